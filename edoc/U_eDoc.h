@@ -545,6 +545,9 @@ public:
     void verificaSelecaoReenviarEmailNFSe(platform::db::Query& selecao);
     void gerenciaReenvioemailsNFSe(platform::db::Query& selecao);
     void enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade);
+    // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
+    // request to the manager and the situation C in one transaction; refused, it stays A.
+    void cancelarNFSeAutorizada(double id);
     // The key dialog shown for each reply line of a send, with that line's RPS number
     // (empty: TF_eDocSetaChaveNFSe, modal).
     std::function<void(const QString& rps)> informaChaveNFSe;

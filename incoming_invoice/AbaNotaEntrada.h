@@ -40,6 +40,9 @@ public:
     // The invoice's automatic tax rows were rebuilt (nota_entrada::GeraTributacaoEditor): a
     // tab showing them reads them again.
     virtual void TributacaoGerada() {}
+    // The invoice was closed or reopened (its status, the titles' observation and the
+    // divergence rows written again): a tab showing those rows reads them again.
+    virtual void NotaConferida() {}
 };
 using FabricaAba = std::function<std::unique_ptr<AbaNotaEntrada>(TF_Nota_Entrada_Detalhe_Novo&)>;
 

@@ -795,6 +795,8 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow()
     const bool inserindo = q.state() == db::DatasetState::Insert;
     B_Novo->setEnabled(!fechada);
     B_Grava->setEnabled(!fechada);
+    for (platform::ui::MenuItem* m : {Adiciona1, Novo1, Grava1, Modifica1})
+        m->setEnabled(!fechada);
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, chkLiberadoImposto})
         pinta(w, !fechada);
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit4, DBEdit5, b_imposto, b_CodigoRetencao})

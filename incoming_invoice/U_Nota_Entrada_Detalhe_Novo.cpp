@@ -575,7 +575,17 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     d->dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
     d->DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
     d->DBEdit31->OnExit = [this] { DBEdit31Exit(); };
-    d->DBEdit28->OnExit = [this] { DBEdit28Exit(); };
+    // Leaving the category edit itself goes on to the party and the invoice's number.
+    d->DBEdit28->OnExit = [this] {
+        DBEdit28Exit();
+        for (QWidget* w : {static_cast<QWidget*>(d->DBEdtCNPJPessoa), static_cast<QWidget*>(d->DBEdit4),
+                           static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30),
+                           static_cast<QWidget*>(d->dbNFOrigem), static_cast<QWidget*>(d->dbSerieOrigem)})
+            if (ui::canFocus(w)) {
+                ui::focusControl(w);
+                break;
+            }
+    };
     d->DBEdtModeloDocumento->OnExit = [this] { DBEdtModeloDocumentoExit(); };
     d->DBEdit11->OnExit = [this] { DBEdit11Exit(); };
     d->DBEdit19->OnExit = [this] { DBEdit19Exit(); };
@@ -1995,7 +2005,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                                      : 0;
     if (cat) {
         const CategoriaEntrada& c = *cat;
-        // 1 flags
+        // The category's flags
         vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
         d->utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
         vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
@@ -2005,15 +2015,15 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         valida_comissao = c.liga("VALIDA_COMISSAO");
         valida_comissao_compra = c.liga("VALIDA_COMISSAO_COMPRA");
         valida_fechamento_frete_compra = c.liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
-        // 2
+        // What a new invoice takes from its category
         if (insere) {
             define(h, "EH_FRETE", c.valor("EH_FRETE"));
             define(h, "CREDITO_CIAP", c.valor("CREDITO_CIAP"));
             define(h, "EXIGE_OS_MNT_APLICACAO_DIRETA", c.valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
         }
-        // 3
+        // Whether the company issues the document
         define(h, "IMPRIME_NOTA", c.valor("IMPRIME_NOTA_DEVOLUCAO"));
-        // 4 default model of a new invoice
+        // Default model of a new invoice
         if (insere) {
             define(h, "CODIGO_MODELO_DOCUMENTO", c.valor("CODIGO_MODELO_DOCUMENTO_EFD"));
             define(h, "DESCRICAO_MODELO_DOCUMENTO", c.valor("DESC_MODELO_DOCUMENTO_EFD"));
@@ -2021,9 +2031,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             define(h, "SERIE", c.valor("SERIE_PADRAO"));
             d->v_codigo_modelo_documento_old = c.texto("CODIGO_MODELO_DOCUMENTO_EFD");
         }
-        // 6
+        // Fixed-asset ICMS credit
         v_credito_icms_ativo_permanente = c.inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
-        // 7
+        // Species and series of a rural producer's NF-e
         if (vNFE_Produtor_Rural == 1) {
             define(h, "ESPECIE",
                    db::mainConnection().scalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
@@ -2034,7 +2044,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                                                    " WHERE CODIGO_EMPRESA = :1"),
                                     {numero(h, "CODIGO_EMPRESA")}));
         }
-        // 8 values locked at 0 by the fixed-asset ICMS credit
+        // Values locked at 0 by the fixed-asset ICMS credit
         ContextoCategoria ctx;
         ctx.modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
         ctx.utilizaObjetoCustoEntrada = LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1;
@@ -2047,17 +2057,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         } else {
             DefineValoresEditaveis(true);
         }
-        // 10
+        // Stock
         Estoque = c.liga("ESTOQUE");
-        // 11
+        // Tabs and groups of the category
         d->TabSheetFrete->setTabVisible(false);
         if (!g.ufDestino && emEdicao(h))
             define(h, "UF_DESTINO", QVariant());
         AplicaGrupos(g);
-        // 19 the party of a return is the client
+        // The party of a return is the client
         HabilitaFornecedorOuCliente(g.cliente ? 1 : 0);
         define(h, g.cliente ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE", QVariant());
-        // 20 a return numbered by the company
+        // A return numbered by the company
         const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
         if (g.cliente && insere && imprime) {
             const bool controla =
@@ -2082,12 +2092,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                            ProximoNumeroDevolucao(numero(h, "CODIGO_EMPRESA"), texto(h, "ESPECIE"), texto(h, "SERIE")));
             }
         }
-        // 21 a hidden origin invoice has no value
+        // A hidden origin invoice has no value
         if (!g.origemVisivel) {
             define(h, "NOTA_COMPLEMENTO", QVariant());
             define(h, "SERIE_COMPLEMENTO", QVariant());
         }
-        // 22 / 8.23 own numbering through the NF-e number generator, or typed numbers
+        // Own numbering through the NF-e number generator, or typed numbers
         if (parametrosListaDoEditor(*this).utiliza_nfe == 1 && imprime) {
             NumeraNotaPropria(c, g.cliente);
         } else {
@@ -2102,12 +2112,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                     define(h, "ESPECIE", c.valor("ESPECIE_PADRAO"));
             }
         }
-        // 25
+        // Import invoice under CAT 108
         v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
         if (!platform::db::isBlank(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
             obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
     }
-    // - 11.
+    // The requester of the workflow, the header's height, the bulletin buttons
     d->utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
@@ -2215,8 +2225,17 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
     if (!tipoFrete.isEmpty() && mudou)
         define(h, "TIPO_FRETE", tipoFrete);
     if (!platform::db::isBlank(modalidade)) {
-        if (mudou)
+        if (mudou) {
+            // The category's modality by its code, looked up by the modality edit's exit as
+            // typed (key, description, plate use), so that the transport tab shows it.
             define(h, "ID_MODALIDADE_TRANSPORTE", modalidade);
+            define(h, "CODIGO_MODALIDADE_TRANSPORTE",
+                   db::mainConnection().scalar(QStringLiteral("SELECT CODIGO_MODALIDADE_TRANSPORTE FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+                                                              " WHERE ID_MODALIDADE_TRANSPORTE = :1"),
+                                               {modalidade}));
+            if (auto* edit = findChild<ui::DBEdit*>(QStringLiteral("DBEdit17")); edit && edit->OnExit)
+                edit->OnExit();
+        }
         if (!(situacao.startsWith(u'C') || situacao.startsWith(u'F') || situacao.startsWith(u'R')))
             libera();
     }

@@ -449,10 +449,8 @@ bool FechamentoNotaEntrada::Conferir()
     if (db::isBlank(valor(h, "DATA_EMISSAO"))) return recusa(u"Data de Emissão deve ser preenchida! "_s);
     // Pending changes are saved first
     if (editando(h)) {
-        const QString situacaoAtual = texto(h, "SITUACAO");
         Grava();
         edita(h);
-        Q_UNUSED(situacaoAtual);
     }
     // An imported invoice rebuilds its automatic tax rows
     if (numero(h, "IMPORTADA") == 1) {
@@ -551,13 +549,15 @@ bool FechamentoNotaEntrada::Conferir()
         edita(h);
         std::rethrow_exception(primeiro);
     }
-    // -20.
+    // The tabs and buttons after the operation
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
     const QString situacao = texto(h, "SITUACAO");
     if (situacao != u"F"_s && situacao != u"C"_s && situacao != u"R"_s && situacao != u"O"_s)
         m_e.ativaDesativaTela(true);
     else
         m_e.ativaDesativaTela(false);
+    for (const auto& a : m_e.Abas())
+        a->NotaConferida();
     m_e.component<platform::ui::SpeedButton>("b_baixar")->setEnabled(situacao == u"D"_s || situacao == u"V"_s);
     m_e.AtualizaPainelConsultaSefaz();
     m_e.AplicaRegrasTransporteModelo();

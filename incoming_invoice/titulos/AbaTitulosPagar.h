@@ -28,6 +28,7 @@ public:
 
     void FormShow() override;
     void PageControl1Change() override;
+    void NotaConferida() override { PageControl1Change(); }
     void ativaDesativaTela(bool Ativa) override;
     bool FixaIdentidade() const override;
 

@@ -28,6 +28,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,77 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
     EXPECT_EQ(q().fieldByName(QStringLiteral("NOTA_ENTRADA")).asInteger(), 778);
     EXPECT_FALSE(q().fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString().isEmpty());
     EXPECT_FALSE(q().fieldByName(QStringLiteral("DESC_FORMA_EMISSAO")).asString().isEmpty());
+}
+
+// Leaving the category edit of a new invoice goes on to the first of the party's CNPJ, the
+// number, the document, the complement number and the origin invoice that takes the focus.
+struct SaidaCategoria { const char* nome; bool cnpjLivre; const char* foco; };
+class SaidaDaCategoria : public EditorNaJanela, public ::testing::WithParamInterface<SaidaCategoria> {};
+
+TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
+{
+    const SaidaCategoria caso = GetParam();
+    QString focado;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        tui::showActive(&f);
+        e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(caso.cnpjLivre);
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("2"));
+        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();   // the user leaves the category
+        QCoreApplication::processEvents();
+        for (QWidget* w = QApplication::focusWidget(); w && focado.isEmpty(); w = w->parentWidget())
+            focado = w->objectName();   // the edit itself, or the edit around its inner line
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_EQ(focado, QString::fromLatin1(caso.foco));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SaidaDaCategoria,
+                         ::testing::Values(SaidaCategoria{"CnpjLivre", true, "DBEdtCNPJPessoa"},
+                                           SaidaCategoria{"CnpjTravado", false, "DBEdit4"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// A freight category that fixes the freight type and the transport modality gives a new CT-e
+// both, the modality with its code and description as the transport tab shows them; applying
+// the rules again (a close or reopen) keeps what the user changed since.
+TEST_F(EditorNaJanela, CategoriaDeFreteFixaTipoEModalidadeDoTransporte)
+{
+    conn().execute("INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte,"
+                   " descricao, utiliza_placa) VALUES (91, '9', 'RODOVIARIO FRACIONADO', 1)");
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET tipo_frete = 'C', id_modalidade_transporte = 91"
+                   " WHERE sequencial_categoria_entrada = 3");
+    bool aplicou = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        f.showForm();
+        QCoreApplication::processEvents();
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("3"));
+        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();
+        QCoreApplication::processEvents();
+        platform::db::Dataset& h = q();
+        EXPECT_EQ(h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).asString(), QStringLiteral("57"));
+        EXPECT_TRUE(e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible());
+        EXPECT_EQ(h.fieldByName(QStringLiteral("TIPO_FRETE")).asString(), QStringLiteral("C"));
+        EXPECT_EQ(h.fieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).asInteger(), 91);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("CODIGO_MODALIDADE_TRANSPORTE")).asString(), QStringLiteral("9"));
+        EXPECT_EQ(h.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE_TRANSP")).asString(), QStringLiteral("RODOVIARIO FRACIONADO"));
+        h.fieldByName(QStringLiteral("TIPO_FRETE")).setAsString(QStringLiteral("F"));
+        e().AplicaRegrasTransporteModelo();
+        EXPECT_EQ(h.fieldByName(QStringLiteral("TIPO_FRETE")).asString(), QStringLiteral("F")) << "the user's freight type stays";
+        aplicou = true;
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(aplicou);
 }
 
 TEST_F(EditorNaJanela, AdvertenciasDoFechamentoAparecemNaListaDeDivergencias)
@@ -496,6 +568,61 @@ TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
         EXPECT_EQ(impostos->Q_Outra_Tributacao.recordCount(), antes + 1);
     });
     duploCliqueNaNota(kNota4148);
+}
+
+// The other-tax dialog of a closed or cancelled invoice only shows its row: no save, no new
+// row (buttons and menu items), no edit; the row cannot be deleted from the editor. On an open
+// invoice the row is edited, and the value typed by hand (the box ticked) gives way to rate
+// times base once the base changes.
+TEST_F(EditorNaJanela, OutroImpostoDaNotaFechadaSoSeConsulta)
+{
+    struct Caso { const char* situacao; bool editavel; };
+    for (const Caso caso : {Caso{"A", true}, Caso{"F", false}, Caso{"C", false}}) {
+        SCOPED_TRACE(caso.situacao);
+        conn().execute("UPDATE korva_mat.nota_entrada SET situacao = :1 WHERE sequencial_nota_entrada = :2", {caso.situacao, kNota4148});
+        conn().execute("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_tributacao_entrada = 990017");
+        conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                       " codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, aliquota, imposto_creditado, destacado,"
+                       " liberado_imposto_creditado, origem)"
+                       " SELECT 990017, :1, MIN(codigo_tipo_imposto), 1, 100, 1.5, 1.5, 1, 0, 'M'"
+                       " FROM korva_fis.tipo_imposto WHERE codigo_tipo_imposto NOT IN (1, 2, 3, 4, 11)",
+                       {kNota4148});
+        bool abriu = false;
+        noEditor([&] {
+            ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+            ASSERT_NE(impostos, nullptr);
+            mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+            platform::db::Query& q = impostos->Q_Outra_Tributacao;
+            ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"), 990017));
+            EXPECT_EQ(impostos->b_del_tributacao->isEnabled(), caso.editavel);
+            tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"), [&](platform::ui::Form& f) {
+                abriu = true;
+                auto& d = static_cast<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo&>(f);
+                d.FormShow();
+                for (QObject* c : std::initializer_list<QObject*>{d.B_Grava, d.B_Novo, d.Grava1, d.Novo1, d.Adiciona1, d.Modifica1})
+                    EXPECT_EQ(c->property("enabled").toBool(), caso.editavel) << c->objectName().toStdString();
+                EXPECT_EQ(d.DBEdit1->isEnabled(), caso.editavel);
+                EXPECT_FALSE(d.DBEdit4->isEnabled()) << "the kind of a stored row stays";
+                if (caso.editavel) {
+                    d.chkLiberadoImposto->setChecked(true);
+                    d.chkLiberadoImpostoClick();
+                    EXPECT_FALSE(d.DBEdit3->isReadOnly());
+                    q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).setAsFloat(9);
+                    q.fieldByName(QStringLiteral("BASE_CALCULO")).setAsFloat(200);
+                    d.DBEdit1Exit();
+                    EXPECT_FALSE(d.chkLiberadoImposto->isChecked());
+                    EXPECT_NEAR(q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).asFloat(), 3, 1e-9);
+                    q.cancel();
+                }
+                return ModalResult::Cancel;
+            });
+            const QRect celula = impostos->view_OutrosImpostos->view()->visualRect(
+                impostos->view_OutrosImpostos->view()->model()->index(q.recNo() - 1, 0));
+            QTest::mouseDClick(impostos->view_OutrosImpostos->view()->viewport(), Qt::LeftButton, {}, celula.center());
+        });
+        duploCliqueNaNota(kNota4148);
+        EXPECT_TRUE(abriu) << "a double click opens the row";
+    }
 }
 
 // Entering "I&tens" of an invoice without items, with GERAR_ITEM_ENTRADA 1, saves the header

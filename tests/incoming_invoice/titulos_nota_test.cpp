@@ -2,6 +2,7 @@
 // withheld taxes, the carrier's freight instalments, the advances offset against the
 // invoice, and the editor's titles group driving the payable-title windows.
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
+#include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
@@ -14,11 +15,14 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -495,4 +499,54 @@ TEST_F(GrupoTitulos, AdiantamentoOferecidoComORessarcimentoEmAberto)
     EXPECT_TRUE(ofereceu);
 }
 
+// Closing an invoice writes its titles again (their observation lists the items): the
+// titles group reads them again when "Fin&anceiro" is the tab shown, as a title stored
+// meanwhile shows.
+class TitulosAoConferir : public GrupoTitulos {
+protected:
+    void antesDaLista() override
+    {
+        AbaTitulosPagar::Registra();
+        FechamentoNotaEntrada::Registra();
+    }
+    void mudaAba(TF_Nota_Entrada_Detalhe_Novo& e, const char* nome)
+    {
+        auto* paginas = e.component<platform::ui::PageControl>("PageControl1");
+        for (QTabBar* barra : paginas->findChildren<QTabBar*>())
+            if (barra->parentWidget() == paginas) {
+                QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(e.component<platform::ui::TabSheet>(nome)->pageIndex()).center());
+                return;
+            }
+        ADD_FAILURE() << "no tab bar";
+    }
+};
+
+TEST_F(TitulosAoConferir, FecharComOFinanceiroAbertoLeOsTitulosDeNovo)
+{
+    struct Caso { const char* aba; int titulosNaGrade; };
+    for (const Caso caso : {Caso{"TabSheetCusto", 1}, Caso{"TabSheetItens", 0}}) {
+        SCOPED_TRACE(caso.aba);
+        const qint64 k = notaDemo(800);
+        AbaTitulosPagar& a = naNota(k);
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.show();
+        mudaAba(e, "TabSheetCusto");
+        mudaAba(e, caso.aba);
+        ASSERT_EQ(a.Q_Titulo_Pagar.recordCount(), 0);
+        conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo,"
+                       " data_emissao, data_vencimento, valor, codigo_indice, sequencial_nota_entrada, origem)"
+                       " SELECT :1, codigo_empresa, codigo_fornecedor, 'OUTRO-1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, 800, 1,"
+                       " sequencial_nota_entrada, 'M' FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :2",
+                       {k * 10 + 7, k});
+        tui::modal().when("F_Consulta_Divergencia_Detalhe_Novo", ModalResult::Ok);   // without items it closes D
+        e.component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+        EXPECT_EQ(conn().scalar("SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {k}).toString(), "D");
+        EXPECT_EQ(a.Q_Titulo_Pagar.recordCount(), caso.titulosNaGrade);
+        e.hide();
+        conn().execute("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k * 10 + 7});
+        conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'A' WHERE sequencial_nota_entrada = :1", {k});
+    }
+}
+
 } // namespace
+

@@ -421,6 +421,51 @@ TEST_F(EditorItem, LotesDiferentesDaQuantidadeImpedemFecharELotesVaziosSaoApagad
               1);
 }
 
+// In a Multi-CTe batch the items are posted by the import: a lot total that differs from the
+// item's quantity does not stop the item, the CT-e's batch row records the inconsistency
+// instead. Outside a batch the post is refused with the message and nothing is logged.
+TEST_F(EditorItem, LotesDiferentesNoLoteMultiCTeSoFicamNoLogDoCTe)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET utiliza_lote_validade = 'S' WHERE codigo_material = 1002"));
+    const QString chave = QStringLiteral("41260100000000000000570010000010031000010034");
+    // The CT-e's key on a header whose save checks no key (no electronic model).
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = :1, id_modelo_documento_efd ="
+                                  " (SELECT MIN(id_modelo_documento_efd) FROM korva_fis.modelo_documento_efd WHERE NVL(eletronico, 0) = 0)"
+                                  " WHERE codigo_empresa = 1 AND nota_entrada = 4103"),
+                   {chave});
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_multicte (id_item_multicte, codigo_empresa, cte_chave_acesso,"
+                                  " protocolo_integracao) VALUES (9103, 1, :1, 9103)"),
+                   {chave});
+    abreNota(numeroNota(4103));
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.lote_validade (id_lote_validade, sequencial_item_entrada, quantidade)"
+                                  " VALUES (1, :1, 60)"),
+                   {seq});
+    const QString log = QStringLiteral("SELECT cte_log_erros FROM korva_ven.item_multicte WHERE id_item_multicte = 9103");
+    struct Caso { const char* nome; bool lote; };
+    for (const Caso caso : {Caso{"fora do lote", false}, Caso{"no lote", true}}) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.lote)
+            nota_entrada::IniciaMultiCTeEmLote();
+        item().edit();
+        f("OBSERVACAO_LOCAL_BEM").setAsString(QString::fromLatin1(caso.nome));
+        if (caso.lote) {
+            EXPECT_NO_THROW(item().post());
+            EXPECT_FALSE(item().isEditing()) << "the item is posted";
+        } else {
+            tui::dialogs().expect(MsgKind::Error, "Quantidade da Nota divergente da Quantidade do Lote!");
+            EXPECT_THROW(item().post(), platform::db::Abort);
+            EXPECT_TRUE(item().isEditing()) << "the item stays in edit with the user's values";
+        }
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ(conn().scalar(log).toString(),
+                  caso.lote ? QStringLiteral("Multi CTe importado com inconsistências.") : QString());
+        if (item().isEditing())
+            item().cancel();
+        nota_entrada::EncerraMultiCTeEmLote();
+    }
+}
+
 TEST(EditorItemArredondamento, RedondaValoresVaiAoParEmemoriaERedondaAoBanco)
 {
     EXPECT_DOUBLE_EQ(TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(0.125, 2), 0.12);
