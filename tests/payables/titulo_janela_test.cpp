@@ -660,3 +660,22 @@ TEST_F(ListaTitulos, TotaisDoAdiantamentoReabertosPeloTituloAberto)
     EXPECT_EQ(total.fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(),
               conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble());
 }
+
+// A blocked supplier is refused on leaving the supplier field with the warning box, the
+// field keeping the focus; the same supplier once unblocked fills its name.
+TEST_F(ListaTitulos, FornecedorBloqueadoRecusadoNaSaida)
+{
+    conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 1 WHERE codigo_fornecedor = 102");
+    lista->AbrePorChave(1);
+    q().insert();
+    f("CODIGO_FORNECEDOR").setAsFloat(102);
+    tui::dialogs().expect(MsgKind::Warning, "Não é possível realizar esta operação com um fornecedor bloqueado");
+    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit(), db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_EQ(q().state(), db::DatasetState::Insert);
+    conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 0 WHERE codigo_fornecedor = 102");
+    f("RAZAO_SOCIAL_FORNECEDOR").clear();
+    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    q().cancel();
+}
