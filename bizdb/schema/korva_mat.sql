@@ -1616,3 +1616,11 @@ ALTER TABLE korva_mat.nota_saida ADD (codigo_atividade_servico VARCHAR2(20));
 ALTER TABLE korva_ven.entidade ADD (inscricao_municipal VARCHAR2(20));
 -- The series of the company's NFS-e (the voidings of service numbers list only that series).
 ALTER TABLE korva_ven.parametros ADD (serie_nfse VARCHAR2(5));
+
+-- ============================================================ reclassificacao_producao
+-- Stock movement types: classificacao 'R' a reclassification (a product leaving as another).
+CREATE TABLE korva_mat.tipo_movimentacao (
+  codigo_tipo_movimentacao NUMBER(10) PRIMARY KEY,
+  descricao                VARCHAR2(60),
+  classificacao            VARCHAR2(1)
+);
