@@ -1589,6 +1589,11 @@ CREATE TABLE korva_mat.inutilizacao_nfe (
 
 CREATE SEQUENCE korva_mat.sq_inutilizacao_nfe;
 
+-- ============================================================ boletos_nfe
+-- The collection species of an outgoing invoice (korva_fin.especie_cobranca): an invoice or
+-- order of a card species (TIPO 'CA') gets no boleto after its NF-e is sent.
+ALTER TABLE korva_mat.nota_saida ADD (id_especie_cobranca NUMBER(10));
+
 -- ============================================================ edoc_nfse
 -- Service invoices (NFS-e): the service items of an outgoing invoice (korva_mat.
 -- item_nota_servico, above) with their NF-e item, price and total, the bases and rates of

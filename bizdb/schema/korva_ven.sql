@@ -899,6 +899,28 @@ ALTER TABLE korva_ven.parametros ADD (
   retirar_cabecalho_carta_frete  NUMBER(1) DEFAULT 0
 );
 
+-- ============================================================ supplier_pay
+-- The Supplier Pay financing scheme's side of orders and invoices (korva_ven.pkg_supplier_pay,
+-- bizdb/routines/SupplierPay.cpp). SUPPLIER_CODIGO_TRANSACAO: the scheme's transaction of an
+-- order, given at its pre-authorisation; an order without one was never financed.
+ALTER TABLE korva_ven.pedido ADD (supplier_codigo_transacao VARCHAR2(30));
+-- Each step the scheme accepted for an NF-e (ETAPA: the package procedure's name), in order.
+CREATE TABLE korva_ven.supplier_pay_etapa (
+  id_supplier_pay_etapa  NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal         NUMBER(10) NOT NULL,
+  etapa                  VARCHAR2(30) NOT NULL,
+  data                   DATE
+);
+CREATE SEQUENCE korva_ven.sq_supplier_pay_etapa;
+-- What the scheme refuses: a row makes the step ETAPA (a package procedure's name) of that
+-- NF-e fail with MENSAGEM. The scheme itself lives outside; the demo and the tests answer
+-- through this table.
+CREATE TABLE korva_ven.supplier_pay_recusa (
+  id_nota_fiscal  NUMBER(10) NOT NULL,
+  etapa           VARCHAR2(30) NOT NULL,
+  mensagem        VARCHAR2(400) NOT NULL
+);
+
 -- ============================================================ edoc_romaneio
 -- What the document manager reads of a load's orders and carriers around an NF-e send: the
 -- order category's payment intermediary and export kind, the carrier's trip monitoring and
