@@ -9,6 +9,8 @@
 #include "platform/text/Format.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -131,7 +133,7 @@ public:
         for (int i = 0; i < consulta.fieldCount(); ++i) {
             Coluna c;
             c.campo = &consulta.field(i);
-            c.nome = c.campo->fieldName();
+            c.nome = c.campo->displayName();
             c.textoFixo = c.nome.startsWith(QStringLiteral("Texto Fixo"));
             c.zeros = c.nome.left(5) == QStringLiteral("Zeros");
             c.dataTexto = c.nome.left(4) == QStringLiteral("Data");
@@ -272,10 +274,65 @@ public:
         return reformata(c, v).trimmed();
     }
 
+    // A CSV value: a number as its mask gives it, anything else as in the fixed-width kind,
+    // trimmed.
+    static QString csv(const Coluna& c)
+    {
+        if (c.numero)
+            return numero(c, true);
+        return larguraFixa(c).trimmed();
+    }
+
+    // A JSON member: a number column's value (0 when null) as a JSON number; anything else
+    // a string, the fixed text of a "Texto Fixo" column or the value, a date in the mask's
+    // date pattern.
+    static QString json(const Coluna& c)
+    {
+        if (c.numero) {
+            const double v = c.campo->isNull() ? 0.0 : c.campo->asFloat();
+            return textoJson(c.nome) + u':' + QString::number(v, 'g', QLocale::FloatingPointShortest);
+        }
+        QString v = c.textoFixo ? c.mascara : c.campo->asString();
+        if (const auto d = leData(v))
+            v = text::FormatDateTime(c.mascara, *d);
+        return textoJson(c.nome) + u':' + textoJson(v);
+    }
+
+    static QString textoJson(const QString& t)
+    {
+        QString r = QStringLiteral("\"");
+        for (const QChar ch : t) {
+            switch (ch.unicode()) {
+            case '"': r += QStringLiteral("\\\""); break;
+            case '\\': r += QStringLiteral("\\\\"); break;
+            case '\n': r += QStringLiteral("\\n"); break;
+            case '\r': r += QStringLiteral("\\r"); break;
+            case '\t': r += QStringLiteral("\\t"); break;
+            default:
+                if (ch.unicode() < 0x20)
+                    r += QStringLiteral("\\u%1").arg(int(ch.unicode()), 4, 16, QLatin1Char('0'));
+                else
+                    r += ch;
+            }
+        }
+        return r + u'"';
+    }
+
 private:
     db::Query m_formato;
     std::vector<Coluna> m_colunas;
 };
+
+} // namespace
+
+namespace {
+
+void gravaLinhaExportacao(QFile& arquivo, const QString& linha)
+{
+    const QByteArray bytes = text::toCp1252(linha) + "\r\n";
+    if (arquivo.write(bytes) != bytes.size())
+        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+}
 
 } // namespace
 
@@ -285,13 +342,22 @@ void ArquivoExportacao::gerarArquivoExportacao(db::Dataset& consulta, const QStr
     QFile arquivo(nomeArquivo);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw db::Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nomeArquivo, arquivo.errorString()));
-    if (tipo != QStringLiteral("T") && tipo != QStringLiteral("P") && tipo != QStringLiteral("F"))
+    const bool csv = tipo == QStringLiteral("E");
+    const bool json = tipo == QStringLiteral("J");
+    if (tipo != QStringLiteral("T") && tipo != QStringLiteral("P") && tipo != QStringLiteral("F") && !csv && !json)
         return;
 
     if (!consulta.active())
         consulta.open();
     Escritor escritor(consulta, idLayout);
     auto& colunas = escritor.colunas();
+    if (csv) {
+        QStringList titulos;
+        for (const Coluna& c : colunas)
+            titulos << c.nome;
+        gravaLinhaExportacao(arquivo, titulos.join(u';'));
+    }
+    QString documentoJson;
     consulta.first();
     while (!consulta.eof()) {
         QString linha;
@@ -305,17 +371,28 @@ void ArquivoExportacao::gerarArquivoExportacao(db::Dataset& consulta, const QStr
                 if (i > 0)
                     linha += u',';
                 linha += Escritor::virgula(c, i == 0);
+            } else if (csv) {
+                if (i > 0)
+                    linha += u';';
+                linha += Escritor::csv(c);
+            } else if (json) {
+                if (i > 0)
+                    linha += u',';
+                linha += Escritor::json(c);
             } else {
                 if (i > 0)
                     linha += u';';
                 linha += Escritor::pontoEVirgula(c, i == 0);
             }
         }
-        const QByteArray bytes = text::toCp1252(linha) + "\r\n";
-        if (arquivo.write(bytes) != bytes.size())
-            throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nomeArquivo, arquivo.errorString()));
+        if (json)
+            documentoJson += (documentoJson.isEmpty() ? QString() : QStringLiteral(",")) + u'{' + linha + u'}';
+        else
+            gravaLinhaExportacao(arquivo, linha);
         consulta.next();
     }
+    if (json)
+        gravaLinhaExportacao(arquivo, u'[' + documentoJson + u']');
 }
 
 } // namespace edoc

@@ -352,6 +352,8 @@ public:
     // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):
     // one queued notification per carrier address and e-mail of at most ten invoices.
     void EnviarEmailTransportadora(platform::db::Query& notas);
+    // The customers' shipping files of the selection's NF-e (U_eDocArquivoExpedicao.cpp).
+    void enviarArquivoExpedicao(platform::db::Query& selecao);
     // The MDF-e page beside a load's or a trip's tab when that load (its master) or trip has manifests.
     void verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
     void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
