@@ -20,9 +20,11 @@ namespace {
 
 // The reclassification of an incoming invoice (type NF): the invoice, when one of its gate
 // receptions (same number, series and supplier's entity) holds a product that is the parent
-// or a child of a composition whose parent's material is an item of the invoice. The other
-// document types (production orders, loads, deboning) are not kept in this database and
-// read no row.
+// or a child of a composition whose parent's material is an item of the invoice. Of a shipped
+// load (type FAT): each order of the load with an item whose stock-entry account is of a
+// product with an EFD item type and with a batch row. The production-order types (OP, EP)
+// read no row: the production tables here do not keep their operation, items and stock
+// movements.
 void sqlCabecalho(Query& q)
 {
     q.sql().add(u"SELECT n.codigo_empresa, n.data_entrada data, 'NE' || n.sequencial_nota_entrada documento"_s);
@@ -42,6 +44,20 @@ void sqlCabecalho(Query& q)
     q.sql().add(u"                               WHERE ie.sequencial_nota_entrada = n.sequencial_nota_entrada"_s);
     q.sql().add(u"                                 AND (irp.sequencial_produto = c.sequencial_produto"_s);
     q.sql().add(u"                                      OR irp.sequencial_produto = c.sequencial_produto_composicao)))"_s);
+    q.sql().add(u"UNION ALL"_s);
+    q.sql().add(u"SELECT pd.codigo_empresa, pd.data_emissao data, 'ROM' || pd.sequencial_romaneio documento"_s);
+    q.sql().add(u"  FROM korva_ven.pedido pd"_s);
+    q.sql().add(u" WHERE :tipo = 'FAT'"_s);
+    q.sql().add(u"   AND pd.sequencial_romaneio = :id_reclassificacao"_s);
+    q.sql().add(u"   AND EXISTS (SELECT 1"_s);
+    q.sql().add(u"                 FROM korva_ven.item_pedido ip"_s);
+    q.sql().add(u"                 JOIN korva_ven.conta_corrente_produto cc ON cc.seq_conta_corrente = ip.seq_conta_corrente_entrada"_s);
+    q.sql().add(u"                 JOIN korva_ven.produto pe ON pe.sequencial_produto = cc.sequencial_produto"_s);
+    q.sql().add(u"                 JOIN korva_mat.material m ON m.codigo_material = pe.codigo_material"_s);
+    q.sql().add(u"                 JOIN korva_fis.tipo_item_efd te ON te.codigo_tipo_item_efd = m.codigo_tipo_item_efd"_s);
+    q.sql().add(u"                WHERE ip.sequencial_pedido = pd.sequencial_pedido"_s);
+    q.sql().add(u"                  AND EXISTS (SELECT 1 FROM korva_ven.item_pedido_lote ipl"_s);
+    q.sql().add(u"                               WHERE ipl.sequencial_item_pedido = ip.sequencial_item_pedido))"_s);
     q.sql().add(u" ORDER BY 2, 3"_s);
 }
 
@@ -77,7 +93,22 @@ void sqlItens(Query& q)
     q.sql().add(u"          JOIN korva_ven.item_recepcao_produto irp ON irp.id_recepcao_produto = rp.id_recepcao_produto"_s);
     q.sql().add(u"          JOIN korva_ven.produto p ON p.sequencial_produto = irp.sequencial_produto"_s);
     q.sql().add(u"         WHERE :tipo = 'NF'"_s);
-    q.sql().add(u"           AND n.sequencial_nota_entrada = :id_reclassificacao) x"_s);
+    q.sql().add(u"           AND n.sequencial_nota_entrada = :id_reclassificacao"_s);
+    // A load: each shipped batch goes from its own product to the product of its order
+    // item's stock-entry account, one unit and the batch's weight per batch.
+    q.sql().add(u"        UNION ALL"_s);
+    q.sql().add(u"        SELECT TO_CHAR(po.codigo_produto) origem, TO_CHAR(pe.codigo_produto) destino,"_s);
+    q.sql().add(u"               ipl.codigo_almoxarifado almoxarifado, 1 quantidade, ipl.peso"_s);
+    q.sql().add(u"          FROM korva_ven.pedido pd"_s);
+    q.sql().add(u"          JOIN korva_ven.item_pedido ip ON ip.sequencial_pedido = pd.sequencial_pedido"_s);
+    q.sql().add(u"          JOIN korva_ven.item_pedido_lote ipl ON ipl.sequencial_item_pedido = ip.sequencial_item_pedido"_s);
+    q.sql().add(u"          JOIN korva_ven.produto po ON po.sequencial_produto = ipl.sequencial_produto"_s);
+    q.sql().add(u"          JOIN korva_ven.conta_corrente_produto cc ON cc.seq_conta_corrente = ip.seq_conta_corrente_entrada"_s);
+    q.sql().add(u"          JOIN korva_ven.produto pe ON pe.sequencial_produto = cc.sequencial_produto"_s);
+    q.sql().add(u"          JOIN korva_mat.material m ON m.codigo_material = pe.codigo_material"_s);
+    q.sql().add(u"          JOIN korva_fis.tipo_item_efd te ON te.codigo_tipo_item_efd = m.codigo_tipo_item_efd"_s);
+    q.sql().add(u"         WHERE :tipo = 'FAT'"_s);
+    q.sql().add(u"           AND pd.sequencial_romaneio = :id_reclassificacao) x"_s);
     q.sql().add(u" WHERE x.origem IS NOT NULL AND x.origem <> x.destino"_s);
     q.sql().add(u" GROUP BY x.origem, x.destino, x.almoxarifado"_s);
     q.sql().add(u" ORDER BY x.origem, x.destino"_s);

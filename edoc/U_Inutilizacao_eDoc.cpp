@@ -30,12 +30,16 @@ struct TF_Inutilizacao_eDoc::Private {
     ui::ComboBox* cmbOperacao = nullptr;
     QTableWidget* DBGrid1 = nullptr;
 
-    void atualizaGrid()
+    void atualizaGrid(int servico)
     {
-        db::Query q(QStringLiteral("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, SUBSTR(MOTIVO, 1, 250) MOTIVO, DATA_CRIACAO,"
-                                   " NUMERO_PROTOCOLO, USUARIO_CRIACAO, INDICADOR_OPERACAO FROM KORVA_MAT.INUTILIZACAO_NFE"
-                                   " WHERE CODIGO_EMPRESA = :e AND NUMERO_PROTOCOLO IS NOT NULL ORDER BY ID_INUTILIZACAO_NFE DESC"));
+        db::Query q(QStringLiteral("SELECT I.SERIE, I.NUMERO_INICIAL, I.NUMERO_FINAL, SUBSTR(I.MOTIVO, 1, 250) MOTIVO, I.DATA_CRIACAO,"
+                                   " I.NUMERO_PROTOCOLO, I.USUARIO_CRIACAO, I.INDICADOR_OPERACAO FROM KORVA_MAT.INUTILIZACAO_NFE I"
+                                   " WHERE I.CODIGO_EMPRESA = :e AND I.NUMERO_PROTOCOLO IS NOT NULL"
+                                   "   AND (:NOTA_SERVICO_ELETRONICA = 0 OR I.SERIE = (SELECT MAX(P.SERIE_NFSE) FROM KORVA_VEN.PARAMETROS P"
+                                   "                                                  WHERE P.CODIGO_EMPRESA = I.CODIGO_EMPRESA))"
+                                   " ORDER BY I.ID_INUTILIZACAO_NFE DESC"));
         q.paramByName(QStringLiteral("e")).setAsFloat(EmpresaAtual().toDouble());
+        q.paramByName(QStringLiteral("NOTA_SERVICO_ELETRONICA")).setAsInteger(servico != 0 ? 1 : 0);
         q.open();
         DBGrid1->setRowCount(0);
         for (q.first(); !q.eof(); q.next()) {
@@ -101,7 +105,7 @@ TF_Inutilizacao_eDoc::~TF_Inutilizacao_eDoc() = default;
 
 void TF_Inutilizacao_eDoc::FormShow()
 {
-    d->atualizaGrid();
+    d->atualizaGrid(vNotaServicoEletronica);
 }
 
 void TF_Inutilizacao_eDoc::validaException(const QString& retorno)
@@ -156,7 +160,8 @@ void TF_Inutilizacao_eDoc::inutiliza()
         edoc::ClienteManager cliente;
         cliente.configura(p, edoc::Autenticacao::Cookie);
         const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YYYY') FROM DUAL")).toString();
-        const QString resposta = cliente.post(QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
+        const QString resposta = cliente.post(vNotaServicoEletronica != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
+                                                                          : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
                                               {{QStringLiteral("Grupo"), p.grupo},
                                                {QStringLiteral("CNPJ"), p.cnpj},
                                                {QStringLiteral("Ano"), ano},
@@ -180,7 +185,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
         ui::dialogs().information(mensagem.trimmed());
         for (ui::Edit* e : {d->edtSerie, d->edtNumeroInicial, d->edtNumeroFinal, d->edtMotivo})
             e->clear();
-        d->atualizaGrid();
+        d->atualizaGrid(vNotaServicoEletronica);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -197,5 +202,6 @@ void TF_eDoc::btnInutilizaClick()
         return;
     }
     TF_Inutilizacao_eDoc dialogo(this);
+    dialogo.vNotaServicoEletronica = paginaNFSeAtiva() ? 1 : 0;
     dialogo.showModal();
 }

@@ -18,6 +18,10 @@ public:
     // ("Rejeição", "REJEICAO"); otherwise raises the reply's words.
     static void validaException(const QString& retorno);
 
+    // Service mode (not 0, set by the caller before showing it): NFS-e numbers, posted to the
+    // NFS-e path, and only the voidings of the company's NFS-e series listed.
+    int vNotaServicoEletronica = 0;
+
     // Handlers (also driven by tests).
     void FormShow();
     void B_GravaClick();   // asks, then inutiliza()

@@ -22,7 +22,12 @@ void TF_eDoc::ligaCancelamento()
         dialogo.showModal();
         return vDadosCancelamento;
     };
-    cancelarNFe = [this](const QString& chave, double id) { cancelarNFeAutorizada(chave, id); };
+    cancelarNFe = [this](const QString& chave, double id) {
+        if (paginaNFSeAtiva())
+            cancelarNFSeAutorizada(id);
+        else
+            cancelarNFeAutorizada(chave, id);
+    };
 }
 
 void TF_eDoc::dadosCancelamento(const DadosCancelamento& dados)

@@ -104,13 +104,15 @@ void TF_eDoc::cancelarFacade()
         }
         return;
     }
-    verificaSelecaoCancelamento(selecionarNFe());
+    // The NF-e and the NFS-e page cancel their own selection.
+    auto selecao = [this]() -> db::Query& { return paginaNFSeAtiva() ? selecionarNFSe() : selecionarNFe(); };
+    verificaSelecaoCancelamento(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     try {
         limpaLog();
         habilitaBotoesNFe(false);
-        gerenciaCancelamento(selecionarNFe());
+        gerenciaCancelamento(selecao());
         // The trips left without issued invoices are cancelled at the monitoring service.
         if (utilizaSistemaMonitoramento)
             cancelarIntegracaoViagem();
@@ -120,7 +122,7 @@ void TF_eDoc::cancelarFacade()
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        remarcarSelecao(selecionarNFe());
+        remarcarSelecao(selecao());
         exibirLog(QString());
         exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }

@@ -715,7 +715,7 @@ void TF_eDoc::enviarEmailNFSe(double id, const QString& nome, const QString& num
         const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
         exibirLog(QStringLiteral("Configurando envio de email..."));
         exibirLog(QStringLiteral("Carregando parâmetros..."));
-        db::Query email(QStringLiteral("SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL, ID_CLIENTE_MAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
+        db::Query email(QStringLiteral("SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
                                        " WHERE ID_ENTIDADE = :id AND TIPO_MAIL = 'FA'"));
         email.paramByName(QStringLiteral("id")).setAsFloat(idEntidade);
         email.open();
@@ -741,5 +741,61 @@ void TF_eDoc::enviarEmailNFSe(double id, const QString& nome, const QString& num
     } catch (const std::exception& e) {
         habilitaBotoesNFe(true);
         exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::cancelarNFSeAutorizada(double id)
+{
+    Private& p = *d;
+    db::Query nota(QStringLiteral("SELECT ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, NVL(SITUACAO, ' ') SITUACAO,"
+                                  "       NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
+    nota.paramByName(QStringLiteral("id")).setAsFloat(id);
+    nota.open();
+    if (nota.isEmpty() || nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return;
+    }
+    mensagemCancelamento.clear();
+    const DadosCancelamento& dados = vDadosCancelamento;
+    if (!dados.confirmado)
+        return;
+    const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    try {
+        // The database side and the recording of C are one transaction: a refused request
+        // leaves the NFS-e authorised.
+        db::TransactionIfNone tx(banco);
+        db::mainConnection().execute(
+            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.cancelar_nfe(:1, :2, :3, :4, :5, :6, :7); END;"),
+            {id, dados.reimprime, dados.justificativa.trimmed(), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime(),
+             dados.motivo, dados.id_recepcao_produto, dados.sequencial_pedido_destino});
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
+                                                {{QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+                                                 {QStringLiteral("SerieRPS"), nota.fieldByName(QStringLiteral("SERIE")).asString()},
+                                                 {QStringLiteral("NumRPS"), numero},
+                                                 {QStringLiteral("IDIntegracao"), QString::number(qlonglong(id))},
+                                                 {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
+                                                 {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
+        edoc::validaException(resposta, p.delimitador);
+        db::Query grava(QStringLiteral("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', DATA_CANCELAMENTO = NVL(DATA_CANCELAMENTO, SYSDATE),"
+                                       " USUARIO_CANCELAMENTO = :usuario WHERE ID_NOTA_FISCAL = :id"));
+        grava.paramByName(QStringLiteral("usuario")).setAsString(UsuarioAtual().trimmed());
+        grava.paramByName(QStringLiteral("id")).setAsFloat(id);
+        grava.execSQL();
+        tx.commit();
+        mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+        exibirLog(QString(), ResultColor::Green);
+        exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento, ResultColor::Green);
+        mensagemCancelamento.clear();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString mensagem = QString::fromUtf8(e.what());
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo "
+                                           "\"Progresso\" !"));
+        throw db::Error(mensagem);
     }
 }

@@ -161,7 +161,7 @@ void TF_eDoc::gerenciaCancelamento(db::Query& notas)
         return;
     // A company that issues no NF-e cancels its printed invoices without the manager.
     const bool utilizaNFe = p.Q_ParametrosVendas.isEmpty() || p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
-    if (utilizaNFe)
+    if (utilizaNFe && !paginaNFSeAtiva())
         consultarStatusServico();
     for (notas.first(); !notas.eof(); notas.next()) {
         if (utilizaNFe)

@@ -2180,9 +2180,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
     }
     ExibeChaveAcesso(*this);
     AtualizaPainelConsultaSefaz();
+    // The key is checked again for the model now in force, as when its edit is left.
     if (ui::visibleFlag(d->PnConsultaChaveAcesso)) {
         v_ChaveAcessoNfe.clear();
         ErroChaveAcessoSefaz = QStringLiteral("N");
+        if (d->DBEdit_ChaveAcessoNFe->OnExit)
+            d->DBEdit_ChaveAcessoNFe->OnExit();
     }
     if (modelo != QLatin1String("55"))
         ErroChaveAcessoSefaz = QStringLiteral("N");

@@ -12,6 +12,7 @@ void edocNFSe(platform::db::Connection& c)
 {
     const char* const linhas[] = {
         "UPDATE korva_ven.entidade SET inscricao_municipal = '778899' WHERE id_entidade = 7",
+        "UPDATE korva_ven.parametros SET serie_nfse = 'A1' WHERE codigo_empresa = 1",
         "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, codigo_cliente,"
         " data_emissao, valor_total, observacoes_corpo, codigo_atividade_servico, id_nota_fiscal)"
         " VALUES (9861, 1, 861, 'A1', 'NFSE', 'F', 201, TRUNC(SYSDATE), 2500, 'Servico de desossa de 120 carcacas', '0107', 9861)",

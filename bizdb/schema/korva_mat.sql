@@ -1607,3 +1607,5 @@ ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_issqn_nfe NUMBER(7,4) DEFA
 ALTER TABLE korva_mat.item_nota_servico ADD (codigo_natureza_operacao NUMBER(10));
 ALTER TABLE korva_mat.nota_saida ADD (codigo_atividade_servico VARCHAR2(20));
 ALTER TABLE korva_ven.entidade ADD (inscricao_municipal VARCHAR2(20));
+-- The series of the company's NFS-e (the voidings of service numbers list only that series).
+ALTER TABLE korva_ven.parametros ADD (serie_nfse VARCHAR2(5));

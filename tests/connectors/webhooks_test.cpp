@@ -487,6 +487,52 @@ TEST_F(Reclassificacao, NadaParaEnviarDaOK)
     EXPECT_EQ(recebido.chamadas, 0);
 }
 
+TEST_F(Reclassificacao, CargaEnviaOsLotesDoPedidoParaOProdutoDaContaDeEntrada)
+{
+    // Load 990050: order 990051 (the earlier) ships product 96201 in two batches and one batch
+    // of 96202 itself against the entry account of 96202 (a material with an EFD item type);
+    // order 990052 ships against an account whose material has no EFD type and is left out.
+    const char* const linhas[] = {
+        "INSERT INTO korva_fis.tipo_item_efd (codigo_tipo_item_efd, descricao) VALUES ('97', 'TESTE RECLASSIFICACAO')",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_tipo_item_efd) VALUES (99201, 'RECORTE', NULL)",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_tipo_item_efd) VALUES (99202, 'CORTE', '97')",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96201, 5201, 99201)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96202, 5202, 99202)",
+        "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, codigo_empresa) VALUES (99201, 96201, 1)",
+        "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, codigo_empresa) VALUES (99202, 96202, 1)",
+        "INSERT INTO korva_ven.pedido (sequencial_pedido, codigo_empresa, sequencial_romaneio, data_emissao)"
+        " VALUES (990051, 1, 990050, TO_DATE('01/03/2025 08:30:00', 'DD/MM/YYYY HH24:MI:SS'))",
+        "INSERT INTO korva_ven.pedido (sequencial_pedido, codigo_empresa, sequencial_romaneio, data_emissao)"
+        " VALUES (990052, 1, 990050, TO_DATE('02/03/2025 09:00:00', 'DD/MM/YYYY HH24:MI:SS'))",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, seq_conta_corrente_entrada)"
+        " VALUES (990061, 990051, 96201, 99202)",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, seq_conta_corrente_entrada)"
+        " VALUES (990062, 990052, 96202, 99201)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, sequencial_produto, peso, codigo_almoxarifado)"
+        " VALUES (990071, 990061, 96201, 10, 5)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, sequencial_produto, peso, codigo_almoxarifado)"
+        " VALUES (990072, 990061, 96201, 12.5, 5)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, sequencial_produto, peso, codigo_almoxarifado)"
+        " VALUES (990073, 990061, 96202, 7, 5)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, sequencial_produto, peso, codigo_almoxarifado)"
+        " VALUES (990074, 990062, 96202, 30, 5)",
+    };
+    for (const char* l : linhas) conn().execute(QString::fromUtf8(l));
+    EXPECT_EQ(TReclassificacao().Post_Reclassificacao(u"990050"_s, u"D"_s, u"FAT"_s, u"N"_s), u"OK"_s);
+    EXPECT_EQ(corpo(),
+              R"({"documento":"Reclassificacao","operacao":"delete","id_integracao":990050,"dados":{)"
+              R"("codigo_empresa":1,"data":"2025-03-01 08:30:00","documento":"ROM990050","itens":[)"
+              R"({"codigo_produto_origem":"5201","codigo_almoxarifado_origem":5,"id_endereco_origem":" ",)"
+              R"("codigo_produto_destino":"5202","codigo_almoxarifado_destino":5,"id_endereco_destino":" ",)"
+              R"("quantidade":2.0,"peso":22.5}]}})");
+    EXPECT_EQ(log(u"990050"_s).at(0).identificador, u"EXCLUSÃO"_s);
+
+    // Only batches of the product the account names: nothing to reclassify is a failure.
+    conn().execute(u"DELETE FROM korva_ven.item_pedido_lote WHERE id_item_pedido_lote IN (990071, 990072)"_s);
+    EXPECT_EQ(TReclassificacao().Post_Reclassificacao(u"990050"_s, u"I"_s, u"FAT"_s, u"N"_s),
+              u"Não foi encontrado o item para a Reclassificacao informada: 990050"_s);
+}
+
 TEST_F(Reclassificacao, RecursoDesligadoDaOKSemLerNemEnviar)
 {
     conn().execute(u"UPDATE korva_mat.integracao_api SET ativa = 0 WHERE id_integracao_api = 900"_s);

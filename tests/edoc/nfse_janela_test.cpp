@@ -8,6 +8,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_Inutilizacao_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,97 @@ TEST_F(GerenciadorNFSe, StatusPeloAmbienteEEmailRecusado)
         tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Para a(s) NFSe(s) 861 selecionada(s) não é permitido envio de email!"));
         EXPECT_THROW(j.gerenciaReenvioemailsNFSe(j.selecionarNFSe()), platform::db::Abort);
     });
+}
+
+// Cancelling an authorised NFS-e: the request names the RPS and the integration id with the
+// company's city; accepted, the note is C; refused, it stays A with the error named.
+TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
+{
+    struct Caso {
+        const char* nome;
+        bool manager;            // the manager holds the note authorised
+        const char* situacao;
+        MsgKind tipo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"aceito", true, "C", MsgKind::Information, nullptr},
+        {"recusado", false, "A", MsgKind::Error, "Ocorreu um erro durante o cancelamento da NFe."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FakeManager m;
+        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', data_cancelamento = NULL WHERE id_nota_fiscal = 9861"));
+        if (c.manager) {
+            RpsManager r;
+            r.handle = QStringLiteral("6999");
+            r.nrps = QStringLiteral("861");
+            r.serie = QStringLiteral("A1");
+            r.idintegracao = QStringLiteral("9861");
+            r.situacao = QStringLiteral("AUTORIZADA");
+            m.nfse().rps(r);
+        }
+        abre({9861}, [&](TF_eDoc& j) {
+            // An authorised note is not ticked by the list: tick it.
+            platform::db::Query& lista = j.retornaQueryAtiva();
+            lista.first();
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            lista.post();
+            tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja realmente Cancelar")).answer(ModalResult::Yes);
+            tui::modal().when(QStringLiteral("F_eDocCancelamento"), [](platform::ui::Form& f) {
+                f.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(QStringLiteral("Serviço faturado em duplicidade"));
+                f.component<platform::ui::SpeedButton>(QStringLiteral("B_Sair"))->click();
+                return ModalResult::Ok;
+            });
+            if (c.mensagem)
+                tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
+            j.component<platform::ui::SpeedButton>(QStringLiteral("btnCancela"))->click();
+        });
+        EXPECT_EQ(situacao(9861), c.situacao);
+        bool pedido = false;
+        for (const auto& r : m.requisicoes())
+            if (r.caminho == QLatin1String("/ManagerAPIWeb/nfse/cancela")) {
+                pedido = true;
+                EXPECT_EQ(r.campos.value(QStringLiteral("NomeCidade")), "CAMPO GRANDE");
+                EXPECT_EQ(r.campos.value(QStringLiteral("NumRPS")), "861");
+                EXPECT_EQ(r.campos.value(QStringLiteral("SerieRPS")), "A1");
+                EXPECT_EQ(r.campos.value(QStringLiteral("IDIntegracao")), "9861");
+            }
+        EXPECT_TRUE(pedido);
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        EXPECT_TRUE(tui::takeErrors().isEmpty());
+    }
+}
+
+// The voiding dialog opened from the NFS-e page voids service numbers at the NFS-e path and
+// lists only the voidings of the company's NFS-e series.
+TEST_F(GerenciadorNFSe, InutilizacaoDeNumerosDeServico)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.inutilizacao_nfe (id_inutilizacao_nfe, codigo_empresa, serie, numero_inicial, numero_final,"
+                                  " motivo, numero_protocolo, data_criacao) VALUES (9801, 1, '1', 10, 11, 'Faixa de NF-e pulada', '1', SYSDATE)"));
+    TF_Inutilizacao_eDoc j;
+    j.vNotaServicoEletronica = 1;
+    j.FormShow();
+    EXPECT_EQ(j.component<QTableWidget>(QStringLiteral("DBGrid1"))->rowCount(), 0) << "the NF-e series is not listed";
+    j.component<platform::ui::Edit>(QStringLiteral("edtSerie"))->setText(QStringLiteral("A1"));
+    j.component<platform::ui::Edit>(QStringLiteral("edtNumeroInicial"))->setText(QStringLiteral("870"));
+    j.component<platform::ui::Edit>(QStringLiteral("edtNumeroFinal"))->setText(QStringLiteral("872"));
+    j.component<platform::ui::Edit>(QStringLiteral("edtMotivo"))->setText(QStringLiteral("RPS pulados na numeração"));
+    tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja realmente Inutilizar")).answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Inutilização de número homologado"));
+    j.B_GravaClick();
+    int nfse = 0, nfe = 0;
+    for (const auto& r : manager.requisicoes()) {
+        nfse += r.caminho == QLatin1String("/ManagerAPIWeb/nfse/inutiliza");
+        nfe += r.caminho == QLatin1String("/ManagerAPIWeb/nfe/inutiliza");
+    }
+    EXPECT_EQ(nfse, 1);
+    EXPECT_EQ(nfe, 0);
+    EXPECT_EQ(j.component<QTableWidget>(QStringLiteral("DBGrid1"))->rowCount(), 1);
 }
 
 } // namespace

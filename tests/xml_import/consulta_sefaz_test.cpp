@@ -17,6 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -174,6 +175,24 @@ TEST_F(ConsultaSefaz, RespostasDoSincronismo)
     EXPECT_EQ(r.corpo, QByteArray("arquivo=Documento%3Ddfe"));
     EXPECT_TRUE(r.autenticada);
     EXPECT_TRUE(r.authorization.isEmpty());
+}
+
+// Leaving the model edit with the check in force checks the typed key again, as leaving the
+// key edit does: a key found cancelled is refused for the save.
+TEST_F(ConsultaSefaz, SairDoModeloConsultaAChaveDeNovo)
+{
+    conn().execute("UPDATE korva_ven.parametros SET consulta_chave_acesso_sefaz = 1");
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    q.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("55"));
+    q.fieldByName(QStringLiteral("IMPRIME_NOTA")).setAsInteger(0);
+    e().component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->refresh();
+    armazenamento.adicionaNota(chave, QStringLiteral("CANCELADA"));
+    e().v_ChaveAcessoNfe = chave;   // checked when it was typed
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra CANCELADA"));
+    e().DBEdtModeloDocumentoExit();
+    ASSERT_TRUE(platform::ui::visibleFlag(e().component<platform::ui::Panel>("PnConsultaChaveAcesso")));
+    EXPECT_EQ(armazenamento.consultas().size(), 1);
+    EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("CANCELADA"));
 }
 
 TEST_F(ConsultaSefaz, SemDataDeEmissaoProcuraQuinzeDiasAntesDaEntrada)

@@ -154,6 +154,19 @@ RespostaManager FakeNFSe::responde(const RequisicaoManager& r, const QString& op
             }
         return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeHandleNotFound") + d + QStringLiteral("Handle não encontrado"));
     }
+    if (operacao == QLatin1String("inutiliza")) {
+        // A range of NFS-e numbers voided: the protocol, "|102|" and the words.
+        return texto(QString::number(++m_protocolo) + d + QStringLiteral("102") + d + QStringLiteral("Inutilização de número homologado"));
+    }
+    if (operacao == QLatin1String("cancela")) {
+        for (RpsManager& x : m_rps)
+            if (x.idintegracao == r.campos.value(QStringLiteral("IDIntegracao")) && x.situacao == QLatin1String("AUTORIZADA")) {
+                x.situacao = QStringLiteral("CANCELADA");
+                x.dtCancelamento = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                return texto(QStringLiteral("OK") + d + QStringLiteral("Cancelamento efetuado"));
+            }
+        return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeCancelamento") + d + QStringLiteral("NFS-e não autorizada"));
+    }
     if (operacao == QLatin1String("email")) {
         if (!porHandle(r.campos.value(QStringLiteral("Handle"))))
             return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeHandleNotFound") + d + QStringLiteral("Handle não encontrado"));

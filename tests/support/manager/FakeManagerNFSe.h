@@ -12,6 +12,9 @@
 //   idintegracao=" with Campos=handle): the fields asked in their order, "|"-joined, or
 //   "Nenhum registro encontrado".
 // - descarta (handle, NomeCidade): drops the RPS; an unknown handle is an exception reply.
+// - cancela (IDIntegracao): an authorised RPS becomes CANCELADA ("OK|..."), any other is an
+//   exception reply.
+// - inutiliza: "protocol|102|Inutilização de número homologado".
 // - email: "OK,Email enviado com sucesso" for a held handle; modo?GETVENCIMENTOCERTIFICADO: the
 //   certificate's expiry as on the NF-e road.
 #include "tests/support/manager/FakeManager.h"
