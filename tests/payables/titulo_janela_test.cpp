@@ -504,7 +504,8 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
                           {"DBGrid3", "MenuItem2", QKeySequence(Qt::Key_Return)},
                           {"DBGrid3", "MenuItem3", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
                           {"DBGrid4", "Adiciona2", QKeySequence(Qt::Key_Insert)},
-                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)}};
+                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                          {"DBGrid1", "MenuItem6", QKeySequence(Qt::CTRL | Qt::Key_P)}};
     auto acao = [&](const char* grade, const char* nome) -> QAction* {
         for (QAction* a : e().findComponent<QWidget>(QString::fromLatin1(grade))->actions())
             if (a->objectName() == QLatin1String(nome)) return a;
@@ -519,6 +520,11 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
     auto* exclui = e().findComponent<QWidget>(QStringLiteral("SpeedButton3"));
     exclui->setEnabled(false);
     acao("DBGrid3", "MenuItem3")->trigger();   // no question asked
+    // The payment history's "Imprime" prints through its button: without rows, the refusal.
+    e().findComponent<QWidget>(QStringLiteral("b_imprimir"))->setEnabled(true);
+    tui::dialogs().expect(MsgKind::Information, "Não há Dados para Imprimir! ");
+    acao("DBGrid1", "MenuItem6")->trigger();
+    EXPECT_TRUE(tui::dialogs().allAnswered());
     // The daily discount's second label.
     EXPECT_EQ(e().findComponent<QLabel>(QStringLiteral("lblDescontoDiarioAteVencimento"))->text(), QStringLiteral("Até Vencimento"));
 }
@@ -659,4 +665,23 @@ TEST_F(ListaTitulos, TotaisDoAdiantamentoReabertosPeloTituloAberto)
     ASSERT_FALSE(total.isEmpty());
     EXPECT_EQ(total.fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(),
               conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble());
+}
+
+// A blocked supplier is refused on leaving the supplier field with the warning box, the
+// field keeping the focus; the same supplier once unblocked fills its name.
+TEST_F(ListaTitulos, FornecedorBloqueadoRecusadoNaSaida)
+{
+    conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 1 WHERE codigo_fornecedor = 102");
+    lista->AbrePorChave(1);
+    q().insert();
+    f("CODIGO_FORNECEDOR").setAsFloat(102);
+    tui::dialogs().expect(MsgKind::Warning, "Não é possível realizar esta operação com um fornecedor bloqueado");
+    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit(), db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_EQ(q().state(), db::DatasetState::Insert);
+    conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 0 WHERE codigo_fornecedor = 102");
+    f("RAZAO_SOCIAL_FORNECEDOR").clear();
+    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    q().cancel();
 }
