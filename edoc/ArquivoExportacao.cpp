@@ -145,14 +145,22 @@ public:
 
     std::vector<Coluna>& colunas() { return m_colunas; }
 
-    // The layout field's format at this position, looked up for every value as the layout
-    // may be edited between files.
+    // The layout field's format at this position, read once per file (the layout may be
+    // edited between files, not while one is written).
     QString mascara(int posicao)
     {
+        if (posicao >= 1 && posicao <= int(m_mascaras.size()) && m_mascaras[size_t(posicao - 1)])
+            return *m_mascaras[size_t(posicao - 1)];
         m_formato.close();
         m_formato.paramByName(QStringLiteral("VALOR")).setAsInteger(posicao);
         m_formato.open();
-        return m_formato.isEmpty() ? QString() : m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
+        const QString m = m_formato.isEmpty() ? QString() : m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
+        if (posicao >= 1) {
+            if (int(m_mascaras.size()) < posicao)
+                m_mascaras.resize(size_t(posicao));
+            m_mascaras[size_t(posicao - 1)] = m;
+        }
+        return m;
     }
 
     // A number column: its value through the mask; a null one with a "9" mask one blank
@@ -321,6 +329,7 @@ public:
 private:
     db::Query m_formato;
     std::vector<Coluna> m_colunas;
+    std::vector<std::optional<QString>> m_mascaras;
 };
 
 } // namespace
