@@ -346,7 +346,10 @@ void ConsultaSituacaoBoleto(QWidget*, platform::db::Dataset& Titulos, const QStr
             continue;
         const QString id = idCampo.asString();
         const QString situacao = situacaoDe(id);
-        if (situacao.isEmpty() || !SituacaoImprimivel(situacao))
+        // A boleto in failure is asked for too: the platform refuses it with "FALHA" and the
+        // user is told why, instead of the title silently getting no boleto.
+        const bool emFalha = situacao.trimmed().compare(QLatin1String("FALHA"), Qt::CaseInsensitive) == 0;
+        if (situacao.isEmpty() || !(SituacaoImprimivel(situacao) || emFalha))
             continue;
         const platform::net::HttpReply pedido = envia("POST", configuracao().UrlSolicitaImpressao,
                                                       QByteArray::fromStdString(MontaJsonImpressao(Titulos, {id}).dump(-1, ' ', false)));

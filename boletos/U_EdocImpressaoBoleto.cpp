@@ -817,7 +817,6 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
     verificaPrimeiraLinha(false);
     abreParametros(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), t.fieldByName(QStringLiteral("EMPRESA_LOCAL")).asFloat());
 
-    platform::report::Document lote;
     for (; !t.eof(); t.next()) {
         Seq_Titulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asFloat();
         Codigo_Banco = t.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
@@ -836,21 +835,22 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
         Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
         Q_ParametrosFinanceiro.open();
         PreencheBoleto(0, true);
+        // Each boleto is printed (or shown) as soon as it is filled: a failure on a later
+        // title leaves the earlier ones printed, their own numbers already taken.
         platform::report::Document d = gbBoleto.Documento();
-        for (platform::report::Page& p : d.pages)
-            lote.pages.push_back(std::move(p));
+        d.title = QStringLiteral("Boleto");
+        const QString caminho =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("BoletoLaser%1.pdf").arg(qint64(Seq_Titulo)));
+        {
+            platform::files::PartialFile arquivo(caminho);
+            platform::report::writePdf(d, arquivo.path());
+            arquivo.commit();
+        }
+        if (Imprimir != 0)
+            acoesArquivo().imprime(caminho);
+        else
+            acoesArquivo().abre(caminho);
     }
-    lote.title = QStringLiteral("Boletos");
-    const QString caminho = QDir(QDir::tempPath()).filePath(QStringLiteral("BoletosLaser.pdf"));
-    {
-        platform::files::PartialFile arquivo(caminho);
-        platform::report::writePdf(lote, arquivo.path());
-        arquivo.commit();
-    }
-    if (Imprimir != 0)
-        acoesArquivo().imprime(caminho);
-    else
-        acoesArquivo().abre(caminho);
 }
 
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar)

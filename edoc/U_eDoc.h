@@ -511,6 +511,10 @@ public:
     void verificaSelecaoReenviarEmailNFSe(platform::db::Query& selecao);
     void gerenciaReenvioemailsNFSe(platform::db::Query& selecao);
     void enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade);
+    // The NFS-e e-mail of each invoice of `selecao` (ID_NOTA_FISCAL, NOME_DEST, NUMERO_DOCUMENTO,
+    // ID_ENTIDADE_DEST), the toolbar off while it runs and on again also after a failure
+    // (U_eDocEnvioEmailNFSe.cpp).
+    void gerenciaEnvioemailsNFSe(platform::db::Query& selecao);
     // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
     // request to the manager and the situation C in one transaction; refused, it stays A.
     void cancelarNFSeAutorizada(double id);

@@ -715,7 +715,7 @@ void TF_eDoc::enviarEmailNFSe(double id, const QString& nome, const QString& num
         const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
         exibirLog(QStringLiteral("Configurando envio de email..."));
         exibirLog(QStringLiteral("Carregando parâmetros..."));
-        db::Query email(QStringLiteral("SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL, ID_CLIENTE_MAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
+        db::Query email(QStringLiteral("SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
                                        " WHERE ID_ENTIDADE = :id AND TIPO_MAIL = 'FA'"));
         email.paramByName(QStringLiteral("id")).setAsFloat(idEntidade);
         email.open();

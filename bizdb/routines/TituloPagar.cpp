@@ -158,6 +158,18 @@ void registerTituloPagar(Connection& conn)
         return round2(soma);
     });
 
+    // Rule: (supplier) the supplier's situation letter: "B" while it is blocked, else its
+    // situation ("A" active, "I" inactive); null for a supplier that does not exist.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.situacao_fornecedor"), {}, true, false},
+                         [](RoutineCall& c) -> QVariant {
+        auto st = c.connection.prepare(QStringLiteral(
+            "SELECT situacao, NVL(bloqueado, 0) FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"));
+        st->bind(0, arg(c, 0));
+        st->execute();
+        if (!st->next()) return {};
+        return st->asInt64(1) == 1 ? QVariant(QStringLiteral("B")) : st->value(0);
+    });
+
     // Rule: (title) every payment of the title, in the title's currency: the direct and the
     // statement payments. 0 without payments; null for a title that does not exist.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_titulo_pagar.valor_pago"), {}, true, false},

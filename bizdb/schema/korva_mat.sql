@@ -59,7 +59,9 @@ CREATE TABLE korva_mat.fornecedor (
   cep VARCHAR2(8), bairro VARCHAR2(60), estado VARCHAR2(2), nome_vendedor VARCHAR2(60),
   -- Establishment nature of a supplier for the entry-tax rules: 0 none, 1 distributor,
   -- 2 manufacturer, 3 logistics operator, 4 importer.
-  natureza_estabelecimento NUMBER(2) DEFAULT 0
+  natureza_estabelecimento NUMBER(2) DEFAULT 0,
+  -- 1 while the supplier is blocked: no title may name it (korva_mat.situacao_fornecedor 'B').
+  bloqueado NUMBER(1) DEFAULT 0
 );
 
 -- Entry categories: what an invoice of the category books, prints and requires.

@@ -72,6 +72,28 @@ QString valorGravado(const QString& coluna, bool insercao)
     return p;
 }
 
+// Where the title's payments were made: bank, agency, account and document of their bank
+// movements; "DIVERSOS"/"DIVERSAS" when the payments differ.
+QStringList pagamentosDoTitulo()
+{
+    static const QString origem = QStringLiteral(
+        " FROM korva_fin.pagamento_titulo PG"
+        " JOIN korva_fin.movimento_bancario MB ON MB.SEQUENCIAL_MOVIMENTO = PG.SEQUENCIAL_MOVIMENTO"
+        " JOIN korva_fin.conta_corrente CT ON CT.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE"
+        " JOIN korva_fin.agencia AG ON AG.SEQUENCIAL_AGENCIA = CT.SEQUENCIAL_AGENCIA"
+        " WHERE PG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR");
+    const std::tuple<const char*, const char*, const char*> colunas[] = {
+        {"TO_CHAR(AG.CODIGO_BANCO)", "DIVERSOS", "CODIGO_BANCO_PAGAMENTO"},
+        {"AG.CODIGO_AGENCIA", "DIVERSAS", "CODIGO_AGENCIA_PAGAMENTO"},
+        {"CT.NUMERO_CONTA", "DIVERSAS", "NUMERO_CONTA_PAGAMENTO"},
+        {"'(' || TO_CHAR(MB.CODIGO_ESPECIE_MOVIMENTO) || ') ' || MB.DOCUMENTO", "DIVERSOS", "DOCUMENTO_PAGAMENTO"}};
+    QStringList l;
+    for (const auto& [valor, varios, nome] : colunas)
+        l << QStringLiteral("  (SELECT CASE WHEN COUNT(DISTINCT %1) > 1 THEN '%2' ELSE MAX(%1) END%3) %4,")
+                 .arg(QLatin1String(valor), QLatin1String(varios), origem, QLatin1String(nome));
+    return l;
+}
+
 QString textoSql()
 {
     QStringList l;
@@ -129,6 +151,7 @@ QString textoSql()
       << QStringLiteral("  CASE T.TIPO_DESCONTO WHEN 'P' THEN '%' WHEN 'V' THEN '$' END DESC_TIPO_DESCONTO,")
       << QStringLiteral("  (SELECT CASE WHEN COUNT(DISTINCT TM.DESCRICAO_MODALIDADE) > 1 THEN 'DIVERSAS' ELSE MAX(TM.DESCRICAO_MODALIDADE) END"
                         " FROM korva_fin.titulo_pagar_modalidade TM WHERE TM.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) DESCRICAO_MODALIDADE_PAGAMENTO,")
+      << pagamentosDoTitulo()
       << QStringLiteral("  (SELECT COUNT(*) FROM korva_fin.contrato_cambio X WHERE X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,")
       << QStringLiteral("  CASE WHEN T.ORIGEM = 'T' THEN NVL(CC.VALOR_CAMBIO, %1) ELSE %1 END VALOR_CAMBIO,").arg(indiceHoje)
       << QStringLiteral("  %1 COTACAO_HOJE, T.VALOR VALOR_TOTAL,").arg(indiceHoje)
@@ -267,7 +290,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         {"RETORNO", "PagFor"}, {"VALOR_ATUALIZADO", "Valor Atualizado"}, {"VALOR_PAGO", "Valor Pago"},
         {"NUMERO_TITULO_BANCO", "Nº Título Banco"}, {"DATA_VENCIMENTO_ORIGINAL", "Vencto Original"},
         {"DATA_BAIXA", "Liquidação"}, {"CODIGO_TIPO_BAIXA", "Tipo Baixa"},
-        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento"}};
+        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento"}, {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento"},
+        {"CODIGO_AGENCIA_PAGAMENTO", "Agência Pagamento"}, {"NUMERO_CONTA_PAGAMENTO", "Conta Corrente Pagamento"},
+        {"DOCUMENTO_PAGAMENTO", "Documento Pagamento"}};
     for (const auto& [campo, titulo] : colunas)
         DBGrid1->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
     payables::apoio::alinhaValores(DBGrid1);
@@ -658,7 +683,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit()
     db::Query& q = Q_TituloPagar;
     if (Field* f = q.findField(QStringLiteral("VALOR_LIQUIDO"))) f->displayFormat = QStringLiteral("##,###,##0.00");
     m_favorecidoLido = q.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).value();
-    if (F_Titulo_Pagar_Detalhe) F_Titulo_Pagar_Detalhe->desabilita_origem_avulso();
+    if (F_Titulo_Pagar_Detalhe) ajustaOrigensDoEditor();
     db::Query s;
     s.setSql(QStringLiteral("SELECT SITUACAO_APROVACAO, DATA_VENCIMENTO FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
     s.paramByName(QStringLiteral("CHAVE")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
@@ -745,6 +770,11 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterPost()
         ui::setReadOnly(F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit20"), true);
         F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_Empresa")->setEnabled(false);
     }
+    ajustaOrigensDoEditor();
+}
+
+void TF_Titulo_Pagar::ajustaOrigensDoEditor()
+{
     ui::DBRadioGroup* g = F_Titulo_Pagar_Detalhe->component<platform::ui::DBRadioGroup>("RG_Origem");
     if (Q_TituloPagar.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("O")) {
         g->setEnabled(false);
@@ -791,7 +821,11 @@ void TF_Titulo_Pagar::B_AlteraClick()
         F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
         F_Titulo_Pagar_Detalhe->showModal();
     }
+    // The advance's totals of the title just shown.
     F_Titulo_Pagar_Detalhe->Q_Total.close();
+    if (db::Param* p = F_Titulo_Pagar_Detalhe->Q_Total.params().findParam(QStringLiteral("CHAVE")))
+        p->setValue(Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    F_Titulo_Pagar_Detalhe->Q_Total.open();
 }
 
 void TF_Titulo_Pagar::B_ExcluiClick()

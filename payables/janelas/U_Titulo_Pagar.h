@@ -171,6 +171,9 @@ public:
 private:
     void montaListagem();
     void montaIconesPagFor();
+    // The editor's origin group for the current title: all off for a conversion, the
+    // conversion and payroll items off otherwise, the advance item by the editor's flag.
+    void ajustaOrigensDoEditor();
     bool m_logoPosto = false;           // the listing's header took the logo (once)
     QList<QPair<double, QString>> m_empresas;
     QVariant m_favorecidoLido;          // CODIGO_FAVORECIDO when the change began

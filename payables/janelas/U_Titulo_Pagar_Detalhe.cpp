@@ -1174,8 +1174,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     Field& f = t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     if (!t.isEditing() || f.isNull()) return;
     db::Query s;
-    s.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, CGC, ID_ENTIDADE, SITUACAO FROM korva_mat.fornecedor"
-                            " WHERE CODIGO_FORNECEDOR = :CODIGO AND SITUACAO = 'A'"));
+    s.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, CGC, ID_ENTIDADE, korva_mat.situacao_fornecedor(CODIGO_FORNECEDOR) SITUACAO"
+                            " FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :CODIGO AND SITUACAO = 'A'"));
     s.paramByName(QStringLiteral("CODIGO")).setValue(f.value());
     s.open();
     if (s.isEmpty()) {
@@ -1187,6 +1187,12 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).setAsString(s.field(1).asString().size() > 11 ? "J" : "F");
     if (const QString erro = payables::verificaEntidadeDoFornecedor(conexao(), s.field(2).value()); !erro.isEmpty()) {
         ui::dialogs().error(erro);
+        db::abort();
+    }
+    if (s.field(3).asString() == QLatin1String("B")) {
+        ui::dialogs().warning(QStringLiteral("Não é possível realizar esta operação com um fornecedor bloqueado"),
+                              QStringLiteral("Fornecedor bloqueado"));
+        ui::focusControl(d->DBEdit2);
         db::abort();
     }
 }

@@ -120,6 +120,13 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     if (valorNum(t.value("CODIGO_FAVORECIDO")) <= 0) {
         t["ID_CONTA_CORRENTE_ENTIDADE"] = QVariant();
     } else {
+        // The favoured party's account registered under the title supplier's entity.
+        t["ID_CONTA_CORRENTE_ENTIDADE"] = conn.scalar(
+            QStringLiteral("SELECT MIN(cc.id_conta_corrente_entidade) FROM korva_fin.conta_corrente_entidade cc"
+                           " JOIN korva_mat.fornecedor ft ON ft.id_entidade = cc.id_entidade"
+                           " JOIN korva_mat.fornecedor fv ON fv.id_entidade = cc.id_entidade_favorecido"
+                           " WHERE ft.codigo_fornecedor = :1 AND fv.codigo_fornecedor = :2"),
+            {t.value("CODIGO_FORNECEDOR"), t.value("CODIGO_FAVORECIDO")});
         if (ctx.alterando && valorNum(t.value("CODIGO_FAVORECIDO")) != valorNum(ctx.favorecidoLido)
             && conn.scalar(QStringLiteral("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar"
                                           " WHERE sequencial_titulo_pagar = :1"),

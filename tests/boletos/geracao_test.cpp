@@ -176,10 +176,11 @@ TEST_F(Boletos, OLoteLaserImprimeTodosOsBoletosSemGuardarNada)
 {
     nota(9001);
     janela->B_ImpressaoLaserClick();
-    ASSERT_EQ(impressos.size(), 1);
+    // One print per title, in the invoice's order, as each boleto is filled.
+    ASSERT_EQ(impressos.size(), 2);
     EXPECT_EQ(boletos(1), 0);
     const QString primeira = korva::test::textoPdf(impressos[0], 1);
-    const QString segunda = korva::test::textoPdf(impressos[0], 2);
+    const QString segunda = korva::test::textoPdf(impressos[1], 1);
     EXPECT_TRUE(primeira.contains(QStringLiteral("1.500,00")));
     EXPECT_TRUE(segunda.contains(QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"))));
 }

@@ -221,6 +221,28 @@ TEST_F(PlugBoleto, ASituacaoImprimivelGuardaOPdfUmaVezEFalhaParaTudo)
     EXPECT_EQ(coluna("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto"), QStringLiteral("1"));
 }
 
+TEST_F(PlugBoleto, UmBoletoEmFalhaEhPedidoEAvisaEmVezDeFicarSemBoleto)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET id_integracao_plugboleto = 'id-' || sequencial_titulo_receber"
+                                  " WHERE sequencial_titulo_receber = 1"));
+    int pedidos = 0;
+    servidor.server().Get("/api/v1/boletos", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"({"_dados":[{"situacao":"FALHA","idintegracao":"id-1","motivo":"Conta sem convênio"}]})", "application/json");
+    });
+    servidor.server().Post("/api/v1/boletos/impressao/lote", [&](const httplib::Request&, httplib::Response& r) {
+        ++pedidos;
+        r.set_content(R"({"_status":"FALHA"})", "application/json");
+    });
+    inicia();
+    titulos.open();
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Atenção! Boleto em situação de Falha"));
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Conta sem convênio"));
+    EXPECT_THROW(plugboleto::ConsultaSituacaoBoleto(nullptr, titulos, QStringLiteral("GESTAO_VENDAS"), QString(), QStringLiteral("E-DOC")),
+                 platform::db::Abort);
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(coluna("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 1"), QStringLiteral("0"));
+}
+
 TEST_F(PlugBoleto, OPdfDeTodosOsTitulosVaiParaAPastaTemporariaEEhImpresso)
 {
     conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET id_integracao_plugboleto = 'id-' || sequencial_titulo_receber"

@@ -558,3 +558,124 @@ TEST_F(ListaTitulos, ValoresDaListaAlinhadosADireita)
         EXPECT_EQ(lista->DBGrid1->column(QString::fromLatin1(c))->alignment & Qt::AlignRight, Qt::AlignRight) << c;
     EXPECT_EQ(lista->DBGrid1->column(QStringLiteral("NUMERO_TITULO"))->alignment & Qt::AlignRight, 0);
 }
+
+// Where a title was paid: one payment gives its bank, agency, account and "(species) document";
+// a second payment through another account of the same bank keeps the bank and turns the
+// others into "DIVERSAS"/"DIVERSOS", column by column.
+TEST_F(ListaTitulos, ColunasDoPagamentoPelosMovimentosBancarios)
+{
+    const double k = chaveDe("HIST-0031");
+    auto colunas = [&] {
+        lista->AbrePorChave(k);
+        QStringList l;
+        for (const char* c : {"CODIGO_BANCO_PAGAMENTO", "CODIGO_AGENCIA_PAGAMENTO", "NUMERO_CONTA_PAGAMENTO", "DOCUMENTO_PAGAMENTO"})
+            l << f(c).asString();
+        return l;
+    };
+    EXPECT_EQ(colunas(), (QStringList{"237", "0456", "12345-6", "(2) TED 90412"}));
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_fin.movimento_bancario (sequencial_movimento, sequencial_conta_corrente, codigo_especie_movimento,"
+        " data_movimento, valor, documento, situacao) VALUES (1901, 12, 2, TRUNC(SYSDATE) - 2, 100, 'TED 91001', 'A')"));
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor, documento,"
+        " sequencial_movimento, codigo_tipo_baixa, usuario, data_criacao) VALUES (korva_fin.sq_pagamento_titulo.NEXTVAL, :1,"
+        " TRUNC(SYSDATE) - 2, 100, 'TED 91001', 1901, 1, 'KORVA', SYSDATE)"), {k});
+    EXPECT_EQ(colunas(), (QStringList{"237", "DIVERSAS", "DIVERSAS", "DIVERSOS"}));
+    // A title without payments leaves the four empty.
+    lista->AbrePorChave(chaveDe("ADT-0007"));
+    EXPECT_TRUE(f("CODIGO_BANCO_PAGAMENTO").isNull());
+    for (const char* t : {"Banco Pagamento", "Agência Pagamento", "Conta Corrente Pagamento", "Documento Pagamento"}) {
+        bool achou = false;
+        for (int i = 0; i < lista->DBGrid1->columnCount(); ++i)
+            achou = achou || lista->DBGrid1->column(i)->caption == QString::fromUtf8(t);
+        EXPECT_TRUE(achou) << t;
+    }
+}
+
+// Saving a title with a favoured party stores the party's account registered under the
+// title supplier's entity; a party without such an account, or no party, clears it.
+TEST_F(ListaTitulos, ContaDoFavorecidoGravadaComOTitulo)
+{
+    lista->AbrePorChave(1);
+    q().insert();
+    f("CODIGO_FORNECEDOR").setAsFloat(101);
+    f("RAZAO_SOCIAL_FORNECEDOR").setAsString(QStringLiteral("AGROPECUARIA"));
+    f("NUMERO_TITULO").setAsString(QStringLiteral("FAV-1"));
+    f("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
+    f("VALOR").setAsFloat(300);
+    struct Caso { double favorecido; QVariant conta; };
+    const Caso casos[] = {{102, 3}, {103, QVariant()}, {0, QVariant()}, {102, 3}};
+    for (const Caso& c : casos) {
+        if (q().state() == db::DatasetState::Browse) q().edit();
+        f("CODIGO_FAVORECIDO").setAsFloat(c.favorecido);
+        q().post();
+        q().applyUpdates();
+        q().commitUpdates();
+        const QVariant gravada = conn().scalar("SELECT id_conta_corrente_entidade FROM korva_fin.titulo_pagar WHERE numero_titulo = 'FAV-1'");
+        EXPECT_EQ(gravada.isNull() ? QVariant() : QVariant(gravada.toInt()), c.conta) << c.favorecido;
+    }
+}
+
+// Putting a title in edit sets the editor's origin group as a post does: conversion and
+// payroll off, the advance by the editor's flag, a conversion title's group off as a whole.
+TEST_F(ListaTitulos, GrupoDeOrigemDoEditorAjustadoAoEditar)
+{
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    auto* g = e.component<platform::ui::DBRadioGroup>("RG_Origem");
+    const int o = e.PosicaoOrigem(QLatin1Char('O')), l = e.PosicaoOrigem(QLatin1Char('L')), a = e.PosicaoOrigem(QLatin1Char('A'));
+    ASSERT_GE(o, 0);
+    ASSERT_GE(l, 0);
+    ASSERT_GE(a, 0);
+    for (bool adiantamento : {false, true}) {
+        g->setEnabled(true);
+        for (int i = 0; i < g->count(); ++i) g->setItemEnabled(i, true);
+        e.AdiantamentoFornecedorDetalhe = adiantamento;
+        lista->AbrePorChave(chaveDe("HIST-0031"));
+        q().edit();
+        EXPECT_TRUE(g->isEnabled());
+        EXPECT_FALSE(g->itemEnabled(o));
+        EXPECT_FALSE(g->itemEnabled(l));
+        EXPECT_EQ(g->itemEnabled(a), adiantamento);
+        q().cancel();
+    }
+    conn().execute("UPDATE korva_fin.titulo_pagar SET origem = 'O' WHERE numero_titulo = 'HIST-0031'");
+    lista->AbrePorChave(chaveDe("HIST-0031"));
+    q().edit();
+    EXPECT_FALSE(g->isEnabled());
+    q().cancel();
+}
+
+// After the editor closes, its advance totals stand on the title that was opened.
+TEST_F(ListaTitulos, TotaisDoAdiantamentoReabertosPeloTituloAberto)
+{
+    const double k = chaveDe("ADT-0007");
+    lista->AbrePorChave(k);
+    tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [](ui::Form&) { return ModalResult::Cancel; });
+    lista->B_AlteraClick();
+    EXPECT_TRUE(tui::modal().allAnswered());
+    db::Query& total = lista->F_Titulo_Pagar_Detalhe->Q_Total;
+    ASSERT_TRUE(total.active());
+    EXPECT_EQ(total.paramByName(QStringLiteral("CHAVE")).value().toDouble(), k);
+    ASSERT_FALSE(total.isEmpty());
+    EXPECT_EQ(total.fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(),
+              conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble());
+}
+
+// A blocked supplier is refused on leaving the supplier field with the warning box, the
+// field keeping the focus; the same supplier once unblocked fills its name.
+TEST_F(ListaTitulos, FornecedorBloqueadoRecusadoNaSaida)
+{
+    conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 1 WHERE codigo_fornecedor = 102");
+    lista->AbrePorChave(1);
+    q().insert();
+    f("CODIGO_FORNECEDOR").setAsFloat(102);
+    tui::dialogs().expect(MsgKind::Warning, "Não é possível realizar esta operação com um fornecedor bloqueado");
+    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit(), db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_EQ(q().state(), db::DatasetState::Insert);
+    conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 0 WHERE codigo_fornecedor = 102");
+    f("RAZAO_SOCIAL_FORNECEDOR").clear();
+    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    q().cancel();
+}
