@@ -691,6 +691,10 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 void TF_eDoc::b_SelecionarTodosClick()
 {
+    if (paginaNFSeAtiva()) {
+        marcarTodosNFSe(1);
+        return;
+    }
     if (paginaMDFeAtiva()) {
         marcarTodosMDFe(1);
         return;
@@ -726,6 +730,10 @@ void TF_eDoc::b_SelecionarTodosClick()
 
 void TF_eDoc::b_DesmarcarTodosClick()
 {
+    if (paginaNFSeAtiva()) {
+        marcarTodosNFSe(0);
+        return;
+    }
     if (paginaMDFeAtiva()) {
         marcarTodosMDFe(0);
         return;
@@ -747,6 +755,10 @@ void TF_eDoc::b_DesmarcarTodosClick()
 
 void TF_eDoc::b_InverterSelecaoClick()
 {
+    if (paginaNFSeAtiva()) {
+        marcarTodosNFSe(-1);
+        return;
+    }
     if (paginaMDFeAtiva()) {
         inverterSelecaoMDFe();
         return;

@@ -489,6 +489,8 @@ public:
     bool paginaNFSeAtiva();
     platform::db::Query& selecionarNFSe();
     void remarcarSelecaoNFSe(platform::db::Dataset& conjunto);
+    // The page's selection buttons: 1 ticks every row, 0 none, -1 inverts.
+    void marcarTodosNFSe(int valor);
     void carregarModosNFSe();
     // The environment shown is the company's setting; the manager is not asked.
     void atualizarStatusNFSe();

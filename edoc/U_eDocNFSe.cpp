@@ -276,6 +276,20 @@ db::Query& TF_eDoc::selecionarNFSe()
     return p.Q_NFeSelecionada;
 }
 
+void TF_eDoc::marcarTodosNFSe(int valor)
+{
+    db::Query& q = d->Q_NFSe;
+    if (!q.active())
+        return;
+    for (q.first(); !q.eof(); q.next()) {
+        q.edit();
+        db::Field& sel = q.fieldByName(QStringLiteral("SEL"));
+        sel.setAsInteger(valor < 0 ? (sel.asInteger() == 1 ? 0 : 1) : valor);
+        q.post();
+    }
+    q.first();
+}
+
 void TF_eDoc::carregarModosNFSe()
 {
     ui::ComboBox* c = d->comboModo;

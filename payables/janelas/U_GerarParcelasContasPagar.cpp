@@ -136,7 +136,8 @@ void TF_GerarParcelasContasPagar::Edit1Exit()
         const int n = Edit1->text().trimmed().toInt();
         const double valor = m_editor.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
         const double diferenca = m_editor.Lista.v_ValorContrato - n * valor;
-        Label8->setText(formataValor(n > 0 ? valor + diferenca : 0));
+        // The series' total once the last instalment takes the difference: the contract's value.
+        Label8->setText(formataValor(n > 0 ? n * valor + diferenca : 0));
     }
 }
 

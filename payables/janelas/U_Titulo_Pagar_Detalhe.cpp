@@ -134,7 +134,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     d->DBEdit10->OnExit = [this] { DBEdit10Exit(); };
     d->DBDateEdit2->OnExit = [this] { DBDateEdit2Exit(); };
     d->DBDateEdit3->OnExit = [this] { DBDateEdit3Exit(); };
-    for (ui::DBEdit* e : {d->DBEdit8, d->DBEdit9, d->DBEdit14, d->dbEdtTaxaBoleto})
+    // The fine's exit checks the discount limit date as the limit date's own exit does.
+    d->DBEdit8->OnExit = [this] { DBDateEdit4Exit(); };
+    for (ui::DBEdit* e : {d->DBEdit9, d->DBEdit14, d->dbEdtTaxaBoleto})
         e->OnExit = [this] { CalculaValorLiquido(); };
     for (ui::DBEdit* e : {d->DBEdit7, d->DBEdit3})
         e->OnExit = [this] { DBEdit7Exit(); };

@@ -254,6 +254,8 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
         if (!s.selected) s.text = row.value(QStringLiteral("ESTORNO")).toInt() == 1 ? QColor(Qt::red) : QColor(Qt::black);
     };
     layoutDe(d->TabSheet3)->addWidget(d->DBGrid1);
+    payables::apoio::menuDaGrade(this, d->DBGrid1, QStringLiteral("PopupMenuHistorico"),
+                                 {{"MenuItem6", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), d->b_imprimir}});
     // The strip of the currency panels (placed by position, see ajustaPaineisMoeda).
     d->pPaineisMoeda = new QWidget(d->TabSheet3);
     d->pPaineisMoeda->setObjectName(QStringLiteral("pPaineisMoeda"));
@@ -581,6 +583,10 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
                                     {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número Título"}, {"VALOR_TITULO", "Valor Título"},
                                      {"DATA_BAIXA", "Data Baixa"}, {"RAZAO_SOCIAL", "Fornecedor"}, {"VALOR_PAGO", "Valor Pago"}});
     adiantamentos->column(QStringLiteral("VALOR_PAGO"))->footer = {ui::GridSummary::Sum, QStringLiteral(",0.00;-,0.00")};
+    // "Total Pago" beside the sum of the paid values.
+    ui::GridColumn* rotuloTotal = adiantamentos->column(QStringLiteral("RAZAO_SOCIAL"));
+    rotuloTotal->footer = {ui::GridSummary::Count, QString()};
+    rotuloTotal->onGetFooterText = [](ui::GridColumn&, const QVariant&, QString& texto) { texto = QStringLiteral("Total Pago"); };
     adiantamentos->setFooterVisible(true);
     layoutDe(d->tabTitulosAdiantamento)->addWidget(adiantamentos);
 

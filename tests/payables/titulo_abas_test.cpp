@@ -123,6 +123,9 @@ TEST_F(AbasTitulo, AbasComLinhasSoQuandoOTituloTem)
     EXPECT_EQ(e().Q_HistoricoCancelamento.recordCount(), 1);
     EXPECT_EQ(e().Q_HistoricoCancelamentoPagFor.fieldByName(QStringLiteral("RETORNO")).asString(), QStringLiteral("Rejeitado"));
     EXPECT_DOUBLE_EQ(e().Q_TitulosAdiantamento.fieldByName(QStringLiteral("VALOR_PAGO")).asFloat(), 300);
+    auto* adiantamentos = e().component<platform::ui::Grid>("DBGridTitulosAdiantamento");
+    EXPECT_EQ(adiantamentos->footerText(adiantamentos->column(QStringLiteral("RAZAO_SOCIAL"))), QStringLiteral("Total Pago"));
+    EXPECT_EQ(adiantamentos->footerText(adiantamentos->column(QStringLiteral("VALOR_PAGO"))), QStringLiteral("300,00"));
 }
 
 // The compensation of supplier 161's advances: ADT-0043 (2,000.00; receivable RES-0043 of
@@ -689,6 +692,11 @@ TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
     f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").asDateTime().addDays(1));
     tui::dialogs().expect(MsgKind::Information, "A Data Limite para o Desconto não pode ser maior que a Data de Vencimento");
     e().DBDateEdit4Exit();
+    EXPECT_TRUE(f("DATA_DESCONTO").isNull());
+    // Leaving the fine makes the same check.
+    f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").asDateTime().addDays(1));
+    tui::dialogs().expect(MsgKind::Information, "A Data Limite para o Desconto não pode ser maior que a Data de Vencimento");
+    e().component<platform::ui::DBEdit>("DBEdit8")->OnExit();
     EXPECT_TRUE(f("DATA_DESCONTO").isNull());
     q().cancel();
 }

@@ -345,6 +345,27 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     EXPECT_EQ(d.v_new_sequencial, 0);
 }
 
+// In contract mode the count is the contract's value over the title's and the total shown
+// after the count is the series' total, the last instalment taking the difference.
+TEST_F(ListaTitulos, ParcelasDeContratoMostramOTotalDaSerie)
+{
+    const double k = chaveDe("HIST-0031");   // 1,500.00
+    lista->AbrePorChave(k);
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    e.MainTable = &q();
+    lista->v_ValorContrato = 4000;
+    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    d.Prepara(true);
+    EXPECT_TRUE(platform::ui::visibleFlag(d.Label6));
+    EXPECT_EQ(d.AdrockRadioGroup1->itemIndex(), 0);
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("3"));
+    d.Edit1Exit();
+    EXPECT_EQ(d.Label8->text(), QStringLiteral("4.000,00"));
+    d.Edit1->setText(QStringLiteral("2"));
+    d.Edit1Exit();
+    EXPECT_EQ(d.Label8->text(), QStringLiteral("4.000,00"));
+}
+
 TEST_F(ListaTitulos, RecarregarTituloNaoEscreveNaTabelaDeChaves)
 {
     const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE data_baixa IS NULL").toDouble();
@@ -504,7 +525,8 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
                           {"DBGrid3", "MenuItem2", QKeySequence(Qt::Key_Return)},
                           {"DBGrid3", "MenuItem3", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
                           {"DBGrid4", "Adiciona2", QKeySequence(Qt::Key_Insert)},
-                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)}};
+                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                          {"DBGrid1", "MenuItem6", QKeySequence(Qt::CTRL | Qt::Key_P)}};
     auto acao = [&](const char* grade, const char* nome) -> QAction* {
         for (QAction* a : e().findComponent<QWidget>(QString::fromLatin1(grade))->actions())
             if (a->objectName() == QLatin1String(nome)) return a;
@@ -519,6 +541,11 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
     auto* exclui = e().findComponent<QWidget>(QStringLiteral("SpeedButton3"));
     exclui->setEnabled(false);
     acao("DBGrid3", "MenuItem3")->trigger();   // no question asked
+    // The payment history's "Imprime" prints through its button: without rows, the refusal.
+    e().findComponent<QWidget>(QStringLiteral("b_imprimir"))->setEnabled(true);
+    tui::dialogs().expect(MsgKind::Information, "Não há Dados para Imprimir! ");
+    acao("DBGrid1", "MenuItem6")->trigger();
+    EXPECT_TRUE(tui::dialogs().allAnswered());
     // The daily discount's second label.
     EXPECT_EQ(e().findComponent<QLabel>(QStringLiteral("lblDescontoDiarioAteVencimento"))->text(), QStringLiteral("Até Vencimento"));
 }
