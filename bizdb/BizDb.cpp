@@ -69,6 +69,7 @@ void registerRoutines(Connection& conn)
     routines::registerEdocExportacao(conn);
     routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);
+    routines::registerSupplierPay(conn);
 }
 
 namespace {

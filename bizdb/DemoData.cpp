@@ -288,6 +288,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocExportacao(*conn);
         demo::edocCTe(*conn);
         demo::edocMDFe(*conn);
+        demo::boletosNFe(*conn);
         demo::edocRomaneio(*conn);
         demo::edocFormulario(*conn);
         demo::edocNFSe(*conn);

@@ -142,6 +142,39 @@ QString SqlTitulosBoleto(bool avulso)
     return s;
 }
 
+QString SqlParametrosPlugBoleto()
+{
+    // Over the title query of the laser road, which keeps the account rules (own account, else
+    // the bank's default; the guarantor from the correspondent account), the payer's billing
+    // address, the rebates and the document number.
+    return QStringLiteral(
+               "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_EMISSAO, T.NUMERO_TITULO, T.NUMERO_TITULO_BANCO, T.DATA_VENCIMENTO,"
+               "       TO_CHAR(T.DATA_VENCIMENTO, 'DDMMYY') DATA_VENCIMENTO_HSBC, T.VALOR, T.DESCONTO, T.DATA_DESCONTO, T.MORA_DIARIA,"
+               "       T.EMPRESA_LOCAL, T.RAZAO_SOCIAL, T.CNPJ_CLIENTE, T.ENDERECO || ' - ' || T.BAIRRO ENDERECO_BAIRRO_CLIENTE,"
+               "       T.CEP || ' - ' || T.CIDADE || ' - ' || T.UF CEP_CIDADE_CLIENTE, T.COMPLEMENTO_CEDENTE, T.ENDERECO, T.BAIRRO, T.CEP,"
+               "       T.TIPO_INSCRICAO, T.NOME_CLIENTE, T.CODIGO_CLIENTE_REPRESENTANTE, T.UF, T.CODIGO_EMPRESA, T.CNPJ, T.NOME_EMPRESA,"
+               "       TR.CODIGO_REPRESENTANTE, TR.CODIGO_CLIENTE, T.CIDADE, VP.VALOR_MINIMO_BOLETO, T.NAO_EMITE_BOLETO_FATURAMENTO,"
+               "       VP.TAXA_ADICIONAL, ' ' INSTRUCAO, ' ' OBSERVACAO_ESPECIE, NVL(TR.PERCENTUAL_MORA_DIARIA, 0) / 100 MORA,"
+               "       T.CODIGO_BANCO, T.LOCAL_PAGAMENTO, T.CARTEIRA, T.CARTEIRA_IMPRESSAO, T.ESPECIE_BOLETO, T.NOME_CEDENTE,"
+               "       T.IMPRIME_ENDERECO_CEDENTE, T.ENDERECO_CEDENTE, T.IMPRIME_SACADOR_AVALISTA, T.SACADOR_AVALISTA,"
+               "       T.USO_BANCO_COBRANCA, T.IMPRIME_DIGITO_VERIFICADOR, T.NOSSO_NUMERO_REGRA_PADRAO, T.ACEITE_COBRANCA,"
+               "       T.CODIGO_CEDENTE, T.DIGITO_CEDENTE, T.CODIGO_EMPRESA_BANCO, T.IDENTIFICACAO_EMPRESA_COBRANCA,"
+               "       T.SEQ_CONTA_CORRENTE_DEFAULT, T.CONTA_CORRENTE_DEFAULT, T.DIGITO_CONTA_CORRENTE_DEFAULT, T.TIPO_CONTA,"
+               "       NVL(T.TIPO_IMPRESSAO_PLUGBOLETO, 0) TIPO_IMPRESSAO_PLUGBOLETO, T.MULTA, T.NOTA_SAIDA, T.SEQUENCIAL_NOTA_SAIDA,"
+               "       T.SEQ_CONTA_CORRESPONDENTE, T.BANCO_CORRESPONDENTE, NULL COMPLEMENTO, 'Brasil' SacadoEnderecoPais,"
+               "       TR.ID_INTEGRACAO_PLUGBOLETO, T.DESCONTO_ABATIMENTO, T.TIPO_IDENTIFICADOR_BOLETO, T.COBRANCA_REGISTRADA, T.PARCELA,"
+               "       T.TIPO_COBRANCA_CARTEIRA, T.UTILIZA_COBREBEMX, T.ID_ESPECIE_COBRANCA, T.EMAIL_FINANCEIRO, T.CIP,"
+               "       T.NUMERO_DOCUMENTO, T.VALOR_MULTA, T.BOLETO_RESPONSABILIDADE, T.DIAS_PROTESTO, T.CODIGO_CONVENIO_PAGAMENTO,"
+               "       T.LINHA_DIGITAVEL_RECIB_PAGADOR, T.VALOR_DESCONTO, T.VENCIMENTO_JULIANO, T.CODIGO_CEDENTE_FORMATADO,"
+               "       CL.NUMERO ENDERECO_NUMERO_PLUGBOLETO"
+               "  FROM (")
+        + SqlTitulosBoleto(false)
+        + QStringLiteral(") T"
+                         "  JOIN korva_fin.titulo_receber TR ON TR.sequencial_titulo_receber = T.sequencial_titulo_receber"
+                         "  LEFT JOIN korva_fin.cliente CL ON CL.codigo_cliente = TR.codigo_cliente"
+                         "  LEFT JOIN korva_ven.parametros VP ON VP.codigo_empresa = T.codigo_empresa");
+}
+
 } // namespace boleto
 
 using boleto::acoesArquivo;

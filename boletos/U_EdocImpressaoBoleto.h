@@ -48,6 +48,13 @@ AcoesArquivo& acoesArquivo();
 // The title query of the boleto road; avulso selects the text of the manager's NF-e tab.
 QString SqlTitulosBoleto(bool avulso);
 
+// The boleto data of the registration platform's road: one row per open receivable title, the
+// columns the platform client maps (boletos/DeDadosParaJSON.h) and the remittance lookup reads.
+// Parameters :OPCAO_VALOR (0 face, 1 open, else updated value) and :DATA_BASE; the blocks
+// CRITERIO-00 (titles under key 10) and CRITERIO-01 (outgoing invoices under key 9); the outer
+// alias T, so the caller may append " ORDER BY T.NOTA_SAIDA, T.SEQUENCIAL_TITULO_RECEBER ".
+QString SqlParametrosPlugBoleto();
+
 } // namespace boleto
 
 class TF_eDocImpressaoBoleto : public TFilter {

@@ -22,11 +22,30 @@ namespace {
 // receptions (same number, series and supplier's entity) holds a product that is the parent
 // or a child of a composition whose parent's material is an item of the invoice. Of a shipped
 // load (type FAT): each order of the load with an item whose stock-entry account is of a
-// product with an EFD item type and with a batch row. The production-order types (OP, EP)
-// read no row: the production tables here do not keep their operation, items and stock
-// movements.
+// product with an EFD item type and with a batch row. Of a reclassification production table
+// (type OP, operation 'C'): the table, when an order's product has a material with an EFD
+// item type and one of its items has a batch of the same table and product. Of a production
+// table of a composed product (type EP): the table, when an order with a deboning weighing
+// makes a product that is the parent of a composition.
 void sqlCabecalho(Query& q)
 {
+    q.sql().add(u"SELECT t.codigo_empresa, t.data_criacao data, 'OP' || t.id_tabela_pcp documento"_s);
+    q.sql().add(u"  FROM korva_pcp.tabela_pcp t"_s);
+    q.sql().add(u" WHERE :tipo = 'OP'"_s);
+    q.sql().add(u"   AND t.id_tabela_pcp = :id_reclassificacao"_s);
+    q.sql().add(u"   AND t.operacao = 'C'"_s);
+    q.sql().add(u"   AND EXISTS (SELECT 1"_s);
+    q.sql().add(u"                 FROM korva_pcp.ordem_producao op"_s);
+    q.sql().add(u"                 JOIN korva_ven.produto po ON po.sequencial_produto = op.sequencial_produto"_s);
+    q.sql().add(u"                 JOIN korva_mat.material m ON m.codigo_material = po.codigo_material"_s);
+    q.sql().add(u"                 JOIN korva_fis.tipo_item_efd te ON te.codigo_tipo_item_efd = m.codigo_tipo_item_efd"_s);
+    q.sql().add(u"                WHERE op.id_tabela_pcp = t.id_tabela_pcp)"_s);
+    q.sql().add(u"   AND EXISTS (SELECT 1"_s);
+    q.sql().add(u"                 FROM korva_pcp.item_tabela_pcp it"_s);
+    q.sql().add(u"                 JOIN korva_pcp.lote_entrada le ON le.id_tabela_pcp = it.id_tabela_pcp"_s);
+    q.sql().add(u"                                              AND le.sequencial_produto = it.sequencial_produto"_s);
+    q.sql().add(u"                WHERE it.id_tabela_pcp = t.id_tabela_pcp)"_s);
+    q.sql().add(u"UNION ALL"_s);
     q.sql().add(u"SELECT n.codigo_empresa, n.data_entrada data, 'NE' || n.sequencial_nota_entrada documento"_s);
     q.sql().add(u"  FROM korva_mat.nota_entrada n"_s);
     q.sql().add(u" WHERE :tipo = 'NF'"_s);
@@ -58,10 +77,22 @@ void sqlCabecalho(Query& q)
     q.sql().add(u"                WHERE ip.sequencial_pedido = pd.sequencial_pedido"_s);
     q.sql().add(u"                  AND EXISTS (SELECT 1 FROM korva_ven.item_pedido_lote ipl"_s);
     q.sql().add(u"                               WHERE ipl.sequencial_item_pedido = ip.sequencial_item_pedido))"_s);
+    q.sql().add(u"UNION ALL"_s);
+    q.sql().add(u"SELECT t.codigo_empresa, t.data_criacao data, 'EP' || t.id_tabela_pcp documento"_s);
+    q.sql().add(u"  FROM korva_pcp.tabela_pcp t"_s);
+    q.sql().add(u" WHERE :tipo = 'EP'"_s);
+    q.sql().add(u"   AND t.id_tabela_pcp = :id_reclassificacao"_s);
+    q.sql().add(u"   AND EXISTS (SELECT 1"_s);
+    q.sql().add(u"                 FROM korva_pcp.ordem_producao op"_s);
+    q.sql().add(u"                 JOIN korva_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao"_s);
+    q.sql().add(u"                WHERE op.id_tabela_pcp = t.id_tabela_pcp"_s);
+    q.sql().add(u"                  AND EXISTS (SELECT 1 FROM korva_ven.composicao c"_s);
+    q.sql().add(u"                               WHERE c.sequencial_produto = op.sequencial_produto))"_s);
     q.sql().add(u" ORDER BY 2, 3"_s);
 }
 
-// The products received for the invoice, each against the composition parent it comes from
+// The moved products of the document, grouped by origin, destination and warehouse. Of an
+// invoice: the products received for it, each against the composition parent it comes from
 // (the largest parent material that is an item of the invoice). Quantity per received row:
 // the sum of the product's composition quantities when it ships as its composition, else 1
 // when its shipped quantity is not measured, else the row's quantity (1 when it has none).
@@ -85,7 +116,7 @@ void sqlItens(Query& q)
     q.sql().add(u"                    WHEN NVL(p.apuracao_quantidade_expedida, 0) = 0 THEN 1"_s);
     q.sql().add(u"                    WHEN NVL(irp.quantidade, 0) = 0 THEN 1"_s);
     q.sql().add(u"                    ELSE irp.quantidade END quantidade,"_s);
-    q.sql().add(u"               irp.peso"_s);
+    q.sql().add(u"               irp.peso, NULL grupo"_s);
     q.sql().add(u"          FROM korva_mat.nota_entrada n"_s);
     q.sql().add(u"          JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = n.codigo_fornecedor"_s);
     q.sql().add(u"          JOIN korva_ven.recepcao_produto rp ON rp.numero_nota_entrada = n.nota_entrada AND rp.serie = n.serie"_s);
@@ -98,7 +129,7 @@ void sqlItens(Query& q)
     // item's stock-entry account, one unit and the batch's weight per batch.
     q.sql().add(u"        UNION ALL"_s);
     q.sql().add(u"        SELECT TO_CHAR(po.codigo_produto) origem, TO_CHAR(pe.codigo_produto) destino,"_s);
-    q.sql().add(u"               ipl.codigo_almoxarifado almoxarifado, 1 quantidade, ipl.peso"_s);
+    q.sql().add(u"               ipl.codigo_almoxarifado almoxarifado, 1 quantidade, ipl.peso, NULL grupo"_s);
     q.sql().add(u"          FROM korva_ven.pedido pd"_s);
     q.sql().add(u"          JOIN korva_ven.item_pedido ip ON ip.sequencial_pedido = pd.sequencial_pedido"_s);
     q.sql().add(u"          JOIN korva_ven.item_pedido_lote ipl ON ipl.sequencial_item_pedido = ip.sequencial_item_pedido"_s);
@@ -108,9 +139,52 @@ void sqlItens(Query& q)
     q.sql().add(u"          JOIN korva_mat.material m ON m.codigo_material = pe.codigo_material"_s);
     q.sql().add(u"          JOIN korva_fis.tipo_item_efd te ON te.codigo_tipo_item_efd = m.codigo_tipo_item_efd"_s);
     q.sql().add(u"         WHERE :tipo = 'FAT'"_s);
-    q.sql().add(u"           AND pd.sequencial_romaneio = :id_reclassificacao) x"_s);
+    q.sql().add(u"           AND pd.sequencial_romaneio = :id_reclassificacao"_s);
+    // A reclassification table: each batch of one of its items' products goes from the
+    // order's product to the batch's own product, one unit and the batch's weight per batch.
+    q.sql().add(u"        UNION ALL"_s);
+    q.sql().add(u"        SELECT TO_CHAR(po.codigo_produto) origem, TO_CHAR(pl.codigo_produto) destino,"_s);
+    q.sql().add(u"               le.codigo_almoxarifado almoxarifado, 1 quantidade, le.peso, NULL grupo"_s);
+    q.sql().add(u"          FROM korva_pcp.tabela_pcp t"_s);
+    q.sql().add(u"          JOIN korva_pcp.ordem_producao op ON op.id_tabela_pcp = t.id_tabela_pcp"_s);
+    q.sql().add(u"          JOIN korva_ven.produto po ON po.sequencial_produto = op.sequencial_produto"_s);
+    q.sql().add(u"          JOIN korva_mat.material m ON m.codigo_material = po.codigo_material"_s);
+    q.sql().add(u"          JOIN korva_fis.tipo_item_efd te ON te.codigo_tipo_item_efd = m.codigo_tipo_item_efd"_s);
+    q.sql().add(u"          JOIN korva_pcp.lote_entrada le ON le.id_tabela_pcp = t.id_tabela_pcp"_s);
+    q.sql().add(u"          JOIN korva_ven.produto pl ON pl.sequencial_produto = le.sequencial_produto"_s);
+    q.sql().add(u"         WHERE :tipo = 'OP'"_s);
+    q.sql().add(u"           AND t.id_tabela_pcp = :id_reclassificacao"_s);
+    q.sql().add(u"           AND t.operacao = 'C'"_s);
+    q.sql().add(u"           AND EXISTS (SELECT 1 FROM korva_pcp.item_tabela_pcp it"_s);
+    q.sql().add(u"                        WHERE it.id_tabela_pcp = t.id_tabela_pcp"_s);
+    q.sql().add(u"                          AND it.sequencial_produto = le.sequencial_produto)"_s);
+    // A composed product's table: each deboning weighing whose exit movement (a
+    // reclassification type, pieces and weight above zero) took a child of the order's
+    // product goes from the child's material to the product, one unit and the weighing's
+    // weight per weighing.
+    q.sql().add(u"        UNION ALL"_s);
+    q.sql().add(u"        SELECT TO_CHAR(pf.codigo_material) origem, TO_CHAR(po.codigo_produto) destino,"_s);
+    q.sql().add(u"               po.codigo_almoxarifado almoxarifado, 1 quantidade, pd.peso, c.codigo_almoxarifado grupo"_s);
+    q.sql().add(u"          FROM korva_pcp.tabela_pcp t"_s);
+    q.sql().add(u"          JOIN korva_pcp.ordem_producao op ON op.id_tabela_pcp = t.id_tabela_pcp"_s);
+    q.sql().add(u"          JOIN korva_ven.produto po ON po.sequencial_produto = op.sequencial_produto"_s);
+    q.sql().add(u"          JOIN korva_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao"_s);
+    q.sql().add(u"          JOIN korva_ven.composicao c ON c.sequencial_produto = op.sequencial_produto"_s);
+    q.sql().add(u"          JOIN korva_ven.produto pf ON pf.sequencial_produto = c.sequencial_produto_composicao"_s);
+    q.sql().add(u"         WHERE :tipo = 'EP'"_s);
+    q.sql().add(u"           AND t.id_tabela_pcp = :id_reclassificacao"_s);
+    q.sql().add(u"           AND EXISTS (SELECT 1"_s);
+    q.sql().add(u"                         FROM korva_ven.conta_corrente_produto cc"_s);
+    q.sql().add(u"                         JOIN korva_mat.tipo_movimentacao tm ON tm.codigo_tipo_movimentacao = cc.codigo_tipo_movimentacao"_s);
+    q.sql().add(u"                        WHERE cc.documento = t.id_tabela_pcp AND cc.operacao = 'S'"_s);
+    q.sql().add(u"                          AND cc.quantidade > 0 AND cc.quantidade2 > 0"_s);
+    q.sql().add(u"                          AND cc.sequencial_produto = c.sequencial_produto_composicao"_s);
+    q.sql().add(u"                          AND cc.id_pesagem_desossa = pd.id_pesagem_desossa"_s);
+    q.sql().add(u"                          AND tm.classificacao = 'R')) x"_s);
     q.sql().add(u" WHERE x.origem IS NOT NULL AND x.origem <> x.destino"_s);
-    q.sql().add(u" GROUP BY x.origem, x.destino, x.almoxarifado"_s);
+    // grupo: the composition's warehouse, which keeps apart the weighings of a composed
+    // product whose children come from different warehouses.
+    q.sql().add(u" GROUP BY x.origem, x.destino, x.almoxarifado, x.grupo"_s);
     q.sql().add(u" ORDER BY x.origem, x.destino"_s);
 }
 

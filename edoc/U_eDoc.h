@@ -25,6 +25,9 @@
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
 namespace edoc { class OperacoesPDV; }
+namespace boleto { class GerenciadorDocumentos; }
+enum class TOperacaoBoleto;
+class TF_eDocImpressaoBoleto;
 
 // One document on its way to the manager server.
 struct TNFe {
@@ -236,6 +239,44 @@ public:
     void capturarPagamentoCartao();
     // The refused NF-e taken out of the selection (key 1) and `notas` reopened.
     void retiraRecusadasCartao(platform::db::Query& notas);
+
+    // ---- Supplier Pay steps of the customers the financing scheme finances (U_eDocSupplierPay.cpp):
+    // the pre-authorisation of the selection (key 1) before the load list's send, which stops
+    // the send when refused; after the send and every resolve the billing and the boletos of
+    // the authorised ones (and of `pendentes`, NF-e whose billing is pending), each refusal a
+    // red line; the un-billing of a cancelled NF-e, which raises when refused. A refused
+    // billing or un-billing keeps the NF-e's situation and marks it pending.
+    void validarPreAutorizacoesSupplierPay();
+    void enviarFaturamentoSupplierPay(const QList<double>& pendentes = {});
+    void solicitarBoletosSupplierPay(const QList<double>& pendentes = {});
+    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+    // The NF-e of the visible page's list whose step is pending ("F" billing, "C" un-billing).
+    QList<double> pendentesSupplierPay(const QString& etapa);
+
+    // ---- boletos of the receivable titles after an NF-e send (U_eDocBoletos.cpp). The remittance
+    // type of the first title's account (retornaTipoRemessa: "SM" when none) chooses the road:
+    // SM the boleto window for the authorised NF-e of the selection (typed line present:
+    // resend), PM and PA the registration platform for the titles of the visible page (the
+    // load lists, or the NF-e); any other type nothing. Errors are red lines.
+    void gerarBoletosNFe(platform::db::Query& selecao);
+    void enviarBoletosNFe(platform::db::Query& selecao, TOperacaoBoleto operacao);
+    // Every account and species of the titles of the NF-e under key 7 is homologated for
+    // boletos (card titles pass); false also when there are no titles.
+    bool verificaContasBoleto();
+    // The boleto window's run for the SM road (empty: GerenciarGeracaoBoleto(operacao, true, false)).
+    std::function<bool(TF_eDocImpressaoBoleto& janela, TOperacaoBoleto operacao)> gerarBoletosJanela;
+    QString retornaTipoRemessa();
+    // Own numbers for the titles without one (a failure is a red line and the title is not
+    // sent), registration, situation, PDF; keys 9, 10, 12 and 13 are cleared at the end.
+    void gerenciarBoletosPlugBoleto();
+    // One title's own number in a transaction of its own (joining an open one); false, with
+    // the translated reason, when the numbering refuses.
+    bool gerarNossoNumero(double sequencial_titulo_receber, QString* erro = nullptr);
+    // The manager as the boleto window's document manager while the returned object lives.
+    std::unique_ptr<boleto::GerenciadorDocumentos> registrarGerenciadorBoletos();
+    struct RoteiroPlugBoleto;
+    void reabrirNotasPlugBoleto(RoteiroPlugBoleto& r);
+    void reabrirParametrosPlugBoleto(RoteiroPlugBoleto& r);
 
     // ---- print and preview of NF-e (U_eDocImpressao.cpp)
     void btnImprimeClick();

@@ -119,6 +119,14 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
                       + QStringLiteral(" Protocolo: ") + r.protocoloCancelamento,
                   ResultColor::Green);
         mensagemCancelamento.clear();
+        // The cancellation stands; a refused un-billing is a red line left pending for the next resolve.
+        try {
+            cancelarFaturamentoSupplierPay(id);
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {

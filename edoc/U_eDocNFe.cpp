@@ -100,13 +100,26 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
         limpaLog();
         // Orders paid by card: checked before the send, captured once authorised.
         const bool romaneio = d->PageControl1->activePage() == d->TabSheetRomaneio;
-        if (romaneio)
+        if (romaneio) {
+            validarPreAutorizacoesSupplierPay();
             retiraRecusadasCartao(notas);
+        }
         TRetornoManager retorno;
         if (!notas.isEmpty())
             enviarLoteNFe(notas, retorno);
-        if (romaneio)
+        if (romaneio) {
             capturarPagamentoCartao();
+            enviarFaturamentoSupplierPay();
+            solicitarBoletosSupplierPay();
+        }
+        // The titles' boletos; a failure there is a red line and the send's other steps go on.
+        try {
+            gerarBoletosNFe(notas);
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
         exibirLog(QString(), ResultColor::Black);
         remarcarSelecao(notas);
         // The loads of the sent invoices: their trips and their traceability.
@@ -321,6 +334,15 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
         }
         capturarPagamentoCartao();
         remarcarSelecao(notas);
+        // The financing scheme's steps, with those a refusal left pending on the page.
+        const QList<double> pendentes = pendentesSupplierPay(QStringLiteral("F"));
+        enviarFaturamentoSupplierPay(pendentes);
+        solicitarBoletosSupplierPay(pendentes);
+        QList<double> cancelar = pendentesSupplierPay(QStringLiteral("C"));
+        for (notas.first(); !notas.eof(); notas.next())
+            cancelar << notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
+        for (double id : cancelar)
+            cancelarFaturamentoSupplierPay(id);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {

@@ -162,6 +162,9 @@ void edocCTe(platform::db::Connection& c);
 // Company 1's manifests of its loads (5801 in typing over load 5001's NF-e, 5802
 // authorised), and the carrier e-mail of load 5001.
 void edocMDFe(platform::db::Connection& c);
+// Loads 5901 and 5902's NF-e in typing whose titles get boletos after the send: the local road
+// (account of remittance SM) and the platform road (PA), and a customer financed by Supplier Pay.
+void boletosNFe(platform::db::Connection& c);
 // Load 5001's monitored carrier and the withheld ICMS-ST units its invoices used
 // (korva_ven.controle_icmsst_retido).
 void edocRomaneio(platform::db::Connection& c);

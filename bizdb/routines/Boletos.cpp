@@ -105,7 +105,8 @@ QString valorPorExtenso(double valor)
 
 void registerBoletos(platform::db::Connection& conn)
 {
-    // Rule: (title) gives the title its own number. A title that has one keeps it. Otherwise
+    // Rule: (title) gives the title its own number. A title that has one keeps it (a lone "."
+    // is the mark of a title still without one, as the registration platform's road reads it). Otherwise
     // the counter of its bank (banco.tipo_numeracao_boleto 'B' or null: banco.numero_boleto)
     // or of its account ('C': conta_corrente.numero_boleto; the title's account, else the
     // bank's default one) goes up by one in the caller's transaction — the UPDATE holds the
@@ -126,7 +127,8 @@ void registerBoletos(platform::db::Connection& conn)
         st->execute();
         if (!st->next())
             throw Error(QStringLiteral("ORA-20600: Título a receber %1 não encontrado.").arg(titulo.toString()));
-        if (!st->asString(0).trimmed().isEmpty())
+        const QString atualNumero = st->asString(0).trimmed();
+        if (!atualNumero.isEmpty() && atualNumero != QLatin1String("."))
             return {};
         const QVariant banco = st->value(1), conta = st->value(2);
         const QString tipo = st->asString(3);

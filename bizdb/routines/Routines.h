@@ -31,6 +31,7 @@ void registerEdocCTe(platform::db::Connection& conn);   // korva_fis.pkg_cte
 void registerEdocMDFe(platform::db::Connection& conn);   // korva_fis.pkg_mdfe, the freight letters' incoming invoices
 void registerEdocFaturamento(platform::db::Connection& conn);   // undo billing: pkg_nota_saida, pkg_cte.desfaturar_cte
 void registerPdv(platform::db::Connection& conn);   // korva_pdv: TX2 amounts and dates, situations, payment indicator
+void registerSupplierPay(platform::db::Connection& conn);   // korva_ven.pkg_supplier_pay (the financing scheme's steps)
 void registerItemPedidoLote(platform::db::Connection& conn);   // korva_ven.pkg_item_pedido_lote, korva_mat.composicao_virtual   // the NF-e text export's key, state, registration, natures, ICMS
 
 // Helpers shared by the routines.

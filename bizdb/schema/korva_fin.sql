@@ -1165,6 +1165,25 @@ ALTER TABLE korva_fin.local_entrega ADD (cep VARCHAR2(9));
 ALTER TABLE korva_fin.especie_comissao ADD (composicao VARCHAR2(1));
 ALTER TABLE korva_fin.representante ADD (sequencial_especie_comissao NUMBER(10));
 
+-- ============================================================ supplier_pay
+-- Credit-analysis types of the customers. FORMA_ANALISE_CREDITO 2: the customer's credit runs
+-- through the Supplier Pay financing scheme, which pre-authorises, bills, issues the boletos
+-- of and un-bills its invoices; SUPPLIER_ENVIO_NFE_FSDA 1 lets an NF-e issued in FS-DA
+-- contingency (emission form 5) be billed to the scheme while still in processing.
+CREATE TABLE korva_fin.tipo_analise_credito (
+  id_tipo_analise_credito  NUMBER(10) PRIMARY KEY,
+  descricao                VARCHAR2(60) NOT NULL,
+  forma_analise_credito    NUMBER(2),
+  supplier_envio_nfe_fsda  NUMBER(1) DEFAULT 0
+);
+-- The customer's credit-analysis type.
+ALTER TABLE korva_fin.cliente ADD (id_tipo_analise_credito NUMBER(10));
+
+-- ============================================================ boletos_nfe
+-- What the boletos after an NF-e send read besides the boletos section: the card
+-- authorisation of a title paid by card (such a title needs no boleto homologation).
+ALTER TABLE korva_fin.titulo_receber ADD (codigo_autorizacao_cartao VARCHAR2(30));
+
 -- ============================================================ edoc_grupos_nfe
 -- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
 ALTER TABLE korva_fin.especie_cobranca ADD (cnpj_credenciadora VARCHAR2(18));

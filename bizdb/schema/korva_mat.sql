@@ -1589,6 +1589,11 @@ CREATE TABLE korva_mat.inutilizacao_nfe (
 
 CREATE SEQUENCE korva_mat.sq_inutilizacao_nfe;
 
+-- ============================================================ boletos_nfe
+-- The collection species of an outgoing invoice (korva_fin.especie_cobranca): an invoice or
+-- order of a card species (TIPO 'CA') gets no boleto after its NF-e is sent.
+ALTER TABLE korva_mat.nota_saida ADD (id_especie_cobranca NUMBER(10));
+
 -- ============================================================ edoc_nfse
 -- Service invoices (NFS-e): the service items of an outgoing invoice (korva_mat.
 -- item_nota_servico, above) with their NF-e item, price and total, the bases and rates of
@@ -1611,3 +1616,11 @@ ALTER TABLE korva_mat.nota_saida ADD (codigo_atividade_servico VARCHAR2(20));
 ALTER TABLE korva_ven.entidade ADD (inscricao_municipal VARCHAR2(20));
 -- The series of the company's NFS-e (the voidings of service numbers list only that series).
 ALTER TABLE korva_ven.parametros ADD (serie_nfse VARCHAR2(5));
+
+-- ============================================================ reclassificacao_producao
+-- Stock movement types: classificacao 'R' a reclassification (a product leaving as another).
+CREATE TABLE korva_mat.tipo_movimentacao (
+  codigo_tipo_movimentacao NUMBER(10) PRIMARY KEY,
+  descricao                VARCHAR2(60),
+  classificacao            VARCHAR2(1)
+);

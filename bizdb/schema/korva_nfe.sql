@@ -278,6 +278,13 @@ SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.
 -- manifest that carries it names.
 ALTER TABLE korva_nfe.nota_fiscal ADD chave_acesso_contingencia VARCHAR2(36);
 
+-- ============================================================ supplier_pay
+-- The Supplier Pay side of an NF-e: SUPPLIER_PAY_DATA_CANCELADA when the scheme un-billed it;
+-- SUPPLIER_PAY_PENDENTE the step the scheme refused and the next resolve runs again ('F'
+-- billing, 'C' cancellation; empty: nothing pending).
+ALTER TABLE korva_nfe.nota_fiscal ADD (supplier_pay_data_cancelada DATE);
+ALTER TABLE korva_nfe.nota_fiscal ADD (supplier_pay_pendente VARCHAR2(1));
+
 -- ============================================================ edoc_grupos_nfe
 -- What the NF-e's optional TX2 groups read: the parties authorised to download its XML, the
 -- export details of its items and the payment form it declares to SEFAZ.

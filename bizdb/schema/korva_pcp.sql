@@ -37,14 +37,18 @@ CREATE TABLE korva_pcp.tabela_pcp (
   id_tabela_pcp  NUMBER(10) PRIMARY KEY,
   codigo_empresa NUMBER(5),
   id_familia     NUMBER(10),
-  data_criacao   DATE
+  data_criacao   DATE,
+  -- The table's operation: 'C' a reclassification (its batches leave as other products).
+  operacao       VARCHAR2(1)
 );
 
 CREATE TABLE korva_pcp.ordem_producao (
   id_ordem_producao NUMBER(10) PRIMARY KEY,
   id_tabela_pcp     NUMBER(10) NOT NULL,
   data_abate        DATE,
-  sif               VARCHAR2(10)
+  sif               VARCHAR2(10),
+  -- The product the order makes (korva_ven.produto).
+  sequencial_produto NUMBER(10)
 );
 
 -- Batches: a box made by a production table, or a quarter that entered a deboning.
@@ -61,7 +65,10 @@ CREATE TABLE korva_pcp.lote_entrada (
   codigo_sif               VARCHAR2(10),
   id_pallet_expedicao      VARCHAR2(20),
   tara_total               NUMBER(15,3),
-  quantidade               NUMBER(15,3)
+  quantidade               NUMBER(15,3),
+  -- The batch's net weight and the warehouse it lies in.
+  peso                     NUMBER(15,3),
+  codigo_almoxarifado      NUMBER(10)
 );
 
 CREATE INDEX korva_pcp.ix_lote_entrada_item_lote ON korva_pcp.lote_entrada (id_item_pedido_lote);
@@ -117,3 +124,14 @@ CREATE TABLE korva_pcp.sigsif_apuracao_abate_lote (
   id_sigsif_apuracao_abate NUMBER(10) NOT NULL,
   id_lote_abate            NUMBER(10) NOT NULL
 );
+
+-- ============================================================ reclassificacao_producao
+-- The products a production table plans to make (its items); a reclassification table
+-- (operacao 'C') turns the batches of those products into the product of its order.
+CREATE TABLE korva_pcp.item_tabela_pcp (
+  id_item_tabela_pcp NUMBER(10) PRIMARY KEY,
+  id_tabela_pcp      NUMBER(10) NOT NULL,
+  sequencial_produto NUMBER(10) NOT NULL
+);
+
+CREATE INDEX korva_pcp.ix_item_tabela_pcp_tabela ON korva_pcp.item_tabela_pcp (id_tabela_pcp);

@@ -129,7 +129,9 @@ CREATE TABLE korva_pec.pesagem_desossa (
   id_ordem_producao  NUMBER(10) NOT NULL,
   id_lote_entrada    NUMBER(10),
   id_registro_abate  NUMBER(10),
-  data_movimento     DATE
+  data_movimento     DATE,
+  -- The weighed net weight.
+  peso               NUMBER(15,3)
 );
 
 -- ============================================================ documentos_nota_entrada

@@ -252,7 +252,9 @@ CREATE TABLE korva_ven.produto (
   -- Products' texts on certificates: description, kind of volume, edible (1) or not.
   descricao_certificado VARCHAR2(100),
   especie_volume        VARCHAR2(20),
-  comestivel            NUMBER(1) DEFAULT 0
+  comestivel            NUMBER(1) DEFAULT 0,
+  -- The warehouse the product is stocked in.
+  codigo_almoxarifado   NUMBER(10)
 );
 
 CREATE INDEX korva_ven.ix_produto_material ON korva_ven.produto (codigo_material);
@@ -263,7 +265,9 @@ CREATE TABLE korva_ven.composicao (
   -- A composition row: sequencial_produto is the parent product, sequencial_produto_composicao
   -- one child product and quantidade how many of it the parent holds.
   sequencial_produto_composicao NUMBER(10),
-  quantidade                    NUMBER(15,4)
+  quantidade                    NUMBER(15,4),
+  -- The warehouse the child is taken from.
+  codigo_almoxarifado           NUMBER(10)
 );
 
 CREATE INDEX korva_ven.ix_composicao_produto ON korva_ven.composicao (sequencial_produto);
@@ -895,6 +899,28 @@ ALTER TABLE korva_ven.parametros ADD (
   retirar_cabecalho_carta_frete  NUMBER(1) DEFAULT 0
 );
 
+-- ============================================================ supplier_pay
+-- The Supplier Pay financing scheme's side of orders and invoices (korva_ven.pkg_supplier_pay,
+-- bizdb/routines/SupplierPay.cpp). SUPPLIER_CODIGO_TRANSACAO: the scheme's transaction of an
+-- order, given at its pre-authorisation; an order without one was never financed.
+ALTER TABLE korva_ven.pedido ADD (supplier_codigo_transacao VARCHAR2(30));
+-- Each step the scheme accepted for an NF-e (ETAPA: the package procedure's name), in order.
+CREATE TABLE korva_ven.supplier_pay_etapa (
+  id_supplier_pay_etapa  NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal         NUMBER(10) NOT NULL,
+  etapa                  VARCHAR2(30) NOT NULL,
+  data                   DATE
+);
+CREATE SEQUENCE korva_ven.sq_supplier_pay_etapa;
+-- What the scheme refuses: a row makes the step ETAPA (a package procedure's name) of that
+-- NF-e fail with MENSAGEM. The scheme itself lives outside; the demo and the tests answer
+-- through this table.
+CREATE TABLE korva_ven.supplier_pay_recusa (
+  id_nota_fiscal  NUMBER(10) NOT NULL,
+  etapa           VARCHAR2(30) NOT NULL,
+  mensagem        VARCHAR2(400) NOT NULL
+);
+
 -- ============================================================ edoc_romaneio
 -- What the document manager reads of a load's orders and carriers around an NF-e send: the
 -- order category's payment intermediary and export kind, the carrier's trip monitoring and
@@ -941,7 +967,16 @@ CREATE SEQUENCE korva_ven.sq_controle_icmsst_retido;
 CREATE TABLE korva_ven.conta_corrente_produto (
   seq_conta_corrente  NUMBER(10) PRIMARY KEY,
   sequencial_produto  NUMBER(10) NOT NULL,
-  codigo_empresa      NUMBER(5)
+  codigo_empresa      NUMBER(5),
+  -- A stock movement of the product: the document that moved it (a production table's id),
+  -- 'E' entry or 'S' exit, the pieces and the second quantity (the weight), the deboning
+  -- weighing it came from and its movement type (korva_mat.tipo_movimentacao).
+  documento                NUMBER(10),
+  operacao                 VARCHAR2(1),
+  quantidade               NUMBER(15,3),
+  quantidade2              NUMBER(15,3),
+  id_pesagem_desossa       NUMBER(10),
+  codigo_tipo_movimentacao NUMBER(10)
 );
 
 ALTER TABLE korva_ven.item_pedido ADD (seq_conta_corrente_entrada NUMBER(10));

@@ -561,4 +561,150 @@ TEST_F(Reclassificacao, FalhaDoWebhookViraOResultado)
     EXPECT_EQ(TReclassificacao().Post_Reclassificacao(u"990001"_s, u"I"_s, u"NF"_s, u"N"_s), u"Bad gateway"_s);
 }
 
+// Reclassification table 990100 (operation 'C', company 1): its order makes product 96301
+// (code 5301, a material with an EFD item type); its items are 96302 and 96301 itself.
+// Batches: two of 96302, one of 96301 (goes to itself, left out) and one of 96303, which
+// is no item of the table.
+const char* const kLinhasReclassificacaoOp[] = {
+    "INSERT INTO korva_fis.tipo_item_efd (codigo_tipo_item_efd, descricao) VALUES ('98', 'TESTE PRODUCAO')",
+    "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_tipo_item_efd) VALUES (99301, 'DIANTEIRO', '98')",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96301, 5301, 99301)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96302, 5302, 99302)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96303, 5303, 99303)",
+    "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, data_criacao, operacao)"
+    " VALUES (990100, 1, TO_DATE('01/04/2025 07:00:00', 'DD/MM/YYYY HH24:MI:SS'), 'C')",
+    "INSERT INTO korva_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, sequencial_produto) VALUES (990101, 990100, 96301)",
+    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto) VALUES (990111, 990100, 96302)",
+    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto) VALUES (990112, 990100, 96301)",
+    "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, peso, codigo_almoxarifado)"
+    " VALUES (990121, 990100, 96302, 11, 5)",
+    "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, peso, codigo_almoxarifado)"
+    " VALUES (990122, 990100, 96302, 9.5, 5)",
+    "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, peso, codigo_almoxarifado)"
+    " VALUES (990123, 990100, 96301, 30, 5)",
+    "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, peso, codigo_almoxarifado)"
+    " VALUES (990124, 990100, 96303, 50, 5)",
+};
+
+// Table 990200 of composed product 96401 (code 5401, warehouse 7), parent of 96402 (material
+// 99402) and 96403 (material 99403). Three weighings of its order; the exit movements that
+// count are of reclassification type 990 with pieces and weight above zero. Left out: an
+// ordinary type (991), a movement without weight, an entry.
+const char* const kLinhasReclassificacaoEp[] = {
+    "INSERT INTO korva_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, classificacao) VALUES (990, 'RECLASSIFICACAO', 'R')",
+    "INSERT INTO korva_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, classificacao) VALUES (991, 'SAIDA PRODUCAO', 'S')",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material, codigo_almoxarifado) VALUES (96401, 5401, 99401, 7)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96402, 5402, 99402)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, codigo_material) VALUES (96403, 5403, 99403)",
+    "INSERT INTO korva_ven.composicao (id_composicao, sequencial_produto, sequencial_produto_composicao, quantidade, codigo_almoxarifado)"
+    " VALUES (99401, 96401, 96402, 1, 3)",
+    "INSERT INTO korva_ven.composicao (id_composicao, sequencial_produto, sequencial_produto_composicao, quantidade, codigo_almoxarifado)"
+    " VALUES (99402, 96401, 96403, 1, 3)",
+    "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, data_criacao)"
+    " VALUES (990200, 1, TO_DATE('02/04/2025 06:00:00', 'DD/MM/YYYY HH24:MI:SS'))",
+    "INSERT INTO korva_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, sequencial_produto) VALUES (990201, 990200, 96401)",
+    "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, peso) VALUES (990211, 990201, 25)",
+    "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, peso) VALUES (990212, 990201, 15)",
+    "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, peso) VALUES (990213, 990201, 40)",
+    "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, documento, operacao, quantidade,"
+    " quantidade2, id_pesagem_desossa, codigo_tipo_movimentacao) VALUES (990221, 96402, 990200, 'S', 1, 25, 990211, 990)",
+    "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, documento, operacao, quantidade,"
+    " quantidade2, id_pesagem_desossa, codigo_tipo_movimentacao) VALUES (990222, 96402, 990200, 'S', 1, 15, 990212, 990)",
+    "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, documento, operacao, quantidade,"
+    " quantidade2, id_pesagem_desossa, codigo_tipo_movimentacao) VALUES (990223, 96403, 990200, 'S', 1, 40, 990212, 991)",
+    "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, documento, operacao, quantidade,"
+    " quantidade2, id_pesagem_desossa, codigo_tipo_movimentacao) VALUES (990224, 96403, 990200, 'S', 1, 0, 990211, 990)",
+    "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, documento, operacao, quantidade,"
+    " quantidade2, id_pesagem_desossa, codigo_tipo_movimentacao) VALUES (990225, 96403, 990200, 'E', 1, 25, 990211, 990)",
+    "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, documento, operacao, quantidade,"
+    " quantidade2, id_pesagem_desossa, codigo_tipo_movimentacao) VALUES (990226, 96403, 990200, 'S', 2, 40, 990213, 990)",
+};
+
+class ReclassificacaoProducao : public Reclassificacao {
+protected:
+    void SetUp() override
+    {
+        Reclassificacao::SetUp();
+        for (const char* l : kLinhasReclassificacaoOp) conn().execute(QString::fromUtf8(l));
+        for (const char* l : kLinhasReclassificacaoEp) conn().execute(QString::fromUtf8(l));
+    }
+};
+
+TEST_F(ReclassificacaoProducao, OrdensDeProducaoEnviamCabecalhoEItensDoSeuTipo)
+{
+    struct Caso { const char* id; const char* tipo; const char* corpo; };
+    const Caso casos[] = {
+        // the order's product goes to the batches of the table's items, one unit per batch
+        {"990100", "OP",
+         R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":990100,"dados":{)"
+         R"("codigo_empresa":1,"data":"2025-04-01 07:00:00","documento":"OP990100","itens":[)"
+         R"({"codigo_produto_origem":"5301","codigo_almoxarifado_origem":5,"id_endereco_origem":" ",)"
+         R"("codigo_produto_destino":"5302","codigo_almoxarifado_destino":5,"id_endereco_destino":" ",)"
+         R"("quantidade":2.0,"peso":20.5}]}})"},
+        // each child's material goes to the composed product, one unit and the weighing's
+        // weight per weighing of a reclassifying exit
+        {"990200", "EP",
+         R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":990200,"dados":{)"
+         R"("codigo_empresa":1,"data":"2025-04-02 06:00:00","documento":"EP990200","itens":[)"
+         R"({"codigo_produto_origem":"99402","codigo_almoxarifado_origem":7,"id_endereco_origem":" ",)"
+         R"("codigo_produto_destino":"5401","codigo_almoxarifado_destino":7,"id_endereco_destino":" ",)"
+         R"("quantidade":2.0,"peso":40.0},)"
+         R"({"codigo_produto_origem":"99403","codigo_almoxarifado_origem":7,"id_endereco_origem":" ",)"
+         R"("codigo_produto_destino":"5401","codigo_almoxarifado_destino":7,"id_endereco_destino":" ",)"
+         R"("quantidade":1.0,"peso":40.0}]}})"},
+    };
+    int chamadas = 0;
+    for (const Caso& c : casos) {
+        EXPECT_EQ(TReclassificacao().Post_Reclassificacao(QString::fromLatin1(c.id), u"I"_s, QString::fromLatin1(c.tipo), u"N"_s),
+                  u"OK"_s) << c.tipo;
+        EXPECT_EQ(recebido.chamadas, ++chamadas) << c.tipo;
+        EXPECT_EQ(corpo(), c.corpo) << c.tipo;
+        EXPECT_EQ(log(QString::fromLatin1(c.id)).at(0).identificador, u"INCLUSÃO"_s) << c.tipo;
+    }
+}
+
+TEST_F(ReclassificacaoProducao, TabelaQueNaoSeQualificaNaoEnviaNada)
+{
+    // each change is undone before the next
+    struct Caso { const char* id; const char* tipo; const char* muda; const char* desfaz; };
+    const Caso casos[] = {
+        {"990100", "EP", "", ""},   // the other production type
+        {"990200", "OP", "", ""},
+        {"990100", "OP", "UPDATE korva_pcp.tabela_pcp SET operacao = NULL WHERE id_tabela_pcp = 990100",
+         "UPDATE korva_pcp.tabela_pcp SET operacao = 'C' WHERE id_tabela_pcp = 990100"},
+        {"990100", "OP", "UPDATE korva_mat.material SET codigo_tipo_item_efd = NULL WHERE codigo_material = 99301",
+         "UPDATE korva_mat.material SET codigo_tipo_item_efd = '98' WHERE codigo_material = 99301"},
+        {"990100", "OP", "UPDATE korva_pcp.item_tabela_pcp SET id_tabela_pcp = 990199 WHERE id_tabela_pcp = 990100",
+         "UPDATE korva_pcp.item_tabela_pcp SET id_tabela_pcp = 990100 WHERE id_tabela_pcp = 990199"},
+        {"990200", "EP", "UPDATE korva_pec.pesagem_desossa SET id_ordem_producao = 990299 WHERE id_ordem_producao = 990201",
+         "UPDATE korva_pec.pesagem_desossa SET id_ordem_producao = 990201 WHERE id_ordem_producao = 990299"},
+        {"990200", "EP", "UPDATE korva_ven.composicao SET sequencial_produto = 96499 WHERE sequencial_produto = 96401",
+         "UPDATE korva_ven.composicao SET sequencial_produto = 96401 WHERE sequencial_produto = 96499"},
+    };
+    for (const Caso& c : casos) {
+        if (*c.muda) conn().execute(QString::fromUtf8(c.muda));
+        EXPECT_EQ(TReclassificacao().Post_Reclassificacao(QString::fromLatin1(c.id), u"I"_s, QString::fromLatin1(c.tipo), u"N"_s),
+                  u"OK"_s) << c.muda;
+        if (*c.desfaz) conn().execute(QString::fromUtf8(c.desfaz));
+    }
+    EXPECT_EQ(recebido.chamadas, 0);
+}
+
+TEST_F(ReclassificacaoProducao, TabelaSemItensParaReclassificarFalhaComAMensagemDoItem)
+{
+    struct Caso { const char* id; const char* tipo; const char* muda; };
+    const Caso casos[] = {
+        // only the batches that go to the order's own product stay
+        {"990100", "OP", "DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada IN (990121, 990122)"},
+        // no exit of a reclassification type
+        {"990200", "EP", "UPDATE korva_mat.tipo_movimentacao SET classificacao = 'S' WHERE codigo_tipo_movimentacao = 990"},
+    };
+    for (const Caso& c : casos) {
+        conn().execute(QString::fromUtf8(c.muda));
+        EXPECT_EQ(TReclassificacao().Post_Reclassificacao(QString::fromLatin1(c.id), u"I"_s, QString::fromLatin1(c.tipo), u"N"_s),
+                  u"Não foi encontrado o item para a Reclassificacao informada: "_s + QString::fromLatin1(c.id)) << c.tipo;
+    }
+    EXPECT_EQ(recebido.chamadas, 0);
+}
+
 } // namespace
