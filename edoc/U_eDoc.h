@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
@@ -58,6 +59,12 @@ struct DadosCancelamento {
     bool confirmado = false;
     QString justificativa, motivo;
     int sequencial_pedido_destino = 0, id_recepcao_produto = 0, reimprime = 0;
+    // Several documents with reader-shipped boxes: each one's reception and destination, by
+    // id_nota_fiscal (the single values above serve the others).
+    struct PorDocumento {
+        int id_recepcao_produto = 0, sequencial_pedido_destino = 0;
+    };
+    std::map<qint64, PorDocumento> documentos;
 };
 
 class TF_eDoc : public TF_Single_Form5 {
