@@ -9,6 +9,8 @@
 #include "platform/text/Format.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -131,7 +133,7 @@ public:
         for (int i = 0; i < consulta.fieldCount(); ++i) {
             Coluna c;
             c.campo = &consulta.field(i);
-            c.nome = c.campo->fieldName();
+            c.nome = c.campo->displayName();
             c.textoFixo = c.nome.startsWith(QStringLiteral("Texto Fixo"));
             c.zeros = c.nome.left(5) == QStringLiteral("Zeros");
             c.dataTexto = c.nome.left(4) == QStringLiteral("Data");
@@ -143,14 +145,22 @@ public:
 
     std::vector<Coluna>& colunas() { return m_colunas; }
 
-    // The layout field's format at this position, looked up for every value as the layout
-    // may be edited between files.
+    // The layout field's format at this position, read once per file (the layout may be
+    // edited between files, not while one is written).
     QString mascara(int posicao)
     {
+        if (posicao >= 1 && posicao <= int(m_mascaras.size()) && m_mascaras[size_t(posicao - 1)])
+            return *m_mascaras[size_t(posicao - 1)];
         m_formato.close();
         m_formato.paramByName(QStringLiteral("VALOR")).setAsInteger(posicao);
         m_formato.open();
-        return m_formato.isEmpty() ? QString() : m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
+        const QString m = m_formato.isEmpty() ? QString() : m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
+        if (posicao >= 1) {
+            if (int(m_mascaras.size()) < posicao)
+                m_mascaras.resize(size_t(posicao));
+            m_mascaras[size_t(posicao - 1)] = m;
+        }
+        return m;
     }
 
     // A number column: its value through the mask; a null one with a "9" mask one blank
@@ -272,10 +282,66 @@ public:
         return reformata(c, v).trimmed();
     }
 
+    // A CSV value: a number as its mask gives it, anything else as in the fixed-width kind,
+    // trimmed.
+    static QString csv(const Coluna& c)
+    {
+        if (c.numero)
+            return numero(c, true);
+        return larguraFixa(c).trimmed();
+    }
+
+    // A JSON member: a number column's value (0 when null) as a JSON number; anything else
+    // a string, the fixed text of a "Texto Fixo" column or the value, a date in the mask's
+    // date pattern.
+    static QString json(const Coluna& c)
+    {
+        if (c.numero) {
+            const double v = c.campo->isNull() ? 0.0 : c.campo->asFloat();
+            return textoJson(c.nome) + u':' + QString::number(v, 'g', QLocale::FloatingPointShortest);
+        }
+        QString v = c.textoFixo ? c.mascara : c.campo->asString();
+        if (const auto d = leData(v))
+            v = text::FormatDateTime(c.mascara, *d);
+        return textoJson(c.nome) + u':' + textoJson(v);
+    }
+
+    static QString textoJson(const QString& t)
+    {
+        QString r = QStringLiteral("\"");
+        for (const QChar ch : t) {
+            switch (ch.unicode()) {
+            case '"': r += QStringLiteral("\\\""); break;
+            case '\\': r += QStringLiteral("\\\\"); break;
+            case '\n': r += QStringLiteral("\\n"); break;
+            case '\r': r += QStringLiteral("\\r"); break;
+            case '\t': r += QStringLiteral("\\t"); break;
+            default:
+                if (ch.unicode() < 0x20)
+                    r += QStringLiteral("\\u%1").arg(int(ch.unicode()), 4, 16, QLatin1Char('0'));
+                else
+                    r += ch;
+            }
+        }
+        return r + u'"';
+    }
+
 private:
     db::Query m_formato;
     std::vector<Coluna> m_colunas;
+    std::vector<std::optional<QString>> m_mascaras;
 };
+
+} // namespace
+
+namespace {
+
+void gravaLinhaExportacao(QFile& arquivo, const QString& linha)
+{
+    const QByteArray bytes = text::toCp1252(linha) + "\r\n";
+    if (arquivo.write(bytes) != bytes.size())
+        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+}
 
 } // namespace
 
@@ -285,13 +351,22 @@ void ArquivoExportacao::gerarArquivoExportacao(db::Dataset& consulta, const QStr
     QFile arquivo(nomeArquivo);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw db::Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nomeArquivo, arquivo.errorString()));
-    if (tipo != QStringLiteral("T") && tipo != QStringLiteral("P") && tipo != QStringLiteral("F"))
+    const bool csv = tipo == QStringLiteral("E");
+    const bool json = tipo == QStringLiteral("J");
+    if (tipo != QStringLiteral("T") && tipo != QStringLiteral("P") && tipo != QStringLiteral("F") && !csv && !json)
         return;
 
     if (!consulta.active())
         consulta.open();
     Escritor escritor(consulta, idLayout);
     auto& colunas = escritor.colunas();
+    if (csv) {
+        QStringList titulos;
+        for (const Coluna& c : colunas)
+            titulos << c.nome;
+        gravaLinhaExportacao(arquivo, titulos.join(u';'));
+    }
+    QString documentoJson;
     consulta.first();
     while (!consulta.eof()) {
         QString linha;
@@ -305,17 +380,28 @@ void ArquivoExportacao::gerarArquivoExportacao(db::Dataset& consulta, const QStr
                 if (i > 0)
                     linha += u',';
                 linha += Escritor::virgula(c, i == 0);
+            } else if (csv) {
+                if (i > 0)
+                    linha += u';';
+                linha += Escritor::csv(c);
+            } else if (json) {
+                if (i > 0)
+                    linha += u',';
+                linha += Escritor::json(c);
             } else {
                 if (i > 0)
                     linha += u';';
                 linha += Escritor::pontoEVirgula(c, i == 0);
             }
         }
-        const QByteArray bytes = text::toCp1252(linha) + "\r\n";
-        if (arquivo.write(bytes) != bytes.size())
-            throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nomeArquivo, arquivo.errorString()));
+        if (json)
+            documentoJson += (documentoJson.isEmpty() ? QString() : QStringLiteral(",")) + u'{' + linha + u'}';
+        else
+            gravaLinhaExportacao(arquivo, linha);
         consulta.next();
     }
+    if (json)
+        gravaLinhaExportacao(arquivo, u'[' + documentoJson + u']');
 }
 
 } // namespace edoc

@@ -17,7 +17,7 @@ namespace platform::db { class Dataset; }
 namespace edoc {
 
 // FORMATO of korva_ven.layout_arquivo_exp_rec for the layout: "T" comma-separated, "P"
-// semicolon-separated, "F" fixed width, "J" JSON and "E" CSV (written by the caller); empty
+// semicolon-separated, "F" fixed width, "J" JSON and "E" CSV; empty
 // for an unknown layout.
 QString retornaFormatoLayoutArquivo(double idLayout);
 
@@ -34,7 +34,9 @@ QString formatarDataMascara(const QString& valor, const QString& mascara);
 class ArquivoExportacao {
 public:
     // Writes the file (replacing it, in the Windows code page, CR LF after every line) for
-    // kind "T", "P" or "F"; any other kind writes an empty file. A database or format error
+    // kind "T", "P" or "F", "E" (a header line, then ";"-separated values) or "J" (one JSON
+    // array on one line, an object per row keyed by the column headers); any other kind
+    // writes an empty file. A column's header is its field's display label, else its name. A database or format error
     // raises with the column's position and name in colunaAtual(); the file is then left
     // incomplete and the caller deletes it.
     void gerarArquivoExportacao(platform::db::Dataset& consulta, const QString& tipo, double idLayout,

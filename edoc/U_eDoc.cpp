@@ -804,8 +804,10 @@ void TF_eDoc::btnEnviaClick()
     exigeProcessoComControle(*this, QStringLiteral("o Envio do Documento Fiscal"));
     BotoesNFeDesabilitados desabilitados(*this);
     enviarFacade();
-    if (d->TabSheetRomaneio->tabVisible())
+    if (d->TabSheetRomaneio->tabVisible()) {
         EnviarEmailTransportadora(selecionarNFe());
+        enviarArquivoExpedicao(selecionarNFe());
+    }
 }
 
 void TF_eDoc::btnResolveClick()

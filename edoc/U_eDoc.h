@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
@@ -58,6 +59,12 @@ struct DadosCancelamento {
     bool confirmado = false;
     QString justificativa, motivo;
     int sequencial_pedido_destino = 0, id_recepcao_produto = 0, reimprime = 0;
+    // Several documents with reader-shipped boxes: each one's reception and destination, by
+    // id_nota_fiscal (the single values above serve the others).
+    struct PorDocumento {
+        int id_recepcao_produto = 0, sequencial_pedido_destino = 0;
+    };
+    std::map<qint64, PorDocumento> documentos;
 };
 
 class TF_eDoc : public TF_Single_Form5 {
@@ -393,6 +400,8 @@ public:
     // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):
     // one queued notification per carrier address and e-mail of at most ten invoices.
     void EnviarEmailTransportadora(platform::db::Query& notas);
+    // The customers' shipping files of the selection's NF-e (U_eDocArquivoExpedicao.cpp).
+    void enviarArquivoExpedicao(platform::db::Query& selecao);
     // The MDF-e page beside a load's or a trip's tab when that load (its master) or trip has manifests.
     void verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
     void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);

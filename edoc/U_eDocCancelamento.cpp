@@ -18,7 +18,12 @@
 #include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal5.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -61,6 +66,35 @@ int inteiro(const QString& texto)
     return ok ? n : 0;
 }
 
+// The checks of a destination order for the boxes of `origem`: not the origin, open with a
+// load list (its own message otherwise), without composed or similar products.
+void validaDestinoCancelamento(double origem, qint64 destino)
+{
+    if (double(destino) == origem) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
+        db::abort();
+    }
+    edoc::clientePedido(double(destino), true, true);
+    if (edoc::pedidoTemSimilar(double(destino)) || edoc::pedidoTemComposto(double(destino))) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
+                                             "transferência de produtos Expedidos manualmente!"));
+        db::abort();
+    }
+}
+
+// A selected document whose order has items shipped with the box reader, with what the
+// grid asks for it.
+struct DocumentoComLeitor {
+    qint64 idNota = 0;
+    QString numero;
+    double origem = 0, notaSaida = 0, empresa = 0;
+    int recepcao = 0, destino = 0;
+    bool finalizada = false;     // the transfer to `destino` left nothing behind
+    int transferidoPara = 0;     // the destination of the last transfer run (boxes may have moved)
+};
+
+enum ColunaDocumentosLeitor { kColDocumento, kColRecepcao, kColDestino, kColTransferido, kColBotao };
+
 } // namespace
 
 std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono)
@@ -89,8 +123,55 @@ struct TF_eDocCancelamento::Private {
     double origem = 0;            // the order the document billed
     double oldPedido = 0;         // the destination of the last finished transfer
     bool vConfirma = false, vNotaFaturamento = false, vExistePedidoItensLeitor = false;
+    std::vector<DocumentoComLeitor> documentos;
+    bool vVariosDocumentosComLeitor = false;
+    ui::Panel* pnlDocumentosItensLeitor = nullptr;
+    QTableWidget* grade = nullptr;
+    bool preenchendoGrade = false;
 
     bool pedeMotivo() const { return vNotaFaturamento && vExistePedidoItensLeitor; }
+    bool umDocumento() const { return documentos.size() == 1; }
+    bool variosDocumentos() const { return pedeMotivo() && documentos.size() > 1; }
+    bool gradeVisivel() const { return pnlDocumentosItensLeitor->isVisibleTo(pnlDocumentosItensLeitor->window()); }
+    DocumentoComLeitor& documento(int linha)
+    {
+        if (linha < 0 || linha >= int(documentos.size()))
+            throw db::Error(QStringLiteral("Documento fora da lista."));
+        return documentos[size_t(linha)];
+    }
+    void mostraLinha(int linha)
+    {
+        const DocumentoComLeitor& doc = documentos[size_t(linha)];
+        preenchendoGrade = true;
+        auto celula = [&](int coluna, const QString& texto, bool editavel) {
+            auto* item = new QTableWidgetItem(texto);
+            if (!editavel)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            grade->setItem(linha, coluna, item);
+        };
+        celula(kColDocumento, doc.numero, false);
+        celula(kColRecepcao, doc.recepcao ? QString::number(doc.recepcao) : QString(), !vRecepcaoAutomatica);
+        celula(kColDestino, doc.destino ? QString::number(doc.destino) : QString(), true);
+        auto* marca = new QTableWidgetItem;
+        marca->setFlags(Qt::ItemIsEnabled);
+        marca->setCheckState(doc.finalizada ? Qt::Checked : Qt::Unchecked);
+        grade->setItem(linha, kColTransferido, marca);
+        preenchendoGrade = false;
+    }
+    void mostraGrade()
+    {
+        grade->setRowCount(int(documentos.size()));
+        for (int i = 0; i < int(documentos.size()); ++i) {
+            mostraLinha(i);
+            auto* botao = new QPushButton(QStringLiteral("Transferir"), grade);
+            botao->setObjectName(QStringLiteral("botaoTranferenciaPedido%1").arg(i));
+            QObject::connect(botao, &QPushButton::clicked, grade, [this, i] {
+                ui::firewall([&] { dono->transfereLinha(i); });
+            });
+            grade->setCellWidget(i, kColBotao, botao);
+        }
+    }
+    TF_eDocCancelamento* dono = nullptr;
     void carregaDadosCancelamento()
     {
         vMotivoCancelamento = rdbNovoFaturamento->isChecked() ? QStringLiteral("N") : QStringLiteral("D");
@@ -101,13 +182,13 @@ struct TF_eDocCancelamento::Private {
     {
         pnlMotivoCancelamento->setVisible(pedeMotivo());
         const bool novo = pedeMotivo() && rdbNovoFaturamento->isChecked();
-        pnlPedidoDestino->setVisible(novo);
-        pnlRealizouTransferencia->setVisible(novo);
-        edtPedidoDestino->setEnabled(novo);
+        pnlPedidoDestino->setVisible(novo && umDocumento());
+        pnlRealizouTransferencia->setVisible(novo && umDocumento());
+        edtPedidoDestino->setEnabled(novo && umDocumento());
         // The physical reception of the goods that came back, under "Desistência da Venda".
         const bool desistencia = pedeMotivo() && rdbDesistenciaVenda->isChecked();
-        pnlRecepcaoFisica->setVisible(desistencia);
-        edtRecepcaoFisica->setEnabled(desistencia && vExigeRecepcaoFisicaDesistencia && !vRecepcaoAutomatica);
+        pnlRecepcaoFisica->setVisible(desistencia && umDocumento());
+        edtRecepcaoFisica->setEnabled(desistencia && umDocumento() && vExigeRecepcaoFisicaDesistencia && !vRecepcaoAutomatica);
         spBtnPesquisaRecepFisica->setEnabled(edtRecepcaoFisica->isEnabled());
         if (!desistencia && !edtRecepcaoFisica->text().isEmpty())
             edtRecepcaoFisica->clear();
@@ -115,11 +196,35 @@ struct TF_eDocCancelamento::Private {
             edtPedidoDestino->clear();
             ckbRealizaTransferencia->setChecked(false);
         }
+        // Several documents: the grid under "Novo Faturamento", and under "Desistência da
+        // Venda" when the company requires or makes the reception.
+        const bool motivo = rdbDesistenciaVenda->isChecked() || rdbNovoFaturamento->isChecked();
+        const bool grid = variosDocumentos() && motivo
+                          && (rdbNovoFaturamento->isChecked() || vExigeRecepcaoFisicaDesistencia || vRecepcaoAutomatica);
+        pnlDocumentosItensLeitor->setVisible(grid);
+        grade->setColumnHidden(kColRecepcao, !rdbDesistenciaVenda->isChecked());
+        grade->setColumnHidden(kColDestino, !rdbNovoFaturamento->isChecked());
+        grade->setColumnHidden(kColTransferido, !rdbNovoFaturamento->isChecked());
+        grade->setColumnHidden(kColBotao, !rdbNovoFaturamento->isChecked());
     }
     // Moves the boxes back when a transfer was made and not confirmed; false when that fails.
     bool desfazerTransferencias()
     {
-        if (vConfirma || oldPedido <= 0 || origem <= 0)
+        if (vConfirma)
+            return true;
+        // Each row's boxes come back from where its last transfer took them; the walk stops
+        // at the first undo that fails.
+        for (int i = 0; i < int(documentos.size()); ++i) {
+            DocumentoComLeitor& doc = documentos[size_t(i)];
+            if (doc.transferidoPara <= 0)
+                continue;
+            if (!transferencia->desfaz(doc.origem, doc.transferidoPara))
+                return false;
+            doc.transferidoPara = 0;
+            doc.finalizada = false;
+            mostraLinha(i);
+        }
+        if (oldPedido <= 0 || origem <= 0)
             return true;
         if (!transferencia->desfaz(origem, oldPedido))
             return false;
@@ -137,7 +242,30 @@ struct TF_eDocCancelamento::Private {
         r.id_recepcao_produto = vRecepcaoFisica;
         r.sequencial_pedido_destino = vPedidoDestino;
         r.reimprime = reimprime;
+        if (variosDocumentos())
+            for (const DocumentoComLeitor& doc : documentos)
+                r.documentos[doc.idNota] = {vMotivoCancelamento == QLatin1String("D") ? doc.recepcao : 0,
+                                            vMotivoCancelamento == QLatin1String("N") ? doc.destino : 0};
         return r;
+    }
+    // The manager's selection lists only the documents of the grid while the window is open;
+    // every way out shows the whole selection again.
+    void filtraSelecao()
+    {
+        if (!gerenciador || !gerenciador->Q_NFeSelecionada().active())
+            return;
+        QSet<qint64> ids;
+        for (const DocumentoComLeitor& doc : documentos)
+            ids.insert(doc.idNota);
+        db::Query& sel = gerenciador->Q_NFeSelecionada();
+        sel.setFiltered(false);
+        sel.setFilter([ids](db::Dataset& ds) { return ids.contains(qint64(ds.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat())); });
+        sel.setFiltered(true);
+    }
+    void desligaFiltro()
+    {
+        if (gerenciador && gerenciador->Q_NFeSelecionada().filtered())
+            gerenciador->Q_NFeSelecionada().setFiltered(false);
     }
 };
 
@@ -145,6 +273,7 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     : TF_Single_Form5(gerenciador, QStringLiteral("F_eDocCancelamento")), d(std::make_unique<Private>())
 {
     d->gerenciador = gerenciador;
+    d->dono = this;
     d->transferencia = transferencia ? std::move(transferencia) : TransferenciaPelaJanela(this);
     setCaption(QStringLiteral("Cancelamento"));
     resize(460, 200);
@@ -203,6 +332,35 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     d->ckbRealizaTransferencia->setEnabled(false);
     lr->addWidget(d->ckbRealizaTransferencia);
     corpo->addWidget(d->pnlRealizouTransferencia);
+
+    d->pnlDocumentosItensLeitor = new ui::Panel(barra().Cliente, QStringLiteral("pnlDocumentosItensLeitor"));
+    auto* ld = new QVBoxLayout(d->pnlDocumentosItensLeitor);
+    auto* grupo = new QGroupBox(QStringLiteral(" Documentos com Leitor "), d->pnlDocumentosItensLeitor);
+    grupo->setObjectName(QStringLiteral("grpBoxVariasNotasSelecionadas"));
+    auto* lg = new QVBoxLayout(grupo);
+    d->grade = new QTableWidget(0, 5, grupo);
+    d->grade->setObjectName(QStringLiteral("cxGrid2Level1NotasFat"));
+    d->grade->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Recepção Física"), QStringLiteral("Pedido Destino"),
+                                         QStringLiteral("Transferência Expedição"), QString()});
+    d->grade->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    d->grade->horizontalHeader()->setStretchLastSection(true);
+    lg->addWidget(d->grade);
+    ld->addWidget(grupo);
+    corpo->addWidget(d->pnlDocumentosItensLeitor);
+    QObject::connect(d->grade, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (d->preenchendoGrade)
+            return;
+        const int linha = item->row();
+        const QString texto = item->text();
+        ui::firewall([&] {
+            if (item->column() == kColRecepcao)
+                defineRecepcaoLinha(linha, texto);
+            else if (item->column() == kColDestino)
+                defineDestinoLinha(linha, texto);
+        });
+        if (linha < int(d->documentos.size()))
+            d->mostraLinha(linha);
+    });
     d->aplicaMotivo();
 
     auto clique = [this](QAbstractButton* b, void (TF_eDocCancelamento::*f)()) {
@@ -259,24 +417,33 @@ void TF_eDocCancelamento::configura(bool notaFaturamento)
     d->vExistePedidoItensLeitor = false;
     d->vExigeRecepcaoFisicaDesistencia = d->vRecepcaoAutomatica = false;
     d->notaSaida = d->empresa = 0;
+    d->documentos.clear();
+    d->vVariosDocumentosComLeitor = false;
     if (notaFaturamento && d->gerenciador) {
         // The selected documents whose order has an item shipped with the box reader.
         db::Query leitor(QStringLiteral(
-            "SELECT S.SEQUENCIAL_PEDIDO, S.SEQUENCIAL_NOTA_SAIDA, S.CODIGO_EMPRESA FROM KORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL IN"
+            "SELECT S.SEQUENCIAL_PEDIDO, S.SEQUENCIAL_NOTA_SAIDA, S.CODIGO_EMPRESA, S.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO"
+            "  FROM KORVA_MAT.NOTA_SAIDA S JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL WHERE S.ID_NOTA_FISCAL IN"
             " (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1) AND S.SEQUENCIAL_PEDIDO IS NOT NULL"
             " AND EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
-            " AND I.MODO_EMBARQUE = 'L')"));
+            " AND I.MODO_EMBARQUE = 'L') ORDER BY N.DATA_CRIACAO, N.NUMERO_DOCUMENTO"));
         leitor.open();
-        int documentos = 0;
         for (leitor.first(); !leitor.eof(); leitor.next()) {
-            ++documentos;
-            d->origem = leitor.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asFloat();
-            d->notaSaida = leitor.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat();
-            d->empresa = leitor.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+            DocumentoComLeitor doc;
+            doc.idNota = qint64(leitor.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+            doc.numero = leitor.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+            doc.origem = leitor.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asFloat();
+            doc.notaSaida = leitor.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat();
+            doc.empresa = leitor.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+            d->documentos.push_back(doc);
         }
-        d->vExistePedidoItensLeitor = documentos == 1;
-        if (documentos != 1)
-            d->origem = d->notaSaida = d->empresa = 0;
+        d->vExistePedidoItensLeitor = !d->documentos.empty();
+        if (!d->documentos.empty())
+            d->empresa = d->documentos.front().empresa;
+        if (d->umDocumento()) {
+            d->origem = d->documentos.front().origem;
+            d->notaSaida = d->documentos.front().notaSaida;
+        }
         // The company's settings of the physical reception.
         db::Query parametros(QStringLiteral("SELECT NVL(EXIGE_RECEPCAO_CANCELAMENTO, 0) EXIGE, NVL(REALIZA_RECEPCAO_AUTO, 0) AUTOMATICA"
                                             "  FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa"));
@@ -286,7 +453,10 @@ void TF_eDocCancelamento::configura(bool notaFaturamento)
             d->vExigeRecepcaoFisicaDesistencia = parametros.fieldByName(QStringLiteral("EXIGE")).asInteger() == 1;
             d->vRecepcaoAutomatica = parametros.fieldByName(QStringLiteral("AUTOMATICA")).asInteger() == 1;
         }
+        d->vVariosDocumentosComLeitor = d->variosDocumentos() && d->vExigeRecepcaoFisicaDesistencia;
+        d->filtraSelecao();
     }
+    d->mostraGrade();
     d->aplicaMotivo();
 }
 
@@ -317,16 +487,7 @@ void TF_eDocCancelamento::edtPedidoDestinoExit()
     }
     if (d->ckbRealizaTransferencia->isChecked() && destino == qint64(d->oldPedido))
         return;   // the transfer to it is done
-    if (double(destino) == d->origem) {
-        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
-        db::abort();
-    }
-    edoc::clientePedido(double(destino), true, true);   // its own message for an order that cannot take the boxes
-    if (edoc::pedidoTemSimilar(double(destino)) || edoc::pedidoTemComposto(double(destino))) {
-        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
-                                             "transferência de produtos Expedidos manualmente!"));
-        db::abort();
-    }
+    validaDestinoCancelamento(d->origem, destino);
     // A new destination after a finished transfer: the boxes come back from the old one first.
     if (d->oldPedido > 0 && double(destino) != d->oldPedido && !d->desfazerTransferencias()) {
         d->edtPedidoDestino->setText(QString::number(qint64(d->oldPedido)));
@@ -345,6 +506,16 @@ const QString kSqlRecepcoesEncerradas = QStringLiteral(
     "   AND EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA S JOIN KORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
     "               WHERE S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA AND I.MODO_EMBARQUE = 'L')"
     "   AND EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_RECEPCAO_PRODUTO IR WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO)");
+
+bool recepcaoEncerradaCancelamento(double empresa, double nota, qint64 recepcao)
+{
+    db::Query q(QStringLiteral("SELECT COUNT(*) N FROM (") + kSqlRecepcoesEncerradas + QStringLiteral(") X"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    q.paramByName(QStringLiteral("nota")).setAsFloat(nota);
+    q.paramByName(QStringLiteral("recepcao")).setAsFloat(double(recepcao));
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+}
 
 } // namespace
 
@@ -366,12 +537,7 @@ void TF_eDocCancelamento::validarRecepcaoFisica()
     }
     if (recepcao == 0)
         return;
-    db::Query q(QStringLiteral("SELECT COUNT(*) N FROM (") + kSqlRecepcoesEncerradas + QStringLiteral(") X"));
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(d->empresa);
-    q.paramByName(QStringLiteral("nota")).setAsFloat(d->notaSaida);
-    q.paramByName(QStringLiteral("recepcao")).setAsFloat(double(recepcao));
-    q.open();
-    if (q.fieldByName(QStringLiteral("N")).asInteger() == 0) {
+    if (!recepcaoEncerradaCancelamento(d->empresa, d->notaSaida, recepcao)) {
         ui::dialogs().warning(QStringLiteral("Não é possível cancelar a Nota porque a Recepção Física informada não foi Encerrado! Por favor, "
                                              "verifique!"));
         db::abort();
@@ -418,6 +584,8 @@ void TF_eDocCancelamento::FormCloseQuery(bool& podeFechar)
 {
     // An unconfirmed transfer is undone; when that fails the window stays open.
     podeFechar = d->desfazerTransferencias();
+    if (podeFechar)
+        d->desligaFiltro();
 }
 
 void TF_eDocCancelamento::SpeedButton3Click()
@@ -428,7 +596,38 @@ void TF_eDocCancelamento::SpeedButton3Click()
             ui::dialogs().warning(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
             db::abort();
         }
-        if (d->rdbDesistenciaVenda->isChecked() && d->vExigeRecepcaoFisicaDesistencia && !d->vRecepcaoAutomatica) {
+        if (d->variosDocumentos()) {
+            // Every listed document needs its reception or its destination, and under "Novo
+            // Faturamento" a finished transfer to it.
+            const bool novo = d->rdbNovoFaturamento->isChecked();
+            if (d->gradeVisivel()) {
+                for (const DocumentoComLeitor& doc : d->documentos) {
+                    if (!novo && d->vExigeRecepcaoFisicaDesistencia && doc.recepcao == 0) {
+                        ui::dialogs().warning(QStringLiteral("ATENÇÃO!\rPara o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção "
+                                                             "Física encerrada para Documento Nº ")
+                                              + doc.numero + QStringLiteral(",\r e a mesma se encontra sem preenchimento! Por favor, verifique!"));
+                        return;
+                    }
+                    if (novo && doc.destino == 0) {
+                        ui::dialogs().warning(QStringLiteral("ATENÇÃO!\rPara o motivo \"Novo Faturamento\" é obrigatório informar um Pedido de "
+                                                             "Destino para Documento Nº ")
+                                              + doc.numero + QStringLiteral(",\r e o mesmo se encontra sem preenchimento! Por favor, verifique!"));
+                        return;
+                    }
+                }
+            }
+            if (novo) {
+                for (const DocumentoComLeitor& doc : d->documentos) {
+                    if (!doc.finalizada || doc.transferidoPara != doc.destino) {
+                        ui::dialogs().warning(QStringLiteral("ATENÇÃO!\rNão é possível prosseguir com o Cancelamento porque restaram itens da "
+                                                             "expedição pra serem transferidos para o Pedido de Destino! Por favor, clique "
+                                                             "novamente em \"Transferência Expedição."));
+                        return;
+                    }
+                }
+            }
+        }
+        if (d->rdbDesistenciaVenda->isChecked() && d->umDocumento() && d->vExigeRecepcaoFisicaDesistencia && !d->vRecepcaoAutomatica) {
             if (d->edtRecepcaoFisica->text().trimmed().isEmpty()) {
                 ui::dialogs().warning(QStringLiteral("ATENÇÃO! Para o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção "
                                                      "Física encerrada e a mesma se encontra sem preenchimento! Por favor, verifique!"));
@@ -438,7 +637,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
             }
             validarRecepcaoFisica();
         }
-        if (d->rdbNovoFaturamento->isChecked()) {
+        if (d->rdbNovoFaturamento->isChecked() && d->umDocumento()) {
             if (d->edtPedidoDestino->text().trimmed().isEmpty()) {
                 ui::dialogs().warning(QStringLiteral("ATENÇÃO! Para o motivo \"Novo Faturamento\" é obrigatório informar uma Pedido de Destino e "
                                                      "o mesmo se encontra sem preenchimento! Por favor, verifique!"));
@@ -453,6 +652,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
             }
         }
     }
+    d->desligaFiltro();
     d->carregaDadosCancelamento();
     // The reprint choice goes back as 0 when the selected document's company uses NF-e.
     int reimprime = imprime;
@@ -472,5 +672,102 @@ void TF_eDocCancelamento::B_SairClick()
     d->carregaDadosCancelamento();
     if (d->gerenciador)
         d->gerenciador->dadosCancelamento(d->dados(false, 0));
+    d->desligaFiltro();
     closeForm();
+}
+
+bool TF_eDocCancelamento::variosDocumentosComLeitor() const
+{
+    return d->vVariosDocumentosComLeitor;
+}
+
+int TF_eDocCancelamento::linhasDocumentos() const
+{
+    return d->variosDocumentos() ? int(d->documentos.size()) : 0;
+}
+
+void TF_eDocCancelamento::defineRecepcaoLinha(int linha, const QString& texto)
+{
+    DocumentoComLeitor& doc = d->documento(linha);
+    if (d->vRecepcaoAutomatica)
+        return;   // the reception is made automatically
+    doc.recepcao = 0;
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return;
+    bool numero = false;
+    const qint64 recepcao = t.toLongLong(&numero);
+    if (!numero || recepcao < 0) {
+        ui::dialogs().warning(QStringLiteral("Informe o número da Recepção Física."));
+        db::abort();
+    }
+    if (recepcao == 0)
+        return;
+    if (!recepcaoEncerradaCancelamento(doc.empresa, doc.notaSaida, recepcao)) {
+        ui::dialogs().warning(QStringLiteral("Documento Nº ") + doc.numero
+                              + QStringLiteral(", não será possível cancelar a Nota porque a Recepção Física informada não foi Encerrado! "
+                                               "Por favor, verifique!"));
+        db::abort();
+    }
+    doc.recepcao = int(recepcao);
+}
+
+void TF_eDocCancelamento::defineDestinoLinha(int linha, const QString& texto)
+{
+    DocumentoComLeitor& doc = d->documento(linha);
+    const QString t = texto.trimmed();
+    bool numero = t.isEmpty();
+    const qint64 destino = t.isEmpty() ? 0 : t.toLongLong(&numero);
+    if (!numero || destino < 0) {
+        ui::dialogs().warning(QStringLiteral("Informe o número do Pedido de Destino."));
+        db::abort();
+    }
+    if (destino == doc.destino)
+        return;
+    // The boxes moved to the previous destination come back first; when they cannot, the
+    // row keeps it.
+    if (doc.transferidoPara > 0 && !d->vConfirma) {
+        if (!d->transferencia->desfaz(doc.origem, doc.transferidoPara))
+            db::abort();
+        doc.transferidoPara = 0;
+        doc.finalizada = false;
+    }
+    doc.destino = 0;
+    if (destino == 0)
+        return;
+    validaDestinoCancelamento(doc.origem, destino);
+    doc.destino = int(destino);
+}
+
+void TF_eDocCancelamento::transfereLinha(int linha)
+{
+    DocumentoComLeitor& doc = d->documento(linha);
+    if (!d->rdbNovoFaturamento->isChecked() || doc.destino <= 0)
+        return;
+    doc.finalizada = d->transferencia->transfere(doc.origem, doc.destino);
+    doc.transferidoPara = doc.destino;
+    d->mostraLinha(linha);
+    if (doc.finalizada)
+        ui::dialogs().information(QStringLiteral("Transferência Concluída"));
+}
+
+void TF_eDocCancelamento::pesquisaRecepcaoLinha(int linha)
+{
+    DocumentoComLeitor& doc = d->documento(linha);
+    if (d->vRecepcaoAutomatica)
+        return;
+    QVariant escolhida;
+    if (pesquisaRecepcaoFisica) {
+        escolhida = pesquisaRecepcaoFisica();
+    } else if (F_PesquisaGlobal5) {
+        QString sql = kSqlRecepcoesEncerradas;
+        sql.replace(QStringLiteral(":empresa"), QString::number(qint64(doc.empresa)))
+            .replace(QStringLiteral(":nota"), QString::number(qint64(doc.notaSaida)))
+            .replace(QStringLiteral(":recepcao"), QStringLiteral("0"));
+        escolhida = F_PesquisaGlobal5->Open(sql + QStringLiteral(" ORDER BY 1 DESC"), 1, 1, 3, pgStyle::pgWordSearch);
+    }
+    if (!escolhida.isNull() && !escolhida.toString().trimmed().isEmpty()) {
+        defineRecepcaoLinha(linha, escolhida.toString());
+        d->mostraLinha(linha);
+    }
 }

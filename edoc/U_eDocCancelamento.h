@@ -59,6 +59,19 @@ public:
     std::function<QVariant()> pesquisaRecepcaoFisica;
     void btnTranferenciaExpedicaoClick();
     void FormCloseQuery(bool& podeFechar);
+
+    // Several selected documents with reader-shipped boxes: the grid " Documentos com Leitor "
+    // (one row per such document, the manager's selection filtered to them while the window
+    // is open), each row with its reception or destination and its own box transfer.
+    bool variosDocumentosComLeitor() const;   // the grid asks a reception per document
+    int linhasDocumentos() const;
+    // Typing a row's reception (checked closed for that document) or destination (checked
+    // like the single destination; a destination changed after a transfer moves the boxes
+    // back first). A refused value leaves the row empty; warning and silent abort.
+    void defineRecepcaoLinha(int linha, const QString& texto);
+    void defineDestinoLinha(int linha, const QString& texto);
+    void transfereLinha(int linha);   // the row's transfer button
+    void pesquisaRecepcaoLinha(int linha);   // the reception column's search (pesquisaRecepcaoFisica)
     void SpeedButton3Click();   // OK
     void B_SairClick() override;   // Sair
 

@@ -60,9 +60,13 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
         return;
     }
     mensagemCancelamento.clear();
-    const DadosCancelamento& dados = vDadosCancelamento;
+    DadosCancelamento dados = vDadosCancelamento;
     if (!dados.confirmado)
         return;
+    if (const auto doc = dados.documentos.find(qint64(id)); doc != dados.documentos.end()) {
+        dados.id_recepcao_produto = doc->second.id_recepcao_produto;
+        dados.sequencial_pedido_destino = doc->second.sequencial_pedido_destino;
+    }
     const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
     exibirLog(QStringLiteral("Configurando Cancelamento..."));
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));

@@ -59,8 +59,10 @@ struct BotoesEmailXmlDesabilitados {
 void TF_eDoc::btnReenviaClick()
 {
     reenviarEmailFacade();
-    if (d->TabSheetRomaneio->tabVisible())
+    if (d->TabSheetRomaneio->tabVisible()) {
         EnviarEmailTransportadora(selecionarNFe());
+        enviarArquivoExpedicao(selecionarNFe());
+    }
 }
 
 void TF_eDoc::btnExportaClick()

@@ -333,6 +333,44 @@ void edocExportacao(platform::db::Connection& c)
         c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
                                  " VALUES (:1, :2, 'DATA_PRODUCAO', 'yyyymmdd', 3)"), {layout * 10 + 3, layout});
     }
+
+    // The shipping files by e-mail: layouts of the JSON and CSV kinds beside the three text
+    // ones, a reception layout and an inactive one, process 7 with company 2's text, and one
+    // customer of company 2 per layout kind with a billing address.
+    const char* const expedicaoEmail[] = {
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (4, 'MERCADO CENTRAL - JSON', 'J')",
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (5, 'MERCADO CENTRAL - CSV', 'E')",
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato, tipo) VALUES (6, 'RECEPCAO DE CAIXAS', 'T', 'R')",
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato, ativo) VALUES (7, 'LAYOUT DESATIVADO', 'T', 0)",
+        "INSERT INTO korva.processo_notificacao (id_processo_notificacao, descricao, remetente_default) VALUES"
+        " (7, 'ARQUIVO EXPEDICAO', 'expedicao@valeverde.com.br')",
+        "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES (9681, 7,"
+        " 'Arquivo da expedição do pedido <NUMERO_PEDIDO>', 'Segue em anexo o arquivo da expedição do pedido <NUMERO_PEDIDO>.')",
+        "UPDATE korva_ven.parametros SET id_auto_texto_exped_fat_email = 9681 WHERE codigo_empresa = 2",
+    };
+    for (const char* l : expedicaoEmail)
+        c.execute(QString::fromUtf8(l));
+    for (int layout = 4; layout <= 5; ++layout) {
+        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                                 " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                                 " VALUES (:1, :2, 'PESO', '0000000,000', 2)"), {layout * 10 + 2, layout});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                                 " VALUES (:1, :2, 'DATA_PRODUCAO', 'yyyymmdd', 3)"), {layout * 10 + 3, layout});
+    }
+    const char* const clientesExpedicao[] = {"ACOUGUE VIRGULA LTDA", "ACOUGUE PONTO E VIRGULA LTDA", "ACOUGUE POSICIONAL LTDA",
+                                             "ACOUGUE JSON LTDA", "ACOUGUE CSV LTDA"};
+    for (int k = 1; k <= 5; ++k) {
+        const int id = 9680 + k;
+        const QString nome = QString::fromLatin1(clientesExpedicao[k - 1]);
+        c.execute(QStringLiteral("INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, uf, cidade, ativa) VALUES (:1, :2, 'J', 'MT', 'CUIABA', 1)"),
+                  {id, nome});
+        c.execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, uf, id_entidade, enviar_arquivo_expedicao_email,"
+                                 " id_layout_arquivo_exp_rec) VALUES (:1, :2, 'MT', :1, 1, :3)"),
+                  {id, nome, k});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES (:1, :2, 'FA', :3)"),
+                  {id, id, QStringLiteral("expedicao%1@cliente.com.br").arg(k)});
+    }
 }
 
 } // namespace bizdb::demo

@@ -1187,3 +1187,9 @@ ALTER TABLE korva_fin.titulo_receber ADD (codigo_autorizacao_cartao VARCHAR2(30)
 -- ============================================================ edoc_grupos_nfe
 -- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
 ALTER TABLE korva_fin.especie_cobranca ADD (cnpj_credenciadora VARCHAR2(18));
+
+-- Whether the customer gets the shipping file of its invoices by e-mail, and in which layout.
+ALTER TABLE korva_fin.cliente ADD (
+  enviar_arquivo_expedicao_email NUMBER(1) DEFAULT 0,
+  id_layout_arquivo_exp_rec      NUMBER(10)
+);

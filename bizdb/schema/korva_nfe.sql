@@ -331,3 +331,19 @@ CREATE TABLE korva_nfe.item_nota_exportacao (
 CREATE INDEX korva_nfe.ix_item_nota_exportacao_item ON korva_nfe.item_nota_exportacao (id_item_nota);
 
 CREATE SEQUENCE korva_nfe.sq_item_nota_exportacao;
+
+-- The shipping data of an NF-e for the customers' shipping files: one row per box read for
+-- the order of its outgoing invoice, with the invoice's and the order's own data. Every
+-- column but ID_NOTA_FISCAL is a field a layout may name.
+CREATE VIEW korva_ven.v_dados_layout_arquivo_exp_rec AS
+  SELECT nf.id_nota_fiscal, l.numero_caixa, l.peso, l.peso_embalagem, l.quantidade, l.data_producao,
+         l.data_movimentacao, pr.codigo_produto, pr.descricao descricao_produto, pr.codigo_unidade_medida unidade,
+         nf.numero_documento numero_nota, nf.serie, nf.data_emissao, nf.chave_acesso, pe.numero_pedido,
+         ns.sequencial_romaneio, nf.codigo_empresa, nf.nome_dest nome_destinatario, nf.cnpj_dest cnpj_destinatario,
+         ns.peso_bruto peso_bruto_nota, nf.valor_total valor_total_nota
+    FROM korva_nfe.nota_fiscal nf
+    JOIN korva_mat.nota_saida ns ON ns.id_nota_fiscal = nf.id_nota_fiscal
+    JOIN korva_ven.pedido pe ON pe.sequencial_pedido = ns.sequencial_pedido
+    JOIN korva_ven.item_pedido ip ON ip.sequencial_pedido = pe.sequencial_pedido
+    JOIN korva_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
+    LEFT JOIN korva_ven.produto pr ON pr.sequencial_produto = NVL(l.sequencial_produto, ip.sequencial_produto);

@@ -1010,3 +1010,13 @@ ALTER TABLE korva_ven.recepcao_produto ADD (
   data_encerramento     DATE,
   sequencial_nota_saida NUMBER(10)
 );
+
+-- Shipping-file layouts: only active layouts of the shipping kind (TIPO 'E'; 'R' reception)
+-- are sent to customers.
+ALTER TABLE korva_ven.layout_arquivo_exp_rec ADD (
+  ativo NUMBER(1) DEFAULT 1,
+  tipo  VARCHAR2(1) DEFAULT 'E'
+);
+
+-- The ready-made e-mail text of the customers' shipping files.
+ALTER TABLE korva_ven.parametros ADD (id_auto_texto_exped_fat_email NUMBER(10));

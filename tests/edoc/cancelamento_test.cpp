@@ -7,6 +7,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDocCancelamento.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -484,6 +485,221 @@ TEST_F(CancelamentoNFe, DesistenciaExigeRecepcaoFisicaEncerrada)
             EXPECT_EQ(dados.id_recepcao_produto, exige ? 88901 : 0);
         });
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two selected NF-e of the load list billing orders shipped with the box reader (9611 and the
+// composed 9613): the grid " Documentos com Leitor " asks each one's destination or reception,
+// a refused value leaves its row empty, OK needs every row, and any way out of the window shows
+// the manager's whole selection again.
+class CancelamentoVariosDocumentos : public CancelamentoNFe {
+protected:
+    qint64 id1 = 0, id2 = 0;
+    QString numero1, numero2;
+
+    void SetUp() override
+    {
+        CancelamentoNFe::SetUp();
+        id1 = autorizada();
+        id2 = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE codigo_empresa = 1 AND id_nota_fiscal <> :1"),
+                            {id1})
+                  .toLongLong();
+        ASSERT_GT(id2, 0);
+        numero1 = coluna(id1, "numero_documento").toString();
+        numero2 = coluna(id2, "numero_documento").toString();
+        for (const char* sql : {"UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido IN (9611, 9613)",
+                                "UPDATE korva_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 9613"})
+            conn().execute(QString::fromLatin1(sql));
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, sequencial_pedido)"
+                                      " VALUES (889001, 1, :1, 9611)"),
+                       {id1});
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, sequencial_pedido)"
+                                      " VALUES (889002, 1, :1, 9613)"),
+                       {id2});
+    }
+    // The manager's selection holding both documents.
+    static void selecionaOsDois(TF_eDoc& j, qint64 outro)
+    {
+        j.selecionarNFe();
+        InsereClausulaIn(1, double(outro));
+        j.Q_NFeSelecionada().close();
+        j.Q_NFeSelecionada().open();
+        ASSERT_EQ(j.Q_NFeSelecionada().recordCount(), 2);
+    }
+};
+
+TEST_F(CancelamentoVariosDocumentos, NovoFaturamentoPedeDestinoETransferenciaDeCadaDocumento)
+{
+    abre(id1, [&](TF_eDoc& j) {
+        selecionaOsDois(j, id2);
+        QStringList registro;
+        auto falsa = std::make_unique<TransferenciaFalsa>();
+        TransferenciaFalsa* t = falsa.get();
+        t->registro = &registro;
+        TF_eDocCancelamento dialogo(&j, std::move(falsa));
+        auto visivel = [&](const char* nome) { return dialogo.component<QWidget>(QString::fromLatin1(nome))->isVisibleTo(&dialogo); };
+        dialogo.configura(true);
+        EXPECT_EQ(dialogo.linhasDocumentos(), 2);
+        EXPECT_FALSE(dialogo.variosDocumentosComLeitor()) << "the company does not require the reception";
+        EXPECT_FALSE(visivel("pnlDocumentosItensLeitor")) << "a withdrawn sale asks nothing per document without the settings";
+        EXPECT_FALSE(visivel("pnlRecepcaoFisica"));
+        dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        EXPECT_TRUE(visivel("pnlDocumentosItensLeitor"));
+        EXPECT_FALSE(visivel("pnlPedidoDestino")) << "several documents: the destination goes per row";
+
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Pedido de Destino para Documento Nº ") + numero1 + QStringLiteral(","));
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado);
+
+        struct Caso {
+            int linha;
+            const char* texto;
+            const char* aviso;
+        };
+        for (const Caso& c : {Caso{0, "9611", "não pode ser o mesmo que o Pedido Origem"}, Caso{1, "9613", "não pode ser o mesmo"},
+                              Caso{0, "9613", "Composição ou Similares"}, Caso{1, "12a", "Informe o número do Pedido de Destino"}}) {
+            SCOPED_TRACE(c.texto);
+            tui::dialogs().expect(MsgKind::Warning, c.aviso);
+            EXPECT_THROW(dialogo.defineDestinoLinha(c.linha, QString::fromLatin1(c.texto)), platform::db::Abort);
+        }
+        // The refused second row stays empty and OK names it.
+        dialogo.defineDestinoLinha(0, QStringLiteral("9612"));
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Documento Nº ") + numero2 + QStringLiteral(","));
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado);
+        dialogo.defineDestinoLinha(1, QStringLiteral("9612"));
+        EXPECT_TRUE(registro.isEmpty());
+
+        tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+        dialogo.transfereLinha(0);
+        tui::dialogs().expect(MsgKind::Warning, "restaram itens da expedição");
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado) << "the second row's boxes were not moved";
+        t->termina = false;
+        dialogo.transfereLinha(1);
+        tui::dialogs().expect(MsgKind::Warning, "restaram itens da expedição");
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado) << "boxes left behind on the second row";
+        t->termina = true;
+        tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+        dialogo.transfereLinha(1);
+        EXPECT_EQ(registro, (QStringList{QStringLiteral("transfere 9611 9612"), QStringLiteral("transfere 9613 9612"),
+                                         QStringLiteral("transfere 9613 9612")}));
+        EXPECT_TRUE(j.Q_NFeSelecionada().filtered());
+
+        dialogo.SpeedButton3Click();
+        const DadosCancelamento& dados = j.cancelamento();
+        ASSERT_TRUE(dados.confirmado);
+        EXPECT_EQ(dados.motivo, "N");
+        ASSERT_EQ(dados.documentos.size(), 2u);
+        EXPECT_EQ(dados.documentos.at(id1).sequencial_pedido_destino, 9612);
+        EXPECT_EQ(dados.documentos.at(id2).sequencial_pedido_destino, 9612);
+        EXPECT_FALSE(j.Q_NFeSelecionada().filtered());
+        EXPECT_EQ(j.Q_NFeSelecionada().recordCount(), 2);
+        registro.clear();
+        bool podeFechar = false;
+        dialogo.FormCloseQuery(podeFechar);
+        EXPECT_TRUE(podeFechar);
+        EXPECT_TRUE(registro.isEmpty()) << "confirmed transfers stay";
+    });
+}
+
+// Closed by its title bar after a transfer: the boxes come back and the manager's selection is
+// whole again; when they cannot come back the window stays, still listing its documents.
+TEST_F(CancelamentoVariosDocumentos, FecharSemConfirmarDesfazERestauraASelecao)
+{
+    abre(id1, [&](TF_eDoc& j) {
+        selecionaOsDois(j, id2);
+        QStringList registro;
+        auto falsa = std::make_unique<TransferenciaFalsa>();
+        TransferenciaFalsa* t = falsa.get();
+        t->registro = &registro;
+        TF_eDocCancelamento dialogo(&j, std::move(falsa));
+        dialogo.configura(true);
+        EXPECT_TRUE(j.Q_NFeSelecionada().filtered());
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        dialogo.defineDestinoLinha(1, QStringLiteral("9612"));
+        tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+        dialogo.transfereLinha(1);
+
+        t->desfazOk = false;
+        bool podeFechar = true;
+        dialogo.FormCloseQuery(podeFechar);
+        EXPECT_FALSE(podeFechar);
+        EXPECT_TRUE(j.Q_NFeSelecionada().filtered()) << "the window stays open with its documents";
+        EXPECT_THROW(dialogo.defineDestinoLinha(1, QStringLiteral("9611")), platform::db::Abort)
+            << "another destination needs the boxes back first";
+
+        t->desfazOk = true;
+        dialogo.FormCloseQuery(podeFechar);
+        EXPECT_TRUE(podeFechar);
+        EXPECT_EQ(registro, (QStringList{QStringLiteral("transfere 9613 9612"), QStringLiteral("desfaz 9613 9612"),
+                                         QStringLiteral("desfaz 9613 9612"), QStringLiteral("desfaz 9613 9612")}));
+        EXPECT_FALSE(j.Q_NFeSelecionada().filtered());
+        EXPECT_EQ(j.Q_NFeSelecionada().recordCount(), 2) << "the whole selection again";
+        EXPECT_FALSE(j.cancelamento().confirmado);
+    });
+}
+
+// "Desistência da Venda" for a company requiring the reception: each row needs a closed reception
+// of its own outgoing invoice.
+TEST_F(CancelamentoVariosDocumentos, DesistenciaPedeRecepcaoEncerradaDeCadaDocumento)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET exige_recepcao_cancelamento = 1 WHERE codigo_empresa = 1"));
+    for (const char* sql : {"INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " data_encerramento, sequencial_nota_saida) VALUES (88901, 1, 'N', SYSDATE, SYSDATE, 889001)",
+                            "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " sequencial_nota_saida) VALUES (88904, 1, 'N', SYSDATE, 889002)",
+                            "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " data_encerramento, sequencial_nota_saida) VALUES (88905, 1, 'N', SYSDATE, SYSDATE, 889002)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889011, 88901, 1, 10)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889041, 88904, 1, 10)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889051, 88905, 1, 10)"})
+        conn().execute(QString::fromLatin1(sql));
+    abre(id1, [&](TF_eDoc& j) {
+        selecionaOsDois(j, id2);
+        TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
+        dialogo.configura(true);
+        EXPECT_TRUE(dialogo.variosDocumentosComLeitor());
+        EXPECT_TRUE(dialogo.component<QWidget>(QStringLiteral("pnlDocumentosItensLeitor"))->isVisibleTo(&dialogo));
+        dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Recepção Física encerrada para Documento Nº ") + numero1 + QStringLiteral(","));
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado);
+
+        struct Caso {
+            int linha;
+            const char* texto;
+        };
+        // Another invoice's reception, a reception still open, one that does not exist.
+        for (const Caso& c : {Caso{1, "88901"}, Caso{1, "88904"}, Caso{0, "88905"}, Caso{0, "88999"}}) {
+            SCOPED_TRACE(c.texto);
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Documento Nº ") + (c.linha ? numero2 : numero1)
+                                                        + QStringLiteral(", não será possível cancelar a Nota"));
+            EXPECT_THROW(dialogo.defineRecepcaoLinha(c.linha, QString::fromLatin1(c.texto)), platform::db::Abort);
+        }
+        dialogo.pesquisaRecepcaoFisica = [] { return QVariant(88901); };
+        dialogo.pesquisaRecepcaoLinha(0);
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("para Documento Nº ") + numero2 + QStringLiteral(","));
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado) << "the refused row stays empty";
+        dialogo.defineRecepcaoLinha(1, QStringLiteral("88905"));
+        dialogo.SpeedButton3Click();
+        const DadosCancelamento& dados = j.cancelamento();
+        ASSERT_TRUE(dados.confirmado);
+        EXPECT_EQ(dados.motivo, "D");
+        ASSERT_EQ(dados.documentos.size(), 2u);
+        EXPECT_EQ(dados.documentos.at(id1).id_recepcao_produto, 88901);
+        EXPECT_EQ(dados.documentos.at(id2).id_recepcao_produto, 88905);
+        EXPECT_FALSE(j.Q_NFeSelecionada().filtered());
+    });
 }
 
 } // namespace
