@@ -284,9 +284,16 @@ public:
     void imprimeFacade();
     void previewFacade();
     void previewNFe();
+    // The NFS-e page's preview: the manager's PDFs of the ticked NFS-e it renders, merged and
+    // opened; the others in the NFS-e conference copy.
+    void previewNFSe();
     // The PDF the manager names for an NF-e, fetched only from the manager's own host and
     // only when it is a PDF, into the temporary folder as <key>.pdf; raises with the reason.
     QString baixarPdfNFe(const QString& chave);
+    // The same for an NFS-e (by the company's city, RPS number and series), as <number>.pdf.
+    QString baixarPdfNFSe(const QString& numero, const QString& serie, const QString& chave);
+    // The conference copy of the NFS-e under key 5, with each note's instalments and items.
+    platform::report::Report& relatorioConferenciaNFSe();
     // Where a merged PDF goes: the default printer, the viewer. Replaceable (tests);
     // by default ImprimeArquivo and AbreArquivo.
     std::function<bool(const QString& arquivo)> imprimeArquivoPdf, abreArquivoPdf;

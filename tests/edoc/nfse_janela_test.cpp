@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
@@ -391,6 +392,98 @@ TEST_F(GerenciadorNFSe, InutilizacaoDeNumerosDeServico)
     EXPECT_EQ(nfse, 1);
     EXPECT_EQ(nfe, 0);
     EXPECT_EQ(j.component<QTableWidget>(QStringLiteral("DBGrid1"))->rowCount(), 1);
+}
+
+// The preview of NFS-e the manager does not render: one conference page per note, each with
+// its own items and instalments (an instalment without value left out); a cancelled note
+// carries the cancelled stamp when its company prints it, and is refused when it does not.
+TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
+{
+    struct Caso {
+        const char* nome;
+        const char* situacao862;
+        int tarja;
+        const char* titulo862;   // nullptr: the note is refused, no page
+    };
+    const Caso casos[] = {
+        {"em digitação", "D", 0, "Conferência"},
+        {"cancelada com tarja", "C", 1, "Cancelado"},
+        {"cancelada sem tarja", "C", 0, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 9862"));
+        conn().execute(QStringLiteral("DELETE FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 9862"));
+        segundaNota();
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = :1 WHERE id_nota_fiscal = 9862"),
+                       {QString::fromLatin1(c.situacao862)});
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET nfe_tarja_cancelada = :1 WHERE codigo_empresa = 1"), {c.tarja});
+        conn().execute(QStringLiteral("DELETE FROM korva_nfe.item_nota WHERE id_nota_fiscal IN (9861, 9862)"));
+        conn().execute(QStringLiteral("DELETE FROM korva_nfe.duplicata WHERE id_nota_fiscal IN (9861, 9862)"));
+        const struct {
+            int id, nota, numero;
+            const char *codigo, *descricao;
+            double quantidade, unitario;
+        } itens[] = {{98611, 9861, 1, "SRV-DESOSSA", "SERVICO DE DESOSSA DE CARCACAS", 120, 20},
+                     {98612, 9861, 2, "SRV-VACUO", "EMBALAGEM A VACUO", 10, 10},
+                     {98621, 9862, 1, "SRV-TUNEL", "CONGELAMENTO EM TUNEL", 1, 100}};
+        for (const auto& i : itens)
+            conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                          " unidade, quantidade, valor_unitario, valor_total) VALUES (:1, :2, :3, :4, :5, 'UN', :6, :7, :8)"),
+                           {i.id, i.nota, i.numero, QString::fromLatin1(i.codigo), QString::fromLatin1(i.descricao), i.quantidade, i.unitario,
+                            i.quantidade * i.unitario});
+        const struct {
+            int id, nota, numero;
+            const char* vencimento;
+            double valor;
+        } parcelas[] = {{98611, 9861, 1, "2027-01-15", 1250}, {98612, 9861, 2, "2027-02-15", 1250},
+                        {98613, 9861, 3, "2027-04-15", 0},    {98621, 9862, 1, "2027-03-20", 100}};
+        for (const auto& d : parcelas)
+            conn().execute(QStringLiteral("INSERT INTO korva_nfe.duplicata (id_duplicata, id_nota_fiscal, numero, data_vencimento, valor)"
+                                          " VALUES (:1, :2, :3, TO_DATE(:4, 'YYYY-MM-DD'), :5)"),
+                           {d.id, d.nota, d.numero, QString::fromLatin1(d.vencimento), d.valor});
+
+        QList<QStringList> paginas;
+        bool visualizada = false;
+        abre({9861, 9862}, [&](TF_eDoc& j) {
+            j.exibeConferencia = [&](platform::report::Report& r, bool visualizar) {
+                visualizada = visualizar;
+                for (const auto& pagina : r.run().pages)
+                    paginas << pagina.texts();
+            };
+            j.abreArquivoPdf = [](const QString&) {
+                ADD_FAILURE() << "nothing the manager renders was selected";
+                return true;
+            };
+            EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isVisibleTo(&j));
+            j.marcarTodosNFSe(1);   // a cancelled note is ticked by hand
+            if (c.titulo862) {
+                j.btnPreviewClick();
+            } else {
+                tui::dialogs().expect(MsgKind::Warning, "ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!");
+                EXPECT_THROW(j.btnPreviewClick(), platform::db::Abort);
+            }
+            EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isEnabled());
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        EXPECT_TRUE(visualizada);
+        ASSERT_EQ(paginas.size(), c.titulo862 ? 2 : 1);
+        const QStringList& p861 = paginas[0];
+        const QString t861 = p861.join(u'|');
+        for (const char* texto : {"SERVICO DE DESOSSA DE CARCACAS", "EMBALAGEM A VACUO", "15/01/2027", "15/02/2027", "1.250,00", "Conferência"})
+            EXPECT_TRUE(p861.contains(QString::fromUtf8(texto))) << texto << " in " << t861.toStdString();
+        for (const char* texto : {"CONGELAMENTO EM TUNEL", "20/03/2027", "15/04/2027", "Cancelado"})
+            EXPECT_FALSE(p861.contains(QString::fromUtf8(texto))) << texto << " in " << t861.toStdString();
+        if (c.titulo862) {
+            const QStringList& p862 = paginas[1];
+            const QString t862 = p862.join(u'|');
+            for (const char* texto : {"CONGELAMENTO EM TUNEL", "20/03/2027", "100,00", c.titulo862})
+                EXPECT_TRUE(p862.contains(QString::fromUtf8(texto))) << texto << " in " << t862.toStdString();
+            for (const char* texto : {"SERVICO DE DESOSSA DE CARCACAS", "EMBALAGEM A VACUO", "15/01/2027"})
+                EXPECT_FALSE(p862.contains(QString::fromUtf8(texto))) << texto << " in " << t862.toStdString();
+        }
+    }
 }
 
 } // namespace
