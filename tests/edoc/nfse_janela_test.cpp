@@ -403,10 +403,12 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
         const char* nome;
         const char* situacao862;
         int tarja;
-        const char* titulo862;   // nullptr: the note is refused, no page
+        const char* titulo862;   // nullptr: the note is refused or rendered by the manager, no page
+        bool pdf862 = false;     // the manager renders it: its PDF is merged and opened
     };
     const Caso casos[] = {
         {"em digitação", "D", 0, "Conferência"},
+        {"autorizada pelo manager", "A", 0, nullptr, true},
         {"cancelada com tarja", "C", 1, "Cancelado"},
         {"cancelada sem tarja", "C", 0, nullptr},
     };
@@ -443,7 +445,17 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
                                           " VALUES (:1, :2, :3, TO_DATE(:4, 'YYYY-MM-DD'), :5)"),
                            {d.id, d.nota, d.numero, QString::fromLatin1(d.vencimento), d.valor});
 
+        FakeManager m;
+        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        RpsManager rps862;
+        rps862.handle = QStringLiteral("6998");
+        rps862.nrps = QStringLiteral("862");
+        rps862.serie = QStringLiteral("A1");
+        rps862.situacao = QStringLiteral("AUTORIZADA");
+        m.nfse().rps(rps862);
         QList<QStringList> paginas;
+        QStringList abertos;
         bool visualizada = false;
         abre({9861, 9862}, [&](TF_eDoc& j) {
             j.exibeConferencia = [&](platform::report::Report& r, bool visualizar) {
@@ -451,13 +463,13 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
                 for (const auto& pagina : r.run().pages)
                     paginas << pagina.texts();
             };
-            j.abreArquivoPdf = [](const QString&) {
-                ADD_FAILURE() << "nothing the manager renders was selected";
+            j.abreArquivoPdf = [&](const QString& a) {
+                abertos << a;
                 return true;
             };
             EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isVisibleTo(&j));
             j.marcarTodosNFSe(1);   // a cancelled note is ticked by hand
-            if (c.titulo862) {
+            if (c.titulo862 || c.pdf862) {
                 j.btnPreviewClick();
             } else {
                 tui::dialogs().expect(MsgKind::Warning, "ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!");
@@ -469,6 +481,19 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
         F_eDoc = nullptr;
         EXPECT_TRUE(visualizada);
         ASSERT_EQ(paginas.size(), c.titulo862 ? 2 : 1);
+        ASSERT_EQ(abertos.size(), c.pdf862 ? 1 : 0);
+        if (c.pdf862) {
+            EXPECT_TRUE(QFileInfo(abertos[0]).fileName().startsWith(QLatin1String("Danfe"))) << abertos[0].toStdString();
+            QFile f(abertos[0]);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-");
+            QStringList pedidos;
+            for (const auto& q : m.requisicoes())
+                if (q.caminho == QLatin1String("/ManagerAPIWeb/nfse/imprime"))
+                    pedidos << q.consulta;
+            ASSERT_EQ(pedidos.size(), 1);
+            for (const char* campo : {"NumRPS=862", "SerieRPS=A1", "url=1", "NomeCidade="})
+                EXPECT_TRUE(pedidos[0].contains(QLatin1String(campo))) << pedidos[0].toStdString();
+        }
         const QStringList& p861 = paginas[0];
         const QString t861 = p861.join(u'|');
         for (const char* texto : {"SERVICO DE DESOSSA DE CARCACAS", "EMBALAGEM A VACUO", "15/01/2027", "15/02/2027", "1.250,00", "Conferência"})

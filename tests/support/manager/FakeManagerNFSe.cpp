@@ -167,6 +167,15 @@ RespostaManager FakeNFSe::responde(const RequisicaoManager& r, const QString& op
             }
         return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeCancelamento") + d + QStringLiteral("NFS-e não autorizada"));
     }
+    if (operacao == QLatin1String("imprime")) {
+        // The address of the PDF of an RPS it holds ("url=1", by NumRPS and SerieRPS).
+        for (const RpsManager& x : m_rps)
+            if (x.nrps == r.campos.value(QStringLiteral("NumRPS")) && x.serie == r.campos.value(QStringLiteral("SerieRPS")))
+                return texto(r.campos.value(QStringLiteral("url")) == QLatin1String("1")
+                                 ? m_dono.base() + QStringLiteral("/ManagerAPIWeb/pdf/nfse-") + x.nrps + QStringLiteral(".pdf")
+                                 : QStringLiteral("OK") + d + QStringLiteral("Documento impresso"));
+        return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeNaoEncontrada") + d + QStringLiteral("RPS não encontrado"));
+    }
     if (operacao == QLatin1String("email")) {
         if (!porHandle(r.campos.value(QStringLiteral("Handle"))))
             return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeHandleNotFound") + d + QStringLiteral("Handle não encontrado"));

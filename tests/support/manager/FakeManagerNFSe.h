@@ -14,6 +14,8 @@
 // - descarta (handle, NomeCidade): drops the RPS; an unknown handle is an exception reply.
 // - cancela (IDIntegracao): an authorised RPS becomes CANCELADA ("OK|..."), any other is an
 //   exception reply.
+// - imprime (NumRPS, SerieRPS): for an RPS it holds, with "url=1" the address of its PDF on
+//   the fake, else "OK"; an exception reply for any other.
 // - inutiliza: "protocol|102|Inutilização de número homologado".
 // - email: "OK,Email enviado com sucesso" for a held handle; modo?GETVENCIMENTOCERTIFICADO: the
 //   certificate's expiry as on the NF-e road.
