@@ -89,7 +89,7 @@ void lerRetornoConsulta(const QString& linha, const QString& delimitador, double
     r.protocoloCancelamento = campo(11);
     if (aba == AbaRetorno::MDFe) {
         r.dataEncerramento = resto.section(d, 0, 0).trimmed();
-        r.protocoloEncerramento = resto.section(d, 1).trimmed();
+        r.protocoloEncerramento = resto.section(d, 1, 1).trimmed();   // the send asks for the batch after it
     } else if (!resto.trimmed().isEmpty()) {
         r.xmlDestinatario = cortarXMLProcessado(resto, aba == AbaRetorno::CTe);
     }

@@ -74,6 +74,28 @@ TEST_F(LinhaDeConsulta, CamposDaChaveEXmlCortadoDepoisDoNfeProc)
     EXPECT_TRUE(semXml.xmlDestinatario.isEmpty()) << "twelve fields: the XML is fetched by key";
 }
 
+TEST_F(LinhaDeConsulta, EncerramentoDoManifestoSemOLoteQueOEnvioPedeDepois)
+{
+    const QString chaveMDFe = QStringLiteral("50261212345678000195580010000412341482135706");
+    struct Caso {
+        const char* resto;
+        const char* data;
+        const char* protocolo;
+    } casos[] = {
+        {"18/12/2026 08:00:00|950260000000001", "18/12/2026 08:00:00", "950260000000001"},
+        {"18/12/2026 08:00:00|950260000000001|77", "18/12/2026 08:00:00", "950260000000001"},
+        {"", "", ""},
+    };
+    for (const Caso& c : casos) {
+        TRetornoManager r;
+        lerRetornoConsulta(linha(chaveMDFe, "132", "Encerramento homologado", "ENCERRADA", QString::fromLatin1(c.resto)),
+                           QStringLiteral("|"), 1, AbaRetorno::MDFe, r);
+        EXPECT_EQ(r.situacao, "E") << c.resto;
+        EXPECT_EQ(r.dataEncerramento, QLatin1String(c.data)) << c.resto;
+        EXPECT_EQ(r.protocoloEncerramento, QLatin1String(c.protocolo)) << c.resto;
+    }
+}
+
 TEST_F(LinhaDeConsulta, LinhaIlegivelLevantaOMotivoSemMudarOQueVeio)
 {
     const struct {
