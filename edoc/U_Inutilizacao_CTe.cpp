@@ -28,7 +28,7 @@ namespace db = platform::db;
 
 namespace {
 
-// The carriers that issue CT-e, by entity.
+// The carriers that emit CT-e, by entity.
 const QString kSqlEmitentesCTe = QStringLiteral(
     "SELECT E.ID_ENTIDADE, E.NOME, KORVA.SO_NUMERO(E.CPF_CNPJ) CNPJ FROM KORVA_VEN.ENTIDADE E"
     " WHERE EXISTS (SELECT 1 FROM KORVA_VEN.TRANSPORTADORA T WHERE T.ID_ENTIDADE = E.ID_ENTIDADE"

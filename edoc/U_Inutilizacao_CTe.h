@@ -1,6 +1,6 @@
 #pragma once
 // TF_Inutilizacao_CTe ("Inutilização CTe"): voids a range of CT-e numbers of an issuing carrier
-// (an entity of a carrier that issues CT-e; by default the chosen company's own) at the tax
+// (an entity of a carrier that emits CT-e; by default the chosen company's own) at the tax
 // authority through the fiscal-document manager, and lists that issuer's voided ranges with
 // their protocols. A range is stored only when the manager confirms it ("|102|").
 //
@@ -21,7 +21,7 @@ public:
 
     double emitente = 0;   // the issuer preset by the caller (0: the company's own carrier)
     // The issuer search of "sbEmitente" (its entity id, or Null); empty: the global search over
-    // the carriers that issue CT-e.
+    // the carriers that emit CT-e.
     std::function<QVariant()> pesquisaEmitente;
 
     // Handlers (also driven by tests).

@@ -574,7 +574,7 @@ public:
     // (empty: TF_eDocSetaChaveNFSe, modal).
     std::function<void(const QString& rps)> informaChaveNFSe;
 
-    // ---- invoice-form print panel of a company that issues no NF-e (U_eDocFormulario.cpp):
+    // ---- invoice-form print panel of a company without NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user
     // confirmed the first form's number, each marked printed (A, "Impressa") once printed;
     // the cancellation of printed invoices in full ("Integral") or of the form ("Formulário").

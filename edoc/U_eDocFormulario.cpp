@@ -1,4 +1,4 @@
-// The print panel of a company that issues no NF-e: its invoices printed on the pre-printed
+// The print panel of a company that emits no NF-e: its invoices printed on the pre-printed
 // form of their order category's layout, marked printed, and the cancellation of printed
 // invoices in full ("Integral") or of the form ("Formulário").
 #include "edoc/U_eDocPrivate.h"

@@ -159,7 +159,7 @@ void TF_eDoc::gerenciaCancelamento(db::Query& notas)
     dadosCancelamento(dialogoCancelamento(vTipoDocumentoCancelamento));
     if (!vDadosCancelamento.confirmado)
         return;
-    // A company that issues no NF-e cancels its printed invoices without the manager.
+    // A company that emits no NF-e cancels its printed invoices without the manager.
     const bool utilizaNFe = p.Q_ParametrosVendas.isEmpty() || p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
     if (utilizaNFe && !paginaNFSeAtiva())
         consultarStatusServico();

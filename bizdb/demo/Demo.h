@@ -126,7 +126,7 @@ void itensNotas(platform::db::Connection& c);
 // into xml-demo/ beside the database file (the paths written are answered).
 void importacaoXmlPrimeira(platform::db::Connection& c);
 QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
-// The second mapping window's documents (NF-e 3.10, CT-e 2.00) of that issue date: file names and texts.
+// The second mapping window's documents (NF-e 3.10, CT-e 2.00) of that emission date: file names and texts.
 std::vector<std::pair<QString, QString>> documentosXmlSegunda(const QDate& emissao);
 
 // Document models (a report and an ODT declaration of the office's folder, a model of a

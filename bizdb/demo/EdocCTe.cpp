@@ -192,7 +192,7 @@ void edocCTe(platform::db::Connection& c)
     // Delivery receipts ("Comprovantes" on the NF-e page): NF-e 7741 (authorised, 27 item lines:
     // three pages of two copies, totals on the third; two receivable titles; its order's boxes
     // carry the slaughter traceability), NF-e 7742 not yet sent (situation D) of an order category
-    // that issues documents without fiscal value (receipt allowed), NF-e 7743 not yet sent of a
+    // that generates documents without fiscal value (receipt allowed), NF-e 7743 not yet sent of a
     // plain order (refused). `korva-host --edoc nfe:7741` → "Comprovantes".
     const char* const comprovantes[] = {
         "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"

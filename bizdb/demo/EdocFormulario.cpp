@@ -1,4 +1,4 @@
-// Demo rows of the print panel: company 2 issues no NF-e and prints its invoices on
+// Demo rows of the print panel: company 2 emits no NF-e and prints its invoices on
 // pre-printed forms.
 //
 // Road: company 2's list → the return invoice 8851 → eDoc → the print panel → "Imprime" →

@@ -1,4 +1,4 @@
-// The document manager's print panel for a company that issues no NF-e (demo company 2):
+// The document manager's print panel for a company that emits no NF-e (demo company 2):
 // the selection checks, the confirmation of the first form's number, the form of the
 // category's layout, the printed mark and its failure, and the cancellation of a printed
 // invoice.
