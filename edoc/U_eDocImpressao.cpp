@@ -127,6 +127,52 @@ const QString kSqlConferenciaFaturaNFSe = QStringLiteral(
     "SELECT D.NUMERO NDUP, D.VALOR VDUP, D.DATA_VENCIMENTO FROM KORVA_NFE.DUPLICATA D WHERE D.ID_NOTA_FISCAL = :nota AND D.VALOR > 0"
     " ORDER BY D.NUMERO");
 
+
+// The conference copies' item and instalment levels, one column a field.
+struct ColunaConferencia {
+    const char *titulo, *campo;
+    double x, w;
+    const char* formato;
+};
+
+void adicionaItensConferencia(rp::Report& r, const QString& pipeline, std::initializer_list<ColunaConferencia> colunas)
+{
+    rp::DataLevel itens;
+    itens.pipeline = pipeline;
+    itens.header.height = 4;
+    itens.detail.height = 4;
+    for (const ColunaConferencia& c : colunas) {
+        itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 0, c.w, 4})).font.pointSize = 6;
+        itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
+                                               QString::fromLatin1(c.formato))).font.pointSize = 7;
+    }
+    r.data.subDetails.push_back(std::move(itens));
+}
+
+// The instalments under "Fatura/Duplicatas": number, due date and value, each element named
+// as the copy names it and reading the column its statement gives.
+struct CampoFatura {
+    const char *elemento, *coluna;
+};
+
+void adicionaFaturasConferencia(rp::Report& r, CampoFatura numero, CampoFatura vencimento, CampoFatura valor)
+{
+    rp::DataLevel faturas;
+    faturas.pipeline = QStringLiteral("Q_DanfeConferenciaFatura");
+    faturas.header.height = 8;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura/Duplicatas"), {0, 0, 80, 4})).font.bold = true;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaNumero"), QStringLiteral("Número"), {0, 4, 20, 4})).font.pointSize = 6;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaVencimento"), QStringLiteral("Vencimento"), {20, 4, 30, 4})).font.pointSize = 6;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaValor"), QStringLiteral("Valor"), {50, 4, 30, 4})).font.pointSize = 6;
+    faturas.detail.height = 4;
+    faturas.detail.add(rp::Element::dataText(QString::fromLatin1(numero.elemento), QString::fromLatin1(numero.coluna), {0, 0, 20, 4})).font.pointSize = 7;
+    faturas.detail.add(rp::Element::dataText(QString::fromLatin1(vencimento.elemento), QString::fromLatin1(vencimento.coluna), {20, 0, 30, 4},
+                                             QStringLiteral("dd/mm/yyyy"))).font.pointSize = 7;
+    faturas.detail.add(rp::Element::dataText(QString::fromLatin1(valor.elemento), QString::fromLatin1(valor.coluna), {50, 0, 30, 4},
+                                             QStringLiteral("#,##0.00"))).font.pointSize = 7;
+    r.data.subDetails.push_back(std::move(faturas));
+}
+
 } // namespace
 
 // The NFS-e conference copy: its data sets and the report laid over them.
@@ -245,40 +291,12 @@ void ImpressaoNFeGerenciador::monta()
             .setAsFloat(Q_DanfeConferencia.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
         Q_DanfeConferenciaItens.open();
     };
-    rp::DataLevel itens;
-    itens.pipeline = QStringLiteral("Q_DanfeConferenciaItens");
-    struct Coluna {
-        const char *titulo, *campo;
-        double x, w;
-        const char* formato;
-    };
-    const Coluna colunas[] = {{"Cod. Prod.", "CODIGO_PRODUTO", 0, 18, ""},       {"Descrição", "DESCRICAO", 18, 62, ""},
+    adicionaItensConferencia(r, QStringLiteral("Q_DanfeConferenciaItens"),
+                             {{"Cod. Prod.", "CODIGO_PRODUTO", 0, 18, ""},       {"Descrição", "DESCRICAO", 18, 62, ""},
                               {"NCM/SH", "NCM", 80, 16, ""},                     {"CFOP", "CFOP", 96, 10, ""},
                               {"Unid.", "UNIDADE_MEDIDA", 106, 10, ""},          {"Qtd.", "QUANTIDADE", 116, 20, "#,##0.0000"},
-                              {"Vlr. Unit.", "VALOR_UNITARIO_NUMERO", 136, 22, "#,##0.0000"}, {"Vlr. Total", "TOTAL_ITEM", 158, 39, "#,##0.00"}};
-    itens.header.height = 4;
-    itens.detail.height = 4;
-    for (const Coluna& c : colunas) {
-        itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 0, c.w, 4})).font.pointSize = 6;
-        itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
-                                               QString::fromLatin1(c.formato))).font.pointSize = 7;
-    }
-    r.data.subDetails.push_back(std::move(itens));
-
-    rp::DataLevel faturas;
-    faturas.pipeline = QStringLiteral("Q_DanfeConferenciaFatura");
-    faturas.header.height = 8;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura/Duplicatas"), {0, 0, 80, 4})).font.bold = true;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaNumero"), QStringLiteral("Número"), {0, 4, 20, 4})).font.pointSize = 6;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaVencimento"), QStringLiteral("Vencimento"), {20, 4, 30, 4})).font.pointSize = 6;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaValor"), QStringLiteral("Valor"), {50, 4, 30, 4})).font.pointSize = 6;
-    faturas.detail.height = 4;
-    faturas.detail.add(rp::Element::dataText(QStringLiteral("FATURA_NUMERO"), QStringLiteral("NUMERO"), {0, 0, 20, 4})).font.pointSize = 7;
-    faturas.detail.add(rp::Element::dataText(QStringLiteral("FATURA_VENCIMENTO"), QStringLiteral("DATA_VENCIMENTO"), {20, 0, 30, 4},
-                                             QStringLiteral("dd/mm/yyyy"))).font.pointSize = 7;
-    faturas.detail.add(rp::Element::dataText(QStringLiteral("FATURA_VALOR"), QStringLiteral("VALOR"), {50, 0, 30, 4},
-                                             QStringLiteral("#,##0.00"))).font.pointSize = 7;
-    r.data.subDetails.push_back(std::move(faturas));
+                              {"Vlr. Unit.", "VALOR_UNITARIO_NUMERO", 136, 22, "#,##0.0000"}, {"Vlr. Total", "TOTAL_ITEM", 158, 39, "#,##0.00"}});
+    adicionaFaturasConferencia(r, {"FATURA_NUMERO", "NUMERO"}, {"FATURA_VENCIMENTO", "DATA_VENCIMENTO"}, {"FATURA_VALOR", "VALOR"});
 }
 
 void ConferenciaNFSe::RelatorioNFSeBeforePrint()
@@ -348,39 +366,11 @@ void ConferenciaNFSe::monta()
     r.data.detail.name = QStringLiteral("ppDetailBand19");
     r.data.detail.height = 0.1;
     r.data.detail.beforePrint = [this](rp::Band&) { reabre(Q_DanfeConferenciaItem); };
-    rp::DataLevel itens;
-    itens.pipeline = QStringLiteral("Q_DanfeConferenciaItem");
-    struct Coluna {
-        const char *titulo, *campo;
-        double x, w;
-        const char* formato;
-    };
-    const Coluna colunas[] = {{"Código", "CODIGO_PRODUTO", 0, 20, ""},          {"Descrição", "DESCRICAO", 20, 100, ""},
+    adicionaItensConferencia(r, QStringLiteral("Q_DanfeConferenciaItem"),
+                             {{"Código", "CODIGO_PRODUTO", 0, 20, ""},          {"Descrição", "DESCRICAO", 20, 100, ""},
                               {"Qtd.", "QUANTIDADE", 120, 20, "#,##0.0000"},    {"Vlr. Unit.", "VALOR_UNITARIO_NUMERO", 140, 25, "#,##0.0000"},
-                              {"Vlr. Total", "TOTAL_ITEM", 165, 32, "#,##0.00"}};
-    itens.header.height = 4;
-    itens.detail.height = 4;
-    for (const Coluna& c : colunas) {
-        itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 0, c.w, 4})).font.pointSize = 6;
-        itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
-                                               QString::fromLatin1(c.formato))).font.pointSize = 7;
-    }
-    r.data.subDetails.push_back(std::move(itens));
-
-    rp::DataLevel faturas;
-    faturas.pipeline = QStringLiteral("Q_DanfeConferenciaFatura");
-    faturas.header.height = 8;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura/Duplicatas"), {0, 0, 80, 4})).font.bold = true;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaNumero"), QStringLiteral("Número"), {0, 4, 20, 4})).font.pointSize = 6;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaVencimento"), QStringLiteral("Vencimento"), {20, 4, 30, 4})).font.pointSize = 6;
-    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaValor"), QStringLiteral("Valor"), {50, 4, 30, 4})).font.pointSize = 6;
-    faturas.detail.height = 4;
-    faturas.detail.add(rp::Element::dataText(QStringLiteral("NDUP"), QStringLiteral("NDUP"), {0, 0, 20, 4})).font.pointSize = 7;
-    faturas.detail.add(rp::Element::dataText(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("DATA_VENCIMENTO"), {20, 0, 30, 4},
-                                             QStringLiteral("dd/mm/yyyy"))).font.pointSize = 7;
-    faturas.detail.add(rp::Element::dataText(QStringLiteral("VDUP"), QStringLiteral("VDUP"), {50, 0, 30, 4},
-                                             QStringLiteral("#,##0.00"))).font.pointSize = 7;
-    r.data.subDetails.push_back(std::move(faturas));
+                              {"Vlr. Total", "TOTAL_ITEM", 165, 32, "#,##0.00"}});
+    adicionaFaturasConferencia(r, {"NDUP", "NDUP"}, {"DATA_VENCIMENTO", "DATA_VENCIMENTO"}, {"VDUP", "VDUP"});
 }
 
 rp::Report& TF_eDoc::relatorioConferenciaNFSe()
