@@ -96,7 +96,7 @@ Grid::Grid(QWidget* parent, const QString& name)
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         GridColumn* c = m_model->columnAt(m_view->horizontalHeader()->logicalIndexAt(pos));
-        if (!c)
+        if (!c || !c->filterable)
             return;
         std::unique_ptr<QMenu> menu(filterMenu(c, this));
         menu->exec(m_view->horizontalHeader()->mapToGlobal(pos));
@@ -865,13 +865,45 @@ void Grid::setFocusedColumn(GridColumn* column)
     }
 }
 
+int GridView::focusableColumn(int column, int step) const
+{
+    const int n = m_grid.model()->columnCount();
+    for (int i = 1; i <= n; ++i) {
+        const int c = ((column + step * i) % n + n) % n;
+        if (const GridColumn* gc = m_grid.model()->columnAt(c); gc && gc->focusable)
+            return c;
+    }
+    return column;
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex cur = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || !cur.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    bool todas = true;
+    for (int i = 0; i < m_grid.model()->columnCount(); ++i)
+        if (const GridColumn* gc = m_grid.model()->columnAt(i); gc && !gc->focusable)
+            todas = false;
+    if (todas)
+        return QTableView::moveCursor(action, modifiers);
+    // Row by row as the view does, over the focusable cells only.
+    const int step = action == MoveNext ? 1 : -1;
+    const int col = focusableColumn(cur.column(), step);
+    const int rows = m_grid.model()->rowCount();
+    int row = cur.row();
+    if (rows > 0 && ((step > 0 && col <= cur.column()) || (step < 0 && col >= cur.column())))
+        row = ((row + step) % rows + rows) % rows;
+    return m_grid.model()->index(row, col);
+}
+
 void Grid::nextColumnWrapping()
 {
     if (m_model->columnCount() == 0)
         return;
     QModelIndex cur = m_view->currentIndex();
     const int row = cur.isValid() ? cur.row() : 0;
-    const int col = cur.isValid() ? (cur.column() + 1) % m_model->columnCount() : 0;
+    const int col = static_cast<GridView*>(m_view)->focusableColumn(cur.isValid() ? cur.column() : -1, 1);
     m_view->setCurrentIndex(m_model->index(row, col));
 }
 
@@ -924,6 +956,16 @@ bool Grid::eventFilter(QObject* watched, QEvent* e)
             if (!idx.isValid() || !c || me->button() != Qt::LeftButton || m_model->isDetailRow(idx.row()))
                 return false;
             m_view->setFocus(Qt::MouseFocusReason);
+            if (!c->focusable) {
+                // Only the row moves: the current cell stays in a column that takes the focus.
+                const QModelIndex cur = m_view->currentIndex();
+                const GridColumn* atual = m_model->columnAt(cur.column());
+                const int coluna = cur.isValid() && atual && atual->focusable
+                                       ? cur.column()
+                                       : static_cast<GridView*>(m_view)->focusableColumn(idx.column(), 1);
+                m_view->setCurrentIndex(m_model->index(idx.row(), coluna));
+                return true;
+            }
             m_view->setCurrentIndex(idx);
             if (m_model->datasetRow(idx.row()) != (dataset() ? dataset()->currentRow() : -2))
                 return true;   // the move was refused

@@ -84,6 +84,11 @@ public:
     Qt::Alignment shownAlignment() const;
     bool visible = true;
     bool readOnly = false;
+    // false: neither a click, Tab nor Enter makes its cell the current one (a click only
+    // moves the row).
+    bool focusable = true;
+    // false: its title offers no filter menu.
+    bool filterable = true;
     QString displayFormat;        // numbers: FormatFloat mask; dates: FormatDateTime format
     FooterSummary footer;
     int band = -1;                // index of its band; -1 without bands
@@ -251,6 +256,8 @@ public:
     void bestFitColumns();
     void setReadOnly(bool on) override;
     bool isReadOnly() const override { return m_readOnly; }
+    // Enter (form rule NextControl) and Tab: the next focusable cell of the row, from the last
+    // one the first of the row.
     void nextColumnWrapping() override;
     QTableView* view() const { return m_view; }
     GridModel* model() const { return m_model; }

@@ -19,9 +19,19 @@ bool isNumber(const QVariant& v);
 // The table view with the editor commit reachable from the grid.
 class GridView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit GridView(Grid* grid) : QTableView(grid), m_grid(*grid) {}
     void commitEditor(QWidget* editor) { commitData(editor); }
     bool editing() const { return state() == EditingState; }
+    // The model column of the next (step 1) or previous (-1) focusable column after `column`
+    // in the row, wrapping; `column` itself when no other is focusable.
+    int focusableColumn(int column, int step) const;
+
+protected:
+    // Tab and Shift+Tab, also from an open cell editor, skip the columns that take no focus.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    Grid& m_grid;
 };
 
 // Paints cell styles and the buttons of button-edit cells; makes the editors of memo, date

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace platform::ui;
@@ -320,6 +321,53 @@ TEST(Grid, EnterMovesToTheNextColumnAndWraps)
     QTest::keyClick(w.grid->view(), Qt::Key_Return);
     EXPECT_EQ(w.grid->focusedColumn(), w.sel);
     EXPECT_EQ(w.grid->view()->currentIndex().row(), 1);
+}
+
+// A column that takes no focus (the order and description of an invoice's links) is skipped by
+// Tab, Shift+Tab and Enter, which wrap over the rows; a click on it moves the row only. A
+// column without filtering offers no menu on its title.
+TEST(Grid, ColumnsWithoutFocusAreSkippedAndColumnsWithoutFilterOfferNoMenu)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.form.setEnterRule(EnterRule::NextControl);
+    w.descricao->focusable = false;
+    w.descricao->filterable = false;
+    w.grid->columnsChanged();
+    w.grid->view()->setFocus();
+    w.grid->view()->setCurrentIndex(w.cell(0, w.codigo));
+    struct Passo {
+        Qt::Key tecla;
+        int linha;
+        GridColumn* coluna;
+    };
+    const Passo passos[] = {{Qt::Key_Tab, 0, w.valor},     {Qt::Key_Tab, 1, w.sel},     {Qt::Key_Backtab, 0, w.valor},
+                            {Qt::Key_Return, 0, w.sel},    {Qt::Key_Return, 0, w.codigo}, {Qt::Key_Return, 0, w.valor}};
+    for (const Passo& p : passos) {
+        QTest::keyClick(w.grid->view(), p.tecla);
+        EXPECT_EQ(w.grid->view()->currentIndex().row(), p.linha) << int(p.tecla);
+        EXPECT_EQ(w.grid->focusedColumn(), p.coluna) << int(p.tecla);
+    }
+    const QModelIndex descricao = w.cell(2, w.descricao);
+    QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, w.grid->view()->visualRect(descricao).center());
+    EXPECT_EQ(w.grid->view()->currentIndex().row(), 2);
+    EXPECT_EQ(w.grid->focusedColumn(), w.valor);
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Arruela"));
+
+    QHeaderView* titulos = w.grid->view()->horizontalHeader();
+    for (GridColumn* c : {w.descricao, w.valor}) {
+        bool abriu = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activePopupWidget()) {
+                abriu = true;
+                m->close();
+            }
+        });
+        const int secao = w.cell(0, c).column();
+        emit titulos->customContextMenuRequested(QPoint(titulos->sectionViewportPosition(secao) + 5, 5));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(abriu, c->filterable) << c->caption.toStdString();
+    }
 }
 
 TEST(Grid, EditingACellWritesTheField)
