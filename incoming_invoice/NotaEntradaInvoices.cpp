@@ -81,15 +81,19 @@ InvoicesNotaEntrada::InvoicesNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     GridColumn* ordem = grd_NotaEntradaInvoice->addColumn(QStringLiteral("ID_ORDEM_VENDA"), QStringLiteral("Ordem de Venda"));
     ordem->name = QStringLiteral("view_NotaEntradaInvoiceID_ORDEM_VENDA");
     ordem->readOnly = true;
+    ordem->focusable = false;
     GridColumn* descricao = grd_NotaEntradaInvoice->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
     descricao->name = QStringLiteral("view_NotaEntradaInvoiceDESCRICAO");
     descricao->readOnly = true;
+    descricao->focusable = false;
     GridColumn* valor = grd_NotaEntradaInvoice->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor Despesa"));
     valor->name = QStringLiteral("view_NotaEntradaInvoiceVALOR");
     valor->footer = {GridSummary::Sum, QStringLiteral("0.00")};
     valor->onGetFooterText = [this](GridColumn&, const QVariant& soma, QString&) {
         ui::firewall([&] { TotalDasDespesas(soma); });
     };
+    for (GridColumn* c : {numeroInvoice, ordem, descricao, valor})
+        c->filterable = false;
     grd_NotaEntradaInvoice->columnsChanged();
     aba->layout()->addWidget(grd_NotaEntradaInvoice);
     QObject::connect(SpeedButton4, &QToolButton::clicked, aba, [this] { ui::firewall([&] { SpeedButton4Click(); }); });
@@ -196,6 +200,8 @@ void InvoicesNotaEntrada::SpeedButton4Click()
         AbreLinks();
     grd_NotaEntradaInvoice->setFocus();
     Q_NotaEntradaInvoice.append();
+    // A new link starts in its first cell, the invoice's number.
+    grd_NotaEntradaInvoice->setFocusedColumn(grd_NotaEntradaInvoice->column(QStringLiteral("view_NotaEntradaInvoiceNUMERO_INVOICE")));
 }
 
 void InvoicesNotaEntrada::SpeedButton6Click()
