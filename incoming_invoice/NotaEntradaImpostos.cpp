@@ -316,6 +316,18 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
 {
     if (Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
         return;
+    AbreTributacoes();
+    Editor.component<platform::ui::Button>("btnProcessar")->setEnabled(Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
+    if (!Q_Grid_Tributacao.eof()) {
+        Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
+        Editor.Edit1Exit();
+        if (!Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
+            Editor.Edit1Exit();
+    }
+}
+
+void ImpostosNotaEntrada::AbreTributacoes()
+{
     const double nota = ChaveNota();
     const int frete = NotaDeFrete() ? 1 : 0;
     Q_Grid_Tributacao.close();
@@ -327,13 +339,6 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
     Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
     Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(frete);
     Q_Outra_Tributacao.open();
-    Editor.component<platform::ui::Button>("btnProcessar")->setEnabled(Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
-    if (!Q_Grid_Tributacao.eof()) {
-        Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
-        Editor.Edit1Exit();
-        if (!Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
-            Editor.Edit1Exit();
-    }
 }
 
 void ImpostosNotaEntrada::b_gera_tributacaoClick()
@@ -548,9 +553,14 @@ bool ImpostosNotaEntrada::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequenci
     return false;
 }
 
+// The invoice shown: its tax rows and other taxes, and in the operation box the operation of
+// its first tax row (the window runs the box's exit afterwards).
 void ImpostosNotaEntrada::FormShow()
 {
-    AtualizaGridTributacao();
+    AbreTributacoes();
+    // An invoice without tax rows shows no operation (not the one of the invoice shown before).
+    Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(
+        Q_Grid_Tributacao.isEmpty() ? QString() : texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
 }
 
 // Every tab change sets the tax buttons by the items tab and the tax rows; without the items

@@ -120,6 +120,8 @@ public:
     // when there is none.
     QVariant Observacao_Imposto(double cfop, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
     void AtualizaGridTributacao();
+    // The tax rows and the other taxes of the invoice read again (no operation box needed).
+    void AbreTributacoes();
     void b_gera_tributacaoClick();
     void b_adiciona_tributacaoClick();
     void b_exclui_tributacaoClick();
