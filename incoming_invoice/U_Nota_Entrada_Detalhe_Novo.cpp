@@ -870,6 +870,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
                                   {numero(h, "CODIGO_EMPRESA")})
                           .toString();
     AplicaModeloEnergia();
+    // The related documents of a closed or cancelled invoice stay as they are; for the other
+    // statuses the lock by status decides again below.
+    const QString situacaoMostrada = texto(h, "SITUACAO");
+    d->tsDocumentosRelacionados->setEnabled(situacaoMostrada != QLatin1String("F") && situacaoMostrada != QLatin1String("C"));
     d->PageControl1->setActivePage(d->TabSheetItens);
     d->pgcConferencia->setActivePageIndex(0);
     // Settings that shape the header
@@ -1043,6 +1047,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
     const ui::TabSheet* aba = d->PageControl1->activePage();
     bool regerou = false;
     if (h && h->active()) {
+        // The documents related since the show change which accounts the distribution takes.
+        referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
         db::Connection& c = db::mainConnection();
         const auto nota = [&] { return numero(h, "SEQUENCIAL_NOTA_ENTRADA"); };
         const auto conta = [&](const char* tabela) {

@@ -155,6 +155,13 @@ void ItensNotaEntrada::PageControl1Change()
 {
     if (Editor.component<platform::ui::PageControl>("PageControl1")->activePage() != Editor.component<platform::ui::TabSheet>("TabSheetItens"))
         return;
+    // Entering the tab shows the items as stored (generated or written elsewhere meanwhile)
+    // and starts the item search afresh.
+    AbreItens();
+    cbCampoPesq->setCurrentIndex(0);
+    edtPesq->clear();
+    if (ui::canFocus(edtPesq))
+        ui::focusControl(edtPesq);
     if (ui::GridColumn* remessa = view_ItensEntrada->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"))) {
         remessa->visible = Editor.vRealizaApontamentoRetornoNotaRemessa == 1;
         view_ItensEntrada->columnsChanged();
