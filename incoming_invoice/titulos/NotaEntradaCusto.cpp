@@ -212,6 +212,14 @@ void AbaCustoNota::FormShow()
 {
     if (!m_e.Cabecalho())
         return;
+    // Under the unified chart the commitment is the account: its column says so and the
+    // account's own columns hide.
+    const bool unificado = m_e.plano_contas_unificado == 1;
+    view_DistribuicaoCusto->column(QStringLiteral("DESCRICAO_EMPENHO"))->caption =
+        unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
+    for (const char* campo : {"CONTA", "DESCRICAO_CONTA_CONTABIL"})
+        view_DistribuicaoCusto->column(QString::fromLatin1(campo))->visible = !unificado;
+    view_DistribuicaoCusto->columnsChanged();
     AbreDistribuicao();
     AbreTotal();
 }

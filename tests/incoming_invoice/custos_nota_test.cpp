@@ -15,6 +15,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
@@ -123,6 +124,23 @@ TEST_F(EditorFinanceiro, NovaLinhaTomaORestanteDaNota)
     tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
     EXPECT_THROW(a.b_AdicionaCustoClick(), platform::db::Abort);
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// The distribution grid by the chart of accounts: under the unified chart the commitment
+// column reads "Conta Contábil" and the account columns hide; otherwise "Empenho" and they show.
+TEST_F(EditorFinanceiro, ColunasDaDistribuicaoPeloPlanoDeContas)
+{
+    const qint64 k = chave(4148);
+    for (int unificado : {1, 0}) {
+        SCOPED_TRACE(unificado);
+        conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {unificado});
+        AbaCustoNota& a = custo(naNota(k));
+        const platform::ui::GridColumn* empenho = a.view_DistribuicaoCusto->column(QStringLiteral("DESCRICAO_EMPENHO"));
+        EXPECT_EQ(empenho->caption, unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+        for (const char* campo : {"CONTA", "DESCRICAO_CONTA_CONTABIL"})
+            EXPECT_EQ(a.view_DistribuicaoCusto->column(QString::fromLatin1(campo))->visible, unificado == 0) << campo;
+        F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+    }
 }
 
 TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaRecusada)
