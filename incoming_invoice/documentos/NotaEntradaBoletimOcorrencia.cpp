@@ -108,12 +108,20 @@ AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_
     cxDB_RegraFinanceira->setDataField(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
     e.component<platform::ui::GroupBox>("GRB_RegraFinanceira")->layout()->addWidget(cxDB_RegraFinanceira);
 
+    // The grid's menu: its keys act on the bulletin grid alone (the items', titles' and orders'
+    // grids take the same keys). "Adiciona" links whatever the button says (a new invoice
+    // links its first bulletin so); the grid is locked with the header.
     QMenu* menu = MenuJanela(&e, QStringLiteral("PopupBoletim"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaBO1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), e.component<platform::ui::GroupBox>("GroupBox6"),
-             [this] { SpeedButton8Click(); });
-    ItemMenu(&e, menu, QStringLiteral("ModificaBO1"), QStringLiteral("Modifica"), QKeySequence())->setVisible(false);
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ExcluiBO1"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-             e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton9Click(); });
+    const auto daGrade = [&](const char* nome, const char* titulo, const QKeySequence& atalho) {
+        ui::MenuItem* m = ItemMenu(&e, menu, QString::fromLatin1(nome), QString::fromLatin1(titulo), atalho);
+        e.removeAction(m);
+        view_BO->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        return m;
+    };
+    AoClicar(daGrade("AdicionaBO1", "Adiciona", QKeySequence(Qt::Key_Insert)), view_BO, [this] { SpeedButton8Click(); });
+    daGrade("ModificaBO1", "Modifica", QKeySequence())->setVisible(false);
+    AoClicar(daGrade("ExcluiBO1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)), view_BO, [this] { SpeedButton9Click(); });
     view_BO->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view_BO, &QWidget::customContextMenuRequested, e.component<platform::ui::GroupBox>("GroupBox6"), [menu](const QPoint&) { menu->popup(QCursor::pos()); });
     AoClicar(e.component<platform::ui::SpeedButton>("SpeedButton8"), e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton8Click(); });
@@ -138,7 +146,13 @@ void AbaBoletimOcorrencia::AbreBoletins()
     Q_BO.open();
 }
 
-void AbaBoletimOcorrencia::FormShow() { AbreBoletins(); }
+void AbaBoletimOcorrencia::FormShow()
+{
+    AbreBoletins();
+    // A return of a card-paid order keeps the refund its bulletin fixed.
+    if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira")))
+        cxDB_RegraFinanceira->setEnabled(!nota_entrada::DevolucaoPedidoCartao(nota()));
+}
 
 void AbaBoletimOcorrencia::vincula(double BO, bool liga)
 {
@@ -204,7 +218,7 @@ void AbaBoletimOcorrencia::aplicaRegraFinanceira(bool gravaReembolso)
 
 void AbaBoletimOcorrencia::SpeedButton8Click()
 {
-    if (!m_e.component<platform::ui::SpeedButton>("SpeedButton8")->isEnabled() || !F_PesquisaGlobal) return;
+    if (!F_PesquisaGlobal) return;
     Dataset& h = cabecalho();
     // Bulletins of the invoice's company and client (or of a branch whose head office is the
     // client), not yet tied to an invoice; one linked to another invoice that is still
@@ -266,21 +280,6 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
     nota_entrada::PesoNota(m_e);
     m_e.ReabreItens();
     aplicaRegraFinanceira(true);
-}
-
-void AbaBoletimOcorrencia::PesquisaBO(double BO)
-{
-    auto st = db::mainConnection().prepare(QStringLiteral(
-        "SELECT N.NOTA_ENTRADA FROM korva_ven.boletim_ocorrencia_dev B"
-        "  JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = B.SEQUENCIAL_NOTA_ENTRADA"
-        " WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :1 AND NVL(B.OPERACAO, ' ') <> 'R' AND NVL(N.SITUACAO, 'A') NOT IN ('C', 'R')"));
-    st->bind(0, BO);
-    st->execute();
-    if (!st->next())
-        return;
-    ui::dialogs().warning(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") + st->value(0).toString()
-                          + QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"));
-    db::abort();
 }
 
 void AbaBoletimOcorrencia::SpeedButton9Click()
