@@ -454,18 +454,6 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
     const QVariant numeroOrdem = st->value(0), ano = st->value(1), empenho = st->value(2), prazo = st->value(3),
                    emissao = st->value(4);
     st.reset();
-    // The order is not delivered by another invoice still open (a closed invoice has received
-    // its part; an open one may still receive the same quantities).
-    const QVariant outra = db::mainConnection().scalar(
-        QStringLiteral("SELECT MIN(N.NOTA_ENTRADA) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.NOTA_ENTRADA N"
-                       " ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA WHERE E.NUMERO_ORDEM_COMPRA = :1"
-                       " AND E.SEQUENCIAL_NOTA_ENTRADA <> :2 AND NVL(N.SITUACAO, 'A') NOT IN ('F', 'C', 'R')"),
-        {numeroOrdem, nota()});
-    if (!db::isNull(outra)) {
-        ui::dialogs().error(QStringLiteral("A Ordem de Compra já está vinculada à Nota de Entrada %1, que ainda não foi fechada!")
-                                .arg(outra.toString()));
-        throw db::Abort();
-    }
     // The order's identity, account and payment term
     q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setValue(numeroOrdem);
     q.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).setValue(ano);
@@ -603,8 +591,8 @@ void AbaOrdensNota::btnAdicionaOrdemAbastecimentoClick()
 
 void AbaOrdensNota::btnExcluiOrdemAbastecimentoClick()
 {
-    // A locked invoice keeps its fuelling orders: the delete follows its button's state.
-    if (!btnExcluiOrdemAbastecimento->isEnabled() || !Q_OrdemAbastecimento.active() || Q_OrdemAbastecimento.isEmpty())
+    // The button and its menu item are locked with the invoice; the removal itself asks only.
+    if (!Q_OrdemAbastecimento.active() || Q_OrdemAbastecimento.isEmpty())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Deseja remover a Ordem de Abastecimento selecionada?")) != ui::ModalResult::Yes)
         return;

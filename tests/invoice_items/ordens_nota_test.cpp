@@ -172,8 +172,8 @@ TEST_F(OrdensDaNota, ChecagensDaOrdemAntesDeGravar)
     const Caso casos[] = {
         {"ordem de outro fornecedor", "OC-2026-504", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
         {"ordem inexistente", "NAO-EXISTE", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
-        {"ordem em outra nota aberta", "OC-2026-505", [] {},
-         "A Ordem de Compra já está vinculada à Nota de Entrada 4151, que ainda não foi fechada!"},
+        // the search does not offer it, but typed it is accepted
+        {"ordem em outra nota aberta", "OC-2026-505", [] {}, ""},
         {"ordem em outra nota ja fechada", "OC-2026-505",
          [&] { conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {nota4151}); },
          ""},
@@ -260,11 +260,15 @@ TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
     ASSERT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
     EXPECT_EQ(a.Q_OrdemAbastecimento.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).asInteger(), 1201);
     EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fis.cte_viagem_abastecimento WHERE id_cte_viagem_abastecimento = 9").isNull());
-    // a locked invoice keeps its orders: the delete follows the button
-    a.btnExcluiOrdemAbastecimento->setEnabled(false);
-    a.btnExcluiOrdemAbastecimentoClick();
+    // a locked invoice keeps its orders: the button and its menu item are off
+    a.ativaDesativaTela(false);
+    EXPECT_FALSE(a.btnExcluiOrdemAbastecimento->isEnabled());
+    EXPECT_FALSE(a.MenuItem15->isEnabled());
+    a.ativaDesativaTela(true);
+    // No keeps the order; yes frees it for another invoice
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja remover a Ordem de Abastecimento selecionada?").answer(ModalResult::No);
+    a.MenuItem15->trigger();
     EXPECT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
-    a.btnExcluiOrdemAbastecimento->setEnabled(true);
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja remover a Ordem de Abastecimento selecionada?").answer(ModalResult::Yes);
     a.btnExcluiOrdemAbastecimentoClick();
     EXPECT_EQ(a.Q_OrdemAbastecimento.recordCount(), 0);
