@@ -9,6 +9,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
+#include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
@@ -32,6 +33,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTableView>
 #include <QTabBar>
@@ -145,6 +147,8 @@ TEST_F(EditorNaJanela, NotaFechadaAbertaPelaListaFicaTravadaComoDepoisDeFechar)
                            static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit9")), static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit27"))})
             EXPECT_TRUE(platform::ui::isReadOnly(w) || !w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled());
+        EXPECT_FALSE(e().component<platform::ui::TabSheet>("tsDocumentosRelacionados")->isEnabled())
+            << "its related documents stay as they are";
         // The user tries anyway: the delete button does nothing.
         clica(controle<QWidget>("b_exclui_item"));
     });
@@ -549,6 +553,60 @@ TEST_F(EditorNaJanela, AbaImpostosGeraATributacaoDaNotaSemImpostos)
     duploCliqueNaNota(kNota4149);
 }
 
+// "Invoices" (category 11): a link added with "Adiciona" starts in its first cell, the
+// invoice's number; Tab and Enter go from there to the share, past the order and description,
+// which take no focus.
+TEST_F(EditorNaJanela, AbaInvoicesNovaLinhaComecaNoNumeroEPulaOrdemEDescricao)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 11 WHERE sequencial_nota_entrada = :1",
+                   {kNota4148});
+    conn().execute("INSERT INTO korva_mat.nota_entrada_invoice (id_nota_entrada_invoice, sequencial_nota_entrada, id_invoice, valor)"
+                   " SELECT 901, sequencial_nota_entrada, 1, valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                   {kNota4148});
+    noEditor([&] {
+        ASSERT_TRUE(e().component<platform::ui::TabSheet>("TabInvoice")->tabVisible());
+        mudaAba(e().component<platform::ui::TabSheet>("TabInvoice"));
+        InvoicesNotaEntrada* aba = InvoicesNotaEntrada::De(e());
+        ASSERT_NE(aba, nullptr);
+        auto* grade = controle<platform::ui::Grid>("grd_NotaEntradaInvoice");
+        const auto focada = [&] { return grade->focusedColumn() ? grade->focusedColumn()->name : QString(); };
+        for (Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+            SCOPED_TRACE(int(tecla));
+            clica(controle<QWidget>("SpeedButton4"));
+            ASSERT_EQ(aba->Q_NotaEntradaInvoice.state(), platform::db::DatasetState::Insert);
+            EXPECT_EQ(focada(), QStringLiteral("view_NotaEntradaInvoiceNUMERO_INVOICE"));
+            QTest::keyClick(grade->view(), tecla);
+            EXPECT_EQ(focada(), QStringLiteral("view_NotaEntradaInvoiceVALOR"));
+            aba->Q_NotaEntradaInvoice.cancel();
+        }
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// Showing an invoice reads its tax rows and puts the operation of the first one in the
+// operation box, even in a window that showed none before (4149: rows of CFOP 1102); the next
+// invoice shown, without tax rows, shows no operation.
+TEST_F(EditorNaJanela, MostrarANotaPoeAOperacaoDaPrimeiraLinhaDeImposto)
+{
+    const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4149").toDouble();
+    conn().execute("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1", {kNota4148});
+    struct Caso {
+        double nota;
+        const char* operacao;
+    };
+    for (const Caso c : {Caso{nota, "1102"}, Caso{kNota4148, ""}}) {
+        SCOPED_TRACE(c.nota);
+        noEditor([&] {
+            ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+            ASSERT_NE(impostos, nullptr);
+            EXPECT_EQ(impostos->Q_Grid_Tributacao.recordCount() > 0, *c.operacao != 0);
+            EXPECT_EQ(controle<QComboBox>("Edit1")->currentText(), QString::fromLatin1(c.operacao));
+        });
+        duploCliqueNaNota(c.nota);
+    }
+}
+
 // The other taxes are read again whenever "Imp&ostos" is entered: a withholding written while
 // the invoice is open shows when the user comes back to the tab.
 TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
@@ -670,6 +728,43 @@ TEST_F(EditorNaJanela, AbaItensMostraARemessaDaCategoriaQueARegistra)
     }
 }
 
+// Every entry into "I&tens" shows the items as stored (one removed elsewhere meanwhile is gone)
+// and starts the item search afresh: first field, empty text.
+TEST_F(EditorNaJanela, AbaItensLeOsItensDeNovoERecomecaAPesquisa)
+{
+    noEditor([&] {
+        auto* grade = controle<platform::ui::Grid>("view_ItensEntrada");
+        auto* campo = controle<QComboBox>("cbCampoPesq");
+        auto* texto = controle<QLineEdit>("edtPesq");
+        const int antes = grade->view()->model()->rowCount();
+        ASSERT_EQ(antes, itensDaNota(kNota4148));
+        campo->setCurrentIndex(1);
+        texto->setText(QStringLiteral("LUVA"));
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_item_entrada = (SELECT MAX(sequencial_item_entrada)"
+                       " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)", {kNota4148});
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetItens"));
+        EXPECT_EQ(grade->view()->model()->rowCount(), antes - 1);
+        EXPECT_EQ(campo->currentIndex(), 0);
+        EXPECT_TRUE(texto->text().isEmpty());
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// Every tab change reads again where the distribution's accounts come from: an invoice that
+// relates, meanwhile, an invoice with distribution rows (14, account 4203) opens only those.
+TEST_F(EditorNaJanela, MudancaDeAbaLeOsDocumentosRelacionadosDeNovo)
+{
+    noEditor([&] {
+        EXPECT_EQ(e().referenciada, 0);
+        conn().execute("INSERT INTO korva_mat.nota_entrada_documentos (id_nota_entrada_documentos, sequencial_nota_entrada,"
+                       " nota_entrada_relacionada, tipo) VALUES (99001, :1, 14, 'E')", {kNota4148});
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        EXPECT_EQ(e().referenciada, 1);
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
 // Entering "Fin&anceiro" of a freight invoice under the cost system charges it where the goods
 // it relates were charged: demo freight invoice 42 relates invoice 14 (account 4203).
 TEST_F(EditorNaJanela, AbaFinanceiroDistribuiOFreteComoAsMercadorias)
@@ -752,6 +847,9 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
           {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
         {"view_Ordem_Compra", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
         {"grd_NotaEntradaInvoice", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_BO",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence()},
+          {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
     };
     noEditor([&] {
         for (const Caso& c : casos) {
@@ -766,6 +864,12 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
                 EXPECT_EQ(achadas[i].first, QString::fromLatin1(c.entradas[i].first));
                 EXPECT_EQ(achadas[i].second, c.entradas[i].second);
             }
+        }
+        // The assets' history menu has no keys: a window-wide Insert would add a note from any tab.
+        for (const char* nome : {"MenuItem6", "MenuItem7", "MenuItem8"}) {
+            QAction* a = e().findChild<QAction*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(a, nullptr) << nome;
+            EXPECT_TRUE(a->shortcut().isEmpty()) << nome;
         }
     });
     duploCliqueNaNota(kNota4148);
