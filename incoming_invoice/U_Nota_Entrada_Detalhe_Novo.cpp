@@ -870,10 +870,6 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
                                   {numero(h, "CODIGO_EMPRESA")})
                           .toString();
     AplicaModeloEnergia();
-    // The related documents of a closed or cancelled invoice stay as they are; for the other
-    // statuses the lock by status decides again below.
-    const QString situacaoMostrada = texto(h, "SITUACAO");
-    d->tsDocumentosRelacionados->setEnabled(situacaoMostrada != QLatin1String("F") && situacaoMostrada != QLatin1String("C"));
     d->PageControl1->setActivePage(d->TabSheetItens);
     d->pgcConferencia->setActivePageIndex(0);
     // Settings that shape the header

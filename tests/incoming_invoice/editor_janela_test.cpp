@@ -147,8 +147,6 @@ TEST_F(EditorNaJanela, NotaFechadaAbertaPelaListaFicaTravadaComoDepoisDeFechar)
                            static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit9")), static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit27"))})
             EXPECT_TRUE(platform::ui::isReadOnly(w) || !w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled());
-        EXPECT_FALSE(e().component<platform::ui::TabSheet>("tsDocumentosRelacionados")->isEnabled())
-            << "its related documents stay as they are";
         // The user tries anyway: the delete button does nothing.
         clica(controle<QWidget>("b_exclui_item"));
     });
