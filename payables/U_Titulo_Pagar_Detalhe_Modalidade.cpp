@@ -890,6 +890,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     ConfiguraLeitorCodBar();
     if (v_nota_entrada_fechado && v_nota_entrada_fechado()) {
         HabilitaControles(PageControl1, false);
+        // The launch-form combos and the data-aware groups too: nothing of a closed invoice's
+        // instruction may change (the close question would save it).
+        for (QWidget* c : PageControl1->findChildren<QWidget*>())
+            if (ui::isClass(c, QStringLiteral("TDBComboBox")) || ui::isClass(c, QStringLiteral("TDBRadioGroup"))
+                || ui::isClass(c, QStringLiteral("TDBLookupComboBox")))
+                c->setEnabled(false);
         for (const char* n : {"DBEdit2", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
             component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
         B_Novo->setEnabled(false);
