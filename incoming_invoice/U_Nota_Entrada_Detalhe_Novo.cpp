@@ -35,6 +35,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
@@ -51,6 +52,33 @@ namespace {
 
 // The operation box is a plain editable combo: its exit runs when the user leaves it (Tab, a
 // click elsewhere), not when a message or a search window takes the focus for a moment.
+// A grid's menu keys come before the window's own keys of the same combination (the record
+// editor's Insert of "&Novo", Ctrl+Del of its delete): while the focus is in the grid, a key of
+// one of its enabled entries is kept from the window's shortcuts and runs that entry.
+class TeclasDaGradeNotaEntrada : public QObject {
+public:
+    TeclasDaGradeNotaEntrada(QWidget* grade) : QObject(grade), m_grade(grade) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        const QKeySequence tecla(static_cast<QKeyEvent*>(e)->keyCombination());
+        for (QAction* a : m_grade->actions()) {
+            if (a->shortcut().isEmpty() || a->shortcut() != tecla || !a->isEnabled())
+                continue;
+            if (e->type() == QEvent::ShortcutOverride)
+                e->accept();
+            else
+                a->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_grade;
+};
+
 class SaidaDaNaturezaOperacao : public QObject {
 public:
     SaidaDaNaturezaOperacao(QWidget* combo, std::function<void()> saida) : QObject(combo), m_saida(std::move(saida)) {}
@@ -248,6 +276,10 @@ std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget*
     }
     grade->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grade, &QWidget::customContextMenuRequested, grade, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    auto* teclas = new TeclasDaGradeNotaEntrada(grade);
+    grade->installEventFilter(teclas);
+    for (QWidget* w : grade->findChildren<QWidget*>())
+        w->installEventFilter(teclas);
     return itens;
 }
 

@@ -22,6 +22,8 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
+#include <tuple>
 #include <memory>
 
 namespace tui = korva::test::ui;
@@ -48,6 +50,8 @@ protected:
     TF_Nota_Entrada_Detalhe_Novo& mostrado(qint64 k)
     {
         notaEmPapel(k);
+        // typed by hand: an imported invoice keeps its values and accounting panel locked
+        conn().execute("UPDATE korva_mat.nota_entrada SET importada = 0 WHERE sequencial_nota_entrada = :1", {k});
         TF_Nota_Entrada_Detalhe_Novo& e = editorNaNota(k);
         tui::showActive(&e);
         QCoreApplication::processEvents();
@@ -116,22 +120,24 @@ TEST_F(ConsultasDoCabecalho, RecepcaoPelasDuasPesquisasEPeloF3)
 // Leaving the ICMS substitution or the services value after typing it enters it into the total.
 TEST_F(ConsultasDoCabecalho, SubstituicaoEServicosEntramNoTotalAoSair)
 {
-    const std::pair<const char*, const char*> edits[] = {{"DBEdit26", "SUBSTITUICAO_ICMS"}, {"DBEdit29", "VALOR_SERVICO"}};
-    for (const auto& [nome, coluna] : edits) {
+    // Each is left for the other (the total's own edit recomputes when it is entered).
+    const std::tuple<const char*, const char*, const char*> edits[] = {{"DBEdit26", "SUBSTITUICAO_ICMS", "DBEdit29"},
+                                                                     {"DBEdit29", "VALOR_SERVICO", "DBEdit26"}};
+    TF_Nota_Entrada_Detalhe_Novo& e = mostrado(1);
+    for (const auto& [nome, coluna, seguinte] : edits) {
         SCOPED_TRACE(nome);
-        TF_Nota_Entrada_Detalhe_Novo& e = mostrado(1);
+        lista->Q_Nota_Entrada().edit();
         const double total = f("VALOR_TOTAL").asFloat(), antes = f(coluna).asFloat();
         auto* edit = e.component<platform::ui::DBEdit>(nome);
-        ASSERT_TRUE(edit->isEnabled());
+        ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("25"));
-        e.component<platform::ui::DBEdit>("DBEdit10")->setFocus();   // the user leaves for the total
+        e.component<platform::ui::DBEdit>(seguinte)->setFocus();
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(f(coluna).asFloat(), 25);
         EXPECT_NEAR(f("VALOR_TOTAL").asFloat(), total - antes + 25, 0.001);
         lista->Q_Nota_Entrada().cancel();
-        e.hide();
     }
 }
 
@@ -186,7 +192,7 @@ TEST_F(ConsultasDoCabecalho, NaturezaOperacaoConferidaAoSairEPeloF3)
 }
 
 // The accounting tab: leaving the account names it and refuses one that is switched off or
-// not open to the financial side; a code of no account passes with an empty name. Leaving the
+// not open to the financial side (the demo rows 9901 and 9902); a code of no account passes with an empty name. Leaving the
 // cost object names it and refuses one that is not active or does not exist.
 TEST_F(ConsultasDoCabecalho, ContaEObjetoDeCustoConferidosAoSair)
 {
@@ -199,26 +205,29 @@ TEST_F(ConsultasDoCabecalho, ContaEObjetoDeCustoConferidosAoSair)
         const char* descricao;   // the column named on leaving, and what it reads when accepted
         const char* esperada;
     };
+    // The demo company keeps the unified chart of accounts: the refusals name the account. The
+    // cost objects come first, while the invoice's account leaves the cost object to the user.
     const Caso casos[] = {
-        {"DBEdit23", "CODIGO_EMPENHO", "4203", nullptr, "DESCRICAO_EMPENHO", "DESPESAS ADMINISTRATIVAS"},
-        {"DBEdit23", "CODIGO_EMPENHO", "9901", "Empenho Desativado!!", nullptr, nullptr},
-        {"DBEdit23", "CODIGO_EMPENHO", "9902", "Empenho não ativado para Financeiro!!", nullptr, nullptr},
-        {"DBEdit23", "CODIGO_EMPENHO", "7777", nullptr, "DESCRICAO_EMPENHO", ""},
         {"DBEdit24", "CODIGO_OBJETO_CUSTO", "11", nullptr, "DESCRICAO_OBJETO_CUSTO", "MANUTENCAO INDUSTRIAL"},
         {"DBEdit24", "CODIGO_OBJETO_CUSTO", "12", "Objeto de Custo não esta Ativo!!", nullptr, nullptr},
         {"DBEdit24", "CODIGO_OBJETO_CUSTO", "999", "Objeto de Custo não esta Ativo!!", nullptr, nullptr},
+        {"DBEdit23", "CODIGO_EMPENHO", "4203", nullptr, "DESCRICAO_EMPENHO", "DESPESAS ADMINISTRATIVAS"},
+        {"DBEdit23", "CODIGO_EMPENHO", "9901", "Conta Contábil Desativada!!", nullptr, nullptr},
+        {"DBEdit23", "CODIGO_EMPENHO", "9902", "Conta Contábil não ativada para Financeiro!!", nullptr, nullptr},
+        {"DBEdit23", "CODIGO_EMPENHO", "7777", nullptr, "DESCRICAO_EMPENHO", ""},
     };
+    TF_Nota_Entrada_Detalhe_Novo& e = mostrado(1);
+    e.component<platform::ui::PageControl>("PageControl2")->setActivePage(e.component<platform::ui::TabSheet>("tbsContabil"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.valor);
-        TF_Nota_Entrada_Detalhe_Novo& e = mostrado(1);
-        e.component<platform::ui::PageControl>("PageControl2")->setActivePage(e.component<platform::ui::TabSheet>("tbsContabil"));
+        lista->Q_Nota_Entrada().edit();
         auto* edit = e.component<platform::ui::DBEdit>(c.edit);
-        ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+        ASSERT_TRUE(edit->isVisible() && edit->isEnabled() && !edit->isReadOnly());
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(c.valor));
         if (c.aviso) tui::dialogs().expect(MsgKind::Warning, c.aviso).answer(ModalResult::Ok);
-        e.component<platform::ui::DBEdit>("DBEdit10")->setFocus();
+        e.component<platform::ui::DBEdit>(c.edit == std::string("DBEdit23") ? "DBEdit24" : "DBEdit23")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_TRUE(tui::dialogs().allAnswered());
         EXPECT_EQ(f(c.coluna).asString(), QString::fromLatin1(c.valor)) << "the value stays for correction";
@@ -227,8 +236,46 @@ TEST_F(ConsultasDoCabecalho, ContaEObjetoDeCustoConferidosAoSair)
         else
             EXPECT_EQ(f(c.descricao).asString(), QString::fromUtf8(c.esperada));
         lista->Q_Nota_Entrada().cancel();
-        e.hide();
     }
+}
+
+// The origin invoice of a price complement (invoice 4139 of company 1, complementing 4103):
+// "NF Origem"'s search lists the company's invoices of the invoice's own supplier; the chosen
+// one gives its number and series, and its party stays the invoice's.
+TEST_F(ConsultasDoCabecalho, NotaDeOrigemPelaPesquisaDaParte)
+{
+    const auto chave = [&](int numero) {
+        return conn()
+            .scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = :1",
+                    {numero})
+            .toDouble();
+    };
+    const double complemento = chave(4139), origem = chave(4103);
+    conn().execute("UPDATE korva_mat.nota_entrada SET nota_complemento = NULL, serie_complemento = NULL,"
+                   " sequencial_categoria_entrada = 5 WHERE sequencial_nota_entrada = :1",
+                   {complemento});
+    TF_Nota_Entrada_Detalhe_Novo& e = mostrado(qint64(complemento));
+    auto* botao = e.component<platform::ui::SpeedButton>("b_NF_Origem");
+    ASSERT_TRUE(e.component<platform::ui::DBEdit>("dbNFOrigem")->isVisible()) << "the category is a complement";
+    const double fornecedor = f("CODIGO_FORNECEDOR").asFloat();
+    QStringList partes;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            partes << d.Query->fieldByName(QStringLiteral("Fornecedor")).asString();
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            if (d.Query->fieldByName(QStringLiteral("Chave NF")).asFloat() == origem)
+                return ModalResult::Ok;
+        return ModalResult::Cancel;
+    });
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_TRUE(tui::modal().allAnswered());
+    partes.removeDuplicates();
+    EXPECT_EQ(partes, QStringList{QString::number(fornecedor, 'f', 0)}) << "only the invoices of the invoice's supplier";
+    EXPECT_EQ(f("NOTA_COMPLEMENTO").asInteger(), 4103);
+    EXPECT_EQ(f("SERIE_COMPLEMENTO").asString(), QStringLiteral("1"));
+    EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), fornecedor);
+    lista->Q_Nota_Entrada().cancel();
 }
 
 } // namespace

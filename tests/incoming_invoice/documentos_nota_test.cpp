@@ -720,7 +720,7 @@ TEST_F(EditorDocumentos, TeclasDasGradesDeDocumentosAgemNaPropriaGrade)
         qint64 nota;
         const char* aba;
         const char* grade;
-        int tecla;
+        Qt::Key tecla;
         Qt::KeyboardModifiers modificadores;
         const char* dialogo;      // the dialog the key opens, or none
         bool linhaNova;           // that dialog on a new row
