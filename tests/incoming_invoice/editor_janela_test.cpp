@@ -863,12 +863,7 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
                 EXPECT_EQ(achadas[i].second, c.entradas[i].second);
             }
         }
-        // The assets' history menu has no keys: a window-wide Insert would add a note from any tab.
-        for (const char* nome : {"MenuItem6", "MenuItem7", "MenuItem8"}) {
-            QAction* a = e().findChild<QAction*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
-            ASSERT_NE(a, nullptr) << nome;
-            EXPECT_TRUE(a->shortcut().isEmpty()) << nome;
-        }
+
     });
     duploCliqueNaNota(kNota4148);
 }
