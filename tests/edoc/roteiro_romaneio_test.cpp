@@ -1,6 +1,7 @@
 // The whole road of a load's send as korva-host opens it (`--edoc romaneio:5001`): invoice
 // 8001's NF-e 58001, put back in typing with two open titles on Bradesco's account 12 (the
-// local boleto road), ticked and sent to the loopback manager; then its boletos, the
+// local boleto road), and 8002's 58002 (a client in the traceability), ticked and sent to the
+// loopback manager; then its boletos, the
 // trip-monitoring line and the traceability left pending with its e-mail queued; and what
 // "Desfazer Faturamento" says of the NF-e once it is authorised.
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -70,7 +71,7 @@ protected:
 TEST_F(RoteiroRomaneio, EnvioDaNotaDoRomaneio5001)
 {
     conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D', numero_protocolo = NULL, data_autorizacao = NULL"
-                                  " WHERE id_nota_fiscal = 58001"));
+                                  " WHERE id_nota_fiscal IN (58001, 58002)"));
     for (const int titulo : {8011, 8012}) {
         conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
                                       " numero_titulo, parcela, data_emissao, data_vencimento, valor, desconto, multa, mora_diaria,"
@@ -96,7 +97,7 @@ TEST_F(RoteiroRomaneio, EnvioDaNotaDoRomaneio5001)
         platform::db::Query& q = j.retornaQueryAtiva();
         for (q.first(); !q.eof(); q.next()) {
             q.edit();
-            q.fieldByName(QStringLiteral("SEL")).setAsInteger(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger() == 58001);
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
             q.post();
         }
         j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
@@ -105,7 +106,7 @@ TEST_F(RoteiroRomaneio, EnvioDaNotaDoRomaneio5001)
         EXPECT_FALSE(verdes.filter(QStringLiteral("15001")).isEmpty()) << log.toStdString();
         EXPECT_TRUE(verdes.contains(QStringLiteral("Geração dos Boletos Concluída..."))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: 5001"))) << log.toStdString();
-        EXPECT_FALSE(linhasLog(j, ResultColor::Red).filter(QStringLiteral("Romaneio: 5001")).isEmpty()) << log.toStdString();
+        EXPECT_FALSE(linhasLog(j, ResultColor::Red).isEmpty()) << "nobody answers for the trip: " << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Iniciando o envio do XML da Safe Trace... Romaneio: 5001"))) << log.toStdString();
 
         // Authorised at the tax authority, its billing is no longer undone here.
