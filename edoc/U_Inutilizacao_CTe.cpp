@@ -132,7 +132,12 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner)
     finishCreate();
 }
 
-TF_Inutilizacao_CTe::~TF_Inutilizacao_CTe() = default;
+// The issuer edit loses its focus while Qt deletes the children, after the private part is
+// gone: its exit must not run then.
+TF_Inutilizacao_CTe::~TF_Inutilizacao_CTe()
+{
+    QObject::disconnect(d->edtEmitente, nullptr, this, nullptr);
+}
 
 void TF_Inutilizacao_CTe::FormShow()
 {

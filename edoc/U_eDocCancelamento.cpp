@@ -391,7 +391,13 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     finishCreate();
 }
 
-TF_eDocCancelamento::~TF_eDocCancelamento() = default;
+// The order and reception edits lose their focus while Qt deletes the children, after the
+// private part is gone: their exits must not run then.
+TF_eDocCancelamento::~TF_eDocCancelamento()
+{
+    QObject::disconnect(d->edtPedidoDestino, nullptr, this, nullptr);
+    QObject::disconnect(d->edtRecepcaoFisica, nullptr, this, nullptr);
+}
 
 void TF_eDocCancelamento::validaJustificativa(const QString& justificativa)
 {

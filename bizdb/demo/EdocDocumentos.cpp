@@ -92,18 +92,28 @@ void edocDocumentos(platform::db::Connection& c)
                   " substituicao_icms, valor_servico, senha, origem, conferida, situacao, sequencial_categoria_entrada, codigo_indice,"
                   " id_modelo_documento_efd, importada, tipo_frete, tipo_documentos_relacionados, rateio_manual, voucher, voucher_utilizado,"
                   " id_boletim_ocorrencia_dev, id_nota_fiscal)"
-                  " VALUES (8906, 1, 211, 8906, '1', 'NFE', :1, :1, 240, 240, 0, 0, 0, 0, 0, 0, korva_mat.sq_senha_nota.NEXTVAL, 'D', 'N',"
-                  " 'D', 4, 1, 1, 0, 'C', 'NE', 0, 1, 0, 5903, 59006)"),
+                  " VALUES (korva_mat.sq_nota_entrada.NEXTVAL, 1, 211, 8906, '1', 'NFE', :1, :1, 240, 240, 0, 0, 0, 0, 0, 0, korva_mat.sq_senha_nota.NEXTVAL, 'D', 'N',"
+                  " 'A', 4, 1, 1, 0, 'C', 'NE', 0, 1, 0, 5903, 59006)"),
               {hoje});
+    // The returned carcasses: 24 kg at 10.00, the invoice's products value.
+    c.execute(QStringLiteral(
+        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade,"
+        " quantidade_und, quantidade_conversao, valor_unitario_item, valor_unitario, valor_mercadoria,"
+        " valor_total, valor_ipi, codigo_natureza_operacao, codigo_situacao_tributaria,"
+        " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
+        " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
+        " VALUES (korva_mat.sq_item_entrada.NEXTVAL, korva_mat.sq_nota_entrada.CURRVAL, 1901, 1, 1, 'KG', 'KG', 24, 24, 24,"
+        " 10, 10, 240, 240, 0, 1101, '90', '03', '70', '70', 0, 0, 0, 0, 0, 0, 0, 'C')"));
     c.execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa,"
                              " codigo_cliente, data, sequencial_pedido, operacao, sequencial_nota_entrada, sequencial_nota_saida,"
-                             " opcao_devolucao) VALUES (5903, 5903, 1, 211, :1, 5903, 'P', 8906, 8903, 'C')"),
+                             " opcao_devolucao) VALUES (5903, 5903, 1, 211, :1, 5903, 'P', korva_mat.sq_nota_entrada.CURRVAL, 8903, 'C')"),
               {hoje});
     c.execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso, situacao,"
                              " forma_emissao, emitente, usuario_criacao, data_criacao, tipo_documento, data_emissao, serie, numero_documento,"
                              " especie, origem, id_entidade_dest, nome_dest, cnpj_dest, uf_dest, cidade_dest, natureza_operacao,"
                              " data_saida_entrada, id_modelo_documento_efd, valor_produtos, valor_total, modalidade_frete)"
-                             " VALUES (59006, 1, 8906, :1, 'A', 1, 0, 'KORVA', SYSDATE, 0, :2, '1', 59006, 'NFE', 'DE', 211,"
+                             " VALUES (59006, 1, korva_mat.sq_nota_entrada.CURRVAL, :1, 'A', 1, 0, 'KORVA', SYSDATE, 0, :2, '1', 59006, 'NFE', 'DE', 211,"
                              " 'MERCADO CENTRAL DE CARNES LTDA', '45678901000175', 'MS', 'CAMPO GRANDE', 'DEVOLUCAO DE VENDA', :2, 1,"
                              " 240, 240, 9)"),
               {chaveDocumentosNFe(hoje, 59006, 590063), hoje});

@@ -323,8 +323,8 @@ TEST_F(DocumentosNFe, VoucherDaDevolucao)
         bool voucher;
     };
     const Caso casos[] = {
-        {"crédito com voucher livre", "UPDATE korva_mat.nota_entrada SET voucher_utilizado = 0 WHERE sequencial_nota_entrada = 8906", true},
-        {"voucher já utilizado", "UPDATE korva_mat.nota_entrada SET voucher_utilizado = 1 WHERE sequencial_nota_entrada = 8906", false},
+        {"crédito com voucher livre", "UPDATE korva_mat.nota_entrada SET voucher_utilizado = 0 WHERE codigo_empresa = 1 AND nota_entrada = 8906", true},
+        {"voucher já utilizado", "UPDATE korva_mat.nota_entrada SET voucher_utilizado = 1 WHERE codigo_empresa = 1 AND nota_entrada = 8906", false},
         {"devolução sem crédito",
          "UPDATE korva_ven.boletim_ocorrencia_dev SET opcao_devolucao = 'N' WHERE id_boletim_ocorrencia_dev = 5903", false},
     };

@@ -156,7 +156,8 @@ TEST_F(InutilizacaoCTe, EmitenteEscolhidoGuardaAEmpresa)
     EXPECT_EQ(pedidos()[0].campos.value(QStringLiteral("cnpj")), "27865757000102");
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_empresa FROM korva_fis.cte_inutilizacao")).toInt(), 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT id_entidade_emit FROM korva_fis.cte_inutilizacao")).toInt(), 7601);
-    j.hide();   // closed as the user closes it, before it is released
+    // Released while the issuer edit still has the focus: its exit does not run on a half-deleted window.
+    edit(j, "edtEmitente")->setFocus();
 }
 
 // Replies that are no voiding store nothing and keep the range as typed.
