@@ -89,6 +89,7 @@ public:
     bool InsereDataVencimentoTitulo = false;
     bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, Estoque = false;
     int FsolicitarBoletimOcorrencia = 0;
+    void SetsolicitarBoletimOcorrencia(int valor) { FsolicitarBoletimOcorrencia = valor; }
     int vInformarQtdeAuxMovEstoque = 0;
     bool v_nf_importacao_cat108 = false;
 

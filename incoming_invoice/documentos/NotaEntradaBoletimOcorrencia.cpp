@@ -282,6 +282,21 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
     aplicaRegraFinanceira(true);
 }
 
+void AbaBoletimOcorrencia::PesquisaBO(double BO)
+{
+    auto st = db::mainConnection().prepare(QStringLiteral(
+        "SELECT N.NOTA_ENTRADA FROM korva_ven.boletim_ocorrencia_dev B"
+        "  JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = B.SEQUENCIAL_NOTA_ENTRADA"
+        " WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :1 AND NVL(B.OPERACAO, ' ') <> 'R' AND NVL(N.SITUACAO, 'A') NOT IN ('C', 'R')"));
+    st->bind(0, BO);
+    st->execute();
+    if (!st->next())
+        return;
+    ui::dialogs().warning(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") + st->value(0).toString()
+                          + QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"));
+    db::abort();
+}
+
 void AbaBoletimOcorrencia::SpeedButton9Click()
 {
     if (!m_e.component<platform::ui::SpeedButton>("SpeedButton9")->isEnabled()) return;

@@ -34,6 +34,9 @@ public:
     void SpeedButton8Click();            // links a bulletin
     void SpeedButton9Click();            // unlinks the current bulletin
     void PreencherDados(bool Adiciona, double BO);
+    // Refuses (warning, then the silent abort) a bulletin tied to a valid invoice (status not
+    // C or R); the search of SpeedButton8 offers no such bulletin.
+    void PesquisaBO(double BO);
     void AbreBoletins();
 
     platform::db::Query Q_BO;

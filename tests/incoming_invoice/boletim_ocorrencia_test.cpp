@@ -173,6 +173,21 @@ TEST_F(BoletimOcorrencia, VincularReabreOsItensComASelecaoLigada)
     EXPECT_EQ(SondaItensReabertos::vezes, 2);
 }
 
+// The bulletin check: a bulletin tied to a valid invoice is refused with that invoice's number;
+// one tied to a cancelled invoice, or to none, passes.
+TEST_F(BoletimOcorrencia, PesquisaBORecusaOBoletimDeOutraNotaValida)
+{
+    AbaBoletimOcorrencia& a = naNota(11);
+    const QString numero44 = conn().scalar("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 44").toString();
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 44 WHERE id_boletim_ocorrencia_dev = 302");
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 47 WHERE id_boletim_ocorrencia_dev = 301");
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") + numero44
+                                                + QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"));
+    EXPECT_THROW(a.PesquisaBO(302), platform::db::Abort);
+    EXPECT_NO_THROW(a.PesquisaBO(301)) << "invoice 47 is cancelled";
+    EXPECT_NO_THROW(a.PesquisaBO(303));
+}
+
 // Showing a return whose bulletin comes from a card-paid order (302, order 7070) keeps its
 // financial rule fixed; without such a bulletin the rule is open.
 TEST_F(BoletimOcorrencia, MostrarDevolucaoDePedidoPagoComCartaoTravaARegra)
