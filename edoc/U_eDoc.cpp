@@ -378,8 +378,8 @@ void TF_eDoc::Private::ordenaBotoesImpressao(bool previewPrimeiro)
     if (!l)
         return;
     int posicao = l->indexOf(LblDanfeDacte) + 1;
-    for (ui::SpeedButton* b : previewPrimeiro ? std::initializer_list<ui::SpeedButton*>{btnPreview, btnImprime}
-                                              : std::initializer_list<ui::SpeedButton*>{btnImprime, btnPreview}) {
+    ui::SpeedButton* const ordem[] = {previewPrimeiro ? btnPreview : btnImprime, previewPrimeiro ? btnImprime : btnPreview};
+    for (ui::SpeedButton* b : ordem) {
         l->removeWidget(b);
         l->insertWidget(posicao++, b);
     }

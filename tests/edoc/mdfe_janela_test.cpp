@@ -625,14 +625,16 @@ TEST_F(GerenciadorMDFe, PaginaDoManifestoAoMudarDeAbaNoRomaneio)
         j.TimerAtualizaStatusTimer();
         int antes = int(manager.requisicoes().size());
         paginas->tabBar()->setCurrentIndex(mdfe->pageIndex());
-        ASSERT_TRUE(j.paginaMDFeAtiva());
+        EXPECT_TRUE(j.paginaMDFeAtiva());
+        if (!j.paginaMDFeAtiva())
+            return ModalResult::Cancel;
         EXPECT_EQ(j.retornaQueryAtiva().fieldByName(QStringLiteral("ID_MDFE")).asInteger(), 5801);
         EXPECT_EQ(rotulo->text(), "DAMDFE");
         for (const char* n : {"btnEncerra", "btnExporta", "btnPreview", "btnImprime", "btnInserirCondutor"})
             EXPECT_TRUE(visivel(n)) << n;
         for (const char* n : {"btnComprovante", "btnDocumentos", "btnTermoCompromisso", "btnInutiliza", "BtnCertificados"})
             EXPECT_FALSE(visivel(n)) << n;
-        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->count(), 2);
         EXPECT_EQ(combo->itemText(1), "Contingência");
         EXPECT_TRUE(pediu(antes, QStringLiteral("/ManagerAPIWeb/mdfe/status"))) << "the MDF-e service status";
         EXPECT_EQ(j.component<platform::ui::Label>(QStringLiteral("lblSefaz"))->text(), "Serviço em Operação");
