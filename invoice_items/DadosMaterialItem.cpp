@@ -83,7 +83,7 @@ AlmoxarifadoItem AlmoxarifadoDoItem(const QVariant& material, const QVariant& em
     const auto alm = linhaDoMaterial(
         QStringLiteral("SELECT NVL(M.CODIGO_ALMOXARIFADO, -1) CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M"
                        " JOIN KORVA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO"
-                       " WHERE M.CODIGO_MATERIAL = :1 AND (A.CODIGO_EMPRESA = :2 OR A.CODIGO_EMPRESA IS NULL)"),
+                       " WHERE M.CODIGO_MATERIAL = :1 AND A.CODIGO_EMPRESA = :2"),
         {material, empresa});
     if (alm) {
         if ((*alm)[0].toDouble() != -1)

@@ -22,6 +22,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/RadioColumns.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -202,6 +203,7 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     for (int n = 1; n <= 13; ++n)
         vias << QString::number(n);
     rgViaTransporteIntermediador->setValues(vias);
+    arrangeRadioColumns(*rgViaTransporteIntermediador, 2);
     rgViaTransporteIntermediador->setDataSource(ds);
     rgViaTransporteIntermediador->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
     ge->addWidget(rgViaTransporteIntermediador, 2, 0, 1, 4);

@@ -443,8 +443,8 @@ void TributacaoItem::PageControl4Change()
     ui::DBEdit* primeiro = pagina == w.component<platform::ui::TabSheet>("TSICMS")        ? w.component<platform::ui::DBEdit>("DBEdit20")
                            : pagina == w.component<platform::ui::TabSheet>("TSICMSST")    ? w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST")
                            : pagina == w.component<platform::ui::TabSheet>("TSIPI")       ? w.component<platform::ui::DBEdit>("DBEdit38")
-                           : pagina == w.component<platform::ui::TabSheet>("TSPISCOFINS") ? w.component<platform::ui::DBEdit>("DBEdit51")
-                           : pagina == w.component<platform::ui::TabSheet>("TSISS")       ? d->DBEdit58
+                           : pagina == w.component<platform::ui::TabSheet>("TabSheet13")  ? w.component<platform::ui::DBEdit>("DBEdit51")
+                           : pagina == w.component<platform::ui::TabSheet>("TabSheet14")  ? d->DBEdit58
                                                      : nullptr;
     if (primeiro && w.isVisible() && ui::canFocus(primeiro))
         ui::focusControl(primeiro);

@@ -383,6 +383,18 @@ void TributacaoItem::MontaPaginasIcms()
             dbEdit ("DBEditObsValor",           "IMPRIME_OBS_VALOR_ICMS",           80,   {2, 5}).to(d->DBEditObsValor).disabled(),
         }, -1),
     });
+    // The internal, origin and difference rates of the editor's ICMS page in the group.
+    {
+        auto* g = static_cast<QGridLayout*>(d->GroupBox5->layout());
+        const char* taxas[][2] = {{"lbDiferencialAliquota", "DBEdit45"},
+                                  {"lbAliquotaIcmsInterno", "DBEdit37"},
+                                  {"lbAliquotaEstadoOrigem", "Edt_AliquotaEstadoOrigem"}};
+        int coluna = 0;
+        for (const auto& [rotulo, edit] : taxas) {
+            g->addWidget(w.component<Label>(rotulo), 2, coluna);
+            g->addWidget(w.component<DBEdit>(edit), 3, coluna++);
+        }
+    }
     w.component<DBCheckBox>("chkLiberadaBaseICMS")->setToolTip(QStringLiteral("Alterar o valor da base de cálculo"));
     w.component<DBCheckBox>("chkLiberadoICMS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
     w.component<DBCheckBox>("chkLiberadaValorDesoneracao")->setToolTip(QStringLiteral("Alterar o valor da Desoneração"));
@@ -442,7 +454,7 @@ void TributacaoItem::MontaPaginasImpostos()
     w.component<DBCheckBox>("chkLiberadoIPI")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
 
     // ---- PIS/COFINS
-    TabSheet* pis = w.component<TabSheet>("TSPISCOFINS");
+    TabSheet* pis = w.component<TabSheet>("TabSheet13");
     FormBuilder(pis, grade(pis), ds).add({
         dbText("DBText14",                      "DESCRICAO_BASE_CREDITO",                 {4, 0, 1, 2}).to(d->DBText14),
         dbText("DBText15",                      "DESCRICAO_TIPO_CREDITO",                 {5, 0, 1, 2}).to(d->DBText15),
@@ -460,7 +472,7 @@ void TributacaoItem::MontaPaginasImpostos()
     w.component<DBCheckBox>("chkLiberadoCOFINS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
 
     // ---- ISS
-    TabSheet* iss = w.component<TabSheet>("TSISS");
+    TabSheet* iss = w.component<TabSheet>("TabSheet14");
     FormBuilder(iss, grade(iss), ds).add({
         label ("",                              "Base Cálculo",                           {1, 0}),
         dbEdit("DBEdit58",                      "BASE_CALCULO_ISS",                 80,   {2, 0}).to(d->DBEdit58),
@@ -472,7 +484,7 @@ void TributacaoItem::MontaPaginasImpostos()
     w.component<DBCheckBox>("chkLiberadoISS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
 
     // ---- IVA
-    TabSheet* iva = w.component<TabSheet>("TSIVA");
+    TabSheet* iva = w.component<TabSheet>("TabIVA");
     FormBuilder(iva, grade(iva), ds).add({
         label ("",                              "Rubro",                                  {0, 0}),
         cells(Arrange::Row, {1, 0}, {
@@ -481,7 +493,10 @@ void TributacaoItem::MontaPaginasImpostos()
         }),
         dbText("DBText20",                      "DESCRICAO_SITUACAO_TRIBUTARIA",          {1, 1, 1, 3}).to(d->DBText20),
         label ("",                              "Alíquota",                               {2, 0}),
-        dbEdit("DBEditAliquotaIVA",             "ICMS",                             80,   {3, 0}).to(d->DBEditAliquotaIVA),
+        cells(Arrange::Row, {3, 0}, {
+            dbEdit("DBEditAliquotaIVA",         "ICMS",                             80,   boxed()).to(d->DBEditAliquotaIVA),
+            label ("",                          "%",                                      boxed()),
+        }, -1),
         label ("",                              "Base Cálculo",                           {2, 1}),
         dbEdit("DBEditBaseIVA",                 "BASE_CALCULO_ICMS",                80,   {3, 1}).to(d->DBEditBaseIVA),
         label ("",                              "Valor Imposto",                          {2, 2}),

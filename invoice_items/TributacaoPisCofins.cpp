@@ -123,7 +123,7 @@ void TributacaoItem::DBEdit51Exit()
     if (!::ValidaSituacaoPISCOFINS(codigo, false, w.component<platform::ui::DBEdit>("DBEdit53"), d->DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), d->DBEdit57, w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
                                    w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"))
         && !pais5860()) {
-        w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSPISCOFINS"));
+        w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TabSheet13"));
         ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit51"));
         return;
     }

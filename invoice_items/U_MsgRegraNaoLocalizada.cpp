@@ -8,6 +8,8 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TF_MsgRegraNaoLocalizada* F_MsgRegraNaoLocalizada = nullptr;
@@ -37,7 +39,10 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, db::DataSourc
 
     auto* topo = new Panel(this, QStringLiteral("pnlTopo"));
     setBackground(topo, Qt::white);
-    auto* lt = new QVBoxLayout(topo);
+    auto* lt = new QHBoxLayout(topo);
+    auto* imagem = new Label(topo, QStringLiteral("imgAviso"));
+    imagem->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    lt->addWidget(imagem);
     auto* aviso = new Label(topo, QStringLiteral("lbAviso"),
                             QStringLiteral("Não foram localizadas todas as Regras de Impostos necessárias para realizar"
                                            " a entrada desse produto."));
@@ -47,7 +52,7 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, db::DataSourc
     f.setBold(true);
     aviso->setFont(f);
     aviso->setStyleSheet(QStringLiteral("color: red"));
-    lt->addWidget(aviso);
+    lt->addWidget(aviso, 1);
     raiz->addWidget(topo);
 
     auto texto = [](QWidget* pai, const char* nome, db::DataSource* ds, const char* campo) {
@@ -139,5 +144,8 @@ void TF_MsgRegraNaoLocalizada::ChamaTela(bool FaltaICMS, bool FaltaIPI, bool Fal
         lbEnquadramentoPISCOFINS->setText(QStringLiteral("Simples Nacional"));
     else
         lbEnquadramentoPISCOFINS->clear();
+    // Centred on the desktop.
+    if (const QRect area = screenArea(this); area.isValid() && !area.isEmpty())
+        move(area.center() - rect().center());
     showModal();
 }

@@ -136,9 +136,9 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
     platform::ui::TabSheet* TSICMS = nullptr;
     platform::ui::TabSheet* TSICMSST = nullptr;
     platform::ui::TabSheet* TSIPI = nullptr;
-    platform::ui::TabSheet* TSPISCOFINS = nullptr;
-    platform::ui::TabSheet* TSISS = nullptr;
-    platform::ui::TabSheet* TSIVA = nullptr;
+    platform::ui::TabSheet* TabSheet13 = nullptr;
+    platform::ui::TabSheet* TabSheet14 = nullptr;
+    platform::ui::TabSheet* TabIVA = nullptr;
     platform::ui::TabSheet* tbDifal = nullptr;
     platform::ui::TabSheet* TSPrevidencia = nullptr;
     // The tax fields the entry-tax rules fill and lock.
@@ -193,7 +193,6 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
     // The purchase quantity and price of the field when its edit was entered: a refused
     // value puts them back.
     QVariant valorNaEntrada;
-    QVariant materialNaEntrada;
 };
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, ItensNotaEntrada& itens)
@@ -409,9 +408,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaPaginasImposto()
     d->TSICMS = d->PageControl4->addPage(QStringLiteral("TSICMS"), QStringLiteral("ICMS"));
     d->TSICMSST = d->PageControl4->addPage(QStringLiteral("TSICMSST"), QStringLiteral("ICMS ST"));
     d->TSIPI = d->PageControl4->addPage(QStringLiteral("TSIPI"), QStringLiteral("IPI"));
-    d->TSPISCOFINS = d->PageControl4->addPage(QStringLiteral("TSPISCOFINS"), QStringLiteral("PIS/COFINS"));
-    d->TSISS = d->PageControl4->addPage(QStringLiteral("TSISS"), QStringLiteral("ISS"));
-    d->TSIVA = d->PageControl4->addPage(QStringLiteral("TSIVA"), QStringLiteral("IVA"));
+    d->TabSheet13 = d->PageControl4->addPage(QStringLiteral("TabSheet13"), QStringLiteral("PIS/COFINS"));
+    d->TabSheet14 = d->PageControl4->addPage(QStringLiteral("TabSheet14"), QStringLiteral("ISS"));
+    d->TabIVA = d->PageControl4->addPage(QStringLiteral("TabIVA"), QStringLiteral("IVA"));
     d->tbDifal = d->PageControl4->addPage(QStringLiteral("tbDifal"), QStringLiteral("DIFAL"));
     d->TSPrevidencia = d->PageControl4->addPage(QStringLiteral("TSPrevidencia"), QStringLiteral("Previdência"));
     // The fields of each tax page that the entry-tax rules fill, with their release boxes: a
@@ -440,12 +439,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaPaginasImposto()
         dbEdit  ("DBEdit44",                           "VALOR_ICMS_NFE",               80,    {1, 4}).to(d->DBEdit44),
         label   ("",                                   "ICMS Diferido",                       {0, 5}),
         dbEdit  ("edtIcmsDiferido",                    "ICMS_DIFERIDO",                80,    {1, 5}).to(d->edtIcmsDiferido),
-        label   ("",                                   "Diferencial Aliquota",                {2, 0}),
-        dbEdit  ("DBEdit45",                           "DIFERENCIAL_ALIQUOTA",         80,    {3, 0}).to(d->DBEdit45),
-        label   ("",                                   "Aliq. ICMS Interno",                  {2, 1}),
-        dbEdit  ("DBEdit37",                           "ALIQUOTA_ICMS_INTERNO",        80,    {3, 1}).to(d->DBEdit37),
-        label   ("",                                   "Alíq. Estado Origem",                 {2, 2}),
-        dbEdit  ("Edt_AliquotaEstadoOrigem",           "ALIQUOTA_ESTADO_ORIGEM",       80,    {3, 2}).to(d->Edt_AliquotaEstadoOrigem),
+        // the three rates of the difference, placed in its group "Diferencial de Alíquota"
+        label   ("lbDiferencialAliquota",              "Diferencial Aliquota",                {2, 0}).unplaced(),
+        dbEdit  ("DBEdit45",                           "DIFERENCIAL_ALIQUOTA",         80,    {3, 0}).to(d->DBEdit45)
+            .disabled().unplaced(),
+        label   ("lbAliquotaIcmsInterno",              "Aliq. ICMS Interno",                  {2, 1}).unplaced(),
+        dbEdit  ("DBEdit37",                           "ALIQUOTA_ICMS_INTERNO",        80,    {3, 1}).to(d->DBEdit37).unplaced(),
+        label   ("lbAliquotaEstadoOrigem",             "Alíquota Origem",                     {2, 2}).unplaced(),
+        dbEdit  ("Edt_AliquotaEstadoOrigem",           "ALIQUOTA_ESTADO_ORIGEM",       80,    {3, 2}).to(d->Edt_AliquotaEstadoOrigem)
+            .unplaced(),
         label   ("",                                   "ICMS Destacado Nota",                 {2, 3}),
         dbEdit  ("Edt_ValorIcmsDestacadoNfe",          "VALOR_ICMS_DESTACADO_NFE",     80,    {3, 3}).to(d->Edt_ValorIcmsDestacadoNfe),
         caixaItemEntrada("chkLiberadaBaseICMS",        "Alterar o valor da base",    "TRIBUTACAO_ALTERADA_MANUAL", {4, 3})
@@ -476,7 +478,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaPaginasImposto()
         caixaItemEntrada("chkLiberadoIPI",             "Alterar o valor",            "LIBERADO_VALOR_IPI_NFE1",    {1, 2})
             .to(d->chkLiberadoIPI),
     });
-    pagina(d->TSPISCOFINS).add({
+    pagina(d->TabSheet13).add({
         label   ("",                                   "Base Crédito",                        {0, 0}),
         cells(Arrange::Row, {1, 0}, {
             dbEdit("DBEdit49",                         "CODIGO_BASE_CREDITO",          80,    boxed()).to(d->DBEdit49),
@@ -503,11 +505,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaPaginasImposto()
         caixaItemEntrada("chkLiberadoCOFINS",          "Alterar o valor COFINS",     "LIBERADO_VALOR_COFINS_NFE1", {2, 4})
             .to(d->chkLiberadoCOFINS),
     });
-    pagina(d->TSISS).add({
+    pagina(d->TabSheet14).add({
         caixaItemEntrada("chkLiberadoISS",             "Alterar o valor",            "LIBERADO_VALOR_ISS1",        {0, 0})
             .to(d->chkLiberadoISS),
     });
-    for (TabSheet* t : {d->TSIVA, d->tbDifal, d->TSPrevidencia})
+    for (TabSheet* t : {d->TabIVA, d->tbDifal, d->TSPrevidencia})
         pagina(t);
 
 }
@@ -567,7 +569,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
         if (d->cbTipoAplicacao->isUserClick())
             cbTipoAplicacaoClick();
     };
-    d->DBEdit1->OnEnter = [this] { d->materialNaEntrada = d->DBEdit1->field() ? d->DBEdit1->field()->value() : QVariant(); };
     d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     d->DBEdit1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit1KeyDown(key); };
     connect(d->Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
@@ -699,10 +700,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     const bool iva = LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
     for (DBCheckBox* b : {d->cbIcms, d->cbIpi, d->cbPis, d->cbCofins, d->CBICMSST, d->cbxDifAliquota})
         b->setVisible(!iva);
-    for (TabSheet* t : {d->TSICMS, d->TSICMSST, d->TSIPI, d->TSPISCOFINS, d->TSISS})
+    for (TabSheet* t : {d->TSICMS, d->TSICMSST, d->TSIPI, d->TabSheet13, d->TabSheet14})
         t->setTabVisible(!iva);
-    d->TSIVA->setTabVisible(iva);
-    d->PageControl4->setActivePage(iva ? d->TSIVA : d->TSICMS);
+    d->TabIVA->setTabVisible(iva);
+    d->PageControl4->setActivePage(iva ? d->TabIVA : d->TSICMS);
     // The remembered pairs from the row
     valor_total_Old = valor_total_New = campo("VALOR_MERCADORIA").asFloat();
     valor_frete_Old = valor_frete_New = campo("VALOR_FRETE").asFloat();
@@ -1393,7 +1394,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
     db::Field& mat = campoDe(Item(), "CODIGO_MATERIAL");
     if (db::isNull(codigo) || mat.readOnly)
         return;
-    d->materialNaEntrada = mat.value();
     if (!Item().isEditing())
         Item().edit();
     mat.setValue(codigo);
@@ -1841,9 +1841,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
     // closing step
     VerificaAplicacaoDireta();
     AjustaForm();
-    if (item.state() == db::DatasetState::Insert && d->TS_DistribuicaoFinanceira->tabVisible())
+    if (item.state() == db::DatasetState::Insert && d->TS_DistribuicaoFinanceira->tabVisible()) {
         d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
+        d->Q_SeriePlaca.close();
+    }
     ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
+    Tributacao->AtualizaDiferencialAliquota();
+    Tributacao->MarcaDiferencialAutomatico();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
@@ -1855,7 +1859,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     if (!primeiraLinha(QStringLiteral("SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL"),
                        {mat.value()})) {
         ui::dialogs().error(QStringLiteral("Código Informado não é um material cadastrado!"));
-        mat.setValue(d->materialNaEntrada);
         if (ui::canFocus(d->DBEdit1))
             ui::focusControl(d->DBEdit1);
         db::abort();
@@ -1883,8 +1886,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             campo("IVA_CAIXA").setValue((*ivaRow)[3]);
             campo("ICMS").setValue((*ivaRow)[4]);
             DBEdit18Exit();
+            Tributacao->DBEditRubroExit();
+            // The material's own IVA parameters: CFOP, rubro and the figures are not typed.
             HabilitaEdit(d->DBEdit18, false);
             d->b_cfop->setEnabled(false);
+            for (const char* nome : {"DBEditRubro", "DBEditInciso", "DBEditCasilla", "DBEditBaseIVA", "DBEditAliquotaIVA",
+                                     "DBEditImpostoIVA"})
+                HabilitaEdit(component<ui::DBEdit>(nome), false);
+            component<ui::SpeedButton>("B_Rubro")->setEnabled(false);
         } else {
             ui::dialogs().error(QStringLiteral("ATENÇÃO! \rO Produto informado ") + mat.asString() + QStringLiteral(" - ")
                                 + campo("NOME_MATERIAL").asString() + QStringLiteral("\r")
@@ -2011,8 +2020,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             AplicaCredito(d->CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
             AplicaCredito(d->cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
             campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
-            if (preenchido(icms[formato_icms_st_retido]))
+            if (preenchido(icms[formato_icms_st_retido])) {
+                Tributacao->DBLCBFormatoICMSSTCloseUp();
                 d->DBLCBFormatoICMSST->setEnabled(false);
+            }
             direto(aliquota_origem, d->Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
             direto(aliquota_icms_interno, d->DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
         } catch (const db::Abort&) {
@@ -2097,13 +2108,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     }
     if (faltaICMS || faltaIPI || faltaPISCOFINS) {
         {
+            // Freed, and the global cleared, also when showing it fails.
+            struct Libera {
+                ~Libera() { F_MsgRegraNaoLocalizada = nullptr; }
+            } libera;
             auto janela = std::make_unique<TF_MsgRegraNaoLocalizada>(this, m_itens.Editor.DS_Nota_Entrada(),
                                                                      m_itens.DS_Item_Entrada());
             F_MsgRegraNaoLocalizada = janela.get();
             janela->DefineClassificacao(parte.natureza, parte.enquadramento);
             janela->ChamaTela(faltaICMS, faltaIPI, faltaPISCOFINS);
         }
-        F_MsgRegraNaoLocalizada = nullptr;
         LimpaTributacaoItem();
         ui::focusControl(d->DBEdit1);
         db::abort();

@@ -308,8 +308,9 @@ bool ValidaSituacaoPISCOFINS(const QString& Cst, bool Mensagem, platform::ui::DB
                && (valorDe(EdtValorPis) <= 0 || valorDe(EdtValorCofins) <= 0)) {
         erro(u"O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"_s);
     } else if (s.tipo == 2 || s.aliquotaZero == 1) {
-        fechaAliquota(EdtAliquotaPis, EdtValorPis);
-        fechaAliquota(EdtAliquotaCofins, EdtValorCofins);
+        // Rates and values closed alike, as the taxed types open all four.
+        for (platform::ui::DBEdit* e : {EdtAliquotaPis, EdtValorPis, EdtAliquotaCofins, EdtValorCofins})
+            fechaAliquota(e, nullptr);
         resposta = true;
     } else if (s.tipo == 1 || s.tipo == 3) {
         abreAliquota(EdtAliquotaPis);

@@ -15,6 +15,9 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 
+#include <QGridLayout>
+#include <QRadioButton>
+
 namespace {
 
 class SubabasItem : public EditorItem {
@@ -751,6 +754,17 @@ TEST_F(SubabasItem, IntermediadorEViaDeTransporte)
         EXPECT_TRUE(f("IMPORT_ID_ENTIDADE_INTER").isNull());
         EXPECT_TRUE(f("NOME_INTERMEDIADOR").isNull());
         EXPECT_DOUBLE_EQ(f("IMPORT_VALOR_ADICIONAL_RENOV").asFloat(), 1050);
+        // the thirteen routes in two columns: "Rodoviária" (7th) ends the first, "Conduto" heads the second
+        const auto* colunas = imp.rgViaTransporteIntermediador->findChild<QGridLayout*>();
+        ASSERT_NE(colunas, nullptr);
+        const auto celula = [&](int i) {
+            int linha = -1, coluna = -1, a, b;
+            colunas->getItemPosition(colunas->indexOf(imp.rgViaTransporteIntermediador->button(i)), &linha, &coluna, &a, &b);
+            return std::pair{linha, coluna};
+        };
+        EXPECT_EQ(celula(6), (std::pair{6, 0}));
+        EXPECT_EQ(imp.rgViaTransporteIntermediador->button(7)->text(), QStringLiteral("Conduto / Rede Transmissão"));
+        EXPECT_EQ(celula(7), (std::pair{0, 1}));
         imp.rgViaTransporteIntermediador->setItemIndex(3);   // by air
         EXPECT_EQ(f("TPVIA_TRANSPORTE_INTERMEDIARIO").asInteger(), 4);
         EXPECT_DOUBLE_EQ(f("IMPORT_VALOR_ADICIONAL_RENOV").asFloat(), 0);

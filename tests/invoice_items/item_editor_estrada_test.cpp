@@ -55,7 +55,6 @@ protected:
     }
     void entraMaterial(Janela& j, double material)
     {
-        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         f("CODIGO_MATERIAL").setAsFloat(material);
         j.DBEdit1Exit();
     }

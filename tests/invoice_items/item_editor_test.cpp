@@ -28,7 +28,7 @@ TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
         EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit1"));
         EXPECT_TRUE(j.component<platform::ui::Button>("btnVisualizaRegrasImpostos")->isVisible());   // automatic taxation since 2024
-        EXPECT_FALSE(j.component<platform::ui::TabSheet>("TSIVA")->tabVisible());
+        EXPECT_FALSE(j.component<platform::ui::TabSheet>("TabIVA")->tabVisible());
     });
 }
 
@@ -229,8 +229,6 @@ const Recusa recusas[] = {
      "O CFOP informado não é de Entrada!"},
     {"CFOP inexistente", "CODIGO_NATUREZA_OPERACAO", 1999, &Janela::DBEdit18Enter, &Janela::DBEdit18Exit,
      "É necessário informar um CFOP válido!"},
-    {"material inexistente", "CODIGO_MATERIAL", 9999, nullptr, &Janela::DBEdit1Exit,
-     "Código Informado não é um material cadastrado!"},
 };
 void PrintTo(const Recusa& r, std::ostream* os) { *os << r.nome; }
 } // namespace
@@ -247,7 +245,6 @@ TEST_P(ValorRecusado, MensagemFocoDeVoltaELinhaComoEstava)
         const QVariant antes = campo.value();
         if (r.entra)
             (j.*r.entra)();
-        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         campo.setValue(r.valor);
         tui::dialogs().expect(MsgKind::Error, r.mensagem);
         EXPECT_THROW((j.*r.sai)(), platform::db::Abort);
@@ -289,7 +286,6 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
 {
     abreNota(numeroNota(4103));
     naJanela(true, [&](Janela& j) {
-        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         f("CODIGO_MATERIAL").setAsFloat(1002);
         j.DBEdit1Exit();
         EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("CAIXA DE PAPELAO 20 KG"));
@@ -332,7 +328,6 @@ TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
             EXPECT_EQ(F_MsgRegraNaoLocalizada, &m);
             return ModalResult::Ok;
         });
-        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         f("CODIGO_MATERIAL").setAsFloat(1003);
         EXPECT_THROW(j.DBEdit1Exit(), platform::db::Abort);
         EXPECT_TRUE(icms);
@@ -375,6 +370,41 @@ TEST_F(EditorItem, AlmoxarifadoFechadoParaOMaterialERecusado)
     });
 }
 
+// A new item takes the material's own warehouse when it belongs to the invoice's company;
+// one of no company gives way to the material's first active stock row.
+TEST_F(EditorItem, AlmoxarifadoDoItemNovoDaEmpresaDaNota)
+{
+    abreNota(numeroNota(4103));
+    const auto almoxarifado = [&] {
+        double codigo = -1;
+        naJanela(true, [&](Janela& j) {
+            f("CODIGO_MATERIAL").setAsFloat(1002);
+            j.DBEdit1Exit();
+            codigo = f("CODIGO_ALMOXARIFADO").asFloat();
+        });
+        return codigo;
+    };
+    EXPECT_EQ(almoxarifado(), 3);
+    conn().execute(QStringLiteral("UPDATE korva_mat.almoxarifado SET codigo_empresa = NULL WHERE codigo_almoxarifado = 3"));
+    EXPECT_EQ(almoxarifado(), 1);
+}
+
+// A code that is no material stays in the edit with the message, the focus on the edit and
+// nothing else written; the user corrects it there.
+TEST_F(EditorItem, MaterialInexistenteFicaNoCampoComAMensagem)
+{
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(9999);
+        tui::dialogs().expect(MsgKind::Error, "Código Informado não é um material cadastrado!");
+        EXPECT_THROW(j.DBEdit1Exit(), platform::db::Abort);
+        EXPECT_EQ(f("CODIGO_MATERIAL").asInteger(), 9999);
+        EXPECT_TRUE(f("NOME_MATERIAL").isNull());
+        EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_ICMS").isNull());
+        EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit1"));
+    });
+}
+
 // Passing through the material of a stored item re-applies no rule: the item keeps the
 // taxation it was saved with, even after the rules changed.
 TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
@@ -383,7 +413,6 @@ TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
     naJanela(
         false,
         [&](Janela& j) {
-            j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
             j.DBEdit1Exit();
             EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("00"));
             EXPECT_DOUBLE_EQ(f("ICMS").asFloat(), 17);
@@ -391,6 +420,68 @@ TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
             EXPECT_FALSE(item().recordDiffersFromStored());
         },
         std::nullopt);
+}
+
+// The closing step of the material entry, also without automatic taxation: the rate
+// difference from the item's internal and origin rates with "DIF (+)" ticked by the
+// company's automatic marking; a category that distributes every item shows its
+// distribution page and closes the series and plates.
+TEST_F(EditorItem, SaidaDoMaterialAtualizaDiferencialEMostraADistribuicao)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET objeto_custo_item_nota_entrada = 1"
+                                  " WHERE sequencial_categoria_entrada = 2"));
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1002);
+        f("ALIQUOTA_ICMS_INTERNO").setAsFloat(17);
+        f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(12);
+        j.Q_SeriePlaca().params()[0].setValue(f("SEQUENCIAL_ITEM_ENTRADA").value());
+        j.Q_SeriePlaca().open();
+        j.DBEdit1Exit();
+        EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 5);
+        EXPECT_TRUE(j.component<platform::ui::DBCheckBox>("cbxDifAliquota")->isChecked());
+        EXPECT_EQ(f("CREDITA_DIFERENCIAL_ALIQUOTA").asInteger(), 1);
+        EXPECT_EQ(j.component<platform::ui::PageControl>("PageControl1")->activePage(),
+                  j.component<platform::ui::TabSheet>("TS_DistribuicaoFinanceira"));
+        EXPECT_FALSE(j.Q_SeriePlaca().active());
+        semMudancas(j);
+    }, std::nullopt);
+}
+
+// A company of country 5860: a material with its five IVA parameters fills CFOP, rubro,
+// inciso and casilla, runs the rubro's exit (its description) and locks the IVA tab; a
+// material without them is announced and the entry goes on.
+TEST_F(EditorItem, MaterialComParametrosIvaPreencheETravaAAbaIva)
+{
+    // the rules are switched off: only the material's own IVA parameters fill the item
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860, inicio_imposto_entrada_auto = NULL"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET iva_codigo_cfop = 1101, iva_rubro = '00',"
+                                  " iva_inciso = 'A', iva_caixa = '12', iva_aliquota = 10 WHERE codigo_material = 1002"));
+    // the IPI situation a new item of this country starts with
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('003', 'SEM IPI', 'E', 2, 0)"));
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1002);
+        j.DBEdit1Exit();
+        EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
+        EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("00"));
+        EXPECT_FALSE(f("DESCRICAO_SITUACAO_TRIBUTARIA").asString().isEmpty());
+        EXPECT_EQ(f("IVA_INCISO").asString(), QStringLiteral("A"));
+        EXPECT_EQ(f("IVA_CAIXA").asString(), QStringLiteral("12"));
+        for (const char* nome : {"DBEdit18", "DBEditRubro", "DBEditInciso", "DBEditCasilla", "DBEditBaseIVA",
+                                 "DBEditAliquotaIVA", "DBEditImpostoIVA"})
+            EXPECT_FALSE(j.component<platform::ui::DBEdit>(nome)->isEnabled()) << nome;
+        EXPECT_FALSE(j.component<platform::ui::SpeedButton>("b_cfop")->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::SpeedButton>("B_Rubro")->isEnabled());
+    });
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1003);
+        tui::dialogs().expect(MsgKind::Error, "não possui Parametros IVA cadastrado");
+        j.DBEdit1Exit();
+        EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("SAL MINERAL PARA BOVINOS"));
+        EXPECT_FALSE(f("CODIGO_ALMOXARIFADO").isNull());   // the entry went on
+    });
 }
 
 // ---------------------------------------------------------------- closing, rounding, windows
@@ -505,6 +596,25 @@ TEST_F(EditorItem, JanelaDeRegraNaoLocalizadaDescreveNaturezaEEnquadramento)
         EXPECT_EQ(m.lbEnquadramentoICMS->text(), QString::fromUtf8(c.enquadramentoICMS));
         EXPECT_EQ(m.lbEnquadramentoPISCOFINS->text(), QString::fromUtf8(c.enquadramentoPIS));
     }
+}
+
+// 618 x 498 with the warning image, centred on the desktop.
+TEST_F(EditorItem, JanelaDeRegraNaoLocalizadaCentradaComAImagem)
+{
+    Form::setScreenAreaOverride(QRect(0, 0, 1280, 1000));
+    TF_MsgRegraNaoLocalizada m(nullptr, e().DS_Nota_Entrada(), itens().DS_Item_Entrada());
+    QPoint posicao;
+    tui::modal().when(QStringLiteral("F_MsgRegraNaoLocalizada"), [&](Form& janela) {
+        posicao = janela.pos();
+        return ModalResult::Ok;
+    });
+    m.ChamaTela(true, true, true);
+    Form::setScreenAreaOverride({});
+    EXPECT_EQ(m.size(), QSize(618, 498));
+    EXPECT_EQ(posicao, QPoint(640 - 309, 500 - 249));
+    auto* imagem = m.findChild<QLabel*>(QStringLiteral("imgAviso"));
+    ASSERT_NE(imagem, nullptr);
+    EXPECT_FALSE(imagem->pixmap().isNull());
 }
 
 TEST_F(EditorItem, VisualizadorMostraAsRegrasDoItemEDivideALargura)

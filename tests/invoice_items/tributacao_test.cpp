@@ -374,7 +374,7 @@ TEST_F(Tributacao, IvaCalculaDeDentroDaBaseEMarcaAlteracaoManual)
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
     naJanela([&](Janela& j, TributacaoItem& t) {
         EXPECT_FALSE(j.component<platform::ui::TabSheet>("TSICMS")->tabVisible());
-        EXPECT_TRUE(j.component<platform::ui::TabSheet>("TSIVA")->tabVisible());
+        EXPECT_TRUE(j.component<platform::ui::TabSheet>("TabIVA")->tabVisible());
         f("ICMS").setAsFloat(10);
         t.controle<platform::ui::DBEdit>("DBEditBaseIVA")->OnEnter();
         f("BASE_CALCULO_ICMS").setAsFloat(1100);
@@ -461,10 +461,14 @@ TEST_F(Tributacao, DifalRecusaAliquotaDestinoDeCemPorCento)
 }
 
 // Internal 18 and origin 12 (or the other way round) give a difference of 6; company 1
-// ticks "DIF (+)" by itself.
+// ticks "DIF (+)" by itself. The three rates stand in the group "Diferencial de Alíquota".
 TEST_F(Tributacao, DiferencialEntreAliquotasMarcaDifAutomatico)
 {
     naJanela([&](Janela& j, TributacaoItem& t) {
+        auto* grupo = j.component<platform::ui::GroupBox>("GroupBox5");
+        for (const char* nome : {"DBEdit45", "DBEdit37", "Edt_AliquotaEstadoOrigem"})
+            EXPECT_TRUE(grupo->isAncestorOf(j.component<platform::ui::DBEdit>(nome))) << nome;
+        EXPECT_EQ(j.component<platform::ui::Label>("lbAliquotaEstadoOrigem")->text(), QStringLiteral("Alíquota Origem"));
         for (auto [interno, origem] : {std::pair{18.0, 12.0}, std::pair{12.0, 18.0}}) {
             f("ALIQUOTA_ICMS_INTERNO").setAsFloat(interno);
             f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(origem);

@@ -275,6 +275,8 @@ TEST_P(SituacoesPis, RespostaAliquotasEAvisos)
     EXPECT_EQ(pisCofins(c.cst, c.mensagem), c.resposta);
     EXPECT_EQ(v("ALIQUOTA_PERCENTUAL_COFINS"), c.aberta ? c.aliquota : 0);
     EXPECT_EQ(v("VALOR_PIS_NFE"), c.aberta ? c.valor : 0);
+    for (const char* f : {"ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE"})
+        EXPECT_EQ(e(f)->isEnabled(), c.aberta) << f;   // rates and values open and close together
     EXPECT_EQ(b("LIB_PIS")->isEnabled(), c.caixa);
     EXPECT_EQ(b("LIB_COFINS")->isEnabled(), c.caixa);
     EXPECT_EQ(mensagens(), c.avisos);

@@ -2,12 +2,14 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/RadioColumns.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QGridLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -344,6 +346,34 @@ TEST(DBRadioGroup, ItemsStandForTheirValuesAndCanBeDisabledOneByOne)
     g.setItemIndex(2);
     EXPECT_EQ(g.itemIndex(), 0);
     EXPECT_EQ(r.value("TIPO"), QStringLiteral("10"));
+}
+
+// Columns are filled one after the other: 13 items in two columns give 7 rows, the eighth
+// item heading the second column; arranged again in one column, they stand one under another.
+TEST(RadioGroup, ColumnsAreFilledOneAfterTheOther)
+{
+    RadioGroup g(nullptr, QStringLiteral("rgVia"));
+    QStringList itens;
+    for (int n = 1; n <= 13; ++n)
+        itens << QString::number(n);
+    g.setItems(itens);
+    arrangeRadioColumns(g, 2);
+    auto* grade = g.findChild<QGridLayout*>();
+    ASSERT_NE(grade, nullptr);
+    const auto celula = [&](int i) {
+        int linha = -1, coluna = -1, a, b;
+        const int indice = grade->indexOf(g.button(i));
+        if (indice >= 0)
+            grade->getItemPosition(indice, &linha, &coluna, &a, &b);
+        return std::pair{linha, coluna};
+    };
+    EXPECT_EQ(celula(0), (std::pair{0, 0}));
+    EXPECT_EQ(celula(6), (std::pair{6, 0}));
+    EXPECT_EQ(celula(7), (std::pair{0, 1}));
+    EXPECT_EQ(celula(12), (std::pair{5, 1}));
+    arrangeRadioColumns(g, 1);
+    EXPECT_EQ(celula(12), (std::pair{12, 0}));
+    EXPECT_EQ(g.findChildren<QGridLayout*>().size(), 1);
 }
 
 // OnClick follows every change of the value; OnUserClick only the user's own picks.
