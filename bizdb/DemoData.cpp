@@ -289,6 +289,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocCTe(*conn);
         demo::edocMDFe(*conn);
         demo::boletosNFe(*conn);
+        demo::edocDocumentos(*conn);
         demo::edocRomaneio(*conn);
         demo::edocFormulario(*conn);
         demo::edocNFSe(*conn);

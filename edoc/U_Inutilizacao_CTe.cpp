@@ -116,6 +116,14 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner)
     corpo->addWidget(d->DBGrid1, 1);
     connect(d->edtEmitente, &QLineEdit::editingFinished, this, [this] { edtEmitenteExit(); });
     AoClicar(d->sbEmitente, this, [this] { sbEmitenteClick(); });
+    // F3 in the issuer edit clicks its search.
+    setKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3 && activeControl() == d->edtEmitente && d->sbEmitente->isEnabled()) {
+            key = 0;
+            d->sbEmitente->click();
+        }
+    };
     connect(d->DBLookupComboBox1, QOverload<int>::of(&QComboBox::activated), this, [this] { DBLookupComboBox1CloseUp(); });
     OnShow = [this] {
         TF_Single_Form5::FormShow();

@@ -353,6 +353,8 @@ void TF_eDoc::ligaEventos()
     liga(p.btnExporta, &TF_eDoc::btnExportaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
     liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);
+    liga(p.btnDocumentos, &TF_eDoc::btnDocumentosClick);
+    liga(p.btnDocumentosPy, &TF_eDoc::btnDocumentosClick);
     liga(p.btnComprovante, &TF_eDoc::btnComprovanteClick);
     liga(p.btnComprovantePy, &TF_eDoc::btnComprovanteClick);
     liga(p.btnImprimeNota, &TF_eDoc::btnImprimeNotaClick);

@@ -217,6 +217,10 @@ public:
     void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
     // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
     void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
+    // On the NFS-e page: the manager's XML of the NFS-e (its number and issue date, the
+    // company's city and CNPJ), fetched from the address the manager replies (only on its own
+    // host) into pasta/<number>.xml; raises with the reason.
+    void exportarXmlNFSe(const QString& pasta, double id_nota);
     // The recipient's cancellation XML of a cancelled NF-e (the procCancNFe element); false,
     // with the reason in `erro`, when the manager has none or answers something else.
     bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
@@ -529,6 +533,24 @@ public:
     // CT-e stored under key 16 of KORVA.CLAUSULA_IN, modal; set at start-up by the printing
     // library.
     static inline std::function<void()> abreDocumentosTransporte;
+    // "Documentos" (U_eDocDocumentos.cpp), also on the print panel: by the remittance type of
+    // the company's default account the registration platform (PM, PA), nothing (another type)
+    // or, for SM, the duplicatas, the boletos, the return voucher and the delivery stubs not
+    // returned of the selected NF-e; on the CT-e, trip and MDF-e pages the transport documents
+    // of the ticked CT-e.
+    void btnDocumentosClick();
+    // The duplicata statement for the duplicata routines, chosen by the business line of the
+    // first document's company, its load list's distribution and representatives.
+    void escolherSqlDuplicata(platform::db::Query& documentos);
+    QString sql_impressao_duplicata;
+    // The four duplicata statements by their query name ("Q_Impressao_Duplicata",
+    // "Q_Impressao_Duplicata_MetodoC", "Q_Duplicata_Marchant", "Q_DuplicataSemTitulo").
+    static QString sqlDuplicata(const QString& nome);
+    // The duplicata routines of the installations, by the upper-case value of the setting
+    // imprime_duplicata that names them: a library that offers one registers it at start-up
+    // (it reads sql_impressao_duplicata); a homologated value without routine ends in
+    // "Não foi possível executar a impressão da(s) duplicata(s)!".
+    static inline std::map<QString, std::function<void(TF_eDoc&)>> rotinasImpressaoDuplicata;
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();

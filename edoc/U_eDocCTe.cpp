@@ -213,26 +213,8 @@ void TF_eDoc::abreCTe(bool viagem)
     p.Panel4->setVisible(true);
     p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
     // "Documentos": the transport documents (contract, declaration, freight letter) of the
-    // ticked CT-e, under key 16, in the printing library's window.
+    // ticked CT-e, under key 16, in the printing library's window (btnDocumentosClick).
     p.btnDocumentos->setVisible(bool(abreDocumentosTransporte));
-    if (!p.btnDocumentos->property("ligadoCTe").toBool()) {
-        p.btnDocumentos->setProperty("ligadoCTe", true);
-        connect(p.btnDocumentos, &QAbstractButton::clicked, this, [this] {
-            ui::firewall([&] {
-                if (!abaCTeAtiva() || !abreDocumentosTransporte)
-                    return;
-                db::Query& sel = selecionarCTe();
-                LimpaClausulaIn(16);
-                for (sel.first(); !sel.eof(); sel.next())
-                    InsereClausulaIn(16, sel.fieldByName(QStringLiteral("ID_CTE")).asFloat());
-                d->cartasFreteNovas.clear();
-                d->cartasFreteImpressas.clear();
-                abreDocumentosTransporte();
-                // The freight letters printed there get their incoming invoices.
-                geraNotaEntradaCartaFrete();
-            });
-        });
-    }
     // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
     for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
         b->setVisible(true);

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -113,6 +114,7 @@ struct TF_eDocCancelamento::Private {
     ui::Panel* pnlRecepcaoFisica = nullptr;
     ui::Edit* edtRecepcaoFisica = nullptr;
     ui::SpeedButton* spBtnPesquisaRecepFisica = nullptr;
+    ui::SpeedButton* spBtnPesquisaPedidoDestino = nullptr;
     bool vExigeRecepcaoFisicaDesistencia = false, vRecepcaoAutomatica = false;
     double notaSaida = 0, empresa = 0;   // the reader-shipped document's outgoing invoice and company
     ui::SpeedButton* btnTranferenciaExpedicao = nullptr;
@@ -185,6 +187,7 @@ struct TF_eDocCancelamento::Private {
         pnlPedidoDestino->setVisible(novo && umDocumento());
         pnlRealizouTransferencia->setVisible(novo && umDocumento());
         edtPedidoDestino->setEnabled(novo && umDocumento());
+        spBtnPesquisaPedidoDestino->setEnabled(edtPedidoDestino->isEnabled());
         // The physical reception of the goods that came back, under "Desistência da Venda".
         const bool desistencia = pedeMotivo() && rdbDesistenciaVenda->isChecked();
         pnlRecepcaoFisica->setVisible(desistencia && umDocumento());
@@ -310,6 +313,8 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     lp->addWidget(new ui::Label(d->pnlPedidoDestino, QStringLiteral("Label3"), QStringLiteral("Pedido Destino")));
     d->edtPedidoDestino = new ui::Edit(d->pnlPedidoDestino, QStringLiteral("edtPedidoDestino"));
     lp->addWidget(d->edtPedidoDestino);
+    d->spBtnPesquisaPedidoDestino = new ui::SpeedButton(d->pnlPedidoDestino, QStringLiteral("spBtnPesquisaPedidoDestino"), QStringLiteral("..."));
+    lp->addWidget(d->spBtnPesquisaPedidoDestino);
     d->btnTranferenciaExpedicao = new ui::SpeedButton(d->pnlPedidoDestino, QStringLiteral("btnTranferenciaExpedicao"),
                                                       QStringLiteral("Transferir Expedição"));
     d->btnTranferenciaExpedicao->setToolTip(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
@@ -374,6 +379,10 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     QObject::connect(d->edtRecepcaoFisica, &QLineEdit::editingFinished, this,
                      [this] { ui::firewall([&] { edtRecepcaoFisicaExit(); }); });
     clique(d->spBtnPesquisaRecepFisica, &TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick);
+    clique(d->spBtnPesquisaPedidoDestino, &TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick);
+    // In the grid Enter moves to the next document in the same column; F3 opens the search of
+    // the reception or destination column.
+    d->grade->installEventFilter(this);
     OnCloseQuery = [this](bool& podeFechar) { FormCloseQuery(podeFechar); };
     OnShow = [this] {
         TF_Single_Form5::FormShow();
@@ -562,6 +571,79 @@ void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick()
         d->edtRecepcaoFisica->setText(escolhida.toString().trimmed());
         edtRecepcaoFisicaExit();
     }
+}
+
+QString TF_eDocCancelamento::sqlPesquisaPedidoDestino(double empresa)
+{
+    return QStringLiteral(
+               "SELECT P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", P.CODIGO_CLIENTE \"Cliente\", C.NOME_FANTAZIA \"Nome Fantasia\","
+               "       P.DATA_EMISSAO \"Data Emissao\""
+               "  FROM KORVA_VEN.PEDIDO P LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
+               " WHERE P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL AND P.CODIGO_EMPRESA = %1"
+               "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_PEDIDO_LOTE L JOIN KORVA_VEN.ITEM_PEDIDO I"
+               "                   ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)"
+               " ORDER BY 1 DESC")
+        .arg(qint64(empresa));
+}
+
+QVariant TF_eDocCancelamento::escolhePedidoDestino(double empresa, int campoPadrao)
+{
+    if (pesquisaPedidoDestino)
+        return pesquisaPedidoDestino();
+    if (F_PesquisaGlobal5)
+        return F_PesquisaGlobal5->Open(sqlPesquisaPedidoDestino(empresa), 1, campoPadrao, 3, pgStyle::pgWordSearch);
+    return {};
+}
+
+void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick()
+{
+    if (d->edtPedidoDestino->isEnabled())
+        d->edtPedidoDestino->setFocus();
+    const QVariant escolhido = escolhePedidoDestino(d->empresa, 2);
+    if (!escolhido.isNull() && !escolhido.toString().trimmed().isEmpty()) {
+        d->edtPedidoDestino->setText(escolhido.toString().trimmed());
+        edtPedidoDestinoExit();
+    }
+}
+
+void TF_eDocCancelamento::pesquisaDestinoLinha(int linha)
+{
+    DocumentoComLeitor& doc = d->documento(linha);
+    if (!d->rdbNovoFaturamento->isChecked())
+        return;
+    const QVariant escolhido = escolhePedidoDestino(doc.empresa, 1);
+    if (!escolhido.isNull() && !escolhido.toString().trimmed().isEmpty()) {
+        struct MostraLinha {
+            Private& p;
+            int l;
+            ~MostraLinha() { p.mostraLinha(l); }
+        } mostra{*d, linha};
+        defineDestinoLinha(linha, escolhido.toString());
+    }
+}
+
+bool TF_eDocCancelamento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == d->grade && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        const int coluna = d->rdbDesistenciaVenda->isChecked() ? kColRecepcao : kColDestino;
+        const int linha = d->grade->currentRow();
+        if (d->grade->currentColumn() == coluna && linha >= 0 && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            if (linha + 1 < d->grade->rowCount())
+                d->grade->setCurrentCell(linha + 1, coluna);
+            return true;
+        }
+        if (d->grade->currentColumn() == coluna && linha >= 0 && tecla == Qt::Key_F3) {
+            ui::firewall([&] {
+                if (coluna == kColRecepcao)
+                    pesquisaRecepcaoLinha(linha);
+                else
+                    pesquisaDestinoLinha(linha);
+            });
+            return true;
+        }
+    }
+    return TF_Single_Form5::eventFilter(objeto, evento);
 }
 
 void TF_eDocCancelamento::btnTranferenciaExpedicaoClick()

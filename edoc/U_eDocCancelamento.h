@@ -57,6 +57,14 @@ public:
     // The reception search (its number, or Null); empty: the global search over the closed
     // receptions of the document's outgoing invoice.
     std::function<QVariant()> pesquisaRecepcaoFisica;
+    // The destination order searches (the edit's button, the grid column's F3): the open
+    // orders of the document's company with a load list and no shipped box yet, highest first.
+    void spBtnPesquisaPedidoDestinoClick();
+    void pesquisaDestinoLinha(int linha);
+    static QString sqlPesquisaPedidoDestino(double empresa);
+    // The destination search (its order number, or Null); empty: the global search over
+    // sqlPesquisaPedidoDestino.
+    std::function<QVariant()> pesquisaPedidoDestino;
     void btnTranferenciaExpedicaoClick();
     void FormCloseQuery(bool& podeFechar);
 
@@ -75,7 +83,11 @@ public:
     void SpeedButton3Click();   // OK
     void B_SairClick() override;   // Sair
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
+    QVariant escolhePedidoDestino(double empresa, int campoPadrao);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -457,19 +457,35 @@ void TF_eDoc::imprimeFacade()
         return;
     }
     LimpaClausulaIn(5);
-    db::Query& notas = selecionarNFe();
+    // On the NFS-e page the ticked NFS-e, through the manager's NFS-e requests.
+    const bool nfse = paginaNFSeAtiva();
+    db::Query* selecao = nullptr;
+    if (nfse) {
+        selecionarNFSe();
+        relatorioConferencia();
+        selecao = &m_impressao->nfse.Q_NFSeSelecionada;
+        selecao->close();
+        selecao->open();
+    } else {
+        selecao = &selecionarNFe();
+    }
+    db::Query& notas = *selecao;
     if (!notas.active() || notas.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
         db::abort();
     }
+    if (nfse)
+        p.abreParametros(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     setarImprimirUnidadeTributada();
     BotoesImpressaoDesabilitados botoes(*this);
     const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     const QString impressora = impressoraEDocSelecionada();
+    auto valor = [](const QString& v) { return QString::fromLatin1(edoc::CodificaValor(v.trimmed())); };
     QStringList ignorados, falhas, pdfs;
     bool impresso = false, conferencia = false;
     for (notas.first(); !notas.eof(); notas.next()) {
         const QString numero = notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+        const QString serie = notas.fieldByName(QStringLiteral("SERIE")).asString();
         const QString chave = notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
         const bool cancelada = notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C");
         if (!impressaoPeloManager(notas)) {
@@ -483,10 +499,13 @@ void TF_eDoc::imprimeFacade()
         }
         try {
             if (modo.pdf) {
-                pdfs << baixarPdfNFe(chave);
+                pdfs << (nfse ? baixarPdfNFSe(numero, serie, chave) : baixarPdfNFe(chave));
             } else {
-                const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(chave))
-                                                + QStringLiteral("&Impressora=") + QString::fromLatin1(edoc::CodificaValor(impressora))
+                const QString pedido = nfse ? QStringLiteral("/ManagerAPIWeb/nfse/imprime?NomeCidade=") + valor(p.Q_Parametros.cidade)
+                                                  + QStringLiteral("&NumRPS=") + valor(numero) + QStringLiteral("&SerieRPS=") + valor(serie)
+                                                  + QStringLiteral("&ChaveNota=") + valor(chave)
+                                            : QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + valor(chave);
+                const QString r = p.IdHTTP1.get(pedido + QStringLiteral("&Impressora=") + valor(impressora)
                                                 + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0"));
                 edoc::validaException(r, p.delimitador);
                 impresso = true;
@@ -495,7 +514,8 @@ void TF_eDoc::imprimeFacade()
             throw;
         } catch (const std::exception& e) {
             falhas << numero;
-            exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" não foi impressa: ") + QString::fromUtf8(e.what()).trimmed(),
+            exibirLog((nfse ? QStringLiteral("NFSe: ") : QStringLiteral("NFe: ")) + numero + QStringLiteral(" não foi impressa: ")
+                          + QString::fromUtf8(e.what()).trimmed(),
                       ResultColor::Red);
         }
     }

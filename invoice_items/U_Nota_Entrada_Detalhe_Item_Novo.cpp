@@ -2026,9 +2026,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             }
             direto(aliquota_origem, d->Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
             direto(aliquota_icms_interno, d->DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
-        } catch (const db::Abort&) {
-            LimpaTributacaoItem();
-            throw;
         } catch (const std::exception& e) {
             falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r"), e,
                   true);
@@ -2053,9 +2050,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             else
                 HabilitaEdit(d->DBEdit5, true);
             AplicaCredito(d->cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
-        } catch (const db::Abort&) {
-            LimpaTributacaoItem();
-            throw;
         } catch (const std::exception& e) {
             falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r"), e,
                   false);
@@ -2097,9 +2091,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
                 HabilitaEdit(d->DBEdit54, true);
             AplicaCredito(d->cbPis, "CREDITA_PIS", pis[credita_pis]);
             AplicaCredito(d->cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
-        } catch (const db::Abort&) {
-            LimpaTributacaoItem();
-            throw;
         } catch (const std::exception& e) {
             falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto:"
                                  " \r"),

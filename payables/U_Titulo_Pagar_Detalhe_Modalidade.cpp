@@ -18,7 +18,10 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -235,17 +238,14 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
         Q_CompTipoServicoPagto, Q_FinalidadeTedPagto;
     db::DataSource DS_ModalidadePagFor{&Q_ModalidadePagFor};
     db::DataSource DS_FinalidadeDocPagto{&Q_FinalidadeDocPagto};
+    db::DataSource DS_CompTipoServicoPagto{&Q_CompTipoServicoPagto};
+    db::DataSource DS_FinalidadeTedPagto{&Q_FinalidadeTedPagto};
     db::MemTable Q_Grid;
     db::DataSource DS_Grid{&Q_Grid};
     Leitor::LeitorCodBar leitor;
     bool exibida = false;
     QString ultimoDespacho;              // bank and code of the last dispatch
     QString valorAoEntrar;               // tax barcode field when its edit was entered
-    struct AtualizacaoFornecedor {
-        bool pix = false;
-        QVariant fornecedor;
-    };
-    std::optional<AtualizacaoFornecedor> atualizaFornecedor;
     // The paying bank's edit and the tool buttons of the top panel.
     ui::DBEdit* DBEdit2 = nullptr;
     ui::SpeedButton* B_AtualizaCadForn = nullptr;
@@ -537,6 +537,81 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesPix()
             g->setDataField(QStringLiteral("CODIGO_COMPENSACAO"));
             pagina->layout()->addWidget(g);
         }
+        camara->OnUserClick = [this] { rgpBanrisulCamaraCompensacaoClick(); };
+    }
+    MontaListasBanco();
+}
+
+// The purposes of Banrisul, Sofisa and Sicoob come from the bank's own lists: the account
+// page has the DOC purpose, the service-type complement and the TED purpose; the boleto and
+// tax pages the DOC purpose.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaListasBanco()
+{
+    db::DataSource* ds = &d->dsMod;
+    d->Q_CompTipoServicoPagto.sql().add(QStringLiteral(
+        "SELECT /*PRG #6018 */ COMP_TIPO_SERVICO, DESCRICAO_COMP_TIPO_SERVICO, CODIGO_BANCO FROM korva_fin.v_comp_tipo_servico_pagto"
+        " WHERE CODIGO_BANCO = :codigo_banco"));
+    d->Q_FinalidadeTedPagto.sql().add(QStringLiteral(
+        "SELECT /*PRG #6018 */ FINALIDADE_TED, DESCRICAO_FINALIDADE_TED, CODIGO_BANCO FROM korva_fin.v_finalidade_ted_pagto"
+        " WHERE CODIGO_BANCO = :codigo_banco"));
+    struct Lista {
+        const char* sufixo;
+        const char* legenda;
+        db::DataSource* lista;
+        const char* campo;
+        const char* descricao;
+    };
+    const Lista doc{"FinalidadeDoc", "Finalidade", &d->DS_FinalidadeDocPagto, "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC"};
+    const Lista servico{"CompTipoServico", "Complemento Tipo Serviço", &d->DS_CompTipoServicoPagto, "COMP_TIPO_SERVICO",
+                        "DESCRICAO_COMP_TIPO_SERVICO"};
+    const Lista ted{"FinalidadeTed", "Finalidade TED", &d->DS_FinalidadeTedPagto, "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED"};
+    struct Pagina {
+        const char* nome;
+        const char* banco;   // the prefix of the lookups' names
+        bool conta;          // the account page: all three lists
+    };
+    const Pagina paginas[] = {
+        {"tabBanrisulContaCorrente", "cmbBanrisul", true}, {"tabBanrisulTT", "cmbBanrisulTT", false},
+        {"tabBanrisulTributo", "cmbBanrisulTributo", false}, {"tabSofisaContaCorrente", "cmbSofisa", true},
+        {"tabSofisaTT", "cmbSofisaTT", false}, {"tabSofisaTributo", "cmbSofisaTributo", false},
+        {"TbSCreditoCCSicoob", "DBLkCSicoob", true}, {"TbSDupBancariaSicoob", "DBLkCSicoobTT", false},
+        {"TbSTributoSicoob", "DBLkCSicoobTributo", false}};
+    for (const Pagina& p : paginas) {
+        QWidget* pagina = component<ui::TabSheet>(QString::fromLatin1(p.nome));
+        QList<const Lista*> listas = {&doc};
+        if (p.conta) listas << &servico << &ted;
+        for (const Lista* l : listas) {
+            QWidget* linha = novoPainel(pagina, QString());
+            linha->layout()->addWidget(new ui::Label(linha, QString(), QString::fromUtf8(l->legenda)));
+            auto* lk = new ui::DBLookupComboBox(linha, QString::fromLatin1(p.banco) + QString::fromLatin1(l->sufixo));
+            lk->setListSource(l->lista);
+            lk->setKeyField(QString::fromLatin1(l->campo));
+            lk->setListField(QString::fromLatin1(l->descricao));
+            lk->setDataSource(ds);
+            lk->setDataField(QString::fromLatin1(l->campo));
+            linha->layout()->addWidget(lk);
+        }
+    }
+}
+
+// Banrisul's clearing house: PIX opens the key, and only the PIX transfer may use it.
+void TF_Titulo_Pagar_Detalhe_Modalidade::rgpBanrisulCamaraCompensacaoClick()
+{
+    auto* camara = component<ui::RadioGroup>(QStringLiteral("rgpBanrisulCamaraCompensacao"));
+    const bool pix = camara->itemIndex() == 2;
+    if (camara->isEnabled()) {
+        for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "ckb_Banrisul_tipo_conta_pix"})
+            component<QWidget>(QString::fromLatin1(n))->setEnabled(pix);
+        ui::setReadOnly(component<QWidget>(QStringLiteral("edt_Banrisul_chave_pix")), !pix);
+    }
+    Dataset& m = Instrucao();
+    const bool transferenciaPix = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString() == QLatin1String("45");
+    if (!transferenciaPix && m.isEditing())
+        for (const char* c : {"CHAVE_PIX", "TIPO_CHAVE"}) m.fieldByName(QString::fromLatin1(c)).clear();
+    if (pix && !transferenciaPix) {
+        ui::dialogs().information(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""),
+                                  QStringLiteral(".:: Opção Não Disponível ::."));
+        db::abort();
     }
 }
 
@@ -692,41 +767,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
     AoClicar(B_Grava, this, [this] { B_GravaClick(); });
     AoClicar(d->B_AtualizaCadForn, this, [this] { B_AtualizaCadFornClick(); });
     AoClicar(d->B_Leitor, this, [this] { B_LeitorClick(); });
-    OnCommit = [this](bool exclusao) {
-        if (exclusao || !d->atualizaFornecedor) return;
-        // The supplier's account or key goes with the instruction, in its transaction.
-        Dataset& m = *MainTable;
-        try {
-            db::Query q;
-            if (d->atualizaFornecedor->pix) {
-                q.sql().add(QStringLiteral("UPDATE /*PRG #6018 */ korva_mat.fornecedor SET tipo_chave = :tipo_chave,"
-                                           " chave_pix = :chave_pix WHERE codigo_fornecedor = :fornecedor"));
-                q.paramByName(QStringLiteral("tipo_chave")).setAsString(m.fieldByName(QStringLiteral("TIPO_CHAVE")).asString());
-                q.paramByName(QStringLiteral("chave_pix")).setAsString(m.fieldByName(QStringLiteral("CHAVE_PIX")).asString());
-            } else {
-                q.sql().add(QStringLiteral("UPDATE /*PRG #6018 */ korva_mat.fornecedor SET codigo_banco = :banco,"
-                                           " codigo_agencia = :agencia, digito_agencia = :digito_agencia,"
-                                           " conta_corrente_fornecedor = :conta, digito_conta_corrente = :digito_conta"
-                                           " WHERE codigo_fornecedor = :fornecedor"));
-                const Field& banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-                if (banco.isNull())
-                    q.paramByName(QStringLiteral("banco")).setValue(QVariant());
-                else
-                    q.paramByName(QStringLiteral("banco")).setAsFloat(banco.asFloat());
-                q.paramByName(QStringLiteral("agencia")).setAsString(m.fieldByName(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR")).asString());
-                q.paramByName(QStringLiteral("digito_agencia")).setAsString(m.fieldByName(QStringLiteral("DIGITO_AGENCIA_FORNECEDOR")).asString());
-                q.paramByName(QStringLiteral("conta")).setAsString(m.fieldByName(QStringLiteral("CONTA_CORRENTE_FORNECEDOR")).asString());
-                q.paramByName(QStringLiteral("digito_conta")).setAsString(m.fieldByName(QStringLiteral("DIGITO_CONTA_FORNECEDOR")).asString());
-            }
-            q.paramByName(QStringLiteral("fornecedor")).setValue(d->atualizaFornecedor->fornecedor);
-            q.execSQL();
-        } catch (const db::Abort&) {
-            throw;
-        } catch (...) {
-            ui::dialogs().warning(QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"));
-            db::abort();
-        }
-    };
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade()
@@ -804,12 +844,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
         if (auto* e = findComponent<ui::DBEdit>(QStringLiteral("DBEdit19")); e && !e->text().trimmed().isEmpty())
             BancoFavorecidoExit(e);
 
-    // The barcode edits start empty, on the barcode layout.
-    for (const PaginaBoleto& b : kBoletos) {
-        component<QLineEdit>(QString::fromLatin1(b.edit))->clear();
-        component<ui::RadioGroup>(QString::fromLatin1(b.layout))->setItemIndex(0);
-    }
-    for (const PaginaTributo& t : kTributos) component<ui::RadioGroup>(QString::fromLatin1(t.layout))->setItemIndex(0);
+    // The barcode edits start empty; the layout choices of the boleto pages (Banrisul's and
+    // Sofisa's keep theirs) and of the Sicoob, Santander and Bradesco tax pages go back to the
+    // barcode.
+    for (const PaginaBoleto& b : kBoletos) component<QLineEdit>(QString::fromLatin1(b.edit))->clear();
+    for (const char* n : {"rg_Linha_Barra", "rgTipoLayoutHSBC", "rgTipoLayoutBB", "rgTipoLayoutReal", "rgTipoLayoutUnb", "rgTipoLayoutCtb",
+                          "rgTipoLayoutItau", "rgTipoLayoutSantander", "rgTipoLayoutBradesco", "RdGTipoLayoutSicoob",
+                          "RdGTipoLayoutTributosSicoob", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
+                          "rgTipoLayoutBradescoCtaTriComCodigoBarra"})
+        component<ui::RadioGroup>(QString::fromLatin1(n))->setItemIndex(0);
 
     // The HSBC tab sets its page from the stored launch form.
     if (findComponent<ui::TabSheet>(QStringLiteral("TabHSBC"))->tabVisible()) FormaLancamentoHSBC(false);
@@ -847,6 +890,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     ConfiguraLeitorCodBar();
     if (v_nota_entrada_fechado && v_nota_entrada_fechado()) {
         HabilitaControles(PageControl1, false);
+        // The launch-form combos and the data-aware groups too: nothing of a closed invoice's
+        // instruction may change (the close question would save it).
+        for (QWidget* c : PageControl1->findChildren<QWidget*>())
+            if (ui::isClass(c, QStringLiteral("TDBComboBox")) || ui::isClass(c, QStringLiteral("TDBRadioGroup"))
+                || ui::isClass(c, QStringLiteral("TDBLookupComboBox")))
+                c->setEnabled(false);
         for (const char* n : {"DBEdit2", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
             component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
         B_Novo->setEnabled(false);
@@ -859,9 +908,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
                                       "DIGITO_CONTA_FORNECEDOR", "RAZAO_SOCIAL_FAVORECIDO", "CONTA_CORRENTE_FORNECEDOR",
                                       "CNPJ_CPF_FAVORECIDO"};
         // DBEdit has no meta-object of its own: the line edits are walked and cast.
-        for (QLineEdit* l : findChildren<QLineEdit*>())
+        const QList<QLineEdit*> edits = findChildren<QLineEdit*>();
+        for (QLineEdit* l : edits)
             if (auto* e = dynamic_cast<ui::DBEdit*>(l); e && travados.contains(e->dataField(), Qt::CaseInsensitive))
                 e->setReadOnly(true);
+        // Every data edit that cannot be typed in, whatever the reason, shows it.
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        for (QLineEdit* l : edits)
+            if (auto* e = dynamic_cast<ui::DBEdit*>(l); e && e->isReadOnly()) ui::setBackground(e, face);
+        // The payee's person type comes from the title as well.
+        for (QGroupBox* g : findChildren<QGroupBox*>())
+            if (auto* r = dynamic_cast<ui::DBRadioGroup*>(g);
+                r && r->dataField().compare(QLatin1String("TIPO_PESSOA_FAVORECIDO"), Qt::CaseInsensitive) == 0)
+                r->setReadOnly(true);
     }
     NovoCodBanco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat();
 }
@@ -904,16 +963,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
             }
         }
     }
-    const bool atualiza = d->atualizaFornecedor.has_value();
-    try {
-        TF_DetailGrid2::Grava();
-    } catch (...) {
-        throw;
-    }
-    if (atualiza) {
-        d->atualizaFornecedor.reset();
-        ui::dialogs().warning(QStringLiteral("Dados atualizados!"));
-    }
+    TF_DetailGrid2::Grava();
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -931,9 +981,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
         d->Q_ModalidadePagFor.close();
         d->Q_ModalidadePagFor.paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
         d->Q_ModalidadePagFor.open();
-        d->Q_FinalidadeDocPagto.close();
-        d->Q_FinalidadeDocPagto.paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
-        d->Q_FinalidadeDocPagto.open();
+        for (db::Query* lista : {&d->Q_FinalidadeDocPagto, &d->Q_CompTipoServicoPagto, &d->Q_FinalidadeTedPagto}) {
+            lista->close();
+            lista->paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
+            lista->open();
+        }
     }
     MostraFormaLancamento();
 }
@@ -1096,8 +1148,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPadroesFavorecido(const QString& 
             else campo(destino).setAsString(v.toString());
         }
     }
-    // 6 and 7. The paying bank's layout has no place for the payee's name or document: a
-    // default put there is taken out again.
+    // The paying bank's layout has no place for the payee's name or document: a default put
+    // there is taken out again.
     static const QHash<QString, QPair<const char*, const char*>> controles = {
         {"341", {"pnlFavorecidoItau", "pnlDadosFavorecidoItau"}},
         {"237P", {"TabBradesco", "TabBradesco"}},
@@ -1134,7 +1186,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     // entity's first active account. It fills an empty payee bank only: a bank the user
     // typed (or the stored one) is never replaced by leaving the paying bank.
     Field& favorecido = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-    if (favorecido.isNull()) {
+    if (m.isEditing() && favorecido.isNull()) {
         db::Query q;
         q.sql().add(QStringLiteral(
             "SELECT NVL(M.CODIGO_BANCO_FORNECEDOR, NVL(F.CODIGO_BANCO, (SELECT C.CODIGO_BANCO FROM korva_fin.conta_corrente_entidade C"
@@ -1150,7 +1202,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
         if (!q.eof() && !q.fieldByName(QStringLiteral("BANCO")).isNull())
             favorecido.setAsFloat(q.fieldByName(QStringLiteral("BANCO")).asFloat());
     }
-    if (!favorecido.isNull())
+    if (m.isEditing() && !favorecido.isNull())
         m.fieldByName(QStringLiteral("BANCO_CREDITO"))
             .setValue(BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), {}, favorecido.asFloat()));
 
@@ -1599,9 +1651,39 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
     const QString codigo = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
     const bool pix = (banco == 341 || banco == 237 || banco == 41 || banco == 637)
                      && (codigo == QLatin1String("45") || codigo == QLatin1String("47"));
-    if (pix) DBM_chave_pixExit();
-    // Written with the instruction when it is saved, in the same transaction.
-    d->atualizaFornecedor = Private::AtualizacaoFornecedor{pix, valorDe(d->dsTitulo, QStringLiteral("CODIGO_FORNECEDOR"))};
+    // The supplier register is written at once, on its own: it stays written whatever becomes
+    // of the instruction.
+    try {
+        db::Query q;
+        if (pix) {
+            DBM_chave_pixExit();
+            q.sql().add(QStringLiteral("UPDATE /*PRG #6018 */ korva_mat.fornecedor SET tipo_chave = :tipo_chave,"
+                                       " chave_pix = :chave_pix WHERE codigo_fornecedor = :fornecedor"));
+            q.paramByName(QStringLiteral("tipo_chave")).setAsString(m.fieldByName(QStringLiteral("TIPO_CHAVE")).asString());
+            q.paramByName(QStringLiteral("chave_pix")).setAsString(m.fieldByName(QStringLiteral("CHAVE_PIX")).asString());
+        } else {
+            q.sql().add(QStringLiteral("UPDATE /*PRG #6018 */ korva_mat.fornecedor SET codigo_banco = :banco,"
+                                       " codigo_agencia = :agencia, digito_agencia = :digito_agencia,"
+                                       " conta_corrente_fornecedor = :conta, digito_conta_corrente = :digito_conta"
+                                       " WHERE codigo_fornecedor = :fornecedor"));
+            const Field& bancoFornecedor = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+            if (bancoFornecedor.isNull())
+                q.paramByName(QStringLiteral("banco")).setValue(QVariant());
+            else
+                q.paramByName(QStringLiteral("banco")).setAsFloat(bancoFornecedor.asFloat());
+            // Agency and account are text: "0123" stays "0123".
+            q.paramByName(QStringLiteral("agencia")).setAsString(m.fieldByName(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR")).asString());
+            q.paramByName(QStringLiteral("digito_agencia")).setAsString(m.fieldByName(QStringLiteral("DIGITO_AGENCIA_FORNECEDOR")).asString());
+            q.paramByName(QStringLiteral("conta")).setAsString(m.fieldByName(QStringLiteral("CONTA_CORRENTE_FORNECEDOR")).asString());
+            q.paramByName(QStringLiteral("digito_conta")).setAsString(m.fieldByName(QStringLiteral("DIGITO_CONTA_FORNECEDOR")).asString());
+        }
+        q.paramByName(QStringLiteral("fornecedor")).setValue(valorDe(d->dsTitulo, QStringLiteral("CODIGO_FORNECEDOR")));
+        q.execSQL();
+    } catch (const std::exception&) {
+        ui::dialogs().warning(QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"));
+        db::abort();
+    }
+    if (!pix) ui::dialogs().warning(QStringLiteral("Dados atualizados!"));
 }
 
 // ---------------------------------------------------------------- barcode reader

@@ -105,6 +105,8 @@ public:
     void MontaPaginasPagfor(platform::db::DataSource* instrucao);
 
     void B_AtualizaCadFornClick();
+    // Banrisul's clearing-house choice: PIX opens the key and is refused for any form but 45.
+    void rgpBanrisulCamaraCompensacaoClick();
 
     void ConfiguraLeitorCodBar();
     void B_LeitorClick();
@@ -162,6 +164,7 @@ private:
     void MontaControlesPix();
     void MontaFormasLancamento();
     void MontaContaBanrisul();
+    void MontaListasBanco();
     void MontaCodigosPagamento();
     void PreparaLeitorETabelas();
     void LigaEventos();

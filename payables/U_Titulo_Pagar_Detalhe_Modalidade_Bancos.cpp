@@ -646,11 +646,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaBotoesBoleto()
         auto* painel = new ui::Panel(pagina, QStringLiteral("pnlLeitor%1").arg(++n));
         auto* l = new QHBoxLayout(painel);
         l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(new ui::Label(painel, QStringLiteral("ComLed%1").arg(n), QStringLiteral("●")));
-        l->addWidget(new ui::Label(painel, QStringLiteral("lblLeitor%1").arg(n), QStringLiteral("Leitor CodBar desativado")), 1);
+        auto* luz = new ui::Label(painel, QStringLiteral("ComLed%1").arg(n), QStringLiteral("●"));
+        luz->setStyleSheet(QStringLiteral("color: #808080;"));
+        l->addWidget(luz);
+        // Until the port first opens or closes the label names the reader only (the Pagfor
+        // page says it is off).
+        const bool pagfor = QLatin1String(p) == QLatin1String("TabSheet_terceiro");
+        l->addWidget(new ui::Label(painel, QStringLiteral("lblLeitor%1").arg(n),
+                                   pagfor ? QStringLiteral("Leitor CodBar desativado") : QStringLiteral("Leitor CodBar")),
+                     1);
         pagina->layout()->addWidget(painel);
     }
-    AtualizaLuzesLeitor(false);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaLuzesLeitor(bool conectado)

@@ -13,6 +13,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PageControl.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLayout>
 
@@ -248,6 +249,29 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaServicosECamaras(db::DataSource* d
                      {{"01", "Crédito em Conta Corrente"}, {"05", "Pagamento de Fornecedores"}, {"06", "Pagamento de Salários"},
                       {"07", "Pagamento de Títulos"}, {"10", "Ordem de Pagamento"}, {"11", "Cheque Administrativo"}});
     }
+    if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCReal")) {
+        grupoNomeado(p, "rgCamaraCompensacaoReal", "Câmara de Compensação", ds, "CODIGO_COMPENSACAO", {{"700", "DOC"}, {"018", "TED"}});
+        grupoNomeado(p, "rgTipoServicoReal", "Tipo Serviço", ds, "FINALIDADE_DOC",
+                     {{"20", "Pagamento Fornecedores"}, {"30", "Pagamento Salários"}, {"98", "Pagamentos Diversos"}});
+    }
+    // The payee's person type of Banco do Brasil and Real, beside its CPF/CNPJ.
+    for (const auto& [painel, nome] : {std::pair{"pnlDadosFavorecidoBB", "rgTipoPessoaBB"}, std::pair{"pnlDadosFavorecidoReal", "rgTipoPessoaReal"}})
+        if (QWidget* p = paginaOuPainel(*this, painel))
+            grupoNomeado(p, nome, "Tipo Pessoa", ds, "TIPO_PESSOA_FAVORECIDO", {{"F", "Física"}, {"J", "Jurídica"}});
+    // Showing the Banco do Brasil and Real tabs and the credit pages writes these groups plainly.
+    auto simples = [this] {
+        for (const char* n : {"rgTipoPessoaBB", "rgTipoPessoaReal", "rgCamaraCompensacaoReal", "rgTipoServicoReal"})
+            if (QWidget* g = findComponent<QWidget>(QString::fromLatin1(n))) {
+                QFont fonte = g->font();
+                fonte.setBold(false);
+                fonte.setItalic(false);
+                fonte.setUnderline(false);
+                g->setFont(fonte);
+            }
+    };
+    for (const char* n : {"TabBrasil", "TabReal", "TabCreditoCCBB", "TabCreditoCCReal", "TabCreditoCCUnb", "TabCreditoCCItau",
+                          "TabCreditoCCSantander", "TabCreditoCCBradesco"})
+        if (auto* t = findComponent<ui::TabSheet>(QString::fromLatin1(n))) t->OnShow = simples;
     if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCSantander")) {
         grupoNomeado(painelLinha(p, QStringLiteral("pnlTipoContaSantander")), "rgTipoContaSantander", "Tipo Conta", ds, "TIPO_CONTA",
                      {{"1", "Conta Corrente"}, {"2", "Conta Poupança"}});

@@ -121,6 +121,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaLinhaPagfor()
         mostra("AdrockDBDateTimeEdit4", c != QLatin1String("03"));
     }
     valorSoLeitura(Despacho::EmLista(c, QStringLiteral("02, 07, 31")));
+    // A third party's boleto opens its own page: the only tab of the Pagfor pages.
+    if (c == QLatin1String("31")) {
+        auto* paginas = component<ui::PageControl>(QStringLiteral("PageControl2"));
+        ui::TabSheet* terceiro = paginas->page(QStringLiteral("TabSheet_terceiro"));
+        for (const char* n : {"TabSheet_cc", "TabSheet_doc", "TabSheet_ChequeOp", "TabDDA"}) paginas->page(QString::fromLatin1(n))->setTabVisible(false);
+        terceiro->setTabVisible(true);
+        paginas->setActivePage(terceiro);
+        paginas->setHidden(false);
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup2Click()

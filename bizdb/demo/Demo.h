@@ -165,6 +165,8 @@ void edocMDFe(platform::db::Connection& c);
 // Loads 5901 and 5902's NF-e in typing whose titles get boletos after the send: the local road
 // (account of remittance SM) and the platform road (PA), and a customer financed by Supplier Pay.
 void boletosNFe(platform::db::Connection& c);
+// The document manager's "Documentos": duplicata, boleto, return voucher, stubs not returned.
+void edocDocumentos(platform::db::Connection& c);
 // Load 5001's monitored carrier and the withheld ICMS-ST units its invoices used
 // (korva_ven.controle_icmsst_retido).
 void edocRomaneio(platform::db::Connection& c);

@@ -280,3 +280,9 @@ ALTER TABLE korva.config_korva ADD (tabela_pauta NUMBER(10));
 -- ============================================================ edoc_mdfe
 -- The employees' function of the drivers (korva_rh.funcionario.codigo_funcao).
 ALTER TABLE korva.config_korva ADD codigo_funcao_motorista NUMBER(5);
+
+-- ============================================================ edoc_documentos
+-- The duplicata print of the document manager's "Documentos": 'PADRAO' the boleto window's
+-- duplicata report; the name of an installation's duplicata routine (the manager's table of
+-- registered routines); empty, no duplicata is printed.
+ALTER TABLE korva.config_korva ADD (imprime_duplicata VARCHAR2(100));

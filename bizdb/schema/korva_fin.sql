@@ -1193,3 +1193,8 @@ ALTER TABLE korva_fin.cliente ADD (
   enviar_arquivo_expedicao_email NUMBER(1) DEFAULT 0,
   id_layout_arquivo_exp_rec      NUMBER(10)
 );
+
+-- ============================================================ edoc_documentos
+-- The representative's commission type; 3: paid by the load list, whose duplicatas come from
+-- the order's payment condition when the invoice has no titles.
+ALTER TABLE korva_fin.representante ADD (tipo_comissao NUMBER(2));

@@ -1624,3 +1624,7 @@ CREATE TABLE korva_mat.tipo_movimentacao (
   descricao                VARCHAR2(60),
   classificacao            VARCHAR2(1)
 );
+
+-- ============================================================ edoc_documentos
+-- When the signed delivery stub of the outgoing invoice came back (empty: still out).
+ALTER TABLE korva_mat.nota_saida ADD (data_retorno_canhoto DATE);

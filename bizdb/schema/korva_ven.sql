@@ -1020,3 +1020,10 @@ ALTER TABLE korva_ven.layout_arquivo_exp_rec ADD (
 
 -- The ready-made e-mail text of the customers' shipping files.
 ALTER TABLE korva_ven.parametros ADD (id_auto_texto_exped_fat_email NUMBER(10));
+
+-- ============================================================ edoc_documentos
+-- DISTRIBUIR 'C': the load list is distributed by the customers themselves, whose duplicatas
+-- are one per invoice for its total. DIAS_RETORNO_CANHOTO: the days a delivery stub may stay
+-- out before "Documentos" lists it (0: never listed).
+ALTER TABLE korva_ven.romaneio ADD (distribuir VARCHAR2(1));
+ALTER TABLE korva_ven.parametros ADD (dias_retorno_canhoto NUMBER(5) DEFAULT 0);

@@ -15,6 +15,9 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QTableWidget>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -380,7 +383,11 @@ TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaS
         EXPECT_THROW(dialogo.edtPedidoDestinoExit(), platform::db::Error) << "an order that does not exist";
         EXPECT_TRUE(registro.isEmpty());
 
-        destino->setText(QStringLiteral("9612"));
+        // The destination's search fills the edit and checks it.
+        destino->clear();
+        dialogo.pesquisaPedidoDestino = [] { return QVariant(9612); };
+        dialogo.component<platform::ui::SpeedButton>(QStringLiteral("spBtnPesquisaPedidoDestino"))->click();
+        EXPECT_EQ(destino->text(), "9612");
         tui::dialogs().expect(MsgKind::Warning, "restaram itens da expedição");
         dialogo.SpeedButton3Click();
         EXPECT_FALSE(j.cancelamento().confirmado) << "no transfer yet";
@@ -606,6 +613,46 @@ TEST_F(CancelamentoVariosDocumentos, NovoFaturamentoPedeDestinoETransferenciaDeC
         EXPECT_TRUE(podeFechar);
         EXPECT_TRUE(registro.isEmpty()) << "confirmed transfers stay";
     });
+}
+
+// In the grid F3 opens the working column's search for the row and Enter moves to the next
+// document in that column; the destination search lists the company's open orders with a load
+// list and no shipped box.
+TEST_F(CancelamentoVariosDocumentos, PesquisaDoDestinoEEnterNaGrade)
+{
+    abre(id1, [&](TF_eDoc& j) {
+        selecionaOsDois(j, id2);
+        TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
+        dialogo.configura(true);
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        auto* grade = dialogo.component<QTableWidget>(QStringLiteral("cxGrid2Level1NotasFat"));
+        dialogo.pesquisaPedidoDestino = [] { return QVariant(9612); };
+        grade->setCurrentCell(0, 2);
+        QTest::keyClick(grade, Qt::Key_F3);
+        EXPECT_EQ(grade->item(0, 2)->text(), "9612");
+        QTest::keyClick(grade, Qt::Key_Return);
+        EXPECT_EQ(grade->currentRow(), 1);
+        EXPECT_EQ(grade->currentColumn(), 2);
+        QTest::keyClick(grade, Qt::Key_Return);
+        EXPECT_EQ(grade->currentRow(), 1) << "the last document stays";
+        grade->setCurrentCell(0, 0);
+        QTest::keyClick(grade, Qt::Key_F3);
+        EXPECT_EQ(grade->item(1, 2) ? grade->item(1, 2)->text() : QString(), "") << "F3 outside the working column does nothing";
+    });
+    auto lista = [&] {
+        QList<qint64> r;
+        platform::db::Query q(TF_eDocCancelamento::sqlPesquisaPedidoDestino(2));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            r << q.field(0).asInteger();
+        return r;
+    };
+    EXPECT_FALSE(lista().contains(9612)) << "no load list yet";
+    conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET sequencial_romaneio = 5901 WHERE sequencial_pedido IN (9611, 9612, 9613)"));
+    EXPECT_TRUE(lista().contains(9612));
+    EXPECT_FALSE(lista().contains(9611)) << "billed";
+    EXPECT_FALSE(lista().contains(9613)) << "it has shipped boxes";
+    EXPECT_TRUE(lista().isEmpty() || lista().first() >= lista().last()) << "highest first";
 }
 
 // Closed by its title bar after a transfer: the boxes come back and the manager's selection is

@@ -40,6 +40,9 @@ protected:
                        {manager.porta()});
         manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
                         QStringLiteral("senha-de-teste")});
+        // The NF-e's own mail: the boleto question that follows it is tested with the boletos
+        // (documentos_test.cpp).
+        conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET enviar_email_boleto = 0 WHERE codigo_empresa = 1"));
     }
     void TearDown() override
     {

@@ -383,7 +383,7 @@ TEST_F(GuardasGerenciador, ComboDeModoDesenhaOFsdaIndisponivel)
 TEST_F(GuardasGerenciador, BotoesDeCadaPaginaAoAbrir)
 {
     auto liga = [](TF_eDoc& j) {
-        for (const char* nome : {"btnDocumentos", "btnTermoCompromisso", "BtnMonitoramento"})
+        for (const char* nome : {"btnTermoCompromisso", "BtnMonitoramento"})
             QObject::connect(j.component<QAbstractButton>(QString::fromLatin1(nome)), &QAbstractButton::clicked, &j, [] {});
     };
     auto visivel = [&](TF_eDoc& j, const char* nome) { return platform::ui::visibleFlag(controle<QWidget>(j, nome)); };
@@ -391,8 +391,8 @@ TEST_F(GuardasGerenciador, BotoesDeCadaPaginaAoAbrir)
     conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
     romaneio({{1, 0}});
     abreRomaneio([&](TF_eDoc& j) {
-        EXPECT_FALSE(visivel(j, "btnDocumentos"));
         EXPECT_FALSE(visivel(j, "BtnMonitoramento"));
+        EXPECT_TRUE(visivel(j, "btnDocumentos")) << "the documents' road is built";
         EXPECT_TRUE(visivel(j, "btnTermoCompromisso")) << "the commitment term's road is built";
     });
     // With them: the load list offers documents and the commitment term; monitoring follows

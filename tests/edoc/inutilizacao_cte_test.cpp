@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,8 +131,8 @@ TEST_F(InutilizacaoCTe, FaixaInutilizadaGuardadaComAEmpresa)
     EXPECT_EQ(j.component<QTableWidget>(QStringLiteral("DBGrid1"))->rowCount(), 1);
 }
 
-// A company without a carrier entity of its own: the issuer stays empty until one is chosen,
-// and the range stored for the chosen issuer keeps the company.
+// A company without a carrier entity of its own: the issuer stays empty until one is chosen
+// (F3 in its edit), and the range stored for the chosen issuer keeps the company.
 TEST_F(InutilizacaoCTe, EmitenteEscolhidoGuardaAEmpresa)
 {
     conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET gerar_conhecimento_transporte = 0 WHERE sequencial_transportadora = 7602"));
@@ -141,9 +142,12 @@ TEST_F(InutilizacaoCTe, EmitenteEscolhidoGuardaAEmpresa)
                     QStringLiteral("senha-de-teste")});
     TF_Inutilizacao_CTe j;
     j.pesquisaEmitente = [] { return QVariant(7601); };
-    j.FormShow();
+    tui::showActive(&j);
     EXPECT_TRUE(edit(j, "edtEmitente")->text().isEmpty());
-    j.sbEmitenteClick();
+    // F3 in the issuer edit opens its search.
+    edit(j, "edtEmitente")->setFocus();
+    QTest::keyClick(edit(j, "edtEmitente"), Qt::Key_F3);
+    EXPECT_EQ(edit(j, "edtEmitente")->text(), "7601");
     EXPECT_EQ(j.component<platform::ui::Label>(QStringLiteral("lblEmitente"))->text(), "TRANSPORTES SERRA AZUL LTDA");
     preenche(j, "2", "5", "9", QStringLiteral("Numeracao saltada no sistema"));
     tui::dialogs().expect(MsgKind::Information, "Inutilização de número homologado");
@@ -152,6 +156,7 @@ TEST_F(InutilizacaoCTe, EmitenteEscolhidoGuardaAEmpresa)
     EXPECT_EQ(pedidos()[0].campos.value(QStringLiteral("cnpj")), "27865757000102");
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_empresa FROM korva_fis.cte_inutilizacao")).toInt(), 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT id_entidade_emit FROM korva_fis.cte_inutilizacao")).toInt(), 7601);
+    j.hide();   // closed as the user closes it, before it is released
 }
 
 // Replies that are no voiding store nothing and keep the range as typed.

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ namespace tui = korva::test::ui;
 using korva::test::FakeManager;
 using korva::test::RpsManager;
 using korva::test::VereditoNFSe;
+using platform::ui::DialogKind;
 using platform::ui::ModalResult;
 using platform::ui::MsgKind;
 using platform::ui::ResultColor;
@@ -509,6 +511,130 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
                 EXPECT_FALSE(p862.contains(QString::fromUtf8(texto))) << texto << " in " << t862.toStdString();
         }
     }
+}
+
+// "Imprime" on the NFS-e page: the manager's NFS-e printer request, or its PDF merged and sent
+// to the default printer; an RPS the manager does not hold is a red line and is not counted.
+TEST_F(GerenciadorNFSe, ImpressaoPelaImpressoraOuPdfDoManager)
+{
+    struct Caso {
+        const char* nome;
+        int pdf;
+        bool conhecida;   // the manager holds the RPS
+        MsgKind tipo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"impressora do manager", 0, true, MsgKind::Information, "Documentos impressos na impressora padrão!"},
+        {"pdf mesclado", 1, true, MsgKind::Information, "Documentos impressos na impressora padrão!"},
+        {"rps desconhecido", 0, false, MsgKind::Warning, "Nenhum documento foi impresso!"},
+    };
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 9861"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET imprime_documento_pdf = :1 WHERE codigo_empresa = 1"), {c.pdf});
+        FakeManager m;
+        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        if (c.conhecida) {
+            RpsManager r;
+            r.handle = QStringLiteral("6997");
+            r.nrps = QStringLiteral("861");
+            r.serie = QStringLiteral("A1");
+            r.situacao = QStringLiteral("AUTORIZADA");
+            m.nfse().rps(r);
+        }
+        QStringList impressos, vermelhas;
+        tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
+        abre({9861}, [&](TF_eDoc& j) {
+            j.imprimeArquivoPdf = [&](const QString& a) {
+                impressos << a;
+                return true;
+            };
+            j.marcarTodosNFSe(1);
+            j.component<platform::ui::SpeedButton>(QStringLiteral("btnImprime"))->click();
+            vermelhas = linhas(j, ResultColor::Red);
+            EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isEnabled());
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        QStringList pedidos;
+        for (const auto& q : m.requisicoes())
+            if (q.caminho == QLatin1String("/ManagerAPIWeb/nfse/imprime"))
+                pedidos << q.consulta;
+        ASSERT_EQ(pedidos.size(), 1);
+        for (const char* campo : {"NumRPS=861", "SerieRPS=A1", "NomeCidade=", "ChaveNota="})
+            EXPECT_TRUE(pedidos[0].contains(QLatin1String(campo))) << pedidos[0].toStdString();
+        EXPECT_EQ(pedidos[0].contains(QLatin1String("ModoImpressao=Impressora")), c.pdf == 0) << pedidos[0].toStdString();
+        EXPECT_EQ(pedidos[0].contains(QLatin1String("url=1")), c.pdf == 1) << pedidos[0].toStdString();
+        EXPECT_EQ(impressos.size(), c.pdf == 1 ? 1 : 0);
+        EXPECT_EQ(vermelhas.isEmpty(), c.conhecida) << vermelhas.join(u'|').toStdString();
+    }
+}
+
+// "Exporta XML" on the NFS-e page: the manager's export of the note's own number and issue
+// date in the company's city, the XML fetched from the address it replies into <folder>/<number>.xml
+// (a second export replaces it); an RPS the manager does not hold writes nothing.
+TEST_F(GerenciadorNFSe, ExportacaoDoXmlDaNFSe)
+{
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 9861"));
+    QTemporaryDir pasta;
+    const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("861.xml"));
+    auto exporta = [&](bool recusada) {
+        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja realmente Exportar o XML?")).answer(ModalResult::Yes);
+        tui::dialogs().expect(DialogKind::Folder).answerText(pasta.path());
+        if (recusada)
+            tui::dialogs().expect(MsgKind::Error, QStringLiteral("Problemas ao exportar XML!"));
+        QStringList vermelhas;
+        abre({9861}, [&](TF_eDoc& j) {
+            j.marcarTodosNFSe(1);
+            j.component<platform::ui::SpeedButton>(QStringLiteral("btnExporta"))->click();
+            vermelhas = linhas(j, ResultColor::Red);
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        return vermelhas;
+    };
+    EXPECT_FALSE(exporta(true).isEmpty()) << "the manager does not hold the RPS";
+    EXPECT_FALSE(QFile::exists(arquivo));
+
+    RpsManager r;
+    r.handle = QStringLiteral("6997");
+    r.nrps = QStringLiteral("861");
+    r.serie = QStringLiteral("A1");
+    r.situacao = QStringLiteral("AUTORIZADA");
+    manager.nfse().rps(r);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        if (vez == 1) {
+            QFile velho(arquivo);
+            ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+            velho.write("antigo");
+        }
+        EXPECT_TRUE(exporta(false).isEmpty());
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(xml.contains(QStringLiteral("<Numero>861</Numero>"))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("vácuo"))) << xml.toStdString();
+    }
+    QList<korva::test::RequisicaoManager> pedidos;
+    for (const auto& q : manager.requisicoes())
+        if (q.caminho == QLatin1String("/ManagerAPIWeb/nfse/exportaxml"))
+            pedidos << q;
+    ASSERT_EQ(pedidos.size(), 3);
+    const QString hoje = conn().scalar(QStringLiteral("SELECT TO_CHAR(data_emissao, 'DD/MM/YYYY') FROM korva_nfe.nota_fiscal"
+                                                      " WHERE id_nota_fiscal = 9861")).toString();
+    const auto& campos = pedidos.last().campos;
+    EXPECT_EQ(campos.value(QStringLiteral("DtInicial")), hoje);
+    EXPECT_EQ(campos.value(QStringLiteral("DtFinal")), hoje);
+    EXPECT_EQ(campos.value(QStringLiteral("NInicial")), "861");
+    EXPECT_EQ(campos.value(QStringLiteral("NFinal")), "861");
+    EXPECT_EQ(campos.value(QStringLiteral("Tipo")), "EMISSAO");
+    EXPECT_EQ(campos.value(QStringLiteral("URL")), "1");
+    EXPECT_EQ(campos.value(QStringLiteral("CNPJ")), "12345678000195");
+    EXPECT_FALSE(campos.value(QStringLiteral("NomeCidade")).isEmpty());
+    EXPECT_NE(campos.value(QStringLiteral("NomeCidade")), "BIRIGUI") << "the company's city";
 }
 
 } // namespace

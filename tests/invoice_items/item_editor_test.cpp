@@ -315,6 +315,27 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
     });
 }
 
+// A handler refusing a value of a rule fails the rule's application: the handler's message, then
+// the rule's, the taxation cleared, the focus back on the material and the entry stopped.
+TEST_F(EditorItem, RegraRecusadaPeloCampoLimpaATributacaoEVoltaAoMaterial)
+{
+    // credit base 1 is allowed only for CFOP 1403, the packaging rule gives 1101
+    conn().execute(QStringLiteral("UPDATE korva_fis.parametro_imp_ent_piscofins SET codigo_base_credito = 1"));
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1002);
+        tui::dialogs().expect(MsgKind::Error, "Base de Crédito não permitido para o CFOP 1101");
+        tui::dialogs().expect(MsgKind::Error, "Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada"
+                                              " desse produto: \rOperation aborted");
+        EXPECT_THROW(j.DBEdit1Exit(), platform::db::Abort);
+        EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_ICMS").isNull());
+        EXPECT_TRUE(f("CODIGO_NATUREZA_OPERACAO").isNull());
+        EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_PISCOFINS").isNull());
+        EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("CAIXA DE PAPELAO 20 KG"));
+        EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit1"));
+    });
+}
+
 TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
 {
     abreNota(numeroNota(4100));   // cattle category: no ICMS nor PIS/COFINS rule for salt

@@ -17,10 +17,13 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPalette>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -134,32 +137,53 @@ TEST_F(EditorModalidade, NovaInstrucaoTrazContaDoFornecedorComZerosEGravaComoTex
               "0123/0045678");
 }
 
-TEST_F(EditorModalidade, AtualizarFornecedorSoComAGravacaoDaInstrucao)
+// "Atualizar Fornecedor" writes the supplier register at once, on its own: the account with its
+// zeros, or for a PIX launch form of 341, 237, 41 and 637 the key alone; cancelling the
+// instruction afterwards leaves the supplier written. A refused key writes nothing.
+TEST_F(EditorModalidade, AtualizarFornecedorGravaNaHoraContaOuChavePix)
 {
-    existente();
-    f("CONTA_CORRENTE_FORNECEDOR").setAsString("0009999");
-    f("CODIGO_AGENCIA_FORNECEDOR").setAsString("0042");
-    tui::dialogs().expect(MsgKind::Confirmation, "Confirma a atualização").answer(ModalResult::Yes);
-    janela->B_AtualizaCadFornClick();
-    const auto conta = [&] {
-        return conn().scalar("SELECT codigo_agencia || '/' || conta_corrente_fornecedor FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString();
+    const auto fornecedor = [&] {
+        return conn().scalar("SELECT codigo_banco || ' ' || codigo_agencia || '/' || conta_corrente_fornecedor || ' '"
+                             " || NVL(tipo_chave, '-') || ' ' || NVL(chave_pix, '-') FROM korva_mat.fornecedor"
+                             " WHERE codigo_fornecedor = 101").toString();
     };
-    EXPECT_EQ(conta(), "0123/0045678");   // nothing written before the save
-    tui::dialogs().expect(MsgKind::Warning, "Dados atualizados!").answer(ModalResult::Ok);
-    janela->Grava();
-    EXPECT_EQ(conta(), "0042/0009999");
-}
-
-TEST_F(EditorModalidade, AtualizacaoDoFornecedorSaiComAGravacaoQueFalha)
-{
-    existente();
-    f("CONTA_CORRENTE_FORNECEDOR").setAsString("0009999");
-    tui::dialogs().expect(MsgKind::Confirmation).answer(ModalResult::Yes);
-    janela->B_AtualizaCadFornClick();
-    q().beforePost = [](db::Dataset&) { throw db::Error("ORA-20001: recusado"); };
-    EXPECT_THROW(janela->Grava(), db::Error);
-    EXPECT_EQ(conn().scalar("SELECT conta_corrente_fornecedor FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString(),
-              "0045678");
+    struct Caso {
+        const char* nome;
+        int banco;
+        const char* codigo;
+        const char* tipoChave;
+        const char* chave;
+        ModalResult resposta;
+        const char* aviso;      // the warning after the update (nullptr: none)
+        const char* recusa;     // the message of the refused PIX key (nullptr: none)
+        const char* depois;     // the supplier afterwards (nullptr: as before)
+    };
+    const Caso casos[] = {
+        {"naoConfirmado", 1, "01", "", "", ModalResult::No, nullptr, nullptr, nullptr},
+        {"conta", 1, "01", "", "", ModalResult::Yes, "Dados atualizados!", nullptr, "341 0042/0009999 - -"},
+        {"contaNoItauForaDoPix", 341, "01", "", "", ModalResult::Yes, "Dados atualizados!", nullptr, "341 0042/0009999 - -"},
+        {"chavePixDoItau", 341, "45", "02", "Pagamentos@BoaEsperanca.com.br", ModalResult::Yes, nullptr, nullptr,
+         "237 0123/0045678 02 Pagamentos@BoaEsperanca.com.br"},
+        {"chaveRecusada", 341, "45", "03", "52998224726", ModalResult::Yes, "Não foi possível atualizar", "dígito verificador", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva_mat.fornecedor SET codigo_banco = 237, codigo_agencia = '0123', conta_corrente_fornecedor = '0045678',"
+                       " tipo_chave = NULL, chave_pix = NULL WHERE codigo_fornecedor = 101");
+        const QString inicial = fornecedor();
+        nova(c.banco, c.codigo);
+        f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+        f("CODIGO_AGENCIA_FORNECEDOR").setAsString("0042");
+        f("CONTA_CORRENTE_FORNECEDOR").setAsString("0009999");
+        f("TIPO_CHAVE").setAsString(c.tipoChave);
+        f("CHAVE_PIX").setAsString(c.chave);
+        tui::dialogs().expect(MsgKind::Confirmation, "Confirma a atualização").answer(c.resposta);
+        if (c.recusa) tui::dialogs().expect(MsgKind::Error, c.recusa).answer(ModalResult::Ok);
+        if (c.aviso) tui::dialogs().expect(MsgKind::Warning, c.aviso).answer(ModalResult::Ok);
+        w<ui::SpeedButton>("B_AtualizaCadForn")->click();
+        q().cancel();   // the instruction is given up: the supplier stays as the button left it
+        EXPECT_EQ(fornecedor(), c.depois ? QString::fromUtf8(c.depois) : inicial);
+    }
 }
 
 TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
@@ -761,6 +785,16 @@ TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
     EXPECT_EQ(f("CONTA_CORRENTE_FORNECEDOR").asString(), "0001234");
     EXPECT_EQ(f("DIGITO_CONTA_FORNECEDOR").asString(), "5");
     EXPECT_FALSE(w("psqBancoBB1")->isEnabled()) << "a registered payee's bank is not searched";
+    // Name, document, person type and account are the registered payee's: not typed, and grey.
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    for (const char* n : {"edtRazaoTabBrasil", "edtCnpjTabBrasil", "dbCcFornBB", "dbAgFornBB"}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(w<ui::DBEdit>(n)->isReadOnly());
+        EXPECT_EQ(w(n)->palette().color(QPalette::Base), face);
+    }
+    EXPECT_TRUE(w<ui::DBRadioGroup>("rgTipoPessoaBB")->isReadOnly());
+    EXPECT_EQ(w<ui::DBRadioGroup>("rgTipoPessoaBB")->values(), (QStringList{"F", "J"}));
+    EXPECT_FALSE(w<ui::DBEdit>("dbeCodReceitaBB")->isReadOnly()) << "the tax fields stay open";
 }
 
 // HSBC: the launch form chooses the page of the HSBC tab and what may be typed there, at show
@@ -1288,4 +1322,203 @@ TEST_F(EditorModalidade, GruposDeTipoDeContaEDeTipoDePagamentoDasPaginasPix)
     nova(41, "45");
     auto* banrisul = w<QComboBox>("ckb_Banrisul_tipo_do_pagamento");
     EXPECT_GT(banrisul->count(), 0);
+}
+
+// Every control the dispatch names for a bank and launch form is a control of the editor:
+// a name the window lacks would leave its page, panel or option as it was without a word.
+TEST_F(EditorModalidade, TodoControleQueODespachoNomeiaExisteNaJanela)
+{
+    QStringList codigos = {QString()};
+    for (int c = 1; c <= 99; ++c) codigos << QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
+    for (int c = 71; c <= 83; ++c) codigos << QStringLiteral("%1").arg(c, 3, 10, QLatin1Char('0'));
+    struct Banco { int banco; const char* leiaute; };
+    const Banco bancos[] = {{1, ""}, {33, ""}, {41, ""}, {237, "PAGFOR"}, {237, "CNAB 240"}, {341, ""}, {356, ""},
+                            {399, ""}, {409, ""}, {637, ""}, {745, ""}, {756, ""}};
+    QSet<QString> faltam;
+    auto confere = [&](const QString& nome) {
+        if (!nome.isEmpty() && !janela->findComponent<QWidget>(nome)) faltam.insert(nome);
+    };
+    for (const Banco& b : bancos)
+        for (const QString& codigo : codigos)
+            for (bool novo : {true, false}) {
+                Despacho::Instrucao in;
+                in.banco = b.banco;
+                in.leiaute = QString::fromLatin1(b.leiaute);
+                in.codigo = codigo;
+                in.novo = novo;
+                in.editando = true;
+                for (int fgts : {0, 1}) {
+                    in.pagamentoFgts = fgts;
+                    for (const Despacho::Layout& l : {Despacho::MostraFormaLancamento(in), Despacho::ListaBanco(in, QString())}) {
+                        confere(l.paginas);
+                        confere(l.paginaAtiva);
+                        for (const QHash<QString, bool>* h : {&l.abaVisivel, &l.visivel, &l.habilitado})
+                            for (auto it = h->cbegin(); it != h->cend(); ++it) confere(it.key());
+                        for (auto it = l.legenda.cbegin(); it != l.legenda.cend(); ++it) confere(it.key());
+                        for (auto it = l.tamanhoMaximo.cbegin(); it != l.tamanhoMaximo.cend(); ++it) confere(it.key());
+                        for (const Despacho::Opcao& o : l.opcoes) {
+                            auto* g = janela->findComponent<ui::RadioGroup>(o.grupo);
+                            if (!g) faltam.insert(o.grupo);
+                            else if (o.indice >= g->count()) faltam.insert(QStringLiteral("%1[%2]").arg(o.grupo).arg(o.indice));
+                        }
+                    }
+                }
+            }
+    // The controls the payee defaults, the show, the reader and the bank lookups name.
+    const char* outros[] = {
+        "pnlFavorecidoBradesco", "pnlFavorecidoBB", "pnlFavorecidoReal", "pnlFavorecidoSantander", "pnlFavorecidoUnb",
+        "pnlFavorecidoCtb", "PnlFavorecidoSicoob", "pnlFavorecidoItau", "pnlDadosFavorecidoBB", "pnlDadosFavorecidoReal",
+        "pnlDadosFavorecidoUnb", "pnlDadosFavorecidoCtb", "pnlDadosFavorecidoBradesco", "pnlDadosFavorecidoSantander",
+        "PnlBanrisulFavorecido", "pnlSofisaFavorecido", "PnlFavorecidoCPF_CNPJSicoob", "pnlDadosFavorecidoItau",
+        "pnlPagadorItau", "pnlObservacao", "SpeedButton29", "SpeedButton2", "SpeedButton8", "psqBancoBB1", "psqBancoReal1",
+        "psqBancoUnb1", "psqBancoCtb1", "psqBancoItau1", "psqBancoSantander1", "psqBancoBradesco", "DBEdit19", "DBEdit26",
+        "SpeedButton3", "edBanco", "B_Banco_Pagfor", "SpeedButton5", "DBEdit115", "SpeedButton4", "Panel14", "DBEdit6",
+        "DBEdit13", "SpeedButton10", "SpeedButton11", "dbeCodBancoForn", "dbtCodBancoFornBB", "psqBancoBB", "cadBanco",
+        "dbeCodBancoFornReal", "dbtCodBancoFornReal", "psqBancoReal", "SpeedButton15", "dbeCodBancoFornUnb",
+        "dbtCodBancoFornUnb", "psqBancoUnb", "SpeedButton17", "dbeCodBancoFornCtb", "dbtCodBancoFornCtb", "psqBancoCtb",
+        "SpeedButton19", "dbeCodBancoFornItau", "dbtCodBancoFornItau", "psqBancoItau", "SpeedButton21",
+        "dbeCodBancoFornSantander", "dbtCodBancoFornSantander", "psqBancoSantander", "SpeedButton14",
+        "dbeCodBancoFornBradesco", "dbtCodBancoFornBradesco", "psqBancoBradesco1", "SpeedButton25", "DBEdit156",
+        "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "SpeedButton31", "edtSofisaBancoFornecedor",
+        "btnSofisaBancoFornecedor", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "SpeedButton36",
+        "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT",
+        "SpeedButton35", "dbeFilialCitiBank", "psqFilialCitiBank", "lblFilialCitiBank", "pnlFilialCCCtb",
+        "psqTipoCodBarBB", "btnApagaCodBarBB", "psqTipoCodBarSantander", "SpeedButton23", "btnBanrisulTipoCodigoBarra",
+        "btnBanrisulCodBarraLimpa", "psqTipoCodBar", "SpeedButton1", "psqTipoCodBarbradesco", "SpeedButton26",
+        "psqTipoCodBarItau", "SpeedButton22", "psqTipoCodBarReal", "SpeedButton16", "psqTipoCodBarHSBC", "SpeedButton12",
+        "psqTipoCodBarUnb", "SpeedButton18", "btnSofisaTipoCodigoBarra", "btnSofisaCodBarraLimpa", "psqTipoCodBarCtb",
+        "SpeedButton20", "SpBTipoCodigoBarraSicoob", "SpBCodigoBarraSicoob", "dbeCampoBoletoBB", "dbeCampoBoletoSantander",
+        "edtBanrisulCampoCodBarraTT", "dbeCampoBoletoBrd", "DBEdit157", "dbeCampoBoletoItau", "dbeCampoBoletoReal",
+        "dbeCampoBoletoHSBC", "dbeCampoBoletoUnb", "edtSofisaCampoCodBarraTT", "dbeCampoBoletouCtb", "DBEdit184",
+        "lb_Linha_Barra", "EdtCodBarraSicoob", "edtSofisaCodBarraTT", "edtBanrisulCodBarraTT",
+        "EdtCodBarraBanrisulCtaTriComCodigoBarra", "EdtCodBarraSofisaCtaTriComCodigoBarra",
+        "EdtCodBarraSicoobCtaTriComCodigoBarra", "edtCodBarraSantanderCtaTriComCodigoBarra",
+        "edtCodBarraBradescoCtaTriComCodigoBarra", "DBEdit32", "edtSofisaFavorecido", "edtBanrisulFavorecido", "DBEdit4",
+        "DBComboBox1", "DBComboBox2", "dbFormaLancamento", "cmbBanrisulModalidade", "cmbSofisaModalidade",
+        "DBLkC_ModalidadeSicoob", "rgpBanrisulCamaraCompensacao", "rgpSofisaCamaraCompensacao", "cxDBRadioGroup28",
+        "rgTipoPessoaBB", "rgTipoPessoaReal", "rgCamaraCompensacaoReal", "rgTipoServicoReal"};
+    for (const char* n : outros) confere(QString::fromLatin1(n));
+    QStringList lista(faltam.cbegin(), faltam.cend());
+    lista.sort();
+    EXPECT_TRUE(lista.isEmpty()) << lista.join(QLatin1Char(' ')).toStdString();
+}
+
+// Banrisul, Sofisa and Sicoob take their purposes from the bank's lists: the account page shows
+// the DOC purpose, the service-type complement and the TED purpose a new instruction got.
+TEST_F(EditorModalidade, ListasDoBancoNasPaginasDoBanrisulSofisaESicoob)
+{
+    struct Caso { int banco; const char* prefixo; const char* boleto; };
+    for (const Caso& c : {Caso{41, "cmbBanrisul", "cmbBanrisulTTFinalidadeDoc"}, Caso{637, "cmbSofisa", "cmbSofisaTTFinalidadeDoc"},
+                          Caso{756, "DBLkCSicoob", "DBLkCSicoobTTFinalidadeDoc"}}) {
+        SCOPED_TRACE(c.banco);
+        nova(c.banco, "01");
+        auto lista = [&](const char* sufixo) { return w<QComboBox>((QString::fromLatin1(c.prefixo) + sufixo).toLatin1().constData()); };
+        EXPECT_EQ(f("COMP_TIPO_SERVICO").asString(), "01");
+        EXPECT_EQ(lista("CompTipoServico")->currentText(), "Crédito em Conta");
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), "20");
+        EXPECT_EQ(lista("FinalidadeDoc")->currentText(), "Pagamento a Fornecedores");
+        if (c.banco != 756) EXPECT_EQ(lista("FinalidadeTed")->currentText(), "Pagamento a Fornecedores");
+        EXPECT_NE(janela->findComponent<QComboBox>(QString::fromLatin1(c.boleto)), nullptr);
+        q().cancel();
+    }
+}
+
+// Banrisul's clearing house: picking PIX for a form that is not the PIX transfer is refused
+// with the bank's box and takes the key away; TED closes the PIX panel again.
+TEST_F(EditorModalidade, CamaraDeCompensacaoDoBanrisulSoPixNaTransferenciaPix)
+{
+    nova(41, "01");
+    auto* camara = w<ui::RadioGroup>("rgpBanrisulCamaraCompensacao");
+    ASSERT_TRUE(camara->isEnabled());
+    f("TIPO_CHAVE").setAsString("02");
+    f("CHAVE_PIX").setAsString("Financeiro@BoaEsperanca.com.br");
+    tui::dialogs().expect(MsgKind::Information, "Somente é permitido PIX").answer(ModalResult::Ok);
+    camara->button(2)->click();
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_TRUE(f("CHAVE_PIX").isNull());
+    EXPECT_TRUE(f("TIPO_CHAVE").isNull());
+    EXPECT_TRUE(w("pnlBanrisulPix")->isEnabled());
+    camara->button(1)->click();
+    EXPECT_FALSE(w("pnlBanrisulPix")->isEnabled());
+    EXPECT_TRUE(ui::isReadOnly(w("edt_Banrisul_chave_pix")));
+    EXPECT_EQ(f("CODIGO_COMPENSACAO").asString(), "018");
+}
+
+// Every boleto page: a barcode with a wrong check digit typed and left is
+// refused with the focus back in that page's own edit and nothing split; the typed-line layout
+// splits a good line on leaving it, without Enter (Santander also keeps the barcode).
+TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
+{
+    const QString linhaBB = QStringLiteral("00190500954014481606906809350314337370000000100");
+    struct Pagina { int banco; const char* leiaute; const char* codigo; const char* edit; const char* layout; };
+    const Pagina paginas[] = {
+        {1, "", "31", "edtCodBarBB", "rgTipoLayoutBB"},
+        {33, "", "30", "edtCodBarSantander", "rgTipoLayoutSantander"},
+        {41, "", "31", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout"},
+        {237, "PAGFOR", "31", "ed_Codigo_Barra", "rg_Linha_Barra"},
+        {237, "CNAB 240", "19", "edtCodBarBradesco", "rgTipoLayoutBradesco"},
+        {341, "", "13", "edtCodBarItau", "rgTipoLayoutItau"},
+        {356, "", "30", "edtCodBarReal", "rgTipoLayoutReal"},
+        {399, "", "31", "edtCodBarHSBC", "rgTipoLayoutHSBC"},
+        {409, "", "31", "edtCodBarUnb", "rgTipoLayoutUnb"},
+        {637, "", "30", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout"},
+        {745, "", "081", "edtCodBarCtb", "rgTipoLayoutCtb"},
+        {756, "", "31", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob"},
+    };
+    // Types into the edit key by key, then leaves it (its exit, a refusal kept as the silent abort).
+    const auto digita = [this](QWidget* edit, const QString& texto) {
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(edit, texto);
+        try {
+            janela->CodBarraBoletoExit();
+        } catch (const db::Abort&) {
+        }
+    };
+    bool mostrada = false;
+    for (const Pagina& p : paginas) {
+        SCOPED_TRACE(p.edit);
+        // Bradesco's layout is the bank register's: leaving the paying bank reads it again.
+        if (p.banco == 237) conn().execute("UPDATE korva_fin.banco SET leiaute_pagfor = :1 WHERE codigo_banco = 237", {QString::fromLatin1(p.leiaute)});
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(p.banco);
+        f("MODALIDADE_PAGAMENTO").setAsString(p.codigo);
+        f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+        f("ID_TIPO_CODBAR").setAsFloat(1);
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = QString::fromLatin1(p.leiaute);
+        if (!mostrada) tui::showActive(janela.get()), mostrada = true;
+        else janela->FormShow();
+        auto* edit = w<QLineEdit>(p.edit);
+        ASSERT_TRUE(edit->isVisible()) << "the dispatch shows the page";
+        tui::dialogs().expect(MsgKind::Error, "Dígito verificador do Código de Barras não confere").answer(ModalResult::Ok);
+        digita(edit, QString(kCodigoBB).replace(4, 1, "9"));
+        EXPECT_TRUE(tui::dialogs().allAnswered()) << tui::dialogs().messages().join("|").toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_TRUE(f("VALOR_DOCUMENTO").isNull());
+
+        w<ui::RadioGroup>(p.layout)->button(1)->click();
+        edit->clear();
+        digita(edit, linhaBB);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ(f("CODIGO_BANCO").asString(), "001");
+        EXPECT_DOUBLE_EQ(f("VALOR_DOCUMENTO").asFloat(), 1.00);
+        EXPECT_EQ(f("NOSSO_NUMERO").asString(), "0500940144816060680935031");
+        if (p.banco == 33) EXPECT_EQ(f("CODIGO_BARRA_BOLETO").asString(), kCodigoBB);
+        EXPECT_TRUE(janela->Q_Grid().active());
+        q().cancel();
+    }
+}
+
+// An instruction of a closed invoice opens with every page locked and nothing to save.
+TEST_F(EditorModalidade, NotaFechadaAbreTudoTravado)
+{
+    janela->v_nota_entrada_fechado = [] { return true; };
+    nova(1, "01");
+    for (const char* n : {"DBEdit2", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"}) EXPECT_FALSE(w(n)->isEnabled()) << n;
+    // The pages' controls are locked: edits read-only, the others disabled.
+    for (const char* n : {"dbCcFornBB", "dbFormaLancamento", "rgTipoServicoBB", "psqBancoBB1", "rgTipoPessoaBB"})
+        EXPECT_TRUE(!w(n)->isEnabled() || ui::isReadOnly(w(n))) << n;
+    EXPECT_FALSE(janela->B_Grava->isEnabled());
+    EXPECT_FALSE(janela->B_Novo->isEnabled());
+    q().cancel();
 }

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -548,6 +549,70 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
     EXPECT_TRUE(tui::dialogs().allAnswered());
     // The daily discount's second label.
     EXPECT_EQ(e().findComponent<QLabel>(QStringLiteral("lblDescontoDiarioAteVencimento"))->text(), QStringLiteral("Até Vencimento"));
+}
+
+// The line editor's own exits: a commitment the user may not use, an
+// object of another commitment and, with the unified chart, the account deciding the object
+// (one object fills and locks it, no cost centre clears and locks it, an account with
+// sub-accounts is refused).
+TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
+{
+    struct Caso {
+        int plano;
+        const char* empenho;
+        const char* objeto;          // typed after the commitment ("" none)
+        const char* recusaEmpenho;   // warning on leaving the commitment
+        const char* recusaObjeto;    // warning on leaving the object
+        QVariant objetoDepois;       // CODIGO_OBJETO_CUSTO afterwards
+        bool objetoTravado;          // DBEdit2 read-only, b_objeto disabled
+    };
+    const Caso casos[] = {
+        {0, "4203", "", "Este empenho pode não estar cadastrado ou então não permitido para o usuário", nullptr, QVariant(), false},
+        {0, "3101", "12", nullptr, "não pertencer a este empenho! Verifique no cadastro de empenho!", QVariant(), false},
+        {0, "3101", "11", nullptr, nullptr, 11, false},
+        {1, "3101", "", nullptr, nullptr, 10, true},
+        {1, "4203", "", nullptr, nullptr, QVariant(), true},
+        {1, "3102", "", "Esta conta contábil pode não estar cadastrada", nullptr, QVariant(), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.plano << " " << c.empenho << " " << c.objeto);
+        conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {c.plano});
+        TF_Titulo_Pagar_Detalhe_Custo& custo = *e().F_Titulo_Pagar_Detalhe_Custo;
+        tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
+            db::Query& l = e().Q_Custo_Titulo_Pagar;
+            EXPECT_EQ(custo.LabelEmpenho->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+            l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
+            l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
+            if (c.recusaEmpenho) {
+                tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.recusaEmpenho));
+                EXPECT_THROW(custo.DBEdit3Exit(), db::Abort);
+                EXPECT_TRUE(tui::dialogs().allAnswered());
+            } else {
+                custo.DBEdit3Exit();
+                EXPECT_TRUE(l.fieldByName(QStringLiteral("DESCRICAO_EMPENHO")).asString().startsWith(QStringLiteral("(%1) ").arg(c.empenho)));
+                if (*c.objeto) {
+                    l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsString(QString::fromLatin1(c.objeto));
+                    if (c.recusaObjeto) {
+                        tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.recusaObjeto));
+                        EXPECT_THROW(custo.DBEdit2Exit(), db::Abort);
+                        EXPECT_TRUE(tui::dialogs().allAnswered());
+                        l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
+                    } else {
+                        custo.DBEdit2Exit();
+                        EXPECT_EQ(l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).asString(), QStringLiteral("MANUTENCAO INDUSTRIAL"));
+                    }
+                }
+                EXPECT_EQ(l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value().toString(), c.objetoDepois.toString());
+                EXPECT_EQ(platform::ui::isReadOnly(custo.DBEdit2), c.objetoTravado);
+                EXPECT_EQ(custo.b_objeto->isEnabled(), !c.objetoTravado);
+            }
+            l.cancel();
+            w.closeForm();
+            return ModalResult::Cancel;
+        });
+        e().b_adicionaClick();
+        EXPECT_TRUE(tui::modal().allAnswered());
+    }
 }
 
 TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)

@@ -380,6 +380,12 @@ struct FakeManager::Private {
         auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
         tratada = true;
         const QString corpo = DecodificaFormulario(r.corpo);
+        if (tipo == QLatin1String("pdf") && operacao.startsWith(QLatin1String("nfse-")) && operacao.endsWith(QLatin1String(".xml"))) {
+            // The XML of an NFS-e the export named.
+            const QString numero = operacao.mid(5).section(u'.', 0, 0);
+            return texto(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CompNfse><Numero>") + numero
+                         + QStringLiteral("</Numero><Servico>Desossa e embalagem a vácuo</Servico></CompNfse>"));
+        }
         if (tipo == QLatin1String("pdf")) {
             // A document the server holds: its DANFE, drawn as a PDF page.
             if (const DocumentoManager* held = doc(operacao.section(u'.', 0, 0)))

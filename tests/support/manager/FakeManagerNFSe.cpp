@@ -176,6 +176,13 @@ RespostaManager FakeNFSe::responde(const RequisicaoManager& r, const QString& op
                                  : QStringLiteral("OK") + d + QStringLiteral("Documento impresso"));
         return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeNaoEncontrada") + d + QStringLiteral("RPS não encontrado"));
     }
+    if (operacao == QLatin1String("exportaxml")) {
+        // The address of the XML of the RPS the range names (NInicial to NFinal).
+        for (const RpsManager& x : m_rps)
+            if (x.nrps == r.campos.value(QStringLiteral("NInicial")) && x.nrps == r.campos.value(QStringLiteral("NFinal")))
+                return texto(m_dono.base() + QStringLiteral("/ManagerAPIWeb/pdf/nfse-") + x.nrps + QStringLiteral(".xml"));
+        return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeNaoEncontrada") + d + QStringLiteral("RPS não encontrado"));
+    }
     if (operacao == QLatin1String("email")) {
         if (!porHandle(r.campos.value(QStringLiteral("Handle"))))
             return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFSeHandleNotFound") + d + QStringLiteral("Handle não encontrado"));

@@ -16,6 +16,8 @@
 //   exception reply.
 // - imprime (NumRPS, SerieRPS): for an RPS it holds, with "url=1" the address of its PDF on
 //   the fake, else "OK"; an exception reply for any other.
+// - exportaxml (NInicial, NFinal): for an RPS it holds, the address of its XML on the fake
+//   (served UTF-8 under /ManagerAPIWeb/pdf/nfse-N.xml); an exception reply for any other.
 // - inutiliza: "protocol|102|Inutilização de número homologado".
 // - email: "OK,Email enviado com sucesso" for a held handle; modo?GETVENCIMENTOCERTIFICADO: the
 //   certificate's expiry as on the NF-e road.
