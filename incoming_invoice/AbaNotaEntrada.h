@@ -40,6 +40,9 @@ public:
     // The invoice's automatic tax rows were rebuilt (nota_entrada::GeraTributacaoEditor): a
     // tab showing them reads them again.
     virtual void TributacaoGerada() {}
+    // The operation code of the tax processing (the taxes tab's "Natureza Operação") was left
+    // and not refused: a tab showing the invoice's tax rows reads them again.
+    virtual void OperacaoConferida() {}
     // The invoice was closed or reopened (its status, the titles' observation and the
     // divergence rows written again): a tab showing those rows reads them again.
     virtual void NotaConferida() {}

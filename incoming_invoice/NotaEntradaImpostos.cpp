@@ -610,6 +610,14 @@ void ImpostosNotaEntrada::TributacaoGerada()
     AtualizaGridTributacao();
 }
 
+void ImpostosNotaEntrada::OperacaoConferida()
+{
+    Q_Grid_Tributacao.close();
+    Q_Grid_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(ChaveNota());
+    Q_Grid_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(NotaDeFrete() ? 1 : 0);
+    Q_Grid_Tributacao.open();
+}
+
 void ImpostosNotaEntrada::FormClose()
 {
     Q_Grid_Tributacao.close();

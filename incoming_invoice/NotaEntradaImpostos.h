@@ -150,6 +150,7 @@ public:
     void ativaDesativaTela(bool Ativa) override;
     void NotaRecalculada() override;
     void TributacaoGerada() override;
+    void OperacaoConferida() override;   // the tax rows read again, the operation box as it stands
     void FormClose() override;
 
 private:

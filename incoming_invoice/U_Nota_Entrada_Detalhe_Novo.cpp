@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
@@ -45,6 +47,56 @@ using registro::valor;
 using registro::texto;
 using registro::numero;
 using registro::define;
+
+namespace {
+
+// The operation box is a plain editable combo: its exit runs when the user leaves it (Tab, a
+// click elsewhere), not when a message or a search window takes the focus for a moment.
+// A grid's menu keys come before the window's own keys of the same combination (the record
+// editor's Insert of "&Novo", Ctrl+Del of its delete): while the focus is in the grid, a key of
+// one of its enabled entries is kept from the window's shortcuts and runs that entry.
+class TeclasDaGradeNotaEntrada : public QObject {
+public:
+    TeclasDaGradeNotaEntrada(QWidget* grade) : QObject(grade), m_grade(grade) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        const QKeySequence tecla(static_cast<QKeyEvent*>(e)->keyCombination());
+        for (QAction* a : m_grade->actions()) {
+            if (a->shortcut().isEmpty() || a->shortcut() != tecla || !a->isEnabled())
+                continue;
+            if (e->type() == QEvent::ShortcutOverride)
+                e->accept();
+            else
+                a->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_grade;
+};
+
+class SaidaDaNaturezaOperacao : public QObject {
+public:
+    SaidaDaNaturezaOperacao(QWidget* combo, std::function<void()> saida) : QObject(combo), m_saida(std::move(saida)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusOut)
+            return false;
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+            platform::ui::firewall([&] { m_saida(); });
+        return false;
+    }
+
+private:
+    std::function<void()> m_saida;
+};
+
+} // namespace
 
 namespace {
 
@@ -224,6 +276,10 @@ std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget*
     }
     grade->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grade, &QWidget::customContextMenuRequested, grade, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    auto* teclas = new TeclasDaGradeNotaEntrada(grade);
+    grade->installEventFilter(teclas);
+    for (QWidget* w : grade->findChildren<QWidget*>())
+        w->installEventFilter(teclas);
     return itens;
 }
 
@@ -564,6 +620,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     d->DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
     d->DBEdit7->OnExit = [this] { DBEdit7Exit(); };
     d->DBEdit29->OnExit = [this] { DBEdit29Exit(); };
+    d->DBEdit26->OnExit = [this] { DBEdit29Exit(); };   // the ICMS substitution enters the total as the services do
     d->DBEdit8->OnExit = [this] { DBEdit8Exit(); };
     d->DBEdit6->OnExit = [this] { DBEdit6Exit(); };
     d->DBEdit27->OnExit = [this] { DBEdit27Exit(); };
@@ -595,6 +652,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     d->DBEdit32->OnExit = [this] { DBEdit32Exit(); };
     d->DBEdit16->OnExit = [this] { DBEdit16Exit(); };
     connect(d->Edit1, &QComboBox::activated, this, [this] { platform::ui::firewall([&] { Edit1Exit(); }); });
+    d->Edit1->installEventFilter(new SaidaDaNaturezaOperacao(d->Edit1, [this] { Edit1Exit(); }));
+    platform::ui::connectSearchKey(d->Edit1, d->SpeedButton1);
     // The placeholders lie in front of the empty party edits: a click reaches the real edit.
     for (QWidget* w : {static_cast<QWidget*>(d->edtCodTransparente), static_cast<QWidget*>(d->edtCNPJTransparente)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -1755,7 +1814,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()
     RecalculaValoresCabecalho();
 }
 
-// Leaving the services value while the header is edited: the invoice total follows.
+// Leaving the services value or the ICMS substitution while the header is edited: the
+// invoice total follows.
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit29Exit()
 {
     if (emEdicao(Cabecalho()))
@@ -2487,24 +2547,27 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
     const QString codigo = d->Edit1->currentText().trimmed();
     d->btnProcessar->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
     // "0" is the box's own first item: no code chosen yet.
-    if (codigo.isEmpty() || codigo == QLatin1String("0"))
-        return;
-    db::Dataset* h = Cabecalho();
-    const RegraCfop r = VerificaCfop(codigo, texto(h, "UF_EMPRESA"), texto(h, "UF_CLIENTE_FORNECEDOR"),
-                                     numero(h, "EH_FRETE") == 1,
-                                     LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
-    if (r.existe)
-        d->Label32->setText(r.nome);
-    if (r.recusa.isEmpty())
-        return;
-    if (r.ativaAbaImpostos)
-        d->PageControl1->setActivePage(d->TabSheetImpostos);
-    encontrouDivergencia = true;
-    ui::dialogs().error(r.recusa);
-    if (ui::canFocus(d->Edit1)) {
-        ui::focusControl(d->Edit1);
-        db::abort();
+    if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
+        db::Dataset* h = Cabecalho();
+        const RegraCfop r = VerificaCfop(codigo, texto(h, "UF_EMPRESA"), texto(h, "UF_CLIENTE_FORNECEDOR"),
+                                         numero(h, "EH_FRETE") == 1,
+                                         LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
+        if (r.existe)
+            d->Label32->setText(r.nome);
+        if (!r.recusa.isEmpty()) {
+            if (r.ativaAbaImpostos)
+                d->PageControl1->setActivePage(d->TabSheetImpostos);
+            encontrouDivergencia = true;
+            ui::dialogs().error(r.recusa);
+            if (ui::canFocus(d->Edit1)) {
+                ui::focusControl(d->Edit1);
+                db::abort();
+            }
+        }
     }
+    // The invoice's tax rows are read again for the code that stands.
+    for (const auto& a : m_abas)
+        a->OperacaoConferida();
 }
 
 // ---------------------------------------------------------------- searches of the header

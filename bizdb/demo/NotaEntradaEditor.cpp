@@ -66,6 +66,11 @@ void notaEntradaEditor(Connection& c)
         " ('4203', 'DESPESAS ADMINISTRATIVAS', 1, 1)",
         "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro) VALUES"
         " ('3102', 'CUSTOS DE PRODUCAO', 1, 1)",
+        // Accounts that an invoice may not take: one switched off, one closed to the financial side.
+        "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro) VALUES"
+        " ('9901', 'ANTIGA CONTA DE FRETES', 0, 1)",
+        "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro) VALUES"
+        " ('9902', 'PROVISAO CONTABIL', 1, 0)",
         "INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (11, 'MANUTENCAO INDUSTRIAL', 1)",
         "INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (12, 'ANTIGA GRAXARIA', 0)",
         "INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QSaveFile>
 
 using namespace platform;
@@ -156,15 +155,11 @@ AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 
     F_Nota_Entrada_Detalhe_Anexos_Novo = new TF_Nota_Entrada_Detalhe_Anexos_Novo(&e, &DS_NotaEntradaAnexos);
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupAnexos"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaAnexo1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), aba,
-             [this] { if (B_AdicionaAnexos->isEnabled()) B_AdicionaAnexosClick(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ModificaAnexo1"), QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return)),
-             aba, [this] { if (B_ModificaAnexos->isEnabled()) B_ModificaAnexosClick(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ExcluiAnexo1"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)), aba,
-             [this] { if (B_ExcluiAnexos->isEnabled()) B_ExcluiAnexosClick(); });
-    view_Anexos->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_Anexos, &QWidget::customContextMenuRequested, aba, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on this grid alone.
+    MenuDaGrade(e, view_Anexos, "PopupAnexos",
+                {{"AdicionaAnexo1", "Adiciona", QKeySequence(Qt::Key_Insert), B_AdicionaAnexos},
+                 {"ModificaAnexo1", "Modifica", QKeySequence(Qt::ALT | Qt::Key_Return), B_ModificaAnexos},
+                 {"ExcluiAnexo1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), B_ExcluiAnexos}});
     AoClicar(B_AdicionaAnexos, aba, [this] { B_AdicionaAnexosClick(); });
     AoClicar(B_ModificaAnexos, aba, [this] { B_ModificaAnexosClick(); });
     AoClicar(B_ExcluiAnexos, aba, [this] { B_ExcluiAnexosClick(); });

@@ -108,14 +108,10 @@ AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_
     cxDB_RegraFinanceira->setDataField(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
     e.component<platform::ui::GroupBox>("GRB_RegraFinanceira")->layout()->addWidget(cxDB_RegraFinanceira);
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupBoletim"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaBO1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), e.component<platform::ui::GroupBox>("GroupBox6"),
-             [this] { SpeedButton8Click(); });
-    ItemMenu(&e, menu, QStringLiteral("ModificaBO1"), QStringLiteral("Modifica"), QKeySequence())->setVisible(false);
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ExcluiBO1"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-             e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton9Click(); });
-    view_BO->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_BO, &QWidget::customContextMenuRequested, e.component<platform::ui::GroupBox>("GroupBox6"), [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on this grid alone.
+    MenuDaGrade(e, view_BO, "PopupBoletim",
+                {{"AdicionaBO1", "Adiciona", QKeySequence(Qt::Key_Insert), e.component<platform::ui::SpeedButton>("SpeedButton8")},
+                 {"ExcluiBO1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), e.component<platform::ui::SpeedButton>("SpeedButton9")}});
     AoClicar(e.component<platform::ui::SpeedButton>("SpeedButton8"), e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton8Click(); });
     AoClicar(e.component<platform::ui::SpeedButton>("SpeedButton9"), e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton9Click(); });
 }

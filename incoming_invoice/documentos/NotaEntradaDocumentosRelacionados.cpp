@@ -16,7 +16,6 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -215,16 +214,12 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     view_DocRelacionados->setFooterVisible(true);
     aba->layout()->addWidget(view_DocRelacionados);
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupDocumentosRelacionados"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaDoc1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), aba,
-             [this] { b_addDocumentosRelacionadosClick(); });
-    // "Modifica" of the menu adds, as in the system.
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ModificaDoc1"), QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return)), aba,
-             [this] { b_addDocumentosRelacionadosClick(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ExcluiDoc1"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)), aba,
-             [this] { b_delDocumentosRelacionadosClick(); });
-    view_DocRelacionados->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_DocRelacionados, &QWidget::customContextMenuRequested, aba, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on this grid alone; "Modifica" of the menu adds, as in
+    // the system.
+    MenuDaGrade(e, view_DocRelacionados, "PopupDocumentosRelacionados",
+                {{"AdicionaDoc1", "Adiciona", QKeySequence(Qt::Key_Insert), b_addDocumentosRelacionados},
+                 {"ModificaDoc1", "Modifica", QKeySequence(Qt::ALT | Qt::Key_Return), b_addDocumentosRelacionados},
+                 {"ExcluiDoc1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_delDocumentosRelacionados}});
     AoClicar(b_addDocumentosRelacionados, aba, [this] { b_addDocumentosRelacionadosClick(); });
     AoClicar(B_modificaRef, aba, [this] { B_modificaRefClick(); });
     AoClicar(b_delDocumentosRelacionados, aba, [this] { b_delDocumentosRelacionadosClick(); });

@@ -15,7 +15,6 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 
 using namespace platform;
 namespace ui = platform::ui;
@@ -101,13 +100,10 @@ AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     aba->layout()->addWidget(view_FreteNota);
     F_Nota_Entrada_Frete_Novo = new TF_Nota_Entrada_Frete_Novo(&e, &DS_Frete_Nota);
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupFrete"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaFrete1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), aba,
-             [this] { B_Adiciona_Nota->click(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("ExcluiFrete1"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)), aba,
-             [this] { B_Exclui_Nota->click(); });
-    view_FreteNota->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_FreteNota, &QWidget::customContextMenuRequested, aba, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on this grid alone.
+    MenuDaGrade(e, view_FreteNota, "PopupFrete",
+                {{"AdicionaFrete1", "Adiciona", QKeySequence(Qt::Key_Insert), B_Adiciona_Nota},
+                 {"ExcluiFrete1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), B_Exclui_Nota}});
     AoClicar(B_Adiciona_Nota, aba, [this] { B_Adiciona_NotaClick(); });
     AoClicar(B_Exclui_Nota, aba, [this] { B_Exclui_NotaClick(); });
 }

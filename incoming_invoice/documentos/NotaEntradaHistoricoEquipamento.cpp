@@ -71,15 +71,11 @@ AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e
 
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = new TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(&e, &DS_HistoricoEquip);
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupHistoricoEquip"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("MenuItem6"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), aba,
-             [this] { b_AdicionaHistorico->click(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("MenuItem7"), QStringLiteral("Modifica"), QKeySequence()), aba,
-             [this] { b_ModificaHist->click(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("MenuItem8"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)), aba,
-             [this] { b_ExcluiHistorico->click(); });
-    view_HistoricoEquip->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_HistoricoEquip, &QWidget::customContextMenuRequested, aba, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on this grid alone.
+    MenuDaGrade(e, view_HistoricoEquip, "PopupHistoricoEquip",
+                {{"MenuItem6", "Adiciona", QKeySequence(Qt::Key_Insert), b_AdicionaHistorico},
+                 {"MenuItem7", "Modifica", QKeySequence(), b_ModificaHist},
+                 {"MenuItem8", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_ExcluiHistorico}});
     AoClicar(b_AdicionaHistorico, aba, [this] { b_AdicionaHistoricoClick(); });
     AoClicar(b_ModificaHist, aba, [this] { b_ModificaHistClick(); });
     AoClicar(b_ExcluiHistorico, aba, [this] { b_ExcluiHistoricoClick(); });

@@ -4,8 +4,10 @@
 #include "incoming_invoice/documentos/AbasDocumentos.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/documentos/NotaEntradaAnexos.h"
+#include "incoming_invoice/documentos/NotaEntradaDocumentosRelacionados.h"
 #include "incoming_invoice/documentos/NotaEntradaFrete.h"
 #include "incoming_invoice/documentos/U_Nota_Entrada_Frete_Novo.h"
+#include "shell/C_DetailGridComum.h"
 #include "shell/C_PesquisaGlobal2.h"
 #include "incoming_invoice/documentos/NotaEntradaHistoricoEquipamento.h"
 #include "incoming_invoice/documentos/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
@@ -22,6 +24,8 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/EditorDaLista.h"
@@ -34,6 +38,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QAction>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -702,6 +708,83 @@ TEST_F(EditorDocumentos, ProtocoloSemTitulosAvisaEComTitulosAbrePrevia)
     p->btnProtocoloClick();
     EXPECT_TRUE(mostrou);
     EXPECT_FALSE(p->Q_Protocolo.active());
+}
+
+// The keys of the document grids act on their own grid (the items', titles' and taxes' grids
+// have the same keys): Insert adds, Alt+Enter modifies (the related documents' "Modifica"
+// adds, as the system has it), Ctrl+Del asks before deleting.
+TEST_F(EditorDocumentos, TeclasDasGradesDeDocumentosAgemNaPropriaGrade)
+{
+    struct Caso {
+        const char* caso;
+        qint64 nota;
+        const char* aba;
+        const char* grade;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+        const char* dialogo;      // the dialog the key opens, or none
+        bool linhaNova;           // that dialog on a new row
+        const char* pergunta;     // the question the key asks, or none
+    };
+    const Caso casos[] = {
+        {"related: Insert", 6, "tsDocumentosRelacionados", "view_DocRelacionados", Qt::Key_Insert, Qt::NoModifier,
+         "F_Nota_entrada_Detalhe_Documento_Referenciados_Novo", true, nullptr},
+        {"related: Alt+Enter", 6, "tsDocumentosRelacionados", "view_DocRelacionados", Qt::Key_Return, Qt::AltModifier,
+         "F_Nota_entrada_Detalhe_Documento_Referenciados_Novo", true, nullptr},
+        {"related: Ctrl+Del", 6, "tsDocumentosRelacionados", "view_DocRelacionados", Qt::Key_Delete, Qt::ControlModifier, nullptr,
+         false, "Confirma exclusão do registro?"},
+        {"attachments: Insert", 9, "tabAnexos", "view_Anexos", Qt::Key_Insert, Qt::NoModifier, "F_Nota_Entrada_Detalhe_Anexos_Novo",
+         true, nullptr},
+        {"attachments: Alt+Enter", 9, "tabAnexos", "view_Anexos", Qt::Key_Return, Qt::AltModifier,
+         "F_Nota_Entrada_Detalhe_Anexos_Novo", false, nullptr},
+        {"attachments: Ctrl+Del", 9, "tabAnexos", "view_Anexos", Qt::Key_Delete, Qt::ControlModifier, nullptr, false,
+         "Deseja excluir registro?"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TF_Nota_Entrada_Detalhe_Novo& e = naNota(c.nota);
+        tui::showActive(&e);
+        for (const auto& a : e.Abas()) a->ativaDesativaTela(true);
+        if (AbaAnexos* a = AbaAnexos::DoEditor(e)) a->Q_NotaEntradaAnexosAfterScroll();
+        e.component<platform::ui::PageControl>("PageControl1")->setActivePage(e.component<platform::ui::TabSheet>(c.aba));
+        auto* grade = e.findChild<platform::ui::Grid*>(QString::fromLatin1(c.grade));
+        ASSERT_NE(grade, nullptr);
+        const int linhas = conn().scalar(c.nota == 6 ? "SELECT COUNT(*) FROM korva_mat.nota_entrada_documentos WHERE sequencial_nota_entrada = 6"
+                                                     : "SELECT COUNT(*) FROM korva_mat.nota_entrada_anexos WHERE sequencial_nota_entrada = 9")
+                               .toInt();
+        ASSERT_GT(linhas, 0);
+        bool abriu = false, nova = false;
+        if (c.dialogo)
+            tui::modal().when(QString::fromLatin1(c.dialogo), [&](platform::ui::Form& w) {
+                auto& d = static_cast<TF_DetailGridComum&>(w);
+                abriu = true;
+                nova = d.MainTable->state() == platform::db::DatasetState::Insert;
+                d.Cancela();
+                return ModalResult::Cancel;
+            });
+        if (c.pergunta) tui::dialogs().expect(MsgKind::Confirmation, c.pergunta).answer(ModalResult::No);
+        grade->view()->setFocus();
+        QTest::keyClick(grade->view(), c.tecla, c.modificadores);
+        EXPECT_TRUE(tui::modal().allAnswered());
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ(abriu, c.dialogo != nullptr);
+        EXPECT_EQ(nova, c.linhaNova);
+        EXPECT_EQ(conn().scalar(c.nota == 6 ? "SELECT COUNT(*) FROM korva_mat.nota_entrada_documentos WHERE sequencial_nota_entrada = 6"
+                                            : "SELECT COUNT(*) FROM korva_mat.nota_entrada_anexos WHERE sequencial_nota_entrada = 9")
+                      .toInt(),
+                  linhas)
+            << "cancelled and answered No: nothing written";
+        e.hide();
+    }
+    // The freight grid's entries belong to it alone as well (its tab shows for no invoice being
+    // edited, so its keys are read from the grid).
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(18);
+    auto* frete = e.findChild<platform::ui::Grid*>(QStringLiteral("view_FreteNota"));
+    ASSERT_NE(frete, nullptr);
+    QStringList teclas;
+    for (QAction* a : frete->actions())
+        teclas << a->text() + QLatin1Char(' ') + a->shortcut().toString() + (a->shortcutContext() == Qt::WidgetWithChildrenShortcut ? "" : " (window)");
+    EXPECT_EQ(teclas, (QStringList{"Adiciona Ins", "Exclui Ctrl+Del"}));
 }
 
 } // namespace
