@@ -139,13 +139,15 @@ struct TF_Nota_Entrada_Novo::Private {
     db::DataSource DS_MultiCTE{&Q_MultiCTE};
     QList<std::pair<double, QString>> empresas;   // the rows of Q_Empresa as the box shows them
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editor;   // F_Nota_Entrada_Detalhe_Novo
+    TF_Nota_Entrada_Novo::CriacaoEditor criacaoEditor = TF_Nota_Entrada_Novo::CriacaoEditor::Imediata;
     std::vector<std::unique_ptr<ExtensaoListaNotas>> extensoes;
     int codigoPaisEmpresa = 0;
 };
 
-TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner)
+TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacaoEditor)
     : TF_EntryGrid2(owner, QStringLiteral("F_Nota_Entrada_Novo")), d(std::make_unique<Private>())
 {
+    d->criacaoEditor = criacaoEditor;
     setCaption(QStringLiteral("Notas Entrada"));
     setSizeGripEnabled(true);
     resize(1280, 720);
@@ -681,11 +683,8 @@ void TF_Nota_Entrada_Novo::FormCreate()
         MainTable = &d->Q_Nota_Entrada;
         // The invoice editor lives as long as the list; the XML import dialog
         // (F_Dados_XML_Novo) is created here when its subsystem joins the module.
-        d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
-        d->editor->ParametrosLista = [this] {
-            return ParametrosListaNotas{vCalculoFaturamento, v_AprovacaoTituloPagar, utiliza_nfe};
-        };
-        F_Nota_Entrada_Detalhe_Novo = d->editor.get();
+        if (d->criacaoEditor == CriacaoEditor::Imediata)
+            CriaEditorNotas();
         for (const FabricaExtensaoLista& f : fabricasExtensao())
             if (auto e = f(*this))
                 d->extensoes.push_back(std::move(e));
@@ -697,6 +696,22 @@ void TF_Nota_Entrada_Novo::FormCreate()
     AplicaParametrosEmpresa(empresa);
     d->Q_Empresa.close();
     d->Q_NotaEntradaParametro.close();
+}
+
+void TF_Nota_Entrada_Novo::CriaEditorNotas()
+{
+    d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
+    d->editor->ParametrosLista = [this] {
+        return ParametrosListaNotas{vCalculoFaturamento, v_AprovacaoTituloPagar, utiliza_nfe};
+    };
+    F_Nota_Entrada_Detalhe_Novo = d->editor.get();
+}
+
+TF_Nota_Entrada_Detalhe_Novo* TF_Nota_Entrada_Novo::EditorNotas()
+{
+    if (!d->editor && vAtivaCadNotaEntrada)
+        CriaEditorNotas();
+    return d->editor.get();
 }
 
 void TF_Nota_Entrada_Novo::FormShow()
@@ -770,6 +785,9 @@ void TF_Nota_Entrada_Novo::FormShow()
     tipo_ambiente = int(p.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger());
     tipo_emissor = int(p.fieldByName(QStringLiteral("TIPO_EMISSOR")).asInteger());
     tsMultiCte->setTabVisible(p.fieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).asInteger() == 1);
+    // The rows are up: the editor is built as soon as the event loop is free.
+    if (!d->editor)
+        QTimer::singleShot(0, this, [this] { EditorNotas(); });
 }
 
 void TF_Nota_Entrada_Novo::FormDestroy()
@@ -999,7 +1017,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
         ui::focusControl(Combo_Empresa);
         return;
     }
-    TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
+    TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();
     if (!editor)
         return;
     for (QWidget* w : {static_cast<QWidget*>(editor->component<platform::ui::DBEdit>("DBEdit5")), static_cast<QWidget*>(editor->component<platform::ui::SpeedButton>("b_empresa")),
@@ -1012,7 +1030,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
 void TF_Nota_Entrada_Novo::B_AlteraClick()
 {
     db::Query& q = d->Q_Nota_Entrada;
-    TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
+    TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();
     if (!editor || !q.active() || q.isEmpty())
         return;
     for (QWidget* w : {static_cast<QWidget*>(editor->component<platform::ui::DBEdit>("DBEdit5")), static_cast<QWidget*>(editor->component<platform::ui::SpeedButton>("b_empresa")),
@@ -1103,15 +1121,15 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert()
 {
     nota_entrada::ValoresNovaNota(d->Q_Nota_Entrada, EmpresaSelecionada());
-    if (d->editor)
-        d->editor->HabilitaFornecedorOuCliente(0);
+    if (TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas())
+        editor->HabilitaFornecedorOuCliente(0);
 }
 
 nota_entrada::EstadoGravacao TF_Nota_Entrada_Novo::EstadoGravacao() const
 {
     nota_entrada::EstadoGravacao e;
-    if (d->editor)
-        d->editor->CompletaEstadoGravacao(e);
+    if (TF_Nota_Entrada_Detalhe_Novo* editor = const_cast<TF_Nota_Entrada_Novo*>(this)->EditorNotas())
+        editor->CompletaEstadoGravacao(e);
     e.modoImportacaoAutomatica = nota_entrada::ModoImportacaoAutomatica();
     e.vFluxoEntrada = vFluxoEntrada;
     e.utiliza_nfe = utiliza_nfe;
@@ -1131,7 +1149,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost()
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost()
 {
-    if (TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get()) {
+    if (TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas()) {
         const QColor menu(240, 240, 240);
         if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).isNull()) {
             editor->component<platform::ui::DBEdit>("DBEdit28")->setEnabled(false);
@@ -1157,7 +1175,7 @@ void TF_Nota_Entrada_Novo::AbreNotaNoEditor(double sequencial, const std::functi
     if (!vAtivaCadNotaEntrada)
         return;
     FormShow();
-    TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
+    TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();
     if (!editor)
         return;
     if (sequencial <= 0) {

@@ -44,6 +44,7 @@ public:
     virtual ~ExtensaoListaNotas() = default;
 };
 class TF_Nota_Entrada_Novo;
+class TF_Nota_Entrada_Detalhe_Novo;
 using FabricaExtensaoLista = std::function<std::unique_ptr<ExtensaoListaNotas>(TF_Nota_Entrada_Novo&)>;
 
 class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
@@ -51,7 +52,12 @@ public:
     // Operations for every list window created afterwards (called at start-up).
     static void RegistraExtensao(FabricaExtensaoLista fabrica);
 
-    explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr);
+    // When the invoice editor (F_Nota_Entrada_Detalhe_Novo) is built: with the list
+    // (Imediata: a list that works unseen, as the XML import's), or once the list has been
+    // shown and the event loop is free, or earlier at the first operation that needs it
+    // (AoMostrar: the list a user opens, which shows its rows without waiting for it).
+    enum class CriacaoEditor { Imediata, AoMostrar };
+    explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr, CriacaoEditor criacaoEditor = CriacaoEditor::Imediata);
     ~TF_Nota_Entrada_Novo() override;
 
     // ---- window state other windows read and set
@@ -102,6 +108,9 @@ public:
     // right, raises an error with the system's message.
     void AbreNotaNoEditor(double sequencial, const std::function<void(QWidget*)>& aberto = {});
 
+    // The list's invoice editor, built now when it was not yet (null when the window is
+    // switched off by the configuration).
+    TF_Nota_Entrada_Detalhe_Novo* EditorNotas();
     // What the checks before a save read, from the list and the invoice editor.
     nota_entrada::EstadoGravacao EstadoGravacao() const;
     // The company of the company box (0 for "<Todas>").
@@ -197,6 +206,7 @@ private:
     void AplicaParametrosEmpresa(double empresa);
     void PreparaAberturaNotas();
     void ExecutaBloco(int modo);
+    void CriaEditorNotas();
     QColor CorSituacao(const QString& situacao) const;
     platform::ui::CheckBox* CaixaSituacao(const QString& situacao) const;
     QDateTime DiaDoEdit(const platform::ui::DateEdit* edit) const;

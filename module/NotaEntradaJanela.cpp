@@ -24,7 +24,8 @@ platform::ui::Form* CriaF_Nota_Entrada_Novo()
     FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [](TF_Nota_Entrada_Detalhe_Novo& e) {
         if (ItensNotaEntrada* itens = ItensNotaEntrada::De(e)) itens->atualizaDadosCustoMedioUnitario();
     };
-    auto* janela = new TF_Nota_Entrada_Novo(nullptr);
+    // The list a user opens shows its rows first and builds its editor afterwards.
+    auto* janela = new TF_Nota_Entrada_Novo(nullptr, TF_Nota_Entrada_Novo::CriacaoEditor::AoMostrar);
     F_Nota_Entrada_Novo = janela;
     RegistraNaAplicacao(janela);
     return janela;

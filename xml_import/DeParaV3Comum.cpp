@@ -1,4 +1,5 @@
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/RespostasDaPassagem.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -45,6 +46,40 @@ std::optional<QVariantMap> primeiraLinha(const QString& sql, const std::vector<Q
     if (!st->next())
         return std::nullopt;
     return linhaAtual(*st);
+}
+
+namespace {
+RespostasDaPassagem* g_respostasDaPassagem = nullptr;
+}
+
+RespostasDaPassagem* respostasDaPassagem() { return g_respostasDaPassagem; }
+
+PassagemDeMapeamento::PassagemDeMapeamento() : m_anterior(g_respostasDaPassagem) { g_respostasDaPassagem = &m_respostas; }
+
+PassagemDeMapeamento::~PassagemDeMapeamento() { g_respostasDaPassagem = m_anterior; }
+
+QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valores)
+{
+    QString k = texto;
+    for (const QVariant& v : valores) {
+        k += QChar(0x1f);
+        k += QString::number(v.typeId());
+        k += QChar(0x1e);
+        k += v.toString();
+    }
+    return k;
+}
+
+std::optional<QVariantMap> primeiraLinha(RespostasDaPassagem* respostas, const QString& sql,
+                                         const std::vector<QVariant>& valores)
+{
+    if (!respostas)
+        return primeiraLinha(sql, valores);
+    const QString k = chaveDaResposta(sql, valores);
+    const auto achada = respostas->linhas.find(k);
+    if (achada != respostas->linhas.end())
+        return achada->second;
+    return respostas->linhas.emplace(k, primeiraLinha(sql, valores)).first->second;
 }
 
 std::vector<QVariantMap> linhas(const QString& sql, const std::vector<QVariant>& valores)

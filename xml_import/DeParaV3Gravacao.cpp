@@ -1050,6 +1050,10 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
 
 TF_Nota_Entrada_Detalhe_Novo* NucleoDePara::editorNotas() const
 {
+    // The list's editor, which a list the user opened builds once it is needed.
+    if (F_Nota_Entrada_Novo)
+        if (TF_Nota_Entrada_Detalhe_Novo* e = F_Nota_Entrada_Novo->EditorNotas())
+            return e;
     return F_Nota_Entrada_Detalhe_Novo;
 }
 

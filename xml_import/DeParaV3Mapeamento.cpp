@@ -2,6 +2,7 @@
 // from the document and mapped, for the chosen entry category, from the supplier's terms to
 // the company's.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/RespostasDaPassagem.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
 
@@ -41,21 +42,21 @@ std::optional<QVariantMap> mapeamentoCfop(const QString& cfop, const QVariant& c
     static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
     if (!digitos.match(cfop).hasMatch())
         return std::nullopt;
-    return primeiraLinha(QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
+    return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
                                         " WHERE codigo_natureza_operacao_de = :1 AND sequencial_categoria_entrada = :2"),
                          {cfop, categoria});
 }
 
 std::optional<QVariantMap> mapeamentoIcms(const QString& cst, const QVariant& categoria)
 {
-    return primeiraLinha(QStringLiteral("SELECT codigo_st_para FROM korva_mat.depara_situacao_tributaria"
+    return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_st_para FROM korva_mat.depara_situacao_tributaria"
                                         " WHERE codigo_st_de = :1 AND sequencial_categoria_entrada = :2"),
                          {cst, categoria});
 }
 
 std::optional<QVariantMap> mapeamentoIpi(const QString& cst, const QVariant& categoria)
 {
-    return primeiraLinha(QStringLiteral("SELECT codigo_situacao_ipi_para FROM korva_mat.depara_situacao_tributaria_ipi"
+    return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_situacao_ipi_para FROM korva_mat.depara_situacao_tributaria_ipi"
                                         " WHERE codigo_situacao_ipi_de = :1 AND sequencial_categoria_entrada = :2"),
                          {cst, categoria});
 }
@@ -65,7 +66,7 @@ std::optional<QVariantMap> mapeamentoIpi(const QString& cst, const QVariant& cat
 std::optional<QVariantMap> mapeamentoPisCofins(const QString& cst, const QVariant& categoria, double empresa)
 {
     return primeiraLinha(
-        QStringLiteral("SELECT d.codigo_st_pis_cofins_para,"
+        respostasDaPassagem(), QStringLiteral("SELECT d.codigo_st_pis_cofins_para,"
                        "       CASE WHEN NVL(e.incidencia_trib_pis_cofins, 1) = 1 THEN s.aliq_pis_nao_cumulativo"
                        "            ELSE s.aliq_pis_cumulativo END aliq_pis_default,"
                        "       CASE WHEN NVL(e.incidencia_trib_pis_cofins, 1) = 1 THEN s.aliq_cofins_nao_cumulativo"
@@ -91,6 +92,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     if (TextoParaValor(QString::number(edt_CategoriaEntrada->Value(), 'f', 0), 0) <= 0)
         return;
     old_Categoria = edt_CategoriaEntrada->Value();
+    // The lookups that depend only on their keys are read once per key for the whole pass.
+    const PassagemDeMapeamento passagem;
     const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria);
     db::MemTable& d = RxMemoryData;
     if (!d.active())

@@ -1,5 +1,6 @@
 // Tax groups of a mapped item and the automatic entry-tax step of the third mapping window.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/RespostasDaPassagem.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
 
@@ -103,13 +104,28 @@ struct Categoria {
 Categoria categoria(const QVariant& seq)
 {
     Categoria c;
-    if (auto l = primeiraLinha(QStringLiteral("SELECT nome_categoria, NVL(devolucao, 0) devolucao"
+    if (auto l = primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT nome_categoria, NVL(devolucao, 0) devolucao"
                                               " FROM korva_mat.categoria_nota_entrada WHERE sequencial_categoria_entrada = :1"),
                                {seq})) {
         c.descricao = l->value(QStringLiteral("NOME_CATEGORIA")).toString();
         c.devolucao = l->value(QStringLiteral("DEVOLUCAO")).toInt() == 1;
     }
     return c;
+}
+
+// An entry-tax rule through the pass's answers: looked up once per tax and set of keys while
+// a pass runs, every time outside one.
+template <class F>
+TRetornaRegra regraDaPassagem(const QString& imposto, const std::vector<QVariant>& chave, F&& busca)
+{
+    RespostasDaPassagem* respostas = respostasDaPassagem();
+    if (!respostas)
+        return busca();
+    const QString k = chaveDaResposta(imposto, chave);
+    const auto achada = respostas->regras.find(k);
+    if (achada != respostas->regras.end())
+        return achada->second;
+    return respostas->regras.emplace(k, busca()).first->second;
 }
 
 // Runs one sub-step; any failure comes back as one error naming the tax.
@@ -140,8 +156,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
         const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
         const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
         const QDate data = edt_Data->date();
-        const TRetornaRegra regra = BuscaRegraICMS(cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento,
-                                                   int(IdClassificacaoFiscal), QDateTime(data, QTime()));
+        const TRetornaRegra regra =
+            regraDaPassagem(QStringLiteral("ICMS"),
+                            {cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento, int(IdClassificacaoFiscal), data}, [&] {
+                                return BuscaRegraICMS(cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento,
+                                                      int(IdClassificacaoFiscal), QDateTime(data, QTime()));
+                            });
         db::MemTable& d = RxMemoryData;
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(true, false, false);
@@ -178,8 +198,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
 {
     guardado(QStringLiteral("IPI"), [&] {
         const int cat = int(SeqCategoriaEntrada().toDouble());
+        const QDate data = edt_Data->date();
         const TRetornaRegra regra =
-            BuscaRegraIPI(cat, int(IdClassificacaoFiscal), int(IdEntidade), QDateTime(edt_Data->date(), QTime()));
+            regraDaPassagem(QStringLiteral("IPI"), {cat, int(IdClassificacaoFiscal), int(IdEntidade), data}, [&] {
+                return BuscaRegraIPI(cat, int(IdClassificacaoFiscal), int(IdEntidade), QDateTime(data, QTime()));
+            });
         db::MemTable& d = RxMemoryData;
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(false, true, false);
@@ -204,8 +227,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
         const Categoria c = categoria(cat);
         const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
         const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
-        const TRetornaRegra regra = BuscaRegraPISCOFINS(cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade),
-                                                        QDateTime(edt_Data->date(), QTime()));
+        const QDate data = edt_Data->date();
+        const TRetornaRegra regra =
+            regraDaPassagem(QStringLiteral("PISCOFINS"), {cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade), data},
+                            [&] {
+                                return BuscaRegraPISCOFINS(cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade),
+                                                           QDateTime(data, QTime()));
+                            });
         db::MemTable& d = RxMemoryData;
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(false, false, true);

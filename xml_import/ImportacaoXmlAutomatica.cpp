@@ -157,6 +157,10 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         listaPropria = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         F_Nota_Entrada_Novo = listaPropria.get();
     }
+    // The list's editor is built before anything is mapped or written, as a list built with
+    // its editor had it (a list opened for a user builds it later).
+    if (F_Nota_Entrada_Novo)
+        F_Nota_Entrada_Novo->EditorNotas();
     struct Restaura {
         TF_Nota_Entrada_Novo* antes;
         bool propria;

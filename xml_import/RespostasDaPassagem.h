@@ -1,0 +1,49 @@
+#pragma once
+// What one mapping pass of the third mapping window reads again for every item that shares
+// its keys (the entry-tax rules, the category, the category's mapping rows): kept from the
+// pass's start to its end, during which nothing the pass reads is written.
+//
+//     PassagemDeMapeamento passagem;   // in buscaDeParaCategoria, for the whole pass
+//     primeiraLinha(respostasDaPassagem(), sql, valores);   // once per distinct set of values
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace xml_import {
+
+struct RespostasDaPassagem {
+    std::map<QString, QVariantList> regras;
+    std::map<QString, std::optional<QVariantMap>> linhas;
+};
+
+// The answers of the pass running now (a pass runs to its end on the window's thread), null
+// outside a pass.
+RespostasDaPassagem* respostasDaPassagem();
+
+// A pass's scope: its answers live as long as it does.
+class PassagemDeMapeamento {
+public:
+    PassagemDeMapeamento();
+    ~PassagemDeMapeamento();
+    PassagemDeMapeamento(const PassagemDeMapeamento&) = delete;
+    PassagemDeMapeamento& operator=(const PassagemDeMapeamento&) = delete;
+
+private:
+    RespostasDaPassagem m_respostas;
+    RespostasDaPassagem* m_anterior;
+};
+
+// The key of a statement or a rule with its values (each with its type).
+QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valores);
+
+// The first row of a statement through the pass's answers: run once per distinct set of
+// values while a pass runs (respostas not null), every time without one.
+std::optional<QVariantMap> primeiraLinha(RespostasDaPassagem* respostas, const QString& sql,
+                                         const std::vector<QVariant>& valores);
+
+} // namespace xml_import
