@@ -1,8 +1,10 @@
 #include "edoc/ArquivoExportacao.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/OracleText.h"
 #include "platform/db/Query.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/EditMask.h"
@@ -31,7 +33,15 @@ QString retornaFormatoLayoutArquivo(double idLayout)
 
 namespace {
 
-QString umValor(const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores)
+// On the business file the masks are shaped by the layer's plain calls, the embedded
+// database's own functions; a server shapes them with its own functions, so there the value
+// goes through the statement.
+bool mascaraNoServidor(db::Connection& conexao)
+{
+    return conexao.handle() == nullptr;
+}
+
+QString umValorNoServidor(const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores)
 {
     db::Query q(sql);
     for (const auto& [nome, valor] : valores)
@@ -45,8 +55,10 @@ QString umValor(const QString& sql, const std::initializer_list<std::pair<const 
 QString completarComEspacos(const QString& mascara, const QString& valor)
 {
     const QString v = valor.isEmpty() ? QStringLiteral(" ") : valor;
-    return umValor(QStringLiteral("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL"),
-                   {{"VALOR", v}, {"MASCARA", mascara.isEmpty() ? QStringLiteral(" ") : mascara}});
+    const QString m = mascara.isEmpty() ? QStringLiteral(" ") : mascara;
+    if (mascaraNoServidor(db::mainConnection()))
+        return umValorNoServidor(QStringLiteral("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL"), {{"VALOR", v}, {"MASCARA", m}});
+    return db::oracleRpad(v, db::oracleLength(m));
 }
 
 QString formatarNumeroMascara(const QString& mascara, double valor)
@@ -54,8 +66,12 @@ QString formatarNumeroMascara(const QString& mascara, double valor)
     QString m = mascara;
     m.replace(u',', u'.');
     m.remove(QStringLiteral("FM"));
-    QString r = umValor(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"),
-                        {{"VALOR", valor}, {"MASCARA", m}});
+    // TO_CHAR under the mask without its fill, left-padded to the mask's length and trimmed.
+    db::Connection& conexao = db::mainConnection();
+    QString r = mascaraNoServidor(conexao)
+                    ? umValorNoServidor(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"),
+                                        {{"VALOR", valor}, {"MASCARA", m}})
+                    : db::oracleTrim(db::oracleLpad(db::oracleToChar(valor, QStringLiteral("FM") + m, conexao.session()), db::oracleLength(m)));
     if (mascara.contains(u','))
         r.replace(u'.', u',');
     return r;
@@ -65,8 +81,10 @@ QString formatarDataMascara(const QString& valor, const QString& mascara)
 {
     QString m = mascara;
     m.replace(u',', u'.');
-    return umValor(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"),
-                   {{"VALOR", valor}, {"MASCARA", m}});
+    if (mascaraNoServidor(db::mainConnection()))
+        return umValorNoServidor(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"),
+                                 {{"VALOR", valor}, {"MASCARA", m}});
+    return db::oracleToChar(db::oracleToDate(valor, QStringLiteral("DD/MM/YYYY HH24:MI:SS")), m);
 }
 
 namespace {

@@ -154,11 +154,28 @@ void TF_eDoc::criaControles()
     };
     int linha = 0;
     for (const Campo& c : campos) {
-        grade->addWidget(new ui::Label(p.TabSheetNFe, {}, QString::fromUtf8(c.legenda)), linha, 0);
-        auto* t = new ui::DBText(p.TabSheetNFe, QString::fromLatin1(c.nome));
+        // The protocol's line is a panel of its own, which the print panel's cancellation hides.
+        const bool protocolo = QByteArray(c.nome) == "DBText11";
+        QWidget* dono = p.TabSheetNFe;
+        if (protocolo) {
+            p.PnlProtocolo = new ui::Panel(p.TabSheetNFe, QStringLiteral("PnlProtocolo"));
+            auto* lp = new QGridLayout(p.PnlProtocolo);
+            lp->setContentsMargins(0, 0, 0, 0);
+            dono = p.PnlProtocolo;
+        }
+        auto* legenda = new ui::Label(dono, {}, QString::fromUtf8(c.legenda));
+        auto* t = new ui::DBText(dono, QString::fromLatin1(c.nome));
         t->setDataSource(&p.DS_NFe);
         t->setDataField(QString::fromLatin1(c.campo));
-        grade->addWidget(t, linha++, 1);
+        if (protocolo) {
+            auto* lp = static_cast<QGridLayout*>(p.PnlProtocolo->layout());
+            lp->addWidget(legenda, 0, 0);
+            lp->addWidget(t, 0, 1);
+            grade->addWidget(p.PnlProtocolo, linha++, 0, 1, 2);
+        } else {
+            grade->addWidget(legenda, linha, 0);
+            grade->addWidget(t, linha++, 1);
+        }
         if (QByteArray(c.nome) == "DBText4")
             p.DBText4 = t;
     }
@@ -199,6 +216,7 @@ void TF_eDoc::criaControles()
     p.DBTVRomaneio = lista(p.TabSheetRomaneio, "DBTVRomaneio", p.DS_Romaneio, true);
     criaAbasCTe();
     criaDesfazerFaturamento();
+    criaObservacoesViagem();
     p.Q_NFe.setSql(kSqlNFe);
     p.Q_Romaneio.setSql(kSqlRomaneio);
     p.Q_OrdemCompra.setSql(kSqlOrdemCompra);

@@ -16,6 +16,7 @@
 
 #include "platform/ui/ResultPanel.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <functional>
@@ -197,6 +198,15 @@ public:
     // request to the manager run in one transaction that records C only when the manager
     // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
+    // The database side of a cancellation, inside the caller's transaction: a blank kept
+    // justification becomes the document's own, else "Erro na Digitação da Nota Fiscal"; the
+    // current user is registered (KORVA.PKG_KORVA.SET_USUARIO) before the package call. The
+    // NF-e's (korva_nfe.pkg_nota_fiscal.cancelar_nfe with the kept reprint flag, reason,
+    // reception and destination order, the document's own when several documents carry
+    // reader-shipped boxes) raises the package's translated message; the CT-e's
+    // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text) its own message.
+    void executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento);
+    void executarCancelamentoCTe(double id_cte, const QString& data_cancelamento);
     QString mensagemCancelamento;
     // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
     int vImprimeCancelamento = 0;
@@ -231,6 +241,11 @@ public:
     void btnObservacoesCompraGadoClick();
     void verificaSelecaoObservacoes(platform::db::Query& notas);
     void observacoes();
+    // "Observações" of the trip page: the general observations of the first ticked CT-e,
+    // written to every ticked one; refused (warning, silent abort) without a ticked CT-e or
+    // with one that is not in typing.
+    void btnObservacoesViagemClick();
+    void verificarSelecaoObservacaoCTe(platform::db::Query& selecao);
 
     // ---- card checks of orders paid through the card checkout (U_eDocCartao.cpp), on the
     // load list's send: the NF-e about to be sent whose order's pre-authorisation expired, is
@@ -710,6 +725,7 @@ private:
     void ligaViagemRomaneio();
     void criaAbasCTe();
     void criaDesfazerFaturamento();
+    void criaObservacoesViagem();
     void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;

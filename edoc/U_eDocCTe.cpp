@@ -999,8 +999,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         return;
     }
     mensagemCancelamento.clear();
-    const DadosCancelamento& dados = cancelamento();
-    if (!dados.confirmado)
+    if (!cancelamento().confirmado)
         return;
     const bool foraSistema = cte.fieldByName(QStringLiteral("FORA_SISTEMA")).asInteger() == 1;
     exibirLog(QStringLiteral("Configurando Cancelamento..."));
@@ -1011,10 +1010,10 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         // of C are one transaction, rolled back on any refusal. One issued by another system is
         // not at the manager; its cancellation is the database's alone, committed here.
         db::TransactionIfNone tx(banco);
-        db::mainConnection().execute(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, :2, 'C'); END;"),
-                                     {id_cte, QDateTime::currentDateTime()});
+        executarCancelamentoCTe(id_cte, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        const QString justificativa = cancelamento().justificativa.trimmed();
         if (foraSistema) {
-            gravaCancelamentoCTe(id_cte, QString(), dados.justificativa.trimmed());
+            gravaCancelamentoCTe(id_cte, QString(), justificativa);
             tx.commit();
             exibirLog(QString(), ResultColor::Green);
             exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" cancelado (emitido fora do sistema)."), ResultColor::Green);
@@ -1024,7 +1023,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
                                          {{QStringLiteral("ChaveNota"), chave},
-                                          {QStringLiteral("Justificativa"), dados.justificativa.trimmed()},
+                                          {QStringLiteral("Justificativa"), justificativa},
                                           {QStringLiteral("fuso"), cte.fieldByName(QStringLiteral("FUSO")).asString()},
                                           {QStringLiteral("CNPJ"), cte.fieldByName(QStringLiteral("CNPJ")).asString()},
                                           {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
@@ -1035,7 +1034,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
             exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento, ResultColor::Red);
             return;   // rolled back: the CT-e stays authorised
         }
-        gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), dados.justificativa.trimmed());
+        gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), justificativa);
         tx.commit();
         cancelado = true;
     } catch (const db::Abort&) {

@@ -35,6 +35,61 @@ void TF_eDoc::dadosCancelamento(const DadosCancelamento& dados)
     vDadosCancelamento = dados;
 }
 
+namespace {
+
+const QString kJustificativaCancelamentoPadrao = QStringLiteral("Erro na Digitação da Nota Fiscal");
+
+// A blank justification kept by the reason dialog takes the document's own.
+void completaJustificativaCancelamento(QString& justificativa, const QString& sqlPropria, double id)
+{
+    if (!justificativa.trimmed().isEmpty())
+        return;
+    const QString propria = db::mainConnection().scalar(sqlPropria, {id}).toString().trimmed();
+    justificativa = propria.isEmpty() ? kJustificativaCancelamentoPadrao : propria;
+}
+
+// The reception or destination order handed to the package: none when neither the kept value
+// nor the document's own is set; the document's own when several documents carry
+// reader-shipped boxes, else the kept one.
+QVariant valorCancelamentoDocumento(int guardado, int doDocumento, bool variosDocumentos)
+{
+    if (guardado < 1 && doDocumento < 1)
+        return QVariant();
+    return variosDocumentos ? doDocumento : guardado;
+}
+
+} // namespace
+
+void TF_eDoc::executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento)
+{
+    DadosCancelamento& dados = vDadosCancelamento;
+    completaJustificativaCancelamento(
+        dados.justificativa, QStringLiteral("SELECT JUSTIFICATIVA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1"), id_nota_fiscal);
+    const bool variosDocumentos = !dados.documentos.empty();
+    DadosCancelamento::PorDocumento doDocumento;
+    if (const auto doc = dados.documentos.find(qint64(id_nota_fiscal)); doc != dados.documentos.end())
+        doDocumento = doc->second;
+    try {
+        db::mainConnection().execute(
+            QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_USUARIO(USER);"
+                           " korva_nfe.pkg_nota_fiscal.cancelar_nfe(:1, :2, :3, :4, :5, :6, :7); END;"),
+            {id_nota_fiscal, dados.reimprime, dados.justificativa.trimmed(), data_cancelamento, dados.motivo,
+             valorCancelamentoDocumento(dados.id_recepcao_produto, doDocumento.id_recepcao_produto, variosDocumentos),
+             valorCancelamentoDocumento(dados.sequencial_pedido_destino, doDocumento.sequencial_pedido_destino, variosDocumentos)});
+    } catch (const db::Error& e) {
+        throw db::Error(TraduzErroPacote(QString::fromUtf8(e.what())));
+    }
+}
+
+void TF_eDoc::executarCancelamentoCTe(double id_cte, const QString& data_cancelamento)
+{
+    completaJustificativaCancelamento(vDadosCancelamento.justificativa,
+                                      QStringLiteral("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORVA_FIS.CTE WHERE ID_CTE = :1"), id_cte);
+    db::mainConnection().execute(
+        QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_USUARIO(USER); korva_fis.pkg_cte.cancelar_cte(:1, :2, 'C'); END;"),
+        {id_cte, data_cancelamento});
+}
+
 void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
 {
     Private& p = *d;
@@ -55,13 +110,8 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
         return;
     }
     mensagemCancelamento.clear();
-    DadosCancelamento dados = vDadosCancelamento;
-    if (!dados.confirmado)
+    if (!vDadosCancelamento.confirmado)
         return;
-    if (const auto doc = dados.documentos.find(qint64(id)); doc != dados.documentos.end()) {
-        dados.id_recepcao_produto = doc->second.id_recepcao_produto;
-        dados.sequencial_pedido_destino = doc->second.sequencial_pedido_destino;
-    }
     const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
     exibirLog(QStringLiteral("Configurando Cancelamento..."));
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
@@ -69,15 +119,13 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
         // The NF-e stays authorised until the manager reports it cancelled: the database
         // side and the recording of C are one transaction, rolled back on any refusal.
         db::TransactionIfNone tx(banco);
-        db::mainConnection().execute(
-            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.cancelar_nfe(:1, :2, :3, :4, :5, :6, :7); END;"),
-            {id, dados.reimprime, dados.justificativa.trimmed(), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime(),
-             dados.motivo, dados.id_recepcao_produto, dados.sequencial_pedido_destino});
+        executarCancelamentoNFe(id, nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime());
+        const QString justificativa = vDadosCancelamento.justificativa.trimmed();
         exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
         exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
                                                 {{QStringLiteral("ChaveNota"), chave},
-                                                 {QStringLiteral("Justificativa"), dados.justificativa.trimmed()},
+                                                 {QStringLiteral("Justificativa"), justificativa},
                                                  {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
                                                  {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
         edoc::validaException(resposta, p.delimitador);

@@ -1,6 +1,7 @@
 // "Desfazer Faturamento" of the load-list page and "Desfazer Manifestação" of the trip page:
 // the billing of the ticked orders (or CT-e) undone in the database, each in a transaction of
-// its own, with the check of which documents may be undone and the load list's formats.
+// its own, with the check of which documents may be undone and the load list's formats; and
+// the trip page's "Observações" button.
 #include "edoc/U_eDocPrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -57,6 +58,15 @@ void TF_eDoc::criaDesfazerFaturamento()
         viagem->insertWidget(0, desfazerCTe);
     connect(desfazerCTe, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnDesfazerFaturamentoCTeClick(); }); });
     p.Q_Romaneio.afterOpen = [this](db::Dataset& q) { Q_RomaneioAfterOpen(q); };
+}
+
+void TF_eDoc::criaObservacoesViagem()
+{
+    Private& p = *d;
+    auto* botao = new ui::SpeedButton(p.TabSheetViagem, QStringLiteral("btnObservacoesViagem"), QStringLiteral("Observações"));
+    if (auto* viagem = qobject_cast<QVBoxLayout*>(p.TabSheetViagem->layout()))
+        viagem->insertWidget(1, botao);   // beside "Desfazer Manifestação"
+    connect(botao, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnObservacoesViagemClick(); }); });
 }
 
 void TF_eDoc::Q_RomaneioAfterOpen(db::Dataset& q)

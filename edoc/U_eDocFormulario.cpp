@@ -206,8 +206,13 @@ void TF_eDoc::cancelarImpressao(int pImprime)
         dadosCancelamento({});
         habilitaControlesImpressao(false, false);
         gerenciaCancelamento(selecionarNFe());
-        if (vDadosCancelamento.confirmado && p.TabSheetNFe->tabVisible() && p.Q_NFe.active() && !p.Q_NFe.isEmpty())
-            p.GroupCancelamento->setVisible(p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
+        // A cancelled paper invoice shows who cancelled it where its protocol line was.
+        if (vDadosCancelamento.confirmado && p.TabSheetNFe->tabVisible() && p.Q_NFe.active() && !p.Q_NFe.isEmpty()
+            && p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C")) {
+            p.GroupCancelamento->setFixedHeight(50);
+            p.GroupCancelamento->setVisible(true);
+            p.PnlProtocolo->setVisible(false);
+        }
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -227,18 +232,13 @@ void TF_eDoc::cancelarNotaImpressa(double id_nota_fiscal)
         return;
     }
     mensagemCancelamento.clear();
-    const DadosCancelamento& dados = vDadosCancelamento;
-    if (!dados.confirmado)
+    if (!vDadosCancelamento.confirmado)
         return;
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     try {
         // Joins a transaction the caller opened, never committing it.
         db::TransactionIfNone tx(banco);
-        db::mainConnection().execute(
-            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.cancelar_nfe(:1, :2, :3, :4, :5, :6, :7); END;"),
-            {id_nota_fiscal, dados.reimprime, dados.justificativa.trimmed(),
-             cancelamento.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados.motivo, dados.id_recepcao_produto,
-             dados.sequencial_pedido_destino});
+        executarCancelamentoNFe(id_nota_fiscal, cancelamento.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime());
         // No manager confirms a paper invoice's cancellation: it is recorded with the database side.
         db::Query grava(QStringLiteral("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', USUARIO_CANCELAMENTO = :usuario,"
                                        " DATA_CANCELAMENTO = NVL(DATA_CANCELAMENTO, SYSDATE) WHERE ID_NOTA_FISCAL = :id"));

@@ -770,8 +770,7 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         return;
     }
     mensagemCancelamento.clear();
-    const DadosCancelamento& dados = vDadosCancelamento;
-    if (!dados.confirmado)
+    if (!vDadosCancelamento.confirmado)
         return;
     const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
     exibirLog(QStringLiteral("Configurando Cancelamento..."));
@@ -780,10 +779,7 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         // The database side and the recording of C are one transaction: a refused request
         // leaves the NFS-e authorised.
         db::TransactionIfNone tx(banco);
-        db::mainConnection().execute(
-            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.cancelar_nfe(:1, :2, :3, :4, :5, :6, :7); END;"),
-            {id, dados.reimprime, dados.justificativa.trimmed(), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime(),
-             dados.motivo, dados.id_recepcao_produto, dados.sequencial_pedido_destino});
+        executarCancelamentoNFe(id, nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime());
         exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
         exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),

@@ -265,3 +265,29 @@ void TF_eDoc::observacoes()
     dialogo.abreNFe(id);
     dialogo.showModal();
 }
+
+void TF_eDoc::verificarSelecaoObservacaoCTe(db::Query& selecao)
+{
+    if (!selecao.active() || selecao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        db::abort();
+    }
+    bool foraDeDigitacao = false;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
+    selecao.first();
+    if (foraDeDigitacao) {
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+        db::abort();
+    }
+}
+
+void TF_eDoc::btnObservacoesViagemClick()
+{
+    verificarSelecaoObservacaoCTe(selecionarCTe());
+    const double id = selecionarCTe().fieldByName(QStringLiteral("ID_CTE")).asFloat();
+    TF_eDocObservacao dialogo(this);
+    F_eDocObservacao = &dialogo;
+    dialogo.abreCTe(id);
+    dialogo.showModal();
+}

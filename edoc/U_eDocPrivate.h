@@ -66,6 +66,7 @@ struct TF_eDoc::Private {
     int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests the MDF-e page shows
     QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
+    platform::ui::Panel* PnlProtocolo = nullptr;   // the authorisation protocol's line
     platform::ui::DBText* DBText4 = nullptr;
     QMenu* ppChaveAcesso = nullptr;   // the access key's copy menu
 

@@ -48,8 +48,8 @@ void registerEdocNFe(Connection& conn)
 
     // Rule: the database side of an NF-e cancellation (id, reprint flag, justification,
     // cancellation date, reason, physical reception, destination order). Only an authorised
-    // NF-e is cancelled, with a justification of 15 to 255 characters; the justification and
-    // the date are kept on the document. The caller runs it in the transaction that records
+    // NF-e is cancelled, with a justification of 15 to 255 characters; the justification, the
+    // date and the user registered by korva.pkg_korva.set_usuario are kept on the document. The caller runs it in the transaction that records
     // the situation C once the manager confirms, so a refusal undoes it.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.cancelar_nfe"),
                                      {ParamDirection::In, ParamDirection::In, ParamDirection::In, ParamDirection::In,
@@ -67,8 +67,10 @@ void registerEdocNFe(Connection& conn)
         if (justificativa.size() < 15 || justificativa.size() > 255)
             throw Error(QStringLiteral("ORA-20112: A justificativa do cancelamento deve ter de 15 a 255 caracteres."));
         const QVariant data = nuloEdoc(arg(call, 3)) ? QVariant(QDateTime::currentDateTime()) : arg(call, 3);
-        c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET justificativa = :1, data_cancelamento = :2 WHERE id_nota_fiscal = :3"),
-                  {justificativa, data, arg(call, 0)});
+        const QString usuario = call.connection.session().packageState.value(QStringLiteral("korva.pkg_korva.usuario")).toString();
+        c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET justificativa = :1, data_cancelamento = :2,"
+                                 " usuario_cancelamento = NVL(:3, usuario_cancelamento) WHERE id_nota_fiscal = :4"),
+                  {justificativa, data, usuario.isEmpty() ? QVariant() : QVariant(usuario), arg(call, 0)});
         return QVariant();
     });
 

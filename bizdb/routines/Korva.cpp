@@ -90,6 +90,14 @@ void registerKorva(Connection& conn)
         setSessionCompany(c.connection, company);
         return QVariant();
     });
+    // Rule: the user the packages record as the author of what they change next (the
+    // cancellations' usuario_cancelamento), upper case; an empty name is refused.
+    conn.registerRoutine(procedure("korva.pkg_korva.set_usuario", {ParamDirection::In}), [](RoutineCall& c) {
+        const QString usuario = arg(c, 0).toString().trimmed().toUpper();
+        if (usuario.isEmpty()) throw Error(QStringLiteral("ORA-20002: Usuário não informado"));
+        c.connection.session().packageState.insert(QStringLiteral("korva.pkg_korva.usuario"), usuario);
+        return QVariant();
+    });
     // Rule: the window whose rights get_NO_* answer; the base windows set it when shown.
     conn.registerRoutine(procedure("korva.pkg_korva.set_janela", {ParamDirection::In}), [](RoutineCall& c) {
         c.connection.session().window = arg(c, 0).toString();

@@ -1,9 +1,11 @@
 #include "platform/db/OracleFormat.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace platform::db {
 
@@ -18,34 +20,51 @@ struct Decimal {
 
 Decimal decimalOf(double x)
 {
+    // to_chars with a precision writes what printf's "%.14e" writes, without its locale
+    // and stream machinery.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
+    const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     Decimal d;
     const char* p = buf;
     if (*p == '-') {
         d.negative = true;
         ++p;
     }
+    char digits[32];
+    int n = 0;
     while (*p && *p != 'e') {
-        if (*p >= '0' && *p <= '9') d.digits += *p;
+        if (*p >= '0' && *p <= '9' && n < int(sizeof digits)) digits[n++] = *p;
         ++p;
     }
+    d.digits = QByteArray(digits, n);
     if (*p == 'e') d.exp = std::atoi(p + 1);
     return d;
 }
 
 double fromDecimal(const Decimal& d)
 {
-    QByteArray s = d.negative ? "-0." : "0.";
-    s += d.digits;
-    s += 'e';
-    s += QByteArray::number(d.exp + 1);
-    return std::strtod(s.constData(), nullptr);
+    char buf[96];
+    int n = 0;
+    for (const char c : std::string_view(d.negative ? "-0." : "0.")) buf[n++] = c;
+    for (const char c : d.digits)
+        if (n < 80) buf[n++] = c;
+    buf[n++] = 'e';
+    *std::to_chars(buf + n, buf + sizeof buf - 1, d.exp + 1).ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+// A whole number of at most 15 digits is its own decimal value, and no rounding to zero or
+// more decimals moves it.
+bool wholeOfFifteenDigits(double x)
+{
+    return x == std::trunc(x) && std::fabs(x) < 1e15;
 }
 
 double roundDecimal(double x, int digits, bool away)
 {
     if (!std::isfinite(x) || x == 0) return x;
+    if (digits >= 0 && wholeOfFifteenDigits(x)) return x;
     Decimal d = decimalOf(x);
     const int keep = d.exp + 1 + digits;   // digits kept of the 15
     if (keep >= int(d.digits.size())) return x;
@@ -93,7 +112,7 @@ double roundHalfAway(double x, int digits) { return roundDecimal(x, digits, true
 
 double decimalValue(double x)
 {
-    if (!std::isfinite(x) || x == 0) return x;
+    if (!std::isfinite(x) || x == 0 || wholeOfFifteenDigits(x)) return x;
     return fromDecimal(decimalOf(x));
 }
 double truncDigits(double x, int digits) { return roundDecimal(x, digits, false); }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace edoc;
 
 namespace {
@@ -140,6 +143,79 @@ TEST_F(ArquivoExportacaoTest, MaskRoutines)
     EXPECT_EQ(formatarNumeroMascara(QStringLiteral("FM999990,00"), 3.5), QStringLiteral("3,50"));
     EXPECT_EQ(formatarNumeroMascara(QStringLiteral("999990.00"), 3.5), QStringLiteral("3.50"));
     EXPECT_EQ(formatarDataMascara(QStringLiteral("01/02/2026 08:09:10"), QStringLiteral("HH24,MI")), QStringLiteral("08.09"));
+}
+
+// The statements the mask routines are equal to, run on the business database with the
+// session's national settings.
+QString resultadoDaInstrucao(const char* sql, const std::vector<std::pair<const char*, QVariant>>& valores)
+{
+    try {
+        platform::db::Query q(QString::fromUtf8(sql));
+        for (const auto& [nome, valor] : valores)
+            q.paramByName(QString::fromLatin1(nome)).setValue(valor);
+        q.open();
+        return q.isEmpty() ? QString() : q.field(0).asString();
+    } catch (const platform::db::Error& e) {
+        return QStringLiteral("erro: ") + e.message();
+    }
+}
+
+QString resultadoDaRotina(const std::function<QString()>& rotina)
+{
+    try {
+        return rotina();
+    } catch (const platform::db::Error& e) {
+        return QStringLiteral("erro: ") + e.message();
+    }
+}
+
+TEST_F(ArquivoExportacaoTest, MaskRoutinesGiveWhatTheDatabaseStatementsGive)
+{
+    conn().execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    const char* mascarasNumero[] = {"0000000,000", "0000,000", "000000", "00000000", "0000000000,00", "999990,00", "FM999990,00",
+                                    "999990.00", "99,99", "999", "99999", "0000", "9G999D99", "X", "", "dd/mm/yyyy", "S990,0"};
+    const double numeros[] = {0, -0.0, 3.5, -1234.5678, 2.675, 0.0005, -0.5, 10.013 * 7, 0.1 + 0.2, 9999999.9995, 1e12, -7,
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const char* m : mascarasNumero)
+        for (const double v : numeros) {
+            const QString mascara = QString::fromUtf8(m);
+            QString semVirgula = mascara;
+            semVirgula.replace(u',', u'.');
+            semVirgula.remove(QStringLiteral("FM"));
+            QString esperado = resultadoDaInstrucao(
+                "SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL",
+                {{"VALOR", v}, {"MASCARA", semVirgula}});
+            if (mascara.contains(u',') && !esperado.startsWith(QStringLiteral("erro: ")))
+                esperado.replace(u'.', u',');
+            EXPECT_EQ(resultadoDaRotina([&] { return formatarNumeroMascara(mascara, v); }).toStdString(), esperado.toStdString())
+                << v << " under '" << m << "'";
+        }
+
+    const char* horas[] = {"01/02/2026 08:09:10", "31/12/2026 23:59:59", "25/12/2026", "", "31/02/2026 10:00:00", "hoje"};
+    const char* mascarasHora[] = {"HH24,MI", "HH24MISS", "HH24:MI:SS", "yyyymmdd", "XXXX", "", "hh:mi am"};
+    for (const char* h : horas)
+        for (const char* m : mascarasHora) {
+            QString mascara = QString::fromUtf8(m);
+            const QString valor = QString::fromUtf8(h);
+            const QString esperado = resultadoDaInstrucao(
+                "SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL",
+                {{"VALOR", valor}, {"MASCARA", QString(mascara).replace(u',', u'.')}});
+            EXPECT_EQ(resultadoDaRotina([&] { return formatarDataMascara(valor, mascara); }).toStdString(), esperado.toStdString())
+                << h << " under '" << m << "'";
+        }
+
+    const QString textos[] = {QString(), QStringLiteral("Carne"), QStringLiteral("  Dianteiro  "), QStringLiteral("Açougue São João"),
+                              QString(4100, u'é'), QStringLiteral("\U0001F969x")};
+    const QString mascarasTexto[] = {QStringLiteral("XXXXXXXXXX"), QStringLiteral("X"), QString(), QStringLiteral("ÁÉÍ"),
+                                     QString(4500, u'X')};
+    for (const QString& t : textos)
+        for (const QString& m : mascarasTexto) {
+            const QString esperado = resultadoDaInstrucao("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL",
+                                                          {{"VALOR", t.isEmpty() ? QStringLiteral(" ") : t},
+                                                           {"MASCARA", m.isEmpty() ? QStringLiteral(" ") : m}});
+            EXPECT_EQ(completarComEspacos(m, t).toStdString(), esperado.toStdString()) << t.left(20).toStdString() << " under "
+                                                                                     << m.left(20).toStdString();
+        }
 }
 
 } // namespace

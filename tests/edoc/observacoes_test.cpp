@@ -186,6 +186,58 @@ TEST_F(ObservacoesNFe, CanceladaJuntoDeAutorizadaRecusada)
         EXPECT_EQ(observacaoSaida(id).toString(), "antes");
 }
 
+// "Observações" of the trip page (trip 7711: CT-e 7704 and 7706): nothing ticked and a CT-e
+// that is not in typing are refused; CT-e in typing get the text, every ticked one.
+TEST_F(ObservacoesNFe, CTeDaViagem)
+{
+    struct Caso {
+        const char* descricao;
+        QList<int> marcados;
+        const char* situacao7704;
+        const char* aviso;   // nullptr: written
+    };
+    const QList<Caso> casos{
+        {"nada marcado", {}, "D", "Selecione um conhecimento para prosseguir!"},
+        {"autorizado entre os marcados", {7704, 7706}, "A",
+         "Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"},
+        {"em digitação", {7704, 7706}, "D", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = :1, observacoes_gerais = 'antes' WHERE id_cte = 7704"),
+                       {QString::fromLatin1(c.situacao7704)});
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'D', observacoes_gerais = 'antes' WHERE id_cte = 7706"));
+        conn().execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 14"));
+        conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (14, 7711)"));
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& j = static_cast<TF_eDoc&>(f);
+            platform::db::Query& q = j.retornaQueryAtiva();
+            for (q.first(); !q.eof(); q.next()) {
+                q.edit();
+                q.fieldByName(QStringLiteral("SEL")).setAsInteger(c.marcados.contains(int(q.fieldByName(QStringLiteral("ID_CTE")).asInteger())));
+                q.post();
+            }
+            auto* botao = j.component<platform::ui::SpeedButton>(QStringLiteral("btnObservacoesViagem"));
+            EXPECT_EQ(botao->text(), "Observações");
+            if (c.aviso) {
+                tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.aviso));
+                EXPECT_THROW(j.btnObservacoesViagemClick(), platform::db::Abort);
+            } else {
+                grava(kTexto);
+                tui::dialogs().expect(MsgKind::Warning, "Existe mais de uma CTe selecionada").answer(ModalResult::Yes);
+                botao->click();
+            }
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarViagem();
+        delete F_eDoc;
+        for (int id : {7704, 7706})
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT observacoes_gerais FROM korva_fis.cte WHERE id_cte = :1"), {id}).toString(),
+                      c.aviso ? QStringLiteral("antes") : QStringLiteral("Entrega no portão 3\r\nConferir lacres\r\n"));
+    }
+}
+
 TEST(ValidaNumeroNota, SoONumeroEsperadoFechaComOk)
 {
     struct Caso {

@@ -171,6 +171,12 @@ TEST_F(FormularioGerenciador, NotaDaEmpresaSemNFeImpressaNoFormularioECancelada)
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT justificativa FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 9851")).toString(),
                   kJustificativaFormulario);
         EXPECT_TRUE(j.component<platform::ui::SpeedButton>(QStringLiteral("BtnCancelaIntegral"))->isEnabled());
+        // The cancellation group, 50 high, in place of the protocol's line.
+        auto* grupo = j.component<QWidget>(QStringLiteral("GroupCancelamento"));
+        EXPECT_FALSE(grupo->isHidden());
+        EXPECT_EQ(grupo->minimumHeight(), 50);
+        EXPECT_EQ(grupo->maximumHeight(), 50);
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("PnlProtocolo"))->isHidden());
     });
     EXPECT_TRUE(tui::takeErrors().isEmpty());
 }
