@@ -113,7 +113,7 @@ QString OperacoesPDV::Private::baixaPdf(const QString& endereco, const QString& 
     platform::net::HttpReply resposta = platform::net::send(r);
     if (resposta.status < 200 || resposta.status >= 300 || !resposta.body.startsWith("%PDF-"))
         throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um PDF."));
-    const QString pasta = dono->pastaTemporaria.isEmpty() ? QDir::tempPath() : dono->pastaTemporaria;
+    const QString pasta = dono->pastaTemporaria.isEmpty() ? TF_eDoc::GetNomeDiretorioTemp() : dono->pastaTemporaria;
     const QString arquivo = QDir(pasta).filePath(chave + QStringLiteral(".pdf"));
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(resposta.body) != resposta.body.size())

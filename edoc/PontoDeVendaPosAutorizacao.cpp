@@ -3,6 +3,7 @@
 #include "edoc/PontoDeVendaPrivate.h"
 
 #include "edoc/U_SAT.h"
+#include "edoc/U_eDoc.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -236,7 +237,7 @@ void OperacoesPDV::PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita)
         } fim{d->previa};
         ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, TTipoEnvioNFCe::TeNFE, QStringLiteral("I"));
     }
-    const QString pasta = pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria;
+    const QString pasta = pastaTemporaria.isEmpty() ? TF_eDoc::GetNomeDiretorioTemp() : pastaTemporaria;
     if (abrirArquivo)
         abrirArquivo(QDir(pasta).filePath(chave_acesso.trimmed() + QStringLiteral(".pdf")));
     d->separador(mmFita, 0);
@@ -284,7 +285,7 @@ void OperacoesPDV::RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFi
     if (!xml.trimmed().isEmpty()) {
         if (SomenteNumeros(chave) != chave)
             throw db::Error(QStringLiteral("Chave de acesso inválida: %1").arg(chave));
-        const QString pasta = pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria;
+        const QString pasta = pastaTemporaria.isEmpty() ? TF_eDoc::GetNomeDiretorioTemp() : pastaTemporaria;
         const QString arquivo = QDir(pasta).filePath(chave + QStringLiteral(".xml"));
         QFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

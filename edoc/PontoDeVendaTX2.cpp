@@ -81,7 +81,7 @@ QString emConjunto(const char* campo, const char* conjunto)
 // A technical note in force at the database's date.
 QString notaVigente(const char* versao)
 {
-    return QStringLiteral("(TRUNC(SYSDATE) >= korva_pdv.datavigencianotatecnica('2020.006', '%1', :EMPRESA, NVL(:MODELO_DOC, '65'), :AMBIENTE))")
+    return QStringLiteral("(TRUNC(SYSDATE) >= korva_pdv.datavigencianotatecnica('2020.006', :EMPRESA, NVL(:MODELO_DOC, '65'), '%1', :AMBIENTE))")
         .arg(QLatin1String(versao));
 }
 
@@ -469,7 +469,7 @@ void OperacoesPDV::gerarNFCe(TNFCe& rNFCe, FitaCupom* mmFita)
                                                        " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :1"),
                                         {categoria})
                                    .toString();
-        const QDateTime vigencia = dataDoBancoPdv(d->valor(QStringLiteral("SELECT korva_pdv.datavigencianotatecnica('2020.006', '1.00', :1, NVL(:2, '65'), :3)"
+        const QDateTime vigencia = dataDoBancoPdv(d->valor(QStringLiteral("SELECT korva_pdv.datavigencianotatecnica('2020.006', :1, NVL(:2, '65'), '1.00', :3)"
                                                            " FROM DUAL"),
                                             {empresa, modelo, ambiente}));
         const QDateTime agora = dataDoBancoPdv(d->valor(QStringLiteral("SELECT SYSDATE FROM DUAL")));

@@ -39,7 +39,7 @@ QString sqlTagsMDFe()
         QStringLiteral("TO_CHAR(V.TIPO_AMBIENTE) tpAmb_6"),
         QStringLiteral("TO_CHAR(V.TIPO_EMITENTE) tpEmit_7"),
         QStringLiteral("CASE V.TIPO_TRANSPORTADOR WHEN 'ETC' THEN '1' WHEN 'TAC' THEN '2' WHEN 'CTC' THEN '3' END tpTransp_20"),
-        QStringLiteral("LPAD(NVL(V.MODELO_CODIGO_DOCUMENTO, '58'), 2, '0') mod_8"),
+        QStringLiteral("LPAD(V.MODELO_CODIGO_DOCUMENTO, 2, '0') mod_8"),
         QStringLiteral("TO_CHAR(V.SERIE) serie_9"),
         QStringLiteral("TO_CHAR(V.NUMERO_MDFE) nMDF_10"),
         QStringLiteral("LPAD(TO_CHAR(V.ID_MDFE), 8, '0') cMDF_11"),
@@ -322,8 +322,8 @@ struct GeradorTX2MDFe::Private {
         Q_TagsMDFeInfPrazo{kSqlInfPrazo},
         Q_EmpresaModeloMDFe{QStringLiteral("SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM KORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE")},
         // The note's date for the company's model in the environment (production 'P').
-        Q_VigenciaNotaTecnicaMDFe{QStringLiteral("SELECT korva_pdv.datavigencianotatecnica(:CODTECNICO, :VERSAO, :EMPRESA, :MODELO_DOCUMENTO,"
-                                                 " :AMBIENTE) AS DATA_VIGENCIA FROM DUAL")};
+        Q_VigenciaNotaTecnicaMDFe{QStringLiteral("SELECT korva_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO,"
+                                                 " :VERSAO, :AMBIENTE) AS DATA_VIGENCIA FROM DUAL")};
 
     // Every row of the query as one block.
     static void blocos(QStringList& lista, db::Query& q, const QString& abre, const QString& fecha)
@@ -366,7 +366,7 @@ QDateTime GeradorTX2MDFe::retornaVigenciaNotaTecnicaMDFe(const QString& codigo, 
     q.open();
     if (q.isEmpty())
         return inicio;
-    const QString letra = ambiente.trimmed().isEmpty() ? QStringLiteral("P") : ambiente.trimmed().left(1).toUpper();
+    const QString letra = ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1);
     db::Query& v = d->Q_VigenciaNotaTecnicaMDFe;
     FechaMDFe g{v};
     v.close();

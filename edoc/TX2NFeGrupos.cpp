@@ -45,8 +45,8 @@ QString sqlBandeiraCartaoNFe(const QString& expr)
 // environment (the statement's parameters).
 QString sqlNotaPagamentoVigente(const char* versao)
 {
-    return QStringLiteral("(TRUNC(SYSDATE) >= korva_pdv.datavigencianotatecnica('2020.006', '%1', :EMPRESA, NVL(:MODELO_DOC, '55'),"
-                          " :AMBIENTE))")
+    return QStringLiteral("(TRUNC(SYSDATE) >= korva_pdv.datavigencianotatecnica('2020.006', :EMPRESA, NVL(:MODELO_DOC, '55'),"
+                          " '%1', :AMBIENTE))")
         .arg(QLatin1String(versao));
 }
 
@@ -94,7 +94,7 @@ const QString kSqlDadosPagamentoNFe = QStringLiteral(
     " WHERE N.ID_NOTA_FISCAL = :id_nota");
 
 const QString kSqlVigenciaPagamentoNFe = QStringLiteral(
-    "SELECT korva_pdv.datavigencianotatecnica(:CODTECNICO, :VERSAO, :EMPRESA, :MODELO_DOCUMENTO, :AMBIENTE) DATA_VIGENCIA FROM DUAL");
+    "SELECT korva_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) DATA_VIGENCIA FROM DUAL");
 
 // The card payment of the outgoing invoice's order (collection kind of type CT) with the
 // order's latest card transaction.

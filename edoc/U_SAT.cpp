@@ -3,6 +3,7 @@
 #include "edoc/U_SAT.h"
 
 #include "edoc/ManagerAPIWeb.h"
+#include "edoc/U_eDoc.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -535,7 +536,7 @@ QString TSAT::ImprimirCFE(const QString& chaveAcesso)
     const platform::net::HttpReply pdf = platform::net::send(pedido);
     if (pdf.status < 200 || pdf.status >= 300 || !pdf.body.startsWith("%PDF-"))
         throw db::Error(QStringLiteral("O arquivo informado pelo SAT não é um PDF."));
-    const QString arquivo = QDir(pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria).filePath(chaveAcesso + QStringLiteral(".pdf"));
+    const QString arquivo = QDir(pastaTemporaria.isEmpty() ? TF_eDoc::GetNomeDiretorioTemp() : pastaTemporaria).filePath(chaveAcesso + QStringLiteral(".pdf"));
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf.body) != pdf.body.size())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));

@@ -392,6 +392,19 @@ void TF_eDoc::ligaEventos()
     connect(p.TimerStandBy, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerStandByTimer(); }); });
 }
 
+void TF_eDoc::Private::ordenaBotoesImpressao(bool previewPrimeiro)
+{
+    auto* l = qobject_cast<QBoxLayout*>(Panel1->layout());
+    if (!l)
+        return;
+    int posicao = l->indexOf(LblDanfeDacte) + 1;
+    ui::SpeedButton* const ordem[] = {previewPrimeiro ? btnPreview : btnImprime, previewPrimeiro ? btnImprime : btnPreview};
+    for (ui::SpeedButton* b : ordem) {
+        l->removeWidget(b);
+        l->insertWidget(posicao++, b);
+    }
+}
+
 QString TF_eDoc::ServerURL() const { return d->IdHTTP1.ServerURL(); }
 QString TF_eDoc::delimitador() const { return d->delimitador; }
 ui::ResultPanel* TF_eDoc::RichProgresso() const { return d->RichProgresso; }

@@ -118,6 +118,9 @@ public:
     bool permiteContingenciaFSDA(double codigo_empresa);
     void desabilitarItemCombo(int indice, bool desabilitar);
     void consultarModoManager();
+    // The user's temporary folder as the system gives it, with its closing separator (empty
+    // when the system gives none): where the manager's PDFs and XML are downloaded.
+    static QString GetNomeDiretorioTemp();
     void exibirAlertaComunicacao(bool exibir, const QString& mensagem);
     bool verificaCertificadoVencido(const QString& retorno);
     bool VerificaBO(int id_nfe);
@@ -421,6 +424,9 @@ public:
     void enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero);
     void verificaSelecaoExportaXMLMDFe(platform::db::Query& selecao);
     void exportarXmlMDFe(const QString& chave, const QString& caminho);
+    // The manager prints each ticked manifest closed, authorised or cancelled, or issued in
+    // contingency, on the printer chosen for the manager; the others are named.
+    void imprimirMDFe();
     void previewMDFe();
     void cancelarMDFeFacade();
     // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):

@@ -103,13 +103,8 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
         return;
     }
     // An MDF-e on its way (neither in typing nor cancelled) still carries the NF-e.
-    const QString mdfe = db::mainConnection()
-                             .scalar(QStringLiteral("SELECT MAX(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE))"
-                                                    "  FROM KORVA_FIS.MDFE_DOCUMENTO MD JOIN KORVA_FIS.MDFE M ON M.ID_MDFE = MD.ID_MDFE"
-                                                    " WHERE MD.ID_NOTA_FISCAL = :1 AND NVL(M.SITUACAO_MDFE, 'D') NOT IN ('D', 'C')"),
-                                     {id})
-                             .toString();
-    if (!mdfe.isEmpty()) {
+    QString mdfe;
+    if (existeMDFeAtivo(0, id, &mdfe)) {
         ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
                               + mdfe + QStringLiteral("\"!"));
         return;

@@ -102,7 +102,7 @@ QString baixaPdfDacte(const QString& endereco, const QString& servidor, const QS
     const platform::net::HttpReply resposta = platform::net::send(r);
     if (resposta.status < 200 || resposta.status >= 300 || !resposta.body.startsWith("%PDF-"))
         throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um PDF."));
-    const QString arquivo = QDir(QDir::tempPath()).filePath(chave + QStringLiteral(".pdf"));
+    const QString arquivo = TF_eDoc::GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(resposta.body) != resposta.body.size())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));

@@ -101,7 +101,7 @@ QString baixarPdfManager(Http& http, const Delimitador& delimitador, const QStri
     const platform::net::HttpReply resposta = platform::net::send(pedido);
     if (resposta.status < 200 || resposta.status >= 300 || !resposta.body.startsWith("%PDF-"))
         throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um PDF."));
-    QSaveFile saida(QDir(QDir::tempPath()).filePath(arquivo));
+    QSaveFile saida(TF_eDoc::GetNomeDiretorioTemp() + arquivo);
     if (!saida.open(QIODevice::WriteOnly) || saida.write(resposta.body) != resposta.body.size() || !saida.commit())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(saida.fileName()));
     return saida.fileName();
@@ -448,6 +448,10 @@ void TF_eDoc::previewFacade()
 void TF_eDoc::imprimeFacade()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        imprimirMDFe();
+        return;
+    }
     if (abaCTeAtiva()) {
         imprimirCTe();
         return;

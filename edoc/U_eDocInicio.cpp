@@ -9,6 +9,9 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace edoc::janela;
 
 void TF_eDoc::Private::abreParametros(double empresa)
@@ -256,4 +259,12 @@ void TF_eDoc::TimerAtualizaStatusTimer()
 void TF_eDoc::TimerStandByTimer()
 {
     TrataIndicadoresContingencia(formaEmissaoSelecionada());
+}
+
+QString TF_eDoc::GetNomeDiretorioTemp()
+{
+    const QString pasta = QDir::tempPath();
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        return QString();
+    return QDir::toNativeSeparators(QDir(pasta).absolutePath() + u'/');
 }

@@ -215,9 +215,11 @@ PaginaMDFe& TF_eDoc::paginaMDFe()
     g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp"));
     g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
     g->addColumn(QStringLiteral("NUMERO_MDFE"), QStringLiteral("Documento"));
+    g->addColumn(QStringLiteral("ID_MDFE"), QStringLiteral("ID_MDFE"))->visible = false;
     g->addColumn(QStringLiteral("DESCRICAO_SITUACAO"), QStringLiteral("Situação"));
     g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
     g->addColumn(QStringLiteral("DESCRICAO_TIPO_EMITENTE"), QStringLiteral("Tipo MDFe"));
+    g->addColumn(QStringLiteral("EMITENTE_ID_ENTIDADE"), QStringLiteral("EMITENTE_ID_ENTIDADE"))->visible = false;
     g->addColumn(QStringLiteral("EMITENTE_NOME"), QStringLiteral("Emitente"));
     g->addColumn(QStringLiteral("VEICULO1_PLACA"), QStringLiteral("Placa"));
     g->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
@@ -227,6 +229,7 @@ PaginaMDFe& TF_eDoc::paginaMDFe()
     g->addColumn(QStringLiteral("USUARIO_CANCELAMENTO"), QStringLiteral("Usuário Cancelamento"));
     g->addColumn(QStringLiteral("DATA_CANCELAMENTO"), QStringLiteral("Data Cancelamento"));
     g->addColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave Acesso"));
+    g->columnsChanged();
     l->addWidget(g);
     p.Q_MDFe.setSql(kSqlMDFe);
     // Ticks live in memory only: nothing is written.
@@ -258,12 +261,13 @@ void TF_eDoc::gerenciarMDFe()
     p.TabSheetMDFe->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetMDFe);
     p.Panel4->setVisible(true);
-    for (ui::SpeedButton* b : {p.btnEncerra, p.btnPreview, p.btnExporta, p.btnReenvia})
+    for (ui::SpeedButton* b : {p.btnEncerra, p.btnPreview, p.btnExporta})
         b->setVisible(true);
     for (ui::SpeedButton* b : {p.btnComprovante, p.btnInutiliza, p.btnDocumentos, p.btnTermoCompromisso, p.BtnCertificados,
                                p.btnExportaRomaneioExcel})
         b->setVisible(false);
     p.LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+    p.ordenaBotoesImpressao(true);
     p.Q_MDFe.close();
     p.Q_MDFe.open();
     Q_MDFeAfterOpen(p.Q_MDFe);
@@ -642,6 +646,7 @@ void TF_eDoc::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
 TRetornoManager TF_eDoc::consultarMDFe(const QString& chave, double id_mdfe)
 {
     Private& p = *d;
+    configurarParametrosEDoc();
     const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=") + kCamposConsultaMDFe
                                     + QStringLiteral("&Filtro=chave=") + codificaMDFe(chave));
     // An exception is never read as a manifest's situation.
@@ -815,7 +820,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave)
     }
     const QString xml = obterXmlCancelamentoMDFe(chave);
     blocoReplicacaoMDFe(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'C', usuario_cancelamento = :1, xml_cancelamento = :2,"
-                                       " data_cancelamento = NVL(TO_DATE(:3, 'DD/MM/YYYY HH24:MI:SS'), SYSDATE) WHERE id_mdfe = :4"),
+                                       " data_cancelamento = NVL(TO_DATE(:3, 'DD/MM/YYYY HH24:MI:SS'), data_cancelamento) WHERE id_mdfe = :4"),
                         {UsuarioAtual().trimmed(), xml.isEmpty() ? QVariant() : QVariant(xml), data.isEmpty() ? QVariant() : QVariant(data),
                          id_mdfe},
                         QStringLiteral("Problemas ao setar a MDFe Cancelado\r"));
@@ -951,7 +956,7 @@ QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id
     if (codigo != QLatin1String("135"))
         throw db::Error(motivo);
     db::mainConnection().execute(QStringLiteral("UPDATE korva_fis.mdfe SET numero_protocolo_cancelamento = :1, justificativa_cancelamento = :2,"
-                                                " usuario_cancelamento = :3, situacao_mdfe = 'C', data_cancelamento = SYSDATE WHERE id_mdfe = :4"),
+                                                " usuario_cancelamento = :3, situacao_mdfe = 'C' WHERE id_mdfe = :4"),
                                  {protocolo, cancelamento().justificativa, UsuarioAtual().trimmed(), id_mdfe});
     exibirLog(QString(), ResultColor::Green);
     exibirLog(motivo, ResultColor::Green);
@@ -1277,6 +1282,46 @@ void TF_eDoc::exportarXmlMDFe(const QString& chave, const QString& caminho)
     }
 }
 
+// ---------------------------------------------------------------- print
+
+void TF_eDoc::imprimirMDFe()
+{
+    Private& p = *d;
+    struct Reabilita {
+        TF_eDoc* j;
+        ~Reabilita() { j->habilitaBotoesNFe(true); }
+    } reabilita{this};
+    habilitaBotoesNFe(false);
+    db::Query& selecao = selecionarMDFe();
+    if (selecao.isEmpty())
+        recusaMDFe(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
+    const QString impressora = codificaMDFe(impressoraEDocSelecionada());
+    QStringList fora;
+    bool imprimiu = false;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const QString s = selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+        if (s != QLatin1String("E") && s != QLatin1String("A") && s != QLatin1String("C")
+            && selecao.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() == 1) {
+            fora << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
+            continue;
+        }
+        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=")
+                                        + codificaMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed())
+                                        + QStringLiteral("&Impressora=") + impressora
+                                        + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0"));
+        edoc::validaException(r, p.delimitador);
+        imprimiu = true;
+    }
+    const QString naoImpressos = QStringLiteral("Os Documentos ") + fora.join(QStringLiteral(", "))
+                                 + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
+    if (!imprimiu)
+        ui::dialogs().warning(naoImpressos);
+    else if (!fora.isEmpty())
+        ui::dialogs().warning(naoImpressos + kCr + QStringLiteral("OS outros Documentos Selecionados foram impressos!"));
+    else
+        ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
+}
+
 // ---------------------------------------------------------------- preview
 
 void TF_eDoc::previewMDFe()
@@ -1321,7 +1366,7 @@ void TF_eDoc::previewMDFe()
         }
         if (!pdf.startsWith("%PDF"))
             throw db::Error(QStringLiteral("O arquivo do DAMDFE ") + chave + QStringLiteral(" não é um PDF."));
-        const QString arquivo = QDir(QDir::tempPath()).filePath(chave + QStringLiteral(".pdf"));
+        const QString arquivo = TF_eDoc::GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
         QSaveFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly) || f.write(pdf) < 0 || !f.commit())
             throw db::Error(QStringLiteral("Não foi possível gravar ") + arquivo);
@@ -1335,9 +1380,8 @@ void TF_eDoc::previewMDFe()
     }
     if (!recusados.isEmpty())
         ui::dialogs().warning(recusa + kCr + QStringLiteral("OS outros Documentos Selecionados foram impressos!"));
-    const QString saida = QDir(QDir::tempPath()).filePath(QStringLiteral("MDFe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
-                                                          + QStringLiteral(".pdf"));
-    const QString mesclado = MesclaPDF(pdfs, QFileInfo(saida).fileName());
+    const QString mesclado =
+        MesclaPDF(pdfs, QStringLiteral("MDFe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")) + QStringLiteral(".pdf"));
     if (abreArquivoMDFe)
         abreArquivoMDFe(mesclado);
     else

@@ -122,4 +122,7 @@ struct TF_eDoc::Private {
 
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);
+    // The print buttons after LblDanfeDacte: "Imprime" then "Preview", or the MDF-e page's
+    // own order, "Preview" first.
+    void ordenaBotoesImpressao(bool previewPrimeiro);
 };

@@ -105,17 +105,20 @@ void TF_eDoc::configurarAbaAtiva()
 {
     Private& p = *d;
     ui::TabSheet* a = p.PageControl1->activePage();
-    if (a == p.TabSheetViagem && p.TabSheetRomaneio->tabVisible()) {
+    if (a == p.TabSheetViagem) {
         if (p.v_sequencial_romaneio_viagem != 0)
             habilitaEdoc_Nfe_Cte(p.v_sequencial_romaneio_viagem);
-        if (p.Q_Viagem.isEmpty())
+        if (!p.Q_Viagem.active() || p.Q_Viagem.isEmpty())
             return;
-        for (ui::SpeedButton* b : {p.btnPreview, p.btnExporta, p.btnInutiliza})
+        for (ui::SpeedButton* b : {p.btnPreview, p.btnInutiliza})
             b->setVisible(true);
+        // The trip page opened alone keeps the NF-e's XML export hidden (its CT-e have none).
+        p.btnExporta->setVisible(p.TabSheetRomaneio->tabVisible());
         for (ui::SpeedButton* b : {p.btnComprovante, p.btnTermoCompromisso, p.btnEncerra, p.BtnCertificados})
             b->setVisible(false);
         p.btnDocumentos->setVisible(bool(abreDocumentosTransporte));
         p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
+        p.ordenaBotoesImpressao(false);
         configurarParametrosEDoc(p.Q_Viagem.fieldByName(QStringLiteral("CNPJ")).asString());
         carregarModosCTe();
         consultarStatusServicoCTe();
@@ -126,8 +129,29 @@ void TF_eDoc::configurarAbaAtiva()
             b->setVisible(false);
         aplicaBotoesExibicao();
         p.LblDanfeDacte->setText(QStringLiteral("DANFE"));
+        p.ordenaBotoesImpressao(false);
         configurarParametrosEDoc();
         carregarModosNFe();
         consultarStatusServico();
+    } else if (a == p.TabSheetMDFe) {
+        // The manifests of the load or trip beside it: the manager is set up for their
+        // issuer, with the MDF-e's reasons, modes and service status.
+        paginaMDFe();
+        p.Q_MDFe.close();
+        p.Q_MDFe.open();
+        Q_MDFeAfterOpen(p.Q_MDFe);
+        for (ui::SpeedButton* b : {p.btnEncerra, p.btnExporta, p.btnPreview})
+            b->setVisible(true);
+        for (ui::SpeedButton* b : {p.btnComprovante, p.btnDocumentos, p.btnTermoCompromisso, p.btnInutiliza, p.BtnCertificados})
+            b->setVisible(false);
+        p.LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+        p.ordenaBotoesImpressao(false);
+        if (p.Q_MDFe.isEmpty())
+            return;
+        p.Q_MDFe.first();
+        configurarParametrosEDoc(p.Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
+        carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+        carregarModosMDFe();
+        consultarStatusMDFe();
     }
 }

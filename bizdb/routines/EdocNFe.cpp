@@ -147,9 +147,10 @@ void registerEdocNFe(Connection& conn)
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.linha_digitavel_nota"), {}, true, false},
                          [](RoutineCall&) { return QVariant(); });
 
-    // Rule: the date from which the fields of a technical note (note, version) are in force
-    // for the document model, in production ('P') or homologation (any other letter); null
-    // when the note is not registered, so that its fields are left out.
+    // Rule: (note, company, model, version, environment) the date from which the fields of a
+    // technical note's version are in force for the document model, in production ('P') or
+    // homologation (any other letter); null when the note is not registered, so that its
+    // fields are left out. The company does not change the date here.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_pdv.datavigencianotatecnica"), {}, true, false},
                          [](RoutineCall& call) {
         const QString ambiente = arg(call, 4).toString().trimmed().toUpper();
@@ -157,7 +158,7 @@ void registerEdocNFe(Connection& conn)
             QStringLiteral("SELECT MAX(CASE WHEN :1 = 'P' THEN data_producao ELSE data_homologacao END)"
                            " FROM korva_pdv.nota_tecnica_vigencia WHERE nota_tecnica = :2 AND versao = :3"
                            " AND modelo = NVL(:4, '55')"),
-            {ambiente, arg(call, 0), arg(call, 1), arg(call, 3)});
+            {ambiente, arg(call, 0), arg(call, 3), arg(call, 2)});
     });
 }
 

@@ -799,11 +799,13 @@ END $$;
 CREATE OR REPLACE FUNCTION public.korva_nfe__pkg_nota_fiscal__linha_digitavel_nota(p_nota numeric) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT NULL::text $$;
 
--- korva_pdv.datavigencianotatecnica: (note, version, -, model, environment) the date from
--- which the technical note is in force for the model, in production ('P') or homologation;
--- null when the note is not registered.
-CREATE OR REPLACE FUNCTION public.korva_pdv__datavigencianotatecnica(p_nota text, p_versao text, p_x text DEFAULT NULL,
-                                                                     p_modelo text DEFAULT NULL, p_ambiente text DEFAULT NULL)
+-- korva_pdv.datavigencianotatecnica: (note, company, model, version, environment) the date
+-- from which the technical note's version is in force for the model, in production ('P') or
+-- homologation; null when the note is not registered. The company does not change the date.
+DROP FUNCTION IF EXISTS public.korva_pdv__datavigencianotatecnica(text, text, text, text, text);
+CREATE OR REPLACE FUNCTION public.korva_pdv__datavigencianotatecnica(p_nota text, p_empresa text DEFAULT NULL,
+                                                                     p_modelo text DEFAULT NULL, p_versao text DEFAULT NULL,
+                                                                     p_ambiente text DEFAULT NULL)
 RETURNS timestamp LANGUAGE plpgsql STABLE AS $$
 DECLARE v_ambiente text := upper(btrim(COALESCE(p_ambiente, '')));
 BEGIN

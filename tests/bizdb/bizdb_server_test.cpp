@@ -198,7 +198,7 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT COUNT(*) || ';' || NVL(TO_CHAR(SUM(korva_ven.pkg_pedido.busca_valor_pre_autorizacao(sequencial_pedido))), 'nulo')"
          " FROM korva_ven.pedido"},
         {"KORVA", "", 1,
-         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, versao, NULL, modelo, 'P')),"
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, NULL, modelo, versao, 'P')),"
          " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
         {"KORVA", "", 1,
          "SELECT korva_pdv.format_valor_nfce(1234.565, 2) || ';' || korva_pdv.format_valor_nfce(-1234.565, 2) || ';'"

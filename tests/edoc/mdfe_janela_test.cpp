@@ -20,9 +20,13 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QFile>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -137,6 +141,19 @@ TEST_F(GerenciadorMDFe, AbreNaPaginaComOsManifestosMarcados)
         for (q.first(); !q.eof(); q.next())
             EXPECT_EQ(q.fieldByName(QStringLiteral("SEL")).asInteger(), 1);
         q.first();
+        // "Preview" before "Imprime"; the driver inclusion on the page; the ids in hidden columns.
+        auto* barra = qobject_cast<QBoxLayout*>(j.component<QWidget>(QStringLiteral("Panel1"))->layout());
+        ASSERT_TRUE(barra);
+        EXPECT_LT(barra->indexOf(j.component<QWidget>(QStringLiteral("btnPreview"))),
+                  barra->indexOf(j.component<QWidget>(QStringLiteral("btnImprime"))));
+        EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnInserirCondutor"))->isHidden());
+        auto* grade = j.component<platform::ui::Grid>(QStringLiteral("cxGridDBTVMDFe"));
+        for (const char* oculta : {"ID_MDFE", "EMITENTE_ID_ENTIDADE"}) {
+            ASSERT_TRUE(grade->column(QString::fromLatin1(oculta))) << oculta;
+            EXPECT_FALSE(grade->column(QString::fromLatin1(oculta))->visible) << oculta;
+        }
+        EXPECT_EQ(grade->column(4)->caption, "Documento");
+        EXPECT_EQ(grade->column(5)->fieldName, "ID_MDFE");
         EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(), "Digitação");
         EXPECT_EQ(q.fieldByName(QStringLiteral("TOTAL_QUANTIDADE_DOC")).asInteger(), 2);
         EXPECT_EQ(q.fieldByName(QStringLiteral("VEICULO1_PLACA")).asString(), "HTK2B45");
@@ -357,6 +374,7 @@ TEST_F(GerenciadorMDFe, RespostasDoCancelamento)
         if (QLatin1String(c.situacao) == QLatin1String("C")) {
             EXPECT_FALSE(coluna(5802, "numero_protocolo_cancelamento").toString().isEmpty());
             EXPECT_EQ(coluna(5802, "justificativa_cancelamento").toString(), "Carga devolvida & viagem desfeita=sim");
+            EXPECT_TRUE(coluna(5802, "data_cancelamento").isNull()) << "the 135 answer records protocol, justification and user";
         }
         delete F_eDoc;
         F_eDoc = nullptr;
@@ -465,11 +483,12 @@ TEST_F(GerenciadorMDFe, EmailCadaEnderecoPorSiEXmlExportado)
         tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Exportar o XML?").answer(ModalResult::Yes);
         tui::dialogs().expect(platform::ui::DialogKind::Folder).answerText(pasta.path());
         j.btnExportaClick();
-        // A manifest in typing refuses the whole export and names it.
+        // A manifest in typing refuses the whole export and names it, before the question.
         marca(j, {5801, 5802});
         tui::dialogs().expect(MsgKind::Warning, "O(s) MDFe(s) 5801 selecionado(s) não podem ser exportados!");
         platform::ui::firewall([&] { j.btnExportaClick(); });
     });
+    EXPECT_EQ(pedidos("xml").size(), 1) << "the refused export asks for no XML";
     const auto emails = pedidos("email");
     ASSERT_EQ(emails.size(), 3);
     QStringList destinos;
@@ -497,6 +516,7 @@ TEST_F(GerenciadorMDFe, PreviewBaixaSoDoManagerEMesclaOsAutorizados)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(5) == "%PDF-");
         EXPECT_TRUE(QFileInfo(abertos.first()).fileName().startsWith(QLatin1String("MDFe")));
+        EXPECT_TRUE(QFile::exists(TF_eDoc::GetNomeDiretorioTemp() + chave(5802) + QStringLiteral(".pdf"))) << "the DAMDFE in the temporary folder";
         // An address of another host is never fetched; an exception reply is shown before anything is.
         abertos.clear();
         marca(j, {5802});
@@ -575,6 +595,186 @@ TEST_F(GerenciadorMDFe, ManifestoVivoBloqueiaOCancelamentoDoDocumento)
     EXPECT_FALSE(janela.existeMDFeAtivo(0, 99999)) << "an NF-e no manifest lists";
     conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'A' WHERE id_mdfe = 5802"));
     EXPECT_TRUE(janela.existeMDFeAtivo(7702, 0)) << "a CT-e in an authorised manifest";
+}
+
+// The manager opened on load 5001 shows its manifest 5801 beside it; changing to the MDF-e
+// page sets the manager up for the manifests, and back for the load's NF-e.
+TEST_F(GerenciadorMDFe, PaginaDoManifestoAoMudarDeAbaNoRomaneio)
+{
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, 5001);
+    F_eDoc = new TF_eDoc(nullptr);
+    bool mostrada = false;
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        mostrada = true;
+        auto* paginas = j.component<platform::ui::PageControl>(QStringLiteral("PageControl1"));
+        auto* mdfe = j.component<platform::ui::TabSheet>(QStringLiteral("TabSheetMDFe"));
+        auto* romaneio = j.component<platform::ui::TabSheet>(QStringLiteral("TabSheetRomaneio"));
+        auto* combo = j.component<platform::ui::ComboBox>(QStringLiteral("comboModo"));
+        auto* rotulo = j.component<platform::ui::Label>(QStringLiteral("LblDanfeDacte"));
+        auto visivel = [&](const char* n) { return platform::ui::visibleFlag(j.component<QWidget>(QString::fromLatin1(n))); };
+        auto pediu = [&](int desde, const QString& caminho) {
+            for (int i = desde; i < manager.requisicoes().size(); ++i)
+                if (manager.requisicoes().at(i).caminho == caminho)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(mdfe->tabVisible());
+        // The status asked at show has cooled down.
+        j.TimerAtualizaStatusTimer();
+        int antes = int(manager.requisicoes().size());
+        paginas->tabBar()->setCurrentIndex(mdfe->pageIndex());
+        EXPECT_TRUE(j.paginaMDFeAtiva());
+        if (!j.paginaMDFeAtiva())
+            return ModalResult::Cancel;
+        EXPECT_EQ(j.retornaQueryAtiva().fieldByName(QStringLiteral("ID_MDFE")).asInteger(), 5801);
+        EXPECT_EQ(rotulo->text(), "DAMDFE");
+        for (const char* n : {"btnEncerra", "btnExporta", "btnPreview", "btnImprime", "btnInserirCondutor"})
+            EXPECT_TRUE(visivel(n)) << n;
+        for (const char* n : {"btnComprovante", "btnDocumentos", "btnTermoCompromisso", "btnInutiliza", "BtnCertificados"})
+            EXPECT_FALSE(visivel(n)) << n;
+        EXPECT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(1), "Contingência");
+        EXPECT_TRUE(pediu(antes, QStringLiteral("/ManagerAPIWeb/mdfe/status"))) << "the MDF-e service status";
+        EXPECT_EQ(j.component<platform::ui::Label>(QStringLiteral("lblSefaz"))->text(), "Serviço em Operação");
+
+        // Back on the load list: the NF-e's modes and status.
+        j.TimerAtualizaStatusTimer();
+        antes = int(manager.requisicoes().size());
+        paginas->tabBar()->setCurrentIndex(romaneio->pageIndex());
+        EXPECT_EQ(rotulo->text(), "DANFE");
+        EXPECT_FALSE(visivel("btnEncerra"));
+        EXPECT_TRUE(visivel("btnComprovante"));
+        EXPECT_TRUE(visivel("btnInutiliza"));
+        EXPECT_EQ(combo->itemText(1), "FS-DA");
+        EXPECT_TRUE(pediu(antes, QStringLiteral("/ManagerAPIWeb/nfe/status")));
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarRomaneio();
+    EXPECT_TRUE(mostrada);
+}
+
+// "Imprime" on the MDF-e page: the manager prints the closed, authorised or cancelled
+// manifests (or those of a contingency) on the printer chosen for it; the others are named.
+TEST_F(GerenciadorMDFe, ImprimePeloManagerNaImpressoraEscolhida)
+{
+    autorizado5802();
+    conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET impressoras_edoc = 'Expedição 2;Fiscal' WHERE codigo_empresa = 1"));
+    abre([&](TF_eDoc& j) {
+        auto* usa = j.component<QAbstractButton>(QStringLiteral("CheckUtilizaImpressaoEdoc"));
+        if (!usa->isChecked())
+            usa->click();
+        auto* impressoras = j.component<platform::ui::ComboBox>(QStringLiteral("ComboBoxImpressoras"));
+        ASSERT_GE(impressoras->findText(QStringLiteral("Expedição 2")), 1);
+        impressoras->setCurrentIndex(impressoras->findText(QStringLiteral("Expedição 2")));
+        struct Caso {
+            QList<int> marcados;
+            MsgKind tipo;
+            const char* mensagem;
+        };
+        const Caso casos[] = {
+            {{5801, 5802}, MsgKind::Warning, "Os Documentos 5801 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                                             "Denegados!\rOS outros Documentos Selecionados foram impressos!"},
+            {{5802}, MsgKind::Information, "Documentos impressos na impressora padrão!"},
+            {{5801}, MsgKind::Warning, "Os Documentos 5801 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!"},
+        };
+        for (const Caso& c : casos) {
+            marca(j, c.marcados);
+            tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
+            j.btnImprimeClick();
+        }
+    });
+    const auto impressos = pedidos("imprime");
+    ASSERT_EQ(impressos.size(), 2) << "once per print holding the authorised manifest";
+    for (const auto& r : impressos) {
+        EXPECT_EQ(r.campos.value(QStringLiteral("ChaveNota")), chave(5802));
+        EXPECT_EQ(r.campos.value(QStringLiteral("Impressora")), "Expedição 2");
+        EXPECT_EQ(r.campos.value(QStringLiteral("ModoImpressao")), "Impressora");
+        EXPECT_EQ(r.campos.value(QStringLiteral("quantidade")), "1");
+        EXPECT_EQ(r.campos.value(QStringLiteral("Url")), "0");
+    }
+}
+
+// The manager reports a manifest cancelled or closed without the event's date: the date
+// kept on the manifest stays.
+TEST_F(GerenciadorMDFe, CanceladoOuEncerradoSemDataMantemADataGuardada)
+{
+    struct Caso {
+        const char* situacao;
+        const char* letra;
+        const char* coluna;
+    };
+    for (const Caso& c : {Caso{"CANCELADA", "C", "data_cancelamento"}, Caso{"ENCERRADA", "E", "data_encerramento"}}) {
+        SCOPED_TRACE(c.situacao);
+        conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'P', %1 = DATE '2026-12-10' WHERE id_mdfe = 5801")
+                           .arg(QLatin1String(c.coluna)));
+        ManifestoManager m;
+        m.chave = chave(5801);
+        m.numero = QStringLiteral("5801");
+        m.serie = QStringLiteral("1");
+        m.situacao = QString::fromLatin1(c.situacao);
+        manager.mdfe().manifesto(m);
+        abre([&](TF_eDoc& j) {
+            marca(j, {5801});
+            j.btnResolveClick();
+        });
+        EXPECT_EQ(coluna(5801, "situacao_mdfe").toString(), c.letra);
+        EXPECT_EQ(coluna(5801, QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD')").arg(QLatin1String(c.coluna)).toLatin1().constData()).toString(),
+                  "2026-12-10");
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
+}
+
+// Every consult sets the client up for the company of the list, with its settings as they
+// are at that moment.
+TEST_F(GerenciadorMDFe, ConsultaConfiguraOClienteDaEmpresa)
+{
+    manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE2"), QStringLiteral("valeverde"),
+                    QStringLiteral("senha-de-teste")});
+    conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'P' WHERE id_mdfe = 5801"));
+    ManifestoManager m;
+    m.chave = chave(5801);
+    m.numero = QStringLiteral("5801");
+    m.serie = QStringLiteral("1");
+    m.protocolo = QStringLiteral("958260000888888");
+    m.dataAutorizacao = QStringLiteral("16/12/2026 10:00:00");
+    manager.mdfe().manifesto(m);
+    abre([&](TF_eDoc& j) {
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_grupo = 'VALEVERDE2' WHERE codigo_empresa = 1"));
+        marca(j, {5801});
+        j.btnResolveClick();
+    });
+    const auto consultas = pedidos("consulta");
+    ASSERT_FALSE(consultas.isEmpty());
+    EXPECT_TRUE(consultas.first().cookie.contains("grupo=VALEVERDE2")) << consultas.first().cookie.toStdString();
+    EXPECT_EQ(coluna(5801, "situacao_mdfe").toString(), "A");
+    EXPECT_EQ(coluna(5801, "numero_protocolo").toString(), "958260000888888");
+}
+
+// The user's temporary folder as the system names it, with its closing separator; none
+// when the folder the system names does not exist.
+TEST(PastaTemporariaGerenciador, PastaDoSistemaComSeparadorOuNenhuma)
+{
+    QTemporaryDir pasta;
+    const QByteArray antes = qgetenv("TMPDIR");
+    struct Caso {
+        QString tmpdir, esperado;
+    };
+    const Caso casos[] = {
+        {pasta.path(), QDir(pasta.path()).absolutePath() + u'/'},
+        {pasta.path() + QStringLiteral("/nao-existe"), QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tmpdir.toStdString());
+        qputenv("TMPDIR", c.tmpdir.toLocal8Bit());
+        EXPECT_EQ(TF_eDoc::GetNomeDiretorioTemp(), c.esperado);
+    }
+    if (antes.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", antes);
 }
 
 } // namespace

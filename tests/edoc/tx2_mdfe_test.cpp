@@ -258,6 +258,10 @@ TEST_F(TX2MDFeTest, CabecalhoDoManifesto)
     const QStringList h = gerador.gerarMDFe(5899, 1, QStringLiteral("aGFzaA==")).linhas;
     EXPECT_EQ(valor(h, "idCSRT_183"), "7");
     EXPECT_EQ(valor(h, "hashCSRT_184"), "aGFzaA==");
+
+    // A manifest without model writes no model: the stored column is the field.
+    exec(QStringLiteral("UPDATE korva_fis.mdfe SET modelo_codigo_documento = NULL WHERE id_mdfe = 5899"));
+    EXPECT_FALSE(tem(gerador.gerarMDFe(5899, 1, {}).linhas, "mod_8"));
 }
 
 TEST_F(TX2MDFeTest, NotasTecnicasLigamOsCamposNovosDoPagamento)
@@ -322,6 +326,11 @@ TEST_F(TX2MDFeTest, NotaTecnicaPorAmbienteEDataFutura)
         gerador.ambiente = QString::fromUtf8(c.ambiente);
         EXPECT_EQ(gerador.notaTecnicaVigenteMDFe(QStringLiteral("2021.001"), QStringLiteral("1.01"), 5801), c.vigente);
     }
+    // The date function takes (note, company, model, version, environment).
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT TO_CHAR(korva_pdv.datavigencianotatecnica('2021.001', 1, '58', '1.01', 'H'),"
+                                           " 'YYYY-MM-DD') FROM DUAL"))
+                  .toString(),
+              "2022-01-03");
     gerador.ambiente = QStringLiteral("H");
     EXPECT_FALSE(gerador.notaTecnicaVigenteMDFe(QStringLiteral("2021.001"), QStringLiteral("1.01"), 999999)) << "no manifest, no note";
     EXPECT_EQ(gerador.retornaVigenciaNotaTecnicaMDFe(QStringLiteral("2021.001"), QStringLiteral("1.01"), 999999).date(), QDate(2021, 1, 1));
