@@ -437,6 +437,14 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
         ItensNotaEntrada& itens;
         ~Adiamento() { itens.m_recalculoAdiado = itens.m_recalculoPendente = false; }
     } adiamento{*this};
+    // The rows are refreshed on the data: the item editor's controls and the items grid show
+    // them once, after the last (nothing the refresh reads comes from a control; redrawing
+    // every bound control for every field written cost more than the refresh itself).
+    q.disableControls();
+    struct ControlesDaRenovacao {
+        db::Dataset& itens;
+        ~ControlesDaRenovacao() { itens.enableControls(); }
+    } controles{q};
     q.first();
     bool primeiro = true;
     while (!q.eof()) {
