@@ -4,6 +4,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/NotaEntradaValores.h"
@@ -445,6 +446,7 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
         db::Dataset& itens;
         ~ControlesDaRenovacao() { itens.enableControls(); }
     } controles{q};
+    const MemoriaCadeiaComplementos cadeia;
     q.first();
     bool primeiro = true;
     while (!q.eof()) {

@@ -9,7 +9,9 @@
 #include "platform/text/Rounding.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 using platform::db::Dataset;
@@ -50,7 +52,29 @@ QStringList linhasVizinho(bool complementar)
     return l;
 }
 
+// The neighbours read while a MemoriaCadeiaComplementos lives, by the invoice asked from and
+// the direction.
+struct VizinhosLidos {
+    QHash<QString, std::optional<No>> lidos;
+};
+VizinhosLidos* vizinhosLidos = nullptr;
+
+std::optional<No> leVizinho(const No& no, bool complementar);
+
 std::optional<No> vizinho(const No& no, bool complementar)
+{
+    if (!vizinhosLidos)
+        return leVizinho(no, complementar);
+    const QString chave = QStringList{QString::number(no.sequencial), no.empresa.toString(), no.cliFor.toString(),
+                                      QString::number(no.devolucao), complementar ? u"C"_s : u"O"_s}
+                              .join(QChar(u'\x1f'));
+    auto it = vizinhosLidos->lidos.constFind(chave);
+    if (it == vizinhosLidos->lidos.constEnd())
+        it = vizinhosLidos->lidos.insert(chave, leVizinho(no, complementar));
+    return it.value();
+}
+
+std::optional<No> leVizinho(const No& no, bool complementar)
 {
     static const QStringList complementos = linhasVizinho(true), origens = linhasVizinho(false);
     Query q;
@@ -192,6 +216,22 @@ CustoItem composicao(Dataset& l, const Parcelas& p, const std::function<void()>&
 }
 
 } // namespace
+
+MemoriaCadeiaComplementos::MemoriaCadeiaComplementos()
+{
+    if (!vizinhosLidos) {
+        vizinhosLidos = new VizinhosLidos;
+        m_dona = true;
+    }
+}
+
+MemoriaCadeiaComplementos::~MemoriaCadeiaComplementos()
+{
+    if (m_dona) {
+        delete vizinhosLidos;
+        vizinhosLidos = nullptr;
+    }
+}
 
 double Redonda(double Valor, int CasasDecimais)
 {
