@@ -1780,3 +1780,39 @@ TEST_F(EditorModalidade, BlocoRecusadoDevolveOFocoConformeAPagina)
         q().cancel();
     }
 }
+
+// F3 in a payment-code edit searches: on HSBC always, on a tax page only while the page's
+// search button is enabled and shown.
+TEST_F(EditorModalidade, F3DoCodigoDePagamentoPorPagina)
+{
+    comPesquisa();
+    int aberturas = 0;
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* edit;
+        const char* botao;
+        bool botaoEscondido;
+        int buscas;
+    };
+    const Caso casos[] = {
+        {341, "17", "dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", false, 1},
+        {341, "17", "dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", true, 0},
+        {399, "34", "DBEdit11", "SpeedButton9", false, 1},
+        {399, "34", "DBEdit11", "SpeedButton9", true, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.edit) + (c.botaoEscondido ? " hidden button" : ""));
+        nova(c.banco, c.codigo);
+        w(c.botao)->setHidden(c.botaoEscondido);
+        aberturas = 0;
+        if (c.buscas)
+            tui::modal().when("F_PesquisaGlobal", [&aberturas](ui::Form&) {
+                ++aberturas;
+                return ModalResult::Cancel;
+            });
+        QTest::keyClick(w<ui::DBEdit>(c.edit), Qt::Key_F3);
+        EXPECT_EQ(aberturas, c.buscas);
+        q().cancel();
+    }
+}
