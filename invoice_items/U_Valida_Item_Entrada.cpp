@@ -139,13 +139,13 @@ Situacao leSituacao(const QString& tabela, const QString& chave, const QString& 
 bool validaCredito(platform::db::Field* descricao, double cfop, double codigo, const QString& tabela,
                    const QString& tabelaCfop, const QString& colunaCfop, const QString& recusa)
 {
+    // The lines set at once: each line added parses the statement's parameters again, and
+    // every item's save runs these checks.
     Query q;
-    q.sql().add(u"SELECT T.CODIGO_CREDITO, T.DESCRICAO"_s);
-    q.sql().add(u"  FROM "_s + tabela + u" T"_s);
-    q.sql().add(u"  JOIN "_s + tabelaCfop + u" C ON C."_s + colunaCfop + u" = T.CODIGO_CREDITO"_s);
-    q.sql().add(u" WHERE C.CODIGO_NATUREZA_OPERACAO = :cfop"_s);
-    q.sql().add(u"   AND T.CODIGO_CREDITO = :codigo_credito"_s);
-    q.sql().add(u" ORDER BY T.CODIGO_CREDITO"_s);
+    q.sql().setLines({u"SELECT T.CODIGO_CREDITO, T.DESCRICAO"_s, u"  FROM "_s + tabela + u" T"_s,
+                      u"  JOIN "_s + tabelaCfop + u" C ON C."_s + colunaCfop + u" = T.CODIGO_CREDITO"_s,
+                      u" WHERE C.CODIGO_NATUREZA_OPERACAO = :cfop"_s, u"   AND T.CODIGO_CREDITO = :codigo_credito"_s,
+                      u" ORDER BY T.CODIGO_CREDITO"_s});
     q.paramByName(u"cfop"_s).setAsFloat(cfop);
     q.paramByName(u"codigo_credito"_s).setAsFloat(codigo);
     q.open();
@@ -194,11 +194,10 @@ bool ValidaPisCofinsPessoaFisica(const QString& Cst, double CodigoFornecedor)
 {
     // The entity's kind of person ('F' natural, 'J' legal) is its tipo_pessoa.
     Query q;
-    q.sql().add(u"SELECT E.TIPO_PESSOA TIPO_ENTIDADE, NVL(S.PERMITE_PESSOA_FISICA, 0) PERMITE_PESSOA_FISICA"_s);
-    q.sql().add(u"  FROM korva_ven.entidade E"_s);
-    q.sql().add(u"  JOIN korva_mat.fornecedor F ON F.ID_ENTIDADE = E.ID_ENTIDADE"_s);
-    q.sql().add(u"  JOIN korva_fis.situacao_tributaria_pis_cofins S ON S.CODIGO_SITUACAO_PIS_COFINS = :cst"_s);
-    q.sql().add(u" WHERE F.CODIGO_FORNECEDOR = :codigo_fornecedor"_s);
+    q.sql().setLines({u"SELECT E.TIPO_PESSOA TIPO_ENTIDADE, NVL(S.PERMITE_PESSOA_FISICA, 0) PERMITE_PESSOA_FISICA"_s,
+                      u"  FROM korva_ven.entidade E"_s, u"  JOIN korva_mat.fornecedor F ON F.ID_ENTIDADE = E.ID_ENTIDADE"_s,
+                      u"  JOIN korva_fis.situacao_tributaria_pis_cofins S ON S.CODIGO_SITUACAO_PIS_COFINS = :cst"_s,
+                      u" WHERE F.CODIGO_FORNECEDOR = :codigo_fornecedor"_s});
     q.paramByName(u"cst"_s).setAsString(Cst);
     q.paramByName(u"codigo_fornecedor"_s).setAsFloat(CodigoFornecedor);
     q.open();
