@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -384,6 +385,54 @@ TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
             });
         }
     }
+}
+
+// The CT-e mode list: "Normal", "FS-DA", "SVC-RS", "SVC-SP"; for a company that does not allow
+// FS-DA its item is marked and choosing it goes back to "Normal" with the warning, asking nothing
+// of the manager.
+TEST_F(FachadasGerenciador, ModosDaCTeComFsdaNaoPermitido)
+{
+    for (const int permite : {1, 0}) {
+        SCOPED_TRACE(permite);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET permite_contigencia_fsda = :1 WHERE codigo_empresa = 1"), {permite});
+        abreCTe({7702}, [&](TF_eDoc& j) {
+            auto* combo = j.component<QComboBox>(QStringLiteral("comboModo"));
+            j.carregarModosCTe();   // refilled after the show, as the change to a trip page does
+            QStringList itens;
+            for (int i = 0; i < combo->count(); ++i)
+                itens << combo->itemText(i);
+            EXPECT_EQ(itens, (QStringList{QStringLiteral("Normal"), permite ? QStringLiteral("FS-DA") : QStringLiteral("FS-DA (Desabilitado)"),
+                                          QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")}));
+            if (permite)
+                return;
+            const qsizetype antes = pedidos("/ManagerAPIWeb/cte/modo").size();
+            combo->setCurrentIndex(1);
+            tui::dialogs().expect(MsgKind::Warning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
+            j.comboModoCloseUp();
+            EXPECT_EQ(combo->currentIndex(), 0);
+            EXPECT_EQ(pedidos("/ManagerAPIWeb/cte/modo").size(), antes);
+        });
+    }
+}
+
+// For a company whose country code is 5860 every line the log receives also opens a warning
+// box with it; empty lines open none. Seen through the CT-e mail to a party without address.
+TEST_F(FachadasGerenciador, LinhasDoLogEmCaixaParaOPais5860)
+{
+    autorizadoNoManager(7702);
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.entidade_email WHERE id_entidade = 7701"));
+    abreCTe({7702}, [&](TF_eDoc& j) {
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+        const QString caixa = QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r");
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja reenviar o email da CTe?").answer(ModalResult::Yes);
+        for (const QString& linha : {QStringLiteral("Configurando envio de email..."), QStringLiteral("Carregando parâmetros..."),
+                                     QStringLiteral("Não existe email cadastrado para destinatário: ") + kRemetente + QStringLiteral(", cte :7702")})
+            tui::dialogs().expect(MsgKind::Warning, caixa + linha).answer(ModalResult::Ok);
+        clica(j, "btnReenvia");
+        j.exibirLog(QString());   // an empty line: no box
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
 // The cancellation of manifests and CT-e asks first; No changes nothing and shows no reason
