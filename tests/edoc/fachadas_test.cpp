@@ -91,6 +91,35 @@ protected:
         delete F_eDoc;
         F_eDoc = nullptr;
     }
+    // The manager opened alone on one demo page ("nfe", "nfse", "cte", "mdfe"); `acao` runs while
+    // it is shown.
+    void abrePagina(const QString& pagina, const std::function<void(TF_eDoc&)>& acao)
+    {
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        if (pagina == QLatin1String("nfe")) {
+            F_eDoc->gerenciarNFe(int(conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                                  " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
+                                         .toLongLong()));
+        } else if (pagina == QLatin1String("nfse")) {
+            LimpaClausulaIn(17);
+            InsereClausulaIn(17, 9861);
+            F_eDoc->gerenciarNFSe(17);
+        } else if (pagina == QLatin1String("cte")) {
+            LimpaClausulaIn(15);
+            InsereClausulaIn(15, 7702);
+            F_eDoc->gerenciarCTe();
+        } else {
+            LimpaClausulaIn(16);
+            InsereClausulaIn(16, 5801);
+            F_eDoc->gerenciarMDFe();
+        }
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
     static void clica(TF_eDoc& j, const char* botao) { j.component<platform::ui::SpeedButton>(QString::fromLatin1(botao))->click(); }
     static bool habilitado(TF_eDoc& j, const char* botao) { return j.component<QWidget>(QString::fromLatin1(botao))->isEnabled(); }
     static QStringList linhas(TF_eDoc& j, ResultColor cor)
@@ -304,11 +333,8 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pagina);
-        const QString pagina = QString::fromLatin1(c.pagina);
-        F_eDoc = new TF_eDoc(nullptr);
         bool aberto = false;
-        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
-            auto& j = static_cast<TF_eDoc&>(f);
+        abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
             j.exibirLog(QStringLiteral("linha anterior"));
             if (c.dialogo.isEmpty()) {
                 tui::dialogs().expect(MsgKind::Warning, "Falta Desenvolver!");
@@ -322,28 +348,41 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
             }
             clica(j, "btnInutiliza");
             EXPECT_TRUE(j.RichProgresso()->toPlainText().trimmed().isEmpty()) << "the log is cleared first";
-            return ModalResult::Cancel;
         });
-        if (pagina == QLatin1String("nfe")) {
-            F_eDoc->gerenciarNFe(int(conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
-                                                                  " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
-                                         .toLongLong()));
-        } else if (pagina == QLatin1String("nfse")) {
-            LimpaClausulaIn(17);
-            InsereClausulaIn(17, 9861);
-            F_eDoc->gerenciarNFSe(17);
-        } else if (pagina == QLatin1String("cte")) {
-            LimpaClausulaIn(15);
-            InsereClausulaIn(15, 7702);
-            F_eDoc->gerenciarCTe();
-        } else {
-            LimpaClausulaIn(16);
-            InsereClausulaIn(16, 5801);
-            F_eDoc->gerenciarMDFe();
-        }
         EXPECT_EQ(aberto, !c.dialogo.isEmpty());
-        delete F_eDoc;
-        F_eDoc = nullptr;
+    }
+}
+
+// "Atualiza" asks the service status of the page's kind; on every page it does nothing for a
+// company whose country code is 5860.
+TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
+{
+    struct Caso {
+        const char* pagina;
+        const char* caminho;   // the status request; empty: the NFS-e's, which asks the manager nothing
+    };
+    const QList<Caso> casos{{"nfe", "/ManagerAPIWeb/nfe/status"},
+                            {"cte", "/ManagerAPIWeb/cte/status"},
+                            {"mdfe", "/ManagerAPIWeb/mdfe/status"},
+                            {"nfse", ""}};
+    for (const int pais : {1058, 5860}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.pagina) + " " + std::to_string(pais));
+            abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
+                conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = :1"), {pais});
+                j.TimerAtualizaStatusTimer();   // the cool-down over
+                ASSERT_TRUE(habilitado(j, "btnAtualizaStatus"));
+                const qsizetype antes = pedidos(c.caminho).size();
+                clica(j, "btnAtualizaStatus");
+                if (*c.caminho)
+                    EXPECT_EQ(pedidos(c.caminho).size() - antes, pais == 5860 ? 0 : 1);
+                else   // the NFS-e's status: the environment from the settings, then the cool-down
+                    EXPECT_EQ(habilitado(j, "btnAtualizaStatus"), pais == 5860);
+                if (pais == 5860)
+                    EXPECT_TRUE(j.RichProgresso()->toPlainText().trimmed().isEmpty()) << log(j);
+                conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
+            });
+        }
     }
 }
 
@@ -408,6 +447,126 @@ TEST_F(FachadasGerenciador, CancelamentoDeManifestoECTePerguntaEReabreParametros
     }
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_fis.cte WHERE id_cte = 7702")).toString(), "A");
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao_mdfe FROM korva_fis.mdfe WHERE id_mdfe = 5802")).toString(), "A");
+}
+
+} // namespace
+
+namespace {
+
+// The selection of the visible page as the other operations read it: on the NF-e page the NF-e
+// shown, with its order, the company's print settings and the order's items loaded by reader; on
+// the NFS-e page the NFS-e shown with its receivable title under key 10.
+TEST_F(FachadasGerenciador, SelecaoDaPaginaComOsCamposQueAsOperacoesLeem)
+{
+    const qint64 nfe = conn().scalar(QStringLiteral("SELECT MIN(S.id_nota_fiscal) FROM korva_mat.nota_saida S JOIN korva_nfe.nota_fiscal N"
+                                                    " ON N.id_nota_fiscal = S.id_nota_fiscal WHERE S.sequencial_pedido IS NOT NULL"
+                                                    " AND N.codigo_empresa = 1 AND NVL(N.emitente, 0) = 0"))
+                           .toLongLong();
+    ASSERT_GT(nfe, 0);
+    const QVariant pedido = conn().scalar(QStringLiteral("SELECT MIN(sequencial_pedido) FROM korva_mat.nota_saida WHERE id_nota_fiscal = :1"), {nfe});
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = :1"), {pedido});
+    const int leitor = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido WHERE sequencial_pedido = :1"), {pedido}).toInt();
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET nfe_tarja_cancelada = 1, imprime_documento_pdf = 1 WHERE codigo_empresa = 1"));
+
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        platform::db::Query& sel = static_cast<TF_eDoc&>(f).selecionarNFe();
+        EXPECT_EQ(sel.recordCount(), 1);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger(), nfe);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value().toLongLong(), pedido.toLongLong());
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("QTD_ITENS_LEITOR")).asInteger(), leitor);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger(), 1);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("IMPRIME_DOCUMENTO_PDF")).asInteger(), 1);
+        for (const char* c : {"CTE_IMPORTADO_TERCEIRO", "ID_RECEPCAO_PRODUTO", "SEQUENCIAL_PEDIDO_DESTINO", "FINALIZADA_TRANFERENCIA_PEDIDO",
+                              "BOTAO_TRANFERENCIA_PEDIDO"})
+            EXPECT_EQ(sel.fieldByName(QString::fromLatin1(c)).asInteger(), 0) << c;
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarNFe(int(nfe));
+    delete F_eDoc;
+    F_eDoc = nullptr;
+
+    const QVariant titulo = conn().scalar(QStringLiteral("SELECT MIN(R.sequencial_titulo_receber) FROM korva_fin.relacionamento_titulo_receber R"
+                                                         " JOIN korva_mat.nota_saida S ON S.sequencial_nota_saida = R.sequencial_nota_saida"
+                                                         " WHERE S.id_nota_fiscal = 9861"));
+    ASSERT_FALSE(titulo.isNull()) << "the demo NFS-e 9861 has its receivable title";
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        platform::db::Query& sel = static_cast<TF_eDoc&>(f).selecionarNFe();
+        EXPECT_EQ(sel.recordCount(), 1);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger(), 9861);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT MIN(numero) FROM korva.clausula_in WHERE chave = 10")).toLongLong(), titulo.toLongLong());
+        return ModalResult::Cancel;
+    });
+    LimpaClausulaIn(17);
+    InsereClausulaIn(17, 9861);
+    F_eDoc->gerenciarNFSe(17);
+}
+
+} // namespace
+
+namespace {
+
+// "Cancela" on the NF-e page: an NF-e whose order has a return bulletin is named in an
+// information and left out, which leaves nothing to cancel; otherwise the question, and the
+// reason dialog learns whether an outgoing NF-e is among the selection.
+TEST_F(FachadasGerenciador, CancelamentoDaNFePelaBarra)
+{
+    const qint64 id = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                   " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
+                          .toLongLong();
+    const QString numero = QStringLiteral("%1").arg(
+        conn().scalar(QStringLiteral("SELECT numero_documento FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toLongLong(), 8, 10,
+        QLatin1Char('0'));
+    struct Caso {
+        const char* nome;
+        int tipo;            // tipo_documento of the NF-e
+        bool boletim;        // its order has a return bulletin
+        ModalResult resposta;
+        QString tipoDialogo; // what the reason dialog receives; empty: not shown
+    };
+    const QList<Caso> casos{
+        {"saída", 1, false, ModalResult::Yes, QStringLiteral("1")},
+        {"entrada", 0, false, ModalResult::Yes, QStringLiteral("0")},
+        {"não", 1, false, ModalResult::No, QString()},
+        {"boletim de devolução", 1, true, ModalResult::Yes, QString()},
+    };
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal,"
+                                  " sequencial_pedido) VALUES (891001, 1, :1, 9801)"),
+                   {id});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET tipo_documento = :1 WHERE id_nota_fiscal = :2"), {c.tipo, id});
+        if (c.boletim) {
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_pedido)"
+                                          " VALUES (9802, 9801)"));
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item,"
+                                          " id_boletim_ocorrencia_dev, sequencial_produto) VALUES (9802, 9802, 1)"));
+        }
+        QStringList recebidos;
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& j = static_cast<TF_eDoc&>(f);
+            j.dialogoCancelamento = [&](const QString& tipo) {
+                recebidos << tipo;
+                return DadosCancelamento{};
+            };
+            if (c.boletim) {
+                tui::dialogs().expect(MsgKind::Information, QStringLiteral("Nota fiscal [") + numero + QStringLiteral("] \rcontem Ocorrencia de Devolução"));
+                tui::dialogs().expect(MsgKind::Warning, "Atenção! Selecione uma nota para prosseguir! ");
+            } else {
+                tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar esta(s) NFe(s)?").answer(c.resposta);
+            }
+            clica(j, "btnCancela");
+            EXPECT_TRUE(habilitado(j, "btnCancela"));
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarNFe(int(id));
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        EXPECT_EQ(recebidos, c.tipoDialogo.isEmpty() ? QStringList{} : QStringList{c.tipoDialogo});
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString(), "A");
 }
 
 } // namespace
