@@ -44,6 +44,7 @@ protected:
     FakeManager manager;
     QStringList chavesPedidas;   // the RPS numbers the key dialog was shown with
     QList<int> boletosGerados;   // each run of the boleto window, by its operation
+    bool janelaDeBoletos = false;   // the boleto window runs itself instead of being counted
 
     void SetUp() override
     {
@@ -81,10 +82,11 @@ protected:
             conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (17, :1)"), {id});
         F_eDoc = new TF_eDoc(nullptr);
         F_eDoc->informaChaveNFSe = [this](const QString& rps) { chavesPedidas << rps; };
-        F_eDoc->gerarBoletosJanela = [this](auto&, auto operacao) {
-            boletosGerados << int(operacao);
-            return true;
-        };
+        if (!janelaDeBoletos)
+            F_eDoc->gerarBoletosJanela = [this](auto&, auto operacao) {
+                boletosGerados << int(operacao);
+                return true;
+            };
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
@@ -280,6 +282,31 @@ TEST_F(GerenciadorNFSe, EnvioGeraOsBoletosDosTitulosDaNota)
     abre({9861}, [&](TF_eDoc& j) { j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click(); });
     EXPECT_EQ(situacao(9861), "P");
     EXPECT_TRUE(boletosGerados.isEmpty());
+}
+
+// The demo's road: the note's boleto made, stored and printed by the boleto window itself.
+TEST_F(GerenciadorNFSe, BoletoDaNotaPelaJanelaDeBoletos)
+{
+    qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "chave-de-teste-da-instalacao-0123456789");
+    const boleto::AcoesArquivo guardadas = boleto::acoesArquivo();
+    QStringList pdfs;
+    boleto::acoesArquivo().imprime = [&](const QString& f) { pdfs << f; return true; };
+    boleto::acoesArquivo().abre = [&](const QString& f) { pdfs << f; return true; };
+    janelaDeBoletos = true;
+    // Account 12 is under homologation: the boleto says so.
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!"));
+    abre({9861}, [&](TF_eDoc& j) {
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Geração dos Boletos Concluída...")))
+            << j.RichProgresso()->toPlainText().toStdString();
+    });
+    boleto::acoesArquivo() = guardadas;
+    qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+    EXPECT_EQ(situacao(9861), "A");
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 9861"))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(pdfs.isEmpty()) << "the boleto's PDF";
 }
 
 // Resolve: found by the integration id it takes the manager's verdict; known neither by it nor
