@@ -30,11 +30,12 @@ for d in "${!row[@]}"; do
   [ -d "$d" ] || continue
   while IFS= read -r hit; do
     file=${hit%%:*}
-    target=$(sed -E 's/.*#include *"([a-z_]+)\/.*/\1/' <<<"$hit")
+    [[ $hit =~ (#[[:space:]]*include[[:space:]]*\"([a-z_]+)/[^\"]*\") ]] || continue
+    target=${BASH_REMATCH[2]}
     [ "$target" = "$d" ] && continue
     [ -n "${row[$target]:-}" ] || continue
     if [ "${row[$target]}" -le "${row[$d]}" ]; then
-      echo "$file: $(sed -E 's/.*(#include *"[^"]*").*/\1/' <<<"$hit")"
+      echo "$file: ${BASH_REMATCH[1]}"
       found=1
     fi
   done < <(grep -rnE '^\s*#\s*include *"[a-z_]+/' "$d" --include='*.h' --include='*.cpp' --include='*.inc' || true)
