@@ -606,6 +606,38 @@ TEST_F(EditorNaJanela, MostrarANotaPoeAOperacaoDaPrimeiraLinhaDeImposto)
     }
 }
 
+// A click on a tax row whose operation is not the one in the box puts its code in the box and
+// the operation's name (not its description) beside it; a row of the box's own code changes
+// nothing.
+TEST_F(EditorNaJanela, CliqueNaLinhaDeImpostoPoeAOperacaoNaCaixa)
+{
+    const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4149").toDouble();
+    conn().execute("UPDATE korva_mat.natureza_operacao SET nome = 'COMPRA P/ COMERCIALIZACAO (NOME)' WHERE codigo_natureza_operacao = 1102");
+    noEditor([&] {
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        QCoreApplication::processEvents();
+        auto* vista = controle<QWidget>("view_Tributacao")->findChild<QTableView*>();
+        ASSERT_NE(vista, nullptr);
+        ASSERT_GT(vista->model()->rowCount(), 0);
+        auto* caixa = controle<QComboBox>("Edit1");
+        auto* nome = controle<QLabel>("Label32");
+        const QRect celula = vista->visualRect(vista->model()->index(0, 1));
+        for (const char* antes : {"", "1403"}) {
+            SCOPED_TRACE(antes);
+            caixa->setCurrentText(QString::fromLatin1(antes));
+            nome->clear();
+            QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celula.center());
+            EXPECT_EQ(caixa->currentText(), QStringLiteral("1102"));
+            EXPECT_EQ(nome->text(), QStringLiteral("COMPRA P/ COMERCIALIZACAO (NOME)"));
+        }
+        nome->setText(QStringLiteral("inalterado"));
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celula.center());
+        EXPECT_EQ(nome->text(), QStringLiteral("inalterado"));
+    });
+    duploCliqueNaNota(nota);
+}
+
 // The other taxes are read again whenever "Imp&ostos" is entered: a withholding written while
 // the invoice is open shows when the user comes back to the tab.
 TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
