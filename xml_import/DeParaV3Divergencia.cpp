@@ -215,6 +215,7 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
     q.open();
     editor->solicita_boletim_ocorrencia = 0;
     TF_Nota_Entrada_Detalhe_Item_Novo& e = itens->ItemEditor();
+    const MemoriaCadeiaComplementos cadeia;
     for (q.first(); !q.eof(); q.next()) {
         e.MainTable = &q;
         if (F_Nota_Entrada_Novo)

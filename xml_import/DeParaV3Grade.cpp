@@ -321,7 +321,9 @@ void editavel(ui::Grid* grade, const char* coluna, bool sim)
 {
     if (!grade)
         return;
-    if (ui::GridColumn* c = grade->column(QString::fromLatin1(coluna))) {
+    // The grid's rows are rebuilt only when the column's lock changes: the mapping pass sets
+    // the same locks for every item.
+    if (ui::GridColumn* c = grade->column(QString::fromLatin1(coluna)); c && c->readOnly == sim) {
         c->readOnly = !sim;
         grade->columnsChanged();
     }
