@@ -387,6 +387,8 @@ public:
     bool verificaSelecaoCancelamentoCTe(platform::db::Query& ctes);
     QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
     void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
+    // True when a receivable title of the CT-e has an amount received (its cancellation is refused).
+    bool cteComTituloRecebido(double id_cte);
     void gerenciaCancelamentoCTe(platform::db::Query& ctes);
     void Q_CteAfterOpen(platform::db::Dataset& q);
     // A row of another trip on the trip page: that trip's manifests on the MDF-e page.

@@ -970,19 +970,20 @@ void gravaCancelamentoCTe(double id_cte, const QString& protocolo, const QString
                                  {protocolo.isEmpty() ? QVariant() : QVariant(protocolo), justificativa, UsuarioAtual().trimmed(), id_cte});
 }
 
-// True when a receivable title of the CT-e has been settled.
-bool tituloReceberBaixadoCTe(double id_cte)
+} // namespace
+
+bool TF_eDoc::cteComTituloRecebido(double id_cte)
 {
+    // The amount received of a title is its value less what is still open today.
     return db::mainConnection()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_titulo_receber CT JOIN korva_fin.titulo_receber T"
                                       " ON T.SEQUENCIAL_TITULO_RECEBER = CT.SEQUENCIAL_TITULO_RECEBER"
-                                      " WHERE CT.ID_CTE = :1 AND T.DATA_BAIXA IS NOT NULL"),
+                                      " WHERE CT.ID_CTE = :1"
+                                      "   AND T.VALOR - NVL(korva_fin.pkg_titulo_receber.valor_aberto(T.SEQUENCIAL_TITULO_RECEBER, SYSDATE), 0) > 0"),
                        {id_cte})
                .toInt()
            > 0;
 }
-
-} // namespace
 
 void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
 {
@@ -1005,7 +1006,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
                               + situacaoMDFe + QStringLiteral("\"!"));
         return;
     }
-    if (tituloReceberBaixadoCTe(id_cte)) {
+    if (cteComTituloRecebido(id_cte)) {
         ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a"
                                              " baixa do Titulo se quiser continuar o Cancelamento!"));
         return;

@@ -128,6 +128,19 @@ TEST_F(CancelamentoCTe, RecusadoAntesDeQualquerMudanca)
     }
 }
 
+// A receivable title still open (nothing received) does not keep the CT-e from being cancelled.
+TEST_F(CancelamentoCTe, TituloEmAbertoNaoImpede)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.mdfe_documento WHERE id_cte = 7702"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, valor)"
+                                  " VALUES (77021, 1, 201, 1500)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_titulo_receber (id_cte, sequencial_titulo_receber) VALUES (7702, 77021)"));
+    confirmaPergunta();
+    cancela();
+    EXPECT_EQ(cancelamentosPostados(), 1);
+    EXPECT_EQ(coluna("situacao").toString(), "C");
+}
+
 // The request carries the key, the justification, the issuer's time zone, CNPJ and group; the
 // manager's protocol is recorded with C.
 TEST_F(CancelamentoCTe, PedidoAoManager)

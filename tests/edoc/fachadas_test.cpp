@@ -411,3 +411,123 @@ TEST_F(FachadasGerenciador, CancelamentoDeManifestoECTePerguntaEReabreParametros
 }
 
 } // namespace
+
+namespace {
+
+// The selection of the visible page as the other operations read it: on the NF-e page the NF-e
+// shown, with its order, the company's print settings and the order's items loaded by reader; on
+// the NFS-e page the NFS-e shown with its receivable title under key 10.
+TEST_F(FachadasGerenciador, SelecaoDaPaginaComOsCamposQueAsOperacoesLeem)
+{
+    const qint64 nfe = conn().scalar(QStringLiteral("SELECT MIN(S.id_nota_fiscal) FROM korva_mat.nota_saida S JOIN korva_nfe.nota_fiscal N"
+                                                    " ON N.id_nota_fiscal = S.id_nota_fiscal WHERE S.sequencial_pedido IS NOT NULL"
+                                                    " AND N.codigo_empresa = 1 AND NVL(N.emitente, 0) = 0"))
+                           .toLongLong();
+    ASSERT_GT(nfe, 0);
+    const QVariant pedido = conn().scalar(QStringLiteral("SELECT MIN(sequencial_pedido) FROM korva_mat.nota_saida WHERE id_nota_fiscal = :1"), {nfe});
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = :1"), {pedido});
+    const int leitor = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido WHERE sequencial_pedido = :1"), {pedido}).toInt();
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET nfe_tarja_cancelada = 1, imprime_documento_pdf = 1 WHERE codigo_empresa = 1"));
+
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        platform::db::Query& sel = static_cast<TF_eDoc&>(f).selecionarNFe();
+        EXPECT_EQ(sel.recordCount(), 1);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger(), nfe);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value().toLongLong(), pedido.toLongLong());
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("QTD_ITENS_LEITOR")).asInteger(), leitor);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger(), 1);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("IMPRIME_DOCUMENTO_PDF")).asInteger(), 1);
+        for (const char* c : {"CTE_IMPORTADO_TERCEIRO", "ID_RECEPCAO_PRODUTO", "SEQUENCIAL_PEDIDO_DESTINO", "FINALIZADA_TRANFERENCIA_PEDIDO",
+                              "BOTAO_TRANFERENCIA_PEDIDO"})
+            EXPECT_EQ(sel.fieldByName(QString::fromLatin1(c)).asInteger(), 0) << c;
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarNFe(int(nfe));
+    delete F_eDoc;
+    F_eDoc = nullptr;
+
+    const QVariant titulo = conn().scalar(QStringLiteral("SELECT MIN(R.sequencial_titulo_receber) FROM korva_fin.relacionamento_titulo_receber R"
+                                                         " JOIN korva_mat.nota_saida S ON S.sequencial_nota_saida = R.sequencial_nota_saida"
+                                                         " WHERE S.id_nota_fiscal = 9861"));
+    ASSERT_FALSE(titulo.isNull()) << "the demo NFS-e 9861 has its receivable title";
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        platform::db::Query& sel = static_cast<TF_eDoc&>(f).selecionarNFe();
+        EXPECT_EQ(sel.recordCount(), 1);
+        EXPECT_EQ(sel.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger(), 9861);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT MIN(numero) FROM korva.clausula_in WHERE chave = 10")).toLongLong(), titulo.toLongLong());
+        return ModalResult::Cancel;
+    });
+    LimpaClausulaIn(17);
+    InsereClausulaIn(17, 9861);
+    F_eDoc->gerenciarNFSe(17);
+}
+
+} // namespace
+
+namespace {
+
+// "Cancela" on the NF-e page: an NF-e whose order has a return bulletin is named in an
+// information and left out, which leaves nothing to cancel; otherwise the question, and the
+// reason dialog learns whether an outgoing NF-e is among the selection.
+TEST_F(FachadasGerenciador, CancelamentoDaNFePelaBarra)
+{
+    const qint64 id = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                   " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
+                          .toLongLong();
+    const QString numero = QStringLiteral("%1").arg(
+        conn().scalar(QStringLiteral("SELECT numero_documento FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toLongLong(), 8, 10,
+        QLatin1Char('0'));
+    struct Caso {
+        const char* nome;
+        int tipo;            // tipo_documento of the NF-e
+        bool boletim;        // its order has a return bulletin
+        ModalResult resposta;
+        QString tipoDialogo; // what the reason dialog receives; empty: not shown
+    };
+    const QList<Caso> casos{
+        {"saída", 1, false, ModalResult::Yes, QStringLiteral("1")},
+        {"entrada", 0, false, ModalResult::Yes, QStringLiteral("0")},
+        {"não", 1, false, ModalResult::No, QString()},
+        {"boletim de devolução", 1, true, ModalResult::Yes, QString()},
+    };
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal,"
+                                  " sequencial_pedido) VALUES (891001, 1, :1, 9801)"),
+                   {id});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET tipo_documento = :1 WHERE id_nota_fiscal = :2"), {c.tipo, id});
+        if (c.boletim) {
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_pedido)"
+                                          " VALUES (9802, 9801)"));
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item,"
+                                          " id_boletim_ocorrencia_dev, sequencial_produto) VALUES (9802, 9802, 1)"));
+        }
+        QStringList recebidos;
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& j = static_cast<TF_eDoc&>(f);
+            j.dialogoCancelamento = [&](const QString& tipo) {
+                recebidos << tipo;
+                return DadosCancelamento{};
+            };
+            if (c.boletim) {
+                tui::dialogs().expect(MsgKind::Information, QStringLiteral("Nota fiscal [") + numero + QStringLiteral("] \rcontem Ocorrencia de Devolução"));
+                tui::dialogs().expect(MsgKind::Warning, "Atenção! Selecione uma nota para prosseguir! ");
+            } else {
+                tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar esta(s) NFe(s)?").answer(c.resposta);
+            }
+            clica(j, "btnCancela");
+            EXPECT_TRUE(habilitado(j, "btnCancela"));
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarNFe(int(id));
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        EXPECT_EQ(recebidos, c.tipoDialogo.isEmpty() ? QStringList{} : QStringList{c.tipoDialogo});
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString(), "A");
+}
+
+} // namespace
