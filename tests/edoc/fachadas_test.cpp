@@ -91,6 +91,35 @@ protected:
         delete F_eDoc;
         F_eDoc = nullptr;
     }
+    // The manager opened alone on one demo page ("nfe", "nfse", "cte", "mdfe"); `acao` runs while
+    // it is shown.
+    void abrePagina(const QString& pagina, const std::function<void(TF_eDoc&)>& acao)
+    {
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        if (pagina == QLatin1String("nfe")) {
+            F_eDoc->gerenciarNFe(int(conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                                  " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
+                                         .toLongLong()));
+        } else if (pagina == QLatin1String("nfse")) {
+            LimpaClausulaIn(17);
+            InsereClausulaIn(17, 9861);
+            F_eDoc->gerenciarNFSe(17);
+        } else if (pagina == QLatin1String("cte")) {
+            LimpaClausulaIn(15);
+            InsereClausulaIn(15, 7702);
+            F_eDoc->gerenciarCTe();
+        } else {
+            LimpaClausulaIn(16);
+            InsereClausulaIn(16, 5801);
+            F_eDoc->gerenciarMDFe();
+        }
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
     static void clica(TF_eDoc& j, const char* botao) { j.component<platform::ui::SpeedButton>(QString::fromLatin1(botao))->click(); }
     static bool habilitado(TF_eDoc& j, const char* botao) { return j.component<QWidget>(QString::fromLatin1(botao))->isEnabled(); }
     static QStringList linhas(TF_eDoc& j, ResultColor cor)
@@ -304,11 +333,8 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pagina);
-        const QString pagina = QString::fromLatin1(c.pagina);
-        F_eDoc = new TF_eDoc(nullptr);
         bool aberto = false;
-        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
-            auto& j = static_cast<TF_eDoc&>(f);
+        abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
             j.exibirLog(QStringLiteral("linha anterior"));
             if (c.dialogo.isEmpty()) {
                 tui::dialogs().expect(MsgKind::Warning, "Falta Desenvolver!");
@@ -322,28 +348,41 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
             }
             clica(j, "btnInutiliza");
             EXPECT_TRUE(j.RichProgresso()->toPlainText().trimmed().isEmpty()) << "the log is cleared first";
-            return ModalResult::Cancel;
         });
-        if (pagina == QLatin1String("nfe")) {
-            F_eDoc->gerenciarNFe(int(conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
-                                                                  " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
-                                         .toLongLong()));
-        } else if (pagina == QLatin1String("nfse")) {
-            LimpaClausulaIn(17);
-            InsereClausulaIn(17, 9861);
-            F_eDoc->gerenciarNFSe(17);
-        } else if (pagina == QLatin1String("cte")) {
-            LimpaClausulaIn(15);
-            InsereClausulaIn(15, 7702);
-            F_eDoc->gerenciarCTe();
-        } else {
-            LimpaClausulaIn(16);
-            InsereClausulaIn(16, 5801);
-            F_eDoc->gerenciarMDFe();
-        }
         EXPECT_EQ(aberto, !c.dialogo.isEmpty());
-        delete F_eDoc;
-        F_eDoc = nullptr;
+    }
+}
+
+// "Atualiza" asks the service status of the page's kind; on every page it does nothing for a
+// company whose country code is 5860.
+TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
+{
+    struct Caso {
+        const char* pagina;
+        const char* caminho;   // the status request; empty: the NFS-e's, which asks the manager nothing
+    };
+    const QList<Caso> casos{{"nfe", "/ManagerAPIWeb/nfe/status"},
+                            {"cte", "/ManagerAPIWeb/cte/status"},
+                            {"mdfe", "/ManagerAPIWeb/mdfe/status"},
+                            {"nfse", ""}};
+    for (const int pais : {1058, 5860}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.pagina) + " " + std::to_string(pais));
+            abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
+                conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = :1"), {pais});
+                j.TimerAtualizaStatusTimer();   // the cool-down over
+                ASSERT_TRUE(habilitado(j, "btnAtualizaStatus"));
+                const qsizetype antes = pedidos(c.caminho).size();
+                clica(j, "btnAtualizaStatus");
+                if (*c.caminho)
+                    EXPECT_EQ(pedidos(c.caminho).size() - antes, pais == 5860 ? 0 : 1);
+                else   // the NFS-e's status: the environment from the settings, then the cool-down
+                    EXPECT_EQ(habilitado(j, "btnAtualizaStatus"), pais == 5860);
+                if (pais == 5860)
+                    EXPECT_TRUE(j.RichProgresso()->toPlainText().trimmed().isEmpty()) << log(j);
+                conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
+            });
+        }
     }
 }
 
