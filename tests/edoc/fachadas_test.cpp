@@ -386,6 +386,26 @@ TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
     }
 }
 
+// For a company whose country code is 5860 every line the log receives also opens a warning
+// box with it; empty lines open none. Seen through the CT-e mail to a party without address.
+TEST_F(FachadasGerenciador, LinhasDoLogEmCaixaParaOPais5860)
+{
+    autorizadoNoManager(7702);
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.entidade_email WHERE id_entidade = 7701"));
+    abreCTe({7702}, [&](TF_eDoc& j) {
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+        const QString caixa = QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r");
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja reenviar o email da CTe?").answer(ModalResult::Yes);
+        for (const QString& linha : {QStringLiteral("Configurando envio de email..."), QStringLiteral("Carregando parâmetros..."),
+                                     QStringLiteral("Não existe email cadastrado para destinatário: ") + kRemetente + QStringLiteral(", cte :7702")})
+            tui::dialogs().expect(MsgKind::Warning, caixa + linha).answer(ModalResult::Ok);
+        clica(j, "btnReenvia");
+        j.exibirLog(QString());   // an empty line: no box
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
 // The cancellation of manifests and CT-e asks first; No changes nothing and shows no reason
 // dialog; Yes reopens the sales settings for the company of the current document before the
 // reason dialog.
