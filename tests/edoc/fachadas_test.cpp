@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -383,6 +384,34 @@ TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
                 conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
             });
         }
+    }
+}
+
+// The CT-e mode list: "Normal", "FS-DA", "SVC-RS", "SVC-SP"; for a company that does not allow
+// FS-DA its item is marked and choosing it goes back to "Normal" with the warning, asking nothing
+// of the manager.
+TEST_F(FachadasGerenciador, ModosDaCTeComFsdaNaoPermitido)
+{
+    for (const int permite : {1, 0}) {
+        SCOPED_TRACE(permite);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET permite_contigencia_fsda = :1 WHERE codigo_empresa = 1"), {permite});
+        abreCTe({7702}, [&](TF_eDoc& j) {
+            auto* combo = j.component<QComboBox>(QStringLiteral("comboModo"));
+            j.carregarModosCTe();   // refilled after the show, as the change to a trip page does
+            QStringList itens;
+            for (int i = 0; i < combo->count(); ++i)
+                itens << combo->itemText(i);
+            EXPECT_EQ(itens, (QStringList{QStringLiteral("Normal"), permite ? QStringLiteral("FS-DA") : QStringLiteral("FS-DA (Desabilitado)"),
+                                          QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")}));
+            if (permite)
+                return;
+            const qsizetype antes = pedidos("/ManagerAPIWeb/cte/modo").size();
+            combo->setCurrentIndex(1);
+            tui::dialogs().expect(MsgKind::Warning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
+            j.comboModoCloseUp();
+            EXPECT_EQ(combo->currentIndex(), 0);
+            EXPECT_EQ(pedidos("/ManagerAPIWeb/cte/modo").size(), antes);
+        });
     }
 }
 
