@@ -296,6 +296,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         demo::edocFaturamento(*conn);
+        demo::edocEnvioRomaneio(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

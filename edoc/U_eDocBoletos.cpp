@@ -264,10 +264,13 @@ void TF_eDoc::reabrirNotasPlugBoleto(RoteiroPlugBoleto& r)
                 InsereClausulaIn(13, double(romaneios.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger()));
         r.Q_NotasPlugBoleto.close();
         r.Q_NotasPlugBoleto.open();
-    } else if (p.TabSheetNFe->tabVisible()) {
+    } else if (p.TabSheetNFe->tabVisible() || p.TabSheetNFSe->tabVisible()) {
+        // The NFS-e page's service invoice stands where the NF-e page's invoice does: without
+        // it the boleto data would hold every open title of the database.
+        db::Query& lista = p.TabSheetNFe->tabVisible() ? p.Q_NFe : p.Q_NFSe;
         r.Q_NotaSaidaPlugBoleto.close();
         r.Q_NotaSaidaPlugBoleto.paramByName(QStringLiteral("ID_NOTA_FISCAL"))
-            .setAsFloat(p.Q_NFe.active() && !p.Q_NFe.isEmpty() ? p.Q_NFe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat() : 0);
+            .setAsFloat(lista.active() && !lista.isEmpty() ? lista.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat() : 0);
         r.Q_NotaSaidaPlugBoleto.open();
     }
 }
@@ -286,7 +289,7 @@ void TF_eDoc::reabrirParametrosPlugBoleto(RoteiroPlugBoleto& r)
                 InsereClausulaIn(9, r.Q_NotasPlugBoleto.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat());
         AlternaTrechoSQL(q, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
         AlternaTrechoSQL(q, {QStringLiteral("CRITERIO-01")}, true);
-    } else if (p.TabSheetNFe->tabVisible()) {
+    } else if (p.TabSheetNFe->tabVisible() || p.TabSheetNFSe->tabVisible()) {
         LimpaClausulaIn(10);
         if (r.Q_NotaSaidaPlugBoleto.active())
             for (r.Q_NotaSaidaPlugBoleto.first(); !r.Q_NotaSaidaPlugBoleto.eof(); r.Q_NotaSaidaPlugBoleto.next())

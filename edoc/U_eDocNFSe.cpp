@@ -326,6 +326,14 @@ void TF_eDoc::enviarNFSe(db::Query& selecao)
         limpaLog();
         enviarLoteNFSe(selecao);
         exibirLog(QString());
+        // The boletos of the authorised notes' titles; a failure there is a red line.
+        try {
+            gerarBoletosNFe(selecao);
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
         remarcarSelecaoNFSe(selecao);
     } catch (const db::Abort&) {
         throw;

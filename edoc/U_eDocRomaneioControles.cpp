@@ -27,11 +27,11 @@ const QString kSqlControleICMSSTRetidoSaida = QStringLiteral(
     "                  AND I.CODIGO_MATERIAL = C.CODIGO_MATERIAL)"
     " ORDER BY C.ID_CONTROLE_ICMSST_RETIDO");
 
-// For the incoming item, the units the other outgoing invoices left (its quantity less all
-// they used) and their first control row.
+// For the incoming item, the units the other outgoing invoices left (the item's quantity less
+// all they used) and their first control row.
 const QString kSqlUnidadesDisponiveisICMSST = QStringLiteral(
     "SELECT MIN(C.ID_CONTROLE_ICMSST_RETIDO) ID_CONTROLE,"
-    "       (SELECT SUM(NVL(I.QUANTIDADE_UND, 0)) FROM KORVA_MAT.ITEM_ENTRADA I"
+    "       (SELECT SUM(NVL(I.QUANTIDADE, 0)) FROM KORVA_MAT.ITEM_ENTRADA I"
     "         WHERE I.SEQUENCIAL_NOTA_ENTRADA = :entrada AND I.CODIGO_MATERIAL = :material)"
     "       - SUM(NVL(C.UNIDADES_UTILIZADAS, 0)) DISPONIVEIS"
     "  FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO C"

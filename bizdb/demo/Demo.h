@@ -178,5 +178,7 @@ void edocFormulario(platform::db::Connection& c);
 void edocNFSe(platform::db::Connection& c);
 // Load 5621 whose billing can be undone: an order in typing, one authorised, a redelivery.
 void edocFaturamento(platform::db::Connection& c);
+// The load a new user sends: load 5960 with two NF-e in typing, titles, Supplier Pay and traceability.
+void edocEnvioRomaneio(platform::db::Connection& c);
 
 } // namespace bizdb::demo

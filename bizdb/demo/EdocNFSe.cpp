@@ -29,8 +29,10 @@ void edocNFSe(platform::db::Connection& c)
         "INSERT INTO korva_mat.item_nota_servico (sequencial_item_nota_servico, sequencial_nota_saida, id_item_nota, quantidade,"
         " valor_unitario, valor_total, base_pis, aliquota_pis, base_cofins, aliquota_cofins, csll, irrf, inss, aliquota_issqn_nfe, descricao, unidade)"
         " VALUES (9861, 9861, 9861, 120, 20.8333333333, 2500, 2500, 0.65, 2500, 3, 1, 1.5, 0, 5, 'SERVICO DE DESOSSA DE CARCACAS', 'UN')",
+        // a boleto of Bradesco's account 12 (remittance SM) after the send
         "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo, data_emissao,"
-        " data_vencimento, valor) VALUES (9861, 1, 201, '861/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 2500)",
+        " data_vencimento, valor, codigo_banco, sequencial_conta_corrente, id_especie_cobranca)"
+        " VALUES (9861, 1, 201, '861/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 2500, 237, 12, 5913)",
         "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9861, 9861)",
     };
     for (const char* l : linhas)

@@ -423,10 +423,11 @@ class ControlesRomaneio : public korva::test::BizDbTest {
 protected:
     void SetUp() override
     {
-        // Incoming invoice 4148's material 1001 with 100 units of withheld ICMS-ST: invoice 8001
-        // used 30 of them, invoice 8002 50; 8002's row still says 20 were left to it.
+        // Incoming invoice 4148's material 1001 with 100 units of withheld ICMS-ST (the item's
+        // quantity; its 4 packing units do not count): invoice 8001 used 30 of them, invoice
+        // 8002 50; 8002's row still says 20 were left to it.
         conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
-                                      " codigo_material, quantidade_und) VALUES (922701, 922700, 1001, 100)"));
+                                      " codigo_material, quantidade, quantidade_und) VALUES (922701, 922700, 1001, 100, 4)"));
         conn().execute(QStringLiteral("INSERT INTO korva_ven.controle_icmsst_retido (id_controle_icmsst_retido, sequencial_nota_entrada,"
                                       " sequencial_nota_saida, codigo_material, unidades_utilizadas, unidades_disponiveis)"
                                       " VALUES (1, 922700, 8001, 1001, 30, 70)"));

@@ -7,6 +7,7 @@
 #include "tests/support/manager/FakeManagerNFSe.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "boletos/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_Inutilizacao_eDoc.h"
 
@@ -42,6 +43,8 @@ class GerenciadorNFSe : public korva::test::BizDbTest {
 protected:
     FakeManager manager;
     QStringList chavesPedidas;   // the RPS numbers the key dialog was shown with
+    QList<int> boletosGerados;   // each run of the boleto window, by its operation
+    bool janelaDeBoletos = false;   // the boleto window runs itself instead of being counted
 
     void SetUp() override
     {
@@ -79,6 +82,11 @@ protected:
             conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (17, :1)"), {id});
         F_eDoc = new TF_eDoc(nullptr);
         F_eDoc->informaChaveNFSe = [this](const QString& rps) { chavesPedidas << rps; };
+        if (!janelaDeBoletos)
+            F_eDoc->gerarBoletosJanela = [this](auto&, auto operacao) {
+                boletosGerados << int(operacao);
+                return true;
+            };
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
@@ -235,6 +243,70 @@ TEST_F(GerenciadorNFSe, RespostaDoEnvioLinhaALinha)
         F_eDoc = nullptr;
         EXPECT_TRUE(tui::takeErrors().isEmpty());
     }
+}
+
+// After the send the authorised notes' titles get their boletos, on the road of the account of
+// the page's own note: another open title of the database does not choose it.
+TEST_F(GerenciadorNFSe, EnvioGeraOsBoletosDosTitulosDaNota)
+{
+    // An open title of an earlier invoice on the platform's account (remittance PA).
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,"
+                                  " situacao, codigo_cliente, data_emissao, valor_total) VALUES (9863, 1, 1, '1', 'NFE', 'I', 5902,"
+                                  " TRUNC(SYSDATE), 90)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                                  " numero_titulo, parcela, data_emissao, data_vencimento, valor, codigo_banco, sequencial_conta_corrente,"
+                                  " id_especie_cobranca) VALUES (9863, 1, 5902, '1-1', '001', TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, 90, 237,"
+                                  " 13, 5914)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)"
+                                  " VALUES (9863, 9863)"));
+    abre({9861}, [&](TF_eDoc& j) {
+        EXPECT_EQ(j.retornaTipoRemessa(), "SM");
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Geração dos Boletos Concluída...")))
+            << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << linhas(j, ResultColor::Red).join(u'\n').toStdString();
+    });
+    EXPECT_EQ(situacao(9861), "A");
+    EXPECT_EQ(boletosGerados, QList<int>{int(TOperacaoBoleto::opEnviar)});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave IN (7, 9, 10, 12, 13)")).toInt(), 0);
+
+    // A note the send leaves in processing gets no boleto.
+    boletosGerados.clear();
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal = 9861"));
+    FakeManager m;
+    m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
+    conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+    m.nfse().vereditos(QStringLiteral("9861"), {{QStringLiteral("REGISTRADA"), QStringLiteral("Aguardando a prefeitura")}});
+    delete F_eDoc;
+    F_eDoc = nullptr;
+    abre({9861}, [&](TF_eDoc& j) { j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click(); });
+    EXPECT_EQ(situacao(9861), "P");
+    EXPECT_TRUE(boletosGerados.isEmpty());
+}
+
+// The demo's road: the note's boleto made, stored and printed by the boleto window itself.
+TEST_F(GerenciadorNFSe, BoletoDaNotaPelaJanelaDeBoletos)
+{
+    qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "chave-de-teste-da-instalacao-0123456789");
+    const boleto::AcoesArquivo guardadas = boleto::acoesArquivo();
+    QStringList pdfs;
+    boleto::acoesArquivo().imprime = [&](const QString& f) { pdfs << f; return true; };
+    boleto::acoesArquivo().abre = [&](const QString& f) { pdfs << f; return true; };
+    janelaDeBoletos = true;
+    // Account 12 is under homologation: the boleto says so.
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!"));
+    abre({9861}, [&](TF_eDoc& j) {
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Geração dos Boletos Concluída...")))
+            << j.RichProgresso()->toPlainText().toStdString();
+    });
+    boleto::acoesArquivo() = guardadas;
+    qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+    EXPECT_EQ(situacao(9861), "A");
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 9861"))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(pdfs.isEmpty()) << "the boleto's PDF";
 }
 
 // Resolve: found by the integration id it takes the manager's verdict; known neither by it nor

@@ -132,4 +132,73 @@ TEST_F(RoteiroRomaneio, EnvioDaNotaDoRomaneio5001)
     EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 8001")).toString(), "I");
 }
 
+// The demo's own send road, as a new user walks it on an untouched demo database: load 5960's
+// NF-e 59060 (a Supplier Pay customer in the traceability, two titles on the SM account) is
+// ticked and sent; then 59061, still in typing, has its billing undone.
+TEST_F(RoteiroRomaneio, EnvioDoRomaneioDeDemonstracao5960)
+{
+    const QString sqlTitulos = QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber t JOIN korva_fin.relacionamento_titulo_receber r"
+                                              " ON r.sequencial_titulo_receber = t.sequencial_titulo_receber WHERE r.sequencial_nota_saida = 8960");
+    ASSERT_EQ(valor(sqlTitulos).toInt(), 2);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT SUM(t.valor) FROM korva_fin.titulo_receber t JOIN korva_fin.relacionamento_titulo_receber r"
+                                          " ON r.sequencial_titulo_receber = t.sequencial_titulo_receber WHERE r.sequencial_nota_saida = 8960"))
+                         .toDouble(),
+                     valor(QStringLiteral("SELECT valor_total FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59060")).toDouble());
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT SUM(valor_total) FROM korva_nfe.item_nota WHERE id_nota_fiscal = 59060")).toDouble(),
+                     valor(QStringLiteral("SELECT valor_total FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59060")).toDouble());
+    const QString sqlEmailRastreio = QStringLiteral("SELECT COUNT(*) FROM korva.notificacao WHERE destinatario = 'qualidade@valeverde.com.br'");
+    const int emailsAntes = valor(sqlEmailRastreio).toInt();
+    for (int i = 0; i < 2; ++i)
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!"));
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, 5960);
+    F_eDoc = new TF_eDoc(nullptr);
+    const auto marca = [](TF_eDoc& j, int id) {
+        platform::db::Query& q = j.retornaQueryAtiva();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger() == id);
+            q.post();
+        }
+    };
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        EXPECT_EQ(j.retornaQueryAtiva().recordCount(), 2);
+        marca(j, 59060);
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
+        const QStringList verdes = linhasLog(j, ResultColor::Green);
+        const QString log = j.RichProgresso()->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("Supplier Pay - Validando Pré-Autorizações...NFE 15960"))) << log.toStdString();
+        EXPECT_FALSE(verdes.filter(QStringLiteral("15960")).isEmpty()) << log.toStdString();
+        for (const char* passo : {"Supplier Pay - Pré-Autorizações - Ok", "Supplier Pay - Faturamento OK", "Supplier Pay - Boletos Ok",
+                                  "Geração dos Boletos Concluída..."})
+            EXPECT_TRUE(verdes.contains(QString::fromUtf8(passo))) << passo << "\n" << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: 5960"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Iniciando o envio do XML da Safe Trace... Romaneio: 5960"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("DLLSafeTrace não localizada"))) << log.toStdString();
+
+        marca(j, 59061);
+        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?"))
+            .answer(ModalResult::Yes);
+        tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processamento Concluído!"));
+        j.btnDesfazerClick();
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarRomaneio();
+    delete F_eDoc;
+    EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59060")).toString(), "A");
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto b JOIN korva_fin.relacionamento_titulo_receber r"
+                                   " ON r.sequencial_titulo_receber = b.sequencial_titulo_receber WHERE r.sequencial_nota_saida = 8960"))
+                  .toInt(),
+              2);
+    EXPECT_FALSE(pdfsImpressos.isEmpty()) << "the boletos' PDF";
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_ven.supplier_pay_etapa WHERE id_nota_fiscal = 59060")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM korva_ven.safetrace WHERE sequencial_romaneio = 5960")).toString(), "P");
+    EXPECT_GT(valor(sqlEmailRastreio).toInt(), emailsAntes) << "the traceability's e-mail queued";
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 8961")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59061")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM korva_ven.pedido WHERE sequencial_pedido = 5961")).toString(), "A");
+    EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 8960")).toString(), "I");
+}
+
 } // namespace
