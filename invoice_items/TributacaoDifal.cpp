@@ -22,7 +22,7 @@
 using namespace platform;
 
 namespace {
-double R2(double v) { return text::roundHalfEvenBinary(v, 2); }
+double arredondaDifal2(double v) { return text::roundHalfEvenBinary(v, 2); }
 // The database's ROUND: halves away from zero on the decimal value.
 double RD(double v) { return db::mainConnection().scalar(QStringLiteral("SELECT ROUND(:1, 2) FROM DUAL"), {v}).toDouble(); }
 } // namespace
@@ -31,18 +31,18 @@ ResultadoDifal CalculaValoresDifal(const QString& Forma, double G, double D, dou
                                    double Base0, double Val0)
 {
     ResultadoDifal r;
-    const double O = R2(I * G / 100);
+    const double O = arredondaDifal2(I * G / 100);
     double B = Val0;
     if (Forma == u"U") {
         r.baseDestino = Base0;
         double W = Base0;
         if (R > 0) {
             W = RD(Base0 - R * Base0 / 100);
-            B = R2(D / 100 * W) - O;
+            B = arredondaDifal2(D / 100 * W) - O;
         }
-        r.valorDestino = R2(P / 100 * B);
-        r.valorInicio = R2(B * (100 - P) / 100);
-        r.valorPobreza = Q == 0 ? 0 : R2(Q / 100 * W);
+        r.valorDestino = arredondaDifal2(P / 100 * B);
+        r.valorInicio = arredondaDifal2(B * (100 - P) / 100);
+        r.valorPobreza = Q == 0 ? 0 : arredondaDifal2(Q / 100 * W);
         return r;
     }
     if (!(R > 0) && Q == 0) {
@@ -52,18 +52,18 @@ ResultadoDifal CalculaValoresDifal(const QString& Forma, double G, double D, dou
         // such base (the divisor would be 0 or negative).
         if (D >= 100)
             throw db::Error(QStringLiteral("A Alíquota UF Término deve ser menor que 100%.\rPor Favor Verifique!"));
-        double H = R2(G - O);
+        double H = arredondaDifal2(G - O);
         if (R > 0)
-            H = R2(H - R * H / 100);
+            H = arredondaDifal2(H - R * H / 100);
         double K = (D + Q) / 100;
         if (K >= 1)
             K = D / 100;
-        r.baseDestino = R2(H / (1 - K));
-        B = R2(r.baseDestino * K) - O;
+        r.baseDestino = arredondaDifal2(H / (1 - K));
+        B = arredondaDifal2(r.baseDestino * K) - O;
     }
-    r.valorPobreza = Q == 0 ? 0 : R2(Q / 100 * G);
-    r.valorDestino = R2((B - r.valorPobreza) * P / 100);
-    r.valorInicio = R2((B - r.valorPobreza) - r.valorDestino);
+    r.valorPobreza = Q == 0 ? 0 : arredondaDifal2(Q / 100 * G);
+    r.valorDestino = arredondaDifal2((B - r.valorPobreza) * P / 100);
+    r.valorInicio = arredondaDifal2((B - r.valorPobreza) - r.valorDestino);
     return r;
 }
 

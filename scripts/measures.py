@@ -60,8 +60,9 @@ def class_bodies(text):
         while i < len(text) and depth:
             depth += {"{": 1, "}": -1}.get(text[i], 0)
             i += 1
-        bases = re.findall(r"(?:public|protected|private)?\s*([\w:]+(?:<[^>]*>)?)", m.group(3) or "")
-        bases = [re.sub(r"<.*", "", b).split("::")[-1] for b in bases if b]
+        # A base's template arguments count as bases too: DataEditor<QLineEdit> is a line edit.
+        bases = re.findall(r"[\w:]+", re.sub(r"\b(public|protected|private|virtual)\b", " ", m.group(3) or ""))
+        bases = [b.split("::")[-1] for b in bases]
         yield m.group(1), m.group(2), bases, text[m.end():i - 1]
 
 

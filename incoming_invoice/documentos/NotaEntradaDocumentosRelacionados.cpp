@@ -538,8 +538,7 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosBeforePost()
     Dataset& h = cabecalho();
     r.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota());
     const bool novo = r.state() == db::DatasetState::Insert;
-    ui::TabSheet* pagina = D ? D->pc_Notas->activePage() : nullptr;
-    if (D && pagina == D->ts_nota_entrada) {
+    if (D && D->NaPaginaNotaEntrada()) {
         if (r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty() && platform::db::isBlank(D->nota_entrada_relacionada)) {
             ui::dialogs().information(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"));
             db::abort();
@@ -553,7 +552,7 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosBeforePost()
         r.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("E"));
         if (novo) r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).setValue(D->nota_entrada_relacionada);
         r.fieldByName(QStringLiteral("NOTA_SAIDA_RELACIONADA")).setAsFloat(0);
-    } else if (D && pagina == D->ts_nota_saida) {
+    } else if (D && D->NaPaginaNotaSaida()) {
         const QVariant romaneio = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).value();
         const bool semNumero = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty();
         if (platform::db::isBlank(romaneio) && semNumero) {
@@ -653,8 +652,8 @@ void AbaDocumentosRelacionados::validaNotaProdutor()
                                 .arg(daChave, documento));
         db::abort();
     }
-    const QDate emissao = D && D->DBDateEmissaoNP ? D->DBDateEmissaoNP->date()
-                                                  : r.fieldByName(QStringLiteral("DATA_EMISSAO")).value().toDate();
+    const QDate emissao = D ? D->DataEmissaoProdutor()
+                            : r.fieldByName(QStringLiteral("DATA_EMISSAO")).value().toDate();
     const QString erro = ValidaChaveAcesso(chave, estado, documento, emissao, QStringLiteral("55"),
                                            r.fieldByName(QStringLiteral("SERIE")).asString(),
                                            r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(), QString());

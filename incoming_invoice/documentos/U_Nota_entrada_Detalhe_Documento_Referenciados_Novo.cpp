@@ -46,9 +46,98 @@ void limpa(Dataset& r, std::initializer_list<const char*> campos)
 
 } // namespace
 
+namespace {
+
+ui::DBEdit* editDocRelacionado(QWidget* pai, const char* nome, const char* campo, db::DataSource* ds, bool travado = false)
+{
+    auto* w = new ui::DBEdit(pai, QString::fromLatin1(nome));
+    w->setDataSource(ds);
+    w->setDataField(QString::fromLatin1(campo));
+    if (travado) ui::setReadOnly(w, true);
+    return w;
+}
+
+ui::SpeedButton* buscaDocRelacionado(QWidget* pai, const char* nome, ui::DBEdit* campo)
+{
+    auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
+    campo->setSearchButton(b);
+    return b;
+}
+
+// A captioned line of the page's form holding the controls side by side.
+void linhaDocRelacionado(QFormLayout* f, QWidget* pai, const char* rotulo, std::initializer_list<QWidget*> ws)
+{
+    auto* l = new QHBoxLayout;
+    for (QWidget* w : ws) l->addWidget(w);
+    l->addStretch();
+    f->addRow(new ui::Label(pai, QString(), QString::fromUtf8(rotulo)), l);
+}
+
+// A page of the kinds of relations, opening with the invoice's company.
+std::pair<ui::TabSheet*, QFormLayout*> paginaDocRelacionado(ui::PageControl* paginas, const char* nome, const char* titulo,
+                                                            const QString& empresa)
+{
+    ui::TabSheet* t = paginas->addPage(QString::fromLatin1(nome), QString::fromUtf8(titulo));
+    auto* f = new QFormLayout(t);
+    f->addRow(new ui::Label(t, QString(), QStringLiteral("Empresa")),
+              new ui::Label(t, QStringLiteral("lbEmpresa_") + QString::fromLatin1(nome), empresa));
+    return std::pair{t, f};
+}
+
+} // namespace
+
+struct TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private {
+    ui::PageControl* pc_Notas = nullptr;
+    ui::TabSheet* ts_nota_entrada = nullptr;
+    ui::TabSheet* ts_nota_saida = nullptr;
+    ui::TabSheet* TabNFP = nullptr;
+    ui::TabSheet* TabNP = nullptr;
+    ui::TabSheet* TabCTe = nullptr;
+    ui::DBEdit* edt_fornecedor_cliente_ne = nullptr;
+    ui::SpeedButton* b_fornecedor_cliente_ne = nullptr;
+    ui::Label* lbRazaoSocialNE = nullptr;
+    ui::DBEdit* edt_numero_nota_ne = nullptr;
+    ui::SpeedButton* b_numero_nota_ne = nullptr;
+    ui::Label* lbValorRateio = nullptr;
+    ui::DBEdit* DBEditValorRateio = nullptr;
+    ui::DBEdit* edt_romaneio_ns = nullptr;
+    ui::SpeedButton* b_romaneio_ns = nullptr;
+    ui::DBEdit* edt_numero_nota_ns = nullptr;
+    ui::SpeedButton* b_numero_nota_ns = nullptr;
+    ui::Label* lbClienteNS = nullptr;
+    ui::DBEdit* edtforn = nullptr;
+    ui::SpeedButton* B_FORN = nullptr;
+    ui::DBEdit* EDTnfp = nullptr;
+    ui::SpeedButton* BT_NFP = nullptr;
+    ui::DBEdit* edtRecebimento = nullptr;
+    ui::SpeedButton* b_recebimento = nullptr;
+    ui::DBEdit* edtSerieNFP = nullptr;
+    ui::DBEdit* edtValorNFP = nullptr;
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
+    ui::DBComboBox* DBComboEspecieNP = nullptr;
+    ui::DBEdit* DBEdit10ChaveAcesso = nullptr;
+    ui::DBEdit* DBEditNumeroNP = nullptr;
+    ui::DBEdit* DBEditSerieNP = nullptr;
+    ui::DBDateEdit* DBDateEmissaoNP = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;
+    ui::SpeedButton* SpeedButton3 = nullptr;
+    ui::DBEdit* DBEdit3 = nullptr;
+    ui::SpeedButton* SpeedButton12 = nullptr;
+    ui::DBEdit* edtNumeroCTe = nullptr;
+    ui::SpeedButton* spbBuscaCTe = nullptr;
+
+    // The pages, each over the editor's row.
+    void montaPaginaNotaEntrada(db::DataSource* ds, const QString& empresa);
+    void montaPaginaNotaSaida(db::DataSource* ds, const QString& empresa);
+    void montaPaginaRecebimento(db::DataSource* ds, const QString& empresa);
+    void montaPaginaProdutor(db::DataSource* ds, const QString& empresa, db::DataSource* modelos);
+    void montaPaginaCTe(db::DataSource* ds, const QString& empresa);
+};
+
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
     TF_Nota_Entrada_Detalhe_Novo& editor, db::DataSource* ds)
-    : TF_DetailGrid5(&editor, QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo")), m_editor(editor)
+    : TF_DetailGrid5(&editor, QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo")), m_editor(editor),
+      d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Documentos Relacionados"));
     Q_modeloDocumentoFiscal.setSql(QStringLiteral(
@@ -57,160 +146,47 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
         " UNION ALL SELECT 5, '55 - Nota Fiscal Eletrônica' FROM DUAL"
         " UNION ALL SELECT 6, '01 - Nota Fiscal Modelo 1' FROM DUAL"
         " UNION ALL SELECT 7, 'GTA - Guia Trânsito Animal' FROM DUAL"));
-    pc_Notas = new ui::PageControl(Cliente(), QStringLiteral("pc_Notas"));
-    Cliente()->layout()->addWidget(pc_Notas);
-    auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool travado = false) {
-        auto* w = new ui::DBEdit(pai, QString::fromLatin1(nome));
-        w->setDataSource(ds);
-        w->setDataField(QString::fromLatin1(campo));
-        if (travado) ui::setReadOnly(w, true);
-        return w;
-    };
-    auto busca = [](QWidget* pai, const char* nome, ui::DBEdit* campo) {
-        auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-        campo->setSearchButton(b);
-        return b;
-    };
-    auto linha = [](QFormLayout* f, QWidget* pai, const char* rotulo, std::initializer_list<QWidget*> ws) {
-        auto* l = new QHBoxLayout;
-        for (QWidget* w : ws) l->addWidget(w);
-        l->addStretch();
-        f->addRow(new ui::Label(pai, QString(), QString::fromUtf8(rotulo)), l);
-    };
+    d->pc_Notas = new ui::PageControl(Cliente(), QStringLiteral("pc_Notas"));
+    Cliente()->layout()->addWidget(d->pc_Notas);
     const db::Field* fe = m_editor.Cabecalho() ? m_editor.Cabecalho()->findField(QStringLiteral("RAZAO_SOCIAL_EMPRESA")) : nullptr;
     const QString empresa = fe ? fe->asString() : QString();
-    auto pagina = [&](const char* nome, const char* titulo) {
-        ui::TabSheet* t = pc_Notas->addPage(QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        auto* f = new QFormLayout(t);
-        f->addRow(new ui::Label(t, QString(), QStringLiteral("Empresa")),
-                  new ui::Label(t, QStringLiteral("lbEmpresa_") + QString::fromLatin1(nome), empresa));
-        return std::pair{t, f};
-    };
-
-    {
-        auto [t, f] = pagina("ts_nota_entrada", "Nota Entrada");
-        ts_nota_entrada = t;
-        edt_fornecedor_cliente_ne = edit(t, "edt_fornecedor_cliente_ne", "CODIGO_FORNECEDOR");
-        b_fornecedor_cliente_ne = busca(t, "b_fornecedor_cliente_ne", edt_fornecedor_cliente_ne);
-        lbRazaoSocialNE = new ui::Label(t, QStringLiteral("lbRazaoSocialNE"));
-        linha(f, t, "CNPJ/CPF", {edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, lbRazaoSocialNE});
-        edt_numero_nota_ne = edit(t, "edt_numero_nota_ne", "NUMERO_DOCUMENTO");
-        b_numero_nota_ne = busca(t, "b_numero_nota_ne", edt_numero_nota_ne);
-        linha(f, t, "Número", {edt_numero_nota_ne, b_numero_nota_ne});
-        linha(f, t, "Espécie / Série", {edit(t, "edt_especie_ne", "ESPECIE", true), edit(t, "edt_serie_ne", "SERIE", true)});
-        linha(f, t, "Chave de Acesso", {edit(t, "edt_chave_ne", "CHAVE_ACESSO", true)});
-        linha(f, t, "Data Entrada", {edit(t, "edt_data_entrada_ne", "DATA_ENTRADA", true)});
-        DBEditValorRateio = edit(t, "DBEditValorRateio", "VALOR_RATEIO");
-        lbValorRateio = new ui::Label(t, QStringLiteral("lbValorRateio"), QStringLiteral("Valor Rateio"));
-        f->addRow(lbValorRateio, DBEditValorRateio);
-    }
-    {
-        auto [t, f] = pagina("ts_nota_saida", "Nota Saída");
-        ts_nota_saida = t;
-        edt_romaneio_ns = edit(t, "edt_romaneio_ns", "SEQUENCIAL_ROMANEIO");
-        b_romaneio_ns = busca(t, "b_romaneio_ns", edt_romaneio_ns);
-        linha(f, t, "Romaneio", {edt_romaneio_ns, b_romaneio_ns});
-        edt_numero_nota_ns = edit(t, "edt_numero_nota_ns", "NUMERO_DOCUMENTO");
-        b_numero_nota_ns = busca(t, "b_numero_nota_ns", edt_numero_nota_ns);
-        lbClienteNS = new ui::Label(t, QStringLiteral("lbClienteNS"));
-        linha(f, t, "Número", {edt_numero_nota_ns, b_numero_nota_ns, lbClienteNS});
-        linha(f, t, "Espécie / Série", {edit(t, "edt_especie_ns", "ESPECIE", true), edit(t, "edt_serie_ns", "SERIE", true)});
-        linha(f, t, "Chave de Acesso", {edit(t, "edt_chave_ns", "CHAVE_ACESSO", true)});
-    }
-    {
-        auto [t, f] = pagina("TabNFP", "Recebimento de Gado");
-        TabNFP = t;
-        edtforn = edit(t, "edtforn", "CODIGO_FORNECEDOR");
-        B_FORN = busca(t, "B_FORN", edtforn);
-        linha(f, t, "Fornecedor", {edtforn, B_FORN, edit(t, "edtDescricaoFornecedor", "DESCRICAO_FORNECEDOR", true)});
-        EDTnfp = edit(t, "EDTnfp", "ID_NOTA_FISCAL_PRODUTOR");
-        BT_NFP = busca(t, "BT_NFP", EDTnfp);
-        linha(f, t, "Nota Fiscal Produtor", {EDTnfp, BT_NFP, edit(t, "edtDescricaoNota", "DESCRICAO_NOTA", true)});
-        edtRecebimento = edit(t, "edtRecebimento", "ID_RECEBIMENTO_GADO");
-        b_recebimento = busca(t, "b_recebimento", edtRecebimento);
-        linha(f, t, "Recebimento", {edtRecebimento, b_recebimento});
-        edtSerieNFP = edit(t, "edtSerieNFP", "SERIE");
-        edtValorNFP = edit(t, "edtValorNFP", "VALOR_TOTAL");
-        linha(f, t, "Série / Valor", {edtSerieNFP, edtValorNFP});
-        linha(f, t, "Valor Frete", {edit(t, "edtValorFreteNFP", "VALOR_FRETE")});
-    }
-    {
-        auto [t, f] = pagina("TabNP", "Nota Fiscal Produtor");
-        TabNP = t;
-        DBEdit2 = edit(t, "DBEdit2", "CODIGO_ENTIDADE");
-        SpeedButton3 = busca(t, "SpeedButton3", DBEdit2);
-        SpeedButton3->setToolTip(QStringLiteral("Pesquisa Proprietários"));
-        linha(f, t, "Pecuarista", {DBEdit2, SpeedButton3, edit(t, "DBEditNomePecuarista", "CLIENTE_FORNECEDOR", true)});
-        DBEdit3 = edit(t, "DBEdit3", "NP_ID_PROPRIEDADE_RURAL");
-        SpeedButton12 = busca(t, "SpeedButton12", DBEdit3);
-        SpeedButton12->setToolTip(QStringLiteral("Pesquisa Propriedades Rurais"));
-        linha(f, t, "Propriedade Rural", {DBEdit3, SpeedButton12, edit(t, "DBEditDescPropriedade", "DESC_PROPRIEDADE_RURAL", true)});
-        DBLookupComboBox1 = new ui::DBLookupComboBox(t, QStringLiteral("DBLookupComboBox1"));
-        DBLookupComboBox1->setDataSource(ds);
-        DBLookupComboBox1->setDataField(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL"));
-        DBLookupComboBox1->setListSource(&DS_modeloDocumentoFiscal);
-        DBLookupComboBox1->setKeyField(QStringLiteral("MODELO_DOCUMENTO_FISCAL"));
-        DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO_DOCUMENTO_FISCAL"));
-        DBComboEspecieNP = new ui::DBComboBox(t, QStringLiteral("DBComboEspecieNP"));
-        DBComboEspecieNP->addItems({QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
-        DBComboEspecieNP->setDataSource(ds);
-        DBComboEspecieNP->setDataField(QStringLiteral("ESPECIE"));
-        ui::setReadOnly(DBComboEspecieNP, true);
-        linha(f, t, "Modelo / Espécie", {DBLookupComboBox1, DBComboEspecieNP});
-        DBEdit10ChaveAcesso = edit(t, "DBEdit10ChaveAcesso", "CHAVE_ACESSO");
-        linha(f, t, "Chave de Acesso", {DBEdit10ChaveAcesso});
-        DBEditNumeroNP = edit(t, "DBEditNumeroNP", "NUMERO_DOCUMENTO");
-        DBEditNumeroNP->setMaxLength(9);
-        DBEditSerieNP = edit(t, "DBEditSerieNP", "SERIE");
-        linha(f, t, "Número / Série", {DBEditNumeroNP, DBEditSerieNP});
-        DBDateEmissaoNP = new ui::DBDateEdit(t, QStringLiteral("DBDateEmissaoNP"));
-        DBDateEmissaoNP->setDataSource(ds);
-        DBDateEmissaoNP->setDataField(QStringLiteral("DATA_EMISSAO"));
-        linha(f, t, "Data Emissão", {DBDateEmissaoNP});
-    }
-    {
-        auto [t, f] = pagina("TabCTe", "CT-e");
-        TabCTe = t;
-        edtNumeroCTe = edit(t, "edtNumeroCTe", "ID_CTE");
-        spbBuscaCTe = busca(t, "spbBuscaCTe", edtNumeroCTe);
-        linha(f, t, "CT-e", {edtNumeroCTe, spbBuscaCTe});
-        linha(f, t, "Espécie / Série / Número", {edit(t, "edt_especie_cte", "ESPECIE", true), edit(t, "edt_serie_cte", "SERIE", true),
-                                                  edit(t, "edt_numero_cte", "NUMERO_DOCUMENTO", true)});
-        linha(f, t, "Chave de Acesso", {edit(t, "edt_chave_cte", "CHAVE_ACESSO", true)});
-        linha(f, t, "Data Emissão", {edit(t, "edt_emissao_cte", "DATA_EMISSAO", true)});
-    }
+    d->montaPaginaNotaEntrada(ds, empresa);
+    d->montaPaginaNotaSaida(ds, empresa);
+    d->montaPaginaRecebimento(ds, empresa);
+    d->montaPaginaProdutor(ds, empresa, &DS_modeloDocumentoFiscal);
+    d->montaPaginaCTe(ds, empresa);
 
     OnShow = [this] { FormShow(); };
-    pc_Notas->OnChange = [this] { pc_NotasChange(); };
-    edt_fornecedor_cliente_ne->OnEnter = [this] { edt_fornecedor_cliente_neEnter(); };
-    edt_fornecedor_cliente_ne->OnExit = [this] { edt_fornecedor_cliente_neExit(); };
-    edt_numero_nota_ne->OnEnter = [this] { edt_numero_nota_neEnter(); };
-    edt_numero_nota_ne->OnExit = [this] { edt_numero_nota_neExit(); };
-    edt_romaneio_ns->OnEnter = [this] { edt_romaneio_nsEnter(); };
-    edt_romaneio_ns->OnExit = [this] { edt_romaneio_nsExit(); };
-    edt_numero_nota_ns->OnEnter = [this] { edt_numero_nota_nsEnter(); };
-    edt_numero_nota_ns->OnExit = [this] { edt_numero_nota_nsExit(); };
-    edtforn->OnExit = [this] { edtfornExit(); };
-    EDTnfp->OnExit = [this] { EDTnfpExit(); };
-    edtRecebimento->OnExit = [this] { edtRecebimentoExit(); };
-    DBLookupComboBox1->OnExit = [this] { DBLookupComboBox1CloseUp(); };
-    QObject::connect(DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this,
+    d->pc_Notas->OnChange = [this] { pc_NotasChange(); };
+    d->edt_fornecedor_cliente_ne->OnEnter = [this] { edt_fornecedor_cliente_neEnter(); };
+    d->edt_fornecedor_cliente_ne->OnExit = [this] { edt_fornecedor_cliente_neExit(); };
+    d->edt_numero_nota_ne->OnEnter = [this] { edt_numero_nota_neEnter(); };
+    d->edt_numero_nota_ne->OnExit = [this] { edt_numero_nota_neExit(); };
+    d->edt_romaneio_ns->OnEnter = [this] { edt_romaneio_nsEnter(); };
+    d->edt_romaneio_ns->OnExit = [this] { edt_romaneio_nsExit(); };
+    d->edt_numero_nota_ns->OnEnter = [this] { edt_numero_nota_nsEnter(); };
+    d->edt_numero_nota_ns->OnExit = [this] { edt_numero_nota_nsExit(); };
+    d->edtforn->OnExit = [this] { edtfornExit(); };
+    d->EDTnfp->OnExit = [this] { EDTnfpExit(); };
+    d->edtRecebimento->OnExit = [this] { edtRecebimentoExit(); };
+    d->DBLookupComboBox1->OnExit = [this] { DBLookupComboBox1CloseUp(); };
+    QObject::connect(d->DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this,
                      [this](int) { ui::firewall([&] { DBLookupComboBox1CloseUp(); }); });
-    DBEdit2->OnEnter = [this] { DBEdit2Enter(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
-    edtNumeroCTe->OnEnter = [this] { edtNumeroCTeEnter(); };
-    edtNumeroCTe->OnExit = [this] { edtNumeroCTeExit(); };
-    AoClicar(b_fornecedor_cliente_ne, this, [this] { b_fornecedor_cliente_neClick(); });
-    AoClicar(b_numero_nota_ne, this, [this] { b_numero_nota_neClick(); });
-    AoClicar(b_romaneio_ns, this, [this] { b_romaneio_nsClick(); });
-    AoClicar(b_numero_nota_ns, this, [this] { b_numero_nota_nsClick(); });
-    AoClicar(B_FORN, this, [this] { B_FORNClick(); });
-    AoClicar(BT_NFP, this, [this] { BT_NFPClick(); });
-    AoClicar(b_recebimento, this, [this] { b_recebimentoClick(); });
-    AoClicar(SpeedButton3, this, [this] { SpeedButton3Click(); });
-    AoClicar(SpeedButton12, this, [this] { SpeedButton12Click(); });
-    AoClicar(spbBuscaCTe, this, [this] { spbBuscaCTeClick(); });
+    d->DBEdit2->OnEnter = [this] { DBEdit2Enter(); };
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    d->edtNumeroCTe->OnEnter = [this] { edtNumeroCTeEnter(); };
+    d->edtNumeroCTe->OnExit = [this] { edtNumeroCTeExit(); };
+    AoClicar(d->b_fornecedor_cliente_ne, this, [this] { b_fornecedor_cliente_neClick(); });
+    AoClicar(d->b_numero_nota_ne, this, [this] { b_numero_nota_neClick(); });
+    AoClicar(d->b_romaneio_ns, this, [this] { b_romaneio_nsClick(); });
+    AoClicar(d->b_numero_nota_ns, this, [this] { b_numero_nota_nsClick(); });
+    AoClicar(d->B_FORN, this, [this] { B_FORNClick(); });
+    AoClicar(d->BT_NFP, this, [this] { BT_NFPClick(); });
+    AoClicar(d->b_recebimento, this, [this] { b_recebimentoClick(); });
+    AoClicar(d->SpeedButton3, this, [this] { SpeedButton3Click(); });
+    AoClicar(d->SpeedButton12, this, [this] { SpeedButton12Click(); });
+    AoClicar(d->spbBuscaCTe, this, [this] { spbBuscaCTeClick(); });
     QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
     AoClicar(B_Grava, this, [this] { B_GravaClick(); });
     QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
@@ -218,9 +194,131 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     finishCreate();
 }
 
+// The related incoming invoice: its supplier or client, number and apportioned value.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private::montaPaginaNotaEntrada(db::DataSource* ds, const QString& empresa)
+{
+    auto [t, f] = paginaDocRelacionado(pc_Notas, "ts_nota_entrada", "Nota Entrada", empresa);
+    ts_nota_entrada = t;
+    edt_fornecedor_cliente_ne = editDocRelacionado(t, "edt_fornecedor_cliente_ne", "CODIGO_FORNECEDOR", ds);
+    b_fornecedor_cliente_ne = buscaDocRelacionado(t, "b_fornecedor_cliente_ne", edt_fornecedor_cliente_ne);
+    lbRazaoSocialNE = new ui::Label(t, QStringLiteral("lbRazaoSocialNE"));
+    linhaDocRelacionado(f, t, "CNPJ/CPF", {edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, lbRazaoSocialNE});
+    edt_numero_nota_ne = editDocRelacionado(t, "edt_numero_nota_ne", "NUMERO_DOCUMENTO", ds);
+    b_numero_nota_ne = buscaDocRelacionado(t, "b_numero_nota_ne", edt_numero_nota_ne);
+    linhaDocRelacionado(f, t, "Número", {edt_numero_nota_ne, b_numero_nota_ne});
+    linhaDocRelacionado(f, t, "Espécie / Série", {editDocRelacionado(t, "edt_especie_ne", "ESPECIE", ds, true), editDocRelacionado(t, "edt_serie_ne", "SERIE", ds, true)});
+    linhaDocRelacionado(f, t, "Chave de Acesso", {editDocRelacionado(t, "edt_chave_ne", "CHAVE_ACESSO", ds, true)});
+    linhaDocRelacionado(f, t, "Data Entrada", {editDocRelacionado(t, "edt_data_entrada_ne", "DATA_ENTRADA", ds, true)});
+    DBEditValorRateio = editDocRelacionado(t, "DBEditValorRateio", "VALOR_RATEIO", ds);
+    lbValorRateio = new ui::Label(t, QStringLiteral("lbValorRateio"), QStringLiteral("Valor Rateio"));
+    f->addRow(lbValorRateio, DBEditValorRateio);
+}
+
+// The related outgoing invoice: its load or number and client.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private::montaPaginaNotaSaida(db::DataSource* ds, const QString& empresa)
+{
+    auto [t, f] = paginaDocRelacionado(pc_Notas, "ts_nota_saida", "Nota Saída", empresa);
+    ts_nota_saida = t;
+    edt_romaneio_ns = editDocRelacionado(t, "edt_romaneio_ns", "SEQUENCIAL_ROMANEIO", ds);
+    b_romaneio_ns = buscaDocRelacionado(t, "b_romaneio_ns", edt_romaneio_ns);
+    linhaDocRelacionado(f, t, "Romaneio", {edt_romaneio_ns, b_romaneio_ns});
+    edt_numero_nota_ns = editDocRelacionado(t, "edt_numero_nota_ns", "NUMERO_DOCUMENTO", ds);
+    b_numero_nota_ns = buscaDocRelacionado(t, "b_numero_nota_ns", edt_numero_nota_ns);
+    lbClienteNS = new ui::Label(t, QStringLiteral("lbClienteNS"));
+    linhaDocRelacionado(f, t, "Número", {edt_numero_nota_ns, b_numero_nota_ns, lbClienteNS});
+    linhaDocRelacionado(f, t, "Espécie / Série", {editDocRelacionado(t, "edt_especie_ns", "ESPECIE", ds, true), editDocRelacionado(t, "edt_serie_ns", "SERIE", ds, true)});
+    linhaDocRelacionado(f, t, "Chave de Acesso", {editDocRelacionado(t, "edt_chave_ns", "CHAVE_ACESSO", ds, true)});
+}
+
+// The cattle reception: supplier, producer invoice, reception, series and values.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private::montaPaginaRecebimento(db::DataSource* ds, const QString& empresa)
+{
+    auto [t, f] = paginaDocRelacionado(pc_Notas, "TabNFP", "Recebimento de Gado", empresa);
+    TabNFP = t;
+    edtforn = editDocRelacionado(t, "edtforn", "CODIGO_FORNECEDOR", ds);
+    B_FORN = buscaDocRelacionado(t, "B_FORN", edtforn);
+    linhaDocRelacionado(f, t, "Fornecedor", {edtforn, B_FORN, editDocRelacionado(t, "edtDescricaoFornecedor", "DESCRICAO_FORNECEDOR", ds, true)});
+    EDTnfp = editDocRelacionado(t, "EDTnfp", "ID_NOTA_FISCAL_PRODUTOR", ds);
+    BT_NFP = buscaDocRelacionado(t, "BT_NFP", EDTnfp);
+    linhaDocRelacionado(f, t, "Nota Fiscal Produtor", {EDTnfp, BT_NFP, editDocRelacionado(t, "edtDescricaoNota", "DESCRICAO_NOTA", ds, true)});
+    edtRecebimento = editDocRelacionado(t, "edtRecebimento", "ID_RECEBIMENTO_GADO", ds);
+    b_recebimento = buscaDocRelacionado(t, "b_recebimento", edtRecebimento);
+    linhaDocRelacionado(f, t, "Recebimento", {edtRecebimento, b_recebimento});
+    edtSerieNFP = editDocRelacionado(t, "edtSerieNFP", "SERIE", ds);
+    edtValorNFP = editDocRelacionado(t, "edtValorNFP", "VALOR_TOTAL", ds);
+    linhaDocRelacionado(f, t, "Série / Valor", {edtSerieNFP, edtValorNFP});
+    linhaDocRelacionado(f, t, "Valor Frete", {editDocRelacionado(t, "edtValorFreteNFP", "VALOR_FRETE", ds)});
+}
+
+// The producer invoice: cattle farmer, rural property, model and kind, key, number, date.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private::montaPaginaProdutor(db::DataSource* ds, const QString& empresa, db::DataSource* modelos)
+{
+    auto [t, f] = paginaDocRelacionado(pc_Notas, "TabNP", "Nota Fiscal Produtor", empresa);
+    TabNP = t;
+    DBEdit2 = editDocRelacionado(t, "DBEdit2", "CODIGO_ENTIDADE", ds);
+    SpeedButton3 = buscaDocRelacionado(t, "SpeedButton3", DBEdit2);
+    SpeedButton3->setToolTip(QStringLiteral("Pesquisa Proprietários"));
+    linhaDocRelacionado(f, t, "Pecuarista", {DBEdit2, SpeedButton3, editDocRelacionado(t, "DBEditNomePecuarista", "CLIENTE_FORNECEDOR", ds, true)});
+    DBEdit3 = editDocRelacionado(t, "DBEdit3", "NP_ID_PROPRIEDADE_RURAL", ds);
+    SpeedButton12 = buscaDocRelacionado(t, "SpeedButton12", DBEdit3);
+    SpeedButton12->setToolTip(QStringLiteral("Pesquisa Propriedades Rurais"));
+    linhaDocRelacionado(f, t, "Propriedade Rural", {DBEdit3, SpeedButton12, editDocRelacionado(t, "DBEditDescPropriedade", "DESC_PROPRIEDADE_RURAL", ds, true)});
+    DBLookupComboBox1 = new ui::DBLookupComboBox(t, QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setDataSource(ds);
+    DBLookupComboBox1->setDataField(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL"));
+    DBLookupComboBox1->setListSource(modelos);
+    DBLookupComboBox1->setKeyField(QStringLiteral("MODELO_DOCUMENTO_FISCAL"));
+    DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO_DOCUMENTO_FISCAL"));
+    DBComboEspecieNP = new ui::DBComboBox(t, QStringLiteral("DBComboEspecieNP"));
+    DBComboEspecieNP->addItems({QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
+    DBComboEspecieNP->setDataSource(ds);
+    DBComboEspecieNP->setDataField(QStringLiteral("ESPECIE"));
+    ui::setReadOnly(DBComboEspecieNP, true);
+    linhaDocRelacionado(f, t, "Modelo / Espécie", {DBLookupComboBox1, DBComboEspecieNP});
+    DBEdit10ChaveAcesso = editDocRelacionado(t, "DBEdit10ChaveAcesso", "CHAVE_ACESSO", ds);
+    linhaDocRelacionado(f, t, "Chave de Acesso", {DBEdit10ChaveAcesso});
+    DBEditNumeroNP = editDocRelacionado(t, "DBEditNumeroNP", "NUMERO_DOCUMENTO", ds);
+    DBEditNumeroNP->setMaxLength(9);
+    DBEditSerieNP = editDocRelacionado(t, "DBEditSerieNP", "SERIE", ds);
+    linhaDocRelacionado(f, t, "Número / Série", {DBEditNumeroNP, DBEditSerieNP});
+    DBDateEmissaoNP = new ui::DBDateEdit(t, QStringLiteral("DBDateEmissaoNP"));
+    DBDateEmissaoNP->setDataSource(ds);
+    DBDateEmissaoNP->setDataField(QStringLiteral("DATA_EMISSAO"));
+    linhaDocRelacionado(f, t, "Data Emissão", {DBDateEmissaoNP});
+}
+
+// The related CT-e.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private::montaPaginaCTe(db::DataSource* ds, const QString& empresa)
+{
+    auto [t, f] = paginaDocRelacionado(pc_Notas, "TabCTe", "CT-e", empresa);
+    TabCTe = t;
+    edtNumeroCTe = editDocRelacionado(t, "edtNumeroCTe", "ID_CTE", ds);
+    spbBuscaCTe = buscaDocRelacionado(t, "spbBuscaCTe", edtNumeroCTe);
+    linhaDocRelacionado(f, t, "CT-e", {edtNumeroCTe, spbBuscaCTe});
+    linhaDocRelacionado(f, t, "Espécie / Série / Número", {editDocRelacionado(t, "edt_especie_cte", "ESPECIE", ds, true), editDocRelacionado(t, "edt_serie_cte", "SERIE", ds, true),
+                                              editDocRelacionado(t, "edt_numero_cte", "NUMERO_DOCUMENTO", ds, true)});
+    linhaDocRelacionado(f, t, "Chave de Acesso", {editDocRelacionado(t, "edt_chave_cte", "CHAVE_ACESSO", ds, true)});
+    linhaDocRelacionado(f, t, "Data Emissão", {editDocRelacionado(t, "edt_emissao_cte", "DATA_EMISSAO", ds, true)});
+}
+
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::~TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo()
 {
     runDestroy();
+}
+
+bool TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::NaPaginaNotaEntrada() const
+{
+    return d->pc_Notas->activePage() == d->ts_nota_entrada;
+}
+
+bool TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::NaPaginaNotaSaida() const
+{
+    return d->pc_Notas->activePage() == d->ts_nota_saida;
+}
+
+QDate TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DataEmissaoProdutor() const
+{
+    return d->DBDateEmissaoNP->date();
 }
 
 
@@ -280,16 +378,16 @@ QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pesquisa(
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::mostraPagina(ui::TabSheet* pagina)
 {
-    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->setTabVisible(t == pagina);
+    for (ui::TabSheet* t : {d->ts_nota_entrada, d->ts_nota_saida, d->TabNFP, d->TabNP, d->TabCTe}) t->setTabVisible(t == pagina);
     m_mostrando = true;
-    pc_Notas->setActivePage(pagina);
+    d->pc_Notas->setActivePage(pagina);
     m_mostrando = false;
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
 {
     TF_DetailGridComum::FormShow();
-    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->setTabVisible(false);
+    for (ui::TabSheet* t : {d->ts_nota_entrada, d->ts_nota_saida, d->TabNFP, d->TabNP, d->TabCTe}) t->setTabVisible(false);
     nota_entrada_relacionada = QVariant();
     nota_saida_relacionada = QVariant();
     result = QVariant();
@@ -297,9 +395,9 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
     Dataset& h = cabecalho();
     const QString tipo = h.fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString();
     const bool alterando = r.state() == db::DatasetState::Edit;
-    const std::initializer_list<QWidget*> livres{edt_romaneio_ns, b_romaneio_ns, edt_numero_nota_ns, b_numero_nota_ns,
-                                                 edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, edt_numero_nota_ne,
-                                                 b_numero_nota_ne, DBEditValorRateio};
+    const std::initializer_list<QWidget*> livres{d->edt_romaneio_ns, d->b_romaneio_ns, d->edt_numero_nota_ns, d->b_numero_nota_ns,
+                                                 d->edt_fornecedor_cliente_ne, d->b_fornecedor_cliente_ne, d->edt_numero_nota_ne,
+                                                 d->b_numero_nota_ne, d->DBEditValorRateio};
     for (QWidget* w : livres) w->setEnabled(true);
     B_Grava->setEnabled(true);
     B_Novo->setEnabled(true);
@@ -308,64 +406,64 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
         const bool entrada = r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).asFloat() != 0;
         const bool saida = r.fieldByName(QStringLiteral("NOTA_SAIDA_RELACIONADA")).asFloat() != 0;
         if (!r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).isNull() && !entrada && !saida) {
-            inicial = TabNFP;
+            inicial = d->TabNFP;
         } else if (saida && !entrada) {
             // An outgoing invoice that is related cannot be changed.
-            inicial = ts_nota_saida;
+            inicial = d->ts_nota_saida;
             B_Grava->setEnabled(false);
             B_Novo->setEnabled(false);
-            for (QWidget* w : std::initializer_list<QWidget*>{edt_romaneio_ns, b_romaneio_ns, edt_numero_nota_ns, b_numero_nota_ns})
+            for (QWidget* w : std::initializer_list<QWidget*>{d->edt_romaneio_ns, d->b_romaneio_ns, d->edt_numero_nota_ns, d->b_numero_nota_ns})
                 w->setEnabled(false);
         } else if (entrada && !saida) {
             // Of an incoming invoice only the apportionment value can be changed.
-            inicial = ts_nota_entrada;
+            inicial = d->ts_nota_entrada;
             B_Novo->setEnabled(false);
-            for (QWidget* w : std::initializer_list<QWidget*>{edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, edt_numero_nota_ne,
-                                                              b_numero_nota_ne})
+            for (QWidget* w : std::initializer_list<QWidget*>{d->edt_fornecedor_cliente_ne, d->b_fornecedor_cliente_ne, d->edt_numero_nota_ne,
+                                                              d->b_numero_nota_ne})
                 w->setEnabled(false);
         } else if (tipo == QLatin1String("NP")) {
-            inicial = TabNP;
+            inicial = d->TabNP;
         }
         if (inicial) inicial->setTabVisible(true);
     } else {
-        for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP}) t->setTabVisible(true);
+        for (ui::TabSheet* t : {d->ts_nota_entrada, d->ts_nota_saida, d->TabNFP}) t->setTabVisible(true);
         limpa(r, {"ID_NOTA_FISCAL_PRODUTOR", "NUMERO_DOCUMENTO", "SEQUENCIAL_ROMANEIO", "CODIGO_FORNECEDOR", "SERIE", "CHAVE_ACESSO",
                   "ESPECIE"});
-        inicial = ts_nota_entrada;
+        inicial = d->ts_nota_entrada;
     }
     if (tipo == QLatin1String("NE")) {
-        mostraPagina(ts_nota_entrada);
+        mostraPagina(d->ts_nota_entrada);
         const bool rateio = h.fieldByName(QStringLiteral("RATEIO_MANUAL")).asInteger() == 1;
-        lbValorRateio->setVisible(rateio);
-        DBEditValorRateio->setVisible(rateio);
+        d->lbValorRateio->setVisible(rateio);
+        d->DBEditValorRateio->setVisible(rateio);
     } else if (tipo == QLatin1String("NS")) {
-        mostraPagina(ts_nota_saida);
+        mostraPagina(d->ts_nota_saida);
     } else if (tipo == QLatin1String("RG")) {
-        mostraPagina(TabNFP);
+        mostraPagina(d->TabNFP);
     } else if (tipo == QLatin1String("CT")) {
-        mostraPagina(TabCTe);
+        mostraPagina(d->TabCTe);
     } else if (tipo == QLatin1String("NP")) {
-        mostraPagina(TabNP);
+        mostraPagina(d->TabNP);
         Q_modeloDocumentoFiscal.close();
         Q_modeloDocumentoFiscal.open();
-        DBLookupComboBox1->reload();
+        d->DBLookupComboBox1->reload();
         vPecuaristaOld = 0;
         if (r.state() == db::DatasetState::Insert) {
             r.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(QDateTime(DataHoraServidor().date(), QTime()));
             r.fieldByName(QStringLiteral("ESPECIE")).setAsString(QStringLiteral("NFP"));
             r.fieldByName(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL")).setAsInteger(4);
-            ui::setReadOnly(DBEdit10ChaveAcesso, true);
+            ui::setReadOnly(d->DBEdit10ChaveAcesso, true);
         } else {
-            ui::setReadOnly(DBEdit10ChaveAcesso, r.fieldByName(QStringLiteral("ESPECIE")).asString() != QLatin1String("NFe"));
+            ui::setReadOnly(d->DBEdit10ChaveAcesso, r.fieldByName(QStringLiteral("ESPECIE")).asString() != QLatin1String("NFe"));
             if (!r.isEditing()) r.edit();
         }
     } else if (inicial) {
         m_mostrando = true;
-        pc_Notas->setActivePage(inicial);
+        d->pc_Notas->setActivePage(inicial);
         m_mostrando = false;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{edt_fornecedor_cliente_ne, edt_romaneio_ns, edtforn}) {
-        if (ui::visibleFlag(w) && pc_Notas->activePage() && pc_Notas->activePage()->isAncestorOf(w) && w->isEnabled()) {
+    for (QWidget* w : std::initializer_list<QWidget*>{d->edt_fornecedor_cliente_ne, d->edt_romaneio_ns, d->edtforn}) {
+        if (ui::visibleFlag(w) && d->pc_Notas->activePage() && d->pc_Notas->activePage()->isAncestorOf(w) && w->isEnabled()) {
             ui::focusControl(w);
             break;
         }
@@ -390,12 +488,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pc_NotasChange()
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_NovoClick()
 {
-    ui::TabSheet* p = pc_Notas->activePage();
-    if (p == ts_nota_entrada) ui::focusControl(edt_fornecedor_cliente_ne);
-    else if (p == ts_nota_saida) ui::focusControl(edt_romaneio_ns);
-    else if (p == TabNFP) ui::focusControl(edtforn);
-    else if (p == TabNP) ui::focusControl(DBEdit2);
-    else if (p == TabCTe) ui::focusControl(edtNumeroCTe);
+    ui::TabSheet* p = d->pc_Notas->activePage();
+    if (p == d->ts_nota_entrada) ui::focusControl(d->edt_fornecedor_cliente_ne);
+    else if (p == d->ts_nota_saida) ui::focusControl(d->edt_romaneio_ns);
+    else if (p == d->TabNFP) ui::focusControl(d->edtforn);
+    else if (p == d->TabNP) ui::focusControl(d->DBEdit2);
+    else if (p == d->TabCTe) ui::focusControl(d->edtNumeroCTe);
     const double proprio = row().fieldByName(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS")).asFloat();
     const bool ns = cabecalho().fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString() == QLatin1String("NS");
     TF_DetailGridComum::B_NovoClick();
@@ -406,7 +504,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_NovoClick()
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neEnter()
 {
-    cgc_anterior = edt_fornecedor_cliente_ne->text();
+    cgc_anterior = d->edt_fornecedor_cliente_ne->text();
     result = QVariant();
 }
 
@@ -415,7 +513,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_client
     Dataset& r = row();
     cgc_atual = r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
     if (cgc_atual == cgc_anterior.trimmed()) return;
-    lbRazaoSocialNE->clear();
+    d->lbRazaoSocialNE->clear();
     if (!r.isEditing()) r.edit();
     limpa(r, {"NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"});
     if (cgc_atual.isEmpty()) return;
@@ -423,7 +521,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_client
                                " UNION SELECT RAZAO_SOCIAL FROM korva_mat.fornecedor WHERE CGC = :CGC"));
     q.paramByName(QStringLiteral("CGC")).setAsString(cgc_atual);
     q.open();
-    if (!q.isEmpty()) lbRazaoSocialNE->setText(q.field(0).asString());
+    if (!q.isEmpty()) d->lbRazaoSocialNE->setText(q.field(0).asString());
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_fornecedor_cliente_neClick()
@@ -475,7 +573,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neEnter()
 {
     result = QVariant();
-    seq_anterior = edt_numero_nota_ne->text();
+    seq_anterior = d->edt_numero_nota_ne->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExit()
@@ -497,7 +595,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
         q.open();
         if (!q.isEmpty()) result = q.field(0).value();
     }
-    seq_atual = edt_numero_nota_ne->text();
+    seq_atual = d->edt_numero_nota_ne->text();
     if (seq_atual == seq_anterior && !platform::db::isBlank(seq_anterior)) return;
     nota_entrada_relacionada = result;
     if (!r.isEditing()) r.edit();
@@ -517,7 +615,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
     q.open();
     if (q.isEmpty()) return;
     r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(q.fieldByName(QStringLiteral("CGC")).asString());
-    lbRazaoSocialNE->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+    d->lbRazaoSocialNE->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
     for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"})
         r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
     r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NOTA_ENTRADA")).value());
@@ -528,7 +626,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsEnter()
 {
-    rom_anterior = edt_romaneio_ns->text();
+    rom_anterior = d->edt_romaneio_ns->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
@@ -566,26 +664,26 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit()
                                                "ou não possue nenhum nota saída para o fornecedor informado na nota! Por Favor verifique!"));
             if (!r.isEditing()) r.edit();
             r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).clear();
-            ui::focusControl(edt_romaneio_ns);
+            ui::focusControl(d->edt_romaneio_ns);
             db::abort();
         }
     }
     if (rom_atual != rom_anterior.trimmed()) {
         if (!r.isEditing()) r.edit();
         limpa(r, {"NUMERO_DOCUMENTO", "SERIE", "ESPECIE"});
-        lbClienteNS->clear();
+        d->lbClienteNS->clear();
     }
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsEnter()
 {
-    seq_anterior = edt_numero_nota_ns->text();
+    seq_anterior = d->edt_numero_nota_ns->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick()
 {
     QString romaneio = row().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
-    if (romaneio.isEmpty()) romaneio = edt_romaneio_ns->text().trimmed();
+    if (romaneio.isEmpty()) romaneio = d->edt_romaneio_ns->text().trimmed();
     const QVariant chave = pesquisa(
         QStringLiteral("SELECT S.NOTA_SAIDA \"Número Documento\", C.RAZAO_SOCIAL \"Cliente\", S.SEQUENCIAL_ROMANEIO \"Romaneio\","
                        "       S.SERIE \"Série\", S.ESPECIE \"Espécie\", S.SEQUENCIAL_NOTA_SAIDA \"Sequencial\""
@@ -612,17 +710,17 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExit(bool DaPesquisa)
 {
     Dataset& r = row();
-    seq_atual = edt_numero_nota_ns->text();
+    seq_atual = d->edt_numero_nota_ns->text();
     if (!DaPesquisa && seq_atual == seq_anterior) return;
     if (!DaPesquisa) result = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).value();
     if (!r.isEditing()) r.edit();
     if (platform::db::isBlank(result)) {
         limpa(r, {"SERIE", "ESPECIE"});
-        lbClienteNS->clear();
+        d->lbClienteNS->clear();
         return;
     }
     QString romaneio = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
-    if (romaneio.isEmpty()) romaneio = edt_romaneio_ns->text().trimmed();
+    if (romaneio.isEmpty()) romaneio = d->edt_romaneio_ns->text().trimmed();
     db::Query q(QStringLiteral(
         "SELECT S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA, S.SERIE, S.ESPECIE, NFE.CHAVE_ACESSO, C.RAZAO_SOCIAL"
         "  FROM korva_mat.nota_saida S LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
@@ -643,7 +741,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
     r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NOTA_SAIDA")).value());
     for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO"})
         r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
-    lbClienteNS->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+    d->lbClienteNS->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
     seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
 }
 
@@ -744,9 +842,9 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EDTnfpExit()
     r.fieldByName(QStringLiteral("SERIE")).setValue(q.fieldByName(QStringLiteral("SERIE")).value());
     r.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(q.fieldByName(QStringLiteral("VALOR_TOTAL")).value());
     r.fieldByName(QStringLiteral("VALOR_FRETE")).setAsFloat(platform::db::isBlank(frete) ? 0 : frete.toDouble());
-    ui::setReadOnly(edtSerieNFP, true);
-    ui::setReadOnly(edtValorNFP, true);
-    b_recebimento->setEnabled(false);
+    ui::setReadOnly(d->edtSerieNFP, true);
+    ui::setReadOnly(d->edtValorNFP, true);
+    d->b_recebimento->setEnabled(false);
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick()
@@ -803,11 +901,11 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1Clos
     if (r.fieldByName(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL")).isNull()) return;
     r.fieldByName(QStringLiteral("ESPECIE")).setAsString(QString::fromLatin1(especie));
     if (modelo == 5) {
-        ui::setReadOnly(DBEdit10ChaveAcesso, false);
-        ui::focusControl(DBEdit10ChaveAcesso);
+        ui::setReadOnly(d->DBEdit10ChaveAcesso, false);
+        ui::focusControl(d->DBEdit10ChaveAcesso);
     } else {
         r.fieldByName(QStringLiteral("CHAVE_ACESSO")).clear();
-        ui::setReadOnly(DBEdit10ChaveAcesso, true);
+        ui::setReadOnly(d->DBEdit10ChaveAcesso, true);
     }
 }
 
@@ -847,7 +945,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Exit()
     if (q.isEmpty()) {
         ui::dialogs().information(QStringLiteral("O Código selecionado não é um pecuarista válido! "));
         r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).clear();
-        ui::focusControl(DBEdit2);
+        ui::focusControl(d->DBEdit2);
         db::abort();
     }
     r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).setValue(q.fieldByName(QStringLiteral("NOME")).value());
@@ -860,7 +958,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Exit()
     if (p.isEmpty()) {
         ui::dialogs().information(QStringLiteral("Não existe Propriedade Rural cadastrada para o Pecuarista! "));
         limpa(r, {"CLIENTE_FORNECEDOR", "DESC_PROPRIEDADE_RURAL", "NP_ID_PROPRIEDADE_RURAL"});
-        ui::focusControl(DBEdit2);
+        ui::focusControl(d->DBEdit2);
         db::abort();
     }
     r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).setValue(p.field(0).value());
@@ -913,7 +1011,7 @@ const char* const CondicaoCTe =
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeEnter()
 {
-    cte_anterior = edtNumeroCTe->text();
+    cte_anterior = d->edtNumeroCTe->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()

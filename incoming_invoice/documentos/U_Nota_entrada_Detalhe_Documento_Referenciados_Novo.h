@@ -10,18 +10,14 @@
 #include "platform/db/Query.h"
 #include "shell/C_DetailGrid5.h"
 
+#include <QDate>
 #include <QVariant>
 
+#include <memory>
+
 namespace platform::ui {
-class DBComboBox;
-class DBDateEdit;
-class DBEdit;
-class DBLookupComboBox;
-class Label;
-class PageControl;
-class SpeedButton;
 class TabSheet;
-} // namespace platform::ui
+}
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
@@ -68,6 +64,13 @@ public:
     void edtNumeroCTeExit();
     void spbBuscaCTeClick();
 
+    // Which page shows: the related incoming invoice's ("Nota Entrada") or the outgoing
+    // invoice's ("Nota Saída"); the editor's save check of the row reads it.
+    bool NaPaginaNotaEntrada() const;
+    bool NaPaginaNotaSaida() const;
+    // The issue date on the producer invoice's page, as the user typed it.
+    QDate DataEmissaoProdutor() const;
+
     // Keys chosen on the NE and NS pages; read by the editor's save checks.
     QVariant nota_entrada_relacionada;
     QVariant nota_saida_relacionada;
@@ -78,50 +81,6 @@ public:
 
     platform::db::Query Q_modeloDocumentoFiscal;
     platform::db::DataSource DS_modeloDocumentoFiscal{&Q_modeloDocumentoFiscal};
-
-    platform::ui::PageControl* pc_Notas = nullptr;
-    platform::ui::TabSheet* ts_nota_entrada = nullptr;
-    platform::ui::TabSheet* ts_nota_saida = nullptr;
-    platform::ui::TabSheet* TabNFP = nullptr;
-    platform::ui::TabSheet* TabNP = nullptr;
-    platform::ui::TabSheet* TabCTe = nullptr;
-
-    platform::ui::DBEdit* edt_fornecedor_cliente_ne = nullptr;
-    platform::ui::SpeedButton* b_fornecedor_cliente_ne = nullptr;
-    platform::ui::Label* lbRazaoSocialNE = nullptr;
-    platform::ui::DBEdit* edt_numero_nota_ne = nullptr;
-    platform::ui::SpeedButton* b_numero_nota_ne = nullptr;
-    platform::ui::Label* lbValorRateio = nullptr;
-    platform::ui::DBEdit* DBEditValorRateio = nullptr;
-
-    platform::ui::DBEdit* edt_romaneio_ns = nullptr;
-    platform::ui::SpeedButton* b_romaneio_ns = nullptr;
-    platform::ui::DBEdit* edt_numero_nota_ns = nullptr;
-    platform::ui::SpeedButton* b_numero_nota_ns = nullptr;
-    platform::ui::Label* lbClienteNS = nullptr;
-
-    platform::ui::DBEdit* edtforn = nullptr;
-    platform::ui::SpeedButton* B_FORN = nullptr;
-    platform::ui::DBEdit* EDTnfp = nullptr;
-    platform::ui::SpeedButton* BT_NFP = nullptr;
-    platform::ui::DBEdit* edtRecebimento = nullptr;
-    platform::ui::SpeedButton* b_recebimento = nullptr;
-    platform::ui::DBEdit* edtSerieNFP = nullptr;
-    platform::ui::DBEdit* edtValorNFP = nullptr;
-
-    platform::ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
-    platform::ui::DBComboBox* DBComboEspecieNP = nullptr;
-    platform::ui::DBEdit* DBEdit10ChaveAcesso = nullptr;
-    platform::ui::DBEdit* DBEditNumeroNP = nullptr;
-    platform::ui::DBEdit* DBEditSerieNP = nullptr;
-    platform::ui::DBDateEdit* DBDateEmissaoNP = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;
-    platform::ui::SpeedButton* SpeedButton3 = nullptr;
-    platform::ui::DBEdit* DBEdit3 = nullptr;
-    platform::ui::SpeedButton* SpeedButton12 = nullptr;
-
-    platform::ui::DBEdit* edtNumeroCTe = nullptr;
-    platform::ui::SpeedButton* spbBuscaCTe = nullptr;
 
 private:
     platform::db::Dataset& row() const;
@@ -138,4 +97,6 @@ private:
 
     TF_Nota_Entrada_Detalhe_Novo& m_editor;
     bool m_mostrando = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -103,9 +103,9 @@ TEST_F(DocumentosRelacionados, RomaneioInteiroUmaLinhaPorNotaSemApagarRelacoesDa
     EXPECT_FALSE(a.checkRateioManual->isEnabled());
 
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_EQ(d.pc_Notas->activePage(), d.ts_nota_saida);
-        EXPECT_FALSE(d.ts_nota_entrada->tabVisible());
-        digita(d.edt_romaneio_ns, QStringLiteral("70"));
+        EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("ts_nota_saida")));
+        EXPECT_FALSE(d.component<platform::ui::TabSheet>(QStringLiteral("ts_nota_entrada"))->tabVisible());
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns")), QStringLiteral("70"));
         d.B_GravaClick();
     });
     // One row per open invoice of the romaneio (8104 is cancelled), no row of the dialog's own.
@@ -117,7 +117,7 @@ TEST_F(DocumentosRelacionados, RomaneioInteiroUmaLinhaPorNotaSemApagarRelacoesDa
 
     // The romaneio again: nothing left to relate; the row stays in the dialog.
     noDialogo(a, [&](Dialogo& d) {
-        digita(d.edt_romaneio_ns, QStringLiteral("70"));
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns")), QStringLiteral("70"));
         tui::dialogs().expect(MsgKind::Information, "Não existem notas disponíveis para o romaneio informado!");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
         EXPECT_TRUE(d.MainTable->isEditing());
@@ -147,14 +147,14 @@ TEST_F(DocumentosRelacionados, NotaSaidaPorNumeroERecusas)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.numero);
         noDialogo(a, [&](Dialogo& d) {
-            digita(d.edt_romaneio_ns, QString::fromLatin1(c.romaneio));
+            digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns")), QString::fromLatin1(c.romaneio));
             if (c.mensagem) {
                 // Typed, not found by the field's lookup: the save resolves it by its numbers.
                 campo(d, "NUMERO_DOCUMENTO").setAsString(QString::fromLatin1(c.numero));
             } else {
-                digita(d.edt_numero_nota_ns, QString::fromLatin1(c.numero));
+                digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ns")), QString::fromLatin1(c.numero));
                 EXPECT_EQ(d.nota_saida_relacionada.toInt(), 8102);
-                EXPECT_EQ(d.lbClienteNS->text(), QStringLiteral("FRIOS E CONGELADOS PAULISTA LTDA"));
+                EXPECT_EQ(d.component<platform::ui::Label>(QStringLiteral("lbClienteNS"))->text(), QStringLiteral("FRIOS E CONGELADOS PAULISTA LTDA"));
                 d.B_GravaClick();
                 return;
             }
@@ -170,7 +170,7 @@ TEST_F(DocumentosRelacionados, NotaSaidaPorNumeroERecusas)
     // A romaneio the invoice's supplier neither carried nor received anything on.
     noDialogo(a, [&](Dialogo& d) {
         tui::dialogs().expect(MsgKind::Error, "O Romaneio informado não foi transportado pela transportadora informada na nota");
-        EXPECT_THROW(digita(d.edt_romaneio_ns, QStringLiteral("5001")), platform::db::Abort);
+        EXPECT_THROW(digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns")), QStringLiteral("5001")), platform::db::Abort);
         EXPECT_TRUE(campo(d, "SEQUENCIAL_ROMANEIO").isNull());
         d.Cancela();
     });
@@ -181,11 +181,11 @@ TEST_F(DocumentosRelacionados, NotaSaidaRelacionadaNaoSeAlteraEExcluirLiberaOTip
     AbaDocumentosRelacionados& a = naNota(6);
     ASSERT_EQ(a.q_DocumentosRelacionados.recordCount(), 1);
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_EQ(d.pc_Notas->activePage(), d.ts_nota_saida);
+        EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("ts_nota_saida")));
         EXPECT_FALSE(d.B_Grava->isEnabled());
         EXPECT_FALSE(d.B_Novo->isEnabled());
-        EXPECT_FALSE(d.edt_romaneio_ns->isEnabled());
-        EXPECT_FALSE(d.edt_numero_nota_ns->isEnabled());
+        EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns"))->isEnabled());
+        EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ns"))->isEnabled());
         d.Cancela();
     }, false);
     EXPECT_FALSE(a.dbcomboTipo->isEnabled());
@@ -247,11 +247,11 @@ TEST_F(DocumentosRelacionados, RateioManualPropoeOPendenteERecusaOExcesso)
     EXPECT_TRUE(a.colRateio->visible);
     EXPECT_DOUBLE_EQ(a.retornaValorPendenteRel(), 11929.25);
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_TRUE(platform::ui::visibleFlag(d.DBEditValorRateio));
+        EXPECT_TRUE(platform::ui::visibleFlag(d.component<platform::ui::DBEdit>(QStringLiteral("DBEditValorRateio"))));
         EXPECT_DOUBLE_EQ(campo(d, "VALOR_RATEIO").asFloat(), 11929.25);
-        digita(d.edt_fornecedor_cliente_ne, QStringLiteral("33.444.555/0001-72"));
-        EXPECT_EQ(d.lbRazaoSocialNE->text(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
-        digita(d.edt_numero_nota_ne,
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_fornecedor_cliente_ne")), QStringLiteral("33.444.555/0001-72"));
+        EXPECT_EQ(d.component<platform::ui::Label>(QStringLiteral("lbRazaoSocialNE"))->text(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ne")),
                conn().scalar("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 26").toString());
         EXPECT_EQ(d.nota_entrada_relacionada.toInt(), 26);
         campo(d, "VALOR_RATEIO").setAsFloat(11929.26);
@@ -313,9 +313,9 @@ TEST_F(DocumentosRelacionados, NotaEntradaPorNumeroRecusasELinhaDaImportacao)
     // The relation to invoice 14: only the apportionment value can be changed.
     a.q_DocumentosRelacionados.locate(QStringLiteral("NOTA_ENTRADA_RELACIONADA"), 14);
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_EQ(d.pc_Notas->activePage(), d.ts_nota_entrada);
-        EXPECT_FALSE(d.edt_numero_nota_ne->isEnabled());
-        EXPECT_FALSE(d.edt_fornecedor_cliente_ne->isEnabled());
+        EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("ts_nota_entrada")));
+        EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ne"))->isEnabled());
+        EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_fornecedor_cliente_ne"))->isEnabled());
         EXPECT_FALSE(d.B_Novo->isEnabled());
         EXPECT_TRUE(d.B_Grava->isEnabled());
         campo(d, "VALOR_RATEIO").setAsFloat(15000);
@@ -360,7 +360,7 @@ TEST_F(DocumentosRelacionados, CTeDaParteLivreSeRelacionaOutroNao)
     for (const char* id : {"3", "2"}) {
         SCOPED_TRACE(id);
         noDialogo(a, [&](Dialogo& d) {
-            EXPECT_EQ(d.pc_Notas->activePage(), d.TabCTe);
+            EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("TabCTe")));
             campo(d, "ID_CTE").setAsString(QString::fromLatin1(id));
             d.edtNumeroCTeExit();
             EXPECT_TRUE(campo(d, "NUMERO_DOCUMENTO").isNull());
@@ -440,8 +440,8 @@ TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
     conn().execute("INSERT INTO korva_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_recebimento_gado, numero_nota_fiscal_produtor,"
                    " data_emissao, serie, valor_total) VALUES (2, 721, '77', TRUNC(SYSDATE) - 1, '2', 900)");
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_EQ(d.pc_Notas->activePage(), d.TabNFP);
-        digita(d.edtforn, QString());
+        EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("TabNFP")));
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edtforn")), QString());
         EXPECT_EQ(campo(d, "CODIGO_FORNECEDOR").asString(), QStringLiteral("0"));
         EXPECT_EQ(campo(d, "DESCRICAO_FORNECEDOR").asString(), QStringLiteral("<Todos>"));
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
@@ -457,10 +457,10 @@ TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
         EXPECT_EQ(campo(d, "SERIE").asString(), QStringLiteral("1"));
         EXPECT_DOUBLE_EQ(campo(d, "VALOR_TOTAL").asFloat(), 48250);
         EXPECT_DOUBLE_EQ(campo(d, "VALOR_FRETE").asFloat(), 1200);
-        EXPECT_FALSE(d.b_recebimento->isEnabled());
-        EXPECT_TRUE(platform::ui::isReadOnly(d.edtValorNFP));
+        EXPECT_FALSE(d.component<platform::ui::SpeedButton>(QStringLiteral("b_recebimento"))->isEnabled());
+        EXPECT_TRUE(platform::ui::isReadOnly(d.component<platform::ui::DBEdit>(QStringLiteral("edtValorNFP"))));
         // The order's second receipt gives its own freight.
-        digita(d.edtRecebimento, QStringLiteral("712"));
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edtRecebimento")), QStringLiteral("712"));
         EXPECT_DOUBLE_EQ(campo(d, "VALOR_FRETE").asFloat(), 800);
         d.B_GravaClick();
     });
@@ -474,7 +474,7 @@ TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
 
     // A supplier given: only the notes of its entity.
     noDialogo(a, [&](Dialogo& d) {
-        digita(d.edtforn, QStringLiteral("103"));
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("edtforn")), QStringLiteral("103"));
         EXPECT_EQ(campo(d, "DESCRICAO_FORNECEDOR").asString(), QStringLiteral("SAL MINERAL CERRADO S/A"));
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
@@ -501,21 +501,21 @@ TEST_F(DocumentosRelacionados, NotaFiscalProdutorDigitadaComChaveDoPecuarista)
     AbaDocumentosRelacionados& a = naNota(17);
     const QDate hoje = conn().scalar("SELECT TRUNC(SYSDATE) FROM DUAL").toDateTime().date();
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_EQ(d.pc_Notas->activePage(), d.TabNP);
+        EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("TabNP")));
         EXPECT_EQ(campo(d, "NP_MODELO_DOCUMENTO_FISCAL").asInteger(), 4);
         EXPECT_EQ(campo(d, "ESPECIE").asString(), QStringLiteral("NFP"));
         EXPECT_EQ(campo(d, "TIPO").asString(), QStringLiteral("P"));
         EXPECT_EQ(campo(d, "DATA_EMISSAO").value().toDateTime().date(), hoje);
-        EXPECT_TRUE(platform::ui::isReadOnly(d.DBEdit10ChaveAcesso));
+        EXPECT_TRUE(platform::ui::isReadOnly(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit10ChaveAcesso"))));
         campo(d, "NP_MODELO_DOCUMENTO_FISCAL").setAsInteger(5);
         d.DBLookupComboBox1CloseUp();
         EXPECT_EQ(campo(d, "ESPECIE").asString(), QStringLiteral("NFe"));
-        EXPECT_FALSE(platform::ui::isReadOnly(d.DBEdit10ChaveAcesso));
+        EXPECT_FALSE(platform::ui::isReadOnly(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit10ChaveAcesso"))));
 
         // Entity 2 is no cattle farmer; entity 3 is, with its farm.
         tui::dialogs().expect(MsgKind::Information, "O Código selecionado não é um pecuarista válido! ");
-        EXPECT_THROW(digita(d.DBEdit2, QStringLiteral("2")), platform::db::Abort);
-        digita(d.DBEdit2, QStringLiteral("3"));
+        EXPECT_THROW(digita(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit2")), QStringLiteral("2")), platform::db::Abort);
+        digita(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit2")), QStringLiteral("3"));
         EXPECT_EQ(campo(d, "CLIENTE_FORNECEDOR").asString(), QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
         EXPECT_EQ(campo(d, "NP_ID_PROPRIEDADE_RURAL").asInteger(), 10);
         EXPECT_EQ(campo(d, "DESC_PROPRIEDADE_RURAL").asString(), QStringLiteral("FAZENDA SANTA RITA"));
@@ -541,8 +541,8 @@ TEST_F(DocumentosRelacionados, NotaFiscalProdutorDigitadaComChaveDoPecuarista)
 
     // A property that is not the farmer's; changing the row keeps it a producer note.
     noDialogo(a, [&](Dialogo& d) {
-        EXPECT_EQ(d.pc_Notas->activePage(), d.TabNP);
-        EXPECT_FALSE(platform::ui::isReadOnly(d.DBEdit10ChaveAcesso));
+        EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("TabNP")));
+        EXPECT_FALSE(platform::ui::isReadOnly(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit10ChaveAcesso"))));
         campo(d, "NP_ID_PROPRIEDADE_RURAL").setAsInteger(99);
         tui::dialogs().expect(MsgKind::Information, "Propriedade Rural inválida para o Pecuarista informado ! ");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
