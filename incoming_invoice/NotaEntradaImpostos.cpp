@@ -188,15 +188,13 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
     QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_exclui_tributacaoClick(); }); });
-    // The tax grid's menu clicks the two buttons.
-    QMenu* menuTributacao = MenuJanela(&editor, QStringLiteral("PopupTributacao"));
-    MenuItem1 = ItemMenu(&editor, menuTributacao, QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"), QKeySequence());
-    MenuItem3 = ItemMenu(&editor, menuTributacao, QStringLiteral("MenuItem3"), QStringLiteral("Exclui"), QKeySequence());
-    AoClicar(MenuItem1, aba, [this] { b_adiciona_tributacao->click(); });
-    AoClicar(MenuItem3, aba, [this] { b_exclui_tributacao->click(); });
-    view_Tributacao->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_Tributacao, &QWidget::customContextMenuRequested, aba,
-                     [menuTributacao](const QPoint&) { menuTributacao->popup(QCursor::pos()); });
+    // The tax grid's menu clicks the two buttons, with the keys of the window's grid menus.
+    const std::vector<ui::MenuItem*> itensTributacao =
+        MenuDaGrade(editor, view_Tributacao, "PopupTributacao",
+                    {{"MenuItem1", "Adiciona", QKeySequence(Qt::Key_Insert), b_adiciona_tributacao},
+                     {"MenuItem3", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_tributacao}});
+    MenuItem1 = itensTributacao[0];
+    MenuItem3 = itensTributacao[1];
 
     // Other taxes and withholdings
     Q_Outra_Tributacao.sql().add(QString::fromLatin1(sqlOutra));
@@ -355,7 +353,7 @@ void ImpostosNotaEntrada::view_TributacaoCellClick()
         return;
     Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(codigo);
     Editor.component<platform::ui::Label>("Label32")->setText(db::mainConnection()
-                                .scalar(QStringLiteral("SELECT DESCRICAO FROM KORVA_MAT.NATUREZA_OPERACAO"
+                                .scalar(QStringLiteral("SELECT NOME FROM KORVA_MAT.NATUREZA_OPERACAO"
                                                        " WHERE CODIGO_NATUREZA_OPERACAO = :1"),
                                         {codigo.toDouble()})
                                 .toString());

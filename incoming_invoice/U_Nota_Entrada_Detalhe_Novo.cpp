@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
@@ -150,6 +151,7 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
     platform::ui::DBEdit* DBEdit_ChaveAcessoNFe = nullptr;
     platform::ui::Panel* PnConsultaChaveAcesso = nullptr;
     platform::ui::Label* LblResultadoSefaz = nullptr;
+    QTimer* TimerSefaz = nullptr;   // hides the SEFAZ result line 6 s after it was shown
     platform::ui::DBEdit* DBEdit7 = nullptr;    // products
     platform::ui::DBEdit* DBEdit6 = nullptr;    // freight
     platform::ui::DBEdit* DBEdit9 = nullptr;    // accessory expenses
@@ -381,7 +383,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         label   ("lbChave",                "Chave de Acesso",                       {5, 3}),
         dbEdit  ("DBEdit_ChaveAcessoNFe",  "CHAVE_ACESSO_NFE",              330,    {5, 4, 1, 4}).to(d->DBEdit_ChaveAcessoNFe),
         panel   ("PnConsultaChaveAcesso",                                           {5, 8}).to(d->PnConsultaChaveAcesso)
-            .then([this](Panel& p) { d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz")); }),
+            .then([this](Panel& p) {
+                d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz"));
+                d->TimerSefaz = new QTimer(this);
+                d->TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
+                d->TimerSefaz->setInterval(6000);
+                QObject::connect(d->TimerSefaz, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
+            }),
 
         label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
@@ -1182,6 +1190,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
     TF_DetailGridComum::FormClose(Action);
     if (Action == ui::CloseAction::None)
         return;
+    d->TimerSefaz->stop();
     for (const auto& a : m_abas)
         a->FormClose();
     AtualizaListaAoFechar();
@@ -1298,22 +1307,41 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
     d->pnlPageControl2->setVisible(d->tbsTransporte->tabVisible() || d->tbsContabil->tabVisible() || d->tbsEnergia->tabVisible());
 }
 
+bool TF_Nota_Entrada_Detalhe_Novo::ConsultaChaveAcessoHabilitada() const
+{
+    db::Dataset* h = Cabecalho();
+    return texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55")
+           && db::mainConnection()
+                      .scalar(QStringLiteral("SELECT NVL(MAX(CONSULTA_CHAVE_ACESSO_SEFAZ), 0)"
+                                             " FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :1"),
+                              {numero(h, "CODIGO_EMPRESA")})
+                      .toInt()
+                  > 0;
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
 {
     d->LblResultadoSefaz->setVisible(false);
     d->LblResultadoSefaz->clear();
+    d->TimerSefaz->stop();
     db::Dataset* h = Cabecalho();
-    const bool consulta =
-        texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55")
-        && db::mainConnection()
-                   .scalar(QStringLiteral("SELECT NVL(MAX(CONSULTA_CHAVE_ACESSO_SEFAZ), 0) FROM KORVA_VEN.PARAMETROS"
-                                          " WHERE CODIGO_EMPRESA = :1"),
-                           {numero(h, "CODIGO_EMPRESA")})
-                   .toInt()
-               > 0;
-    d->PnConsultaChaveAcesso->setVisible(consulta && ui::enabledFlag(d->DBEdit_ChaveAcessoNFe) && auxT == 0
-                                      && numero(h, "IMPORTADA") == 0);
+    const bool mostra = ConsultaChaveAcessoHabilitada() && ui::enabledFlag(d->DBEdit_ChaveAcessoNFe) && auxT == 0
+                        && numero(h, "IMPORTADA") == 0;
+    d->PnConsultaChaveAcesso->setVisible(mostra);
+    if (mostra)
+        d->TimerSefaz->start();
 }
+
+void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer()
+{
+    if (!d->LblResultadoSefaz->isVisible() && !ui::visibleFlag(d->LblResultadoSefaz))
+        return;
+    d->LblResultadoSefaz->clear();
+    d->LblResultadoSefaz->setVisible(false);
+    d->LblResultadoSefaz->setPalette(QPalette());
+}
+
+QTimer* TF_Nota_Entrada_Detalhe_Novo::TimerSefaz() const { return d->TimerSefaz; }
 
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaCamposFornecedorVazios()

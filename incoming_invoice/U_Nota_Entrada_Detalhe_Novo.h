@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QTimer;
 namespace platform::db {
 class DataSource;
 class Query;
@@ -108,7 +109,16 @@ public:
     void HabilitaTelaAnalise(bool Habilita);
     void habilitaDesabilitaCampos();
     void exibePageControlInferior();
+    // The SEFAZ panel of the access key shown (and its timer started) only when the check
+    // applies to a new, typed invoice whose key can be edited; the result line hidden.
     void AtualizaPainelConsultaSefaz();
+    // The SEFAZ check of a typed key applies: an NF-e (model 55) of a company whose entry
+    // settings ask for it (korva_mat.nota_entrada_parametros.consulta_chave_acesso_sefaz).
+    bool ConsultaChaveAcessoHabilitada() const;
+    // A tick of TimerSefaz (6 s, stopped when the window closes): the result line, when
+    // shown, is cleared, hidden and given its normal colour; the result icons stay.
+    void TimerSefazTimer();
+    QTimer* TimerSefaz() const;
     void AtualizaCamposFornecedorVazios();
     void ExibePlacaVeiculo();
     void HabilitaFornecedorOuCliente(int Devolucao);

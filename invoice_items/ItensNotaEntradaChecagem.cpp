@@ -403,16 +403,12 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     if (texto(item, "UTILIZA_LOTE_VALIDADE") == u"S" && item.state() == db::DatasetState::Edit && !j.ClickAdiciona) {
         const double lotes = j.Lotes().Total();
         if (std::abs(lotes - numero(item, "QUANTIDADE_UND")) > 1e-9) {
-            // In a Multi-CTe batch the difference does not stop the item: the batch's row
-            // records that the CT-e came in with inconsistencies.
+            // In a Multi-CTe batch the difference does not stop the item: the batch's log of
+            // the CT-e records that it came in with inconsistencies.
             if (!nota_entrada::ImportacaoMultiCTeEmLote())
                 erro(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
             else
-                for (const char* tabela : {"KORVA_VEN.ITEM_MULTICTE", "KORVA_VEN.MULTICTE_COMPLEMENTAR"})
-                    c.execute(QStringLiteral("UPDATE %1 SET CTE_LOG_ERROS = :1 WHERE CTE_CHAVE_ACESSO = :2")
-                                  .arg(QString::fromLatin1(tabela)),
-                              {QStringLiteral("Multi CTe importado com inconsistências."),
-                               valor(*Editor.Cabecalho(), "CHAVE_ACESSO_NFE")});
+                nota_entrada::RegistraLogMultiCTe(textoLote);
         }
     }
     // The asset's brand and model ids from their codes

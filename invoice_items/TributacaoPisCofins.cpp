@@ -37,9 +37,8 @@ void TributacaoItem::b_base_creditoClick()
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT B.CODIGO_CREDITO \"Código\", B.DESCRICAO \"Descrição\" FROM KORVA_FIS.BASE_CREDITO_PIS_COFINS B"
                        " WHERE B.CODIGO_CREDITO IN (SELECT C.CODIGO_BASE_CREDITO FROM KORVA_FIS.BASE_CREDITO_CFOP C"
-                       "   WHERE C.CODIGO_NATUREZA_OPERACAO = %1) ORDER BY 1")
-            .arg(qlonglong(num("CODIGO_NATUREZA_OPERACAO"))),
-        1, 2, 0, pgStyle::pgWordSearch);
+                       "   WHERE C.CODIGO_NATUREZA_OPERACAO = :CFOP) ORDER BY 1"),
+        {{QStringLiteral("CFOP"), num("CODIGO_NATUREZA_OPERACAO")}}, 1, 2, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_BASE_CREDITO", &TributacaoItem::DBEdit49Exit);
 }
 
@@ -64,9 +63,8 @@ void TributacaoItem::b_tipo_creditoClick()
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT T.CODIGO_CREDITO \"Código\", T.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_CREDITO_PIS_COFINS T"
                        " JOIN KORVA_FIS.TIPO_CREDITO_CFOP C ON C.CODIGO_TIPO_CREDITO = T.CODIGO_CREDITO"
-                       " WHERE C.CODIGO_NATUREZA_OPERACAO = %1 ORDER BY 1")
-            .arg(qlonglong(num("CODIGO_NATUREZA_OPERACAO"))),
-        1, 2, 0, pgStyle::pgWordSearch);
+                       " WHERE C.CODIGO_NATUREZA_OPERACAO = :CFOP ORDER BY 1"),
+        {{QStringLiteral("CFOP"), num("CODIGO_NATUREZA_OPERACAO")}}, 1, 2, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_TIPO_CREDITO", &TributacaoItem::DBEdit50Exit);
 }
 

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <stdexcept>
+
 namespace ui = platform::ui;
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
@@ -122,16 +124,33 @@ QString TPesquisaPorColuna::Predicado(const QString& operador, const QString& va
     return (comparacoes.contains(operador) ? operador : QStringLiteral("=")) + QLatin1Char(' ') + p;
 }
 
+void TPesquisaPorColuna::poeTexto(const QStringList& linhas, const QString* valorPesquisa)
+{
+    Query->close();
+    Query->sql().setLines(linhas);
+    // Nothing of an earlier search stays bound: a parameter the caller did not give fails.
+    for (platform::db::Param& p : Query->params())
+        p.unbind();
+    for (const auto& [nome, valor] : m_parametros)
+        Query->paramByName(nome).setValue(valor);
+    if (valorPesquisa)
+        Query->paramByName(ParametroPesquisa).setAsString(*valorPesquisa);
+}
+
 QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defaultField, int defaultOperator,
-                                  pgStyle style, const QString& orderField, bool ocultaRowid)
+                                  pgStyle style, const QString& orderField, bool ocultaRowid,
+                                  const ParametrosPesquisa& parametros)
 {
     m_ok = false;
     m_ocultaRowid = ocultaRowid;
-    Query->close();
+    for (const auto& p : parametros)
+        if (p.first.compare(ParametroPesquisa, Qt::CaseInsensitive) == 0)
+            throw std::invalid_argument("the search's own parameter VALOR_PESQUISA is given by the bar");
+    m_parametros = parametros;
     QStringList linhas = {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), MarcadorWhere, MarcadorOrderBy};
     if (!orderField.isEmpty())
         linhas << QStringLiteral("ORDER BY ") + NomeEntreAspas(orderField.trimmed());
-    Query->sql().setLines(linhas);
+    poeTexto(linhas, nullptr);
     Query->open();
     AjustaColunasPesquisa(*this, *DBGrid1);
     const bool barra = style == pgStyle::pgWordSearch;
@@ -162,9 +181,7 @@ void TPesquisaPorColuna::Pesquisa()
     CursorEspera espera;
     QStringList linhas = Query->sql().lines();
     const QString ligado = CondicaoPorColuna(linhas, *this);
-    Query->close();
-    Query->sql().setLines(linhas);
-    Query->paramByName(ParametroPesquisa).setAsString(ligado);
+    poeTexto(linhas, &ligado);
     Query->open();
     depoisDaPesquisa();
 }
@@ -177,8 +194,10 @@ void TPesquisaPorColuna::CliqueTitulo(ui::GridColumn& Column)
     if (ordem >= 0)
         linhas = linhas.mid(0, ordem);
     linhas << MarcadorOrderBy << QStringLiteral("ORDER BY ") + NomeEntreAspas(Column.fieldName);
-    Query->close();
-    Query->sql().setLines(linhas);
+    // The bar's value, when it searched, stays as it was bound.
+    const platform::db::Param* pesquisa = Query->params().findParam(ParametroPesquisa);
+    const QString valor = pesquisa ? pesquisa->asString() : QString();
+    poeTexto(linhas, pesquisa ? &valor : nullptr);
     Query->open();
 }
 
@@ -208,4 +227,11 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField_, int Defa
 {
     B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
     return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, QString(), false);
+}
+
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, const ParametrosPesquisa& Parametros, int ResultField_,
+                                  int DefaultField, int DefaultOperator, pgStyle Style)
+{
+    B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
+    return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, QString(), false, Parametros);
 }

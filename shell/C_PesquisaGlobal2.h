@@ -6,11 +6,19 @@
 // statement's own fields (as a quoted name) and the value always travels as the bound
 // parameter VALOR_PESQUISA. Open returns the value of column ResultField (1-based) of the
 // chosen row, or a null QVariant on cancel.
+//
+// The caller's statement may carry parameters of its own (":codigo_empresa"): Open takes
+// their values by name and binds them at every open of the dialog's query (the first one,
+// each search of the bar and each sort by a title), so a value of the caller never goes
+// into the SQL text. A parameter of the statement given no value, or a value given for a
+// parameter the statement lacks, fails the search with the database layer's error.
 #include "platform/ui/Form.h"
 #include "shell/C_PesquisaComum.h"
 
 #include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -30,6 +38,9 @@ class SpeedButton;
 } // namespace platform::ui
 
 enum class pgStyle { pgSingle, pgWordSearch };
+
+// The values of the named parameters of a search's own statement, by name (without ':').
+using ParametrosPesquisa = std::vector<std::pair<QString, QVariant>>;
 
 // What the search dialogs by column share: the bar, the wrapped statement, the search
 // between the markers and the title-click sort.
@@ -64,7 +75,7 @@ protected:
     TPesquisaPorColuna(QWidget* owner, const QString& name, const QStringList& operadores);
     // Wraps the statement, opens it and prepares the bar; the dialog then runs modally.
     QVariant abre(const QString& sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
-                  const QString& orderField, bool ocultaRowid);
+                  const QString& orderField, bool ocultaRowid, const ParametrosPesquisa& parametros = {});
     // After a search: variant 5 closes on exactly one row.
     virtual void depoisDaPesquisa() {}
     void montaColunas();
@@ -74,6 +85,10 @@ protected:
     bool m_ocultaRowid = false;
 
 private:
+    // The statement's text put in place with the caller's values bound and VALOR_PESQUISA's
+    // when the bar searches.
+    void poeTexto(const QStringList& linhas, const QString* valorPesquisa);
+    ParametrosPesquisa m_parametros;
     std::unique_ptr<platform::db::DataSource> m_ds;
     bool m_ok = false;
 };
@@ -84,6 +99,9 @@ public:
     ~TF_PesquisaGlobal2() override;
 
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // The same on a statement with parameters of its own, bound to Parametros.
+    QVariant Open(const QString& SQL, const ParametrosPesquisa& Parametros, int ResultField, int DefaultField,
+                  int DefaultOperator, pgStyle Style);
     void B_PesquisaClick() { Pesquisa(); }
 
     platform::ui::Button* B_Pesquisa = nullptr;

@@ -159,7 +159,9 @@ CREATE TABLE korva_mat.nota_entrada_parametros (
   -- FORMA_BAIXAR_DIVERGENCIA 0: warnings are settled directly with a justification; other
   -- values: through the workflow. PERMITE_BAIXAR_DIVERGENCIA_NE 1: settling asks for a
   -- confirmed login of a user listed in parametro_materiais_usuario_cp.
-  forma_baixar_divergencia NUMBER(1) DEFAULT 0
+  forma_baixar_divergencia NUMBER(1) DEFAULT 0,
+  -- 1: the access key typed into an NF-e is checked against SEFAZ in the invoice editor.
+  consulta_chave_acesso_sefaz NUMBER(1) DEFAULT 0
 );
 
 -- One row per incoming invoice. SITUACAO: A open, D divergences, V warnings, F closed,

@@ -50,7 +50,6 @@ CREATE TABLE korva_ven.parametros (
   serie_nfe_ent_produtor_rural   VARCHAR2(5),
   especie_nfe_ent_produtor_rural VARCHAR2(10),
   versao_xml_nfe                 VARCHAR2(5) DEFAULT '3.10',
-  consulta_chave_acesso_sefaz    NUMBER(1) DEFAULT 0,
   -- Company settings of the trip monitoring and of the traceability service. The passwords
   -- are read from here by the senders and never written anywhere else.
   utiliza_monitoramento_viagem NUMBER(1) DEFAULT 0,

@@ -16,7 +16,10 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QRegularExpression>
+
+#include <tuple>
 
 #include <cmath>
 
@@ -220,6 +223,18 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
                 {{"AdicionaDoc1", "Adiciona", QKeySequence(Qt::Key_Insert), b_addDocumentosRelacionados},
                  {"ModificaDoc1", "Modifica", QKeySequence(Qt::ALT | Qt::Key_Return), b_addDocumentosRelacionados},
                  {"ExcluiDoc1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_delDocumentosRelacionados}});
+    // The tab's second menu, which no control opens: its entries click the add and delete
+    // buttons while they are enabled.
+    pmDocumentosRelacionados = MenuJanela(&e, QStringLiteral("pmDocumentosRelacionados"));
+    for (const auto& [nome, titulo, botao] :
+         {std::tuple{"AdicionaPmDoc1", "Adiciona", b_addDocumentosRelacionados}, std::tuple{"ExcluiPmDoc1", "Exclui", b_delDocumentosRelacionados}}) {
+        ui::MenuItem* m = ItemMenu(&e, pmDocumentosRelacionados, QString::fromLatin1(nome), QString::fromLatin1(titulo), QKeySequence());
+        e.removeAction(m);
+        QObject::connect(m, &QAction::triggered, aba, [b = botao] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
     AoClicar(b_addDocumentosRelacionados, aba, [this] { b_addDocumentosRelacionadosClick(); });
     AoClicar(B_modificaRef, aba, [this] { B_modificaRefClick(); });
     AoClicar(b_delDocumentosRelacionados, aba, [this] { b_delDocumentosRelacionadosClick(); });
@@ -428,6 +443,11 @@ bool AbaDocumentosRelacionados::verificaNotaRelacionada(const QVariant& Nota, bo
         ui::dialogs().information(QStringLiteral("Documento já relacionado!"));
         return false;
     }
+    return true;
+}
+
+bool AbaDocumentosRelacionados::verificaRomaneioRelacionado(const QVariant&, const QVariant&)
+{
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
+class QMenu;
 namespace platform::ui {
 class CheckBox;
 class DBCheckBox;
@@ -51,6 +52,9 @@ public:
     double sequencial_nota(TTipo_Nota Tipo);
     // False, after "Documento já relacionado!", when the invoice relates that invoice already.
     bool verificaNotaRelacionada(const QVariant& Nota, bool Entrada);
+    // Whether an outgoing invoice or romaneio may be related: always, neither the romaneio's
+    // transhipment nor the category bars a relation.
+    bool verificaRomaneioRelacionado(const QVariant& NotaSaida, const QVariant& Romaneio);
     // The invoice total less what its stored relations apportion; 0 when not positive.
     double retornaValorPendenteRel();
     void validaValorRateioDocRel();
@@ -68,6 +72,7 @@ public:
     platform::ui::SpeedButton* B_modificaRef = nullptr;
     platform::ui::SpeedButton* b_delDocumentosRelacionados = nullptr;
     platform::ui::Grid* view_DocRelacionados = nullptr;
+    QMenu* pmDocumentosRelacionados = nullptr;   // "Adiciona", "Exclui"; opened by no control
     platform::ui::GridColumn* colRateio = nullptr;
     platform::ui::GridColumn* colValorFrete = nullptr;
     platform::ui::GridColumn* colDataEntrada = nullptr;

@@ -369,12 +369,10 @@ QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pesquisa(
     const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores, int resultado, int campo, int operador)
 {
     if (!F_PesquisaGlobal2) return {};
-    // The values are bound before the dialog wraps the statement; wrapping keeps them.
     sql_busca = sql;
-    F_PesquisaGlobal2->Query->close();
-    F_PesquisaGlobal2->Query->setSql(sql);
-    for (const auto& [nome, valor] : valores) F_PesquisaGlobal2->Query->paramByName(QString::fromLatin1(nome)).setValue(valor);
-    const QVariant v = F_PesquisaGlobal2->Open(sql, resultado, campo, operador, pgStyle::pgWordSearch);
+    ParametrosPesquisa ligados;
+    for (const auto& [nome, valor] : valores) ligados.emplace_back(QString::fromLatin1(nome), valor);
+    const QVariant v = F_PesquisaGlobal2->Open(sql, ligados, resultado, campo, operador, pgStyle::pgWordSearch);
     return v.isValid() && !db::isNull(v) ? v : QVariant();
 }
 

@@ -12,7 +12,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace platform;
 namespace ui = platform::ui;
 using platform::db::Dataset;
@@ -36,6 +40,38 @@ namespace {
 } // namespace
 
 void AbaTitulosPagar::Registra() { RegistraAbaUmaVez<AbaTitulosPagar>(); }
+
+void AbaTitulosPagar::Verifica_Vencimento()
+{
+    Dataset& h = cabecalho();
+    const double total = h.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+    if (total == 0 || m_e.vObrigatorioTituloPagar != 1)
+        return;
+    db::Query q(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM korva_fin.v_titulo_pagar T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+        "   AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)) PROPRIOS,"
+        " (SELECT NVL(SUM(T.VALOR), 0) FROM korva_fin.v_titulo_pagar T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+        "   AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)) VALOR_PROPRIOS,"
+        " (SELECT NVL(SUM(T.VALOR), 0) FROM korva_mat.vencimentos_nota VN JOIN korva_fin.v_titulo_pagar T"
+        "   ON T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :NOTA) VALOR_VINCULADOS,"
+        " (SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM korva_mat.vencimentos_nota VN WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :NOTA) VALOR_COMPENSADO"
+        " FROM DUAL"));
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota());
+    q.open();
+    const double titulos = q.fieldByName(QStringLiteral("PROPRIOS")).asInteger() > 0
+                               ? q.fieldByName(QStringLiteral("VALOR_PROPRIOS")).asFloat()
+                               : std::min(q.fieldByName(QStringLiteral("VALOR_VINCULADOS")).asFloat(),
+                                          q.fieldByName(QStringLiteral("VALOR_COMPENSADO")).asFloat());
+    const QString formato = QStringLiteral("##,###,###,##0.00");
+    const QString textoTitulos = text::FormatFloat(formato, titulos);
+    const QString textoTotal = text::FormatFloat(formato, total);
+    if (textoTitulos == textoTotal)
+        return;
+    ui::dialogs().error(QStringLiteral("O total dos vencimentos ( ") + textoTitulos + QStringLiteral(" ) não confere com o ")
+                        + QLatin1Char('\n') + QStringLiteral("valor total da nota ( ") + textoTotal + QStringLiteral(" ) !"));
+    h.edit();
+    db::abort();
+}
 
 AbaTitulosPagar* AbaTitulosPagar::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaTitulosPagar>::Do(e); }
 

@@ -38,6 +38,13 @@ public:
     void Q_Titulo_PagarAfterScroll();
     void controlaBotoesTitulosPagar();
     void AbreTitulos();
+    // The invoice's titles against its total, for a category that requires titles: when the
+    // two values, formatted, differ, the error "O total dos vencimentos ( ... ) não confere
+    // com o valor total da nota ( ... ) !", the header put in edit and the step aborted. The
+    // titles' total is that of the invoice's own titles, or, with titles offset through
+    // korva_mat.vencimentos_nota, the smaller of their values and the offsets. Nothing in the
+    // window calls it.
+    void Verifica_Vencimento();
 
     platform::db::Query Q_Titulo_Pagar;
     platform::db::UpdateSql Upd_Titulo_Pagar;

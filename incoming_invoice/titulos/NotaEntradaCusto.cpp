@@ -162,16 +162,14 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     grupo->layout()->addWidget(view_DistribuicaoCusto);
     view_DistribuicaoCusto->onDblClick = [this] { ui::firewall([&] { b_ModificaCustoClick(); }); };
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupDistribuicaoCusto"));
-    MenuItem2 = ItemMenu(&e, menu, QStringLiteral("MenuItem2"), QStringLiteral("Adiciona"), QKeySequence());
-    MenuItem4 = ItemMenu(&e, menu, QStringLiteral("MenuItem4"), QStringLiteral("Modifica"), QKeySequence());
-    MenuItem5 = ItemMenu(&e, menu, QStringLiteral("MenuItem5"), QStringLiteral("Exclui"), QKeySequence());
-    AoClicar(MenuItem2, grupo, [this] { b_AdicionaCustoClick(); });
-    AoClicar(MenuItem4, grupo, [this] { b_ModificaCustoClick(); });
-    AoClicar(MenuItem5, grupo, [this] { b_ExcluiCustoClick(); });
-    view_DistribuicaoCusto->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_DistribuicaoCusto, &QWidget::customContextMenuRequested, grupo,
-                     [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    const std::vector<ui::MenuItem*> itensCusto =
+        MenuDaGrade(e, view_DistribuicaoCusto, "PopupDistribuicaoCusto",
+                    {{"MenuItem2", "Adiciona", QKeySequence(Qt::Key_Insert), b_AdicionaCusto},
+                     {"MenuItem4", "Modifica", QKeySequence(Qt::Key_Return), b_ModificaCusto},
+                     {"MenuItem5", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_ExcluiCusto}});
+    MenuItem2 = itensCusto[0];
+    MenuItem4 = itensCusto[1];
+    MenuItem5 = itensCusto[2];
     AoClicar(b_AdicionaCusto, grupo, [this] { b_AdicionaCustoClick(); });
     AoClicar(b_ModificaCusto, grupo, [this] { b_ModificaCustoClick(); });
     AoClicar(b_ExcluiCusto, grupo, [this] { b_ExcluiCustoClick(); });

@@ -225,14 +225,12 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     view_OrdemAbastecimento = grade(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "view_OrdemAbastecimento", &DS_OrdemAbastecimento,
                                     {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento"}, {"ID_CTE_VIAGEM", "Viagem"},
                                      {"DATA_EMISSAO", "Data Emissão"}});
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupOrdemAbastecimento"));
-    MenuItem13 = ItemMenu(&e, menu, QStringLiteral("MenuItem13"), QStringLiteral("Adiciona"), QKeySequence());
-    MenuItem15 = ItemMenu(&e, menu, QStringLiteral("MenuItem15"), QStringLiteral("Exclui"), QKeySequence());
-    AoClicar(MenuItem13, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnAdicionaOrdemAbastecimentoClick(); });
-    AoClicar(MenuItem15, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnExcluiOrdemAbastecimentoClick(); });
-    view_OrdemAbastecimento->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_OrdemAbastecimento, &QWidget::customContextMenuRequested, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"),
-                     [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    const std::vector<platform::ui::MenuItem*> itensAbastecimento =
+        MenuDaGrade(e, view_OrdemAbastecimento, "PopupOrdemAbastecimento",
+                    {{"MenuItem13", "Adiciona", QKeySequence(Qt::Key_Insert), btnAdicionaOrdemAbastecimento},
+                     {"MenuItem15", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), btnExcluiOrdemAbastecimento}});
+    MenuItem13 = itensAbastecimento[0];
+    MenuItem15 = itensAbastecimento[1];
     MenuDaGrade(e, view_Ordem_Compra, "PopupOrdemCompra",
                 {{"MenuItemAdicionaOrdem", "Adiciona", QKeySequence(Qt::Key_Insert), e.component<platform::ui::SpeedButton>("b_add_ordem")},
                  {"MenuItemExcluiOrdem", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_ordem}});

@@ -22,7 +22,6 @@ using platform::db::Field;
 namespace {
 using payables::apoio::conexao;
 using payables::apoio::vazio;
-QString literal(QString texto) { return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 // The user's active cost objects (by the employee row of the database user).
 const QString kObjetosDoUsuario = QStringLiteral(
@@ -191,10 +190,8 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick()
 {
     ui::focusControl(DBEdit3);
     if (!F_PesquisaGlobal2) return;
-    QString sql = SqlEmpenhos(plano_contas_unificado == 1, false);
-    // The search dialog takes a statement without parameters: the company as its number.
-    sql.replace(QStringLiteral(":codigo_empresa"), QString::number(empresa().toLongLong()));
-    const QVariant r = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgStyle::pgWordSearch);
+    const QVariant r = F_PesquisaGlobal2->Open(SqlEmpenhos(plano_contas_unificado == 1, false),
+                                               {{QStringLiteral("codigo_empresa"), empresa()}}, 2, 1, 1, pgStyle::pgWordSearch);
     if (vazio(r)) return;
     linha().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(r);
     DBEdit3->refresh();
@@ -233,20 +230,25 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
     db::Query& l = linha();
     QString sql = QStringLiteral("SELECT OC.DESCRICAO \"Descrição\", OC.CODIGO_OBJETO_CUSTO \"Código\" FROM korva_ger.objeto_custo OC"
                                  " WHERE OC.CODIGO_OBJETO_CUSTO IN (%1)").arg(kObjetosDoUsuario);
-    // The search dialog takes a statement without parameters: the commitment goes in as a
-    // quoted literal (quotes doubled), the company as the number it is.
-    const QString empenho = literal(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
-    const QString empresaTexto = QString::number(empresa().toLongLong());
+    // The commitment and the company are bound values of the search.
+    ParametrosPesquisa valores;
+    const auto liga = [&] {
+        valores = {{QStringLiteral("codigo_empenho"), l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString()},
+                   {QStringLiteral("codigo_empresa"), empresa()}};
+    };
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
-        if (Q_ContaContabil.possui_objeto_custo > 1)
+        if (Q_ContaContabil.possui_objeto_custo > 1) {
             sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM korva_fis.conta_contabil_objeto_custo X"
-                                  " WHERE X.CODIGO_EMPRESA = %1 AND X.CONTA = %2)").arg(empresaTexto, empenho);
+                                  " WHERE X.CODIGO_EMPRESA = :codigo_empresa AND X.CONTA = :codigo_empenho)");
+            liga();
+        }
     } else {
         sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM korva_ger.empenho_conta EC"
-                              " WHERE EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)").arg(empenho, empresaTexto);
+                              " WHERE EC.CODIGO_EMPENHO = :codigo_empenho AND EC.CODIGO_EMPRESA = :codigo_empresa)");
+        liga();
     }
-    const QVariant r = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgStyle::pgWordSearch);
+    const QVariant r = F_PesquisaGlobal2->Open(sql, valores, 2, 1, 1, pgStyle::pgWordSearch);
     if (vazio(r)) return;
     l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(r);
     DBEdit2->refresh();

@@ -21,7 +21,9 @@
 #include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -197,6 +199,44 @@ TEST_F(DocumentosRelacionados, NotaSaidaRelacionadaNaoSeAlteraEExcluirLiberaOTip
     EXPECT_TRUE(a.dbcomboTipo->isEnabled());
     // The kind decides the apportionment box.
     EXPECT_FALSE(platform::ui::visibleFlag(a.checkRateioManual));
+}
+
+// The tab's second menu, which no control opens, clicks the add and delete buttons only
+// while they are enabled; a romaneio or outgoing invoice is never refused by its check.
+TEST_F(DocumentosRelacionados, SegundoMenuClicaOsBotoesHabilitados)
+{
+    AbaDocumentosRelacionados& a = naNota(6);
+    ASSERT_NE(a.pmDocumentosRelacionados, nullptr);
+    const QList<QAction*> itens = a.pmDocumentosRelacionados->actions();
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0]->text(), QStringLiteral("Adiciona"));
+    EXPECT_EQ(itens[1]->text(), QStringLiteral("Exclui"));
+    for (QAction* i : itens)
+        EXPECT_TRUE(i->shortcut().isEmpty()) << i->text().toStdString();
+
+    a.ativaDesativaTela(false);
+    ASSERT_FALSE(a.b_delDocumentosRelacionados->isEnabled());
+    itens[0]->trigger();
+    itens[1]->trigger();   // no question, no dialog
+    EXPECT_TRUE(tui::modal().allAnswered());
+    EXPECT_EQ(relacoes(6), 1);
+
+    a.ativaDesativaTela(true);
+    bool aberto = false;
+    tui::modal().when(NomeDialogo, [&](platform::ui::Form& w) {
+        aberto = true;
+        static_cast<Dialogo&>(w).Cancela();
+        return ModalResult::Cancel;
+    });
+    itens[0]->trigger();
+    EXPECT_TRUE(aberto);
+    tui::dialogs().expect(MsgKind::Confirmation, "Confirma exclusão do registro?").answer(ModalResult::Yes);
+    itens[1]->trigger();
+    EXPECT_EQ(relacoes(6), 0);
+
+    conn().execute("UPDATE korva_ven.romaneio SET transbordo_carga = 1 WHERE sequencial_romaneio = 70");
+    EXPECT_TRUE(a.verificaRomaneioRelacionado(8101, 70));
+    EXPECT_TRUE(a.verificaRomaneioRelacionado(QVariant(), QVariant()));
 }
 
 TEST_F(DocumentosRelacionados, RateioManualPropoeOPendenteERecusaOExcesso)

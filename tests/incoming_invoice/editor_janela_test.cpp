@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTableView>
+#include <QTimer>
 #include <QTabBar>
 #include <QTest>
 #include <QDir>
@@ -605,6 +606,38 @@ TEST_F(EditorNaJanela, MostrarANotaPoeAOperacaoDaPrimeiraLinhaDeImposto)
     }
 }
 
+// A click on a tax row whose operation is not the one in the box puts its code in the box and
+// the operation's name (not its description) beside it; a row of the box's own code changes
+// nothing.
+TEST_F(EditorNaJanela, CliqueNaLinhaDeImpostoPoeAOperacaoNaCaixa)
+{
+    const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4149").toDouble();
+    conn().execute("UPDATE korva_mat.natureza_operacao SET nome = 'COMPRA P/ COMERCIALIZACAO (NOME)' WHERE codigo_natureza_operacao = 1102");
+    noEditor([&] {
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        QCoreApplication::processEvents();
+        auto* vista = controle<QWidget>("view_Tributacao")->findChild<QTableView*>();
+        ASSERT_NE(vista, nullptr);
+        ASSERT_GT(vista->model()->rowCount(), 0);
+        auto* caixa = controle<QComboBox>("Edit1");
+        auto* nome = controle<QLabel>("Label32");
+        const QRect celula = vista->visualRect(vista->model()->index(0, 1));
+        for (const char* antes : {"", "1403"}) {
+            SCOPED_TRACE(antes);
+            caixa->setCurrentText(QString::fromLatin1(antes));
+            nome->clear();
+            QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celula.center());
+            EXPECT_EQ(caixa->currentText(), QStringLiteral("1102"));
+            EXPECT_EQ(nome->text(), QStringLiteral("COMPRA P/ COMERCIALIZACAO (NOME)"));
+        }
+        nome->setText(QStringLiteral("inalterado"));
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celula.center());
+        EXPECT_EQ(nome->text(), QStringLiteral("inalterado"));
+    });
+    duploCliqueNaNota(nota);
+}
+
 // The other taxes are read again whenever "Imp&ostos" is entered: a withholding written while
 // the invoice is open shows when the user comes back to the tab.
 TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
@@ -848,6 +881,12 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
         {"view_BO",
          {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence()},
           {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_Tributacao", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_DistribuicaoCusto",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
+          {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_OrdemAbastecimento",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
     };
     noEditor([&] {
         for (const Caso& c : casos) {
@@ -864,6 +903,79 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
             }
         }
 
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// Insert in the tax grid adds a row typed by hand as the menu's "Adiciona" does: without an
+// operation nature the window refuses it with its message.
+TEST_F(EditorNaJanela, InsertNaGradeDeImpostosAdiciona)
+{
+    noEditor([&] {
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        QCoreApplication::processEvents();
+        e().component<QComboBox>("Edit1")->setCurrentText(QString());
+        QWidget* grade = controle<QWidget>("view_Tributacao");
+        ASSERT_NE(grade, nullptr);
+        ASSERT_TRUE(controle<QWidget>("b_adiciona_tributacao")->isEnabled());
+        auto* vista = grade->findChild<QTableView*>();
+        ASSERT_NE(vista, nullptr);
+        vista->setFocus();
+        QCoreApplication::processEvents();
+        tui::dialogs().expect(MsgKind::Error, "Informe a Natureza de Operação!");
+        QTest::keyClick(vista, Qt::Key_Insert);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// The SEFAZ result line's timer runs only while the key's panel shows (a new NF-e of a
+// company that checks keys), hides the line at its tick and stops when the window closes.
+TEST_F(EditorNaJanela, TimerSefazComOPainelDaChaveEParaAoFechar)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada_parametros SET consulta_chave_acesso_sefaz = 1");
+    QTimer* timer = e().TimerSefaz();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 6000);
+    EXPECT_FALSE(timer->isActive());
+    bool mostrado = false;
+    noEditor([&] {
+        mostrado = true;
+        platform::db::Dataset& h = *e().Cabecalho();
+        h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("55"));
+        e().DBEdtModeloDocumentoExit();
+        ASSERT_TRUE(platform::ui::visibleFlag(controle<QWidget>("PnConsultaChaveAcesso")));
+        EXPECT_TRUE(timer->isActive());
+        auto* linha = controle<QLabel>("LblResultadoSefaz");
+        linha->setText(QStringLiteral("Nota não localizada na SEFAZ! Tente a opção Sincronizar!"));
+        QPalette p = linha->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        linha->setPalette(p);
+        linha->setVisible(true);
+        timer->setInterval(20);
+        QTest::qWait(120);
+        EXPECT_TRUE(linha->text().isEmpty());
+        EXPECT_FALSE(platform::ui::visibleFlag(linha));
+        EXPECT_NE(linha->palette().color(QPalette::WindowText), QColor(Qt::red));
+        // A paper model: no panel, no timer.
+        h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("01"));
+        e().DBEdtModeloDocumentoExit();
+        EXPECT_FALSE(platform::ui::visibleFlag(controle<QWidget>("PnConsultaChaveAcesso")));
+        EXPECT_FALSE(timer->isActive());
+        h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("55"));
+        e().DBEdtModeloDocumentoExit();
+        EXPECT_TRUE(timer->isActive());
+        e().PerguntasAoFechar = false;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(mostrado);
+    EXPECT_FALSE(timer->isActive()) << "closing the editor stops the timer";
+    e().PerguntasAoFechar = true;
+
+    // An invoice opened to change it (not a new one) never starts it.
+    noEditor([&] {
+        EXPECT_FALSE(platform::ui::visibleFlag(controle<QWidget>("PnConsultaChaveAcesso")));
+        EXPECT_FALSE(timer->isActive());
     });
     duploCliqueNaNota(kNota4148);
 }

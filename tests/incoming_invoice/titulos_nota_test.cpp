@@ -310,6 +310,65 @@ protected:
     }
 };
 
+// The titles' check of a category that requires titles: the invoice's own titles (or the
+// smaller of the offset titles and their offsets) against its total, both as formatted; a
+// difference refuses with the error and leaves the header in edit.
+TEST_F(GrupoTitulos, VerificaVencimentoConfereOsTitulosComOTotal)
+{
+    const qint64 k = notaDemo(1000);
+    const double adt = adiantamento();
+    const double valorAdt = conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).toDouble();
+    ASSERT_GT(valorAdt, 0);
+    struct Caso {
+        const char* nome;
+        int obrigatorio;
+        std::vector<double> titulos;   // own titles of the invoice
+        double compensado;             // the demo advance offset against the invoice (0: none)
+        double total;
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"categoria sem exigência", 0, {100}, 0, 1000, false},
+        {"títulos somam o total", 1, {600, 400}, 0, 1000, false},
+        {"títulos abaixo do total", 1, {600}, 0, 1000, true},
+        {"compensação abaixo do adiantamento", 1, {}, 250, 250, false},
+        {"compensação diferente do total", 1, {}, 250, 300, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("DELETE FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k});
+        for (double v : c.titulos)
+            conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                           " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor)"
+                           " VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, 'VV', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, :2)",
+                           {k, v});
+        if (c.compensado > 0)
+            conn().execute("INSERT INTO korva_mat.vencimentos_nota (id_vencimentos_nota, sequencial_nota_entrada, sequencial_titulo_pagar,"
+                           " codigo_fornecedor, valor_pago) VALUES (korva_mat.sq_vencimentos_nota.NEXTVAL, :1, :2, 101, :3)",
+                           {k, adt, c.compensado});
+        conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = :1 WHERE sequencial_nota_entrada = :2", {c.total, k});
+        AbaTitulosPagar& a = naNota(k);
+        F_Nota_Entrada_Detalhe_Novo->vObrigatorioTituloPagar = c.obrigatorio;
+        platform::db::Dataset& h = *F_Nota_Entrada_Detalhe_Novo->Cabecalho();
+        if (h.isEditing())
+            h.cancel();
+        if (c.recusa) {
+            tui::dialogs().expect(MsgKind::Error, "O total dos vencimentos ( ");
+            EXPECT_THROW(a.Verifica_Vencimento(), platform::db::Abort);
+            EXPECT_TRUE(h.isEditing());
+        } else {
+            EXPECT_NO_THROW(a.Verifica_Vencimento());
+        }
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        if (h.isEditing())
+            h.cancel();
+    }
+    // The message names both values as formatted.
+    tui::dialogs().expect(MsgKind::Error, "O total dos vencimentos ( 250,00 ) não confere com o \nvalor total da nota ( 300,00 ) !");
+    EXPECT_THROW(AbaTitulosPagar::DoEditor(*F_Nota_Entrada_Detalhe_Novo)->Verifica_Vencimento(), platform::db::Abort);
+}
+
 // A withheld tax that generates titles without its title parameters for the company stops
 // the add button before anything is saved or asked.
 TEST_F(GrupoTitulos, RetencaoSemParametrosDeTituloNaoAdicionaTitulo)

@@ -534,8 +534,9 @@ TEST_F(EditorItem, LotesDiferentesDaQuantidadeImpedemFecharELotesVaziosSaoApagad
 }
 
 // In a Multi-CTe batch the items are posted by the import: a lot total that differs from the
-// item's quantity does not stop the item, the CT-e's batch row records the inconsistency
-// instead. Outside a batch the post is refused with the message and nothing is logged.
+// item's quantity does not stop the item, the batch's log of its CT-e (the list writes it by
+// the row's integration protocol) records the inconsistency instead. Outside a batch the post
+// is refused with the message and nothing is logged.
 TEST_F(EditorItem, LotesDiferentesNoLoteMultiCTeSoFicamNoLogDoCTe)
 {
     conn().execute(QStringLiteral("UPDATE korva_mat.material SET utiliza_lote_validade = 'S' WHERE codigo_material = 1002"));
@@ -554,11 +555,15 @@ TEST_F(EditorItem, LotesDiferentesNoLoteMultiCTeSoFicamNoLogDoCTe)
                                   " VALUES (1, :1, 60)"),
                    {seq});
     const QString log = QStringLiteral("SELECT cte_log_erros FROM korva_ven.item_multicte WHERE id_item_multicte = 9103");
+    // The list's log of the batch's row, by its integration protocol.
+    const auto gravaLog = [this](const QString& m) {
+        conn().execute(QStringLiteral("UPDATE korva_ven.item_multicte SET cte_log_erros = :1 WHERE protocolo_integracao = 9103"), {m});
+    };
     struct Caso { const char* nome; bool lote; };
     for (const Caso caso : {Caso{"fora do lote", false}, Caso{"no lote", true}}) {
         SCOPED_TRACE(caso.nome);
         if (caso.lote)
-            nota_entrada::IniciaMultiCTeEmLote();
+            nota_entrada::IniciaMultiCTeEmLote(gravaLog);
         item().edit();
         f("OBSERVACAO_LOCAL_BEM").setAsString(QString::fromLatin1(caso.nome));
         if (caso.lote) {

@@ -628,13 +628,14 @@ TEST_F(Tributacao, BotoesDePesquisaAbremSuasListasEPoemOCodigo)
         const char* nome;
         std::function<platform::ui::SpeedButton*(Janela&, TributacaoItem&)> botao;
         const char* campo;
+        const char* ligado = nullptr;   // the item's column the list is narrowed by, as a bound value
     };
     const Pesquisa pesquisas[] = {
         {"CFOP", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_cfop"); }, "CODIGO_NATUREZA_OPERACAO"},
         {"CST ICMS", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_STributaria"); }, "CODIGO_SITUACAO_TRIBUTARIA"},
         {"CST IPI", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("SpeedButton11"); }, "SITUACAO_TRIBUTARIA_IPI"},
-        {"base de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_base_credito"); }, "CODIGO_BASE_CREDITO"},
-        {"tipo de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_tipo_credito"); }, "CODIGO_TIPO_CREDITO"},
+        {"base de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_base_credito"); }, "CODIGO_BASE_CREDITO", "CODIGO_NATUREZA_OPERACAO"},
+        {"tipo de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_tipo_credito"); }, "CODIGO_TIPO_CREDITO", "CODIGO_NATUREZA_OPERACAO"},
         {"CST PIS/COFINS", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_sit_pis_cofins"); }, "SITUACAO_TRIBUTARIA_PIS"},
         {"CST dos livros", [](Janela&, TributacaoItem& t) { return t.controle<platform::ui::SpeedButton>("b_cst_obsicms"); }, "IMPRIME_OBS_CST_ICMS_NOTA"},
         {"tipo imposto", [](Janela&, TributacaoItem& t) { return t.controle<platform::ui::SpeedButton>("btnTipoImposto"); }, "CODIGO_TIPO_IMPOSTO"},
@@ -655,6 +656,15 @@ TEST_F(Tributacao, BotoesDePesquisaAbremSuasListasEPoemOCodigo)
                 auto& d = static_cast<TF_PesquisaGlobal2&>(janela);
                 platform::db::Query& q = *d.Query;
                 linhas = q.recordCount();
+                if (p.ligado) {
+                    const QString valor = f(p.ligado).asString();
+                    EXPECT_FALSE(valor.isEmpty());
+                    EXPECT_FALSE(q.sql().text().contains(valor)) << "the value is bound, not written into the statement";
+                    bool achou = false;
+                    for (const platform::db::Param& par : q.params())
+                        achou = achou || (par.value().toString() == valor || par.asFloat() == f(p.ligado).asFloat());
+                    EXPECT_TRUE(achou);
+                }
                 if (antes.isEmpty() || !q.locate(QStringLiteral("Código"), antes))
                     q.first();
                 escolhido = q.fieldByName(QStringLiteral("Código")).value();

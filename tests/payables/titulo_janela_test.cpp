@@ -5,12 +5,14 @@
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "shell/C_PesquisaGlobal2.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -490,6 +492,57 @@ TEST_F(LinhasDeCusto, NovaLinhaComOQueFaltaEChecagemDoEmpenho)
         e().b_adicionaClick();
         EXPECT_EQ(linhas(), antes + (*c.recusa ? 0 : 1));
     }
+}
+
+// The line editor's commitment and cost-object searches narrow their lists by the title's
+// company and the line's commitment as bound values: the statement the search dialog runs
+// carries neither, a commitment with a quote is looked up as typed, and the chosen code fills
+// the line.
+TEST_F(LinhasDeCusto, PesquisasDeEmpenhoEObjetoComValoresLigados)
+{
+    TF_PesquisaGlobal2 pesquisa;
+    F_PesquisaGlobal2 = &pesquisa;
+    struct Passo {
+        const char* botao;
+        int unificado;         // plano_contas_unificado
+        const char* empenho;   // the line's commitment before the search
+        const char* ligados;   // the parameters the statement must carry
+    };
+    const Passo passos[] = {{"b_empenho", 1, "3101", ":codigo_empresa"},
+                            {"b_empenho", 0, "3101", ":codigo_empresa"},
+                            {"b_objeto", 0, "3101", ":codigo_empenho :codigo_empresa"},
+                            {"b_objeto", 0, "31'01", ":codigo_empenho :codigo_empresa"}};
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(std::string(p.botao) + " " + p.empenho + " " + std::to_string(p.unificado));
+        conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {p.unificado});
+        QStringList texto;
+        int oferecidos = -1;
+        QStringList erros;
+        tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
+            db::Query& l = e().Q_Custo_Titulo_Pagar;
+            l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(p.empenho));
+            tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form&) {
+                texto = pesquisa.Query->sql().lines();
+                oferecidos = pesquisa.Query->recordCount();
+                return ModalResult::Cancel;
+            });
+            w.component<platform::ui::SpeedButton>(QString::fromLatin1(p.botao))->click();
+            erros = tui::takeErrors();
+            l.cancel();
+            w.closeForm();
+            return ModalResult::Cancel;
+        });
+        e().b_adicionaClick();
+        const QString sql = texto.join(u' ');
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+        for (const QString& nome : QString::fromLatin1(p.ligados).split(u' '))
+            EXPECT_TRUE(sql.contains(nome)) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QString::fromLatin1(p.empenho))) << sql.toStdString();
+        EXPECT_GE(oferecidos, 0) << "the list opened";
+        if (QByteArray(p.empenho).contains('\''))
+            EXPECT_EQ(oferecidos, 0) << "no commitment of that name, nothing offered";
+    }
+    F_PesquisaGlobal2 = nullptr;
 }
 
 // The distribution tab's buttons and the grids' pop-up menus with the items of their tabs'

@@ -184,6 +184,56 @@ TEST_F(BaseJanelas, PesquisaGlobal2EmbrulhaOComandoEDevolveAColunaPedida)
     EXPECT_EQ(w.Open(SqlColunas, 2, 2, 3, pgStyle::pgWordSearch).toString(), "gama minúscula");
 }
 
+// A statement with parameters of its own: the values stay bound through the first open, the
+// bar's searches and the sorts by a title, and never enter the text (a quote in a value is a
+// value); a parameter left without value, a value for a parameter the statement lacks or the
+// bar's own name fail instead of searching on something else.
+TEST_F(BaseJanelas, PesquisaGlobal2LigaOsParametrosDoComando)
+{
+    const QString sql = QStringLiteral("SELECT ID, NOME, VALOR FROM korva.teste_registro WHERE (VALOR >= :MINIMO OR NOME = :NOME)");
+    TF_PesquisaGlobal2 w;
+    std::vector<int> linhas;
+    QStringList texto;
+    tui::modal().when("F_PesquisaGlobal2", [&](Form&) {
+        linhas.push_back(w.Query->recordCount());
+        w.ComboBox1->setCurrentText(QStringLiteral("NOME"));
+        w.ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+        w.RadioIdentico->setChecked(true);
+        w.Word_Search->setText(QStringLiteral("A"));
+        w.B_PesquisaClick();
+        linhas.push_back(w.Query->recordCount());
+        w.CliqueTitulo(*w.DBGrid1->column(QStringLiteral("VALOR")));
+        linhas.push_back(w.Query->recordCount());
+        texto = w.Query->sql().lines();
+        w.Query->first();
+        w.B_OKClick();
+        return ModalResult::Ok;
+    });
+    const QVariant escolhido = w.Open(sql, {{QStringLiteral("MINIMO"), 20}, {QStringLiteral("nome"), QStringLiteral("BETA O'HARA' OR 1=1 --")}},
+                                      2, 2, 1, pgStyle::pgWordSearch);
+    // VALOR >= 20: rows 2 and 3; with a capital "A" in the name: row 2 alone, also sorted.
+    EXPECT_EQ(linhas, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(escolhido.toString(), QStringLiteral("BETA O'HARA"));
+    EXPECT_FALSE(texto.join(u' ').contains(QStringLiteral("HARA"))) << texto.join(u' ').toStdString();
+
+    // The dialog runs again on the same statement: the earlier values are not reused.
+    int vezes = 0;
+    tui::modal().when("F_PesquisaGlobal2", [&](Form&) {
+        ++vezes;
+        return ModalResult::Cancel;
+    });
+    EXPECT_ANY_THROW(w.Open(sql, {{QStringLiteral("MINIMO"), 20}}, 1, 1, 1, pgStyle::pgWordSearch));
+    EXPECT_ANY_THROW(w.Open(SqlColunas, {{QStringLiteral("MINIMO"), 20}}, 1, 1, 1, pgStyle::pgWordSearch));
+    EXPECT_ANY_THROW(w.Open(sql, {{QStringLiteral("MINIMO"), 20}, {QStringLiteral("NOME"), QString()},
+                                  {QStringLiteral("valor_pesquisa"), QStringLiteral("x")}},
+                            1, 1, 1, pgStyle::pgWordSearch));
+    EXPECT_EQ(vezes, 0);
+    EXPECT_FALSE(w.Open(sql, {{QStringLiteral("MINIMO"), 25}, {QStringLiteral("NOME"), QStringLiteral("ALFA LTDA")}}, 1, 1, 1,
+                        pgStyle::pgWordSearch)
+                     .isValid());
+    EXPECT_EQ(vezes, 1);
+}
+
 TEST_F(BaseJanelas, PesquisaGlobal2SemBarraNaoPesquisa)
 {
     TF_PesquisaGlobal2 w;

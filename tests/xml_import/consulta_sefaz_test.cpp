@@ -181,7 +181,7 @@ TEST_F(ConsultaSefaz, RespostasDoSincronismo)
 // key edit does: a key found cancelled is refused for the save.
 TEST_F(ConsultaSefaz, SairDoModeloConsultaAChaveDeNovo)
 {
-    conn().execute("UPDATE korva_ven.parametros SET consulta_chave_acesso_sefaz = 1");
+    conn().execute("UPDATE korva_mat.nota_entrada_parametros SET consulta_chave_acesso_sefaz = 1");
     platform::db::Query& q = lista->Q_Nota_Entrada();
     q.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("55"));
     q.fieldByName(QStringLiteral("IMPRIME_NOTA")).setAsInteger(0);

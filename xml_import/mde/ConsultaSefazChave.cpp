@@ -74,10 +74,7 @@ ConsultaSefazChave::ConsultaSefazChave(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     l->addWidget(SBResultadoSefazErro);
     if (l->indexOf(e.component<platform::ui::Label>("LblResultadoSefaz")) < 0)
         l->addWidget(e.component<platform::ui::Label>("LblResultadoSefaz"));
-    TimerSefaz = new QTimer(&e);
-    TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
-    TimerSefaz->setInterval(6000);
-    QObject::connect(TimerSefaz, &QTimer::timeout, &e, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
+    TimerSefaz = e.TimerSefaz();
     AoClicar(SBConsultaSEFAZ, &e, [this] { SBConsultaSEFAZClick(); });
     AoClicar(SBSinconizaSEFAZ, &e, [this] { SBSinconizaSEFAZClick(); });
     auto anterior = e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->OnExit;
@@ -91,11 +88,6 @@ ConsultaSefazChave::ConsultaSefazChave(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 ConsultaSefazChave::~ConsultaSefazChave()
 {
     AbasPorEditor<ConsultaSefazChave>::Sai(m_e);
-}
-
-void ConsultaSefazChave::FormClose()
-{
-    TimerSefaz->stop();
 }
 
 void ConsultaSefazChave::linha(const QString& texto, const QColor& cor)
@@ -126,15 +118,7 @@ void ConsultaSefazChave::pausa()
     m_e.component<platform::ui::Label>("LblResultadoSefaz")->repaint();
 }
 
-void ConsultaSefazChave::TimerSefazTimer()
-{
-    QLabel* l = m_e.component<platform::ui::Label>("LblResultadoSefaz");
-    if (!l->isVisible() && !ui::visibleFlag(l))
-        return;
-    l->clear();
-    l->setVisible(false);
-    l->setPalette(QPalette());
-}
+void ConsultaSefazChave::TimerSefazTimer() { m_e.TimerSefazTimer(); }
 
 void ConsultaSefazChave::DBEdit_ChaveAcessoNFeExit()
 {
@@ -147,9 +131,7 @@ void ConsultaSefazChave::DBEdit_ChaveAcessoNFeExit()
     SBConsultaSEFAZ->setEnabled(true);
     SBSinconizaSEFAZ->setEnabled(true);
     m_e.AtualizaPainelConsultaSefaz();
-    TimerSefaz->stop();
     if (ui::visibleFlag(m_e.component<platform::ui::Panel>("PnConsultaChaveAcesso"))) {
-        TimerSefaz->start();
         if (m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text() != m_e.v_ChaveAcessoNfe) {
             m_e.SincronizaTecnoSpeed = 0;
             ConsultaChaveAcessoSefaz();

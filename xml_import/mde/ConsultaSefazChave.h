@@ -29,21 +29,19 @@ public:
     static void Registra();
     static ConsultaSefazChave* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
 
-    void FormClose() override;
-
     void DBEdit_ChaveAcessoNFeExit();
     void SBConsultaSEFAZClick();
     void SBSinconizaSEFAZClick();
     void ConfiguraManagerAPIWeb();
     void SincronizaSefaz();
     void ConsultaChaveAcessoSefaz();
-    void TimerSefazTimer();
+    void TimerSefazTimer();   // the editor's tick
 
     platform::ui::SpeedButton* SBConsultaSEFAZ = nullptr;
     platform::ui::SpeedButton* SBSinconizaSEFAZ = nullptr;
     platform::ui::SpeedButton* SBResultadoSefazOk = nullptr;
     platform::ui::SpeedButton* SBResultadoSefazErro = nullptr;
-    QTimer* TimerSefaz = nullptr;
+    QTimer* TimerSefaz = nullptr;   // the editor's, stopped when it closes
     QString ServerURL;
     edoc::ClienteManager IdHTTP1;
     edoc::ParametrosManager Q_ParametrosEDoc;

@@ -268,7 +268,7 @@ void OperacoesImportacaoXML::ImportaMultiCTe(double emp, const QString& chave, c
     w->UfEmpresa = Q_ParametrosEDoc.uf;
     w->nChaveAcesso = chave;
     w->nEspecie = QStringLiteral("CTE");
-    nota_entrada::IniciaMultiCTeEmLote();
+    nota_entrada::IniciaMultiCTeEmLote([this](const QString& m) { logMultiCte(m); });
     w->CarregaXML(texto.toUtf8());
     w->ExecutaWS(QStringLiteral("CTE"));
     if (versao == QStringLiteral("3.00")) {
