@@ -85,9 +85,9 @@ def top_level(body):
 def public_statements(kind, body):
     access = "public" if kind == "struct" else "private"
     for part in re.split(r"(\b(?:public|protected|private)\s*:(?!:))", top_level(body)):
-        spec = re.match(r"(public|protected|private)\s*:", part)
-        if spec:
-            access = spec.group(1)
+        access_label = re.match(r"(public|protected|private)\s*:", part)
+        if access_label:
+            access = access_label.group(1)
             continue
         if access == "public":
             for stmt in part.split(";"):
