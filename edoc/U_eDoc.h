@@ -231,6 +231,13 @@ public:
     // One mail request per billing address of the recipient; a refused address is a red
     // line and the others are still mailed.
     void reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade);
+    // The mail request of a document to each billing address of `email` (the manager path
+    // names the document kind); success lines name `documento` and the recipient, a refused
+    // address is a red line naming `documentoFalha` and the address, and the others still go.
+    void enviaEmailPorEndereco(platform::db::Query& email, const QString& caminho, const QString& chave,
+                               const QString& assunto, const QString& texto, const QString& documento,
+                               const QString& documentoFalha, const QString& numero, const QString& nome,
+                               bool reabilitarDocumentos);
     void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
     // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
     void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);

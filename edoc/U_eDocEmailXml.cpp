@@ -154,7 +154,6 @@ void TF_eDoc::gerenciaReenvioemails(db::Query& notas)
 
 void TF_eDoc::reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade)
 {
-    Private& p = *d;
     const QString assunto = QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero;
     const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
     exibirLog(QStringLiteral("Configurando envio de email..."));
@@ -175,27 +174,35 @@ void TF_eDoc::reenviarEmailNFe(const QString& chave, const QString& nome_destina
                   ResultColor::Red);
         return;
     }
-    // Each address on its own: a refused one is named in red and the others still go.
+    enviaEmailPorEndereco(email, QStringLiteral("/ManagerAPIWeb/nfe/email"), chave, assunto, texto, QStringLiteral("Nota"),
+                          QStringLiteral("nota"), numero, nome_destinatario, true);
+}
+
+void TF_eDoc::enviaEmailPorEndereco(db::Query& email, const QString& caminho, const QString& chave, const QString& assunto,
+                                    const QString& texto, const QString& documento, const QString& documentoFalha,
+                                    const QString& numero, const QString& nome, bool reabilitarDocumentos)
+{
+    Private& p = *d;
     for (email.first(); !email.eof(); email.next()) {
         const QString endereco = email.fieldByName(QStringLiteral("EMAIL")).asString().trimmed();
         try {
             exibirLog(QStringLiteral("Enviando email..."));
-            const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/email"),
-                                                    {{QStringLiteral("EmailDestinatario"), endereco},
-                                                     {QStringLiteral("ChaveNota"), chave},
-                                                     {QStringLiteral("Assunto"), assunto},
-                                                     {QStringLiteral("Texto"), texto},
-                                                     {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
+            const QString resposta = p.IdHTTP1.post(caminho, {{QStringLiteral("EmailDestinatario"), endereco},
+                                                              {QStringLiteral("ChaveNota"), chave},
+                                                              {QStringLiteral("Assunto"), assunto},
+                                                              {QStringLiteral("Texto"), texto},
+                                                              {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
             exibirLog(QStringLiteral("Recuperando retorno..."));
             edoc::validaException(resposta, p.delimitador);
-            exibirLog(resposta.trimmed() + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome_destinatario,
+            exibirLog(resposta.trimmed() + QStringLiteral("! ") + documento + QStringLiteral(": ") + numero
+                          + QStringLiteral(" ! Destinatário :") + nome,
                       ResultColor::Green);
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            habilitaBotoesNFe(true, true);
-            exibirLog(QStringLiteral("E-mail da nota ") + numero + QStringLiteral(" para ") + endereco + QStringLiteral(" não enviado: ")
-                          + QString::fromUtf8(e.what()).trimmed(),
+            habilitaBotoesNFe(true, reabilitarDocumentos);
+            exibirLog(QStringLiteral("E-mail da ") + documentoFalha + u' ' + numero + QStringLiteral(" para ") + endereco
+                          + QStringLiteral(" não enviado: ") + QString::fromUtf8(e.what()).trimmed(),
                       ResultColor::Red);
         }
     }

@@ -129,7 +129,6 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& ctes)
 
 void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double id_entidade)
 {
-    Private& p = *d;
     const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
     const QString texto = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
     exibirLog(QStringLiteral("Configurando envio de email..."));
@@ -149,27 +148,6 @@ void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QS
         exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero, ResultColor::Red);
         return;
     }
-    // Each address on its own: a refused one is named in red and the others still go.
-    for (email.first(); !email.eof(); email.next()) {
-        const QString endereco = email.fieldByName(QStringLiteral("EMAIL")).asString().trimmed();
-        try {
-            exibirLog(QStringLiteral("Enviando email..."));
-            const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/email"),
-                                                    {{QStringLiteral("EmailDestinatario"), endereco},
-                                                     {QStringLiteral("ChaveNota"), chave},
-                                                     {QStringLiteral("Assunto"), assunto},
-                                                     {QStringLiteral("Texto"), texto},
-                                                     {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
-            exibirLog(QStringLiteral("Recuperando retorno..."));
-            edoc::validaException(resposta, p.delimitador);
-            exibirLog(resposta.trimmed() + QStringLiteral("! CTe: ") + numero + QStringLiteral(" ! Destinatário :") + nome, ResultColor::Green);
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            habilitaBotoesNFe(true);
-            exibirLog(QStringLiteral("E-mail da CTe ") + numero + QStringLiteral(" para ") + endereco + QStringLiteral(" não enviado: ")
-                          + QString::fromUtf8(e.what()).trimmed(),
-                      ResultColor::Red);
-        }
-    }
+    enviaEmailPorEndereco(email, QStringLiteral("/ManagerAPIWeb/cte/email"), chave, assunto, texto, QStringLiteral("CTe"),
+                          QStringLiteral("CTe"), numero, nome, false);
 }
