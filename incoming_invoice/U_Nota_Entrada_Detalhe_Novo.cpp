@@ -913,7 +913,25 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     db::Dataset* h = Cabecalho();
     if (!h || !h->active())
         return;
-    // Window state of a new show
+    IniciaEstadoDaNota(*h);
+    AplicaConfiguracoesDoCabecalho(*h);
+    DBEdit28Exit();
+    const bool insere = emInsercao(h);
+    FocaPrimeiroCampo(insere);
+    const QString situacao = texto(h, "SITUACAO");
+    AtualizaBotoesDaSituacao(*h, situacao);
+    AplicaDistribuicaoEPlanoContas(*h, insere);
+    LeRegrasDaCategoria(*h);
+    AplicaPaineisContaCorrente();
+    GuardaValoresDaNota(*h);
+    MostraEstadoDaNota(*h, situacao);
+    MostraAbasDaNota(*h, situacao, insere);
+}
+
+// Window state of a new show, the invoice's own settings and the first tabs.
+void TF_Nota_Entrada_Detalhe_Novo::IniciaEstadoDaNota(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     d->V_Carrega_CPF_CNPJ = false;
     setWindowState(windowState() | Qt::WindowMaximized);
     v_credito_icms_ativo_permanente = 0;
@@ -939,7 +957,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     AplicaModeloEnergia();
     d->PageControl1->setActivePage(d->TabSheetItens);
     d->pgcConferencia->setActivePageIndex(0);
-    // Settings that shape the header
+}
+
+// Settings that shape the header.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaConfiguracoesDoCabecalho(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
     d->DBEdit30->setVisible(complemento);
     d->Label29->setVisible(complemento);
@@ -951,8 +974,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     d->tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
     // Invoices of origin 'R' keep their purchase orders
     d->GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
-    DBEdit28Exit();
-    const bool insere = emInsercao(h);
+}
+
+// The category and currency open only on a new invoice; the focus on its first open field,
+// else on the number.
+void TF_Nota_Entrada_Detalhe_Novo::FocaPrimeiroCampo(bool insere)
+{
     for (QWidget* w : {static_cast<QWidget*>(d->DBEdit28), static_cast<QWidget*>(d->DBEdit31)})
         pinta(w, insere);
     d->b_categoria->setEnabled(insere);
@@ -970,8 +997,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     } else {
         d->PageControl1->setFocus();   // the "I&tens" tab, active already
     }
-    // Divergence, close and protocol buttons
-    const QString situacao = texto(h, "SITUACAO");
+}
+
+// Divergence, close and protocol buttons.
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotoesDaSituacao(db::Dataset& cabecalho, const QString& situacao)
+{
+    db::Dataset* h = &cabecalho;
     const TravaSituacao trava = TravaDaSituacao(situacao);
     d->b_baixar->setEnabled(trava.baixarHabilitado && !d->b_reabrir->isEnabled());
     d->BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
@@ -981,7 +1012,13 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     d->Protocolo1->setEnabled(trava.protocoloHabilitado);
     if (h->state() == db::DatasetState::Edit)
         numero_antigo = numero(h, "NOTA_ENTRADA");
-    // Cost distribution by the settings' start date
+}
+
+// Cost distribution by the settings' start date; unified chart of accounts; the accounts the
+// related documents leave open.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaDistribuicaoEPlanoContas(db::Dataset& cabecalho, bool insere)
+{
+    db::Dataset* h = &cabecalho;
     if (insere)
         d->GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
     else
@@ -998,7 +1035,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         d->pnDistribuicaoFinanceiraTopo->setVisible(false);
         d->L_Empenho->setText(QStringLiteral("Empenho"));
     }
-    // Category flags
+}
+
+// Category flags, the bulletin buttons and the requester panel by the divergence workflow.
+void TF_Nota_Entrada_Detalhe_Novo::LeRegrasDaCategoria(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     if (const auto c = LeCategoria(numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"))) {
         obriga_ordem_compra = c->inteiro("OBRIGATORIO_ORDEM_COMPRA", 1);
         contrato_despesa = c->inteiro("CONTRATO_DESPESA");
@@ -1027,7 +1069,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     d->panel_Solicitante->setVisible(d->utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
     if (d->tbsTransporte->tabVisible())
         ExibePlacaVeiculo();
-    // Current-account panels
+}
+
+// Current-account panels.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaPaineisContaCorrente()
+{
     if (valida_comissao) {
         d->PnlContaCorrente->setVisible(true);
         d->Pnl_FechamentoComissaEntidade->setVisible(false);
@@ -1040,6 +1086,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         d->PnlContaCorrente->setVisible(false);
         d->Pnl_FechamentoComissaEntidade->setVisible(false);
     }
+}
+
+// The values the header's exits compare with, the tax group's title, the number mask.
+void TF_Nota_Entrada_Detalhe_Novo::GuardaValoresDaNota(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     valida_ordem_compra_animais = true;
     new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
@@ -1054,6 +1106,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
             f->editMask.clear();
         }
     d->gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
+}
+
+// The lock of the status, the lower tabs, the SEFAZ panel and the analysis state.
+void TF_Nota_Entrada_Detalhe_Novo::MostraEstadoDaNota(db::Dataset& cabecalho, const QString& situacao)
+{
+    db::Dataset* h = &cabecalho;
     AtualizaCamposFornecedorVazios();
     habilitaDesabilitaCampos();
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
@@ -1077,6 +1135,13 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     } else {
         HabilitaTelaAnalise(true);
     }
+}
+
+// The feature tabs' show, the lock of the status over them, the import and origin rules and
+// the operation's description.
+void TF_Nota_Entrada_Detalhe_Novo::MostraAbasDaNota(db::Dataset& cabecalho, const QString& situacao, bool insere)
+{
+    db::Dataset* h = &cabecalho;
     for (const auto& a : m_abas)
         a->FormShow();
     // The tabs opened their rows and set their buttons: the lock of the status has the last
@@ -1101,7 +1166,6 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         d->Label32->clear();
     }
 }
-
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
 {
