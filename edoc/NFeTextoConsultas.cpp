@@ -22,11 +22,6 @@ QString quatro(const QString& e)
     return QStringLiteral("TO_CHAR(NVL(%1, 0), 'FM9999999999990.0000')").arg(e);
 }
 
-QString texto(const QString& e)
-{
-    return QStringLiteral("NVL(%1, ' ')").arg(e);
-}
-
 // The digits of a telephone, 10 or 11 of them; a longer number keeps its last 11 (the
 // country prefix dropped).
 QString fone(const QString& e)
