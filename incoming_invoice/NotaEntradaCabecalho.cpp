@@ -8,8 +8,6 @@
 
 namespace nota_entrada {
 
-using namespace registro;
-
 namespace {
 
 
@@ -169,6 +167,7 @@ QString TipoNotaNumeracao(bool devolucao, bool produtorRural)
 
 void DefineCabecalhoDaCategoria(platform::db::Dataset& h, const CategoriaEntrada& c, bool insere)
 {
+    using namespace registro;
     if (insere) {
         define(h, "EH_FRETE", c.valor("EH_FRETE"));
         define(h, "CREDITO_CIAP", c.valor("CREDITO_CIAP"));
@@ -186,6 +185,7 @@ void DefineCabecalhoDaCategoria(platform::db::Dataset& h, const CategoriaEntrada
 
 void DefineEspecieProdutorRural(platform::db::Dataset& h, const CategoriaEntrada& c)
 {
+    using namespace registro;
     if (c.inteiro("NFE_PRODUTOR_RURAL") != 1)
         return;
     const double empresa = numero(h, "CODIGO_EMPRESA");
@@ -199,6 +199,7 @@ void DefineEspecieProdutorRural(platform::db::Dataset& h, const CategoriaEntrada
 
 void NumeraDevolucaoDaEmpresa(platform::db::Dataset& h)
 {
+    using namespace registro;
     const double empresa = numero(h, "CODIGO_EMPRESA");
     const bool controla = escalar(QStringLiteral("SELECT NVL(MAX(CONTROLA_NUMERACAO_NOTA), 0) FROM KORVA_VEN.PARAMETROS"
                                                  " WHERE CODIGO_EMPRESA = :1"),

@@ -672,8 +672,8 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::AberturaItem {
 
 namespace {
 // What a rule's column gives: a number above 0, a value at all.
-bool positivo(const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; }
-bool preenchido(const QVariant& v) { return !platform::db::isBlank(v); }
+bool regraPositiva(const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; }
+bool regraPreenchida(const QVariant& v) { return !platform::db::isBlank(v); }
 
 // A column of the invoice's category (null without a row or a column).
 QVariant categoriaDoItem(db::Query& q, const char* nome)
@@ -2073,14 +2073,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms
     try {
         using namespace RegraICMS;
         campo("ID_PARAMETRO_IMP_ENT_ICMS").setValue(icms[id_parametro_imp_ent_icms]);
-        if (positivo(icms[codigo_natureza_operacao])) {
+        if (regraPositiva(icms[codigo_natureza_operacao])) {
             DefinePorEdit(d->DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
             d->b_cfop->setEnabled(false);
         } else {
             HabilitaEdit(d->DBEdit18, true);
             d->b_cfop->setEnabled(true);
         }
-        if (preenchido(icms[codigo_situacao_tributaria])) {
+        if (regraPreenchida(icms[codigo_situacao_tributaria])) {
             DefinePorEdit(d->DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
             d->b_STributaria->setEnabled(false);
         } else {
@@ -2088,7 +2088,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms
             d->b_STributaria->setEnabled(true);
         }
         const auto taxa = [&](int pos, ui::DBEdit* e, const char* f, bool soSaida, bool abreSeNao) {
-            if (positivo(icms[pos]))
+            if (regraPositiva(icms[pos]))
                 DefinePorEdit(e, f, icms[pos], soSaida);
             else if (abreSeNao)
                 HabilitaEdit(e, true);
@@ -2098,7 +2098,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms
         taxa(aliquota_diferimento, d->edtIcmsDiferido, "ICMS_DIFERIDO", true, true);
         taxa(aliquota_diferencial, d->DBEdit45, "DIFERENCIAL_ALIQUOTA", true, false);
         const auto direto = [&](int pos, ui::DBEdit* e, const char* f, bool abreSeNao) {
-            if (positivo(icms[pos])) {
+            if (regraPositiva(icms[pos])) {
                 campo(f).setValue(icms[pos]);
                 HabilitaEdit(e, false);
             } else if (abreSeNao) {
@@ -2111,7 +2111,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms
         AplicaCredito(d->CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
         AplicaCredito(d->cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
         campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
-        if (preenchido(icms[formato_icms_st_retido])) {
+        if (regraPreenchida(icms[formato_icms_st_retido])) {
             Tributacao->DBLCBFormatoICMSSTCloseUp();
             d->DBLCBFormatoICMSST->setEnabled(false);
         }
@@ -2131,14 +2131,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIPI(const QVariantList& ipi)
     try {
         using namespace RegraIPI;
         campo("ID_PARAMETRO_IMP_ENT_IPI").setValue(ipi[id_parametro_imp_ent_ipi]);
-        if (preenchido(ipi[codigo_situacao_tributaria])) {
+        if (regraPreenchida(ipi[codigo_situacao_tributaria])) {
             DefinePorEdit(d->DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
             d->SpeedButton11->setEnabled(false);
         } else {
             HabilitaEdit(d->DBEdit38, true);
             d->SpeedButton11->setEnabled(true);
         }
-        if (positivo(ipi[aliquota]))
+        if (regraPositiva(ipi[aliquota]))
             DefinePorEdit(d->DBEdit5, "IPI", ipi[aliquota]);
         else
             HabilitaEdit(d->DBEdit5, true);
@@ -2158,7 +2158,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraPISCOFINS(const QVariantList&
         using namespace RegraPISCOFINS;
         campo("ID_PARAMETRO_IMP_ENT_PISCOFINS").setValue(pis[id_parametro_imp_ent_piscofins]);
         const auto codigoComBotao = [&](int pos, ui::DBEdit* e, ui::SpeedButton* b, const char* f) {
-            if (positivo(pis[pos])) {
+            if (regraPositiva(pis[pos])) {
                 DefinePorEdit(e, f, pis[pos], true);
                 b->setEnabled(false);
             } else {
@@ -2168,7 +2168,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraPISCOFINS(const QVariantList&
         };
         codigoComBotao(codigo_base_credito, d->DBEdit49, d->b_base_credito, "CODIGO_BASE_CREDITO");
         codigoComBotao(codigo_tipo_credito, d->DBEdit50, d->b_tipo_credito, "CODIGO_TIPO_CREDITO");
-        if (preenchido(pis[codigo_situacao_tributaria])) {
+        if (regraPreenchida(pis[codigo_situacao_tributaria])) {
             DefinePorEdit(d->DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
             campo("SITUACAO_TRIBUTARIA_COFINS").setValue(pis[codigo_situacao_tributaria]);
             d->b_sit_pis_cofins->setEnabled(false);
@@ -2176,11 +2176,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraPISCOFINS(const QVariantList&
             HabilitaEdit(d->DBEdit51, true);
             d->b_sit_pis_cofins->setEnabled(true);
         }
-        if (positivo(pis[aliquota_pis]))
+        if (regraPositiva(pis[aliquota_pis]))
             DefinePorEdit(d->DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
         else
             HabilitaEdit(d->DBEdit53, true);
-        if (positivo(pis[aliquota_cofins]))
+        if (regraPositiva(pis[aliquota_cofins]))
             DefinePorEdit(d->DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
         else
             HabilitaEdit(d->DBEdit54, true);
