@@ -3,6 +3,7 @@
 #include "bizdb/SchemaFold.h"
 #include "bizdb/ServerSchema.h"
 #include "bizdb/routines/Routines.h"
+#include "platform/db/Database.h"
 #include "platform/db/Server.h"
 
 #include <QFile>
@@ -116,18 +117,9 @@ void updateServerRoutines(Connection& conn)
     if (v.toInt() > 0
         && conn.scalar(QStringLiteral("SELECT korva_rotinas_versao() FROM dual")).toInt() >= kServerRoutinesVersion)
         return;
-    if (conn.inTransaction()) {
-        installServerRoutines(conn);
-        return;
-    }
-    conn.startTransaction();
-    try {
-        installServerRoutines(conn);
-        conn.commit();
-    } catch (...) {
-        conn.rollback();
-        throw;
-    }
+    platform::db::TransactionIfNone tx(conn);
+    installServerRoutines(conn);
+    tx.commit();
 }
 
 std::unique_ptr<Connection> open(const QString& path)
