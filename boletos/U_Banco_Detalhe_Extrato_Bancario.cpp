@@ -34,7 +34,7 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
     : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario")), m_banco(banco)
 {
     setCaption(QStringLiteral("Banco Extrato Bancário"));
-    db::DataSource* ds = &banco.DS_Extrato;
+    db::DataSource* ds = &banco.DS_Extrato();
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo) {
         e = new ui::DBEdit(Cliente(), QString::fromLatin1(nome));
         e->setDataSource(ds);
@@ -79,8 +79,8 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
     DBEditDebito->OnExit = [this] { HistoricoExit(false); };
     AoClicar(btnPesquisaCredito, this, [this] { PesquisaHistorico(true); });
     AoClicar(btnPesquisaDebito, this, [this] { PesquisaHistorico(false); });
-    banco.Q_Extrato.afterInsert = [this](db::Dataset&) { Q_ExtratoAfterInsert(); };
-    banco.Q_Extrato.beforePost = [this](db::Dataset&) { Q_ExtratoBeforePost(); };
+    banco.Q_Extrato().afterInsert = [this](db::Dataset&) { Q_ExtratoAfterInsert(); };
+    banco.Q_Extrato().beforePost = [this](db::Dataset&) { Q_ExtratoBeforePost(); };
     FirstTabField = DBEditDescricao;
     OnShow = [this] { FormShowExtrato(); };
     finishCreate();
@@ -106,7 +106,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::Novo()
 
 void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoAfterInsert()
 {
-    db::Query& e = m_banco.Q_Extrato;
+    db::Query& e = m_banco.Q_Extrato();
     e.fieldByName(QStringLiteral("ID_HISTOR_CONCILIACAO_EXTRATO"))
         .setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_HISTOR_CONCILIACAO_EXTRATO")));
     e.fieldByName(QStringLiteral("CODIGO_BANCO")).setValue(m_banco.Banco().fieldByName(QStringLiteral("CODIGO_BANCO")).value());
@@ -116,7 +116,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoAfterInsert()
 
 void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoBeforePost()
 {
-    if (m_banco.Q_Extrato.fieldByName(QStringLiteral("HISTORICO_CORRESPONDENTE")).asString().trimmed().isEmpty()) {
+    if (m_banco.Q_Extrato().fieldByName(QStringLiteral("HISTORICO_CORRESPONDENTE")).asString().trimmed().isEmpty()) {
         ui::dialogs().information(QStringLiteral("Campo descrição precisa ser preenchido."));
         db::abort();
     }
@@ -136,7 +136,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::PesquisaHistorico(bool credito)
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo)) return;
-    db::Query& e = m_banco.Q_Extrato;
+    db::Query& e = m_banco.Q_Extrato();
     if (!e.isEditing()) e.edit();
     e.fieldByName(QString::fromLatin1(lado.codigo)).setValue(codigo);
     HistoricoExit(credito);
@@ -146,7 +146,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::HistoricoExit(bool credito)
 {
     const Lado& lado = credito ? kCredito : kDebito;
     ui::DBEdit* campo = credito ? DBEditCredito : DBEditDebito;
-    db::Query& e = m_banco.Q_Extrato;
+    db::Query& e = m_banco.Q_Extrato();
     db::Field& codigo = e.fieldByName(QString::fromLatin1(lado.codigo));
     db::Field& descricao = e.fieldByName(QString::fromLatin1(lado.descricao));
     if (codigo.isNull()) {

@@ -29,7 +29,7 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar")), m_banco(banco)
 {
     setCaption(QStringLiteral("Tipo de CodBar"));
-    db::DataSource* ds = &banco.DS_TipoCodBar;
+    db::DataSource* ds = &banco.DS_TipoCodBar();
     auto* topo = new QFormLayout;
     Cliente()->layout()->addItem(topo);
     DBEditCodigo = new ui::DBEdit(Cliente(), QStringLiteral("DBEditCodigo"));
@@ -95,8 +95,8 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
 
     FirstTabField = DBEditDescricao;
     OnShow = [this] { FormShowTipo(); };
-    banco.Q_TipoCodBar.afterInsert = [this](db::Dataset&) { Q_TipoCodBarAfterInsert(); };
-    banco.Q_TipoCodBar.beforePost = [this](db::Dataset&) { Q_TipoCodBarBeforePost(); };
+    banco.Q_TipoCodBar().afterInsert = [this](db::Dataset&) { Q_TipoCodBarAfterInsert(); };
+    banco.Q_TipoCodBar().beforePost = [this](db::Dataset&) { Q_TipoCodBarBeforePost(); };
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
@@ -114,7 +114,7 @@ TF_TipoCodBar::~TF_TipoCodBar()
     if (::F_TipoCodBar == this) ::F_TipoCodBar = nullptr;
 }
 
-db::Query& TF_TipoCodBar::Tipo() const { return m_banco.Q_TipoCodBar; }
+db::Query& TF_TipoCodBar::Tipo() const { return m_banco.Q_TipoCodBar(); }
 
 void TF_TipoCodBar::abreConfig()
 {
