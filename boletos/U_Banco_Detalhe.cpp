@@ -388,10 +388,10 @@ void TF_Banco_Detalhe::b_copiaTpCodBarClick()
         F_Copia_Config_Boleto = &copia;
         copia.codigoBancoOrigem = b.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
         copia.idTipoCodBarOrigem = lembrado.toDouble();
-        copia.L_BancoOrigem->setText(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asString() + QStringLiteral(" - ") +
-                                     b.fieldByName(QStringLiteral("NOME")).asString());
-        copia.L_TipoCodBarOrigem->setText(d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString() + QStringLiteral(" - ") +
-                                          d->Q_TipoCodBar.fieldByName(QStringLiteral("DESCRICAO")).asString());
+        copia.MostraOrigem(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asString() + QStringLiteral(" - ") +
+                               b.fieldByName(QStringLiteral("NOME")).asString(),
+                           d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString() + QStringLiteral(" - ") +
+                               d->Q_TipoCodBar.fieldByName(QStringLiteral("DESCRICAO")).asString());
         copia.showModal();
     }
     abreTiposCodBar();

@@ -193,12 +193,16 @@ bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 } // namespace
 
+struct TF_eDocImpressaoBoleto::Private {
+    platform::ui::SpeedButton* B_ImpressaoLaser = nullptr;
+};
+
 TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner)
-    : TFilter(owner, QStringLiteral("F_eDocImpressaoBoleto"))
+    : TFilter(owner, QStringLiteral("F_eDocImpressaoBoleto")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhe Nota Faturada"));
-    B_ImpressaoLaser = new platform::ui::SpeedButton(Cliente(), QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"));
-    B_ImpressaoLaser->setVisible(false);
+    d->B_ImpressaoLaser = new platform::ui::SpeedButton(Cliente(), QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"));
+    d->B_ImpressaoLaser->setVisible(false);
     Q_Parametros.sql().add(QStringLiteral("SELECT valor_minimo_boleto, taxa_adicional, desconto_abatimento_boleto"
                                           "  FROM korva_ven.parametros WHERE codigo_empresa = :codigo_empresa"));
     Q_ParametrosFinanceiro.sql().add(QStringLiteral("SELECT imprime_comprovante_entrega, caminho_imagens_cobrebemx"

@@ -115,7 +115,6 @@ public:
     platform::db::Query Q_DadosCedente;
     platform::db::Query Q_AgenciaBoleto;
     gb::TgbTitulo gbBoleto;
-    platform::ui::SpeedButton* B_ImpressaoLaser = nullptr;
 
     // The duplicatas of the invoices under key 8, two copies of each title on a page band;
     // the document manager shows it in the preview when the query has rows.
@@ -142,4 +141,6 @@ private:
     int FEnviaBoletoApenasSeNaoExistir = 0;
     // The missing-address report is given once in a window's life.
     bool AvisoEmailExibido = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

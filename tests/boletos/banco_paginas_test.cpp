@@ -81,7 +81,7 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
         tui::modal().when("F_TipoCodBar", [&](ui::Form&) {
             tipo().FormShowTipo();
             // The layout's rows under their two groups, both open.
-            ui::Grid& grade = *tipo().cxGridConfig;
+            ui::Grid& grade = *tipo().component<ui::Grid>(QStringLiteral("cxGridConfig"));
             EXPECT_EQ(grade.groupValues(), (QStringList{QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")}));
             EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Código Barra")));
             EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Linha Digitável")));
@@ -94,23 +94,23 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
                 // A name that is no column of the payment instructions is refused, on leaving and on saving.
                 c.fieldByName(QStringLiteral("NOME_CAMPO")).setAsString(QStringLiteral("NOSSO_NUMERO_X"));
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
-                tipo().F_Config_Boleto->DBEditCampoExit();
+                tipo().ConfigBoleto().DBEditCampoExit();
                 EXPECT_EQ(c.fieldByName(QStringLiteral("NOME_CAMPO")).asString(), QStringLiteral("NOSSO_NUMERO_X"));
                 // Saving: the field still has the focus the show gave it, so its exit runs
                 // again before the save's own check.
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
-                EXPECT_THROW(tipo().F_Config_Boleto->B_GravaClick(), db::Abort);
+                EXPECT_THROW(tipo().ConfigBoleto().B_GravaClick(), db::Abort);
                 // A column of the table: the description follows it on a new row.
                 c.fieldByName(QStringLiteral("NOME_CAMPO")).setAsString(QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-                tipo().F_Config_Boleto->DBEditCampoExit();
+                tipo().ConfigBoleto().DBEditCampoExit();
                 EXPECT_EQ(c.fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("DATA_VENCIMENTO_BOLETO"));
                 c.fieldByName(QStringLiteral("POSICAO")).setAsFloat(6);
                 c.fieldByName(QStringLiteral("TAMANHO")).setAsFloat(4);
-                tipo().F_Config_Boleto->B_GravaClick();
+                tipo().ConfigBoleto().B_GravaClick();
                 return ModalResult::Ok;
             });
-            tipo().ChamaCadastroConfigBoleto(tipo().b_Adiciona);
+            tipo().ChamaCadastroConfigBoleto(tipo().component<ui::SpeedButton>(QStringLiteral("b_Adiciona")));
             return ModalResult::Cancel;
         });
         d().b_ModificaTpCodBarClick();
@@ -169,12 +169,12 @@ TEST_F(PaginasBanco, CopiaDoTipoComSeuLeiauteParaOutroBanco)
             ASSERT_TRUE(d().Q_TipoCodBar().locate(QStringLiteral("ID_TIPO_CODBAR"), 5));
             tui::modal().when("F_Copia_Config_Boleto", [&](ui::Form& f) {
                 auto& copia = static_cast<TF_Copia_Config_Boleto&>(f);
-                EXPECT_EQ(copia.L_BancoOrigem->text(), QStringLiteral("237 - BANCO BRADESCO S.A."));
-                EXPECT_EQ(copia.L_TipoCodBarOrigem->text(), QStringLiteral("5 - BOLETO BRADESCO CARTEIRA 09"));
-                copia.edtBancoDestino->setValue(destino);
+                EXPECT_EQ(copia.component<ui::Label>(QStringLiteral("L_BancoOrigem"))->text(), QStringLiteral("237 - BANCO BRADESCO S.A."));
+                EXPECT_EQ(copia.component<ui::Label>(QStringLiteral("L_TipoCodBarOrigem"))->text(), QStringLiteral("5 - BOLETO BRADESCO CARTEIRA 09"));
+                copia.component<ui::TNumEdit>(QStringLiteral("edtBancoDestino"))->setValue(destino);
                 copia.edtBancoDestinoExit();
                 if (!c.copia) {
-                    EXPECT_TRUE(copia.L_NomeBancoDestino->text().isEmpty());
+                    EXPECT_TRUE(copia.component<ui::Label>(QStringLiteral("L_NomeBancoDestino"))->text().isEmpty());
                     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Banco Destino informado (%1) não encontrado !").arg(c.destino));
                 }
                 copia.B_OKClick();
@@ -230,11 +230,12 @@ TEST_F(PaginasBanco, UmaPosicaoDoChequeDigitadaFicaAoSairEOAnoTemSuasDuasEscolha
             ++n;
             tui::modal().when(QString::fromLatin1(c.janela), [&](ui::Form& f) {
                 auto& dlg = static_cast<TF_Detalhe_Banco_Cheque&>(f);
+                auto* coluna = dlg.component<ui::DBEdit>(QStringLiteral("SpinColuna"));
                 tui::showActive(&dlg);
-                ui::focusControl(dlg.SpinColuna);
+                ui::focusControl(coluna);
                 QCoreApplication::processEvents();
-                dlg.SpinColuna->selectAll();
-                tui::typeText(dlg.SpinColuna, QString::number(n));
+                coluna->selectAll();
+                tui::typeText(coluna, QString::number(n));
                 dlg.B_SairClick();   // right after typing, the focus still in the edit
                 return ModalResult::Ok;
             });
@@ -242,12 +243,12 @@ TEST_F(PaginasBanco, UmaPosicaoDoChequeDigitadaFicaAoSairEOAnoTemSuasDuasEscolha
             EXPECT_EQ(q().fieldByName(QString::fromLatin1(c.coluna)).asInteger(), n);
         }
         tui::modal().when("F_Detalhe_Banco_Cheque_Ano", [&](ui::Form& f) {
-            auto& ano = static_cast<TF_Detalhe_Banco_Cheque_Ano&>(f);
+            auto* anos = f.component<ui::DBLookupComboBox>(QStringLiteral("cbQtdCaracteres"));
             f.OnShow();
             QStringList itens;
-            for (int i = 0; i < ano.cbQtdCaracteres->count(); ++i) itens << ano.cbQtdCaracteres->itemText(i);
+            for (int i = 0; i < anos->count(); ++i) itens << anos->itemText(i);
             EXPECT_EQ(itens, (QStringList{"4 - AAAA", "2 - AA"}));
-            EXPECT_EQ(ano.cbQtdCaracteres->currentText(), QStringLiteral("4 - AAAA"));
+            EXPECT_EQ(anos->currentText(), QStringLiteral("4 - AAAA"));
             return ModalResult::Ok;
         });
         d().btnChequeClick(d().component<ui::SpeedButton>(QStringLiteral("btnChequeAno")));
