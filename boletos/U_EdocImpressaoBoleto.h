@@ -132,6 +132,14 @@ private:
     void montaDuplicata();
     void abreParametros(double empresa, double empresaLocal);
     void abreAgencia();
+    // The steps of PreencheBoleto: the title's dates, place of payment and bank; the
+    // beneficiary and its account; the agency; the document's number, wallet, value,
+    // discount and interest; the payer and the guarantor.
+    void preencheVencimentoEBanco();
+    void preencheCedente(bool loteLaser);
+    void preencheAgencia();
+    void preencheDocumento(int OpcaoValor);
+    void preencheSacado();
     void verificaPrimeiraLinha(bool isentaAutorizacao);
     QString sqlDoGerenciador(bool nfse) const;
 
