@@ -1,6 +1,6 @@
 #include "bizdb/BizDb.h"
 
-#include "bizdb/SchemaFold.h"
+#include "bizdb/SchemaStatements.h"
 #include "bizdb/ServerSchema.h"
 #include "bizdb/routines/Routines.h"
 #include "platform/db/Database.h"
@@ -157,7 +157,6 @@ void createSchema(Connection& conn, const BuildProgress& progress, int extraStep
     }
     QStringList texts;
     for (const QString& file : files) texts << schemaSql(file);
-    texts = foldSchema(texts);
     if (isServerDatabase(conn)) {
         runSchemaOnServer(conn, files, texts, [&](qsizetype) { step(++done); });
         files.clear();
