@@ -2,8 +2,10 @@
 // process `korva-host --modeless --screenshot` (start, login, the module, the list on its
 // default filter, its picture) against incoming_invoice_list_minimal, a minimal Qt program
 // that runs the list's own SQL (recorded from the list once, with its values) into a
-// QTableView and writes its picture. The database is the demo one with 200,000 invoices
-// (about 3,000 in the default filter). Each of at least five paired repetitions runs both
+// QTableView and writes its picture. The minimal program selects the same rows: its plain
+// functions stand for the layer's, and it fails when its row count differs from what the
+// list's statement selects. The database is the demo one with 200,000 invoices (about
+// 3,000 in the default filter). Each of at least five paired repetitions runs both
 // processes on a fresh copy, in alternating order; it prints the median wall and CPU time
 // with the smallest and largest, and the ratio. Target: at most 1.5x; exit 2 when missed.
 //
@@ -96,8 +98,9 @@ Medida mede(std::vector<double> v)
 }
 
 // The demo database with `notas` invoices in place of the demo ones, and the list's SQL as
-// the layer prepared it for the default filter, with its values.
-QByteArray preparaBase(const QString& arquivo, int notas)
+// the layer prepared it for the default filter, with its values, and the number of rows it
+// selects (the list's own statement run again on the layer's connection).
+QByteArray preparaBase(const QString& arquivo, int notas, long& linhas)
 {
     bizdb::createDemoDatabase(arquivo, {QStringLiteral("bench-k"), QStringLiteral("bench-o"), QStringLiteral("bench-r"),
                                         QStringLiteral("bench-s")});
@@ -122,6 +125,10 @@ QByteArray preparaBase(const QString& arquivo, int notas)
                 char* expandido = sqlite3_expanded_sql(st);
                 sql = expandido;
                 sqlite3_free(expandido);
+                sqlite3_reset(st);
+                for (linhas = 0; sqlite3_step(st) == SQLITE_ROW;)
+                    ++linhas;
+                sqlite3_reset(st);
             }
         }
         janela.reset();
@@ -141,8 +148,9 @@ int main(int argc, char** argv)
     QTemporaryDir temporaria;
     const QDir dir(temporaria.path());
     const QString modelo = dir.filePath(QStringLiteral("modelo.db"));
-    const QByteArray sql = preparaBase(modelo, notas);
-    if (sql.isEmpty()) {
+    long linhas = 0;
+    const QByteArray sql = preparaBase(modelo, notas, linhas);
+    if (sql.isEmpty() || linhas == 0) {
         std::fprintf(stderr, "the list statement was not found\n");
         return 1;
     }
@@ -172,7 +180,9 @@ int main(int argc, char** argv)
                 host.push_back(t.parede);
                 hostCpu.push_back(t.cpu);
             } else {
-                const Tempo t = roda({QStringLiteral(KORVA_LIST_MINIMAL), copiaBase, arquivoSql, foto}, {});
+                const Tempo t = roda({QStringLiteral(KORVA_LIST_MINIMAL), copiaBase, arquivoSql, foto,
+                                      QString::number(linhas), QStringLiteral("KORVA")},
+                                     {});
                 if (t.status != 0 || !QFile::exists(foto)) {
                     std::fprintf(stderr, "the minimal Qt program ended with %d\n", t.status);
                     return 1;
@@ -182,7 +192,8 @@ int main(int argc, char** argv)
             }
         }
     const Medida h = mede(host), hc = mede(hostCpu), m = mede(minimo), mc = mede(minimoCpu);
-    std::printf("%d paired repetitions, whole processes, %d invoices (ms: median [min - max])\n", repeticoes, notas);
+    std::printf("%d paired repetitions, whole processes, %d invoices, %ld in the list (ms: median [min - max])\n", repeticoes,
+                notas, linhas);
     std::printf("%-40s %26s %26s\n", "", "wall", "CPU (user + system)");
     std::printf("%-40s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "korva-host --modeless --screenshot", h.mediana,
                 h.minimo, h.maximo, hc.mediana, hc.minimo, hc.maximo);
