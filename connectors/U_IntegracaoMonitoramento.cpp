@@ -114,9 +114,12 @@ const QString conjuntoCargas =
 
 // ---------------------------------------------------------------- trip assembly
 
-void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
+namespace {
+
+// The load's header: company, carrier, region, temperatures, driver, vehicle and weighing.
+QString sqlViagemMonitCabecalho()
 {
-    Query cabecalho(
+    return
         u"SELECT R.SEQUENCIAL_ROMANEIO, E.CGC, R.SEQUENCIAL_TRANSPORTADORA, CD.CODIGO_IBGE,"
         "       RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME NOME_REGIAO, PR.TEMPERATURA_MINIMA, PR.TEMPERATURA_MAXIMA,"
         "       F.NOME NOME_MOTORISTA, R.PLACA_VEICULO, ET.FONE, PR.TIPO_MONITORAMENTO, PS.PESO_BRUTO"
@@ -129,41 +132,21 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
         "  LEFT JOIN KORVA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA"
         "  LEFT JOIN KORVA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = F.ID_ENTIDADE"
         "  LEFT JOIN KORVA_PEC.PESAGEM PS ON PS.ID_PESAGEM = R.ID_PESAGEM"
-        " WHERE R.SEQUENCIAL_ROMANEIO = :ROMANEIO"_s);
-    cabecalho.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
-    cabecalho.open();
-    if (cabecalho.eof())
-        return;
-    auto c = [&](const char* nome) -> platform::db::Field& { return cabecalho.fieldByName(QString::fromLatin1(nome)); };
-    viagem.Identificador = texto(c("SEQUENCIAL_ROMANEIO"));
-    viagem.IdCliente = viagem.IdEmbarcador = viagem.IdUnidade = viagem.IdCooperativa = 0;
-    viagem.CNPJUnidade = texto(c("CGC"));
-    viagem.IdTransportadora = inteiro(c("SEQUENCIAL_TRANSPORTADORA"));
-    viagem.CodigoOrigem = texto(c("CODIGO_IBGE"));
-    viagem.Origem = u" "_s;
-    viagem.CodigoDestino = texto(c("SEQUENCIAL_REGIAO_VENDA"));
-    viagem.Destino = texto(c("NOME_REGIAO"));
-    viagem.TemperaturaMinima = inteiro(c("TEMPERATURA_MINIMA"));
-    viagem.TemperaturaMaxima = inteiro(c("TEMPERATURA_MAXIMA"));
-    viagem.Produto = u" "_s;
-    viagem.Observacoes = u" "_s;
-    viagem.Motorista = texto(c("NOME_MOTORISTA"));
-    viagem.Placa = texto(c("PLACA_VEICULO"));
-    viagem.FoneMotorista = texto(c("FONE"));
-    viagem.Tipo = texto(c("TIPO_MONITORAMENTO"));
-    viagem.Peso = decimal(c("PESO_BRUTO"));
-    viagem.Cubagem = decimal(0);
-    viagem.ViagemPrioritaria = 0;
+        " WHERE R.SEQUENCIAL_ROMANEIO = :ROMANEIO"_s;
+}
 
-    // Every stop carries the latest delivery (or exit) date of the load's invoiced orders.
-    Query estimativa(u"SELECT MAX(NVL(PD.DATA_ENTREGA, NS.DATA_SAIDA)) ESTIMATIVA"
-                     "  FROM KORVA_MAT.NOTA_SAIDA NS JOIN KORVA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
-                     " WHERE NS.SITUACAO = 'I' AND PD.SEQUENCIAL_ROMANEIO IN "_s + conjuntoCargas);
-    estimativa.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
-    estimativa.open();
-    const QDateTime estimativaParada = estimativa.fieldByName(u"ESTIMATIVA"_s).asDateTime();
+// The latest delivery (or exit) date of the load's invoiced orders.
+QString sqlViagemMonitEstimativa()
+{
+    return u"SELECT MAX(NVL(PD.DATA_ENTREGA, NS.DATA_SAIDA)) ESTIMATIVA"
+           "  FROM KORVA_MAT.NOTA_SAIDA NS JOIN KORVA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
+           " WHERE NS.SITUACAO = 'I' AND PD.SEQUENCIAL_ROMANEIO IN "_s + conjuntoCargas;
+}
 
-    Query paradas(
+// The stops: one a delivery place, or one a customer for the orders without a place.
+QString sqlViagemMonitParadas()
+{
+    return
         u"SELECT MAX(X.BAIRRO) BAIRRO, MAX(X.CIDADE) CIDADE, MAX(X.CODIGO) CODIGO, MAX(X.ENDERECO) ENDERECO,"
         "       MAX(X.LATITUDE) LATITUDE, MAX(X.LONGITUDE) LONGITUDE, MAX(X.REFERENCIA) REFERENCIA,"
         "       MAX(X.SEQUENCIA) SEQUENCIA, MAX(X.CODIGO_CLIENTE) CODIGO_CLIENTE, MAX(X.LOCAL_ENTREGA) LOCAL_ENTREGA"
@@ -183,10 +166,13 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
         "          JOIN KORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = PD.CODIGO_CLIENTE"
         "          LEFT JOIN KORVA_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PD.SEQUENCIAL_LOCAL_ENTREGA"
         "         WHERE NS.SITUACAO = 'I' AND PD.SEQUENCIAL_ROMANEIO IN "_s
-        + conjuntoCargas + u") X GROUP BY X.AGRUPAMENTO ORDER BY 8, 9"_s);
-    paradas.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
+        + conjuntoCargas + u") X GROUP BY X.AGRUPAMENTO ORDER BY 8, 9"_s;
+}
 
-    Query notas(
+// The invoices of one stop.
+QString sqlViagemMonitNotas()
+{
+    return
         u"SELECT NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.SERIE, NS.OBSERVACOES_CORPO, NS.OBSERVACOES_ADICIONAIS,"
         "       NS.PESO_BRUTO, NS.PESO_LIQUIDO, NS.VALOR_TOTAL, NVL(PD.DATA_ENTREGA, NS.DATA_SAIDA) ESTIMATIVA,"
         "       PD.CODIGO_REPRESENTANTE, PD.ORDEM_CARREGAMENTO, CL.RAZAO_SOCIAL, RP.E_MAIL, RP.FONE,"
@@ -198,11 +184,14 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
         " WHERE NS.SITUACAO = 'I' AND NS.SEQUENCIAL_ROMANEIO IN "_s
         + conjuntoCargas
         + u" AND (NVL(PD.SEQUENCIAL_LOCAL_ENTREGA, -1) = :LOCAL_ENTREGA"
-          "      OR (PD.CODIGO_CLIENTE = :CODIGO_CLIENTE AND NVL(PD.SEQUENCIAL_LOCAL_ENTREGA, 0) = 0))"_s);
+          "      OR (PD.CODIGO_CLIENTE = :CODIGO_CLIENTE AND NVL(PD.SEQUENCIAL_LOCAL_ENTREGA, 0) = 0))"_s;
+}
 
-    // The batch summary of each product of the invoice's order: dates, batch weight,
-    // shipped gross weight and the two tares.
-    Query linhas(
+// The batch summary of each product of the invoice's order: dates, batch weight,
+// shipped gross weight and the two tares.
+QString sqlViagemMonitLinhas()
+{
+    return
         u"SELECT ISP.QUANTIDADE, ISP.PESO, ISP.VALOR_UNITARIO, PR.CODIGO_PRODUTO, PR.DESCRICAO, UM.DESCRICAO UNIDADE,"
         "       LE.DATA_PRODUCAO, LE.DATA_VALIDADE, TRUNC(LE.DATA_VALIDADE - SYSDATE) DIAS_VALIDADE,"
         "       CASE WHEN NVL(LE.PESO_LOTE, 0) = 0 THEN NVL(LE.PESO_BRUTO_EXPEDIDO, 0)"
@@ -231,7 +220,161 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
         "              WHERE N2.SEQUENCIAL_NOTA_SAIDA = :NOTA"
         "              GROUP BY IP.SEQUENCIAL_PRODUTO) LE ON LE.SEQUENCIAL_PRODUTO = ISP.SEQUENCIAL_PRODUTO"
         " WHERE ISP.SEQUENCIAL_NOTA_SAIDA = :NOTA"
-        " ORDER BY ISP.ID_ITEM_SAIDA_PRODUTO"_s);
+        " ORDER BY ISP.ID_ITEM_SAIDA_PRODUTO"_s;
+}
+
+void preencheCabecalhoViagem(Viagem& viagem, Query& cabecalho)
+{
+    auto c = [&](const char* nome) -> platform::db::Field& { return cabecalho.fieldByName(QString::fromLatin1(nome)); };
+    viagem.Identificador = texto(c("SEQUENCIAL_ROMANEIO"));
+    viagem.IdCliente = viagem.IdEmbarcador = viagem.IdUnidade = viagem.IdCooperativa = 0;
+    viagem.CNPJUnidade = texto(c("CGC"));
+    viagem.IdTransportadora = inteiro(c("SEQUENCIAL_TRANSPORTADORA"));
+    viagem.CodigoOrigem = texto(c("CODIGO_IBGE"));
+    viagem.Origem = u" "_s;
+    viagem.CodigoDestino = texto(c("SEQUENCIAL_REGIAO_VENDA"));
+    viagem.Destino = texto(c("NOME_REGIAO"));
+    viagem.TemperaturaMinima = inteiro(c("TEMPERATURA_MINIMA"));
+    viagem.TemperaturaMaxima = inteiro(c("TEMPERATURA_MAXIMA"));
+    viagem.Produto = u" "_s;
+    viagem.Observacoes = u" "_s;
+    viagem.Motorista = texto(c("NOME_MOTORISTA"));
+    viagem.Placa = texto(c("PLACA_VEICULO"));
+    viagem.FoneMotorista = texto(c("FONE"));
+    viagem.Tipo = texto(c("TIPO_MONITORAMENTO"));
+    viagem.Peso = decimal(c("PESO_BRUTO"));
+    viagem.Cubagem = decimal(0);
+    viagem.ViagemPrioritaria = 0;
+}
+
+// The products of one invoice, numbered from 1 in the order of its lines.
+std::vector<std::unique_ptr<Item>> itensNotaMonitoramento(Query& linhas, double sequencialNota)
+{
+    linhas.close();
+    linhas.paramByName(u"NOTA"_s).setAsFloat(sequencialNota);
+    linhas.open();
+    std::vector<std::unique_ptr<Item>> itens;
+    itens.reserve(size_t(linhas.recordCount()));
+    for (int numero = 1; !linhas.eof(); linhas.next(), ++numero) {
+        auto l = [&](const char* nome) -> platform::db::Field& { return linhas.fieldByName(QString::fromLatin1(nome)); };
+        auto it = std::make_unique<Item>();
+        it->Codigo = texto(l("CODIGO_PRODUTO"));
+        it->Descricao = texto(l("DESCRICAO"));
+        it->PesoUnitario = decimal(l("PESO"));
+        it->Quantidade = decimal(l("QUANTIDADE"));
+        it->Sequencia = quint8(numero);   // the service's unsigned byte: low 8 bits
+        it->Unidade = texto(l("UNIDADE"));
+        it->ValorUnitario = decimal(l("VALOR_UNITARIO"));
+        it->CubagemUnitaria = decimal(0);
+        it->DiasValidade = inteiro(l("DIAS_VALIDADE"));
+        it->FabricadoEm = dataHora(l("DATA_PRODUCAO"));
+        it->Lote = u" "_s;
+        it->PesoLiquidoUnitario = decimal(0);
+        it->PesoTotalBruto = decimal(l("PESO_TOTAL_BRUTO"));
+        it->PesoTotalLiquido = decimal(l("PESO"));
+        it->ValidoAte = dataHora(l("DATA_VALIDADE"));
+        itens.push_back(std::move(it));
+    }
+    return itens;
+}
+
+// The invoice of the stop's current row, with its products; `estimativa` is the stop's
+// latest delivery date.
+std::unique_ptr<NotaFiscal> notaFiscalMonitoramento(Query& notas, Query& linhas, const QDateTime& estimativa)
+{
+    auto n = [&](const char* nome) -> platform::db::Field& { return notas.fieldByName(QString::fromLatin1(nome)); };
+    auto nf = std::make_unique<NotaFiscal>();
+    nf->DivisaoEmpresarial = 1;
+    nf->CodigoPromotor = nf->CodigoSupervisor = nf->CodigoGerente = u" "_s;
+    nf->CodigoVendedor = texto(n("CODIGO_REPRESENTANTE"));
+    nf->Cubagem = decimal(0);
+    nf->EstimativaInicio = dataHora(estimativa);
+    nf->EstimativaFim = dataHora(estimativa);
+    nf->Numero = texto(n("NOTA_SAIDA"));
+    nf->Observacoes = texto(n("OBSERVACOES_CORPO")) + u" "_s + texto(n("OBSERVACOES_ADICIONAIS"));
+    nf->Peso = decimal(n("PESO_BRUTO"));
+    nf->PesoLiquido = decimal(n("PESO_LIQUIDO"));
+    nf->Referencia = texto(n("RAZAO_SOCIAL"));
+    nf->Sequencia = qint16(inteiro(n("ORDEM_CARREGAMENTO")));
+    nf->Valor = decimal(n("VALOR_TOTAL"));
+    nf->EmailGerente = nf->EmailPromotor = nf->EmailSupervisor = u" "_s;
+    nf->FoneGerente = nf->FonePromotor = nf->FoneSupervisor = u" "_s;
+    nf->NomeGerente = nf->NomePromotor = nf->NomeSupervisor = u" "_s;
+    nf->EmailVendedor = texto(n("E_MAIL"));
+    nf->FoneVendedor = texto(n("FONE"));
+    nf->NomeVendedor = texto(n("NOME_REPRESENTANTE"));
+    nf->TipoOperacao = u"E"_s;
+    nf->Serie = inteiro(n("SERIE"));
+    nf->Itens = itensNotaMonitoramento(linhas, n("SEQUENCIAL_NOTA_SAIDA").asFloat());
+    return nf;
+}
+
+// The stop of the current row of `paradas`: its place, its invoices and their sums; the
+// invoices' value is added to `valorViagem`.
+std::unique_ptr<Entrega> entregaMonitoramento(Query& paradas, Query& notas, Query& linhas, double romaneio,
+                                              const QDateTime& estimativaParada, double& valorViagem)
+{
+    auto p = [&](const char* nome) -> platform::db::Field& { return paradas.fieldByName(QString::fromLatin1(nome)); };
+    auto e = std::make_unique<Entrega>();
+    e->Sequencia = qint16(inteiro(p("SEQUENCIA")));
+    e->Codigo = texto(p("CODIGO"));
+    e->Referencia = texto(p("REFERENCIA"));
+    e->Latitude = decimal(p("LATITUDE"));
+    e->Longitude = decimal(p("LONGITUDE"));
+    e->EstimativaInicio = dataHora(estimativaParada);
+    e->EstimativaFim = dataHora(estimativaParada);
+    e->Cubagem = decimal(0);
+    e->Endereco = texto(p("ENDERECO"));
+    e->Bairro = texto(p("BAIRRO"));
+    e->Cidade = texto(p("CIDADE"));
+
+    notas.close();
+    notas.paramByName(u"ROMANEIO"_s).setAsFloat(romaneio);
+    notas.paramByName(u"LOCAL_ENTREGA"_s).setAsFloat(p("LOCAL_ENTREGA").asFloat());
+    notas.paramByName(u"CODIGO_CLIENTE"_s).setAsFloat(p("CODIGO_CLIENTE").asFloat());
+    notas.open();
+    QDateTime estimativaNotas;
+    for (; !notas.eof(); notas.next()) {
+        const QDateTime d = notas.fieldByName(u"ESTIMATIVA"_s).asDateTime();
+        if (d.isValid() && (!estimativaNotas.isValid() || d > estimativaNotas))
+            estimativaNotas = d;
+    }
+    double pesoParada = 0, valorParada = 0;
+    std::vector<std::unique_ptr<NotaFiscal>> lista;
+    lista.reserve(size_t(notas.recordCount()));
+    for (notas.first(); !notas.eof(); notas.next()) {
+        lista.push_back(notaFiscalMonitoramento(notas, linhas, estimativaNotas));
+        pesoParada += notas.fieldByName(u"PESO_BRUTO"_s).asFloat();
+        valorParada += notas.fieldByName(u"VALOR_TOTAL"_s).asFloat();
+        valorViagem += notas.fieldByName(u"VALOR_TOTAL"_s).asFloat();
+    }
+    e->NotasFiscais = std::move(lista);
+    e->Valor = std::make_unique<TXSDecimal>(umDecimal(valorParada));
+    e->Peso = std::make_unique<TXSDecimal>(umDecimal(pesoParada));
+    return e;
+}
+
+} // namespace
+
+void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
+{
+    Query cabecalho(sqlViagemMonitCabecalho());
+    cabecalho.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
+    cabecalho.open();
+    if (cabecalho.eof())
+        return;
+    preencheCabecalhoViagem(viagem, cabecalho);
+
+    // Every stop carries the latest delivery (or exit) date of the load's invoiced orders.
+    Query estimativa(sqlViagemMonitEstimativa());
+    estimativa.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
+    estimativa.open();
+    const QDateTime estimativaParada = estimativa.fieldByName(u"ESTIMATIVA"_s).asDateTime();
+
+    Query paradas(sqlViagemMonitParadas());
+    paradas.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
+    Query notas(sqlViagemMonitNotas());
+    Query linhas(sqlViagemMonitLinhas());
 
     double valorViagem = 0;
     QDateTime inicio, fim;
@@ -239,94 +382,7 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
     paradas.open();
     entregas.reserve(size_t(paradas.recordCount()));
     for (; !paradas.eof(); paradas.next()) {
-        auto p = [&](const char* nome) -> platform::db::Field& { return paradas.fieldByName(QString::fromLatin1(nome)); };
-        double pesoParada = 0, valorParada = 0;
-        auto e = std::make_unique<Entrega>();
-        e->Sequencia = qint16(inteiro(p("SEQUENCIA")));
-        e->Codigo = texto(p("CODIGO"));
-        e->Referencia = texto(p("REFERENCIA"));
-        e->Latitude = decimal(p("LATITUDE"));
-        e->Longitude = decimal(p("LONGITUDE"));
-        e->EstimativaInicio = dataHora(estimativaParada);
-        e->EstimativaFim = dataHora(estimativaParada);
-        e->Cubagem = decimal(0);
-        e->Endereco = texto(p("ENDERECO"));
-        e->Bairro = texto(p("BAIRRO"));
-        e->Cidade = texto(p("CIDADE"));
-
-        notas.close();
-        notas.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
-        notas.paramByName(u"LOCAL_ENTREGA"_s).setAsFloat(p("LOCAL_ENTREGA").asFloat());
-        notas.paramByName(u"CODIGO_CLIENTE"_s).setAsFloat(p("CODIGO_CLIENTE").asFloat());
-        notas.open();
-        QDateTime estimativaNotas;
-        for (; !notas.eof(); notas.next()) {
-            const QDateTime d = notas.fieldByName(u"ESTIMATIVA"_s).asDateTime();
-            if (d.isValid() && (!estimativaNotas.isValid() || d > estimativaNotas))
-                estimativaNotas = d;
-        }
-        std::vector<std::unique_ptr<NotaFiscal>> lista;
-        lista.reserve(size_t(notas.recordCount()));
-        for (notas.first(); !notas.eof(); notas.next()) {
-            auto n = [&](const char* nome) -> platform::db::Field& { return notas.fieldByName(QString::fromLatin1(nome)); };
-            auto nf = std::make_unique<NotaFiscal>();
-            nf->DivisaoEmpresarial = 1;
-            nf->CodigoPromotor = nf->CodigoSupervisor = nf->CodigoGerente = u" "_s;
-            nf->CodigoVendedor = texto(n("CODIGO_REPRESENTANTE"));
-            nf->Cubagem = decimal(0);
-            nf->EstimativaInicio = dataHora(estimativaNotas);
-            nf->EstimativaFim = dataHora(estimativaNotas);
-            nf->Numero = texto(n("NOTA_SAIDA"));
-            nf->Observacoes = texto(n("OBSERVACOES_CORPO")) + u" "_s + texto(n("OBSERVACOES_ADICIONAIS"));
-            nf->Peso = decimal(n("PESO_BRUTO"));
-            nf->PesoLiquido = decimal(n("PESO_LIQUIDO"));
-            nf->Referencia = texto(n("RAZAO_SOCIAL"));
-            nf->Sequencia = qint16(inteiro(n("ORDEM_CARREGAMENTO")));
-            nf->Valor = decimal(n("VALOR_TOTAL"));
-            nf->EmailGerente = nf->EmailPromotor = nf->EmailSupervisor = u" "_s;
-            nf->FoneGerente = nf->FonePromotor = nf->FoneSupervisor = u" "_s;
-            nf->NomeGerente = nf->NomePromotor = nf->NomeSupervisor = u" "_s;
-            nf->EmailVendedor = texto(n("E_MAIL"));
-            nf->FoneVendedor = texto(n("FONE"));
-            nf->NomeVendedor = texto(n("NOME_REPRESENTANTE"));
-            nf->TipoOperacao = u"E"_s;
-            nf->Serie = inteiro(n("SERIE"));
-
-            linhas.close();
-            linhas.paramByName(u"NOTA"_s).setAsFloat(n("SEQUENCIAL_NOTA_SAIDA").asFloat());
-            linhas.open();
-            std::vector<std::unique_ptr<Item>> itens;
-            itens.reserve(size_t(linhas.recordCount()));
-            for (int numero = 1; !linhas.eof(); linhas.next(), ++numero) {
-                auto l = [&](const char* nome) -> platform::db::Field& { return linhas.fieldByName(QString::fromLatin1(nome)); };
-                auto it = std::make_unique<Item>();
-                it->Codigo = texto(l("CODIGO_PRODUTO"));
-                it->Descricao = texto(l("DESCRICAO"));
-                it->PesoUnitario = decimal(l("PESO"));
-                it->Quantidade = decimal(l("QUANTIDADE"));
-                it->Sequencia = quint8(numero);   // the service's unsigned byte: low 8 bits
-                it->Unidade = texto(l("UNIDADE"));
-                it->ValorUnitario = decimal(l("VALOR_UNITARIO"));
-                it->CubagemUnitaria = decimal(0);
-                it->DiasValidade = inteiro(l("DIAS_VALIDADE"));
-                it->FabricadoEm = dataHora(l("DATA_PRODUCAO"));
-                it->Lote = u" "_s;
-                it->PesoLiquidoUnitario = decimal(0);
-                it->PesoTotalBruto = decimal(l("PESO_TOTAL_BRUTO"));
-                it->PesoTotalLiquido = decimal(l("PESO"));
-                it->ValidoAte = dataHora(l("DATA_VALIDADE"));
-                itens.push_back(std::move(it));
-            }
-            nf->Itens = std::move(itens);
-            pesoParada += n("PESO_BRUTO").asFloat();
-            valorParada += n("VALOR_TOTAL").asFloat();
-            valorViagem += n("VALOR_TOTAL").asFloat();
-            lista.push_back(std::move(nf));
-        }
-        e->NotasFiscais = std::move(lista);
-        e->Valor = std::make_unique<TXSDecimal>(umDecimal(valorParada));
-        e->Peso = std::make_unique<TXSDecimal>(umDecimal(pesoParada));
-
+        auto e = entregaMonitoramento(paradas, notas, linhas, SequencialRomaneio, estimativaParada, valorViagem);
         const QDateTime ei = momento(e->EstimativaInicio), ef = momento(e->EstimativaFim);
         if (!inicio.isValid() || ei < inicio)
             inicio = ei;

@@ -228,15 +228,12 @@ void confereCampos(const std::vector<Campo>& campos, const QString& onde, int li
 
 } // namespace
 
-Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
+namespace {
+
+// The file's kind and version, the layout's name, skeleton, header form and the
+// companies' exports.
+void leIdentidadeLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
 {
-    Json raiz;
-    try {
-        raiz = Json::parse(json.constData(), json.constData() + json.size());
-    } catch (const Json::parse_error& e) {
-        throw ErroLeiaute(QStringLiteral("Leiaute %1: JSON inválido (posição %2)").arg(arquivo).arg(e.byte));
-    }
-    LeitorLeiaute ler(arquivo);
     if (!raiz.is_object())
         ler.recusa(QStringLiteral("raiz"), QStringLiteral("deve ser um objeto"));
     if (ler.texto(raiz, "formato", QStringLiteral("raiz")) != QLatin1String("korva-leiaute-nota"))
@@ -244,8 +241,6 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     if (ler.inteiro(raiz, "versao", QStringLiteral("raiz")) != 1)
         ler.recusa(QStringLiteral("versao"), QStringLiteral("versão não suportada"));
 
-    Leiaute l;
-    l.arquivo = arquivo;
     l.nome = ler.texto(raiz, "nome", QStringLiteral("raiz"));
     const QString esqueleto = ler.texto(raiz, "esqueleto", QStringLiteral("raiz"));
     static const QHash<QString, Esqueleto> esqueletos = {
@@ -278,7 +273,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
             l.despacho.insert(empresa, QString::fromStdString(it.value().get<std::string>()));
         }
     }
+}
 
+// The page: its size, lines per inch, pitch, the print manager and the preparation.
+void lePaginaLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
+{
     const Json& pagina = ler.exige(raiz, "pagina", QStringLiteral("raiz"));
     l.colunas = ler.inteiro(pagina, "colunas", QStringLiteral("pagina"));
     l.linhas = ler.inteiro(pagina, "linhas", QStringLiteral("pagina"));
@@ -307,9 +306,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         ler.recusa(QStringLiteral("pagina.preparacao"),
                    QStringLiteral("deve ser \"primeiraVez\", \"sempre\", \"cancelavel\" ou \"nunca\""));
     l.preparacao = preparacoes.value(preparacao);
+}
 
-    l.campos = ler.campos(raiz, "campos", QString(), false);
-    l.extenso = ler.pecas(raiz, "extenso", false);
+// The titles: their line, the running line, their fields and their places.
+void leTitulosLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
+{
     if (raiz.contains("titulos")) {
         const Json& t = raiz.at("titulos");
         l.titulos.presente = true;
@@ -348,6 +349,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         if (l.titulos.linha == 0 && l.titulos.lugares.empty() && !l.extenso.presente && !l.titulos.corridos.presente)
             ler.recusa(QStringLiteral("titulos.linha"), QStringLiteral("sem valor por extenso os títulos precisam da sua linha"));
     }
+}
+
+// The items' area, its second list and the services' area.
+void leItensLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
+{
     const Json& itens = ler.exige(raiz, "itens", QStringLiteral("raiz"));
     l.itens.primeiraLinha = ler.inteiro(itens, "primeiraLinha", QStringLiteral("itens"));
     l.itens.limite = ler.inteiro(itens, "limite", QStringLiteral("itens"));
@@ -368,8 +374,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
             || l.itens.primeiraLinhaServicos + l.itens.limiteServicos > l.linhas)
             ler.recusa(QStringLiteral("itens.servicos"), QStringLiteral("a área de serviços não cabe na página de %1 linhas").arg(l.linhas));
     }
-    l.observacoes = ler.pecas(raiz, "observacoes", true);
-    l.totais = ler.campos(raiz, "totais", QString(), false);
+}
+
+// The carried-over lines of a paged form.
+void leTransporteLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
+{
     if (raiz.contains("transporte")) {
         const Json& t = raiz.at("transporte");
         l.transporte.presente = true;
@@ -380,8 +389,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         l.transporte.formatoDe = ler.texto(t, "formatoDe", QStringLiteral("transporte"), l.transporte.formato);
         l.transporte.colunaDe = ler.inteiro(t, "colunaDe", QStringLiteral("transporte"), l.transporte.coluna);
     }
-    l.asteriscos = ler.campos(raiz, "asteriscos", QString(), false);
-    l.mensagemLimite = ler.texto(raiz, "mensagemLimite", QStringLiteral("raiz"), l.mensagemLimite);
+}
+
+// Where the printed number comes from.
+void leNumeracaoLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
+{
     const QString numeracao = ler.texto(raiz, "numeracao", QStringLiteral("raiz"), QStringLiteral("daNota"));
     if (numeracao == QLatin1String("daNota"))
         l.numeracao = Numeracao::DaNota;
@@ -391,8 +403,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         l.numeracao = Numeracao::SequenciaSaida;
     else
         ler.recusa(QStringLiteral("numeracao"), QStringLiteral("deve ser \"daNota\", \"proximaDaSerie\" ou \"sequenciaSaida\""));
+}
 
-    // The checks against the page.
+// The items' area and the fixed fields against the page.
+void confereAreasLeiaute(const LeitorLeiaute& ler, const Leiaute& l, const QString& arquivo)
+{
     if (l.itens.limite < 1)
         ler.recusa(QStringLiteral("itens.limite"), QStringLiteral("deve ser maior que zero"));
     const int ultimaItem = l.itens.primeiraLinha + l.itens.limite - 1 + (l.esqueleto == Esqueleto::Paginado ? 1 : 0);
@@ -408,6 +423,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     if (!l.itens.camposServicos.empty())
         confereCampos(l.itens.camposServicos, QStringLiteral("itens.servicos.campos"), l.linhas, l.colunas, arquivo,
                       l.itens.primeiraLinhaServicos);
+}
+
+// The titles' fields and the second list against the page.
+void confereTitulosLeiaute(const LeitorLeiaute& ler, const Leiaute& l, const QString& arquivo)
+{
     if (l.titulos.presente) {
         // Titles from the words' line run over the next lines, one a line.
         const int primeira = l.titulos.linha > 0 ? l.titulos.linha : l.extenso.linha;
@@ -425,6 +445,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
                                                               .arg(s2.primeiraLinha).arg(ultima).arg(l.linhas));
         confereCampos(s2.campos, QStringLiteral("itens.segundaLista.campos"), l.linhas, l.colunas, arquivo, s2.primeiraLinha);
     }
+}
+
+// The words' and notes' pieces and the carried-over lines against the page.
+void conferePecasLeiaute(const LeitorLeiaute& ler, const Leiaute& l)
+{
     for (const auto& [nome, p] : {std::pair{QStringLiteral("extenso"), l.extenso}, std::pair{QStringLiteral("observacoes"), l.observacoes}}) {
         if (!p.presente)
             continue;
@@ -447,6 +472,37 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         if (l.transporte.coluna < 1 || l.transporte.colunaDe < 1 || fim > l.colunas || fimDe > l.colunas)
             ler.recusa(QStringLiteral("transporte"), QStringLiteral("as linhas de transporte não cabem na página de %1 colunas").arg(l.colunas));
     }
+}
+
+} // namespace
+
+Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
+{
+    Json raiz;
+    try {
+        raiz = Json::parse(json.constData(), json.constData() + json.size());
+    } catch (const Json::parse_error& e) {
+        throw ErroLeiaute(QStringLiteral("Leiaute %1: JSON inválido (posição %2)").arg(arquivo).arg(e.byte));
+    }
+    LeitorLeiaute ler(arquivo);
+    Leiaute l;
+    l.arquivo = arquivo;
+    leIdentidadeLeiaute(ler, raiz, l);
+    lePaginaLeiaute(ler, raiz, l);
+    l.campos = ler.campos(raiz, "campos", QString(), false);
+    l.extenso = ler.pecas(raiz, "extenso", false);
+    leTitulosLeiaute(ler, raiz, l);
+    leItensLeiaute(ler, raiz, l);
+    l.observacoes = ler.pecas(raiz, "observacoes", true);
+    l.totais = ler.campos(raiz, "totais", QString(), false);
+    leTransporteLeiaute(ler, raiz, l);
+    l.asteriscos = ler.campos(raiz, "asteriscos", QString(), false);
+    l.mensagemLimite = ler.texto(raiz, "mensagemLimite", QStringLiteral("raiz"), l.mensagemLimite);
+    leNumeracaoLeiaute(ler, raiz, l);
+
+    confereAreasLeiaute(ler, l, arquivo);
+    confereTitulosLeiaute(ler, l, arquivo);
+    conferePecasLeiaute(ler, l);
     return l;
 }
 

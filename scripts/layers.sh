@@ -20,39 +20,24 @@ ROWS=(
   "fiscal_documents platform"
 )
 
-folders=()
-for r in "${ROWS[@]}"; do
-  for d in $r; do [ -d "$d" ] && folders+=("$d"); done
+declare -A row
+for i in "${!ROWS[@]}"; do
+  for d in ${ROWS[$i]}; do row[$d]=$i; done
 done
-[ ${#folders[@]} -gt 0 ] || exit 0
 
-# One pass over every include line ("folder/file:line:text"): the including file's top
-# folder, the included file's top folder and their rows.
-rows=$(IFS=';'; echo "${ROWS[*]}")
-{ grep -rnE '^\s*#\s*include *"[a-z_]+/' "${folders[@]}" --include='*.h' --include='*.cpp' --include='*.inc' || true; } \
-  | awk -v rows="$rows" '
-    BEGIN {
-      n = split(rows, line, ";")
-      for (i = 1; i <= n; i++) {
-        m = split(line[i], names, " ")
-        for (j = 1; j <= m; j++) row[names[j]] = i - 1
-      }
-      found = 0
-    }
-    {
-      file = $0; sub(/:.*/, "", file)
-      d = file; sub(/\/.*/, "", d)
-      if (!match($0, /.*#include *"/)) next
-      rest = substr($0, RLENGTH + 1)
-      if (!match(rest, /^[a-z_]+\//)) next
-      target = substr(rest, 1, RLENGTH - 1)
-      if (target == d || !(target in row)) next
-      if (row[target] <= row[d]) {
-        match(rest, /^[^"]*"/)
-        inc = substr($0, 1, length($0) - length(rest))
-        sub(/.*#include/, "#include", inc)
-        print file ": " inc substr(rest, 1, RLENGTH)
-        found = 1
-      }
-    }
-    END { exit found }'
+found=0
+for d in "${!row[@]}"; do
+  [ -d "$d" ] || continue
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    [[ $hit =~ (#[[:space:]]*include[[:space:]]*\"([a-z_]+)/[^\"]*\") ]] || continue
+    target=${BASH_REMATCH[2]}
+    [ "$target" = "$d" ] && continue
+    [ -n "${row[$target]:-}" ] || continue
+    if [ "${row[$target]}" -le "${row[$d]}" ]; then
+      echo "$file: ${BASH_REMATCH[1]}"
+      found=1
+    fi
+  done < <(grep -rnE '^\s*#\s*include *"[a-z_]+/' "$d" --include='*.h' --include='*.cpp' --include='*.inc' || true)
+done
+exit $found

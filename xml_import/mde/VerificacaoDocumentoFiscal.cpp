@@ -80,22 +80,9 @@ bool ehValor(const QString& nome)
 
 double numero(const pugi::xml_node& n) { return textoDe(n).toDouble(); }
 
-} // namespace
-
-QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, double empresa)
+// Depth, sizes and signs, walking every element once without recursion.
+QString recusaEstruturaDocumento(const pugi::xml_node& raiz, const QString& tipo)
 {
-    const bool nfe = especie.toUpper() == QStringLiteral("NFE");
-    const QString tipo = nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e");
-    pugi::xml_document doc;
-    const QByteArray utf8 = texto.toUtf8();
-    const pugi::xml_parse_result lido = doc.load_buffer(utf8.constData(), size_t(utf8.size()));
-    if (!lido)
-        return QStringLiteral("O documento não é um XML válido (%1, posição %2).")
-            .arg(QString::fromUtf8(lido.description()))
-            .arg(qlonglong(lido.offset));
-    const pugi::xml_node raiz = doc.document_element();
-
-    // Depth, sizes and signs, walking every element once without recursion.
     std::vector<std::pair<pugi::xml_node, int>> pilha{{raiz, 1}};
     while (!pilha.empty()) {
         const auto [n, nivel] = pilha.back();
@@ -126,21 +113,13 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
             return QStringLiteral("O valor \"%1\" de %2 é negativo: o documento não pode ser importado.")
                 .arg(textoDe(n), caminhoDoElemento(n));
     }
+    return {};
+}
 
-    // The document, its protocol and its key.
-    const pugi::xml_node documento = caminhoVerificado(raiz, {nfe ? "NFe" : "CTe"});
-    const pugi::xml_node inf = filhoVerificado(documento, nfe ? "infNFe" : "infCte");
-    if (!inf)
-        return QStringLiteral("O documento não tem o grupo %1: não é uma %2.").arg(nfe ? QStringLiteral("infNFe") : QStringLiteral("infCte"), tipo);
-    const QString id = QString::fromUtf8(inf.attribute("Id").value());
-    const QString chave = platform::text::accessKeyOfId(id, nfe ? u"NFe" : u"CTe");
-    if (chave.isEmpty())
-        return QStringLiteral("O atributo Id \"%1\" não traz a chave de acesso da %2.").arg(id.left(60), tipo);
-    // The key's form and check digit; its fields are then held against the document's own
-    // (the issuer is the document's emit, whatever its registration says).
-    const platform::text::AccessKeyCheck verificacao = platform::text::checkAccessKeyDigit(chave);
-    if (!verificacao)
-        return platform::text::describeAccessKeyFault(chave, verificacao) + QStringLiteral(" - Chave de Acesso: ") + chave;
+// The key's fields held against the document's own (the issuer is the document's emit,
+// whatever its registration says).
+QString recusaCamposDaChave(const pugi::xml_node& inf, bool nfe, const QString& chave)
+{
     const auto mesmoNumero = [](const QString& daChave, const QString& doDocumento) {
         bool a = false, b = false;
         const qlonglong x = daChave.toLongLong(&a), y = doDocumento.toLongLong(&b);
@@ -171,7 +150,12 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
         if (!c.confere)
             return QStringLiteral("A chave de acesso não confere com %1 do documento. Chave de Acesso: %2")
                 .arg(QString::fromUtf8(c.campo), chave);
+    return {};
+}
 
+// The tax office's authorisation protocol of the key.
+QString recusaProtocoloDocumento(const pugi::xml_node& raiz, bool nfe, const QString& tipo, const QString& chave)
+{
     const pugi::xml_node prot = caminhoVerificado(raiz, {nfe ? "protNFe" : "protCTe", "infProt"});
     if (!prot)
         return QStringLiteral("A %1 não tem o protocolo de autorização da SEFAZ (%2): não pode ser importada. Chave de Acesso: %3")
@@ -191,7 +175,12 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
         return QStringLiteral("A %1 está %2 pela SEFAZ (%3 - %4): não pode ser importada. Chave de Acesso: %5")
             .arg(tipo, o, situacao, motivo.left(120), chave);
     }
-    // What the company's list of addressed documents knows of the key since.
+    return {};
+}
+
+// What the company's list of addressed documents knows of the key since.
+QString recusaSituacaoNaLista(const QString& tipo, const QString& chave, double empresa)
+{
     const QString situacaoLista = platform::db::mainConnection()
                                       .scalar(QStringLiteral("SELECT MAX(UPPER(situacao_nfe)) FROM korva_fis.mde_consultaretorno"
                                                              " WHERE chave = :1 AND codigo_empresa = :2"
@@ -201,10 +190,12 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
     if (!situacaoLista.isEmpty())
         return QStringLiteral("A %1 consta como %2 na SEFAZ: não pode ser importada. Chave de Acesso: %3")
             .arg(tipo, situacaoLista.toLower(), chave);
+    return {};
+}
 
-    if (!nfe)
-        return {};
-    // Items and totals of an NF-e.
+// Items and totals of an NF-e.
+QString recusaTotaisNFe(const pugi::xml_node& inf, const QString& chave)
+{
     double itens = 0;
     int quantos = 0;
     for (pugi::xml_node d = inf.first_child(); d; d = d.next_sibling())
@@ -234,4 +225,43 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
         return QStringLiteral("O valor total declarado (vNF %1) está longe da soma dos itens e acréscimos (%2). Chave de Acesso: %3")
             .arg(QString::number(vNF, 'f', 2), QString::number(esperado, 'f', 2), chave);
     return {};
+}
+
+} // namespace
+
+QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, double empresa)
+{
+    const bool nfe = especie.toUpper() == QStringLiteral("NFE");
+    const QString tipo = nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e");
+    pugi::xml_document doc;
+    const QByteArray utf8 = texto.toUtf8();
+    const pugi::xml_parse_result lido = doc.load_buffer(utf8.constData(), size_t(utf8.size()));
+    if (!lido)
+        return QStringLiteral("O documento não é um XML válido (%1, posição %2).")
+            .arg(QString::fromUtf8(lido.description()))
+            .arg(qlonglong(lido.offset));
+    const pugi::xml_node raiz = doc.document_element();
+    if (QString r = recusaEstruturaDocumento(raiz, tipo); !r.isEmpty())
+        return r;
+
+    // The document, its protocol and its key.
+    const pugi::xml_node documento = caminhoVerificado(raiz, {nfe ? "NFe" : "CTe"});
+    const pugi::xml_node inf = filhoVerificado(documento, nfe ? "infNFe" : "infCte");
+    if (!inf)
+        return QStringLiteral("O documento não tem o grupo %1: não é uma %2.").arg(nfe ? QStringLiteral("infNFe") : QStringLiteral("infCte"), tipo);
+    const QString id = QString::fromUtf8(inf.attribute("Id").value());
+    const QString chave = platform::text::accessKeyOfId(id, nfe ? u"NFe" : u"CTe");
+    if (chave.isEmpty())
+        return QStringLiteral("O atributo Id \"%1\" não traz a chave de acesso da %2.").arg(id.left(60), tipo);
+    // The key's form and check digit, then its fields, the protocol and the list.
+    const platform::text::AccessKeyCheck verificacao = platform::text::checkAccessKeyDigit(chave);
+    if (!verificacao)
+        return platform::text::describeAccessKeyFault(chave, verificacao) + QStringLiteral(" - Chave de Acesso: ") + chave;
+    if (QString r = recusaCamposDaChave(inf, nfe, chave); !r.isEmpty())
+        return r;
+    if (QString r = recusaProtocoloDocumento(raiz, nfe, tipo, chave); !r.isEmpty())
+        return r;
+    if (QString r = recusaSituacaoNaLista(tipo, chave, empresa); !r.isEmpty())
+        return r;
+    return nfe ? recusaTotaisNFe(inf, chave) : QString();
 }
