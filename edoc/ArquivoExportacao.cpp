@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace edoc {
@@ -52,39 +53,76 @@ QString umValorNoServidor(const QString& sql, const std::initializer_list<std::p
 
 } // namespace
 
-QString completarComEspacos(const QString& mascara, const QString& valor)
+namespace {
+
+// A number mask of the layout read once: the mask without its fill, its length and whether
+// it is written with a comma.
+struct MascaraNumeroArquivo {
+    QString mascara;   // "," read as ".", "FM" dropped
+    qint64 largura = 0;
+    bool virgula = false;
+    std::optional<db::OracleNumberMask> preparada;   // the business file's road
+};
+
+MascaraNumeroArquivo preparaMascaraNumeroArquivo(const QString& mascara, db::Connection& conexao)
 {
-    const QString v = valor.isEmpty() ? QStringLiteral(" ") : valor;
-    const QString m = mascara.isEmpty() ? QStringLiteral(" ") : mascara;
-    if (mascaraNoServidor(db::mainConnection()))
-        return umValorNoServidor(QStringLiteral("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL"), {{"VALOR", v}, {"MASCARA", m}});
-    return db::oracleRpad(v, db::oracleLength(m));
+    MascaraNumeroArquivo p;
+    p.mascara = mascara;
+    p.mascara.replace(u',', u'.');
+    p.mascara.remove(QStringLiteral("FM"));
+    p.largura = db::oracleLength(p.mascara);
+    p.virgula = mascara.contains(u',');
+    if (!mascaraNoServidor(conexao))
+        p.preparada.emplace(QStringLiteral("FM") + p.mascara, conexao.session());
+    return p;
 }
 
-QString formatarNumeroMascara(const QString& mascara, double valor)
+// TO_CHAR under the mask without its fill, left-padded to the mask's length and trimmed.
+QString formataNumeroArquivo(const MascaraNumeroArquivo& p, double valor)
 {
-    QString m = mascara;
-    m.replace(u',', u'.');
-    m.remove(QStringLiteral("FM"));
-    // TO_CHAR under the mask without its fill, left-padded to the mask's length and trimmed.
-    db::Connection& conexao = db::mainConnection();
-    QString r = mascaraNoServidor(conexao)
-                    ? umValorNoServidor(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"),
-                                        {{"VALOR", valor}, {"MASCARA", m}})
-                    : db::oracleTrim(db::oracleLpad(db::oracleToChar(valor, QStringLiteral("FM") + m, conexao.session()), db::oracleLength(m)));
-    if (mascara.contains(u','))
+    QString r = p.preparada
+                    ? db::oracleTrim(db::oracleLpad(p.preparada->toChar(valor), p.largura))
+                    : umValorNoServidor(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"),
+                                        {{"VALOR", valor}, {"MASCARA", p.mascara}});
+    if (p.virgula)
         r.replace(u'.', u',');
     return r;
 }
 
-QString formatarDataMascara(const QString& valor, const QString& mascara)
+QString espacosArquivo(bool noServidor, const QString& mascara, const QString& valor)
+{
+    const QString v = valor.isEmpty() ? QStringLiteral(" ") : valor;
+    const QString m = mascara.isEmpty() ? QStringLiteral(" ") : mascara;
+    if (noServidor)
+        return umValorNoServidor(QStringLiteral("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL"), {{"VALOR", v}, {"MASCARA", m}});
+    return db::oracleRpad(v, db::oracleLength(m));
+}
+
+QString dataArquivo(bool noServidor, const QString& valor, const QString& mascara)
 {
     QString m = mascara;
     m.replace(u',', u'.');
-    if (mascaraNoServidor(db::mainConnection()))
+    if (noServidor)
         return umValorNoServidor(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"),
                                  {{"VALOR", valor}, {"MASCARA", m}});
     return db::oracleToChar(db::oracleToDate(valor, QStringLiteral("DD/MM/YYYY HH24:MI:SS")), m);
+}
+
+} // namespace
+
+QString completarComEspacos(const QString& mascara, const QString& valor)
+{
+    return espacosArquivo(mascaraNoServidor(db::mainConnection()), mascara, valor);
+}
+
+QString formatarNumeroMascara(const QString& mascara, double valor)
+{
+    return formataNumeroArquivo(preparaMascaraNumeroArquivo(mascara, db::mainConnection()), valor);
+}
+
+QString formatarDataMascara(const QString& valor, const QString& mascara)
+{
+    return dataArquivo(mascaraNoServidor(db::mainConnection()), valor, mascara);
 }
 
 namespace {
@@ -127,17 +165,21 @@ QString aplicaMascaraEdicao(const QString& mascara, const QString& valor)
 struct Coluna {
     const db::Field* campo = nullptr;
     QString nome;
+    QString rotulo;   // position + " - " + name, for the error of the column being written
     QString mascara;
     bool textoFixo = false;
     bool zeros = false;
     bool dataTexto = false;
     bool hora = false;
     bool numero = false;
+    bool preparada = false;    // the layout's mask read for this file
+    bool noServidor = false;
+    MascaraNumeroArquivo mascaraNumero;
 };
 
 class Escritor {
 public:
-    Escritor(db::Dataset& consulta, double idLayout)
+    Escritor(db::Dataset& consulta, double idLayout) : m_conexao(db::mainConnection())
     {
         m_formato.setSql(QStringLiteral(
             "SELECT CAMPO, FORMATO, ORDEM, DESCRICAO, PERMITE_EDICAO, ORDEMCAMPOS FROM ("
@@ -152,16 +194,28 @@ public:
             Coluna c;
             c.campo = &consulta.field(i);
             c.nome = c.campo->displayName();
+            c.rotulo = QString::number(i + 1) + QStringLiteral(" - ") + c.nome;
             c.textoFixo = c.nome.startsWith(QStringLiteral("Texto Fixo"));
             c.zeros = c.nome.left(5) == QStringLiteral("Zeros");
             c.dataTexto = c.nome.left(4) == QStringLiteral("Data");
             c.hora = c.nome.toUpper().contains(QStringLiteral("HORA"));
             c.numero = ehNumero(*c.campo);
-            m_colunas.push_back(c);
+            m_colunas.push_back(std::move(c));
         }
     }
 
     std::vector<Coluna>& colunas() { return m_colunas; }
+
+    // The column's mask and its number form, once per file.
+    void preparaColuna(Coluna& c, int posicao)
+    {
+        if (c.preparada)
+            return;
+        c.mascara = mascara(posicao);
+        c.noServidor = mascaraNoServidor(m_conexao);
+        c.mascaraNumero = preparaMascaraNumeroArquivo(c.mascara, m_conexao);
+        c.preparada = true;
+    }
 
     // The layout field's format at this position, read once per file (the layout may be
     // edited between files, not while one is written).
@@ -186,8 +240,8 @@ public:
     static QString numero(const Coluna& c, bool branco)
     {
         if (c.campo->isNull())
-            return branco && c.mascara.startsWith(u'9') ? QStringLiteral(" ") : formatarNumeroMascara(c.mascara, 0);
-        return formatarNumeroMascara(c.mascara, c.campo->asFloat());
+            return branco && c.mascara.startsWith(u'9') ? QStringLiteral(" ") : formataNumeroArquivo(c.mascaraNumero, 0);
+        return formataNumeroArquivo(c.mascaraNumero, c.campo->asFloat());
     }
 
     // A text under a numeric mask: a number (decimal comma or point), a date kept as it
@@ -195,9 +249,9 @@ public:
     static QString numeroDeTexto(const Coluna& c)
     {
         if (c.campo->isNull())
-            return formatarNumeroMascara(c.mascara, 0);
+            return formataNumeroArquivo(c.mascaraNumero, 0);
         if (c.campo->kind() != db::FieldKind::Text && c.campo->kind() != db::FieldKind::Clob && !ehData(*c.campo))
-            return formatarNumeroMascara(c.mascara, c.campo->asFloat());
+            return formataNumeroArquivo(c.mascaraNumero, c.campo->asFloat());
         const QString t = c.campo->asString().trimmed();
         bool ok = false;
         double v = t.toDouble(&ok);   // a decimal point, as the database prints numbers
@@ -209,7 +263,7 @@ public:
             }
         }
         if (ok)
-            return formatarNumeroMascara(c.mascara, v);
+            return formataNumeroArquivo(c.mascaraNumero, v);
         if (leData(t))
             return c.campo->asString();
         throw db::Error(QStringLiteral("O valor \"%1\" da coluna %2 não é número nem data, e a máscara \"%3\" é numérica.")
@@ -246,9 +300,9 @@ public:
         else if (c.dataTexto)
             v = c.campo->asString();
         else if (c.hora)
-            v = formatarDataMascara(textoHora(*c.campo), c.mascara);
+            v = dataArquivo(c.noServidor, textoHora(*c.campo), c.mascara);
         else if (!c.mascara.startsWith(u'0') && !c.mascara.startsWith(u'9'))
-            v = completarComEspacos(c.mascara, c.campo->asString());
+            v = espacosArquivo(c.noServidor, c.mascara, c.campo->asString());
         else
             v = numeroDeTexto(c);
         return reformata(c, v);
@@ -269,7 +323,7 @@ public:
         else if (c.textoFixo || c.zeros)
             v = c.mascara;
         else if (c.hora)
-            v = formatarDataMascara(textoHora(*c.campo), c.mascara);
+            v = dataArquivo(c.noServidor, textoHora(*c.campo), c.mascara);
         else
             v = textoComPonto(c);
         if (!primeira) {
@@ -293,7 +347,7 @@ public:
         } else if (c.zeros) {
             v = c.mascara;
         } else if (c.hora) {
-            v = formatarDataMascara(textoHora(*c.campo), c.mascara);
+            v = dataArquivo(c.noServidor, textoHora(*c.campo), c.mascara);
         } else {
             v = textoComPonto(c);
         }
@@ -345,6 +399,7 @@ public:
     }
 
 private:
+    db::Connection& m_conexao;
     db::Query m_formato;
     std::vector<Coluna> m_colunas;
     std::vector<std::optional<QString>> m_mascaras;
@@ -390,8 +445,8 @@ void ArquivoExportacao::gerarArquivoExportacao(db::Dataset& consulta, const QStr
         QString linha;
         for (int i = 0; i < int(colunas.size()); ++i) {
             Coluna& c = colunas[size_t(i)];
-            m_colunaAtual = QString::number(i + 1) + QStringLiteral(" - ") + c.nome;
-            c.mascara = escritor.mascara(i + 1);
+            m_colunaAtual = c.rotulo;
+            escritor.preparaColuna(c, i + 1);
             if (tipo == QStringLiteral("F")) {
                 linha += Escritor::larguraFixa(c);
             } else if (tipo == QStringLiteral("T")) {

@@ -196,12 +196,5 @@ void TF_Inutilizacao_eDoc::inutiliza()
 void TF_eDoc::btnInutilizaClick()
 {
     limpaLog();
-    if (abaCTeAtiva()) {
-        TF_Inutilizacao_CTe dialogo(this);
-        dialogo.showModal();
-        return;
-    }
-    TF_Inutilizacao_eDoc dialogo(this);
-    dialogo.vNotaServicoEletronica = paginaNFSeAtiva() ? 1 : 0;
-    dialogo.showModal();
+    inutilizarFacade();
 }

@@ -411,6 +411,7 @@ ui::ResultPanel* TF_eDoc::RichProgresso() const { return d->RichProgresso; }
 db::Query& TF_eDoc::Q_NFe() { return d->Q_NFe; }
 db::Query& TF_eDoc::Q_Romaneio() { return d->Q_Romaneio; }
 db::Query& TF_eDoc::Q_NFeSelecionada() { return d->Q_NFeSelecionada; }
+db::Query& TF_eDoc::Q_ParametrosVendas() { return d->Q_ParametrosVendas; }
 
 db::Query& TF_eDoc::retornaQueryAtiva()
 {

@@ -175,6 +175,13 @@ public:
     void atualizarStatusFacade();
     void alterarModoFacade();
     void cancelarFacade();
+    // The voiding dialog of the page's kind: CT-e numbers on the CT-e pages, NFS-e numbers on
+    // the NFS-e page, NF-e numbers otherwise; the manifests' voiding is not built ("Falta
+    // Desenvolver!").
+    void inutilizarFacade();
+    // Q_ParametrosVendas reopened for the company of the visible list's current row, before
+    // the manifests' or CT-e's cancellation.
+    void reabreParametrosVendasCancelamento();
     void carregarModosNFe();
 
     // ---- selection, buttons, checks, cancellation loops (U_eDocSelecao.cpp)
@@ -231,6 +238,20 @@ public:
     // company's city and CNPJ), fetched from the address the manager replies (only on its own
     // host) into pasta/<number>.xml; raises with the reason.
     void exportarXmlNFSe(const QString& pasta, double id_nota);
+
+    // ---- mail and XML export of CT-e (U_eDocEmailXmlCTe.cpp), the CT-e branches of the two
+    // facades above. Both checks refuse (warning, silent abort) a selection holding a CT-e
+    // neither authorised nor cancelled, or an empty one.
+    void verificaSelecaoExportaXMLCTe(platform::db::Query& ctes);
+    void verificaSelecaoReenviarEmailCTe(platform::db::Query& ctes);
+    // pasta/<key>.xml from the manager, replaced only by a successful export; raises
+    // "Problemas ao exportar XML!" with the reason.
+    void exportarXmlCTe(const QString& chave, const QString& pasta);
+    // Each CT-e mailed to the billing addresses of the party that pays for it.
+    void gerenciaReenvioEmailsCte(platform::db::Query& ctes);
+    // One mail request per billing address of the entity; a refused address is a red line and
+    // the others (and the caller's other CT-e) are still mailed.
+    void enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double id_entidade);
     // The recipient's cancellation XML of a cancelled NF-e (the procCancNFe element); false,
     // with the reason in `erro`, when the manager has none or answers something else.
     bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
@@ -366,6 +387,8 @@ public:
     bool verificaSelecaoCancelamentoCTe(platform::db::Query& ctes);
     QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
     void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
+    // True when a receivable title of the CT-e has an amount received (its cancellation is refused).
+    bool cteComTituloRecebido(double id_cte);
     void gerenciaCancelamentoCTe(platform::db::Query& ctes);
     void Q_CteAfterOpen(platform::db::Dataset& q);
     // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
@@ -710,6 +733,9 @@ public:
     platform::db::Query& Q_NFe();
     platform::db::Query& Q_Romaneio();
     platform::db::Query& Q_NFeSelecionada();
+    // The sales settings (korva_ven.parametros) of the company whose documents are handled;
+    // the cancellation reopens it for the current document's company.
+    platform::db::Query& Q_ParametrosVendas();
     bool FSemControle = false;
     bool utilizaSistemaMonitoramento = false, utilizaIntegracaoSafeTrace = false;
     bool V_ExistGuiaRecolhimento = false, V_ValidaSigSifApuracaoFechamentoAbate = false;

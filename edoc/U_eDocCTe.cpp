@@ -66,8 +66,19 @@ const QString kSqlCTeSelecionado = QStringLiteral(
     "       NVL((SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE), C.ID_CTE_VIAGEM)"
     "       ID_CTE_VIAGEM,"
     "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIS.CTE_CARTA_FRETE F JOIN KORVA_FIS.CTE_CARTA_FRETE_EMISSAO I"
-    "            ON I.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA"
+    "            ON I.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA,"
+    "       NVL(C.TOMADOR_PAPEL, 0) TOMADOR_PAPEL,"
+    "       RE.ID_ENTIDADE REMETENTE_ID_ENTIDADE, RE.NOME REMETENTE_RAZAO_SOCIAL,"
+    "       EX.ID_ENTIDADE EXPEDIDOR_ID_ENTIDADE, EX.NOME EXPEDIDOR_RAZAO_SOCIAL,"
+    "       RC.ID_ENTIDADE RECEBEDOR_ID_ENTIDADE, RC.NOME RECEBEDOR_RAZAO_SOCIAL,"
+    "       DE.ID_ENTIDADE DESTINATARIO_ID_ENTIDADE, DE.NOME DESTINATARIO_RAZAO_SOCIAL,"
+    "       TM.ID_ENTIDADE TOMADOR_ID_ENTIDADE, TM.NOME TOMADOR_RAZAO_SOCIAL"
     "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE RE ON RE.ID_ENTIDADE = C.ID_ENTIDADE_REMETENTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE EX ON EX.ID_ENTIDADE = C.ID_ENTIDADE_EXPEDIDOR"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE RC ON RC.ID_ENTIDADE = C.ID_ENTIDADE_RECEBEDOR"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE DE ON DE.ID_ENTIDADE = C.ID_ENTIDADE_DESTINATARIO"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE TM ON TM.ID_ENTIDADE = C.ID_ENTIDADE_TOMADOR"
     " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
     " ORDER BY C.SERIE, C.NUMERO_DOCUMENTO");
 
@@ -206,10 +217,11 @@ void TF_eDoc::abreCTe(bool viagem)
     ui::TabSheet* aba = viagem ? p.TabSheetViagem : p.TabSheetCTe;
     aba->setTabVisible(true);
     p.PageControl1->setActivePage(aba);
-    // Mail, XML export, print and preview are the NF-e's (the CT-e's come with their own road).
-    for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante, p.btnReenvia,
-                               p.btnExporta, p.btnImprime, p.btnPreview})
+    for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante})
         b->setVisible(false);
+    // "Reenvia Email" and "Exporta XML": the CT-e's mail and XML (U_eDocEmailXmlCTe.cpp).
+    for (ui::SpeedButton* b : {p.btnReenvia, p.btnExporta})
+        b->setVisible(true);
     p.Panel4->setVisible(true);
     p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
     // "Documentos": the transport documents (contract, declaration, freight letter) of the
@@ -958,19 +970,20 @@ void gravaCancelamentoCTe(double id_cte, const QString& protocolo, const QString
                                  {protocolo.isEmpty() ? QVariant() : QVariant(protocolo), justificativa, UsuarioAtual().trimmed(), id_cte});
 }
 
-// True when a receivable title of the CT-e has been settled.
-bool tituloReceberBaixadoCTe(double id_cte)
+} // namespace
+
+bool TF_eDoc::cteComTituloRecebido(double id_cte)
 {
+    // The amount received of a title is its value less what is still open today.
     return db::mainConnection()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_titulo_receber CT JOIN korva_fin.titulo_receber T"
                                       " ON T.SEQUENCIAL_TITULO_RECEBER = CT.SEQUENCIAL_TITULO_RECEBER"
-                                      " WHERE CT.ID_CTE = :1 AND T.DATA_BAIXA IS NOT NULL"),
+                                      " WHERE CT.ID_CTE = :1"
+                                      "   AND T.VALOR - NVL(korva_fin.pkg_titulo_receber.valor_aberto(T.SEQUENCIAL_TITULO_RECEBER, SYSDATE), 0) > 0"),
                        {id_cte})
                .toInt()
            > 0;
 }
-
-} // namespace
 
 void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
 {
@@ -993,7 +1006,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
                               + situacaoMDFe + QStringLiteral("\"!"));
         return;
     }
-    if (tituloReceberBaixadoCTe(id_cte)) {
+    if (cteComTituloRecebido(id_cte)) {
         ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a"
                                              " baixa do Titulo se quiser continuar o Cancelamento!"));
         return;
@@ -1054,8 +1067,6 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
 
 void TF_eDoc::gerenciaCancelamentoCTe(db::Query& ctes)
 {
-    if (!verificaSelecaoCancelamentoCTe(ctes))
-        return;
     if (!dialogoCancelamento)
         return;
     const DadosCancelamento dados = dialogoCancelamento(vTipoDocumentoCancelamento);
@@ -1067,6 +1078,5 @@ void TF_eDoc::gerenciaCancelamentoCTe(db::Query& ctes)
     for (ctes.first(); !ctes.eof(); ctes.next())
         cancelarCTe(ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat(),
                     ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString());
-    averbarSeguroCTe(ctes);
     remarcarSelecaoCTe(ctes);
 }

@@ -67,20 +67,88 @@ int inteiro(const QString& texto)
     return ok ? n : 0;
 }
 
-// The checks of a destination order for the boxes of `origem`: not the origin, open with a
-// load list (its own message otherwise), without composed or similar products.
-void validaDestinoCancelamento(double origem, qint64 destino)
+// The load-list state of a destination order: an approved order of the company on a load
+// list (found), whether that list has shipped, the boxes of the list's other orders and the
+// order's own boxes.
+struct EstadoDestinoCanc {
+    bool encontrado = false;
+    bool romaneioExpedido = false;
+    int caixasOutrosPedidos = 0, caixasDoPedido = 0;
+};
+
+EstadoDestinoCanc estadoDestinoCanc(double pedido, double empresa)
 {
-    if (double(destino) == origem) {
-        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
+    db::Query q(QStringLiteral(
+        "SELECT NVL(R.EXPEDIDO, 0) EXPEDIDO,"
+        "       (SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO_LOTE L"
+        "          JOIN KORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO"
+        "          JOIN KORVA_VEN.PEDIDO O ON O.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO"
+        "         WHERE O.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO AND O.SEQUENCIAL_PEDIDO <> P.SEQUENCIAL_PEDIDO) EXPEDIDO_PEDIDO,"
+        "       (SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO_LOTE L"
+        "          JOIN KORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO"
+        "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) EXPEDIDO_PEDIDO_ATUAL"
+        "  FROM KORVA_VEN.PEDIDO P JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO"
+        " WHERE P.SITUACAO = 'A' AND P.SEQUENCIAL_PEDIDO = :pedido AND P.CODIGO_EMPRESA = :empresa"));
+    q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    q.open();
+    EstadoDestinoCanc e;
+    if (q.isEmpty())
+        return e;
+    e.encontrado = true;
+    e.romaneioExpedido = q.fieldByName(QStringLiteral("EXPEDIDO")).asInteger() == 1;
+    e.caixasOutrosPedidos = q.fieldByName(QStringLiteral("EXPEDIDO_PEDIDO")).asInteger();
+    e.caixasDoPedido = q.fieldByName(QStringLiteral("EXPEDIDO_PEDIDO_ATUAL")).asInteger();
+    return e;
+}
+
+// The checks of a destination order of the company: approved on a load list, the list not
+// shipped with boxes (then `limpa` empties the refused value), no similar or composed product.
+void checaDestinoCancelamento(TransferenciaExpedicao& transferencia, qint64 destino, double empresa,
+                              const std::function<void()>& limpa)
+{
+    const EstadoDestinoCanc estado = estadoDestinoCanc(double(destino), empresa);
+    if (!estado.encontrado) {
+        ui::dialogs().warning(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui Romaneio ou "
+                                             "não está na situação de Aprovado! Por favor, verifique!"));
         db::abort();
     }
-    edoc::clientePedido(double(destino), true, true);
-    if (edoc::pedidoTemSimilar(double(destino)) || edoc::pedidoTemComposto(double(destino))) {
+    if (estado.romaneioExpedido && estado.caixasOutrosPedidos > 0) {
+        ui::dialogs().warning(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio Expedido! Por favor, "
+                                             "verifique!"));
+        limpa();
+        db::abort();
+    }
+    if (estado.romaneioExpedido && estado.caixasDoPedido > 0) {
+        ui::dialogs().warning(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui expedição! Por favor, verifique!"));
+        limpa();
+        db::abort();
+    }
+    if (transferencia.temSimilar(double(destino))) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
+                                             "transferência de produtos Expedidos manualmente! "));
+        db::abort();
+    }
+    if (transferencia.temComposto(double(destino))) {
         ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
                                              "transferência de produtos Expedidos manualmente!"));
         db::abort();
     }
+}
+
+// A typed order number: empty is 0; anything but a whole number is refused.
+qint64 numeroPedidoDestinoCanc(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool numero = false;
+    const qint64 n = t.toLongLong(&numero);
+    if (!numero || n < 0) {
+        ui::dialogs().warning(QStringLiteral("Informe o número do Pedido de Destino."));
+        db::abort();
+    }
+    return n;
 }
 
 // A selected document whose order has items shipped with the box reader, with what the
@@ -97,6 +165,16 @@ struct DocumentoComLeitor {
 enum ColunaDocumentosLeitor { kColDocumento, kColRecepcao, kColDestino, kColTransferido, kColBotao };
 
 } // namespace
+
+bool TransferenciaExpedicao::temSimilar(double pedido)
+{
+    return edoc::pedidoTemSimilar(pedido);
+}
+
+bool TransferenciaExpedicao::temComposto(double pedido)
+{
+    return edoc::pedidoTemComposto(pedido);
+}
 
 std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono)
 {
@@ -123,7 +201,8 @@ struct TF_eDocCancelamento::Private {
     QString vMotivoCancelamento = QStringLiteral("D");
     int vRecepcaoFisica = 0, vPedidoDestino = 0;
     double origem = 0;            // the order the document billed
-    double oldPedido = 0;         // the destination of the last finished transfer
+    double oldPedido = 0;         // the destination accepted at the last exit of the edit
+    double pedidoTransferido = 0; // the destination of the last transfer run (boxes may be there)
     bool vConfirma = false, vNotaFaturamento = false, vExistePedidoItensLeitor = false;
     std::vector<DocumentoComLeitor> documentos;
     bool vVariosDocumentosComLeitor = false;
@@ -227,11 +306,11 @@ struct TF_eDocCancelamento::Private {
             doc.finalizada = false;
             mostraLinha(i);
         }
-        if (oldPedido <= 0 || origem <= 0)
+        if (pedidoTransferido <= 0 || origem <= 0)
             return true;
-        if (!transferencia->desfaz(origem, oldPedido))
+        if (!transferencia->desfaz(origem, pedidoTransferido))
             return false;
-        oldPedido = 0;
+        pedidoTransferido = 0;
         ckbRealizaTransferencia->setChecked(false);
         return true;
     }
@@ -366,6 +445,12 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
         if (linha < int(d->documentos.size()))
             d->mostraLinha(linha);
     });
+    // Moving to another document under "Desistência da Venda" checks its reception again.
+    QObject::connect(d->grade, &QTableWidget::currentCellChanged, this, [this](int linha, int, int anterior, int) {
+        if (d->preenchendoGrade || linha < 0 || linha == anterior || !d->rdbDesistenciaVenda->isChecked())
+            return;
+        ui::firewall([&] { validarRecepcaoFisica(); });
+    });
     d->aplicaMotivo();
 
     auto clique = [this](QAbstractButton* b, void (TF_eDocCancelamento::*f)()) {
@@ -424,7 +509,7 @@ void TF_eDocCancelamento::FormShow()
 void TF_eDocCancelamento::configura(bool notaFaturamento)
 {
     d->vNotaFaturamento = notaFaturamento;
-    d->oldPedido = 0;
+    d->oldPedido = d->pedidoTransferido = 0;
     d->origem = 0;
     d->edtPedidoDestino->clear();
     d->edtRecepcaoFisica->clear();
@@ -491,23 +576,62 @@ void TF_eDocCancelamento::rdbNovoFaturamentoClick()
 
 void TF_eDocCancelamento::edtPedidoDestinoExit()
 {
-    const QString texto = d->edtPedidoDestino->text().trimmed();
-    if (texto.isEmpty() || !d->pedeMotivo())
+    if (!d->pedeMotivo())
         return;
-    bool numero = false;
-    const qint64 destino = texto.toLongLong(&numero);
-    if (!numero || destino <= 0) {
-        ui::dialogs().warning(QStringLiteral("Informe o número do Pedido de Destino."));
-        db::abort();
-    }
-    if (d->ckbRealizaTransferencia->isChecked() && destino == qint64(d->oldPedido))
-        return;   // the transfer to it is done
-    validaDestinoCancelamento(d->origem, destino);
-    // A new destination after a finished transfer: the boxes come back from the old one first.
-    if (d->oldPedido > 0 && double(destino) != d->oldPedido && !d->desfazerTransferencias()) {
+    ValidaPedidoDestino();
+    double newPedido = double(numeroPedidoDestinoCanc(d->edtPedidoDestino->text()));
+    // A refused destination leaves the accepted one in force (the edit keeps the text, which
+    // neither the transfer nor OK take).
+    if (newPedido > 0 && !ValidaPedido(d->origem, newPedido, d->oldPedido))
+        newPedido = d->oldPedido;
+    // Another destination: the boxes of the last transfer come back first; when they cannot,
+    // the previous destination stays.
+    if (d->oldPedido > 0 && d->oldPedido != newPedido && !d->desfazerTransferencias()) {
         d->edtPedidoDestino->setText(QString::number(qint64(d->oldPedido)));
-        db::abort();
+        newPedido = d->oldPedido;
     }
+    d->oldPedido = newPedido;
+}
+
+void TF_eDocCancelamento::ValidaPedidoDestino()
+{
+    const int linha = d->grade->currentRow();
+    DocumentoComLeitor* doc = linha >= 0 && linha < int(d->documentos.size()) ? &d->documentos[size_t(linha)] : nullptr;
+    if (!doc && !d->documentos.empty())
+        doc = &d->documentos.front();
+    const bool daEdicao = !d->vVariosDocumentosComLeitor && !d->edtPedidoDestino->text().trimmed().isEmpty();
+    const qint64 destino = daEdicao ? numeroPedidoDestinoCanc(d->edtPedidoDestino->text()) : (doc ? doc->destino : 0);
+    // Done: the boxes went to this very destination and nothing was left behind.
+    const bool novo = d->rdbNovoFaturamento->isChecked();
+    const bool feita = novo
+                       && ((d->pnlRealizouTransferencia->isVisibleTo(this) && d->ckbRealizaTransferencia->isChecked()
+                            && double(destino) == d->pedidoTransferido)
+                           || (d->gradeVisivel() && doc && doc->finalizada && doc->transferidoPara == destino));
+    if (destino == 0 || feita)
+        return;
+    const double empresa = daEdicao || !doc ? d->empresa : doc->empresa;
+    checaDestinoCancelamento(*d->transferencia, destino, empresa, [&] {
+        if (daEdicao && d->edtPedidoDestino->isVisibleTo(this) && d->edtPedidoDestino->isEnabled()) {
+            d->edtPedidoDestino->clear();
+            d->ckbRealizaTransferencia->setChecked(false);
+        } else if (doc && doc->destino) {
+            doc->destino = 0;
+            d->mostraLinha(int(doc - d->documentos.data()));
+        }
+    });
+}
+
+bool TF_eDocCancelamento::ValidaPedido(double vOrigem, double vDestino, double vOldDestino)
+{
+    if (vOrigem == vDestino) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
+        return false;
+    }
+    if (vDestino != vOldDestino && estadoDestinoCanc(vDestino, d->empresa).caixasDoPedido > 0) {
+        ui::dialogs().warning(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado já esta expedido! Por favor, verifique!"));
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -542,8 +666,22 @@ void TF_eDocCancelamento::edtRecepcaoFisicaExit()
 void TF_eDocCancelamento::validarRecepcaoFisica()
 {
     const QString texto = d->edtRecepcaoFisica->text().trimmed();
-    if (texto.isEmpty())
-        return;
+    if (d->vVariosDocumentosComLeitor || texto.isEmpty()) {
+        // The current document's reception, checked again: it may have been reopened since.
+        const int linha = d->grade->currentRow();
+        if (linha < 0 || linha >= int(d->documentos.size()) || d->documentos[size_t(linha)].recepcao == 0)
+            return;
+        const DocumentoComLeitor& doc = d->documentos[size_t(linha)];
+        if (recepcaoEncerradaCancelamento(doc.empresa, doc.notaSaida, doc.recepcao))
+            return;
+        ui::dialogs().warning(d->vVariosDocumentosComLeitor
+                                  ? QStringLiteral("Documento Nº ") + doc.numero
+                                        + QStringLiteral(", não será possível cancelar a Nota porque a Recepção Física informada não foi "
+                                                         "Encerrado! Por favor, verifique!")
+                                  : QStringLiteral("Não é possível cancelar a Nota porque a Recepção Física informada não foi Encerrado! "
+                                                   "Por favor, verifique!"));
+        db::abort();
+    }
     bool numero = false;
     const qint64 recepcao = texto.toLongLong(&numero);
     if (!numero || recepcao < 0) {
@@ -656,11 +794,12 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick()
 {
     edtPedidoDestinoExit();
     d->carregaDadosCancelamento();
-    if (d->vPedidoDestino < 1 || d->origem <= 0)
+    // Only the accepted destination takes the boxes (a refused one stays typed in the edit).
+    if (d->vPedidoDestino < 1 || d->origem <= 0 || double(d->vPedidoDestino) != d->oldPedido)
         return;
     const bool terminou = d->transferencia->transfere(d->origem, d->vPedidoDestino);
     d->ckbRealizaTransferencia->setChecked(terminou);
-    d->oldPedido = d->vPedidoDestino;
+    d->oldPedido = d->pedidoTransferido = d->vPedidoDestino;
     if (terminou)
         ui::dialogs().information(QStringLiteral("Transferência Concluída"));
     else
@@ -732,7 +871,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
                 db::abort();
             }
             d->carregaDadosCancelamento();
-            if (!d->ckbRealizaTransferencia->isChecked() || d->oldPedido != d->vPedidoDestino) {
+            if (!d->ckbRealizaTransferencia->isChecked() || d->pedidoTransferido != d->vPedidoDestino) {
                 ui::dialogs().warning(QStringLiteral("ATENÇÃO!\rNão é possível prosseguir com o Cancelamento porque restaram itens da "
                                                      "expedição pra serem transferidos para o Pedido de Destino! Por favor, clique "
                                                      "novamente em \"Transferência Expedição."));
@@ -823,7 +962,11 @@ void TF_eDocCancelamento::defineDestinoLinha(int linha, const QString& texto)
     doc.destino = 0;
     if (destino == 0)
         return;
-    validaDestinoCancelamento(doc.origem, destino);
+    if (double(destino) == doc.origem) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
+        db::abort();
+    }
+    checaDestinoCancelamento(*d->transferencia, destino, doc.empresa, [] {});   // a refused row stays empty
     doc.destino = int(destino);
 }
 

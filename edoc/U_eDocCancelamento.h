@@ -26,6 +26,10 @@ public:
     virtual ~TransferenciaExpedicao() = default;
     virtual bool transfere(double origem, double destino) = 0;
     virtual bool desfaz(double origem, double destino) = 0;
+    // The transfer window's product checks of an order, which make its boxes move by hand: a
+    // product of a group of interchangeable products, a composed product in any item.
+    virtual bool temSimilar(double pedido);
+    virtual bool temComposto(double pedido);
 };
 std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono);
 
@@ -49,6 +53,14 @@ public:
     void rdbDesistenciaVendaClick();
     void rdbNovoFaturamentoClick();
     void edtPedidoDestinoExit();
+    // The destination in force (the edit's, else the current document's): nothing once its
+    // transfer is done; otherwise an approved order of the document's company on a load list
+    // that has not shipped with boxes, without similar or composed products (warning and
+    // silent abort, a shipped destination also emptied).
+    void ValidaPedidoDestino();
+    // A newly typed destination: not the origin and, when it is not the one accepted before,
+    // without shipped boxes of its own (a warning and false, no abort).
+    bool ValidaPedido(double vOrigem, double vDestino, double vOldDestino);
     // The physical reception typed under "Desistência da Venda": a closed reception of the
     // document's outgoing invoice (warning and silent abort otherwise).
     void edtRecepcaoFisicaExit();

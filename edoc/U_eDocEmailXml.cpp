@@ -116,6 +116,15 @@ void TF_eDoc::reenviarEmailFacade()
         return;
     }
     BotoesEmailXmlDesabilitados botoes(*this);
+    if (abaCTeAtiva()) {
+        verificaSelecaoReenviarEmailCTe(selecionarCTe());
+        if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da CTe?"), ui::Buttons::YesNo) == ui::ModalResult::Yes) {
+            limpaLog();
+            habilitaBotoesNFe(false);
+            gerenciaReenvioEmailsCte(selecionarCTe());
+        }
+        return;
+    }
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::Buttons::YesNo)
         == ui::ModalResult::Yes) {
@@ -199,9 +208,14 @@ void TF_eDoc::exportarXmlFacade()
         return;
     }
     BotoesEmailXmlDesabilitados botoes(*this);
-    // The NFS-e page exports its ticked NFS-e.
-    const bool nfse = paginaNFSeAtiva();
-    verificaSelecaoExportaXml(nfse ? selecionarNFSe() : selecionarNFe());
+    // The CT-e and trip pages export their ticked CT-e, the NFS-e page its ticked NFS-e.
+    const bool cte = abaCTeAtiva();
+    const bool nfse = !cte && paginaNFSeAtiva();
+    auto selecao = [&]() -> db::Query& { return cte ? selecionarCTe() : nfse ? selecionarNFSe() : selecionarNFe(); };
+    if (cte)
+        verificaSelecaoExportaXMLCTe(selecao());
+    else
+        verificaSelecaoExportaXml(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     const QString pasta = ui::dialogs().folder(QStringLiteral("Selecione a pasta"));
@@ -209,7 +223,7 @@ void TF_eDoc::exportarXmlFacade()
         return;
     try {
         limpaLog();
-        gerenciaExportacao(nfse ? selecionarNFSe() : selecionarNFe(), pasta);
+        gerenciaExportacao(selecao(), pasta);
         exibirLog(QString(), ResultColor::Green);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ResultColor::Green);
     } catch (const db::Abort&) {
@@ -222,9 +236,14 @@ void TF_eDoc::exportarXmlFacade()
 
 void TF_eDoc::gerenciaExportacao(db::Query& notas, const QString& caminho)
 {
-    for (notas.first(); !notas.eof(); notas.next())
-        exportarXmlNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho,
-                       notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+    const bool cte = abaCTeAtiva();
+    for (notas.first(); !notas.eof(); notas.next()) {
+        if (cte)
+            exportarXmlCTe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho);
+        else
+            exportarXmlNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho,
+                           notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+    }
 }
 
 void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota)

@@ -3,9 +3,13 @@
 // kinds' pages come with their own roads. Also the NF-e mode list of the combo.
 #include "edoc/U_eDocPrivate.h"
 
+#include "edoc/U_Inutilizacao_CTe.h"
+#include "edoc/U_Inutilizacao_eDoc.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace edoc::janela;
@@ -92,15 +96,32 @@ void TF_eDoc::cancelarFacade()
         return;
     }
     if (abaCTeAtiva()) {
+        if (!verificaSelecaoCancelamentoCTe(selecionarCTe()))
+            return;
+        if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+            return;
         try {
+            reabreParametrosVendasCancelamento();
+            limpaLog();
+            dadosCancelamento(DadosCancelamento{});
             habilitaBotoesNFe(false);
             gerenciaCancelamentoCTe(selecionarCTe());
+            averbarSeguroCTe(selecionarCTe());
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
+            // The endorsements of what was cancelled before the error still go.
+            const QString mensagem = QString::fromUtf8(e.what());
+            try {
+                averbarSeguroCTe(selecionarCTe());
+            } catch (const db::Abort&) {
+                throw;
+            } catch (const std::exception& averbacao) {
+                exibirLog(QString::fromUtf8(averbacao.what()), ResultColor::Red);
+            }
             remarcarSelecaoCTe(selecionarCTe());
             exibirLog(QString());
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            exibirLog(mensagem, ResultColor::Red);
         }
         return;
     }
@@ -126,6 +147,34 @@ void TF_eDoc::cancelarFacade()
         exibirLog(QString());
         exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
+}
+
+void TF_eDoc::reabreParametrosVendasCancelamento()
+{
+    Private& p = *d;
+    db::Query& ativa = retornaQueryAtiva();
+    const double empresa = ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
+    if (p.Q_ParametrosVendas.sql().isEmpty())
+        p.abreParametros(empresa);
+    p.Q_ParametrosVendas.close();
+    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    p.Q_ParametrosVendas.open();
+}
+
+void TF_eDoc::inutilizarFacade()
+{
+    if (paginaMDFeAtiva()) {
+        ui::dialogs().warning(QStringLiteral("Falta Desenvolver!"));
+        return;
+    }
+    if (abaCTeAtiva()) {
+        TF_Inutilizacao_CTe dialogo(this);
+        dialogo.showModal();
+        return;
+    }
+    TF_Inutilizacao_eDoc dialogo(this);
+    dialogo.setarTipoInutilizacao(paginaNFSeAtiva() ? 1 : 0);
+    dialogo.showModal();
 }
 
 void TF_eDoc::carregarModosNFe()

@@ -965,19 +965,19 @@ QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id
 
 void TF_eDoc::cancelarMDFeFacade()
 {
-    db::Query& selecao = selecionarMDFe();
-    verificaSelecaoCancelamentoMDFe(selecao);
+    verificaSelecaoCancelamentoMDFe(selecionarMDFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     try {
+        reabreParametrosVendasCancelamento();
         limpaLog();
         dadosCancelamento(DadosCancelamento{});
         habilitaBotoesNFe(false);
-        gerenciaCancelamentoMDFe(selecao);
+        gerenciaCancelamentoMDFe(selecionarMDFe());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        reselecionarMDFe(selecao);
+        reselecionarMDFe(selecionarMDFe());
         exibirLog(QString());
         exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }

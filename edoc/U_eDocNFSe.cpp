@@ -790,6 +790,18 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
                                                  {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
                                                  {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
         edoc::validaException(resposta, p.delimitador);
+        // The manager's word on the note, as for an NF-e: C only when it reports it cancelled.
+        const QString consulta = consultarNFSePorIntegracao(id);
+        edoc::validaException(consulta, p.delimitador);
+        const TRetornoManager r = nfseLocalizada(consulta) ? interpretarRetornoNFSe(consulta) : TRetornoManager{};
+        if (r.situacao != QLatin1String("C")) {
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
+                          + (r.descricaoSituacao.isEmpty() ? QStringLiteral("não localizada") : r.descricaoSituacao) + QStringLiteral("\". ")
+                          + resposta.trimmed().section(p.delimitador, 1),
+                      ResultColor::Red);
+            return;   // the transaction rolls back: the NFS-e stays authorised
+        }
         db::Query grava(QStringLiteral("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', DATA_CANCELAMENTO = NVL(DATA_CANCELAMENTO, SYSDATE),"
                                        " USUARIO_CANCELAMENTO = :usuario WHERE ID_NOTA_FISCAL = :id"));
         grava.paramByName(QStringLiteral("usuario")).setAsString(UsuarioAtual().trimmed());

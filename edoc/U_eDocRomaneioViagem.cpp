@@ -110,10 +110,8 @@ void TF_eDoc::configurarAbaAtiva()
             habilitaEdoc_Nfe_Cte(p.v_sequencial_romaneio_viagem);
         if (!p.Q_Viagem.active() || p.Q_Viagem.isEmpty())
             return;
-        for (ui::SpeedButton* b : {p.btnPreview, p.btnInutiliza})
+        for (ui::SpeedButton* b : {p.btnPreview, p.btnExporta, p.btnInutiliza})
             b->setVisible(true);
-        // The trip page opened alone keeps the NF-e's XML export hidden (its CT-e have none).
-        p.btnExporta->setVisible(p.TabSheetRomaneio->tabVisible());
         for (ui::SpeedButton* b : {p.btnComprovante, p.btnTermoCompromisso, p.btnEncerra, p.BtnCertificados})
             b->setVisible(false);
         p.btnDocumentos->setVisible(bool(abreDocumentosTransporte));

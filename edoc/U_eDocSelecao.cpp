@@ -50,6 +50,14 @@ db::Query& TF_eDoc::selecionarNFe()
     if (a == p.TabSheetNFe) {
         if (p.Q_NFe.active() && !p.Q_NFe.isEmpty())
             InsereClausulaIn(1, p.Q_NFe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+    } else if (a == p.TabSheetNFSe) {
+        // The current NFS-e, with its receivable title under key 10.
+        if (p.Q_NFSe.active() && !p.Q_NFSe.isEmpty()) {
+            InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+            const db::Field* titulo = p.Q_NFSe.findField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+            if (titulo && !titulo->isNull())
+                InsereClausulaIn(10, titulo->asFloat());
+        }
     } else if (a == p.TabSheetOrdemCompra) {
         selecionaNotasDaLista(p.Q_OrdemCompra, nullptr);
     } else if (a == p.TabSheetRomaneio) {

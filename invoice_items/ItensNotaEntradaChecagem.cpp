@@ -29,6 +29,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 
+#include <QHash>
+#include <QPointer>
+
 #include <cmath>
 
 using namespace platform;
@@ -90,21 +93,56 @@ bool notaBrasileira(db::Dataset& nota)
     return pais == 55 || pais == 1058;
 }
 
+// The controls the checks of every post use, found once: searching the item editor's tree
+// for each of them took longer than the checks. A control is found again when it is gone
+// or no longer the one the search gives (another editor, another name, another field).
+QHash<QString, QPointer<QObject>>& controlesDaChecagem()
+{
+    static QHash<QString, QPointer<QObject>> controles;
+    return controles;
+}
+
+bool controleDaJanela(const QObject* controle, const QObject* janela)
+{
+    for (const QObject* o = controle; o; o = o->parent())
+        if (o == janela)
+            return true;
+    return false;
+}
+
+// The item editor's component by name (Form::component), remembered between posts.
+template <class T>
+T* componenteChecagem(TF_Nota_Entrada_Detalhe_Item_Novo& j, const char* nome)
+{
+    const QString chave = QString::fromLatin1(nome);
+    QPointer<QObject>& guardado = controlesDaChecagem()[chave];
+    if (T* c = dynamic_cast<T*>(guardado.data()); c && c->objectName() == chave && controleDaJanela(c, &j))
+        return c;
+    T* c = j.component<T>(chave);
+    guardado = c;
+    return c;
+}
+
 // The item editor's edit of a field; an edit of the items tab's own, not shown, when the
 // window has none for it (the checks read the value through an edit).
 ui::DBEdit* editDoCampo(TF_Nota_Entrada_Detalhe_Item_Novo& j, db::DataSource* ds, const char* campo)
 {
     const QString nome = QString::fromLatin1(campo);
+    QPointer<QObject>& guardado = controlesDaChecagem()[QStringLiteral("campo:") + nome];
+    if (auto* e = dynamic_cast<ui::DBEdit*>(guardado.data());
+        e && e->dataSource() == ds && e->dataField().compare(nome, Qt::CaseInsensitive) == 0 && controleDaJanela(e, &j))
+        return e;
     for (ui::DBEdit* e : j.findChildren<ui::DBEdit*>())
         if (e->dataSource() == ds && e->dataField().compare(nome, Qt::CaseInsensitive) == 0)
-            return e;
+            return guardado = e, e;
     const QString oculto = QStringLiteral("edtChecagem_") + nome;
     if (auto* e = j.findChild<ui::DBEdit*>(oculto, Qt::FindDirectChildrenOnly))
-        return e;
+        return guardado = e, e;
     auto* e = new ui::DBEdit(&j, oculto);
     e->setVisible(false);
     e->setDataSource(ds);
     e->setDataField(nome);
+    guardado = e;
     return e;
 }
 
@@ -166,13 +204,13 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             && !::ValidaTipoCredito(item.findField(QStringLiteral("DESC_TIPO_CREDITO")), cfop,
                                     numero(item, "CODIGO_TIPO_CREDITO")))
             db::abort();
-        if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, j.component<platform::ui::DBEdit>("DBEdit4"),
-                                  Editor.NFE_transferenciaICMS ? 1 : 0, j.component<platform::ui::DBEdit>("DBEdit44"), nullptr,
+        if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit4"),
+                                  Editor.NFE_transferenciaICMS ? 1 : 0, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit44"), nullptr,
                                   texto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0)
-            || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, j.component<platform::ui::DBEdit>("DBEdit5"),
+            || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit5"),
                                     editDoCampo(j, DS_Item_Entrada(), "VALOR_IPI_NFE"), nullptr)
-            || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, j.component<platform::ui::DBEdit>("DBEdit53"),
-                                          editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), j.component<platform::ui::DBEdit>("DBEdit54"),
+            || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit53"),
+                                          editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), componenteChecagem<platform::ui::DBEdit>(j, "DBEdit54"),
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_COFINS_NFE"), nullptr, nullptr)
             || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numero(nota, "CODIGO_FORNECEDOR")))
             db::abort();
@@ -305,7 +343,8 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         db::abort();
     define(item, "NOME_ALMOXARIFADO", almoxarifado);
     // Intermediary
-    if (j.component<platform::ui::RadioGroup>("rgTipoIntermediador") && (j.component<platform::ui::RadioGroup>("rgTipoIntermediador")->itemIndex() == 1 || j.component<platform::ui::RadioGroup>("rgTipoIntermediador")->itemIndex() == 2)
+    const auto* intermediador = componenteChecagem<platform::ui::RadioGroup>(j, "rgTipoIntermediador");
+    if (intermediador && (intermediador->itemIndex() == 1 || intermediador->itemIndex() == 2)
         && nulo(item, "IMPORT_ID_ENTIDADE_INTER"))
         aviso(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"));
     // Remittance invoice
@@ -411,7 +450,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
             const bool semFormato = nulo(item, "FORMATO_ICMS_ST_RETIDO");
             if (formato == 2 || nulo(item, "VALOR_ICMS_ST"))
                 define(item, "VALOR_ICMS_ST", 0);
-            QWidget* foco = j.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST");
+            QWidget* foco = componenteChecagem<platform::ui::DBLookupComboBox>(j, "DBLCBFormatoICMSST");
             if (numero(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
                 mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é"

@@ -4,6 +4,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/NotaEntradaValores.h"
@@ -437,6 +438,15 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
         ItensNotaEntrada& itens;
         ~Adiamento() { itens.m_recalculoAdiado = itens.m_recalculoPendente = false; }
     } adiamento{*this};
+    // The rows are refreshed on the data: the item editor's controls and the items grid show
+    // them once, after the last (nothing the refresh reads comes from a control; redrawing
+    // every bound control for every field written cost more than the refresh itself).
+    q.disableControls();
+    struct ControlesDaRenovacao {
+        db::Dataset& itens;
+        ~ControlesDaRenovacao() { itens.enableControls(); }
+    } controles{q};
+    const MemoriaCadeiaComplementos cadeia;
     q.first();
     bool primeiro = true;
     while (!q.eof()) {

@@ -9,7 +9,9 @@
 #include "platform/text/Rounding.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 using platform::db::Dataset;
@@ -28,24 +30,55 @@ struct No {
 };
 
 // The select of a neighbour in the chain: `proxima` is the invoice returned, `atual` the
-// given one; ne2 complements ne.
-std::optional<No> vizinho(const No& no, bool complementar)
+// given one; ne2 complements ne. Its lines are built once per direction: each item's unit cost
+// walks the chain both ways.
+QStringList linhasVizinho(bool complementar)
 {
     const QString atual = complementar ? u"ne"_s : u"ne2"_s;
     const QString proxima = complementar ? u"ne2"_s : u"ne"_s;
+    QStringList l;
+    l << u"SELECT %1.sequencial_nota_entrada, %1.codigo_empresa,"_s.arg(proxima);
+    l << u"       DECODE(NVL(c.devolucao, 0), 0, %1.codigo_fornecedor, %1.codigo_cliente) cod_cli_for,"_s.arg(proxima);
+    l << u"       NVL(c.devolucao, 0) devolucao"_s;
+    l << u"  FROM korva_mat.nota_entrada ne"_s;
+    l << u"  JOIN korva_mat.nota_entrada ne2 ON ne2.nota_complemento = ne.nota_entrada"
+         " AND ne2.serie_complemento = ne.serie"_s;
+    l << u"  LEFT JOIN korva_mat.categoria_nota_entrada c"
+         " ON c.sequencial_categoria_entrada = %1.sequencial_categoria_entrada"_s.arg(proxima);
+    l << u" WHERE %1.sequencial_nota_entrada = :sequencial_nota_entrada"_s.arg(atual);
+    l << u"   AND %1.codigo_empresa = :empresa"_s.arg(complementar ? u"ne"_s : u"ne2"_s);
+    l << u"   AND DECODE(:devolucao, 0, %1.codigo_fornecedor, %1.codigo_cliente) = :cli_for"_s.arg(proxima);
+    l << u" ORDER BY %1.sequencial_nota_entrada"_s.arg(proxima);
+    return l;
+}
+
+// The neighbours read while a MemoriaCadeiaComplementos lives, by the invoice asked from and
+// the direction.
+struct VizinhosLidos {
+    QHash<QString, std::optional<No>> lidos;
+};
+VizinhosLidos* vizinhosLidos = nullptr;
+
+std::optional<No> leVizinho(const No& no, bool complementar);
+
+std::optional<No> vizinho(const No& no, bool complementar)
+{
+    if (!vizinhosLidos)
+        return leVizinho(no, complementar);
+    const QString chave = QStringList{QString::number(no.sequencial), no.empresa.toString(), no.cliFor.toString(),
+                                      QString::number(no.devolucao), complementar ? u"C"_s : u"O"_s}
+                              .join(QChar(u'\x1f'));
+    auto it = vizinhosLidos->lidos.constFind(chave);
+    if (it == vizinhosLidos->lidos.constEnd())
+        it = vizinhosLidos->lidos.insert(chave, leVizinho(no, complementar));
+    return it.value();
+}
+
+std::optional<No> leVizinho(const No& no, bool complementar)
+{
+    static const QStringList complementos = linhasVizinho(true), origens = linhasVizinho(false);
     Query q;
-    q.sql().add(u"SELECT %1.sequencial_nota_entrada, %1.codigo_empresa,"_s.arg(proxima));
-    q.sql().add(u"       DECODE(NVL(c.devolucao, 0), 0, %1.codigo_fornecedor, %1.codigo_cliente) cod_cli_for,"_s.arg(proxima));
-    q.sql().add(u"       NVL(c.devolucao, 0) devolucao"_s);
-    q.sql().add(u"  FROM korva_mat.nota_entrada ne"_s);
-    q.sql().add(u"  JOIN korva_mat.nota_entrada ne2 ON ne2.nota_complemento = ne.nota_entrada"
-                " AND ne2.serie_complemento = ne.serie"_s);
-    q.sql().add(u"  LEFT JOIN korva_mat.categoria_nota_entrada c"
-                " ON c.sequencial_categoria_entrada = %1.sequencial_categoria_entrada"_s.arg(proxima));
-    q.sql().add(u" WHERE %1.sequencial_nota_entrada = :sequencial_nota_entrada"_s.arg(atual));
-    q.sql().add(u"   AND %1.codigo_empresa = :empresa"_s.arg(complementar ? u"ne"_s : u"ne2"_s));
-    q.sql().add(u"   AND DECODE(:devolucao, 0, %1.codigo_fornecedor, %1.codigo_cliente) = :cli_for"_s.arg(proxima));
-    q.sql().add(u" ORDER BY %1.sequencial_nota_entrada"_s.arg(proxima));
+    q.sql().setLines(complementar ? complementos : origens);
     q.paramByName(u"empresa"_s).setValue(no.empresa);
     q.paramByName(u"sequencial_nota_entrada"_s).setAsInteger(no.sequencial);
     q.paramByName(u"devolucao"_s).setAsInteger(no.devolucao);
@@ -183,6 +216,22 @@ CustoItem composicao(Dataset& l, const Parcelas& p, const std::function<void()>&
 }
 
 } // namespace
+
+MemoriaCadeiaComplementos::MemoriaCadeiaComplementos()
+{
+    if (!vizinhosLidos) {
+        vizinhosLidos = new VizinhosLidos;
+        m_dona = true;
+    }
+}
+
+MemoriaCadeiaComplementos::~MemoriaCadeiaComplementos()
+{
+    if (m_dona) {
+        delete vizinhosLidos;
+        vizinhosLidos = nullptr;
+    }
+}
 
 double Redonda(double Valor, int CasasDecimais)
 {

@@ -58,6 +58,20 @@ struct GanchosCustoItem {
     std::function<void()> Base_Depreciacao_Bem;         // run after a unit cost above 0
 };
 
+// While one lives, the complement chain of an invoice is read once and the unit costs walk
+// the links read: the refresh of the unit costs of an invoice's items walks the same chain
+// for every item, and nothing it writes moves a link. One made inside another adds nothing.
+class MemoriaCadeiaComplementos {
+public:
+    MemoriaCadeiaComplementos();
+    ~MemoriaCadeiaComplementos();
+    MemoriaCadeiaComplementos(const MemoriaCadeiaComplementos&) = delete;
+    MemoriaCadeiaComplementos& operator=(const MemoriaCadeiaComplementos&) = delete;
+
+private:
+    bool m_dona = false;
+};
+
 // VALOR_UNITARIO of the item row being edited or inserted: the costs of its material in
 // every invoice of the complement chain of the invoice (each invoice visited once), divided
 // by the stock quantity of the row costed last (the invoice nearest the first of the chain

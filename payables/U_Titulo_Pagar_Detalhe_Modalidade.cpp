@@ -632,8 +632,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaFormasLancamento()
         combo->setDataSource(ds);
         combo->setDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
         poeNoTopo(pagina, combo);
-        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
-                         [this](int item) { ui::firewall([&] { EscolheFormaLancamento(item); }); });
+        // A combo acts for its own bank only (Banco do Brasil's does nothing for another bank).
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, chave](int item) {
+            ui::firewall([&] {
+                Dataset* m = d->dsMod.dataset();
+                if (!m || !m->active()) return;
+                const int banco = m->fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
+                const QString doBanco = banco == 237 ? (Despacho::EhCnab240(leiaute_pagfor) ? QStringLiteral("237C") : QStringLiteral("237P"))
+                                                     : QString::number(banco);
+                if (doBanco == chave) EscolheFormaLancamento(item);
+            });
+        });
     }
     // Banrisul, Sofisa and Sicoob: the bank's own list.
     d->Q_ModalidadePagFor.sql().add(QStringLiteral(
@@ -856,6 +865,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
 
     // The HSBC tab sets its page from the stored launch form.
     if (findComponent<ui::TabSheet>(QStringLiteral("TabHSBC"))->tabVisible()) FormaLancamentoHSBC(false);
+    AplicaFormaLancamentoBrasil();
     MostraFormaLancamento();
 
     // A new instruction takes the supplier's account where it has none; agencies and
@@ -890,12 +900,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     ConfiguraLeitorCodBar();
     if (v_nota_entrada_fechado && v_nota_entrada_fechado()) {
         HabilitaControles(PageControl1, false);
-        // The launch-form combos and the data-aware groups too: nothing of a closed invoice's
-        // instruction may change (the close question would save it).
-        for (QWidget* c : PageControl1->findChildren<QWidget*>())
-            if (ui::isClass(c, QStringLiteral("TDBComboBox")) || ui::isClass(c, QStringLiteral("TDBRadioGroup"))
-                || ui::isClass(c, QStringLiteral("TDBLookupComboBox")))
-                c->setEnabled(false);
         for (const char* n : {"DBEdit2", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
             component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
         B_Novo->setEnabled(false);
@@ -1520,7 +1524,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BlocoTributoExit(int bloco)
         const bool digito = erro == CodBar::MsgBlocoDigito();
         if (digito) ui::dialogs().error(erro);
         else ui::dialogs().warning(erro);
-        ui::focusControl(component<QWidget>(QString::fromLatin1(t->bloco[bloco - 1])));
+        // Banrisul and Sofisa send an incomplete block 1 back to the barcode edit and a wrong
+        // digit back to block 1; the other pages keep the focus in the block being left.
+        const char* foco = t->bloco[bloco - 1];
+        if (t->banco == 41 || t->banco == 637) {
+            if (erro == CodBar::MsgBlocoPrimeiro()) foco = t->edit;
+            else if (digito) foco = t->bloco[0];
+        }
+        ui::focusControl(component<QWidget>(QString::fromLatin1(foco)));
         db::abort();
     }
     const QString codigo = CodBar::CodBarDosBlocos(texto(1), texto(2), texto(3), texto(4));
@@ -1584,15 +1595,55 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBM_chave_pixExit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
 {
+    if (!GravaFormaLancamento(item)) return;
+    Dataset& m = registro(d->dsMod);
+    const int banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
+    // Itaú: the PIX forms (items 21 and 22) take the account-credit page away and open "Pix".
+    const bool pixItau = banco == 341 && (item == 21 || item == 22);
+    if (banco == 341) component<ui::TabSheet>(QStringLiteral("TabCreditoCCItau"))->setTabVisible(!pixItau);
+    MostraFormaLancamento();
+    if (pixItau) {
+        auto* paginas = component<ui::PageControl>(QStringLiteral("pgFormaLancItau"));
+        paginas->setActivePage(paginas->page(QStringLiteral("tbPIX")));
+    }
+    if (banco == 399) FormaLancamentoHSBC(true);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaFormaLancamentoBrasil()
+{
+    Dataset& m = registro(d->dsMod);
+    if (!m.active() || !m.isEditing() || m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() != 1) return;
+    const int item = component<QComboBox>(QStringLiteral("dbFormaLancamento"))->currentIndex();
+    if (item >= 0) {
+        GravaFormaLancamento(item);
+        return;
+    }
+    // No launch form of the list: only what every form of the bank sets.
+    for (const char* c : {"CODIGO_PARAMETRO_PAG_INSS", "ID_PARAMETRO_PAGAMENTO_INSS"}) m.fieldByName(QString::fromLatin1(c)).clear();
+    if (m.state() == db::DatasetState::Insert) {
+        PessoaFisicaSemDocumento(m);
+        m.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("20"));
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PessoaFisicaSemDocumento(Dataset& m)
+{
+    // A payee whose CPF or CNPJ is already there keeps the person type that goes with it.
+    if (m.fieldByName(QStringLiteral("CNPJ_CPF_FAVORECIDO")).asString().trimmed().isEmpty())
+        m.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).setAsString(QStringLiteral("F"));
+}
+
+bool TF_Titulo_Pagar_Detalhe_Modalidade::GravaFormaLancamento(int item)
+{
     Dataset& m = registro(d->dsMod);
     const int banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
     const QString chave = chaveBanco(banco, leiaute_pagfor);
     const ComboBanco* combo = nullptr;
     for (const ComboBanco& c : kCombos())
         if (chave == QLatin1String(c.chave)) combo = &c;
-    if (!combo || item < 0 || item >= combo->itens.size() || !m.isEditing()) return;
+    if (!combo || item < 0 || item >= combo->itens.size() || !m.isEditing()) return false;
     const QString codigo = QString::fromLatin1(combo->itens.at(item).codigo);
-    if (codigo.isEmpty()) return;   // the blank HSBC item
+    if (codigo.isEmpty()) return false;   // the blank HSBC item
     const bool novo = m.state() == db::DatasetState::Insert;
     auto limpa = [&m](const QStringList& campos) {
         for (const QString& c : campos) m.fieldByName(c).clear();
@@ -1600,13 +1651,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
     const QStringList inss = {"CODIGO_PARAMETRO_PAG_INSS", "ID_PARAMETRO_PAGAMENTO_INSS"};
     // HSBC keeps the INSS code of federal taxes (34) and of its collections (30, 31).
     if (banco != 237 && banco != 341 && !(banco == 399 && Despacho::EmLista(codigo, QStringLiteral("30, 31, 34")))) limpa(inss);
-    if (novo && banco != 33) m.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).setAsString(QStringLiteral("F"));
+    if (novo && banco != 33) PessoaFisicaSemDocumento(m);
     m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(codigo);
     m.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(QString::fromUtf8(combo->itens.at(item).texto));
     // Forms paid without an account of the payee.
     if ((codigo == QLatin1String("10") && (banco == 1 || banco == 341 || banco == 33)) || (codigo == QLatin1String("02") && banco == 341))
         limpa(kContaFornecedor);
-    if ((banco == 1 || banco == 356) && codigo == QLatin1String("01")) m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsFloat(banco);
+    // The account credit (and Real's receipt) is paid into the paying bank itself.
+    if (((banco == 1 || banco == 356) && codigo == QLatin1String("01")) || (banco == 356 && codigo == QLatin1String("10")))
+        m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsFloat(banco);
     if (banco == 1 && codigo == QLatin1String("10")) limpa({"CODIGO_BANCO_FORNECEDOR", "BANCO_CREDITO"});
     if ((banco == 341 || banco == 237) && (codigo == QLatin1String("45") || codigo == QLatin1String("47"))) {
         limpa({"CODIGO_BANCO_FORNECEDOR", "BANCO_CREDITO"});
@@ -1615,11 +1668,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
             limpa({"TIPO_CHAVE", "CHAVE_PIX"});
         } else {
             limpa({"PIX_QRCODE"});
+            // The supplier's key and key type where the instruction has none. The type goes
+            // first: Itaú's key-type group empties the key whenever the type changes, and the
+            // key (the supplier's, or the one already typed) must outlive it.
             const QVariant fornecedor = valorDe(d->dsTitulo, QStringLiteral("CODIGO_FORNECEDOR"));
-            for (const char* c : {"CHAVE_PIX", "TIPO_CHAVE"}) {
-                Field& f = m.fieldByName(QString::fromLatin1(c));
-                if (f.asString().isEmpty() && fornecedor.isValid())
-                    f.setValue(BuscaValor(QStringLiteral("korva_mat.fornecedor"), QString::fromLatin1(c), QStringLiteral("codigo_fornecedor"), {}, fornecedor));
+            Field& tipo = m.fieldByName(QStringLiteral("TIPO_CHAVE"));
+            Field& chavePix = m.fieldByName(QStringLiteral("CHAVE_PIX"));
+            const QVariant digitada = chavePix.asString().isEmpty() ? QVariant() : chavePix.value();
+            auto doFornecedor = [&](const char* coluna) {
+                return BuscaValor(QStringLiteral("korva_mat.fornecedor"), QString::fromLatin1(coluna), QStringLiteral("codigo_fornecedor"), {}, fornecedor);
+            };
+            if (tipo.asString().isEmpty() && fornecedor.isValid()) tipo.setValue(doFornecedor("TIPO_CHAVE"));
+            if (digitada.isValid()) {
+                if (chavePix.value() != digitada) chavePix.setValue(digitada);
+            } else if (fornecedor.isValid()) {
+                chavePix.setValue(doFornecedor("CHAVE_PIX"));
             }
         }
     }
@@ -1634,8 +1697,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
         m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsFloat(33);
     }
     AplicaEfeitosFormaLancamento(item);
-    MostraFormaLancamento();
-    if (banco == 399) FormaLancamentoHSBC(true);
+    return true;
 }
 
 // ---------------------------------------------------------------- supplier update

@@ -80,8 +80,12 @@ public:
     // PIX key of the visible bank (also the save's and the supplier update's check).
     void DBM_chave_pixExit();
 
-    // Launch-form choice of the visible bank's combo (item index of its list).
+    // Launch-form choice of the visible bank's combo (item index of its list): its columns,
+    // then the tab laid out again.
     void EscolheFormaLancamento(int item);
+    // Banco do Brasil (the show runs it): the columns of the form its combo shows, or, with
+    // none of the list, only those every form of the bank sets.
+    void AplicaFormaLancamentoBrasil();
     // The item's effects of the bank's list (Despacho::EfeitosFormaLancamento) on the instruction.
     void AplicaEfeitosFormaLancamento(int item);
     // Santander, any form but the account credit: the payee's bank back from the stored
@@ -91,8 +95,13 @@ public:
     // tabs: a payee typed by name is a person.
     void DBEdit32Exit();
     void DBEdit4Exit();
-    // HSBC: leaving the payee's CPF/CNPJ gives an instruction without purpose the purpose 20.
+    // HSBC: leaving the payee's CPF/CNPJ (or its account type, AdrockDBRadioGroup6) gives an
+    // instruction without purpose the purpose 20.
     void DBEdit5Exit();
+    void AdrockDBRadioGroup6Exit();
+    // Pagfor's tracked titles: leaving the account type gives an empty document type "01"
+    // and moves on to it while it is shown.
+    void cxDBRadioGroup10Exit();
     // The payee-name edits and the Pagfor pages' own controls (document type, amount,
     // DOC/TED titularity and purposes, balance-check time).
     void MontaControlesFormas();
@@ -173,6 +182,11 @@ private:
     // The Unibanco tribute page's GPS code and document-type edits with their searches.
     void MontaPesquisasGpsUnibanco();
     void MontaBotoesBoleto();
+    // The columns of a launch form of the instruction's bank list; false when nothing was
+    // chosen (another bank's list, an item out of it, a row not being edited).
+    bool GravaFormaLancamento(int item);
+    // The person type "F" of a new instruction's launch form, while no payee document is filled in.
+    void PessoaFisicaSemDocumento(platform::db::Dataset& m);
     platform::db::Dataset& Instrucao();   // the instruction being edited
 
     struct Private;

@@ -239,8 +239,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasBanco()
         auto* e = component<ui::DBEdit>(QString::fromLatin1(nomeEdit));
         auto* busca = botaoAoLado(e, QString::fromLatin1(nomeBusca), QStringLiteral("..."),
                                   QStringLiteral("Pesquisa Código de Pagamento"));
-        e->setSearchButton(busca);
         AoClicar(busca, this, [this, e] { PesquisaCodigoPagamento(e); });
+        // F3 searches too: on HSBC always, on the tax pages while the button is enabled and shown.
+        const bool hsbc = QLatin1String(nomeEdit) == QLatin1String("DBEdit11");
+        e->OnKeyDown = [this, e, busca, hsbc](int& k, Qt::KeyboardModifiers m) {
+            if (k != Qt::Key_F3 || m != Qt::NoModifier) return;
+            if (hsbc || (busca->isEnabled() && ui::visibleFlag(busca))) {
+                k = 0;
+                PesquisaCodigoPagamento(e);
+            }
+        };
     }
 
     // Clear buttons of the tax-with-barcode pages.

@@ -17,6 +17,7 @@
 #include "platform/ui/Firewall.h"
 
 #include <QApplication>
+#include <functional>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -51,6 +52,20 @@ ui::DBEdit* edit(QWidget* pai, const char* nome, db::DataSource* ds, const char*
     return e;
 }
 
+// Runs `saida` when the focus leaves the group's buttons for a control outside it.
+void aoSairDoGrupoFormas(QObject* dono, QWidget* g, std::function<void()> saida)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, dono, [g, saida](QWidget* antes, QWidget* agora) {
+        if (antes && g->isAncestorOf(antes) && !(agora && g->isAncestorOf(agora))) ui::firewall([&] { saida(); });
+    });
+}
+
+// The document type of a Pagfor credit (TIPO_DOCUMENTO).
+const ItensGrupo kTipoDocumentoPagfor = {{"01", "Nota Fiscal / Fatura"}, {"02", "Fatura"}, {"03", "Nota Fiscal"},
+                                         {"04", "Duplicata"}, {"05", "Outros"}};
+// The payee's account type of HSBC and of the tracked titles (TIPO_CONTA).
+const ItensGrupo kTipoContaFormas = {{"1", "Conta Corrente"}, {"2", "Conta Poupança"}};
+
 } // namespace
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasPagfor(db::DataSource* ds)
@@ -67,8 +82,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasPagfor(db::DataSource* ds)
     layoutDe(aba)->insertWidget(1, valor);
 
     layoutDe(cc)->addWidget(new ui::Label(cc, QStringLiteral("lblTipoDocumentoPagfor"), QStringLiteral("Tipo de Documento")));
-    grupo(cc, "rgTipoDocumentoPagfor", "", ds, "TIPO_DOCUMENTO",
-          {{"01", "Nota Fiscal / Fatura"}, {"02", "Fatura"}, {"03", "Nota Fiscal"}, {"04", "Duplicata"}, {"05", "Outros"}});
+    grupo(cc, "rgTipoDocumentoPagfor", "", ds, "TIPO_DOCUMENTO", kTipoDocumentoPagfor);
     layoutDe(cc)->addWidget(new ui::Label(cc, QStringLiteral("lblHoraSaldoCC"), QStringLiteral("Hora Consulta Saldo")));
     edit(cc, "edtHoraSaldoCC", ds, "HORA_CONSULTA_SALDO");
 
@@ -89,13 +103,35 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasPagfor(db::DataSource* ds)
 
     tipo->OnClick = [this] { AdrockRadioGroup2Click(); };
     hora->OnExit = [this] { AdrockDBDateTimeEdit4Exit(); };
-    // Leaving a group: the focus moving out of its buttons.
-    auto* grupo3 = component<ui::DBRadioGroup>(QStringLiteral("AdrockRadioGroup3"));
-    connect(qApp, &QApplication::focusChanged, this, [this, tipo, grupo3](QWidget* antes, QWidget* agora) {
-        auto saiu = [&](QWidget* g) { return antes && g->isAncestorOf(antes) && !(agora && g->isAncestorOf(agora)); };
-        if (saiu(tipo)) ui::firewall([&] { AdrockRadioGroup2Exit(); });
-        if (saiu(grupo3)) ui::firewall([&] { AdrockRadioGroup3Exit(); });
-    });
+    aoSairDoGrupoFormas(this, tipo, [this] { AdrockRadioGroup2Exit(); });
+    aoSairDoGrupoFormas(this, component<ui::DBRadioGroup>(QStringLiteral("AdrockRadioGroup3")), [this] { AdrockRadioGroup3Exit(); });
+
+    // The tracked titles (DDA): the payee's account type and the document type.
+    if (auto* dda = findComponent<ui::TabSheet>(QStringLiteral("TabDDA"))) {
+        auto* conta = grupo(dda, "cxDBRadioGroup10", "Tipo Conta", ds, "TIPO_CONTA", kTipoContaFormas);
+        grupo(dda, "cxDBRadioGroup18", "Tipo Documento", ds, "TIPO_DOCUMENTO", kTipoDocumentoPagfor);
+        aoSairDoGrupoFormas(this, conta, [this] { cxDBRadioGroup10Exit(); });
+    }
+    // HSBC's account credit: the payee's account type.
+    if (auto* hsbc = findComponent<ui::TabSheet>(QStringLiteral("TabSheet1"))) {
+        auto* conta = grupo(hsbc, "AdrockDBRadioGroup6", "Tipo Conta", ds, "TIPO_CONTA", kTipoContaFormas);
+        aoSairDoGrupoFormas(this, conta, [this] { AdrockDBRadioGroup6Exit(); });
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockDBRadioGroup6Exit()
+{
+    DBEdit5Exit();   // the same default as leaving the payee's CPF/CNPJ
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::cxDBRadioGroup10Exit()
+{
+    auto* documento = component<QWidget>(QStringLiteral("cxDBRadioGroup18"));
+    if (documento->isHidden()) return;
+    Dataset& m = Instrucao();
+    db::Field& f = m.fieldByName(QStringLiteral("TIPO_DOCUMENTO"));
+    if (m.isEditing() && f.asString().trimmed().isEmpty()) f.setAsString(QStringLiteral("01"));
+    ui::focusControl(documento);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaLinhaPagfor()

@@ -44,6 +44,18 @@ void realca(QLabel* l)
 } // namespace
 
 struct TF_Nota_Entrada_Impressao::Private {
+    ui::Label* Label1 = nullptr;
+    ui::Label* Label2 = nullptr;
+    ui::Label* Label3 = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;
+    ui::DBText* DBText1 = nullptr;
+    ui::Edit* Edit_Propriedade = nullptr;
+    ui::SpeedButton* b_Cliente = nullptr;
+    ui::SpeedButton* b_transportadora = nullptr;
+    ui::SpeedButton* b_propriedade = nullptr;
+    ui::Label* Lb_Transportadora = nullptr;
+    ui::Label* Lb_Propriedade = nullptr;
     explicit Private(db::Query& q) : nota(q), DS_Nota_Entrada(&q) {}
     db::Query& nota;
     db::DataSource DS_Nota_Entrada;
@@ -59,34 +71,34 @@ TF_Nota_Entrada_Impressao::TF_Nota_Entrada_Impressao(db::Query& nota, QWidget* o
     auto* grade = new QGridLayout;
     static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(grade);
 
-    Label2 = new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Cliente"));
-    DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(&d->DS_Nota_Entrada);
-    DBEdit1->setDataField(QStringLiteral("CODIGO_CLIENTE"));
-    b_Cliente = new ui::SpeedButton(Cliente(), QStringLiteral("b_Cliente"), QStringLiteral("..."));
-    DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
-    DBText1->setDataSource(&d->DS_Nota_Entrada);
-    DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL_CLIENTE"));
-    realca(DBText1);
+    d->Label2 = new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Cliente"));
+    d->DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
+    d->DBEdit1->setDataSource(&d->DS_Nota_Entrada);
+    d->DBEdit1->setDataField(QStringLiteral("CODIGO_CLIENTE"));
+    d->b_Cliente = new ui::SpeedButton(Cliente(), QStringLiteral("b_Cliente"), QStringLiteral("..."));
+    d->DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
+    d->DBText1->setDataSource(&d->DS_Nota_Entrada);
+    d->DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL_CLIENTE"));
+    realca(d->DBText1);
 
-    Label3 = new ui::Label(Cliente(), QStringLiteral("Label3"), QStringLiteral("Transportadora"));
-    DBEdit2 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit2"));
-    DBEdit2->setDataSource(&d->DS_Nota_Entrada);
-    DBEdit2->setDataField(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
-    b_transportadora = new ui::SpeedButton(Cliente(), QStringLiteral("b_transportadora"), QStringLiteral("..."));
-    Lb_Transportadora = new ui::Label(Cliente(), QStringLiteral("Lb_Transportadora"), QStringLiteral("-"));
-    realca(Lb_Transportadora);
+    d->Label3 = new ui::Label(Cliente(), QStringLiteral("Label3"), QStringLiteral("Transportadora"));
+    d->DBEdit2 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit2"));
+    d->DBEdit2->setDataSource(&d->DS_Nota_Entrada);
+    d->DBEdit2->setDataField(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
+    d->b_transportadora = new ui::SpeedButton(Cliente(), QStringLiteral("b_transportadora"), QStringLiteral("..."));
+    d->Lb_Transportadora = new ui::Label(Cliente(), QStringLiteral("Lb_Transportadora"), QStringLiteral("-"));
+    realca(d->Lb_Transportadora);
 
-    Label1 = new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Propriedade"));
-    Edit_Propriedade = new ui::Edit(Cliente(), QStringLiteral("Edit_Propriedade"));
-    b_propriedade = new ui::SpeedButton(Cliente(), QStringLiteral("b_propriedade"), QStringLiteral("..."));
-    Lb_Propriedade = new ui::Label(Cliente(), QStringLiteral("Lb_Propriedade"), QStringLiteral("-"));
-    realca(Lb_Propriedade);
+    d->Label1 = new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Propriedade"));
+    d->Edit_Propriedade = new ui::Edit(Cliente(), QStringLiteral("Edit_Propriedade"));
+    d->b_propriedade = new ui::SpeedButton(Cliente(), QStringLiteral("b_propriedade"), QStringLiteral("..."));
+    d->Lb_Propriedade = new ui::Label(Cliente(), QStringLiteral("Lb_Propriedade"), QStringLiteral("-"));
+    realca(d->Lb_Propriedade);
 
     int linha = 0;
-    for (auto [rotulo, edit, botao, nome] : {std::tuple<QWidget*, QWidget*, QWidget*, QWidget*>{Label2, DBEdit1, b_Cliente, DBText1},
-                                             {Label3, DBEdit2, b_transportadora, Lb_Transportadora},
-                                             {Label1, Edit_Propriedade, b_propriedade, Lb_Propriedade}}) {
+    for (auto [rotulo, edit, botao, nome] : {std::tuple<QWidget*, QWidget*, QWidget*, QWidget*>{d->Label2, d->DBEdit1, d->b_Cliente, d->DBText1},
+                                             {d->Label3, d->DBEdit2, d->b_transportadora, d->Lb_Transportadora},
+                                             {d->Label1, d->Edit_Propriedade, d->b_propriedade, d->Lb_Propriedade}}) {
         grade->addWidget(rotulo, linha, 0);
         grade->addWidget(edit, linha, 1);
         grade->addWidget(botao, linha, 2);
@@ -98,15 +110,15 @@ TF_Nota_Entrada_Impressao::TF_Nota_Entrada_Impressao(db::Query& nota, QWidget* o
     auto clique = [this](ui::SpeedButton* b, void (TF_Nota_Entrada_Impressao::*h)()) {
         connect(b, &QToolButton::clicked, this, [this, h] { ui::firewall([&] { (this->*h)(); }); });
     };
-    clique(b_Cliente, &TF_Nota_Entrada_Impressao::b_ClienteClick);
-    clique(b_transportadora, &TF_Nota_Entrada_Impressao::b_transportadoraClick);
-    clique(b_propriedade, &TF_Nota_Entrada_Impressao::b_propriedadeClick);
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit1KeyDown(key); };
-    DBEdit2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit2KeyDown(key); };
-    connect(Edit_Propriedade, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit_PropriedadeExit(); }); });
-    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), Edit_Propriedade);
+    clique(d->b_Cliente, &TF_Nota_Entrada_Impressao::b_ClienteClick);
+    clique(d->b_transportadora, &TF_Nota_Entrada_Impressao::b_transportadoraClick);
+    clique(d->b_propriedade, &TF_Nota_Entrada_Impressao::b_propriedadeClick);
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->DBEdit1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit1KeyDown(key); };
+    d->DBEdit2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit2KeyDown(key); };
+    connect(d->Edit_Propriedade, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit_PropriedadeExit(); }); });
+    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), d->Edit_Propriedade);
     f3->setContext(Qt::WidgetShortcut);
     connect(f3, &QShortcut::activated, this, [this] {
         int key = Qt::Key_F3;
@@ -133,22 +145,22 @@ void TF_Nota_Entrada_Impressao::FormShow()
     DBEdit2Exit();
     const bool metodoA = d->calculoFaturamento == QLatin1String("METODO_A");
     const bool metodoC = d->calculoFaturamento == QLatin1String("METODO_C");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit_Propriedade, b_propriedade, Lb_Propriedade})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Label1, d->Edit_Propriedade, d->b_propriedade, d->Lb_Propriedade})
         w->setVisible(metodoA || metodoC);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label2, DBEdit1, b_Cliente, DBText1})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Label2, d->DBEdit1, d->b_Cliente, d->DBText1})
         w->setVisible(!metodoC);
     const db::Field& propriedade = q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"));
     if (metodoA) {
-        Edit_Propriedade->clear();
-        Lb_Propriedade->setText(QStringLiteral("-"));
-        Edit_Propriedade->setText(propriedade.isNull() ? QString() : platform::text::FloatToStr(propriedade.asFloat()));
+        d->Edit_Propriedade->clear();
+        d->Lb_Propriedade->setText(QStringLiteral("-"));
+        d->Edit_Propriedade->setText(propriedade.isNull() ? QString() : platform::text::FloatToStr(propriedade.asFloat()));
         Edit_PropriedadeExit();
         const db::Field& cliente = q.fieldByName(QStringLiteral("CODIGO_CLIENTE"));
         TipoCliente = cliente.isNull() || cliente.asFloat() == 0 ? u'G' : u'I';
     } else if (metodoC) {
-        Edit_Propriedade->setText(propriedade.isNull() ? QString() : platform::text::FloatToStr(propriedade.asFloat()));
+        d->Edit_Propriedade->setText(propriedade.isNull() ? QString() : platform::text::FloatToStr(propriedade.asFloat()));
     } else {
-        Edit_Propriedade->clear();
+        d->Edit_Propriedade->clear();
     }
     d->editouAqui = q.state() == db::DatasetState::Browse;
     q.edit();
@@ -157,7 +169,7 @@ void TF_Nota_Entrada_Impressao::FormShow()
 
 void TF_Nota_Entrada_Impressao::b_ClienteClick()
 {
-    DBEdit1->setFocus();
+    d->DBEdit1->setFocus();
     const QVariant v = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT razao_social \"Razão Social\", codigo_cliente \"Código\", cgc \"CGC\", nome_fantazia \"Fantasia\""
                        " FROM korva_fin.cliente"),
@@ -181,13 +193,13 @@ void TF_Nota_Entrada_Impressao::DBEdit1Exit()
 
 void TF_Nota_Entrada_Impressao::DBEdit1KeyDown(int& key)
 {
-    if (key == Qt::Key_F3 && b_Cliente->isEnabled())
-        b_Cliente->click();
+    if (key == Qt::Key_F3 && d->b_Cliente->isEnabled())
+        d->b_Cliente->click();
 }
 
 void TF_Nota_Entrada_Impressao::b_transportadoraClick()
 {
-    DBEdit2->setFocus();
+    d->DBEdit2->setFocus();
     const QVariant v = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT razao_social \"Razão Social\", sequencial_transportadora \"Código\" FROM korva_ven.transportadora"),
         2, 1, 1, pgStyle::pgWordSearch);
@@ -203,18 +215,18 @@ void TF_Nota_Entrada_Impressao::DBEdit2Exit()
     const QVariant nome = BuscaValor(QStringLiteral("korva_ven.transportadora"), QStringLiteral("Razao_Social"),
                                      QStringLiteral("sequencial_transportadora"), QString(),
                                      d->nota.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).value());
-    Lb_Transportadora->setText(nome.toString());
+    d->Lb_Transportadora->setText(nome.toString());
 }
 
 void TF_Nota_Entrada_Impressao::DBEdit2KeyDown(int& key)
 {
     if (key == Qt::Key_F3)
-        b_transportadora->click();
+        d->b_transportadora->click();
 }
 
 void TF_Nota_Entrada_Impressao::b_propriedadeClick()
 {
-    Edit_Propriedade->setFocus();
+    d->Edit_Propriedade->setFocus();
     QString sql;
     if (d->calculoFaturamento == QLatin1String("METODO_A")) {
         sql = QStringLiteral("SELECT p.endereco \"Endereço\", p.id_propriedade_rural \"Código\" FROM korva_coop.propriedade_rural p");
@@ -229,27 +241,27 @@ void TF_Nota_Entrada_Impressao::b_propriedadeClick()
     const QVariant v = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgStyle::pgWordSearch);
     if (v.isNull() || !v.isValid())
         return;
-    Edit_Propriedade->setText(platform::text::FloatToStr(v.toDouble()));
+    d->Edit_Propriedade->setText(platform::text::FloatToStr(v.toDouble()));
     Edit_PropriedadeExit();
 }
 
 void TF_Nota_Entrada_Impressao::Edit_PropriedadeExit()
 {
-    const QString texto = Edit_Propriedade->text().trimmed();
+    const QString texto = d->Edit_Propriedade->text().trimmed();
     bool ok = true;
     const qlonglong id = texto.toLongLong(&ok);
     if (!texto.isEmpty() && !ok) {
-        Edit_Propriedade->setFocus();
+        d->Edit_Propriedade->setFocus();
         throw db::Error(QStringLiteral("O código da propriedade \"%1\" não é um número.").arg(texto));
     }
     if (d->calculoFaturamento == QLatin1String("METODO_A")) {
-        Lb_Propriedade->setText(texto.isEmpty() ? QStringLiteral("-")
+        d->Lb_Propriedade->setText(texto.isEmpty() ? QStringLiteral("-")
                                                 : BuscaValor(QStringLiteral("korva_coop.propriedade_rural"), QStringLiteral("endereco"),
                                                              QStringLiteral("id_propriedade_rural"), QString(), id)
                                                       .toString());
         return;
     }
-    Lb_Propriedade->setText(texto.isEmpty() ? QStringLiteral("-")
+    d->Lb_Propriedade->setText(texto.isEmpty() ? QStringLiteral("-")
                                             : BuscaValor(QStringLiteral("korva_pec.propriedade_rural"), QStringLiteral("descricao"),
                                                          QStringLiteral("id_propriedade_rural"), QString(), id)
                                                   .toString());
@@ -262,14 +274,14 @@ void TF_Nota_Entrada_Impressao::Edit_PropriedadeExit()
 
 void TF_Nota_Entrada_Impressao::Edit_PropriedadeKeyDown(int& key)
 {
-    if (key == Qt::Key_F3 && b_propriedade->isEnabled())
-        b_propriedade->click();
+    if (key == Qt::Key_F3 && d->b_propriedade->isEnabled())
+        d->b_propriedade->click();
 }
 
 void TF_Nota_Entrada_Impressao::B_OKClick()
 {
     ui::runPendingExit(*this, true);
-    if (focusWidget() == Edit_Propriedade)
+    if (focusWidget() == d->Edit_Propriedade)
         Edit_PropriedadeExit();
     db::Query& q = d->nota;
     if (d->calculoFaturamento == QLatin1String("METODO_C")) {
@@ -287,11 +299,11 @@ void TF_Nota_Entrada_Impressao::B_OKClick()
         q.fieldByName(QStringLiteral("CGC_CLIENTE"))
             .setValue(BuscaValor(QStringLiteral("korva_fin.cliente"), QStringLiteral("cgc"), QStringLiteral("cgc"), QString(),
                                  q.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString()));
-    const QString texto = Edit_Propriedade->text().trimmed();
+    const QString texto = d->Edit_Propriedade->text().trimmed();
     bool ok = true;
     const qlonglong id = texto.toLongLong(&ok);
     if (!texto.isEmpty() && !ok) {
-        Edit_Propriedade->setFocus();
+        d->Edit_Propriedade->setFocus();
         throw db::Error(QStringLiteral("O código da propriedade \"%1\" não é um número.").arg(texto));
     }
     if (!texto.isEmpty()) {

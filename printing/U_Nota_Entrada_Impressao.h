@@ -15,13 +15,6 @@
 namespace platform::db {
 class Query;
 }
-namespace platform::ui {
-class DBEdit;
-class DBText;
-class Edit;
-class Label;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Impressao : public TFilter {
 public:
@@ -49,19 +42,6 @@ public:
     // with METODO_A, the client kind ('G' without client, 'I' with one).
     double PropriedadeRural = 0;
     QChar TipoCliente;
-
-    platform::ui::Label* Label1 = nullptr;
-    platform::ui::Label* Label2 = nullptr;
-    platform::ui::Label* Label3 = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;
-    platform::ui::DBText* DBText1 = nullptr;
-    platform::ui::Edit* Edit_Propriedade = nullptr;
-    platform::ui::SpeedButton* b_Cliente = nullptr;
-    platform::ui::SpeedButton* b_transportadora = nullptr;
-    platform::ui::SpeedButton* b_propriedade = nullptr;
-    platform::ui::Label* Lb_Transportadora = nullptr;
-    platform::ui::Label* Lb_Propriedade = nullptr;
 
 private:
     struct Private;

@@ -21,6 +21,12 @@ namespace db = platform::db;
 namespace ui = platform::ui;
 
 struct TF_Rel_Nota_Entrada_Unica::Private {
+    ui::Edit* NotaEntradaID = nullptr;
+    ui::Edit* EmpresaOrigemID = nullptr;
+    ui::Edit* EmpresaOrigemRazaoSocial = nullptr;
+    ui::Edit* EmpresaDestinoID = nullptr;
+    ui::Edit* EmpresaDestinoRazaoSocial = nullptr;
+    ui::SpeedButton* BtnPesquisaEmpresaDestino = nullptr;
     explicit Private(db::Dataset& n) : nota(n) {}
     db::Dataset& nota;
     db::Query BuscaEmpresa;
@@ -36,40 +42,40 @@ TF_Rel_Nota_Entrada_Unica::TF_Rel_Nota_Entrada_Unica(db::Dataset& nota, QWidget*
     auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
     auto* linhaNota = new QHBoxLayout;
     linhaNota->addWidget(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Nota")));
-    NotaEntradaID = new ui::Edit(Cliente(), QStringLiteral("NotaEntradaID"));
-    NotaEntradaID->setEnabled(false);
-    NotaEntradaID->setReadOnly(true);
-    linhaNota->addWidget(NotaEntradaID);
+    d->NotaEntradaID = new ui::Edit(Cliente(), QStringLiteral("NotaEntradaID"));
+    d->NotaEntradaID->setEnabled(false);
+    d->NotaEntradaID->setReadOnly(true);
+    linhaNota->addWidget(d->NotaEntradaID);
     linhaNota->addStretch(1);
     raiz->addLayout(linhaNota);
     auto* grupo = new ui::GroupBox(Cliente(), QStringLiteral("GroupBox1"), QStringLiteral("Empresa"));
     auto* g = new QGridLayout(grupo);
     g->addWidget(new ui::Label(grupo, QStringLiteral("Label2"), QStringLiteral("&Origem")), 0, 0);
-    EmpresaOrigemID = new ui::Edit(grupo, QStringLiteral("EmpresaOrigemID"));
-    EmpresaOrigemID->setEnabled(false);
-    EmpresaOrigemRazaoSocial = new ui::Edit(grupo, QStringLiteral("EmpresaOrigemRazaoSocial"));
-    EmpresaOrigemRazaoSocial->setEnabled(false);
-    g->addWidget(EmpresaOrigemID, 0, 1);
-    g->addWidget(EmpresaOrigemRazaoSocial, 0, 3);
+    d->EmpresaOrigemID = new ui::Edit(grupo, QStringLiteral("EmpresaOrigemID"));
+    d->EmpresaOrigemID->setEnabled(false);
+    d->EmpresaOrigemRazaoSocial = new ui::Edit(grupo, QStringLiteral("EmpresaOrigemRazaoSocial"));
+    d->EmpresaOrigemRazaoSocial->setEnabled(false);
+    g->addWidget(d->EmpresaOrigemID, 0, 1);
+    g->addWidget(d->EmpresaOrigemRazaoSocial, 0, 3);
     auto* destino = new ui::Label(grupo, QStringLiteral("Label3"), QStringLiteral("&Destino"));
     g->addWidget(destino, 1, 0);
-    EmpresaDestinoID = new ui::Edit(grupo, QStringLiteral("EmpresaDestinoID"));
-    destino->setBuddy(EmpresaDestinoID);
-    BtnPesquisaEmpresaDestino = new ui::SpeedButton(grupo, QStringLiteral("BtnPesquisaEmpresaDestino"), QStringLiteral("..."));
-    EmpresaDestinoRazaoSocial = new ui::Edit(grupo, QStringLiteral("EmpresaDestinoRazaoSocial"));
-    EmpresaDestinoRazaoSocial->setEnabled(false);
-    g->addWidget(EmpresaDestinoID, 1, 1);
-    g->addWidget(BtnPesquisaEmpresaDestino, 1, 2);
-    g->addWidget(EmpresaDestinoRazaoSocial, 1, 3);
+    d->EmpresaDestinoID = new ui::Edit(grupo, QStringLiteral("EmpresaDestinoID"));
+    destino->setBuddy(d->EmpresaDestinoID);
+    d->BtnPesquisaEmpresaDestino = new ui::SpeedButton(grupo, QStringLiteral("BtnPesquisaEmpresaDestino"), QStringLiteral("..."));
+    d->EmpresaDestinoRazaoSocial = new ui::Edit(grupo, QStringLiteral("EmpresaDestinoRazaoSocial"));
+    d->EmpresaDestinoRazaoSocial->setEnabled(false);
+    g->addWidget(d->EmpresaDestinoID, 1, 1);
+    g->addWidget(d->BtnPesquisaEmpresaDestino, 1, 2);
+    g->addWidget(d->EmpresaDestinoRazaoSocial, 1, 3);
     g->setColumnStretch(3, 1);
     raiz->addWidget(grupo);
     raiz->addStretch(1);
 
     EventoVisualizaFilho = [this](QObject* s) { B_VisualizaClick(s); };
     EventoImprimeFilho = [this](QObject* s) { B_VisualizaClick(s); };
-    connect(BtnPesquisaEmpresaDestino, &QToolButton::clicked, this,
+    connect(d->BtnPesquisaEmpresaDestino, &QToolButton::clicked, this,
             [this] { ui::firewall([&] { BtnPesquisaEmpresaDestinoClick(); }); });
-    connect(EmpresaDestinoID, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { EmpresaDestinoIDExit(); }); });
+    connect(d->EmpresaDestinoID, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { EmpresaDestinoIDExit(); }); });
     OnShow = [this] {
         TF_Print_Form::FormShow();
         FormShow();
@@ -95,42 +101,42 @@ TF_Relatorio_Nota_Entrada_Unica* TF_Rel_Nota_Entrada_Unica::UltimoRelatorio() co
 
 void TF_Rel_Nota_Entrada_Unica::FormShow()
 {
-    NotaEntradaID->setText(d->nota.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString());
+    d->NotaEntradaID->setText(d->nota.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString());
     const QString empresa = d->nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asString();
-    EmpresaOrigemID->setText(empresa);
+    d->EmpresaOrigemID->setText(empresa);
     db::Query q;
     q.setSql(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CodEmpresa"));
     q.paramByName(QStringLiteral("CodEmpresa")).setAsInteger(d->nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     q.open();
-    EmpresaOrigemRazaoSocial->setText(q.eof() ? QString() : q.field(0).asString());
+    d->EmpresaOrigemRazaoSocial->setText(q.eof() ? QString() : q.field(0).asString());
 }
 
 void TF_Rel_Nota_Entrada_Unica::BtnPesquisaEmpresaDestinoClick()
 {
-    if (EmpresaDestinoID->isEnabled())
-        EmpresaDestinoID->setFocus();
+    if (d->EmpresaDestinoID->isEnabled())
+        d->EmpresaDestinoID->setFocus();
     const QVariant v = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM korva_fis.empresa"), 1, 2, 1,
         pgStyle::pgWordSearch);
     if (v.isNull() || !v.isValid())
         return;
-    EmpresaDestinoID->setText(v.toString());
+    d->EmpresaDestinoID->setText(v.toString());
     EmpresaDestinoIDExit();
 }
 
 void TF_Rel_Nota_Entrada_Unica::EmpresaDestinoIDExit()
 {
     EmpresaDestinoOK = false;
-    const QString texto = EmpresaDestinoID->text().trimmed();
+    const QString texto = d->EmpresaDestinoID->text().trimmed();
     if (texto.isEmpty()) {
-        EmpresaDestinoRazaoSocial->clear();
+        d->EmpresaDestinoRazaoSocial->clear();
         return;
     }
     bool ok = false;
     const int codigo = texto.toInt(&ok);
     if (!ok) {
-        EmpresaDestinoRazaoSocial->clear();
-        EmpresaDestinoID->setFocus();
+        d->EmpresaDestinoRazaoSocial->clear();
+        d->EmpresaDestinoID->setFocus();
         throw db::Error(QStringLiteral("O código da empresa destino \"%1\" não é um número.").arg(texto));
     }
     if (!d->preparada) {
@@ -140,26 +146,26 @@ void TF_Rel_Nota_Entrada_Unica::EmpresaDestinoIDExit()
     d->BuscaEmpresa.close();
     d->BuscaEmpresa.paramByName(QStringLiteral("CodEmpresa")).setAsInteger(codigo);
     d->BuscaEmpresa.open();
-    EmpresaDestinoRazaoSocial->setText(d->BuscaEmpresa.eof() ? QString() : d->BuscaEmpresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+    d->EmpresaDestinoRazaoSocial->setText(d->BuscaEmpresa.eof() ? QString() : d->BuscaEmpresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
     EmpresaDestinoOK = !d->BuscaEmpresa.eof();
     d->BuscaEmpresa.close();
 }
 
 void TF_Rel_Nota_Entrada_Unica::B_VisualizaClick(QObject* Sender)
 {
-    const QString destino = EmpresaDestinoID->text().trimmed();
+    const QString destino = d->EmpresaDestinoID->text().trimmed();
     if (destino.isEmpty()) {
         ui::dialogs().error(QStringLiteral("A empresa destino deve ser informada!"));
-        EmpresaDestinoID->setFocus();
+        d->EmpresaDestinoID->setFocus();
         db::abort();
     }
     if (!EmpresaDestinoOK) {
-        ui::dialogs().warning(QStringLiteral("A empresa %1 não existe.").arg(EmpresaDestinoID->text()));
-        EmpresaDestinoID->setFocus();
+        ui::dialogs().warning(QStringLiteral("A empresa %1 não existe.").arg(d->EmpresaDestinoID->text()));
+        d->EmpresaDestinoID->setFocus();
         db::abort();
     }
     d->relatorio = std::make_unique<TF_Relatorio_Nota_Entrada_Unica>(d->nota);
-    d->relatorio->SetEmpresaDestino(EmpresaDestinoID->text());
+    d->relatorio->SetEmpresaDestino(d->EmpresaDestinoID->text());
     if (Sender == B_Visualiza) {
         mostraPreview(*d->relatorio);
         return;

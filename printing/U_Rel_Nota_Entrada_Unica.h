@@ -9,10 +9,6 @@
 namespace platform::db {
 class Dataset;
 }
-namespace platform::ui {
-class Edit;
-class SpeedButton;
-} // namespace platform::ui
 class TF_Relatorio_Nota_Entrada_Unica;
 
 class TF_Rel_Nota_Entrada_Unica : public TF_Print_Form {
@@ -32,13 +28,6 @@ public:
     bool EmpresaDestinoOK = false;
     // The report of the last preview or print, while the dialog lives (tests read it).
     TF_Relatorio_Nota_Entrada_Unica* UltimoRelatorio() const;
-
-    platform::ui::Edit* NotaEntradaID = nullptr;
-    platform::ui::Edit* EmpresaOrigemID = nullptr;
-    platform::ui::Edit* EmpresaOrigemRazaoSocial = nullptr;
-    platform::ui::Edit* EmpresaDestinoID = nullptr;
-    platform::ui::Edit* EmpresaDestinoRazaoSocial = nullptr;
-    platform::ui::SpeedButton* BtnPesquisaEmpresaDestino = nullptr;
 
     // How the report is shown and printed (tests replace them): the preview window, and the
     // print through the chosen printer.

@@ -120,7 +120,7 @@ QString VerificaLinhaDigitavel(const QString& texto)
 
 QString LinhaDigitavelParaCodBarra(const QString& linha)
 {
-    if (linha.size() != 47) return {};
+    // The text as it stands: its length and digits are the caller's check (VerificaLinhaDigitavel).
     return linha.mid(0, 4) + linha.mid(32, 1) + linha.mid(33, 14) + linha.mid(4, 5) + linha.mid(10, 10)
         + linha.mid(21, 10);
 }
@@ -161,14 +161,6 @@ QString DecompoeBoleto(const QString& texto, const QDate& referencia, Boleto& sa
 
 // ---------------------------------------------------------------- collection documents
 
-QString MsgArrecadacaoInicio()
-{
-    return QStringLiteral("Atenção! O Código de Barra de arrecadação deve começar com 8!");
-}
-QString MsgArrecadacaoIdentificador()
-{
-    return QStringLiteral("Atenção! Identificador de valor do Código de Barra inválido (a terceira posição deve ser 6, 7, 8 ou 9)!");
-}
 QString MsgArrecadacaoDigito() { return QStringLiteral("Atenção! Dígito Verificador não confere!"); }
 QString MsgBlocoTamanho()
 {
@@ -186,14 +178,8 @@ QString MsgBlocoNaoNumerico()
 
 int ModuloArrecadacao(const QString& codigoOuBloco1)
 {
-    if (codigoOuBloco1.size() < 3) return 0;
-    switch (codigoOuBloco1.at(2).unicode()) {
-    case '6':
-    case '7': return 10;
-    case '8':
-    case '9': return 11;
-    default: return 0;
-    }
+    const QChar identificador = codigoOuBloco1.size() >= 3 ? codigoOuBloco1.at(2) : QChar(u'0');
+    return identificador == u'6' || identificador == u'7' ? 10 : 11;
 }
 
 int DigitoArrecadacao(const QString& digitos, int modulo)
@@ -206,9 +192,7 @@ QString DecompoeCodBarFEBRABAN(const QString& texto, const QDate& dataEmissao, T
     saida = TCodBarFEBRABAN{};
     if (texto.size() != 44) return MsgQuantidadeCodigoBarra();
     if (!SoDigitos(texto)) return MsgCodigoBarraNaoNumerico();
-    if (texto.at(0) != u'8') return MsgArrecadacaoInicio();
     const int modulo = ModuloArrecadacao(texto);
-    if (modulo == 0) return MsgArrecadacaoIdentificador();
     if (DigitoArrecadacao(texto.left(3) + texto.mid(4), modulo) != digito(texto.at(3))) return MsgArrecadacaoDigito();
 
     TCodBarFEBRABAN r;
@@ -234,9 +218,7 @@ QString VerificaBlocoArrecadacao(const QString& bloco, const QString& bloco1, bo
     if (!SoDigitos(bloco)) return MsgBlocoNaoNumerico();
     const QString primeiro = ehPrimeiro ? bloco : bloco1;
     if (!ehPrimeiro && (primeiro.size() != 12 || !SoDigitos(primeiro))) return MsgBlocoPrimeiro();
-    if (primeiro.at(0) != u'8') return MsgArrecadacaoInicio();
     const int modulo = ModuloArrecadacao(primeiro);
-    if (modulo == 0) return MsgArrecadacaoIdentificador();
     if (DigitoArrecadacao(bloco.left(11), modulo) != digito(bloco.at(11))) return MsgBlocoDigito();
     return {};
 }

@@ -54,8 +54,8 @@ QString VerificaCodigoBarras(const QString& texto);
 QString VerificaLinhaDigitavel(const QString& texto);
 
 // The 44-digit barcode of a 47-digit typed line: bank and currency (1-4), general digit
-// (33), factor and value (34-47), free field (5-9, 11-20, 22-31). A text of another
-// length comes back empty.
+// (33), factor and value (34-47), free field (5-9, 11-20, 22-31). The text is taken as it
+// stands: a shorter one gives a shorter result (check it first with VerificaLinhaDigitavel).
 QString LinhaDigitavelParaCodBarra(const QString& linha);
 // The 47-digit typed line of a 44-digit barcode, each field with its modulus-10 digit.
 // A text of another length or with a non-digit comes back empty.
@@ -88,8 +88,6 @@ struct TCodBarFEBRABAN {
     }
 };
 
-QString MsgArrecadacaoInicio();               // does not start with "8"
-QString MsgArrecadacaoIdentificador();        // value identifier not 6, 7, 8 or 9
 QString MsgArrecadacaoDigito();               // wrong general digit
 QString MsgBlocoTamanho();                    // typed-line block not of 12 digits
 QString MsgBlocoPrimeiro();                   // another block before block 1
@@ -97,13 +95,14 @@ QString MsgBlocoDigito();                     // wrong block digit
 QString MsgBlocoNaoNumerico();
 
 // Modulus of a collection barcode or of its first block: 10 when the value identifier
-// (third digit) is 6 or 7, 11 when it is 8 or 9; 0 for any other character.
+// (third digit) is 6 or 7, 11 for any other character.
 int ModuloArrecadacao(const QString& codigoOuBloco1);
 // Check digit of a collection piece under its modulus (10 or 11).
 int DigitoArrecadacao(const QString& digitos, int modulo);
 
-// Decomposes a collection barcode: 44 digits, "8" first, a value identifier of 6 to 9 and
-// the general digit (position 4) right under that identifier's modulus. The value is
+// Decomposes a collection barcode: 44 digits and the general digit (position 4) right under
+// the value identifier's modulus. The first digit is not tested: a boleto barcode typed on a
+// collection page is checked by the same rules. The value is
 // positions 5 to 15 with two decimals; the due date the first 8 digits (YYYYMMDD) of the
 // free field (position 20, or 24 for segment "6") when they form a date not before the
 // title's issue date. Empty on success, else the message (saida is then left empty).

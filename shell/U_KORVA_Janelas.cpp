@@ -85,7 +85,10 @@ const QStringList habilitaveis = {
     u"TCheckBox"_s,      u"TDBCheckBox"_s,     u"TcxRadioGroup"_s,    u"TcxDBRadioGroup"_s,
     u"TDateEdit"_s,      u"TcxDateEdit"_s,     u"TDBDateEdit"_s,      u"TcxDBDateEdit"_s,
     u"TDBLookupComboBox"_s, u"TcxDBLookupComboBox"_s, u"TDBCurrencyEdit"_s, u"TRxDBCalcEdit"_s,
-    u"TcxGrid"_s,        u"TcxDBCheckBox"_s};
+    u"TcxGrid"_s,        u"TcxDBCheckBox"_s,
+    // The data-aware radio groups and combo boxes: a locked container keeps none of its
+    // fields open to change.
+    u"TDBRadioGroup"_s,  u"TDBComboBox"_s};
 const QStringList botoesEdicao = {u"TButton"_s,   u"TBitBtn"_s,     u"TSpeedButton"_s, u"TRadioGroup"_s,
                                   u"TCheckBox"_s, u"TDBCheckBox"_s, u"TcxRadioGroup"_s};
 const QStringList editoresPorControle = {u"TDateEdit"_s,        u"TcxDateEdit"_s,   u"TcxDBDateEdit"_s,

@@ -2,6 +2,7 @@
 // material into one item; the transaction and its writes are the core's (Grava). It ends
 // without the invoice editor: the success message once the commit is done.
 #include "xml_import/DeParaV1Interno.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "platform/db/Errors.h"
@@ -40,26 +41,26 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaDatasCategoria()
 {
     geraCustoMedio = false;
     const QString informacao = QStringLiteral(".:: Informação ::.");
-    const double categoria = edt_CategoriaEntrada->Value();
+    const double categoria = ctl->edt_CategoriaEntrada->Value();
     // The rows were mapped with the first category accepted: the invoice keeps it.
     if (const QString recusa = categoriaMudadaAposMapeamento(); !recusa.isEmpty())
-        recusaGravacaoV1(Unseen(), recusa, informacao, edt_CategoriaEntrada);
+        recusaGravacaoV1(Unseen(), recusa, informacao, ctl->edt_CategoriaEntrada);
     if (categoria != 0)
         setSeqCategoriaEntrada(categoria);
     const QDate hoje = QDate::currentDate();
-    if (edt_Data->isEmpty())
-        recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), informacao, edt_Data);
-    if (edt_Data->date() > hoje)
+    if (ctl->edt_Data->isEmpty())
+        recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), informacao, ctl->edt_Data);
+    if (ctl->edt_Data->date() > hoje)
         recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."),
-                         informacao, edt_Data);
-    if (edt_DataEmi->isEmpty() || edt_DataEmi->date() > hoje)
+                         informacao, ctl->edt_Data);
+    if (ctl->edt_DataEmi->isEmpty() || ctl->edt_DataEmi->date() > hoje)
         recusaGravacaoV1(Unseen(),
                          QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão "
                                         "não informada."),
-                         informacao, edt_DataEmi);
+                         informacao, ctl->edt_DataEmi);
     if (categoria == 0)
         recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."), informacao,
-                         edt_CategoriaEntrada);
+                         ctl->edt_CategoriaEntrada);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()

@@ -1,6 +1,7 @@
 // The mapping pass of the first mapping window: one row per NF-e 2.00 item or CT-e 1.04
 // freight component, each supplier term mapped to the company's by the entry category.
 #include "xml_import/DeParaV1Interno.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "fiscal_documents/impostos/GruposImposto.h"
@@ -32,9 +33,9 @@ QString ipiDaTabelaV1(QString s)
 
 void TF_Nota_Entrada_DE_PARA_Produtos::buscaDeParaCategoria()
 {
-    if (edt_CategoriaEntrada->Value() <= 0)
+    if (ctl->edt_CategoriaEntrada->Value() <= 0)
         return;
-    old_Categoria = edt_CategoriaEntrada->Value();
+    old_Categoria = ctl->edt_CategoriaEntrada->Value();
     // An item's stock quantity is its rows' converted quantities (the merge sums rows of
     // different units), never the document quantity times one unit's factor.
     calcula_qtd = 1;

@@ -2,6 +2,7 @@
 // mapped), entry date, the search lists, the DANFE preview, the rule viewer and the
 // routines of the save that read the category, the purchase orders and the warehouses.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -35,8 +36,8 @@ void NucleoDePara::edt_CategoriaEntradaExit()
     vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
     vCategoriaServico = 0;
-    const double categoria = numeroCategoria(edt_CategoriaEntrada);
-    lblCategoria->setText(BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("NOME_CATEGORIA"),
+    const double categoria = numeroCategoria(ctl->edt_CategoriaEntrada);
+    ctl->lblCategoria->setText(BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("NOME_CATEGORIA"),
                                      QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), categoria)
                               .toString());
     if (categoria > 0) {
@@ -50,13 +51,13 @@ void NucleoDePara::edt_CategoriaEntradaExit()
                 " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
             q_CategoriaEntrada.paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(categoria);
             q_CategoriaEntrada.open();
-            if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("QtdeCxPc"))) {
+            if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("QtdeCxPc"))) {
                 c->visible = !q_CategoriaEntrada.isEmpty()
                              && q_CategoriaEntrada[QStringLiteral("UTILIZA_QUANTIDADE_CAIXA")].asInteger() == 1;
-                cxGrid1DBBandedTableView1->columnsChanged();
+                ctl->cxGrid1DBBandedTableView1->columnsChanged();
             }
             if (q_CategoriaEntrada.isEmpty()) {
-                ui::focusControl(edt_CategoriaEntrada);
+                ui::focusControl(ctl->edt_CategoriaEntrada);
                 throw db::Error(QStringLiteral("Categoria de entrada não cadastrada"));
             }
             setSeqCategoriaEntrada(categoria);
@@ -99,9 +100,9 @@ void NucleoDePara::edt_CategoriaEntradaExit()
         q.paramByName(QStringLiteral("CODIGO")).setAsString(de.isEmpty() ? QStringLiteral("0") : de);
         q.open();
         const bool tributado = !q.isEmpty() && q[QStringLiteral("TIPO_TRIBUTACAO_ICMS")].asInteger() == 1;
-        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("ReducaoIcms"))) {
+        if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("ReducaoIcms"))) {
             c->visible = tributado && q[QStringLiteral("TIPO_REDUCAO_ICMS")].asInteger() != 0;
-            cxGrid1DBBandedTableView1->columnsChanged();
+            ctl->cxGrid1DBBandedTableView1->columnsChanged();
         }
     }
     AtualizaDicaPreenchimento();
@@ -110,16 +111,16 @@ void NucleoDePara::edt_CategoriaEntradaExit()
 
 void NucleoDePara::exibeColunaNotaRemessa()
 {
-    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))) {
+    if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))) {
         c->visible = vRealizaApontamentoRetornoNotaRemessa == 1;
-        cxGrid1DBBandedTableView1->columnsChanged();
+        ctl->cxGrid1DBBandedTableView1->columnsChanged();
     }
 }
 
 void NucleoDePara::edt_CategoriaEntradaKeyDown(int& key)
 {
     if (key == Qt::Key_F3)
-        b_Pesquisa->click();
+        ctl->b_Pesquisa->click();
 }
 
 void NucleoDePara::b_PesquisaClick()
@@ -130,7 +131,7 @@ void NucleoDePara::b_PesquisaClick()
                                .toString();
     if (codigo.isEmpty())
         return;
-    edt_CategoriaEntrada->setText(codigo);
+    ctl->edt_CategoriaEntrada->setText(codigo);
     edt_CategoriaEntradaExit();
 }
 

@@ -2,6 +2,7 @@
 // "Para" columns, the checks of the company's codes, the ICMS base reduction, the unit
 // conversion factor, the remittance invoice and the CFOP rule of the operation.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/U_KORVA.h"
@@ -42,7 +43,7 @@ void NucleoDePara::ligaChecagens()
     RxMemoryData[QStringLiteral("IpiPara")].onChange = [this](db::Field&) { RxMemoryDataIpiParaChange(); };
     RxMemoryData[QStringLiteral("FatorConversao")].onChange = [this](db::Field&) { RxMemoryDataFatorConversaoChange(); };
 
-    ui::Grid* g = cxGrid1DBBandedTableView1;
+    ui::Grid* g = ctl->cxGrid1DBBandedTableView1;
     auto botao = [g](const char* campo, std::function<void()> f) {
         g->column(QString::fromLatin1(campo))->onButtonClick = [f](ui::GridColumn&) { f(); };
     };
@@ -70,7 +71,7 @@ void NucleoDePara::cxGrid1DBBandedTableView1EditKeyDown(int& key)
     // would: the tax codes' buttons do nothing while the entry-tax rules give the codes.
     if (key != Qt::Key_F3)
         return;
-    const ui::GridColumn* c = cxGrid1DBBandedTableView1->focusedColumn();
+    const ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->focusedColumn();
     static const QStringList codigosImposto{QStringLiteral("CfopPara"), QStringLiteral("IcmsPara"), QStringLiteral("IpiPara"),
                                             QStringLiteral("CofinsPara"), QStringLiteral("PisPara")};
     if (c && codigosImposto.contains(c->fieldName) && vImpostoEntradaAutomatico)
@@ -152,7 +153,7 @@ void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
         });
         RxMDistribuicaoCusto.setFiltered(true);
     }
-    GBDistribuicao->setVisible(direta);
+    ctl->GBDistribuicao->setVisible(direta);
 }
 
 bool NucleoDePara::materialEmOrdemDireta(const QString& material)
@@ -160,7 +161,7 @@ bool NucleoDePara::materialEmOrdemDireta(const QString& material)
     // The typed orders travel through this window's own key of the key table.
     const int chave = chaveClausula(0);
     LimpaClausulaIn(chave);
-    for (const QString& linha : Memo_OrdemCompra->toPlainText().split(u'\n'))
+    for (const QString& linha : ctl->Memo_OrdemCompra->toPlainText().split(u'\n'))
         if (!linha.trimmed().isEmpty())
             InsereClausulaIn(chave, linha.trimmed());
     db::Query q(QStringLiteral(
@@ -357,7 +358,7 @@ void NucleoDePara::RxMemoryDataIpiParaChange()
     const QVariant tipo = tipoTributacaoIpi(codigo);
     if (!tipo.isValid() && !codigo.isEmpty())
         throw db::Error(QStringLiteral("IPI inválido."));
-    ui::GridColumn* aliquota = cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
+    ui::GridColumn* aliquota = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
     bool somenteLeitura = true;
     if (EspecieDocumento() == QStringLiteral("CTe")) {
         somenteLeitura = tipo.toString() != QStringLiteral("1");
@@ -366,7 +367,7 @@ void NucleoDePara::RxMemoryDataIpiParaChange()
     }
     if (aliquota->readOnly != somenteLeitura) {
         aliquota->readOnly = somenteLeitura;
-        cxGrid1DBBandedTableView1->columnsChanged();
+        ctl->cxGrid1DBBandedTableView1->columnsChanged();
     }
 }
 

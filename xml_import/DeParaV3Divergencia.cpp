@@ -1,6 +1,7 @@
 // The report of today's XML import divergences of the company, the rule-not-found window of
 // a mapped item and the average-cost refresh of an imported invoice's items.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -161,7 +162,7 @@ void NucleoDePara::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool 
     cat.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
     cat.open();
     const bool devolucao = !cat.isEmpty() && cat.field(1).asInteger() == 1;
-    nota[QStringLiteral("DATA_ENTRADA")].setAsDateTime(QDateTime(edt_Data->date(), QTime()));
+    nota[QStringLiteral("DATA_ENTRADA")].setAsDateTime(QDateTime(ctl->edt_Data->date(), QTime()));
     nota[QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")].setAsFloat(categoria);
     nota[QStringLiteral("NOME_CATEGORIA")].setAsString(cat.isEmpty() ? QString() : cat.field(0).asString());
     nota[QStringLiteral("UF_CLIENTE_FORNECEDOR")].setAsString(UF);
@@ -214,6 +215,7 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
     q.open();
     editor->solicita_boletim_ocorrencia = 0;
     TF_Nota_Entrada_Detalhe_Item_Novo& e = itens->ItemEditor();
+    const MemoriaCadeiaComplementos cadeia;
     for (q.first(); !q.eof(); q.next()) {
         e.MainTable = &q;
         if (F_Nota_Entrada_Novo)

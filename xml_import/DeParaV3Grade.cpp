@@ -2,6 +2,7 @@
 // the unit check and the stock quantity of the save, the CFOP search rule, the rate columns
 // after a code change and the automatic entry-taxation switch.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/NucleoDePara.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -178,7 +179,7 @@ void NucleoDePara::rxmDataProdutoChange()
     if (!m->unidadeRegistro.isEmpty())
         atualizaFator(*this, codigo, m->unidadeRegistro);
     verificaDireta(*this);
-    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1);
+    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1);
     emEdicao(d);
     d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
     d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
@@ -219,7 +220,7 @@ void NucleoDePara::atualizaDadosMateriais()
         return;
     d.post();
     const db::Bookmark atual = d.bookmark();
-    const QStringList pedidos = ordensDigitadas(Memo_OrdemCompra->toPlainText());
+    const QStringList pedidos = ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText());
     d.disableControls();
     try {
         for (d.first(); !d.eof(); d.next()) {
@@ -320,7 +321,9 @@ void editavel(ui::Grid* grade, const char* coluna, bool sim)
 {
     if (!grade)
         return;
-    if (ui::GridColumn* c = grade->column(QString::fromLatin1(coluna))) {
+    // The grid's rows are rebuilt only when the column's lock changes: the mapping pass sets
+    // the same locks for every item.
+    if (ui::GridColumn* c = grade->column(QString::fromLatin1(coluna)); c && c->readOnly == sim) {
         c->readOnly = !sim;
         grade->columnsChanged();
     }
@@ -334,18 +337,18 @@ void NucleoDePara::RxMemoryDataIcmsParaChange()
         return;
     db::MemTable& d = RxMemoryData;
     if (EspecieDocumento() == QStringLiteral("NFe")) {
-        editavel(cxGrid1DBBandedTableView1, "AliquotaIcms", false);
+        editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaIcms", false);
         return;
     }
     const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria"
                                                           " WHERE codigo_situacao_tributaria = :1"),
                                            {d[QStringLiteral("IcmsPara")].asString()});
     if (!nulo(tipo) && tipo.toString() == QStringLiteral("1")) {
-        editavel(cxGrid1DBBandedTableView1, "AliquotaIcms", true);
+        editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaIcms", true);
     } else {
         emEdicao(d);
         d[QStringLiteral("AliquotaIcms")].setAsFloat(0);
-        editavel(cxGrid1DBBandedTableView1, "AliquotaIcms", false);
+        editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaIcms", false);
     }
 }
 
@@ -378,8 +381,8 @@ void NucleoDePara::RxMemoryDataCofinsParaChange()
     }
     const bool abre = tributado || permiteAlterarAliqPISCOFINS;
     if (!pisProprio)
-        editavel(cxGrid1DBBandedTableView1, "AliquotaPis", abre);
-    editavel(cxGrid1DBBandedTableView1, "AliquotaCofins", abre);
+        editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaPis", abre);
+    editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaCofins", abre);
 }
 
 void NucleoDePara::RxMemoryDataPisParaChange()
@@ -392,7 +395,7 @@ void NucleoDePara::RxMemoryDataPisParaChange()
         emEdicao(d);
         d[QStringLiteral("AliquotaPis")].setAsFloat(0);
     }
-    editavel(cxGrid1DBBandedTableView1, "AliquotaPis", tributado || permiteAlterarAliqPISCOFINS);
+    editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaPis", tributado || permiteAlterarAliqPISCOFINS);
 }
 
 // ---------------------------------------------------------------- automatic entry taxation
@@ -404,19 +407,19 @@ void NucleoDePara::HabilitaDesabilitaImpostoEntradaAutomatico()
         vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
         QDate entrada;
         try {
-            entrada = edt_Data->date();
+            entrada = ctl->edt_Data->date();
         } catch (const std::exception&) {
             entrada = QDate();   // a text that is no date counts as empty
         }
         const QDate inicio = vDataImpostoEntradaAutomatico.toDateTime().date();
         if (!entrada.isValid() || entrada < inicio) {
             vImpostoEntradaAutomatico = false;
-            btnVisualizaRegrasImpostos->setVisible(false);
+            ctl->btnVisualizaRegrasImpostos->setVisible(false);
         } else {
-            btnVisualizaRegrasImpostos->setVisible(true);
+            ctl->btnVisualizaRegrasImpostos->setVisible(true);
         }
     } else {
-        btnVisualizaRegrasImpostos->setVisible(false);
+        ctl->btnVisualizaRegrasImpostos->setVisible(false);
     }
     HabilitaDesabilitaColunasImpostoAuto();
 }
@@ -427,9 +430,9 @@ void NucleoDePara::HabilitaDesabilitaColunasImpostoAuto()
     // columns never do.
     for (const char* c : {"CfopPara", "IcmsPara", "AliquotaIcms", "IpiPara", "AliquotaIPI", "CofinsPara", "AliquotaPis",
                           "AliquotaCofins", "PisPara"})
-        editavel(cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico);
+        editavel(ctl->cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico);
     for (const char* c : {"CfopDe", "IcmsDe", "IpiDe", "CofinsDe", "PisDe"})
-        editavel(cxGrid1DBBandedTableView1, c, false);
+        editavel(ctl->cxGrid1DBBandedTableView1, c, false);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -468,35 +471,35 @@ void NucleoDePara::ligaEventosMapeamento()
     RxMDistribuicaoCusto[QStringLiteral("Valor")].displayFormat = QStringLiteral(",0.00");
     RxMTitulos[QStringLiteral("Valor")].displayFormat = QStringLiteral("###,###,###,##0.00");
 
-    AoClicar(sbInserirTitulo, this, [this] { sbInserirTituloClick(); });
-    AoClicar(sbExcluirTitulo, this, [this] { sbExcluirTituloClick(); });
+    AoClicar(ctl->sbInserirTitulo, this, [this] { sbInserirTituloClick(); });
+    AoClicar(ctl->sbExcluirTitulo, this, [this] { sbExcluirTituloClick(); });
     // The titles grid's pop-up menu clicks the same buttons; the supplier cell (and F3 in it)
     // searches every supplier.
     QMenu* menuTitulos = MenuJanela(this, QStringLiteral("PopupMenuTitulos"));
     AoClicar(ItemMenu(this, menuTitulos, QStringLiteral("AdicionaTitulo1"), QStringLiteral("Adiciona"), QKeySequence()), this,
-             [this] { if (sbInserirTitulo->isEnabled()) sbInserirTituloClick(); });
+             [this] { if (ctl->sbInserirTitulo->isEnabled()) sbInserirTituloClick(); });
     AoClicar(ItemMenu(this, menuTitulos, QStringLiteral("ExcluiTitulo1"), QStringLiteral("Exclui"), QKeySequence()), this,
-             [this] { if (sbExcluirTitulo->isEnabled()) sbExcluirTituloClick(); });
-    cxGridTitulos->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(cxGridTitulos, &QWidget::customContextMenuRequested, this,
+             [this] { if (ctl->sbExcluirTitulo->isEnabled()) sbExcluirTituloClick(); });
+    ctl->cxGridTitulos->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(ctl->cxGridTitulos, &QWidget::customContextMenuRequested, this,
                      [menuTitulos](const QPoint&) { menuTitulos->popup(QCursor::pos()); });
-    cxGridTitulos->column(QStringLiteral("Fornecedor"))->onButtonClick = [this](ui::GridColumn&) { cxGrid2FornecedorButtonClick(); };
-    AoClicar(BIncluirDistribuicao, this, [this] { BIncluirDistribuicaoClick(); });
-    AoClicar(BExcluirDistribuicao, this, [this] { BExcluirDistribuicaoClick(); });
+    ctl->cxGridTitulos->column(QStringLiteral("Fornecedor"))->onButtonClick = [this](ui::GridColumn&) { cxGrid2FornecedorButtonClick(); };
+    AoClicar(ctl->BIncluirDistribuicao, this, [this] { BIncluirDistribuicaoClick(); });
+    AoClicar(ctl->BExcluirDistribuicao, this, [this] { BExcluirDistribuicaoClick(); });
     // The distribution grid's pop-up menu clicks the same buttons ("Modifica" is hidden);
     // its account and cost-object cells (and F3 in them) search their codes.
     QMenu* menuDistribuicao = MenuJanela(this, QStringLiteral("PopupMenuDistribuicao"));
     AoClicar(ItemMenu(this, menuDistribuicao, QStringLiteral("AdicionaDistribuicao1"), QStringLiteral("Adiciona"), QKeySequence()),
-             this, [this] { if (BIncluirDistribuicao->isEnabled()) BIncluirDistribuicaoClick(); });
+             this, [this] { if (ctl->BIncluirDistribuicao->isEnabled()) BIncluirDistribuicaoClick(); });
     AoClicar(ItemMenu(this, menuDistribuicao, QStringLiteral("ExcluiDistribuicao1"), QStringLiteral("Exclui"), QKeySequence()),
-             this, [this] { if (BExcluirDistribuicao->isEnabled()) BExcluirDistribuicaoClick(); });
+             this, [this] { if (ctl->BExcluirDistribuicao->isEnabled()) BExcluirDistribuicaoClick(); });
     ItemMenu(this, menuDistribuicao, QStringLiteral("ModificaDistribuicao1"), QStringLiteral("Modifica"), QKeySequence())
         ->setVisible(false);
-    cxGridDistribuicao->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(cxGridDistribuicao, &QWidget::customContextMenuRequested, this,
+    ctl->cxGridDistribuicao->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(ctl->cxGridDistribuicao, &QWidget::customContextMenuRequested, this,
                      [menuDistribuicao](const QPoint&) { menuDistribuicao->popup(QCursor::pos()); });
-    cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil"))->onButtonClick =
+    ctl->cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil"))->onButtonClick =
         [this](ui::GridColumn&) { cxGridDistribuicaoContaButtonClick(); };
-    cxGridDistribuicao->column(QStringLiteral("CodigoObjetoCusto"))->onButtonClick =
+    ctl->cxGridDistribuicao->column(QStringLiteral("CodigoObjetoCusto"))->onButtonClick =
         [this](ui::GridColumn&) { cxGridDistribuicaoObjetoButtonClick(); };
 }

@@ -4,6 +4,7 @@
 // their cost, the referenced documents and the stored XML; the commit; then the hand-over
 // to the invoice editor, which closes the invoice without dialogs.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -105,28 +106,28 @@ void NucleoDePara::executaSql(const QString& sql,
 void NucleoDePara::verificaDatasCategoria()
 {
     geraCustoMedio = false;
-    if (edt_CategoriaEntrada->Value() != 0)
-        setSeqCategoriaEntrada(edt_CategoriaEntrada->Value());
+    if (ctl->edt_CategoriaEntrada->Value() != 0)
+        setSeqCategoriaEntrada(ctl->edt_CategoriaEntrada->Value());
     const QDate hoje = QDate::currentDate();
-    if (edt_Data->isEmpty()) {
-        ui::focusControl(edt_Data);
+    if (ctl->edt_Data->isEmpty()) {
+        ui::focusControl(ctl->edt_Data);
         throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada."));
     }
-    if (edt_Data->date() > hoje) {
-        ui::focusControl(edt_Data);
+    if (ctl->edt_Data->date() > hoje) {
+        ui::focusControl(ctl->edt_Data);
         throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."));
     }
-    if (edt_DataEmi->isEmpty() || edt_DataEmi->date() > hoje) {
-        ui::focusControl(edt_DataEmi);
+    if (ctl->edt_DataEmi->isEmpty() || ctl->edt_DataEmi->date() > hoje) {
+        ui::focusControl(ctl->edt_DataEmi);
         throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data "
                                              "Emissão não informada."));
     }
-    if (edt_CategoriaEntrada->text().trimmed().isEmpty() || edt_CategoriaEntrada->Value() == 0) {
-        ui::focusControl(edt_CategoriaEntrada);
+    if (ctl->edt_CategoriaEntrada->text().trimmed().isEmpty() || ctl->edt_CategoriaEntrada->Value() == 0) {
+        ui::focusControl(ctl->edt_CategoriaEntrada);
         throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."));
     }
-    if (ui::visibleFlag(Memo_OrdemCompra) && categoriaObrigaOrdemCompra(edt_CategoriaEntrada->Value())
-        && Memo_OrdemCompra->toPlainText().trimmed().isEmpty())
+    if (ui::visibleFlag(ctl->Memo_OrdemCompra) && categoriaObrigaOrdemCompra(ctl->edt_CategoriaEntrada->Value())
+        && ctl->Memo_OrdemCompra->toPlainText().trimmed().isEmpty())
         throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
                                              "Informada é Obrigatório."));
 }
@@ -287,7 +288,7 @@ double NucleoDePara::gravaCabecalho(double cliente)
             return {};
         return Q_ParametrosMateriais[QString::fromLatin1(c)].value();
     };
-    const QDateTime entrada(edt_Data->date(), QTime());
+    const QDateTime entrada(ctl->edt_Data->date(), QTime());
     const QVariant nulo;
     // The key is checked again here, inside the save's write transaction, so that two
     // imports of one document never both write it; the unique index of the keys stands
@@ -331,7 +332,7 @@ double NucleoDePara::gravaCabecalho(double cliente)
              {"NUMERO", NumeroNota},
              {"SERIE", Serie},
              {"ESPECIE", especie},
-             {"EMISSAO", QDateTime(edt_DataEmi->date(), QTime())},
+             {"EMISSAO", QDateTime(ctl->edt_DataEmi->date(), QTime())},
              {"ENTRADA", entrada},
              {"DESPESAS", valorTexto(DespesasAcessorias, "vOutro")},
              {"VALOR_TOTAL", valorTexto(ValorTotal, cte ? "vTPrest" : "vNF")},
@@ -437,7 +438,7 @@ void NucleoDePara::agrupaItens()
                 f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
         if (vRealizaApontamentoRetornoNotaRemessa == 1)
             f(RxMemoryDataAux, "SequencialNotaSaida").setValue(f(RxMemoryData, "SequencialNotaSaida").value());
-        btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
+        ctl->btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
         if (!nfe)
             for (const char* c : aliquotas)
                 f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
@@ -513,7 +514,7 @@ void NucleoDePara::agrupaItens()
 
 void NucleoDePara::gravaConversoesEMapeamentos()
 {
-    const double categoria = edt_CategoriaEntrada->Value();
+    const double categoria = ctl->edt_CategoriaEntrada->Value();
     // Each table is keyed by the category and the supplier's code.
     struct Mapa {
         const char* tabela;
@@ -922,7 +923,7 @@ void NucleoDePara::gravaOrdensEntregues(double nota)
         if (!config.isEmpty() && !config.field(0).isNull())
             inicio = config.field(0).asDateTime().date();
     }
-    const QDate entrada = edt_Data->date();
+    const QDate entrada = ctl->edt_Data->date();
     for (q.first(); !q.eof(); q.next()) {
         executaSql(QStringLiteral("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA,"
                                   " ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :NOTA,"
@@ -974,7 +975,7 @@ void NucleoDePara::gravaTitulos(double nota)
                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA; END;"),
                 {{"TITULO", titulo},
                  {"FORNECEDOR", num(RxMTitulos, "Fornecedor")},
-                 {"EMISSAO", QDateTime(edt_Data->date(), QTime())},
+                 {"EMISSAO", QDateTime(ctl->edt_Data->date(), QTime())},
                  {"VENCIMENTO", QDateTime(vencimento.date(), QTime())},
                  {"VALOR", text::roundHalfAwayFromZero(num(RxMTitulos, "Valor"), 2)},
                  {"NUMERO", NumeroNota + u'-' + QString::number(i)},
@@ -995,7 +996,7 @@ void NucleoDePara::gravaTitulos(double nota)
 QStringList NucleoDePara::linhasOrdemCompra() const
 {
     QStringList linhas;
-    for (const QString& l : Memo_OrdemCompra->toPlainText().split(u'\n'))
+    for (const QString& l : ctl->Memo_OrdemCompra->toPlainText().split(u'\n'))
         if (!l.trimmed().isEmpty())
             linhas << l.trimmed();
     return linhas;
@@ -1090,17 +1091,17 @@ void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
     struct Painel {
         ui::Panel* p;
         ~Painel() { p->setVisible(false); }
-    } painel{pnlGerandoNota};
+    } painel{ctl->pnlGerandoNota};
     if (!Unseen()) {
-        pnlGerandoNota->move(Cliente()->width() / 2 - pnlGerandoNota->width() / 2,
-                             Cliente()->height() / 2 - pnlGerandoNota->height() / 2);
-        pnlGerandoNota->setVisible(true);
-        pnlGerandoNota->repaint();
+        ctl->pnlGerandoNota->move(Cliente()->width() / 2 - ctl->pnlGerandoNota->width() / 2,
+                             Cliente()->height() / 2 - ctl->pnlGerandoNota->height() / 2);
+        ctl->pnlGerandoNota->setVisible(true);
+        ctl->pnlGerandoNota->repaint();
     }
     editor->SequenceNotaEntradaImportacao = r.sequencial;
     abreNotaNaLista(r.sequencial);
     if (!Unseen())
-        pnlGerandoNota->repaint();
+        ctl->pnlGerandoNota->repaint();
     try {
         FechaNotaImportada(*editor);
     } catch (...) {

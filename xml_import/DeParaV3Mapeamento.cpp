@@ -2,6 +2,7 @@
 // from the document and mapped, for the chosen entry category, from the supplier's terms to
 // the company's.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/RespostasDaPassagem.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
@@ -89,9 +90,9 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
 {
-    if (TextoParaValor(QString::number(edt_CategoriaEntrada->Value(), 'f', 0), 0) <= 0)
+    if (TextoParaValor(QString::number(ctl->edt_CategoriaEntrada->Value(), 'f', 0), 0) <= 0)
         return;
-    old_Categoria = edt_CategoriaEntrada->Value();
+    old_Categoria = ctl->edt_CategoriaEntrada->Value();
     // The lookups that depend only on their keys are read once per key for the whole pass.
     const PassagemDeMapeamento passagem;
     const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria);
@@ -104,7 +105,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         if (!valor.isEmpty())
             campo(coluna).setAsFloat(valorDocumento(valor, membro));
     };
-    auto ocultaRegras = [this] { btnVisualizaRegrasImpostos->setVisible(false); };
+    auto ocultaRegras = [this] { ctl->btnVisualizaRegrasImpostos->setVisible(false); };
 
     if (EspecieDocumento() != QStringLiteral("NFe") && DocXMLCTe) {
         // ---- CT-e: one row per freight component, or one "FRETE".

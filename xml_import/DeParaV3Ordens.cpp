@@ -2,6 +2,7 @@
 // carry, the direct-order flag, the cost split of a direct-application material over its
 // orders), the search lists of the grids and the DANFE preview.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -69,7 +70,7 @@ void NucleoDePara::atualizaOrdensCompra()
     LimpaClausulaIn(digitadas);
     for (const QString& l : linhasOrdemCompra())
         InsereClausulaIn(digitadas, l);
-    Memo_OrdemCompra->clear();
+    ctl->Memo_OrdemCompra->clear();
     for (RxMemoryOrdemCompra.first(); !RxMemoryOrdemCompra.eof(); RxMemoryOrdemCompra.next()) {
         const QString numero = retornaNumeroOrdem(txt(RxMemoryOrdemCompra, "NUMERO_ORDEM_COMPRA"));
         if (!numero.isEmpty())
@@ -82,7 +83,7 @@ void NucleoDePara::atualizaOrdensCompra()
     QStringList linhas;
     for (q.first(); !q.eof(); q.next())
         linhas << q.field(0).asString();
-    Memo_OrdemCompra->setPlainText(linhas.join(u'\n'));
+    ctl->Memo_OrdemCompra->setPlainText(linhas.join(u'\n'));
     LimpaClausulaIn(dosItens);
     LimpaClausulaIn(digitadas);
     atualizaDadosMateriais();
@@ -428,7 +429,7 @@ void NucleoDePara::B_OrdemCompraClick()
         "          o.previsao_entrega, o.valor_total, o.codigo_indice, x.descricao"
         " ORDER BY 1"));
     q.paramByName(QStringLiteral("fornecedor")).setAsString(CNPJEmitente());
-    q.paramByName(QStringLiteral("data_emissao")).setAsDateTime(QDateTime(edt_Data->date(), QTime()));
+    q.paramByName(QStringLiteral("data_emissao")).setAsDateTime(QDateTime(ctl->edt_Data->date(), QTime()));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);
     p->ResultField = 2;
     p->WordSearch = false;
@@ -436,8 +437,8 @@ void NucleoDePara::B_OrdemCompraClick()
     const QVariant escolhida = p->Open();
     if (xml_import::nulo(escolhida) || escolhida.toString().trimmed().isEmpty())
         return;
-    const QString atual = Memo_OrdemCompra->toPlainText();
-    Memo_OrdemCompra->setPlainText(atual.isEmpty() ? escolhida.toString() : atual + u'\n' + escolhida.toString());
+    const QString atual = ctl->Memo_OrdemCompra->toPlainText();
+    ctl->Memo_OrdemCompra->setPlainText(atual.isEmpty() ? escolhida.toString() : atual + u'\n' + escolhida.toString());
     // The items' material data again under the orders now listed: every item's (nothing
     // when the current item has no material), or the current item's alone in the window
     // that asks for it.
@@ -450,7 +451,7 @@ void NucleoDePara::B_OrdemCompraClick()
 
 void NucleoDePara::B_LimpaOCClick()
 {
-    Memo_OrdemCompra->clear();
+    ctl->Memo_OrdemCompra->clear();
     atualizaItensCompra();
 }
 

@@ -1,6 +1,7 @@
 // Cost distribution of the direct-application items of the third mapping window: the rows
 // the user types, the shares of the typed purchase orders and the Multi-CTe batch's account.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/NucleoDePara.h"
 
 #include "platform/db/Connection.h"
@@ -31,14 +32,14 @@ void NucleoDePara::RxMemoryDataAfterScroll()
 {
     db::MemTable& d = RxMemoryData;
     if (!d.active() || d.isEmpty() || d[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
-        GBDistribuicao->setVisible(false);
+        ctl->GBDistribuicao->setVisible(false);
         return;
     }
     const double material = inteiro(d[QStringLiteral("ProdutoPara")].asString());
     RxMDistribuicaoCusto.setFilter(
         [material](db::Dataset& t) { return inteiro(t[QStringLiteral("ProdutoPara")].asString()) == material; });
     RxMDistribuicaoCusto.setFiltered(true);
-    GBDistribuicao->setVisible(true);
+    ctl->GBDistribuicao->setVisible(true);
 }
 
 void NucleoDePara::BIncluirDistribuicaoClick()
@@ -53,9 +54,9 @@ void NucleoDePara::BIncluirDistribuicaoClick()
     c[QStringLiteral("CodigoAlmoxarifado")].setValue(RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
     c.post();
     // The user goes on in the new row's account cell.
-    cxGridDistribuicao->setFocusedColumn(cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil")));
-    if (cxGridDistribuicao->isVisible())
-        cxGridDistribuicao->setFocus();
+    ctl->cxGridDistribuicao->setFocusedColumn(ctl->cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil")));
+    if (ctl->cxGridDistribuicao->isVisible())
+        ctl->cxGridDistribuicao->setFocus();
 }
 
 void NucleoDePara::cxGridDistribuicaoContaButtonClick()
@@ -128,7 +129,7 @@ void NucleoDePara::geraRateioOrdemCompra()
     if (!c.active())
         c.open();
     c.setFiltered(false);
-    const QStringList ordens = ordensDigitadas(Memo_OrdemCompra->toPlainText());
+    const QStringList ordens = ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText());
     if (!c.isEmpty() || ordens.isEmpty())
         return;
     db::MemTable& d = RxMemoryData;

@@ -1,6 +1,7 @@
 // Payable titles of an imported CT-e in the third mapping window: the CT-e's own billing or
 // the carrier's instalment plan, and the titles the user adds and removes.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/NucleoDePara.h"
 
 #include "fiscal_documents/binding/Binding.h"
@@ -33,7 +34,7 @@ void NucleoDePara::geraTitulosAutomaticos()
     if (EspecieDocumento() == QStringLiteral("NFe") || !XMLDocument1)
         return;
     fiscal::TXMLNode* cobr = cobrancaCTe();
-    const double categoria = edt_CategoriaEntrada ? edt_CategoriaEntrada->Value() : 0;
+    const double categoria = ctl->edt_CategoriaEntrada ? ctl->edt_CategoriaEntrada->Value() : 0;
     const auto plano = linhas(
         QStringLiteral("SELECT CASE WHEN NVL(c.frete, 0) = 1 AND NVL(t.id_transp_parametros_regras, 0) > 0"
                        "             AND NVL(k.utiliza_fechamento_fin_frete, 0) = 1 THEN 1 ELSE 0 END gera_titulo_frete_auto,"
@@ -50,9 +51,9 @@ void NucleoDePara::geraTitulosAutomaticos()
                        " ORDER BY p.numero"),
         {codFornec, categoria});
 
-    sbInserirTitulo->setEnabled(true);
-    sbExcluirTitulo->setEnabled(true);
-    cxGridTitulos->setReadOnly(false);
+    ctl->sbInserirTitulo->setEnabled(true);
+    ctl->sbExcluirTitulo->setEnabled(true);
+    ctl->cxGridTitulos->setReadOnly(false);
     db::MemTable& t = RxMTitulos;
     if (!t.active())
         t.open();
@@ -103,9 +104,9 @@ void NucleoDePara::geraTitulosAutomaticos()
     }
 
     // The carrier's plan: the instalments by their share, the last one the remainder.
-    sbInserirTitulo->setEnabled(false);
-    sbExcluirTitulo->setEnabled(false);
-    cxGridTitulos->setReadOnly(true);
+    ctl->sbInserirTitulo->setEnabled(false);
+    ctl->sbExcluirTitulo->setEnabled(false);
+    ctl->cxGridTitulos->setReadOnly(true);
     const double total = valorDocumento(ValorTotal, QStringLiteral("vPrest / vTPrest"));
     double soma = 0;
     for (const QVariantMap& p : plano) {
@@ -148,9 +149,9 @@ void NucleoDePara::sbInserirTituloClick()
     t[QStringLiteral("RazaoSocial")].setAsString(NomeRemetente);
     t.post();
     // The user goes on in the new title's supplier cell.
-    cxGridTitulos->setFocusedColumn(cxGridTitulos->column(QStringLiteral("Fornecedor")));
-    if (cxGridTitulos->isVisible())
-        cxGridTitulos->setFocus();
+    ctl->cxGridTitulos->setFocusedColumn(ctl->cxGridTitulos->column(QStringLiteral("Fornecedor")));
+    if (ctl->cxGridTitulos->isVisible())
+        ctl->cxGridTitulos->setFocus();
 }
 
 void NucleoDePara::cxGrid2FornecedorButtonClick()

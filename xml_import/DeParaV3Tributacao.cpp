@@ -1,5 +1,6 @@
 // Tax groups of a mapped item and the automatic entry-tax step of the third mapping window.
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/RespostasDaPassagem.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
@@ -155,7 +156,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
         const Categoria c = categoria(cat);
         const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
         const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
-        const QDate data = edt_Data->date();
+        const QDate data = ctl->edt_Data->date();
         const TRetornaRegra regra =
             regraDaPassagem(QStringLiteral("ICMS"),
                             {cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento, int(IdClassificacaoFiscal), data}, [&] {
@@ -171,7 +172,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
                             + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR + QStringLiteral(" UF Origem: ") + UF
                             + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR + QStringLiteral(" Natureza: ")
                             + QString::number(NaturezaEstabelecimento) + CR + QStringLiteral(" Enquadramento: ")
-                            + enquadramentoDescricao + CR + QStringLiteral(" Data Entrada: ") + edt_Data->text());
+                            + enquadramentoDescricao + CR + QStringLiteral(" Data Entrada: ") + ctl->edt_Data->text());
         }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_ICMS")], regra, 0);
         copiaRegra(d[QStringLiteral("CfopPara")], regra, 8);
@@ -198,7 +199,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
 {
     guardado(QStringLiteral("IPI"), [&] {
         const int cat = int(SeqCategoriaEntrada().toDouble());
-        const QDate data = edt_Data->date();
+        const QDate data = ctl->edt_Data->date();
         const TRetornaRegra regra =
             regraDaPassagem(QStringLiteral("IPI"), {cat, int(IdClassificacaoFiscal), int(IdEntidade), data}, [&] {
                 return BuscaRegraIPI(cat, int(IdClassificacaoFiscal), int(IdEntidade), QDateTime(data, QTime()));
@@ -211,7 +212,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
                             + QString::number(cat) + QStringLiteral(" - ") + categoria(cat).descricao + CR
                             + QStringLiteral(" Fornecedor: ") + QString::number(qint64(IdEntidade)) + QStringLiteral(" - ")
-                            + NomeRemetente + CR + QStringLiteral(" Data Entrada: ") + edt_Data->text() + CR
+                            + NomeRemetente + CR + QStringLiteral(" Data Entrada: ") + ctl->edt_Data->text() + CR
                             + QStringLiteral("Classificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal)));
         }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_IPI")], regra, 0);
@@ -227,7 +228,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
         const Categoria c = categoria(cat);
         const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
         const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
-        const QDate data = edt_Data->date();
+        const QDate data = ctl->edt_Data->date();
         const TRetornaRegra regra =
             regraDaPassagem(QStringLiteral("PISCOFINS"), {cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade), data},
                             [&] {
@@ -253,5 +254,5 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
         copiaRegra(d[QStringLiteral("AliquotaPis")], regra, 9);
         copiaRegra(d[QStringLiteral("AliquotaCofins")], regra, 10);
     });
-    btnVisualizaRegrasImpostos->setVisible(true);
+    ctl->btnVisualizaRegrasImpostos->setVisible(true);
 }

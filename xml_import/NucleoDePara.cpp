@@ -1,6 +1,7 @@
 // The mapping windows' common furniture: memory tables, controls, their handlers and the
 // window's life cycle.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "fiscal_documents/binding/Binding.h"
@@ -31,7 +32,8 @@ QString& EspecieDocumento()
     return especie;
 }
 
-NucleoDePara::NucleoDePara(QWidget* owner, const QString& nome) : TF_DetailGrid5(owner, nome)
+NucleoDePara::NucleoDePara(QWidget* owner, const QString& nome)
+    : TF_DetailGrid5(owner, nome), ctl(std::make_unique<Controles>())
 {
     setWindowState(Qt::WindowMaximized);
     criaTabelas();
@@ -149,169 +151,24 @@ void NucleoDePara::criaTabelas()
 
 void NucleoDePara::criaControles()
 {
-    using namespace platform::ui;
     QWidget* c = Cliente();
     auto* raiz = static_cast<QBoxLayout*>(c->layout());
+    criaPainelDados(c, raiz);
+    criaAbasItens(c, raiz);
 
-    Panel_Dados = new Panel(c, QStringLiteral("Panel_Dados"));
-    auto* g = new QGridLayout(Panel_Dados);
-    raiz->addWidget(Panel_Dados);
-    g->addWidget(new Label(Panel_Dados, QString(), QStringLiteral("Nota Entrada")), 0, 0);
-    L_Documento = new Label(Panel_Dados, QStringLiteral("L_Documento"));
-    g->addWidget(L_Documento, 0, 1);
-    g->addWidget(new Label(Panel_Dados, QString(), QStringLiteral("Remetente")), 0, 2);
-    L_Remetente = new Label(Panel_Dados, QStringLiteral("L_Remetente"));
-    g->addWidget(L_Remetente, 0, 3);
-    g->addWidget(new Label(Panel_Dados, QString(), QStringLiteral("Valor")), 0, 4);
-    L_Valor = new Label(Panel_Dados, QStringLiteral("L_Valor"));
-    g->addWidget(L_Valor, 0, 5);
+    using namespace platform::ui;
+    ctl->pnlVencimentos = new Panel(c, QStringLiteral("pnlVencimentos"));
+    auto* inferior = new QHBoxLayout(ctl->pnlVencimentos);
+    raiz->addWidget(ctl->pnlVencimentos);
+    criaGradeTitulos(inferior);
+    criaGradeDistribuicao(inferior);
+    criaGradeReferenciados(inferior);
 
-    Label2 = new Label(Panel_Dados, QStringLiteral("Label2"), QStringLiteral("Ordem Compra"));
-    g->addWidget(Label2, 1, 0);
-    Memo_OrdemCompra = new Memo(Panel_Dados, QStringLiteral("Memo_OrdemCompra"));
-    Memo_OrdemCompra->setEnabled(false);   // only the buttons change it
-    Memo_OrdemCompra->setMaximumHeight(60);
-    g->addWidget(Memo_OrdemCompra, 1, 1);
-    B_OrdemCompra = new SpeedButton(Panel_Dados, QStringLiteral("B_OrdemCompra"), QStringLiteral("..."));
-    g->addWidget(B_OrdemCompra, 1, 2);
-    B_LimpaOC = new SpeedButton(Panel_Dados, QStringLiteral("B_LimpaOC"), QStringLiteral("X"));
-    B_LimpaOC->setToolTip(QStringLiteral("Limpar"));
-    g->addWidget(B_LimpaOC, 1, 3);
-
-    g->addWidget(new Label(Panel_Dados, QString(), QStringLiteral("Data Entrada")), 2, 0);
-    edt_Data = new DateEdit(Panel_Dados, QStringLiteral("edt_Data"));
-    g->addWidget(edt_Data, 2, 1);
-    g->addWidget(new Label(Panel_Dados, QString(), QStringLiteral("Categoria de Entrada")), 2, 2);
-    edt_CategoriaEntrada = new TNumEdit(Panel_Dados, QStringLiteral("edt_CategoriaEntrada"));
-    edt_CategoriaEntrada->setDecimals(0);
-    edt_CategoriaEntrada->setShowSeparator(true);
-    g->addWidget(edt_CategoriaEntrada, 2, 3);
-    b_Pesquisa = new SpeedButton(Panel_Dados, QStringLiteral("b_Pesquisa"), QStringLiteral("..."));
-    g->addWidget(b_Pesquisa, 2, 4);
-    lblCategoria = new Label(Panel_Dados, QStringLiteral("lblCategoria"));
-    g->addWidget(lblCategoria, 2, 5);
-    g->addWidget(new Label(Panel_Dados, QString(), QStringLiteral("Data Emissão")), 3, 0);
-    edt_DataEmi = new DateEdit(Panel_Dados, QStringLiteral("edt_DataEmi"));
-    g->addWidget(edt_DataEmi, 3, 1);
-    g->addWidget(new Label(Panel_Dados, QString(),
-                           QStringLiteral("*Agrupar Qtde: Não somar a quantidade ao fazer a importação")),
-                 3, 2, 1, 2);
-    lbPreenchimento = new Label(Panel_Dados, QStringLiteral("lbPreenchimento"),
-                                QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"));
-    lbPreenchimento->setVisible(false);
-    g->addWidget(lbPreenchimento, 4, 0, 1, 4);
-    btnPreview = new SpeedButton(Panel_Dados, QStringLiteral("btnPreview"), QStringLiteral("&DANFE"));
-    g->addWidget(btnPreview, 4, 5);
-
-    // The document's items and, beside them, the items of the purchase orders listed.
-    pgcItens = new PageControl(c, QStringLiteral("pgcItens"));
-    tabItensNota = pgcItens->addPage(QStringLiteral("tabItensNota"), QStringLiteral("Itens Nota"));
-    tabItensCompra = pgcItens->addPage(QStringLiteral("tabItensCompra"), QStringLiteral("Itens Compra"));
-    auto* ln = new QVBoxLayout(tabItensNota);
-    ln->setContentsMargins(0, 0, 0, 0);
-    cxGrid1DBBandedTableView1 = new Grid(tabItensNota, QStringLiteral("cxGrid1DBBandedTableView1"));
-    cxGrid1DBBandedTableView1->setDataSource(&DS_RxMemoryData);
-    montaGradeItens();
-    ln->addWidget(cxGrid1DBBandedTableView1);
-    auto* lc = new QVBoxLayout(tabItensCompra);
-    lc->setContentsMargins(0, 0, 0, 0);
-    grdItensCompra = new Grid(tabItensCompra, QStringLiteral("grdItensCompra"));
-    DS_ItensCompra.setDataset(&qryItensCompra);
-    grdItensCompra->setDataSource(&DS_ItensCompra);
-    for (const auto& [campo, titulo, formato] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"ORDEM_COMPRA", "Ordem Compra", ""}, {"CODIGO_MATERIAL", "Código Material", ""},
-             {"DESCRICAO_MATERIAL", "Descrição", ""}, {"QUANTIDADE", "Qtde Compra", ",0.00"},
-             {"CODIGO_UNIDADE_MEDIDA", "Unidade", ""}, {"VALOR_UNITARIO", "Valor Unitário", "###,###,##0.00"},
-             {"VALOR_TOTAL", "Valor Total", "###,###,##0.00"}}) {
-        GridColumn* col = grdItensCompra->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
-        col->readOnly = true;
-        col->displayFormat = QString::fromLatin1(formato);
-    }
-    grdItensCompra->columnsChanged();
-    lc->addWidget(grdItensCompra);
-    pgcItens->setActivePage(tabItensNota);
-    raiz->addWidget(pgcItens, 1);
-    btnVisualizaRegrasImpostos = new SpeedButton(c, QStringLiteral("btnVisualizaRegrasImpostos"), QStringLiteral("..."));
-    btnVisualizaRegrasImpostos->setToolTip(QStringLiteral("Visualizar Regras de Impostos"));
-    btnVisualizaRegrasImpostos->setVisible(false);
-    raiz->addWidget(btnVisualizaRegrasImpostos);
-
-    pnlVencimentos = new Panel(c, QStringLiteral("pnlVencimentos"));
-    auto* inferior = new QHBoxLayout(pnlVencimentos);
-    raiz->addWidget(pnlVencimentos);
-    grpTituloPagar = new GroupBox(pnlVencimentos, QStringLiteral("grpTituloPagar"), QStringLiteral("Títulos a Pagar"));
-    auto* lt = new QVBoxLayout(grpTituloPagar);
-    cxGridTitulos = new Grid(grpTituloPagar, QStringLiteral("cxGrid2DBTableView1"));
-    cxGridTitulos->setDataSource(&DS_RxMTitulos);
-    {
-        auto* f = cxGridTitulos->addColumn(QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"), GridColumn::ButtonEdit);
-        f->width = 70;
-        cxGridTitulos->addColumn(QStringLiteral("RazaoSocial"), QStringLiteral("Razão Social"))->readOnly = true;
-        auto* v = cxGridTitulos->addColumn(QStringLiteral("DataVencimento"), QStringLiteral("Data Vencimento"), GridColumn::Date);
-        v->displayFormat = QStringLiteral("dd/mm/yyyy");
-        auto* valor = cxGridTitulos->addColumn(QStringLiteral("Valor"), QStringLiteral("Valor"));
-        valor->displayFormat = QStringLiteral("###,###,###,##0.00");
-        valor->footer = {GridSummary::Sum, QStringLiteral("###,###,###,##0.00")};
-        cxGridTitulos->addColumn(QStringLiteral("Aprovado"), QStringLiteral("Aprovado"))->visible = false;
-        cxGridTitulos->setFooterVisible(true);
-        cxGridTitulos->columnsChanged();
-    }
-    lt->addWidget(cxGridTitulos);
-    pTituloPagar = new Panel(grpTituloPagar, QStringLiteral("pTituloPagar"));
-    auto* lb = new QHBoxLayout(pTituloPagar);
-    sbInserirTitulo = new SpeedButton(pTituloPagar, QStringLiteral("sbInserirTitulo"), QStringLiteral("Inclui Titulo"));
-    sbExcluirTitulo = new SpeedButton(pTituloPagar, QStringLiteral("sbExcluirTitulo"), QStringLiteral("Exclui Titulo"));
-    lb->addWidget(sbInserirTitulo);
-    lb->addWidget(sbExcluirTitulo);
-    lt->addWidget(pTituloPagar);
-    inferior->addWidget(grpTituloPagar);
-
-    GBDistribuicao = new GroupBox(pnlVencimentos, QStringLiteral("GBDistribuicao"), QStringLiteral("Distribuição Financeira"));
-    auto* ld = new QVBoxLayout(GBDistribuicao);
-    cxGridDistribuicao = new Grid(GBDistribuicao, QStringLiteral("cxGridDistribuicao"));
-    cxGridDistribuicao->setDataSource(&DS_RxMDistribuicaoCusto);
-    {
-        cxGridDistribuicao->addColumn(QStringLiteral("CodigoContaContabil"), QStringLiteral("Código"), GridColumn::ButtonEdit);
-        cxGridDistribuicao->addColumn(QStringLiteral("ContaContabil"), QStringLiteral("Conta Contábil"))->readOnly = true;
-        cxGridDistribuicao->addColumn(QStringLiteral("CodigoObjetoCusto"), QStringLiteral("Código"), GridColumn::ButtonEdit);
-        cxGridDistribuicao->addColumn(QStringLiteral("ObjetoCusto"), QStringLiteral("Objeto Custo"))->readOnly = true;
-        auto* valor = cxGridDistribuicao->addColumn(QStringLiteral("Valor"), QStringLiteral("Valor"));
-        valor->displayFormat = QStringLiteral(",0.00");
-        valor->footer = {GridSummary::Sum, QStringLiteral(",0.00")};
-        cxGridDistribuicao->setFooterVisible(true);
-        cxGridDistribuicao->columnsChanged();
-    }
-    ld->addWidget(cxGridDistribuicao);
-    auto* bd = new QHBoxLayout;
-    BIncluirDistribuicao = new SpeedButton(GBDistribuicao, QStringLiteral("BIncluirDistribuicao"),
-                                           QStringLiteral("Inclui Distribuição Financeira"));
-    BExcluirDistribuicao = new SpeedButton(GBDistribuicao, QStringLiteral("BExcluirDistribuicao"),
-                                           QStringLiteral("Exclui Distribuição Financeira"));
-    bd->addWidget(BIncluirDistribuicao);
-    bd->addWidget(BExcluirDistribuicao);
-    ld->addLayout(bd);
-    GBDistribuicao->setVisible(false);
-    inferior->addWidget(GBDistribuicao);
-
-    grpDocReferenciados = new GroupBox(pnlVencimentos, QStringLiteral("grpDocReferenciados"),
-                                       QStringLiteral("Documentos Referenciados"));
-    auto* lr = new QVBoxLayout(grpDocReferenciados);
-    cxGridDocReferenciados = new Grid(grpDocReferenciados, QStringLiteral("cxGridDocReferenciados"));
-    cxGridDocReferenciados->setDataSource(&DS_RxMemoryDocRelacionados);
-    for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Mod", "Modelo"}, {"Nota", "Nota"}, {"DataEmissao", "Data Emissão"}, {"especie", "Espécie"},
-             {"serie", "Série"}, {"chaveacesso", "Chave Acesso"}})
-        cxGridDocReferenciados->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo))->readOnly = true;
-    cxGridDocReferenciados->columnsChanged();
-    setReadOnly(cxGridDocReferenciados, true);
-    lr->addWidget(cxGridDocReferenciados);
-    inferior->addWidget(grpDocReferenciados);
-
-    pnlGerandoNota = new Panel(c, QStringLiteral("pnlGerandoNota"));
-    auto* lg = new QVBoxLayout(pnlGerandoNota);
-    lg->addWidget(new Label(pnlGerandoNota, QString(), QStringLiteral("Aguarde, criando nota!")));
-    pnlGerandoNota->setVisible(false);
-    raiz->addWidget(pnlGerandoNota);
+    ctl->pnlGerandoNota = new Panel(c, QStringLiteral("pnlGerandoNota"));
+    auto* lg = new QVBoxLayout(ctl->pnlGerandoNota);
+    lg->addWidget(new Label(ctl->pnlGerandoNota, QString(), QStringLiteral("Aguarde, criando nota!")));
+    ctl->pnlGerandoNota->setVisible(false);
+    raiz->addWidget(ctl->pnlGerandoNota);
 
     B_Grava->setText(QStringLiteral("&Importar"));
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
@@ -319,10 +176,186 @@ void NucleoDePara::criaControles()
     Novo1->setVisible(false);
 }
 
+// The document's number, sender and value, the purchase orders, the entry date and
+// category, the issue date and the DANFE button.
+void NucleoDePara::criaPainelDados(QWidget* c, QBoxLayout* raiz)
+{
+    using namespace platform::ui;
+    ctl->Panel_Dados = new Panel(c, QStringLiteral("Panel_Dados"));
+    auto* g = new QGridLayout(ctl->Panel_Dados);
+    raiz->addWidget(ctl->Panel_Dados);
+    g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Nota Entrada")), 0, 0);
+    ctl->L_Documento = new Label(ctl->Panel_Dados, QStringLiteral("L_Documento"));
+    g->addWidget(ctl->L_Documento, 0, 1);
+    g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Remetente")), 0, 2);
+    ctl->L_Remetente = new Label(ctl->Panel_Dados, QStringLiteral("L_Remetente"));
+    g->addWidget(ctl->L_Remetente, 0, 3);
+    g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Valor")), 0, 4);
+    ctl->L_Valor = new Label(ctl->Panel_Dados, QStringLiteral("L_Valor"));
+    g->addWidget(ctl->L_Valor, 0, 5);
+
+    ctl->Label2 = new Label(ctl->Panel_Dados, QStringLiteral("Label2"), QStringLiteral("Ordem Compra"));
+    g->addWidget(ctl->Label2, 1, 0);
+    ctl->Memo_OrdemCompra = new Memo(ctl->Panel_Dados, QStringLiteral("Memo_OrdemCompra"));
+    ctl->Memo_OrdemCompra->setEnabled(false);   // only the buttons change it
+    ctl->Memo_OrdemCompra->setMaximumHeight(60);
+    g->addWidget(ctl->Memo_OrdemCompra, 1, 1);
+    ctl->B_OrdemCompra = new SpeedButton(ctl->Panel_Dados, QStringLiteral("B_OrdemCompra"), QStringLiteral("..."));
+    g->addWidget(ctl->B_OrdemCompra, 1, 2);
+    ctl->B_LimpaOC = new SpeedButton(ctl->Panel_Dados, QStringLiteral("B_LimpaOC"), QStringLiteral("X"));
+    ctl->B_LimpaOC->setToolTip(QStringLiteral("Limpar"));
+    g->addWidget(ctl->B_LimpaOC, 1, 3);
+
+    g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Data Entrada")), 2, 0);
+    ctl->edt_Data = new DateEdit(ctl->Panel_Dados, QStringLiteral("edt_Data"));
+    g->addWidget(ctl->edt_Data, 2, 1);
+    g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Categoria de Entrada")), 2, 2);
+    ctl->edt_CategoriaEntrada = new TNumEdit(ctl->Panel_Dados, QStringLiteral("edt_CategoriaEntrada"));
+    ctl->edt_CategoriaEntrada->setDecimals(0);
+    ctl->edt_CategoriaEntrada->setShowSeparator(true);
+    g->addWidget(ctl->edt_CategoriaEntrada, 2, 3);
+    ctl->b_Pesquisa = new SpeedButton(ctl->Panel_Dados, QStringLiteral("b_Pesquisa"), QStringLiteral("..."));
+    g->addWidget(ctl->b_Pesquisa, 2, 4);
+    ctl->lblCategoria = new Label(ctl->Panel_Dados, QStringLiteral("lblCategoria"));
+    g->addWidget(ctl->lblCategoria, 2, 5);
+    g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Data Emissão")), 3, 0);
+    ctl->edt_DataEmi = new DateEdit(ctl->Panel_Dados, QStringLiteral("edt_DataEmi"));
+    g->addWidget(ctl->edt_DataEmi, 3, 1);
+    g->addWidget(new Label(ctl->Panel_Dados, QString(),
+                           QStringLiteral("*Agrupar Qtde: Não somar a quantidade ao fazer a importação")),
+                 3, 2, 1, 2);
+    ctl->lbPreenchimento = new Label(ctl->Panel_Dados, QStringLiteral("lbPreenchimento"),
+                                QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"));
+    ctl->lbPreenchimento->setVisible(false);
+    g->addWidget(ctl->lbPreenchimento, 4, 0, 1, 4);
+    ctl->btnPreview = new SpeedButton(ctl->Panel_Dados, QStringLiteral("btnPreview"), QStringLiteral("&DANFE"));
+    g->addWidget(ctl->btnPreview, 4, 5);
+}
+
+void NucleoDePara::criaAbasItens(QWidget* c, QBoxLayout* raiz)
+{
+    using namespace platform::ui;
+    // The document's items and, beside them, the items of the purchase orders listed.
+    ctl->pgcItens = new PageControl(c, QStringLiteral("pgcItens"));
+    ctl->tabItensNota = ctl->pgcItens->addPage(QStringLiteral("tabItensNota"), QStringLiteral("Itens Nota"));
+    ctl->tabItensCompra = ctl->pgcItens->addPage(QStringLiteral("tabItensCompra"), QStringLiteral("Itens Compra"));
+    auto* ln = new QVBoxLayout(ctl->tabItensNota);
+    ln->setContentsMargins(0, 0, 0, 0);
+    ctl->cxGrid1DBBandedTableView1 = new Grid(ctl->tabItensNota, QStringLiteral("cxGrid1DBBandedTableView1"));
+    ctl->cxGrid1DBBandedTableView1->setDataSource(&DS_RxMemoryData);
+    montaGradeItens();
+    ln->addWidget(ctl->cxGrid1DBBandedTableView1);
+    auto* lc = new QVBoxLayout(ctl->tabItensCompra);
+    lc->setContentsMargins(0, 0, 0, 0);
+    ctl->grdItensCompra = new Grid(ctl->tabItensCompra, QStringLiteral("grdItensCompra"));
+    DS_ItensCompra.setDataset(&qryItensCompra);
+    ctl->grdItensCompra->setDataSource(&DS_ItensCompra);
+    for (const auto& [campo, titulo, formato] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"ORDEM_COMPRA", "Ordem Compra", ""}, {"CODIGO_MATERIAL", "Código Material", ""},
+             {"DESCRICAO_MATERIAL", "Descrição", ""}, {"QUANTIDADE", "Qtde Compra", ",0.00"},
+             {"CODIGO_UNIDADE_MEDIDA", "Unidade", ""}, {"VALOR_UNITARIO", "Valor Unitário", "###,###,##0.00"},
+             {"VALOR_TOTAL", "Valor Total", "###,###,##0.00"}}) {
+        GridColumn* col = ctl->grdItensCompra->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+        col->readOnly = true;
+        col->displayFormat = QString::fromLatin1(formato);
+    }
+    ctl->grdItensCompra->columnsChanged();
+    lc->addWidget(ctl->grdItensCompra);
+    ctl->pgcItens->setActivePage(ctl->tabItensNota);
+    raiz->addWidget(ctl->pgcItens, 1);
+    ctl->btnVisualizaRegrasImpostos = new SpeedButton(c, QStringLiteral("btnVisualizaRegrasImpostos"), QStringLiteral("..."));
+    ctl->btnVisualizaRegrasImpostos->setToolTip(QStringLiteral("Visualizar Regras de Impostos"));
+    ctl->btnVisualizaRegrasImpostos->setVisible(false);
+    raiz->addWidget(ctl->btnVisualizaRegrasImpostos);
+}
+
+// The payable titles of a CT-e with their buttons.
+void NucleoDePara::criaGradeTitulos(QHBoxLayout* inferior)
+{
+    using namespace platform::ui;
+    ctl->grpTituloPagar = new GroupBox(ctl->pnlVencimentos, QStringLiteral("grpTituloPagar"), QStringLiteral("Títulos a Pagar"));
+    auto* lt = new QVBoxLayout(ctl->grpTituloPagar);
+    ctl->cxGridTitulos = new Grid(ctl->grpTituloPagar, QStringLiteral("cxGrid2DBTableView1"));
+    ctl->cxGridTitulos->setDataSource(&DS_RxMTitulos);
+    {
+        auto* f = ctl->cxGridTitulos->addColumn(QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"), GridColumn::ButtonEdit);
+        f->width = 70;
+        ctl->cxGridTitulos->addColumn(QStringLiteral("RazaoSocial"), QStringLiteral("Razão Social"))->readOnly = true;
+        auto* v = ctl->cxGridTitulos->addColumn(QStringLiteral("DataVencimento"), QStringLiteral("Data Vencimento"), GridColumn::Date);
+        v->displayFormat = QStringLiteral("dd/mm/yyyy");
+        auto* valor = ctl->cxGridTitulos->addColumn(QStringLiteral("Valor"), QStringLiteral("Valor"));
+        valor->displayFormat = QStringLiteral("###,###,###,##0.00");
+        valor->footer = {GridSummary::Sum, QStringLiteral("###,###,###,##0.00")};
+        ctl->cxGridTitulos->addColumn(QStringLiteral("Aprovado"), QStringLiteral("Aprovado"))->visible = false;
+        ctl->cxGridTitulos->setFooterVisible(true);
+        ctl->cxGridTitulos->columnsChanged();
+    }
+    lt->addWidget(ctl->cxGridTitulos);
+    ctl->pTituloPagar = new Panel(ctl->grpTituloPagar, QStringLiteral("pTituloPagar"));
+    auto* lb = new QHBoxLayout(ctl->pTituloPagar);
+    ctl->sbInserirTitulo = new SpeedButton(ctl->pTituloPagar, QStringLiteral("sbInserirTitulo"), QStringLiteral("Inclui Titulo"));
+    ctl->sbExcluirTitulo = new SpeedButton(ctl->pTituloPagar, QStringLiteral("sbExcluirTitulo"), QStringLiteral("Exclui Titulo"));
+    lb->addWidget(ctl->sbInserirTitulo);
+    lb->addWidget(ctl->sbExcluirTitulo);
+    lt->addWidget(ctl->pTituloPagar);
+    inferior->addWidget(ctl->grpTituloPagar);
+}
+
+// The cost distribution of the direct-application items, hidden until an item needs it.
+void NucleoDePara::criaGradeDistribuicao(QHBoxLayout* inferior)
+{
+    using namespace platform::ui;
+    ctl->GBDistribuicao = new GroupBox(ctl->pnlVencimentos, QStringLiteral("GBDistribuicao"), QStringLiteral("Distribuição Financeira"));
+    auto* ld = new QVBoxLayout(ctl->GBDistribuicao);
+    ctl->cxGridDistribuicao = new Grid(ctl->GBDistribuicao, QStringLiteral("cxGridDistribuicao"));
+    ctl->cxGridDistribuicao->setDataSource(&DS_RxMDistribuicaoCusto);
+    {
+        ctl->cxGridDistribuicao->addColumn(QStringLiteral("CodigoContaContabil"), QStringLiteral("Código"), GridColumn::ButtonEdit);
+        ctl->cxGridDistribuicao->addColumn(QStringLiteral("ContaContabil"), QStringLiteral("Conta Contábil"))->readOnly = true;
+        ctl->cxGridDistribuicao->addColumn(QStringLiteral("CodigoObjetoCusto"), QStringLiteral("Código"), GridColumn::ButtonEdit);
+        ctl->cxGridDistribuicao->addColumn(QStringLiteral("ObjetoCusto"), QStringLiteral("Objeto Custo"))->readOnly = true;
+        auto* valor = ctl->cxGridDistribuicao->addColumn(QStringLiteral("Valor"), QStringLiteral("Valor"));
+        valor->displayFormat = QStringLiteral(",0.00");
+        valor->footer = {GridSummary::Sum, QStringLiteral(",0.00")};
+        ctl->cxGridDistribuicao->setFooterVisible(true);
+        ctl->cxGridDistribuicao->columnsChanged();
+    }
+    ld->addWidget(ctl->cxGridDistribuicao);
+    auto* bd = new QHBoxLayout;
+    ctl->BIncluirDistribuicao = new SpeedButton(ctl->GBDistribuicao, QStringLiteral("BIncluirDistribuicao"),
+                                           QStringLiteral("Inclui Distribuição Financeira"));
+    ctl->BExcluirDistribuicao = new SpeedButton(ctl->GBDistribuicao, QStringLiteral("BExcluirDistribuicao"),
+                                           QStringLiteral("Exclui Distribuição Financeira"));
+    bd->addWidget(ctl->BIncluirDistribuicao);
+    bd->addWidget(ctl->BExcluirDistribuicao);
+    ld->addLayout(bd);
+    ctl->GBDistribuicao->setVisible(false);
+    inferior->addWidget(ctl->GBDistribuicao);
+}
+
+// The documents a CT-e refers to, read only.
+void NucleoDePara::criaGradeReferenciados(QHBoxLayout* inferior)
+{
+    using namespace platform::ui;
+    ctl->grpDocReferenciados = new GroupBox(ctl->pnlVencimentos, QStringLiteral("grpDocReferenciados"),
+                                       QStringLiteral("Documentos Referenciados"));
+    auto* lr = new QVBoxLayout(ctl->grpDocReferenciados);
+    ctl->cxGridDocReferenciados = new Grid(ctl->grpDocReferenciados, QStringLiteral("cxGridDocReferenciados"));
+    ctl->cxGridDocReferenciados->setDataSource(&DS_RxMemoryDocRelacionados);
+    for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Mod", "Modelo"}, {"Nota", "Nota"}, {"DataEmissao", "Data Emissão"}, {"especie", "Espécie"},
+             {"serie", "Série"}, {"chaveacesso", "Chave Acesso"}})
+        ctl->cxGridDocReferenciados->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo))->readOnly = true;
+    ctl->cxGridDocReferenciados->columnsChanged();
+    setReadOnly(ctl->cxGridDocReferenciados, true);
+    lr->addWidget(ctl->cxGridDocReferenciados);
+    inferior->addWidget(ctl->grpDocReferenciados);
+}
+
 void NucleoDePara::montaGradeItens()
 {
     using namespace platform::ui;
-    Grid* g = cxGrid1DBBandedTableView1;
+    Grid* g = ctl->cxGrid1DBBandedTableView1;
     struct Coluna {
         const char* banda;
         const char* titulo;
@@ -419,17 +452,17 @@ void NucleoDePara::ligaEventos()
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& a) { FormClose(a); };
     OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (activeControl() == edt_CategoriaEntrada)
+        if (activeControl() == ctl->edt_CategoriaEntrada)
             edt_CategoriaEntradaKeyDown(key);
     };
-    edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
+    ctl->edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
     // Typing in the category field applies the hint rule at once (edt_CategoriaEntradaChange).
-    QObject::connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { AtualizaDicaPreenchimento(); });
-    edt_Data->OnChange = [this] { edt_DataPropertiesEditValueChanged(); };
-    AoClicar(b_Pesquisa, this, [this] { b_PesquisaClick(); });
-    AoClicar(btnVisualizaRegrasImpostos, this, [this] { btnVisualizaRegrasImpostosClick(); });
-    AoClicar(B_LimpaOC, this, [this] { B_LimpaOCClick(); });
-    AoClicar(B_OrdemCompra, this, [this] { B_OrdemCompraClick(); });
+    QObject::connect(ctl->edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { AtualizaDicaPreenchimento(); });
+    ctl->edt_Data->OnChange = [this] { edt_DataPropertiesEditValueChanged(); };
+    AoClicar(ctl->b_Pesquisa, this, [this] { b_PesquisaClick(); });
+    AoClicar(ctl->btnVisualizaRegrasImpostos, this, [this] { btnVisualizaRegrasImpostosClick(); });
+    AoClicar(ctl->B_LimpaOC, this, [this] { B_LimpaOCClick(); });
+    AoClicar(ctl->B_OrdemCompra, this, [this] { B_OrdemCompraClick(); });
     RxMemoryData.onNewRecord = [this](db::Dataset&) { RxMemoryDataNewRecord(); };
     ligaChecagens();
 }
@@ -466,25 +499,25 @@ void NucleoDePara::CarregaXML(const QByteArray& utf8)
 void NucleoDePara::AtualizaDicaPreenchimento()
 {
     bool inteiro = false;
-    const qlonglong categoria = edt_CategoriaEntrada->text().remove(u'.').toLongLong(&inteiro);
-    lbPreenchimento->setVisible(edt_Data->isEmpty() || !inteiro || categoria == 0);
+    const qlonglong categoria = ctl->edt_CategoriaEntrada->text().remove(u'.').toLongLong(&inteiro);
+    ctl->lbPreenchimento->setVisible(ctl->edt_Data->isEmpty() || !inteiro || categoria == 0);
 }
 
 void NucleoDePara::DefineDatas(const QDate& emissao)
 {
-    edt_DataEmi->setDate(emissao);
-    edt_Data->setDate(emissao);
+    ctl->edt_DataEmi->setDate(emissao);
+    ctl->edt_Data->setDate(emissao);
 }
 
 void NucleoDePara::DefineDataEntrada(const QDate& entrada)
 {
-    edt_Data->setDate(entrada);
+    ctl->edt_Data->setDate(entrada);
     edt_DataPropertiesEditValueChanged();
 }
 
 void NucleoDePara::DefineCategoria(const QString& categoria)
 {
-    edt_CategoriaEntrada->setText(categoria);
+    ctl->edt_CategoriaEntrada->setText(categoria);
     edt_CategoriaEntradaExit();
 }
 
@@ -535,7 +568,7 @@ void NucleoDePara::carregaEmitente()
     codigo_fornecedor = codFornec;
     UF = q[QStringLiteral("UF")].asString();
     NomeRemetente = q[QStringLiteral("NOME")].asString();
-    L_Remetente->setText(NomeRemetente);
+    ctl->L_Remetente->setText(NomeRemetente);
     NaturezaEstabelecimento = int(q[QStringLiteral("NATUREZA_ESTABELECIMENTO")].asInteger());
     NaturezaEstabelecimentoDescricao = descricaoDaTabela(NaturezasEstabelecimento, 5, NaturezaEstabelecimento);
     EnquadramentoCliente = int(q[QStringLiteral("ENQUADRAMENTO_CLIENTE")].asInteger());

@@ -34,6 +34,9 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
+class QHBoxLayout;
+
 namespace fiscal {
 class TXMLDocument;
 class TXMLNode;
@@ -359,41 +362,6 @@ public:
     platform::db::Query qryItensCompra;                    // the items of the listed purchase orders
     platform::db::DataSource DS_ItensCompra;
 
-    // ---- controls
-    platform::ui::Panel* Panel_Dados = nullptr;
-    platform::ui::Label* L_Documento = nullptr;
-    platform::ui::Label* L_Remetente = nullptr;
-    platform::ui::Label* L_Valor = nullptr;
-    platform::ui::Label* Label2 = nullptr;                 // "Ordem Compra"
-    platform::ui::SpeedButton* B_OrdemCompra = nullptr;
-    platform::ui::Memo* Memo_OrdemCompra = nullptr;
-    platform::ui::SpeedButton* B_LimpaOC = nullptr;
-    platform::ui::DateEdit* edt_Data = nullptr;
-    platform::ui::TNumEdit* edt_CategoriaEntrada = nullptr;
-    platform::ui::SpeedButton* b_Pesquisa = nullptr;
-    platform::ui::Label* lblCategoria = nullptr;
-    platform::ui::DateEdit* edt_DataEmi = nullptr;
-    platform::ui::Label* lbPreenchimento = nullptr;
-    platform::ui::SpeedButton* btnPreview = nullptr;
-    platform::ui::PageControl* pgcItens = nullptr;           // "Itens Nota" and "Itens Compra"
-    platform::ui::TabSheet* tabItensNota = nullptr;
-    platform::ui::TabSheet* tabItensCompra = nullptr;
-    platform::ui::Grid* grdItensCompra = nullptr;            // qryItensCompra
-    platform::ui::Grid* cxGrid1DBBandedTableView1 = nullptr;
-    platform::ui::SpeedButton* btnVisualizaRegrasImpostos = nullptr;
-    platform::ui::Panel* pnlVencimentos = nullptr;
-    platform::ui::GroupBox* grpTituloPagar = nullptr;
-    platform::ui::Grid* cxGridTitulos = nullptr;
-    platform::ui::Panel* pTituloPagar = nullptr;
-    platform::ui::SpeedButton* sbInserirTitulo = nullptr;
-    platform::ui::SpeedButton* sbExcluirTitulo = nullptr;
-    platform::ui::GroupBox* GBDistribuicao = nullptr;
-    platform::ui::Grid* cxGridDistribuicao = nullptr;
-    platform::ui::SpeedButton* BIncluirDistribuicao = nullptr;
-    platform::ui::SpeedButton* BExcluirDistribuicao = nullptr;
-    platform::ui::GroupBox* grpDocReferenciados = nullptr;
-    platform::ui::Grid* cxGridDocReferenciados = nullptr;
-    platform::ui::Panel* pnlGerandoNota = nullptr;
 
     // ---- Multi-CTe road (set by its creator; JanelaMapeamento holds MultiCte_CONTA & co.)
 
@@ -457,6 +425,12 @@ public:
     platform::db::Query Q_parametros_cte;   // the parameter of the item in hand (empty: none)
     // ==== end of the mapping pass block
 
+protected:
+    // The window's controls (xml_import/NucleoDeParaControles.h); other windows and the
+    // tests find a control by its name.
+    struct Controles;
+    std::unique_ptr<Controles> ctl;
+
 private:
     std::unique_ptr<platform::db::Query> m_qDivergencia;
     std::unique_ptr<platform::report::DatasetPipeline> m_ppDBPDivergencia;
@@ -466,6 +440,13 @@ private:
     std::map<QString, std::unique_ptr<platform::db::Query>> m_consultas;
     void criaTabelas();
     void criaControles();
+    // Its parts, from the top: the document's data, the items' tabs, and in the lower
+    // panel the titles, the cost distribution and the referenced documents.
+    void criaPainelDados(QWidget* c, QBoxLayout* raiz);
+    void criaAbasItens(QWidget* c, QBoxLayout* raiz);
+    void criaGradeTitulos(QHBoxLayout* inferior);
+    void criaGradeDistribuicao(QHBoxLayout* inferior);
+    void criaGradeReferenciados(QHBoxLayout* inferior);
     void montaGradeItens();
     void ligaEventos();
 };

@@ -2,6 +2,7 @@
 // second window): the hand-over of the new invoice, the refusal of a category changed after
 // the mapping, and the wording of a failed save.
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/NucleoDeParaControles.h"
 
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -31,7 +32,7 @@ void NucleoDePara::abreNotaGerada(double sequencial)
 
 QString NucleoDePara::categoriaMudadaAposMapeamento() const
 {
-    const double categoria = edt_CategoriaEntrada->Value();
+    const double categoria = ctl->edt_CategoriaEntrada->Value();
     if (old_Categoria == 0 || categoria == 0 || categoria == old_Categoria)
         return {};
     return QStringLiteral("Operação não realizada! Os itens foram mapeados com a Categoria de Entrada %1; a categoria %2 não "

@@ -62,6 +62,12 @@ QString textoNaoEncontrada()
 } // namespace
 
 struct TF_Dados_XML_Novo::Private {
+    ui::RadioGroup* RGPTIPO = nullptr;            // "NFe", "CTe"
+    ui::RadioGroup* RGTipoImportacao = nullptr;   // "Arquivo", "Pasta"
+    ui::Edit* edt_ChaveAcesso = nullptr;          // key, file or folder
+    ui::Edit* edtChaveAcesso = nullptr;           // folder road: the key to find
+    ui::Edit* edtCaminhoBackup = nullptr;         // folder road: the backup folder
+    ui::SpeedButton* B_Importa = nullptr;
     ui::Label* lblTipoDocumento = nullptr;
     ui::Label* lblTipoImportacao = nullptr;
     ui::Label* lblComando = nullptr;
@@ -89,58 +95,58 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner)
 {
     setCaption(QStringLiteral("Dados XML"));
     F_Dados_XML_Novo = this;
-    B_Importa = BotaoBarra(barra(), QStringLiteral("B_Importa"), QStringLiteral("&Importa"), QStringLiteral("Importar arquivo"));
+    d->B_Importa = BotaoBarra(barra(), QStringLiteral("B_Importa"), QStringLiteral("&Importa"), QStringLiteral("Importar arquivo"));
     d->Importar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Importar1"), QStringLiteral("Importa"), QKeySequence());
 
     QWidget* c = Cliente();
     auto* grade = new QGridLayout;
     d->lblTipoDocumento = new ui::Label(c, QStringLiteral("lblTipoDocumento"), QStringLiteral("Tipo Documento"));
-    RGPTIPO = new ui::RadioGroup(c, QStringLiteral("RGPTIPO"));
-    RGPTIPO->setItems({QStringLiteral("NFe"), QStringLiteral("CTe")});
-    RGPTIPO->setItemIndex(0);
+    d->RGPTIPO = new ui::RadioGroup(c, QStringLiteral("RGPTIPO"));
+    d->RGPTIPO->setItems({QStringLiteral("NFe"), QStringLiteral("CTe")});
+    d->RGPTIPO->setItemIndex(0);
     d->lblTipoImportacao = new ui::Label(c, QStringLiteral("lblTipoImportacao"), QStringLiteral("Tipo Importação"));
-    RGTipoImportacao = new ui::RadioGroup(c, QStringLiteral("RGTipoImportacao"));
-    RGTipoImportacao->setItems({QStringLiteral("Arquivo"), QStringLiteral("Pasta")});
-    RGTipoImportacao->setItemIndex(0);
-    RGTipoImportacao->setEnabled(false);
+    d->RGTipoImportacao = new ui::RadioGroup(c, QStringLiteral("RGTipoImportacao"));
+    d->RGTipoImportacao->setItems({QStringLiteral("Arquivo"), QStringLiteral("Pasta")});
+    d->RGTipoImportacao->setItemIndex(0);
+    d->RGTipoImportacao->setEnabled(false);
     d->lblComando = new ui::Label(c, QStringLiteral("lblComando"), QStringLiteral("Chave de Acesso"));
-    edt_ChaveAcesso = new ui::Edit(c, QStringLiteral("edt_ChaveAcesso"));
+    d->edt_ChaveAcesso = new ui::Edit(c, QStringLiteral("edt_ChaveAcesso"));
     d->b_arquivo = new ui::SpeedButton(c, QStringLiteral("b_arquivo"), QStringLiteral("..."));
     d->btnImportacaoPasta = new ui::SpeedButton(c, QStringLiteral("btnImportacaoPasta"), QStringLiteral("..."));
     d->lblChaveAcesso = new ui::Label(c, QStringLiteral("lblChaveAcesso"), QStringLiteral("Chave de Acesso"));
-    edtChaveAcesso = new ui::Edit(c, QStringLiteral("edtChaveAcesso"));
-    edtChaveAcesso->setMaxLength(44);
+    d->edtChaveAcesso = new ui::Edit(c, QStringLiteral("edtChaveAcesso"));
+    d->edtChaveAcesso->setMaxLength(44);
     d->lblCaminhoBackup = new ui::Label(c, QStringLiteral("lblCaminhoBackup"), QStringLiteral("Mover para"));
-    edtCaminhoBackup = new ui::Edit(c, QStringLiteral("edtCaminhoBackup"));
+    d->edtCaminhoBackup = new ui::Edit(c, QStringLiteral("edtCaminhoBackup"));
     d->btnCaminhoBackup = new ui::SpeedButton(c, QStringLiteral("btnCaminhoBackup"), QStringLiteral("..."));
     grade->addWidget(d->lblTipoDocumento, 0, 0);
-    grade->addWidget(RGPTIPO, 1, 0);
+    grade->addWidget(d->RGPTIPO, 1, 0);
     grade->addWidget(d->lblTipoImportacao, 0, 1);
-    grade->addWidget(RGTipoImportacao, 1, 1);
+    grade->addWidget(d->RGTipoImportacao, 1, 1);
     grade->addWidget(d->lblComando, 2, 0, 1, 2);
-    grade->addWidget(edt_ChaveAcesso, 3, 0, 1, 2);
+    grade->addWidget(d->edt_ChaveAcesso, 3, 0, 1, 2);
     grade->addWidget(d->b_arquivo, 3, 2);
     grade->addWidget(d->btnImportacaoPasta, 3, 3);
     grade->addWidget(d->lblChaveAcesso, 4, 0, 1, 2);
-    grade->addWidget(edtChaveAcesso, 5, 0, 1, 2);
+    grade->addWidget(d->edtChaveAcesso, 5, 0, 1, 2);
     grade->addWidget(d->lblCaminhoBackup, 6, 0, 1, 2);
-    grade->addWidget(edtCaminhoBackup, 7, 0, 1, 2);
+    grade->addWidget(d->edtCaminhoBackup, 7, 0, 1, 2);
     grade->addWidget(d->btnCaminhoBackup, 7, 2);
     if (auto* l = qobject_cast<QBoxLayout*>(c->layout()))
         l->addLayout(grade);
-    for (QWidget* w : std::initializer_list<QWidget*>{d->b_arquivo, d->btnImportacaoPasta, d->lblChaveAcesso, edtChaveAcesso,
-                                                      d->lblCaminhoBackup, edtCaminhoBackup, d->btnCaminhoBackup})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->b_arquivo, d->btnImportacaoPasta, d->lblChaveAcesso, d->edtChaveAcesso,
+                                                      d->lblCaminhoBackup, d->edtCaminhoBackup, d->btnCaminhoBackup})
         w->setVisible(false);
-    edt_ChaveAcesso->setMaxLength(44);   // the NF-e road: a key
+    d->edt_ChaveAcesso->setMaxLength(44);   // the NF-e road: a key
 
-    AoClicar(B_Importa, this, [this] { B_ImportaClick(); });
+    AoClicar(d->B_Importa, this, [this] { B_ImportaClick(); });
     AoClicar(d->Importar1, this, [this] { B_ImportaClick(); });
-    RGPTIPO->OnClick = [this] { ui::firewall([&] { escolheRoad(); }); };
-    RGTipoImportacao->OnClick = [this] { ui::firewall([&] { escolheRoad(); }); };
+    d->RGPTIPO->OnClick = [this] { ui::firewall([&] { escolheRoad(); }); };
+    d->RGTipoImportacao->OnClick = [this] { ui::firewall([&] { escolheRoad(); }); };
     AoClicar(d->b_arquivo, this, [this] {
         const QString f = ui::dialogs().openFile(QStringLiteral("Arquivo XML"), QString(), QStringLiteral("xml (*.xml)"));
-        if (!f.isEmpty() && RGTipoImportacao->itemIndex() == 0)
-            edt_ChaveAcesso->setText(comExtensao(f));
+        if (!f.isEmpty() && d->RGTipoImportacao->itemIndex() == 0)
+            d->edt_ChaveAcesso->setText(comExtensao(f));
     });
     const auto pasta = [this](ui::Edit* destino, const QString& campo) {
         const QString f = ui::dialogs().folder(QStringLiteral("Selecione uma pasta"), PreferenciaUsuario(ChavePreferencias, campo));
@@ -149,34 +155,34 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner)
         destino->setText(f);
         GravaPreferenciaUsuario(ChavePreferencias, campo, f);
     };
-    AoClicar(d->btnImportacaoPasta, this, [pasta, this] { pasta(edt_ChaveAcesso, QStringLiteral("caminho")); });
-    AoClicar(d->btnCaminhoBackup, this, [pasta, this] { pasta(edtCaminhoBackup, QStringLiteral("caminhoBackup")); });
+    AoClicar(d->btnImportacaoPasta, this, [pasta, this] { pasta(d->edt_ChaveAcesso, QStringLiteral("caminho")); });
+    AoClicar(d->btnCaminhoBackup, this, [pasta, this] { pasta(d->edtCaminhoBackup, QStringLiteral("caminhoBackup")); });
     // Leaving the edits on the CT-e road remembers the folders.
-    connect(edt_ChaveAcesso, &QLineEdit::editingFinished, this, [this] {
-        if (RGPTIPO->itemIndex() != 1 || edt_ChaveAcesso->text().isEmpty())
+    connect(d->edt_ChaveAcesso, &QLineEdit::editingFinished, this, [this] {
+        if (d->RGPTIPO->itemIndex() != 1 || d->edt_ChaveAcesso->text().isEmpty())
             return;
-        if (RGTipoImportacao->itemIndex() == 0)
-            edt_ChaveAcesso->setText(comExtensao(edt_ChaveAcesso->text()));
-        GravaPreferenciaUsuario(ChavePreferencias, QStringLiteral("caminho"), edt_ChaveAcesso->text());
+        if (d->RGTipoImportacao->itemIndex() == 0)
+            d->edt_ChaveAcesso->setText(comExtensao(d->edt_ChaveAcesso->text()));
+        GravaPreferenciaUsuario(ChavePreferencias, QStringLiteral("caminho"), d->edt_ChaveAcesso->text());
     });
-    connect(edtCaminhoBackup, &QLineEdit::editingFinished, this, [this] {
-        if (RGPTIPO->itemIndex() == 1 && !edtCaminhoBackup->text().isEmpty())
-            GravaPreferenciaUsuario(ChavePreferencias, QStringLiteral("caminhoBackup"), edtCaminhoBackup->text());
+    connect(d->edtCaminhoBackup, &QLineEdit::editingFinished, this, [this] {
+        if (d->RGPTIPO->itemIndex() == 1 && !d->edtCaminhoBackup->text().isEmpty())
+            GravaPreferenciaUsuario(ChavePreferencias, QStringLiteral("caminhoBackup"), d->edtCaminhoBackup->text());
     });
     OnKeyDown = [this](int& key, Qt::KeyboardModifiers m) { FormKeyDown(key, m); };
     const auto criado = OnCreate;
     OnCreate = [this, criado] {
         if (criado)
             criado();
-        edt_ChaveAcesso->clear();
-        edtChaveAcesso->clear();
-        edtCaminhoBackup->clear();
+        d->edt_ChaveAcesso->clear();
+        d->edtChaveAcesso->clear();
+        d->edtCaminhoBackup->clear();
     };
     const auto mostrado = OnShow;
     OnShow = [this, mostrado] {
         if (mostrado)
             mostrado();
-        ui::focusControl(edt_ChaveAcesso);
+        ui::focusControl(d->edt_ChaveAcesso);
         // Developer mode is the developer's own choice (Ctrl+Shift+M), never the default.
         d->vAtivaModoDesenvolvedor = false;
         setCaption(QStringLiteral("Dados XML"));
@@ -206,9 +212,9 @@ void TF_Dados_XML_Novo::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers)
         return;
     }
     if (key == Qt::Key_F3) {
-        if (focusWidget() == edtCaminhoBackup && d->btnCaminhoBackup->isVisibleTo(this))
+        if (focusWidget() == d->edtCaminhoBackup && d->btnCaminhoBackup->isVisibleTo(this))
             d->btnCaminhoBackup->click();
-        else if ((focusWidget() == edt_ChaveAcesso || focusWidget() == edtChaveAcesso) && d->b_arquivo->isVisibleTo(this))
+        else if ((focusWidget() == d->edt_ChaveAcesso || focusWidget() == d->edtChaveAcesso) && d->b_arquivo->isVisibleTo(this))
             d->b_arquivo->click();
     }
 }
@@ -224,11 +230,11 @@ void TF_Dados_XML_Novo::Prepara(const QVariant& CodigoEmpresa)
     // The manager's address takes the host's own scheme in any letter case (edoc).
     d->IdHTTP1.configura(d->parametros, edoc::Autenticacao::Basica);
     if (FNotaEntradaNovo) {
-        RGPTIPO->setItemIndex(1);
-        RGPTIPO->setEnabled(false);
+        d->RGPTIPO->setItemIndex(1);
+        d->RGPTIPO->setEnabled(false);
     } else {
-        RGPTIPO->setEnabled(true);
-        RGPTIPO->setItemIndex(0);
+        d->RGPTIPO->setEnabled(true);
+        d->RGPTIPO->setItemIndex(0);
     }
     escolheRoad();
 }
@@ -243,26 +249,26 @@ void TF_Dados_XML_Novo::limitaEntrada()
 {
     // Only a key is limited to its 44 characters; paths (a CT-e's, a developer's NF-e file)
     // are as long as they are.
-    edt_ChaveAcesso->setMaxLength(RGPTIPO->itemIndex() == 1 || d->vAtivaModoDesenvolvedor ? 32767 : 44);
+    d->edt_ChaveAcesso->setMaxLength(d->RGPTIPO->itemIndex() == 1 || d->vAtivaModoDesenvolvedor ? 32767 : 44);
 }
 
 void TF_Dados_XML_Novo::escolheRoad()
 {
-    const bool cte = RGPTIPO->itemIndex() == 1;
-    const bool pasta = cte && RGTipoImportacao->itemIndex() == 1;
+    const bool cte = d->RGPTIPO->itemIndex() == 1;
+    const bool pasta = cte && d->RGTipoImportacao->itemIndex() == 1;
     d->lblComando->setText(!cte ? QStringLiteral("Chave de Acesso") : pasta ? QStringLiteral("Caminho") : QStringLiteral("Arquivo XML"));
     d->b_arquivo->setVisible(cte && !pasta);
-    for (QWidget* w : std::initializer_list<QWidget*>{d->lblChaveAcesso, edtChaveAcesso, d->lblCaminhoBackup, edtCaminhoBackup,
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lblChaveAcesso, d->edtChaveAcesso, d->lblCaminhoBackup, d->edtCaminhoBackup,
                                                       d->btnCaminhoBackup, d->btnImportacaoPasta})
         w->setVisible(pasta);
-    RGTipoImportacao->setEnabled(cte);
+    d->RGTipoImportacao->setEnabled(cte);
     limitaEntrada();
-    edtChaveAcesso->clear();
+    d->edtChaveAcesso->clear();
     if (pasta) {
-        edt_ChaveAcesso->setText(PreferenciaUsuario(ChavePreferencias, QStringLiteral("caminho")));
-        edtCaminhoBackup->setText(PreferenciaUsuario(ChavePreferencias, QStringLiteral("caminhoBackup")));
+        d->edt_ChaveAcesso->setText(PreferenciaUsuario(ChavePreferencias, QStringLiteral("caminho")));
+        d->edtCaminhoBackup->setText(PreferenciaUsuario(ChavePreferencias, QStringLiteral("caminhoBackup")));
     } else {
-        edt_ChaveAcesso->clear();
+        d->edt_ChaveAcesso->clear();
     }
 }
 
@@ -327,77 +333,12 @@ auto passo(const QString& titulo, F&& f) -> decltype(f())
     }
 }
 
-} // namespace
-
-void TF_Dados_XML_Novo::B_ImportaClick()
+// The mapping window a document's layout version goes to (NF-e 2.00, 3.10 and 4.00; CT-e
+// 1.04, 3.00 and 4.00, any other the second); a version no window reads stops the import.
+TF_Dados_XML_Novo::Geracao geracaoDoDocumento(bool cte, const QString& versao, QWidget* foco)
 {
-    const bool cte = RGPTIPO->itemIndex() == 1;
-    const bool pasta = cte && RGTipoImportacao->itemIndex() == 1;
-    const QString entrada = edt_ChaveAcesso->text().trimmed();
-    if (entrada.isEmpty())
-        para(!cte    ? QStringLiteral("É necessário informar uma chave de acesso! Por favor Verifique!")
-             : pasta ? QStringLiteral("É necessário informar o caminho! Por favor Verifique!")
-                     : QStringLiteral("É necessário informar um arquivo XML CTe válido! Por favor Verifique!"),
-             edt_ChaveAcesso);
-    const QString especie = cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
-    d->importacaoPasta = false;
-    QString texto, chave;
-    if (pasta) {
-        const QString backup = edtCaminhoBackup->text().trimmed();
-        if (backup.isEmpty())
-            para(QStringLiteral("É necessário informar o caminho de backup dos arquivos! Por favor Verifique!"), edtCaminhoBackup);
-        if (edtChaveAcesso->text().trimmed().isEmpty())
-            para(QStringLiteral("É necessário informar a chave a ser localizada! Por favor Verifique!"), edtChaveAcesso);
-        chave = edtChaveAcesso->text();
-        if (!chaveDeAcesso(chave))
-            para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), edtChaveAcesso);
-        const QDir origem(entrada);
-        QStringList achados;
-        for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
-            if (f.fileName().contains(chave))
-                achados << f.fileName();
-        if (achados.isEmpty())
-            para(QStringLiteral("Arquivo xml não encontrado!"));
-        // One file per key: which of several to take is the user's to say.
-        if (achados.size() > 1)
-            para(QStringLiteral("Mais de um arquivo contém a chave ") + chave + QStringLiteral(" em ") + entrada
-                     + QStringLiteral(":\r\n") + achados.join(QStringLiteral("\r\n"))
-                     + QStringLiteral("\r\nDeixe na pasta apenas o arquivo a importar."),
-                 edtChaveAcesso);
-        if (!QDir().mkpath(backup))
-            para(QStringLiteral("Não foi possível criar a pasta de backup ") + backup + QStringLiteral("."), edtCaminhoBackup,
-                 ui::MsgKind::Error);
-        texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { return leArquivo(origem.filePath(achados.first())); });
-        d->CaminhoChaveAcesso = origem.absolutePath();
-        d->CaminhoChaveAcessoBackup = QDir(backup).absolutePath();
-        d->arquivoEncontrado = achados.first();
-    } else if (cte) {
-        const QString caminho = comExtensao(entrada);
-        edt_ChaveAcesso->setText(caminho);
-        if (!QFileInfo(caminho).isFile())
-            para(QStringLiteral("Arquivo Inexistente !"), edt_ChaveAcesso, ui::MsgKind::Error);
-        texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { return leArquivo(caminho); });
-    } else {
-        texto = passo(QStringLiteral("Erro ao importar XML"), [&]() -> QString {
-            if (d->vAtivaModoDesenvolvedor)
-                return leArquivo(comExtensao(entrada));
-            // The key goes into the address only as the 44 digits it is.
-            if (!chaveDeAcesso(entrada))
-                para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), edt_ChaveAcesso);
-            const QString resposta = d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + entrada
-                                                    + QStringLiteral("&encode=true&grupo=")
-                                                    + QString::fromLatin1(edoc::CodificaValor(d->parametros.grupo))
-                                                    + QStringLiteral("&cnpj=") + d->parametros.cnpj);
-            validaException(resposta);
-            return QString(resposta).remove(u'|');
-        });
-        chave = entrada;
-    }
-
-    if (!TextoEhXML(texto))
-        para(QStringLiteral("O documento não é um arquivo XML!"), edt_ChaveAcesso, ui::MsgKind::Error);
-    const QString versao = retornaVersao(texto, especie);
-    enum class Geracao { V1, V2, V3 } geracao = Geracao::V3;
+    using Geracao = TF_Dados_XML_Novo::Geracao;
+    Geracao geracao = Geracao::V3;
     if (!cte) {
         if (versao == QStringLiteral("2.00"))
             geracao = Geracao::V1;
@@ -406,15 +347,122 @@ void TF_Dados_XML_Novo::B_ImportaClick()
         else if (versao != QStringLiteral("4.00"))
             para(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"));
     } else if (versao.isEmpty()) {
-        para(QStringLiteral("O documento não é um CT-e processado (cteProc)."), edt_ChaveAcesso, ui::MsgKind::Error);
+        para(QStringLiteral("O documento não é um CT-e processado (cteProc)."), foco, ui::MsgKind::Error);
     } else if (versao == QStringLiteral("1.04")) {
         geracao = Geracao::V1;
     } else if (versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00")) {
         geracao = Geracao::V2;
     }
+    return geracao;
+}
 
-    // The mapping window of the version, holding the document.
+} // namespace
+
+void TF_Dados_XML_Novo::B_ImportaClick()
+{
+    const bool cte = d->RGPTIPO->itemIndex() == 1;
+    const bool pasta = cte && d->RGTipoImportacao->itemIndex() == 1;
+    const QString entrada = d->edt_ChaveAcesso->text().trimmed();
+    if (entrada.isEmpty())
+        para(!cte    ? QStringLiteral("É necessário informar uma chave de acesso! Por favor Verifique!")
+             : pasta ? QStringLiteral("É necessário informar o caminho! Por favor Verifique!")
+                     : QStringLiteral("É necessário informar um arquivo XML CTe válido! Por favor Verifique!"),
+             d->edt_ChaveAcesso);
+    const QString especie = cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
+    d->importacaoPasta = false;
+    QString texto, chave;
+    if (pasta) {
+        texto = leDocumentoDaPasta(entrada, chave);
+    } else if (cte) {
+        const QString caminho = comExtensao(entrada);
+        d->edt_ChaveAcesso->setText(caminho);
+        if (!QFileInfo(caminho).isFile())
+            para(QStringLiteral("Arquivo Inexistente !"), d->edt_ChaveAcesso, ui::MsgKind::Error);
+        texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { return leArquivo(caminho); });
+    } else {
+        texto = leDocumentoDoServidor(entrada);
+        chave = entrada;
+    }
+
+    if (!TextoEhXML(texto))
+        para(QStringLiteral("O documento não é um arquivo XML!"), d->edt_ChaveAcesso, ui::MsgKind::Error);
+    const Geracao geracao = geracaoDoDocumento(cte, retornaVersao(texto, especie), d->edt_ChaveAcesso);
+
     d->janela.reset();
+    std::unique_ptr<NucleoDePara> janela = criaJanelaMapeamento(geracao, cte, pasta, chave, especie, texto);
+    d->FCNPJDestinatario = janela->CNPJDestinatario;
+    confereDocumentoNovo(*janela, cte);
+    d->importacaoPasta = pasta;
+    if (AoPrepararJanela)
+        AoPrepararJanela(*janela);
+    d->janela = std::move(janela);
+    struct Libera {
+        std::unique_ptr<NucleoDePara>& j;
+        ~Libera() { j.reset(); }
+    } libera{d->janela};
+    d->janela->MostraModal();
+    ui::focusControl(d->edt_ChaveAcesso);
+}
+
+// The folder road: the one file of the folder whose name holds the key, the backup folder
+// made; the file's text.
+QString TF_Dados_XML_Novo::leDocumentoDaPasta(const QString& entrada, QString& chave)
+{
+    const QString backup = d->edtCaminhoBackup->text().trimmed();
+    if (backup.isEmpty())
+        para(QStringLiteral("É necessário informar o caminho de backup dos arquivos! Por favor Verifique!"), d->edtCaminhoBackup);
+    if (d->edtChaveAcesso->text().trimmed().isEmpty())
+        para(QStringLiteral("É necessário informar a chave a ser localizada! Por favor Verifique!"), d->edtChaveAcesso);
+    chave = d->edtChaveAcesso->text();
+    if (!chaveDeAcesso(chave))
+        para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edtChaveAcesso);
+    const QDir origem(entrada);
+    QStringList achados;
+    for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        if (f.fileName().contains(chave))
+            achados << f.fileName();
+    if (achados.isEmpty())
+        para(QStringLiteral("Arquivo xml não encontrado!"));
+    // One file per key: which of several to take is the user's to say.
+    if (achados.size() > 1)
+        para(QStringLiteral("Mais de um arquivo contém a chave ") + chave + QStringLiteral(" em ") + entrada
+                 + QStringLiteral(":\r\n") + achados.join(QStringLiteral("\r\n"))
+                 + QStringLiteral("\r\nDeixe na pasta apenas o arquivo a importar."),
+             d->edtChaveAcesso);
+    if (!QDir().mkpath(backup))
+        para(QStringLiteral("Não foi possível criar a pasta de backup ") + backup + QStringLiteral("."), d->edtCaminhoBackup,
+             ui::MsgKind::Error);
+    const QString texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "),
+                                [&] { return leArquivo(origem.filePath(achados.first())); });
+    d->CaminhoChaveAcesso = origem.absolutePath();
+    d->CaminhoChaveAcessoBackup = QDir(backup).absolutePath();
+    d->arquivoEncontrado = achados.first();
+    return texto;
+}
+
+// The NF-e road: the document of the key from the manager server (a local file in
+// developer mode).
+QString TF_Dados_XML_Novo::leDocumentoDoServidor(const QString& entrada)
+{
+    return passo(QStringLiteral("Erro ao importar XML"), [&]() -> QString {
+        if (d->vAtivaModoDesenvolvedor)
+            return leArquivo(comExtensao(entrada));
+        // The key goes into the address only as the 44 digits it is.
+        if (!chaveDeAcesso(entrada))
+            para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edt_ChaveAcesso);
+        const QString resposta = d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + entrada
+                                                + QStringLiteral("&encode=true&grupo=")
+                                                + QString::fromLatin1(edoc::CodificaValor(d->parametros.grupo))
+                                                + QStringLiteral("&cnpj=") + d->parametros.cnpj);
+        validaException(resposta);
+        return QString(resposta).remove(u'|');
+    });
+}
+
+// The mapping window of the version, holding the document.
+std::unique_ptr<NucleoDePara> TF_Dados_XML_Novo::criaJanelaMapeamento(Geracao geracao, bool cte, bool pasta, const QString& chave,
+                                                                       const QString& especie, const QString& texto)
+{
     std::unique_ptr<NucleoDePara> janela;
     passo(cte ? QStringLiteral("Erro ao Recuperar XML do Cte! ") : QStringLiteral("Erro ao importar XML"), [&] {
         if (geracao == Geracao::V1) {
@@ -439,11 +487,15 @@ void TF_Dados_XML_Novo::B_ImportaClick()
         janela->CarregaXML(texto.toUtf8());
         janela->ExecutaWS(especie);
     });
-    d->FCNPJDestinatario = janela->CNPJDestinatario;
-    const double empresa = d->codEmpresa.toDouble();
+    return janela;
+}
 
-    // An invoice of the document's own key, whatever road brought it.
-    const QString chaveDocumento = SomenteNumeros(janela->ChaveDoDocumento());
+// An invoice of the document's own key, whatever road brought it; an NF-e's recipient
+// in production and its supplier.
+void TF_Dados_XML_Novo::confereDocumentoNovo(NucleoDePara& janela, bool cte)
+{
+    const double empresa = d->codEmpresa.toDouble();
+    const QString chaveDocumento = SomenteNumeros(janela.ChaveDoDocumento());
     {
         db::Query q(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
                                    " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));
@@ -454,7 +506,7 @@ void TF_Dados_XML_Novo::B_ImportaClick()
             para(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema") + CR + CR
                      + QStringLiteral("Documento: ") + q.field(0).asString() + CR + QStringLiteral("Data de Entrada: ")
                      + q.field(1).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
-                 edt_ChaveAcesso, ui::MsgKind::Error);
+                 d->edt_ChaveAcesso, ui::MsgKind::Error);
     }
     if (!cte) {
         // In production the document must be addressed to the company (both CNPJs by their digits).
@@ -463,28 +515,18 @@ void TF_Dados_XML_Novo::B_ImportaClick()
             q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
             q.open();
             if (SomenteNumeros(d->FCNPJDestinatario) != SomenteNumeros(q.isEmpty() ? QString() : q.field(0).asString()))
-                para(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."), edt_ChaveAcesso,
+                para(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."), d->edt_ChaveAcesso,
                      ui::MsgKind::Error, QStringLiteral("Erro"));
         }
         db::Query f(QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, E.UF FROM KORVA_MAT.FORNECEDOR F"
                                    " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CGC"
                                    " ORDER BY F.CODIGO_FORNECEDOR"));
-        f.paramByName(QStringLiteral("CGC")).setAsString(janela->CNPJEmitente());
+        f.paramByName(QStringLiteral("CGC")).setAsString(janela.CNPJEmitente());
         f.open();
         if (f.isEmpty())
-            para(QStringLiteral("Fornecedor não cadastrado"), edt_ChaveAcesso, ui::MsgKind::Information, QStringLiteral("Importação XML"));
-        janela->codigo_fornecedor = f.field(0).asFloat();
+            para(QStringLiteral("Fornecedor não cadastrado"), d->edt_ChaveAcesso, ui::MsgKind::Information, QStringLiteral("Importação XML"));
+        janela.codigo_fornecedor = f.field(0).asFloat();
     }
-    d->importacaoPasta = pasta;
-    if (AoPrepararJanela)
-        AoPrepararJanela(*janela);
-    d->janela = std::move(janela);
-    struct Libera {
-        std::unique_ptr<NucleoDePara>& j;
-        ~Libera() { j.reset(); }
-    } libera{d->janela};
-    d->janela->MostraModal();
-    ui::focusControl(edt_ChaveAcesso);
 }
 
 void TF_Dados_XML_Novo::moverXML()

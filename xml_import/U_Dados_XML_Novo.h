@@ -60,15 +60,17 @@ public:
     // Called with the mapping window once it is prepared and checked, before it is shown.
     std::function<void(NucleoDePara&)> AoPrepararJanela;
 
-    // Controls the roads read.
-    platform::ui::RadioGroup* RGPTIPO = nullptr;            // "NFe", "CTe"
-    platform::ui::RadioGroup* RGTipoImportacao = nullptr;   // "Arquivo", "Pasta"
-    platform::ui::Edit* edt_ChaveAcesso = nullptr;          // key, file or folder
-    platform::ui::Edit* edtChaveAcesso = nullptr;           // folder road: the key to find
-    platform::ui::Edit* edtCaminhoBackup = nullptr;         // folder road: the backup folder
-    platform::ui::SpeedButton* B_Importa = nullptr;
+    // The mapping window of a layout version: the first, second or third.
+    enum class Geracao { V1, V2, V3 };
 
 private:
+    // The import's steps: the document of the folder road and of the NF-e road, its
+    // mapping window, the checks of a new invoice.
+    QString leDocumentoDaPasta(const QString& entrada, QString& chave);
+    QString leDocumentoDoServidor(const QString& entrada);
+    std::unique_ptr<NucleoDePara> criaJanelaMapeamento(Geracao geracao, bool cte, bool pasta, const QString& chave,
+                                                       const QString& especie, const QString& texto);
+    void confereDocumentoNovo(NucleoDePara& janela, bool cte);
     void escolheRoad();   // the controls of the road the two radio groups choose
     void limitaEntrada();
     struct Private;

@@ -1,4 +1,5 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV1Interno.h"
 #include "xml_import/DeParaV3Comum.h"
 
@@ -48,9 +49,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",
                                "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
                                "VALOR_ICMS_ST_RETIDO"})
-        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
+        if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
             c->visible = false;
-    cxGrid1DBBandedTableView1->columnsChanged();
+    ctl->cxGrid1DBBandedTableView1->columnsChanged();
     finishCreate();
 }
 
@@ -185,14 +186,14 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::notaDeServico() const
 void TF_Nota_Entrada_DE_PARA_Produtos::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
     vImpostoEntradaAutomatico = false;
-    btnVisualizaRegrasImpostos->setVisible(false);
+    ctl->btnVisualizaRegrasImpostos->setVisible(false);
     HabilitaDesabilitaColunasImpostoAuto();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
 {
     ContadorTitulos = 1;
-    edt_CategoriaEntrada->clear();
+    ctl->edt_CategoriaEntrada->clear();
     old_Categoria = 0;
     EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
@@ -200,9 +201,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
     if (cte != (d->cte != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
-    pgcItens->setMinimumHeight(cte ? 135 : 347);
-    pTituloPagar->setVisible(cte);
-    pgcItens->setActivePage(tabItensNota);
+    ctl->pgcItens->setMinimumHeight(cte ? 135 : 347);
+    ctl->pTituloPagar->setVisible(cte);
+    ctl->pgcItens->setActivePage(ctl->tabItensNota);
 
     q_CategoriaEntrada.close();
     for (db::MemTable* t : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMemoryOrdemCompra}) {
@@ -268,10 +269,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         PlacaTransporte = textoV1(transp->Get_veicTransp()->Get_placa());
         UFTransportadora = textoV1(transp->Get_transporta()->Get_UF());
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{Label2, Memo_OrdemCompra, B_OrdemCompra, btnPreview, B_LimpaOC})
+    for (QWidget* w : std::initializer_list<QWidget*>{ctl->Label2, ctl->Memo_OrdemCompra, ctl->B_OrdemCompra, ctl->btnPreview, ctl->B_LimpaOC})
         w->setVisible(!cte);
-    tabItensCompra->setTabVisible(!cte);
-    grpDocReferenciados->setVisible(cte);
+    ctl->tabItensCompra->setTabVisible(!cte);
+    ctl->grpDocReferenciados->setVisible(cte);
     nNF = NumeroNota;
 
     try {
@@ -283,20 +284,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         db::abort();
     }
     if (DataEmissao != QStringLiteral("//")) {
-        edt_DataEmi->setDate(dataValida(DataEmissao, cte ? "ide / dhEmi" : "ide / dEmi"));
-        edt_DataEmi->setEnabled(false);
+        ctl->edt_DataEmi->setDate(dataValida(DataEmissao, cte ? "ide / dhEmi" : "ide / dEmi"));
+        ctl->edt_DataEmi->setEnabled(false);
     } else {
-        edt_DataEmi->setEnabled(true);
+        ctl->edt_DataEmi->setEnabled(true);
     }
-    L_Documento->setText(NumeroNota);
-    L_Valor->setText(ValorTotal);
+    ctl->L_Documento->setText(NumeroNota);
+    ctl->L_Valor->setText(ValorTotal);
 
     for (db::MemTable* t : {&RxMTitulos, &RxMemoryDocRelacionados}) {
         t->close();
         t->open();
     }
-    sbInserirTitulo->setEnabled(true);
-    sbExcluirTitulo->setEnabled(true);
+    ctl->sbInserirTitulo->setEnabled(true);
+    ctl->sbExcluirTitulo->setEnabled(true);
     if (cte) {
         // The CT-e's bills, or the carrier's plan, by the same rule the category's exit uses.
         geraTitulosAutomaticos();
@@ -314,8 +315,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     Confere = true;
     AtualizaDicaPreenchimento();
     HabilitaDesabilitaColunasImpostoAuto();
-    if (ui::canFocus(edt_DataEmi))
-        ui::focusControl(edt_DataEmi);
-    else if (ui::canFocus(edt_Data))
-        ui::focusControl(edt_Data);
+    if (ui::canFocus(ctl->edt_DataEmi))
+        ui::focusControl(ctl->edt_DataEmi);
+    else if (ui::canFocus(ctl->edt_Data))
+        ui::focusControl(ctl->edt_Data);
 }

@@ -1,4 +1,5 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/LeituraNFe.h"
 
@@ -51,9 +52,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     // No remittance, box or retained-ST columns in this window.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                                "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})
-        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
+        if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
             c->visible = false;
-    cxGrid1DBBandedTableView1->columnsChanged();
+    ctl->cxGrid1DBBandedTableView1->columnsChanged();
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() = default;
@@ -136,16 +137,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
         recusa(e.message(), QStringLiteral("Importação XML"));
     }
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
-    cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 135 : 262);
+    ctl->cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 135 : 262);
     // The purchase orders' items are the third window's tab.
-    tabItensCompra->setTabVisible(false);
-    pgcItens->setActivePage(tabItensNota);
+    ctl->tabItensCompra->setTabVisible(false);
+    ctl->pgcItens->setActivePage(ctl->tabItensNota);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDatasCategoria()
 {
     if (const QString mudada = categoriaMudadaAposMapeamento(); !mudada.isEmpty()) {
-        ui::focusControl(edt_CategoriaEntrada);
+        ui::focusControl(ctl->edt_CategoriaEntrada);
         throw db::Error(nNF + QStringLiteral(" - ") + mudada);
     }
     NucleoDePara::verificaDatasCategoria();
@@ -209,11 +210,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick()
         struct Painel {
             ui::Panel* p;
             ~Painel() { p->setVisible(false); }
-        } painel{pnlGerandoNota};
+        } painel{ctl->pnlGerandoNota};
         if (!Unseen()) {
-            pnlGerandoNota->move(400, 264);
-            pnlGerandoNota->setVisible(true);
-            pnlGerandoNota->repaint();
+            ctl->pnlGerandoNota->move(400, 264);
+            ctl->pnlGerandoNota->setVisible(true);
+            ctl->pnlGerandoNota->repaint();
         }
         abreNotaGerada(r.sequencial);
     } catch (const db::Abort&) {

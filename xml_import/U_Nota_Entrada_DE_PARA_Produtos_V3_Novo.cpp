@@ -1,4 +1,5 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/LeituraNFe.h"
 
@@ -90,7 +91,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         Q_FormatoST.post();
     }
     ContadorTitulos = 1;
-    edt_CategoriaEntrada->clear();
+    ctl->edt_CategoriaEntrada->clear();
 
     // The kind of document.
     EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
@@ -99,8 +100,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
     if (cte != (DocXMLCTe != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
-    cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 210 : 262);
-    pTituloPagar->setVisible(cte);
+    ctl->cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 210 : 262);
+    ctl->pTituloPagar->setVisible(cte);
 
     // Tables emptied, the company's material parameters read.
     q_CategoriaEntrada.close();
@@ -137,9 +138,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         // Header, totals and transport of the NF-e.
         leCabecalhoNFe();
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{Label2, Memo_OrdemCompra, B_OrdemCompra, btnPreview, B_LimpaOC})
+    for (QWidget* w : std::initializer_list<QWidget*>{ctl->Label2, ctl->Memo_OrdemCompra, ctl->B_OrdemCompra, ctl->btnPreview, ctl->B_LimpaOC})
         w->setVisible(!cte);
-    grpDocReferenciados->setVisible(cte);
+    ctl->grpDocReferenciados->setVisible(cte);
     // The document number leads the window's messages.
     nNF = NumeroNota;
 
@@ -148,15 +149,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 
     // Issue date: taken from the document when it has one.
     if (DataEmissao != QStringLiteral("//")) {
-        edt_DataEmi->setDate(dataValida(DataEmissao, "dhEmi"));
-        edt_DataEmi->setEnabled(false);
+        ctl->edt_DataEmi->setDate(dataValida(DataEmissao, "dhEmi"));
+        ctl->edt_DataEmi->setEnabled(false);
     } else {
-        edt_DataEmi->setEnabled(true);
+        ctl->edt_DataEmi->setEnabled(true);
     }
 
     // Number and value shown.
-    L_Documento->setText(NumeroNota);
-    L_Valor->setText(ValorTotal);
+    ctl->L_Documento->setText(NumeroNota);
+    ctl->L_Valor->setText(ValorTotal);
 
     // Transport (an NF-e's was read with its header).
     if (cte) {
@@ -170,8 +171,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         t->close();
         t->open();
     }
-    sbInserirTitulo->setEnabled(true);
-    sbExcluirTitulo->setEnabled(true);
+    ctl->sbInserirTitulo->setEnabled(true);
+    ctl->sbExcluirTitulo->setEnabled(true);
     if (cte) {
         // The carrier's instalments or the CT-e's bills, for the category still unset.
         m_carregando = true;

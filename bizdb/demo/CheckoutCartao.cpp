@@ -37,7 +37,7 @@ void checkoutCartao(platform::db::Connection& c)
 
     c.execute(QStringLiteral("INSERT INTO korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo,"
                              " prec_acresc_pre_autorizado, tipo_integracao_api, id_integracao_api, id_auto_texto_integracao)"
-                             " VALUES (13, 'CARTAO DE CREDITO', 'CC', 10, 1, :1, 4)"),
+                             " VALUES (13, 'CARTAO DE CREDITO', 'CT', 10, 1, :1, 4)"),
               {api});
     const char* const rows[] = {
         "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES"

@@ -367,7 +367,9 @@ CREATE TABLE korva_ven.romaneio (
   usuario_envio_monitoramento VARCHAR2(30),
   protocolo_envio_moni        NUMBER(10),
   data_cancelamento_moni      DATE,
-  usuario_cancelamento_moni   VARCHAR2(30)
+  usuario_cancelamento_moni   VARCHAR2(30),
+  -- 1 once the load list has shipped (its boxes left the plant)
+  expedido                    NUMBER(1) DEFAULT 0
 );
 
 -- Sales orders.

@@ -138,83 +138,100 @@ QString oracleNumberText(double v, QChar decimal)
     return s;
 }
 
-QString formatOracleNumber(double v, const QString& maskIn, const SessionState& s)
+NumberMask parseNumberMask(const QString& maskIn)
 {
+    NumberMask nm;
     QString mask = maskIn.toUpper();
-    bool fm = false;
     if (mask.startsWith(QLatin1String("FM"))) {
-        fm = true;
+        nm.fm = true;
         mask = mask.mid(2);
     }
-    bool signLeading = false, signTrailing = false, dollar = false;
     if (mask.startsWith(u'S')) {
-        signLeading = true;
+        nm.signLeading = true;
         mask = mask.mid(1);
     }
     if (mask.endsWith(QLatin1String("MI"))) {
-        signTrailing = true;
+        nm.signTrailing = true;
         mask.chop(2);
     }
     if (mask.contains(u'$')) {
-        dollar = true;
+        nm.dollar = true;
         mask.remove(u'$');
     }
     // L: the local currency symbol, which the session's Brazilian settings fix as "R$".
-    bool localCurrency = false;
     if (mask.contains(u'L')) {
-        localCurrency = true;
+        nm.localCurrency = true;
         mask.remove(u'L');
     }
-    int point = -1;
     for (int i = 0; i < mask.size(); ++i)
         if (mask[i] == u'D' || mask[i] == u'.') {
-            point = i;
+            nm.point = i;
             break;
         }
-    const QString intMask = point < 0 ? mask : mask.left(point);
-    const QString fracMask = point < 0 ? QString() : mask.mid(point + 1);
-    int fracDigits = 0, intDigits = 0;
-    for (QChar c : fracMask)
-        if (c == u'9' || c == u'0') ++fracDigits;
-    for (QChar c : intMask)
-        if (c == u'9' || c == u'0') ++intDigits;
+    nm.intMask = nm.point < 0 ? mask : mask.left(nm.point);
+    nm.fracMask = nm.point < 0 ? QString() : mask.mid(nm.point + 1);
+    nm.pointChar = nm.point < 0 ? QChar() : mask[nm.point];
+    nm.size = int(mask.size());
+    for (QChar c : nm.fracMask)
+        if (c == u'9' || c == u'0') ++nm.fracDigits;
+    for (QChar c : nm.intMask)
+        if (c == u'9' || c == u'0') ++nm.intDigits;
+    nm.firstZero = int(nm.intMask.indexOf(u'0'));
+    return nm;
+}
+
+QString formatOracleNumber(double v, const QString& maskIn, const SessionState& s)
+{
+    return formatOracleNumber(v, parseNumberMask(maskIn), s);
+}
+
+QString formatOracleNumber(double v, const NumberMask& nm, const SessionState& s)
+{
+    const bool fm = nm.fm, signLeading = nm.signLeading, signTrailing = nm.signTrailing, dollar = nm.dollar,
+               localCurrency = nm.localCurrency;
+    const int point = nm.point, fracDigits = nm.fracDigits, intDigits = nm.intDigits;
+    const QString& intMask = nm.intMask;
+    const QString& fracMask = nm.fracMask;
 
     const double r = roundHalfAway(v, fracDigits);
     const bool negative = r < 0;
-    QString digits = QString::number(std::fabs(r), 'f', fracDigits);
-    QString ip = fracDigits ? digits.section(u'.', 0, 0) : digits;
-    const QString fp = fracDigits ? digits.section(u'.', 1, 1) : QString();
-    if (ip == QLatin1String("0")) ip.clear();
-    if (ip.size() > intDigits) return QString(mask.size() + 1 + (dollar ? 1 : 0) + (localCurrency ? 2 : 0), u'#');
+    const QString digits = QString::number(std::fabs(r), 'f', fracDigits);
+    const qsizetype dot = fracDigits ? digits.indexOf(u'.') : -1;
+    QStringView ip = dot < 0 ? QStringView(digits) : QStringView(digits).left(dot);
+    const QStringView fp = dot < 0 ? QStringView() : QStringView(digits).mid(dot + 1);
+    if (ip == u"0") ip = QStringView();
+    if (ip.size() > intDigits) return QString(nm.size + 1 + (dollar ? 1 : 0) + (localCurrency ? 2 : 0), u'#');
 
-    // Integer part, right to left.
-    const int firstZero = int(intMask.indexOf(u'0'));
+    // Integer part, right to left into the end of the text (one character per mask place).
+    const int firstZero = nm.firstZero;
+    const int n = int(intMask.size());
     QString out;
+    out.reserve(n + fracMask.size() + 4);
+    out.resize(n, u' ');
+    QChar* o = out.data();
     int di = int(ip.size()) - 1;
     bool anyDigit = false;
-    for (int i = int(intMask.size()) - 1; i >= 0; --i) {
+    for (int i = n - 1; i >= 0; --i) {
         const QChar m = intMask[i];
         if (m == u'9' || m == u'0') {
             if (di >= 0) {
-                out.prepend(ip[di--]);
+                o[i] = ip[di--];
                 anyDigit = true;
             } else if (firstZero >= 0 && i >= firstZero) {
-                out.prepend(u'0');
+                o[i] = u'0';
                 anyDigit = true;
-            } else {
-                out.prepend(u' ');
             }
         } else if (m == u'G' || m == u',') {
             const bool moreLeft = di >= 0 || (firstZero >= 0 && i > firstZero);
-            out.prepend(moreLeft ? (m == u'G' ? s.groupSeparator : u',') : u' ');
+            if (moreLeft) o[i] = m == u'G' ? s.groupSeparator : u',';
         } else {
-            out.prepend(m);
+            o[i] = m;
         }
     }
     // Zero with no digit shown: Oracle prints one 0 in the last position.
     if (!anyDigit && fracDigits == 0 && !out.isEmpty()) out[out.size() - 1] = u'0';
     if (point >= 0) {
-        out += mask[point] == u'D' ? s.decimalSeparator : u'.';
+        out += nm.pointChar == u'D' ? s.decimalSeparator : u'.';
         int fi = 0;
         for (QChar m : fracMask) {
             if (m == u'9' || m == u'0') out += fp[fi++];

@@ -30,6 +30,17 @@ constexpr int kMaxText = 4000;
 QString oracleNumberText(double v, QChar decimal);
 // TO_CHAR(n, mask) with 9 0 G D , . FM S MI $; '#' filled when the number does not fit.
 QString formatOracleNumber(double v, const QString& mask, const SessionState& s);
+// A number mask read once (its modifiers and digit places), for many numbers under it.
+struct NumberMask {
+    bool fm = false, signLeading = false, signTrailing = false, dollar = false, localCurrency = false;
+    int point = -1;        // position of D or '.', -1 without
+    QChar pointChar;
+    QString intMask, fracMask;
+    int size = 0;          // the mask without its modifiers
+    int fracDigits = 0, intDigits = 0, firstZero = -1;
+};
+NumberMask parseNumberMask(const QString& mask);
+QString formatOracleNumber(double v, const NumberMask& mask, const SessionState& s);
 // TO_NUMBER(text) with the session's decimal separator (a '.' is also taken when the text
 // holds no separator of the session's); ok false when it is not a number.
 double parseOracleNumber(const QString& text, const SessionState& s, bool* ok, const QString& mask = {});

@@ -42,6 +42,38 @@ QString oracleToChar(double number, const QString& mask, const SessionState& ses
     return formatOracleNumber(decimalValue(number), mask, session);
 }
 
+struct OracleNumberMask::Parts {
+    QString mask;
+    bool date = false;
+    NumberMask number;
+    SessionState separators;   // only the separators are read
+};
+
+OracleNumberMask::OracleNumberMask(const QString& mask, const SessionState& session) : d(std::make_unique<Parts>())
+{
+    d->mask = mask;
+    d->date = !mask.isEmpty() && isDateMask(mask);
+    if (!mask.isEmpty() && !d->date)
+        d->number = parseNumberMask(mask);
+    d->separators.decimalSeparator = session.decimalSeparator;
+    d->separators.groupSeparator = session.groupSeparator;
+}
+
+OracleNumberMask::~OracleNumberMask() = default;
+OracleNumberMask::OracleNumberMask(OracleNumberMask&&) noexcept = default;
+OracleNumberMask& OracleNumberMask::operator=(OracleNumberMask&&) noexcept = default;
+
+QString OracleNumberMask::toChar(double number) const
+{
+    if (std::isnan(number) || d->mask.isEmpty())
+        return {};
+    if (d->date)
+        return formatOracleDate(fromDays(number), d->mask);
+    if (!std::isfinite(number))
+        throw Error(QStringLiteral("ORA-01426: estouro numérico"));
+    return formatOracleNumber(decimalValue(number), d->number, d->separators);
+}
+
 QString oracleToChar(const QDateTime& date, const QString& mask)
 {
     if (!date.isValid() || mask.isEmpty())

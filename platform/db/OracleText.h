@@ -11,12 +11,32 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace platform::db {
 
 // TO_CHAR(n, mask) of a bound number: the number elements of the mask with the session's
 // separators; a mask of date elements reads the number as stored days. A NaN (bound as NULL)
 // or an empty mask gives an empty text; an infinity fails with ORA-01426.
 QString oracleToChar(double number, const QString& mask, const SessionState& session);
+// TO_CHAR(n, mask) with the mask read once, for a column of numbers shaped by one mask: the
+// same text as oracleToChar(n, mask, session) for every n, the session's separators taken at
+// construction.
+//
+//     const OracleNumberMask peso(QStringLiteral("FM0000000.000"), s);
+//     for (...) linha += peso.toChar(valor);
+class OracleNumberMask {
+public:
+    OracleNumberMask(const QString& mask, const SessionState& session);
+    ~OracleNumberMask();
+    OracleNumberMask(OracleNumberMask&&) noexcept;
+    OracleNumberMask& operator=(OracleNumberMask&&) noexcept;
+    QString toChar(double number) const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> d;
+};
 // TO_CHAR(date, mask) of a DATE (held to the millisecond, as stored): every element of the
 // date masks, ORA-01821 for letters that form none. A null date or an empty mask: empty.
 QString oracleToChar(const QDateTime& date, const QString& mask);

@@ -155,12 +155,16 @@ const Param& Params::operator[](int index) const
 
 int Params::indexOf(const QString& name) const
 {
-    QString key = name.trimmed();
-    if (key.startsWith(QLatin1Char(':')))
-        key.remove(0, 1);
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].name().compare(key, Qt::CaseInsensitive) == 0)
+    QStringView key = QStringView(name).trimmed();
+    if (key.startsWith(u':'))
+        key = key.mid(1);
+    // Names of another length never match: a statement of sixty parameters looks each of
+    // them up by name when it is filled and again when it is bound.
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const QString& candidato = m_items[i].name();
+        if (candidato.size() == key.size() && QStringView(candidato).compare(key, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -236,6 +236,14 @@ void focusControl(QWidget* w)
 {
     if (!w)
         return;
+    // A radio group takes the focus on its chosen item, or on its first enabled one.
+    if (auto* grupo = dynamic_cast<RadioGroup*>(w)) {
+        QWidget* item = grupo->itemIndex() >= 0 ? grupo->button(grupo->itemIndex()) : nullptr;
+        for (int i = 0; (!item || !item->isEnabled()) && i < grupo->count(); ++i)
+            item = grupo->button(i);
+        if (item)
+            w = item;
+    }
     if (!inFocusHandler()) {
         w->setFocus(Qt::OtherFocusReason);
         return;

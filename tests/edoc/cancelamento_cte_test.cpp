@@ -56,6 +56,11 @@ protected:
             n += r.caminho.endsWith(QLatin1String("/cte/cancela")) ? 1 : 0;
         return n;
     }
+    // The question before the cancellation, answered Yes (scripted before what follows it).
+    static void confirmaPergunta()
+    {
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar esta(s) CTe(s)?").answer(ModalResult::Yes);
+    }
     // CT-e 7702 on the CT-e page, ticked, cancelled with the justification; `depois` runs
     // while the window is still shown.
     void cancela(const std::function<void(TF_eDoc&)>& depois = {})
@@ -115,6 +120,7 @@ TEST_F(CancelamentoCTe, RecusadoAntesDeQualquerMudanca)
             conn().execute(QString::fromUtf8(c.preparo));
             conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_titulo_receber (id_cte, sequencial_titulo_receber) VALUES (7702, 77020)"));
         }
+        confirmaPergunta();
         tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.aviso));
         cancela();
         EXPECT_EQ(coluna("situacao").toString(), "A");
@@ -122,11 +128,25 @@ TEST_F(CancelamentoCTe, RecusadoAntesDeQualquerMudanca)
     }
 }
 
+// A receivable title still open (nothing received) does not keep the CT-e from being cancelled.
+TEST_F(CancelamentoCTe, TituloEmAbertoNaoImpede)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.mdfe_documento WHERE id_cte = 7702"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, valor)"
+                                  " VALUES (77021, 1, 201, 1500)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_titulo_receber (id_cte, sequencial_titulo_receber) VALUES (7702, 77021)"));
+    confirmaPergunta();
+    cancela();
+    EXPECT_EQ(cancelamentosPostados(), 1);
+    EXPECT_EQ(coluna("situacao").toString(), "C");
+}
+
 // The request carries the key, the justification, the issuer's time zone, CNPJ and group; the
 // manager's protocol is recorded with C.
 TEST_F(CancelamentoCTe, PedidoAoManager)
 {
     conn().execute(QStringLiteral("DELETE FROM korva_fis.mdfe_documento WHERE id_cte = 7702"));
+    confirmaPergunta();
     cancela();
     ASSERT_EQ(cancelamentosPostados(), 1);
     for (const auto& r : manager.requisicoes()) {
@@ -151,6 +171,7 @@ TEST_F(CancelamentoCTe, EmitidoForaDoSistema)
     conn().execute(QStringLiteral("INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_manual,"
                                   " documento_emitido_fora_sistema) VALUES (7790, 'CT-e de terceiros', 0, 1)"));
     conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = 7790 WHERE id_cte = 7702"));
+    confirmaPergunta();
     cancela([&](TF_eDoc&) { EXPECT_FALSE(conn().inTransaction()) << "the cancellation left its transaction open"; });
     EXPECT_EQ(cancelamentosPostados(), 0);
     EXPECT_EQ(coluna("situacao").toString(), "C");
@@ -163,6 +184,7 @@ TEST_F(CancelamentoCTe, ErroDoManagerDeixaAutorizado)
     conn().execute(QStringLiteral("DELETE FROM korva_fis.mdfe_documento WHERE id_cte = 7702"));
     manager.responde(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
                      QStringList{QStringLiteral("EXCEPTION|EspdManCTeException|Serviço indisponível")});
+    confirmaPergunta();
     tui::dialogs().expect(MsgKind::Error, "Ocorreu um erro durante o cancelamento da CTe.");
     bool vermelha = false;
     cancela([&](TF_eDoc& j) {

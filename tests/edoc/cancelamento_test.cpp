@@ -99,6 +99,15 @@ protected:
                 r << l.text;
         return r;
     }
+    // The replacement orders 9612 and 9613 approved on an unshipped load list of the NF-e's
+    // company, as a destination must be.
+    void destinosNoRomaneio()
+    {
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, expedido)"
+                                      " VALUES (889100, 1, SYSDATE, 0)"));
+        conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET codigo_empresa = 1, sequencial_romaneio = 889100, situacao = 'A'"
+                                      " WHERE sequencial_pedido IN (9612, 9613)"));
+    }
     int cancelamentosPedidos() const
     {
         int n = 0;
@@ -345,7 +354,7 @@ TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaS
                                   " VALUES (889001, 1, :1, 9611)"),
                    {id});
     conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = 9611"));
-    conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 9613"));   // open, composed
+    destinosNoRomaneio();   // 9613 composed
     abre(id, [&](TF_eDoc& j) {
         j.selecionarNFe();
         QStringList registro;
@@ -372,15 +381,15 @@ TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaS
             const char* texto;
             const char* aviso;
         };
-        for (const Caso& c : {Caso{"9611", "não pode ser o mesmo que o Pedido Origem"}, Caso{"9613", "Composição ou Similares"},
-                              Caso{"12a", "Informe o número do Pedido de Destino"}}) {
+        // The billed origin and an order that does not exist are no approved orders on a load list.
+        for (const Caso& c : {Caso{"9611", "não possui Romaneio ou não está na situação de Aprovado"}, Caso{"9613", "Composição ou Similares"},
+                              Caso{"12a", "Informe o número do Pedido de Destino"},
+                              Caso{"9611999", "não possui Romaneio ou não está na situação de Aprovado"}}) {
             SCOPED_TRACE(c.texto);
             destino->setText(QString::fromLatin1(c.texto));
             tui::dialogs().expect(MsgKind::Warning, c.aviso);
             EXPECT_THROW(dialogo.edtPedidoDestinoExit(), platform::db::Abort);
         }
-        destino->setText(QStringLiteral("9611999"));
-        EXPECT_THROW(dialogo.edtPedidoDestinoExit(), platform::db::Error) << "an order that does not exist";
         EXPECT_TRUE(registro.isEmpty());
 
         // The destination's search fills the edit and checks it.
@@ -498,6 +507,114 @@ TEST_F(CancelamentoNFe, DesistenciaExigeRecepcaoFisicaEncerrada)
 
 namespace {
 
+// The destination of "Novo Faturamento" against its load list: each state of the list and of
+// the order's own boxes gives its warning (a shipped one also empties the edit), similar
+// products are refused, and a destination with boxes of its own is kept out without an abort
+// while the accepted one stays in force; once the boxes went there, nothing is checked again.
+TEST_F(CancelamentoNFe, DestinoDoNovoFaturamentoConfereSeuRomaneio)
+{
+    const qint64 id = autorizada();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, sequencial_pedido)"
+                                  " VALUES (889001, 1, :1, 9611)"),
+                   {id});
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = 9611"));
+    destinosNoRomaneio();
+    // Lists 889110 and 889111 shipped; 889201 beside 889202's box on 889110, 889203 with its own
+    // box on 889111, 889204 with its own box on the open list, 889205 selling a product of a
+    // group of interchangeable ones, 889206 cancelled.
+    for (const char* sql : {"INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, expedido) VALUES (889110, 1, SYSDATE, 1)",
+                            "INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, expedido) VALUES (889111, 1, SYSDATE, 1)",
+                            "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida) VALUES (889401, 88941, 'ACEM SIMILAR', 'KG')",
+                            "INSERT INTO korva_ven.grupo_produto (id_grupo_produto, sequencial_produto) VALUES (889301, 889401)"})
+        conn().execute(QString::fromLatin1(sql));
+    struct Pedido {
+        int pedido, romaneio;
+        const char* situacao;
+        int produto;
+        bool caixa;
+    };
+    for (const Pedido& p : {Pedido{889201, 889110, "A", 9601, false}, Pedido{889202, 889110, "A", 9601, true}, Pedido{889203, 889111, "A", 9601, true},
+                            Pedido{889204, 889100, "A", 9601, true}, Pedido{889205, 889100, "A", 889401, false}, Pedido{889206, 889100, "C", 9601, false}}) {
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, situacao,"
+                                      " sequencial_romaneio) VALUES (:1, :1, 1, 9601, :2, :3)"),
+                       {p.pedido, QString::fromLatin1(p.situacao), p.romaneio});
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto) VALUES (:1, :1, :2)"),
+                       {p.pedido, p.produto});
+        if (p.caixa)
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, numero_caixa)"
+                                          " VALUES (:1, :1, 'CX' || :1)"),
+                           {p.pedido});
+    }
+    abre(id, [&](TF_eDoc& j) {
+        j.selecionarNFe();
+        QStringList registro;
+        auto falsa = std::make_unique<TransferenciaFalsa>();
+        falsa->registro = &registro;
+        TF_eDocCancelamento dialogo(&j, std::move(falsa));
+        dialogo.configura(true);
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        auto* destino = dialogo.component<platform::ui::Edit>(QStringLiteral("edtPedidoDestino"));
+        auto* transferir = dialogo.component<platform::ui::SpeedButton>(QStringLiteral("btnTranferenciaExpedicao"));
+
+        struct Caso {
+            const char* texto;
+            const char* aviso;
+            bool aborta;
+            const char* fica;   // the edit's text afterwards
+        };
+        const Caso casos[] = {
+            {"889201", "possui Romaneio Expedido! Por favor, verifique!", true, ""},
+            {"889203", "o Pedido informado possui expedição! Por favor, verifique!", true, ""},
+            {"889206", "não possui Romaneio ou não está na situação de Aprovado", true, "889206"},
+            {"889205", "transferência de produtos Expedidos manualmente! ", true, "889205"},
+            {"889204", "o Pedido informado já esta expedido! Por favor, verifique!", false, "889204"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.texto);
+            destino->setText(QString::fromLatin1(c.texto));
+            tui::dialogs().expect(MsgKind::Warning, c.aviso);
+            if (c.aborta)
+                EXPECT_THROW(dialogo.edtPedidoDestinoExit(), platform::db::Abort);
+            else
+                dialogo.edtPedidoDestinoExit();
+            EXPECT_EQ(destino->text(), c.fica);
+        }
+        // The refused 889204 takes no box: the transfer finds the accepted destination (none).
+        tui::dialogs().expect(MsgKind::Warning, "já esta expedido");
+        transferir->click();
+        EXPECT_TRUE(registro.isEmpty());
+
+        struct CasoPedido {
+            double origem, destino, anterior;
+            const char* aviso;   // nullptr: accepted
+        };
+        for (const CasoPedido& c : {CasoPedido{9611, 9611, 0, "O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "},
+                                    CasoPedido{9611, 889204, 0, "já esta expedido"}, CasoPedido{9611, 889204, 889204, nullptr},
+                                    CasoPedido{9611, 9612, 0, nullptr}}) {
+            SCOPED_TRACE(c.destino);
+            if (c.aviso)
+                tui::dialogs().expect(MsgKind::Warning, c.aviso);
+            EXPECT_EQ(dialogo.ValidaPedido(c.origem, c.destino, c.anterior), c.aviso == nullptr);
+        }
+
+        // Once the boxes went to 9612 its list may ship: the done transfer is not checked again.
+        destino->setText(QStringLiteral("9612"));
+        tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+        transferir->click();
+        EXPECT_EQ(registro, QStringList{QStringLiteral("transfere 9611 9612")});
+        conn().execute(QStringLiteral("UPDATE korva_ven.romaneio SET expedido = 1 WHERE sequencial_romaneio = 889100"));
+        dialogo.edtPedidoDestinoExit();
+        dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
+        dialogo.component<platform::ui::SpeedButton>(QStringLiteral("B_Sair"))->click();
+        EXPECT_TRUE(j.cancelamento().confirmado);
+        EXPECT_EQ(j.cancelamento().sequencial_pedido_destino, 9612);
+    });
+}
+
+} // namespace
+
+namespace {
+
 // Two selected NF-e of the load list billing orders shipped with the box reader (9611 and the
 // composed 9613): the grid " Documentos com Leitor " asks each one's destination or reception,
 // a refused value leaves its row empty, OK needs every row, and any way out of the window shows
@@ -540,6 +657,7 @@ protected:
 
 TEST_F(CancelamentoVariosDocumentos, NovoFaturamentoPedeDestinoETransferenciaDeCadaDocumento)
 {
+    destinosNoRomaneio();
     abre(id1, [&](TF_eDoc& j) {
         selecionaOsDois(j, id2);
         QStringList registro;
@@ -620,6 +738,7 @@ TEST_F(CancelamentoVariosDocumentos, NovoFaturamentoPedeDestinoETransferenciaDeC
 // list and no shipped box.
 TEST_F(CancelamentoVariosDocumentos, PesquisaDoDestinoEEnterNaGrade)
 {
+    destinosNoRomaneio();
     abre(id1, [&](TF_eDoc& j) {
         selecionaOsDois(j, id2);
         TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
@@ -639,6 +758,8 @@ TEST_F(CancelamentoVariosDocumentos, PesquisaDoDestinoEEnterNaGrade)
         QTest::keyClick(grade, Qt::Key_F3);
         EXPECT_EQ(grade->item(1, 2) ? grade->item(1, 2)->text() : QString(), "") << "F3 outside the working column does nothing";
     });
+    // The search's statement over the demo's orders as they were (company 2, no load list).
+    conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET codigo_empresa = 2, sequencial_romaneio = NULL WHERE sequencial_pedido IN (9612, 9613)"));
     auto lista = [&] {
         QList<qint64> r;
         platform::db::Query q(TF_eDocCancelamento::sqlPesquisaPedidoDestino(2));
@@ -659,6 +780,7 @@ TEST_F(CancelamentoVariosDocumentos, PesquisaDoDestinoEEnterNaGrade)
 // whole again; when they cannot come back the window stays, still listing its documents.
 TEST_F(CancelamentoVariosDocumentos, FecharSemConfirmarDesfazERestauraASelecao)
 {
+    destinosNoRomaneio();
     abre(id1, [&](TF_eDoc& j) {
         selecionaOsDois(j, id2);
         QStringList registro;
@@ -746,6 +868,48 @@ TEST_F(CancelamentoVariosDocumentos, DesistenciaPedeRecepcaoEncerradaDeCadaDocum
         EXPECT_EQ(dados.documentos.at(id1).id_recepcao_produto, 88901);
         EXPECT_EQ(dados.documentos.at(id2).id_recepcao_produto, 88905);
         EXPECT_FALSE(j.Q_NFeSelecionada().filtered());
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Moving to another document of the grid under "Desistência da Venda" checks its reception
+// again: one reopened since it was typed gives that document's warning; staying on the row or
+// working under "Novo Faturamento" checks nothing.
+TEST_F(CancelamentoVariosDocumentos, RecepcaoConferidaDeNovoAoMudarDeDocumento)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET exige_recepcao_cancelamento = 1 WHERE codigo_empresa = 1"));
+    for (const char* sql : {"INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " data_encerramento, sequencial_nota_saida) VALUES (88901, 1, 'N', SYSDATE, SYSDATE, 889001)",
+                            "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " data_encerramento, sequencial_nota_saida) VALUES (88905, 1, 'N', SYSDATE, SYSDATE, 889002)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889011, 88901, 1, 10)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889051, 88905, 1, 10)"})
+        conn().execute(QString::fromLatin1(sql));
+    abre(id1, [&](TF_eDoc& j) {
+        selecionaOsDois(j, id2);
+        TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
+        dialogo.configura(true);
+        auto* grade = dialogo.component<QTableWidget>(QStringLiteral("cxGrid2Level1NotasFat"));
+        grade->setCurrentCell(0, 1);
+        grade->item(0, 1)->setText(QStringLiteral("88901"));
+        grade->item(1, 1)->setText(QStringLiteral("88905"));
+        QTest::keyClick(grade, Qt::Key_Down);
+        ASSERT_EQ(grade->currentRow(), 1);
+        conn().execute(QStringLiteral("UPDATE korva_ven.recepcao_produto SET data_encerramento = NULL WHERE id_recepcao_produto = 88901"));
+        QTest::keyClick(grade, Qt::Key_Left);   // the same document
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Documento Nº ") + numero1 + QStringLiteral(", não será possível cancelar a Nota"));
+        QTest::keyClick(grade, Qt::Key_Up);
+        EXPECT_EQ(grade->currentRow(), 0);
+        QTest::keyClick(grade, Qt::Key_Down);   // 88905 is still closed
+
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        QTest::keyClick(grade, Qt::Key_Up);
+        EXPECT_EQ(grade->currentRow(), 0);
     });
 }
 

@@ -708,6 +708,7 @@ TEST_F(GerenciadorCTe, RespostasDoCancelamento)
                 return dados;
             };
             marca(j, {7702});
+            tui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Deseja realmente Cancelar esta(s) CTe(s)?").answer(ModalResult::Yes);
             j.btnCancelaClick();
             EXPECT_FALSE(linhas(j, c.cor).filter(QString::fromUtf8(c.resposta).section(u'|', 2)).isEmpty()) << log(j);
         });

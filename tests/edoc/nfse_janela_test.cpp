@@ -32,6 +32,7 @@ using korva::test::RpsManager;
 using korva::test::VereditoNFSe;
 using platform::ui::DialogKind;
 using platform::ui::ModalResult;
+using platform::ui::ResultColor;
 using platform::ui::MsgKind;
 using platform::ui::ResultColor;
 
@@ -315,10 +316,12 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
         const char* situacao;
         MsgKind tipo;
         const char* mensagem;
+        bool semCancelar = false;   // the reply says OK but the manager keeps the note authorised
     };
     const Caso casos[] = {
         {"aceito", true, "C", MsgKind::Information, nullptr},
         {"recusado", false, "A", MsgKind::Error, "Ocorreu um erro durante o cancelamento da NFe."},
+        {"aceito sem cancelar", true, "A", MsgKind::Information, nullptr, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -335,6 +338,9 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
             r.situacao = QStringLiteral("AUTORIZADA");
             m.nfse().rps(r);
         }
+        if (c.semCancelar)
+            m.responde(QStringLiteral("/ManagerAPIWeb/nfse/cancela"), QStringList{QStringLiteral("OK|Cancelamento efetuado")});
+        QStringList vermelhas;
         abre({9861}, [&](TF_eDoc& j) {
             // An authorised note is not ticked by the list: tick it.
             platform::db::Query& lista = j.retornaQueryAtiva();
@@ -351,8 +357,16 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
             if (c.mensagem)
                 tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
             j.component<platform::ui::SpeedButton>(QStringLiteral("btnCancela"))->click();
+            for (const auto& l : j.RichProgresso()->lines())
+                if (l.color == ResultColor::Red)
+                    vermelhas << l.text;
         });
         EXPECT_EQ(situacao(9861), c.situacao);
+        if (c.semCancelar) {
+            ASSERT_EQ(vermelhas.size(), 1) << vermelhas.join(u'\n').toStdString();
+            EXPECT_TRUE(vermelhas.first().contains(QStringLiteral("861 não foi cancelada; o Manager a consulta como \"AUTORIZADA\"")))
+                << vermelhas.first().toStdString();
+        }
         bool pedido = false;
         for (const auto& r : m.requisicoes())
             if (r.caminho == QLatin1String("/ManagerAPIWeb/nfse/cancela")) {

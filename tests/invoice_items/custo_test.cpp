@@ -277,6 +277,35 @@ TEST_F(CustoUnitario, CadeiaEmLacoTerminaECustaCadaNotaUmaVez)
     EXPECT_DOUBLE_EQ(a["VALOR_UNITARIO"], 12);
 }
 
+// The refresh of an invoice's unit costs reads the chain once for all its items: each
+// material still gets its own cost, and a link written after the refresh is walked.
+TEST_F(CustoUnitario, CadeiaLidaUmaVezCustaCadaMaterialEAcabaComARenovacao)
+{
+    nota(9001, 5001);
+    nota(9002, 5002, 5001);
+    itemGravado(1, 9001, 100, 1000);
+    itemGravado(3, 9001, 10, 300, 1003);
+    auto complemento = abreNota(9002);
+    {
+        const MemoriaCadeiaComplementos renovacao;
+        const MemoriaCadeiaComplementos interna;   // adds nothing, ends nothing
+        struct Caso {
+            int material;
+            double mercadoria, esperado;
+        };
+        for (const Caso& c : {Caso{1002, 200, 12}, Caso{1003, 50, 35}, Caso{1002, 400, 14}}) {
+            ItemEditado item({{"CODIGO_MATERIAL", c.material}, {"QUANTIDADE_UND", 0}, {"VALOR_MERCADORIA", c.mercadoria}});
+            ASSERT_TRUE(Valor_Unitario(&item.t, *complemento));
+            EXPECT_DOUBLE_EQ(item["VALOR_UNITARIO"], c.esperado) << c.material << " " << c.mercadoria;
+        }
+    }
+    nota(9003, 5003, 5002);
+    itemGravado(5, 9003, 0, 100);
+    ItemEditado item({{"CODIGO_MATERIAL", 1002}, {"QUANTIDADE_UND", 0}, {"VALOR_MERCADORIA", 200}});
+    ASSERT_TRUE(Valor_Unitario(&item.t, *complemento));
+    EXPECT_DOUBLE_EQ(item["VALOR_UNITARIO"], 13);
+}
+
 TEST_F(CustoUnitario, QuantidadeZeroNaoDivide)
 {
     nota(9001, 5001);

@@ -399,6 +399,53 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
     EXPECT_EQ(coluna("icms_diferido"), (QStringList{"0", "0", "0"}));
 }
 
+// The unit-cost refresh of the close writes each item's cost with the item editor's checks
+// and shows the rows once at the end: the editor's edit of the unit cost shows the current
+// row, and a refused item leaves the items' controls live, the items before it written.
+TEST_F(ItensNota, RenovacaoDoCustoUnitarioGravaOsItensEMostraAsLinhasNoFim)
+{
+    for (const bool recusaSegundo : {false, true}) {
+        SCOPED_TRACE(recusaSegundo ? "second item refused" : "every item written");
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_unitario = 0 WHERE sequencial_nota_entrada = :1"),
+                       {nota});
+        if (recusaSegundo)
+            conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET quantidade_und = 0"
+                                          " WHERE sequencial_item_entrada = (SELECT MIN(sequencial_item_entrada)"
+                                          "   FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                          "    AND sequencial_item_entrada > (SELECT MIN(sequencial_item_entrada)"
+                                          "      FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1))"),
+                           {nota});
+        abre();
+        e().Estoque = recusaSegundo;
+        if (recusaSegundo) {
+            tui::dialogs().expect(MsgKind::Error, QStringLiteral("Quantidade de estoque deve ser maior que ZERO!"));
+            EXPECT_THROW(itens().atualizaDadosCustoMedioUnitario(), platform::db::Abort);
+            EXPECT_TRUE(tui::dialogs().allAnswered());
+            item().cancel();
+        } else {
+            itens().atualizaDadosCustoMedioUnitario();
+        }
+        EXPECT_FALSE(item().controlsDisabled());
+        const QStringList custos = coluna("valor_unitario");
+        ASSERT_EQ(custos.size(), 3);
+        EXPECT_NE(custos[0], u"0") << "the first item's cost is written";
+        EXPECT_EQ(custos[1] == u"0", recusaSegundo);
+        EXPECT_EQ(custos[2] == u"0", recusaSegundo) << "no item after a refused one is written";
+        // The editor's edit of the unit cost follows the items again.
+        platform::ui::DBEdit* unitario = nullptr;
+        for (auto* edit : itens().ItemEditor().findChildren<platform::ui::DBEdit*>())
+            if (edit->dataSource() == itens().DS_Item_Entrada() && edit->dataField().compare(u"VALOR_UNITARIO", Qt::CaseInsensitive) == 0)
+                unitario = edit;
+        ASSERT_NE(unitario, nullptr);
+        item().first();
+        EXPECT_EQ(unitario->text(), f("VALOR_UNITARIO").displayText());
+        e().Estoque = false;
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET quantidade_und = 1 WHERE sequencial_nota_entrada = :1"
+                                      " AND quantidade_und = 0"),
+                       {nota});
+    }
+}
+
 TEST_F(ItensNota, ChecagemEmLoteMultiCteLevantaOErroDoLote)
 {
     abre();

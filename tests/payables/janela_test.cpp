@@ -18,6 +18,8 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QPalette>
 #include <QElapsedTimer>
@@ -55,6 +57,7 @@ protected:
         titulo.addFieldDef("TIPO_PESSOA_FORNECEDOR", db::FieldKind::Text, 1);
         titulo.addFieldDef("CGC_FORNECEDOR", db::FieldKind::Text, 18);
         titulo.addFieldDef("CODIGO_EMPRESA_LOCAL", db::FieldKind::Float);
+        titulo.addFieldDef("OBSERVACAO_PAGFOR", db::FieldKind::Text, 40);
         // the registered payee of a title (CODIGO_FAVORECIDO other than 0)
         titulo.addFieldDef("CGC_FAVORECIDO", db::FieldKind::Text, 18);
         titulo.addFieldDef("RAZAO_FAVORECIDO", db::FieldKind::Text, 100);
@@ -336,7 +339,7 @@ TEST_F(EditorModalidade, CodigoDeArrecadacaoRecusadoNaoFicaNaInstrucao)
         const char* mensagem;
     };
     for (const Caso& c : {Caso{kArrec10.left(43), "Quantidade de dígitos"}, Caso{QString(kArrec10).replace(3, 1, "9"), "Dígito Verificador"},
-                          Caso{kCodigoBB, "começar com 8"}, Caso{QString(kArrec10).replace(20, 1, "X"), "somente dígitos"}}) {
+                          Caso{kCodigoBB, "Dígito Verificador"}, Caso{QString(kArrec10).replace(20, 1, "X"), "somente dígitos"}}) {
         nova(756, "11");
         f("VALOR").setAsFloat(7);
         f("CODIGO_BARRA_BOLETO").setAsString(c.codigo);
@@ -1521,4 +1524,295 @@ TEST_F(EditorModalidade, NotaFechadaAbreTudoTravado)
     EXPECT_FALSE(janela->B_Grava->isEnabled());
     EXPECT_FALSE(janela->B_Novo->isEnabled());
     q().cancel();
+}
+
+namespace {
+// The user's pick in a launch-form combo: the item shown and its activation.
+void escolheNoCombo(QComboBox* combo, int item)
+{
+    combo->setCurrentIndex(item);
+    Q_EMIT combo->activated(item);
+}
+} // namespace
+
+// Launch forms picked in their bank's combo: the payee's bank of Real's credit and receipt,
+// Real's bills purpose by the FGTS box, Banco do Brasil's combo inert for another bank.
+TEST_F(EditorModalidade, FormasEscolhidasNoComboDoBanco)
+{
+    struct Caso {
+        const char* caso;
+        int banco;
+        const char* combo;
+        int item;
+        bool fgts;
+        const char* codigo;       // MODALIDADE_PAGAMENTO afterwards
+        QVariant bancoFavorecido;  // CODIGO_BANCO_FORNECEDOR afterwards
+        const char* conta;        // CONTA_CORRENTE_FORNECEDOR afterwards
+        const char* finalidade;
+    };
+    const Caso casos[] = {
+        {"Real credit in Real even for a Bradesco account", 356, "dbFormaLancamentoReal", 0, false, "01", 356, "0045678", "20"},
+        {"Real receipt: Real and no account", 356, "dbFormaLancamentoReal", 3, false, "10", 356, "", "20"},
+        {"Real bills with FGTS", 356, "dbFormaLancamentoReal", 4, true, "11", 237, "0045678", "22"},
+        {"Real bills without FGTS", 356, "dbFormaLancamentoReal", 4, false, "11", 237, "0045678", "98"},
+        {"BB combo on a Real instruction does nothing", 356, "dbFormaLancamento", 5, false, "03", 237, "0045678", ""},
+        {"BB payment order: no bank, no account", 1, "dbFormaLancamento", 5, false, "10", QVariant(), "", "20"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nova(c.banco, "03");
+        EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 237);   // the supplier's account
+        f("PAGAMENTO_FGTS").setAsInteger(c.fgts ? 1 : 0);
+        escolheNoCombo(w<QComboBox>(c.combo), c.item);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), c.codigo);
+        if (c.bancoFavorecido.isValid()) EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), c.bancoFavorecido.toInt());
+        else EXPECT_TRUE(f("CODIGO_BANCO_FORNECEDOR").isNull());
+        EXPECT_EQ(f("CONTA_CORRENTE_FORNECEDOR").asString(), c.conta);
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.finalidade);
+        q().cancel();
+    }
+}
+
+// Itaú: the PIX forms take the account-credit page away and open "Pix" with the supplier's
+// key (a key already typed stays); the INSS code stays only with DARF NORMAL.
+TEST_F(EditorModalidade, ItauPixEParametroInss)
+{
+    nova(341, "01");
+    auto* combo = w<QComboBox>("dbFormaLancamentoItau");
+    auto* paginas = w<ui::PageControl>("pgFormaLancItau");
+    escolheNoCombo(combo, 21);   // "PIX TRANSFERÊNCIA"
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "45");
+    EXPECT_FALSE(paginas->page("TabCreditoCCItau")->tabVisible());
+    EXPECT_EQ(paginas->activePage(), paginas->page("tbPIX"));
+    EXPECT_EQ(f("CHAVE_PIX").asString(), "Financeiro@BoaEsperanca.com.br");
+    EXPECT_EQ(f("TIPO_CHAVE").asString(), "02");
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "20");
+    EXPECT_TRUE(f("CODIGO_BANCO_FORNECEDOR").isNull());
+    escolheNoCombo(combo, 0);    // back to the account credit
+    EXPECT_TRUE(paginas->page("TabCreditoCCItau")->tabVisible());
+    f("CHAVE_PIX").setAsString("outra@chave.com.br");
+    escolheNoCombo(combo, 21);
+    EXPECT_EQ(f("CHAVE_PIX").asString(), "outra@chave.com.br");
+    escolheNoCombo(combo, 22);   // "PIX QR-CODE": no key
+    EXPECT_EQ(paginas->activePage(), paginas->page("tbPIX"));
+    EXPECT_TRUE(f("CHAVE_PIX").isNull());
+    EXPECT_TRUE(f("TIPO_CHAVE").isNull());
+    q().cancel();
+
+    // A supplier without a key leaves both empty.
+    titulo.edit();
+    titulo["CODIGO_FORNECEDOR"].setAsFloat(103);
+    titulo.post();
+    nova(341, "01");
+    escolheNoCombo(combo, 21);
+    EXPECT_TRUE(f("CHAVE_PIX").asString().isEmpty());
+    EXPECT_TRUE(f("TIPO_CHAVE").asString().isEmpty());
+    q().cancel();
+
+    nova(341, "01");
+    escolheNoCombo(combo, 8);    // "DARF NORMAL"
+    f("CODIGO_PARAMETRO_PAG_INSS").setAsFloat(2100);
+    f("ID_PARAMETRO_PAGAMENTO_INSS").setAsFloat(1);
+    escolheNoCombo(combo, 8);
+    EXPECT_EQ(f("CODIGO_PARAMETRO_PAG_INSS").asInteger(), 2100);
+    escolheNoCombo(combo, 9);    // "GPS - GUIA DA PREVIDÊNCIA SOCIAL"
+    EXPECT_TRUE(f("CODIGO_PARAMETRO_PAG_INSS").isNull());
+    EXPECT_TRUE(f("ID_PARAMETRO_PAGAMENTO_INSS").isNull());
+    q().cancel();
+}
+
+// Santander: a form that cannot carry the title's electronic-payment remark warns and stays.
+TEST_F(EditorModalidade, SantanderAvisaDaObservacaoPagamentoEletronico)
+{
+    titulo.edit();
+    titulo["OBSERVACAO_PAGFOR"].setAsString("PAGAR ATE AS 10H");
+    titulo.post();
+    nova(33, "03");
+    auto* combo = w<QComboBox>("dbFormaLancamentoSantander");
+    tui::dialogs().expect(MsgKind::Warning, "não permite o envio").answer(ModalResult::Ok);
+    escolheNoCombo(combo, 5);    // "Tributo - DARF Normal"
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "16");
+    escolheNoCombo(combo, 8);    // Caixa "Autenticação": no message
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "20");
+    EXPECT_TRUE(tui::takeErrors().isEmpty());
+    q().cancel();
+}
+
+// The show applies Banco do Brasil's launch form of the combo; without a form of the list only
+// the bank's own defaults (purpose 20, no INSS code). A payee document already there keeps its
+// person type; a new instruction without one is a person.
+TEST_F(EditorModalidade, ExibicaoAplicaAFormaDoBancoDoBrasil)
+{
+    // The stored instruction, turned into a Banco do Brasil payment order and shown again.
+    q().first();
+    q().edit();
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(1);
+    f("MODALIDADE_PAGAMENTO").setAsString("10");
+    f("DESCRICAO_MODALIDADE").setAsString("OP à disposição");
+    f("CODIGO_PARAMETRO_PAG_INSS").setAsFloat(2100);
+    janela->MainTable = &q();
+    janela->FormShow();
+    EXPECT_EQ(w<QComboBox>("dbFormaLancamento")->currentIndex(), 5);
+    EXPECT_TRUE(f("CODIGO_BANCO_FORNECEDOR").isNull()) << "the payment order has no payee account";
+    EXPECT_TRUE(f("CONTA_CORRENTE_FORNECEDOR").isNull());
+    EXPECT_TRUE(f("CODIGO_PARAMETRO_PAG_INSS").isNull());
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "20") << "the stored purpose stays";
+    q().cancel();
+
+    nova(1, "01");   // "Crédito Conta Corrente" of a new row: no item of the bank's list
+    EXPECT_EQ(w<QComboBox>("dbFormaLancamento")->currentIndex(), -1);
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "01");
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "20");
+    EXPECT_EQ(f("CNPJ_CPF_FAVORECIDO").asString(), "11222333000181");
+    EXPECT_EQ(f("TIPO_PESSOA_FAVORECIDO").asString(), "J");
+    escolheNoCombo(w<QComboBox>("dbFormaLancamento"), 2);   // "DOC/TED - Documento de Crédito"
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "03");
+    EXPECT_EQ(f("TIPO_PESSOA_FAVORECIDO").asString(), "J") << "a company's CNPJ is no person";
+    q().cancel();
+}
+
+// Bradesco CNAB 240's items end with a tab: a stored text shows its item only when it
+// matches exactly.
+TEST_F(EditorModalidade, BradescoMostraAFormaGuardadaSoComOTextoExato)
+{
+    struct Caso { const char* texto; int item; };
+    for (const Caso& c : {Caso{"DOC/TED\t", 8}, Caso{"DOC/TED", -1}}) {
+        SCOPED_TRACE(c.item);
+        nova(237, "03");
+        f("DESCRICAO_MODALIDADE").setAsString(QString::fromUtf8(c.texto));
+        EXPECT_EQ(w<QComboBox>("DBCBFormaLancamentoBradesco")->currentIndex(), c.item);
+        q().cancel();
+    }
+    nova(237, "01");
+    auto* combo = w<QComboBox>("DBCBFormaLancamentoBradesco");
+    struct Forma { int item; const char* codigo; };
+    for (const Forma& g : {Forma{31, "25"}, Forma{12, "30"}}) {
+        escolheNoCombo(combo, g.item);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), g.codigo);
+    }
+    q().cancel();
+}
+
+// HSBC's account type and Pagfor's tracked titles: the groups with their items, and the
+// defaults that leaving them sets.
+TEST_F(EditorModalidade, TipoDeContaDoHsbcEDosTitulosRastreados)
+{
+    nova(399, "01");
+    auto* hsbc = w<ui::DBRadioGroup>("AdrockDBRadioGroup6");
+    EXPECT_EQ(hsbc->dataField(), "TIPO_CONTA");
+    EXPECT_EQ(hsbc->values(), (QStringList{"1", "2"}));
+    struct Caso { const char* antes; const char* depois; };
+    for (const Caso& c : {Caso{"", "20"}, Caso{"22", "22"}}) {
+        f("FINALIDADE_DOC").setAsString(c.antes);
+        janela->AdrockDBRadioGroup6Exit();
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.depois);
+    }
+    q().cancel();
+
+    // Bradesco paid through its Pagfor layout.
+    conn().execute("UPDATE korva_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237");
+    nova(237, "30");
+    janela->leiaute_pagfor = "PAGFOR";
+    janela->MostraTabBanco();
+    auto* conta = w<ui::DBRadioGroup>("cxDBRadioGroup10");
+    auto* documento = w<ui::DBRadioGroup>("cxDBRadioGroup18");
+    EXPECT_EQ(conta->dataField(), "TIPO_CONTA");
+    EXPECT_EQ(documento->dataField(), "TIPO_DOCUMENTO");
+    EXPECT_EQ(documento->values(), (QStringList{"01", "02", "03", "04", "05"}));
+    tui::showActive(janela.get());
+    f("TIPO_DOCUMENTO").clear();
+    // The user leaves the account type for the grid: the document type gets "01" and the focus.
+    ui::focusControl(conta->findChildren<QRadioButton*>().value(0));
+    QApplication::processEvents();
+    ui::focusControl(w("DBEdit115"));
+    QApplication::processEvents();
+    EXPECT_EQ(f("TIPO_DOCUMENTO").asString(), "01");
+    EXPECT_TRUE(documento->isAncestorOf(QApplication::focusWidget()));
+    f("TIPO_DOCUMENTO").setAsString("04");
+    janela->cxDBRadioGroup10Exit();
+    EXPECT_EQ(f("TIPO_DOCUMENTO").asString(), "04");
+    documento->setHidden(true);
+    f("TIPO_DOCUMENTO").clear();
+    janela->cxDBRadioGroup10Exit();
+    EXPECT_TRUE(f("TIPO_DOCUMENTO").asString().isEmpty()) << "a hidden document type is left alone";
+    q().cancel();
+}
+
+// Typed-line blocks refused: Banrisul and Sofisa send an incomplete block 1 back to the
+// barcode edit and a wrong digit back to block 1; the other pages keep the block left.
+TEST_F(EditorModalidade, BlocoRecusadoDevolveOFocoConformeAPagina)
+{
+    const QString blocos[4] = {"826400000004", "567800012021", "603151234565", "789012345672"};
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* layout;
+        const char* bloco1;
+        const char* bloco3;
+        const char* edit;   // the barcode edit
+    };
+    const Caso casos[] = {
+        {41, "11", "RdGTipoLayoutTributosBanrisul", "EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig3BanrisulCtaTriComCodigoBarra", "EdtCodBarraBanrisulCtaTriComCodigoBarra"},
+        {637, "11", "RdGTipoLayoutTributosSofisa", "EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig3SofisaCtaTriComCodigoBarra", "EdtCodBarraSofisaCtaTriComCodigoBarra"},
+        {237, "11", "rgTipoLayoutBradescoCtaTriComCodigoBarra", "edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig3BradescoCtaTriComCodigoBarra", "edtCodBarraBradescoCtaTriComCodigoBarra"},
+        {756, "11", "RdGTipoLayoutTributosSicoob", "EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig3SicoobCtaTriComCodigoBarra", "EdtCodBarraSicoobCtaTriComCodigoBarra"},
+    };
+    tui::showActive(janela.get());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        nova(c.banco, c.codigo);
+        w<ui::RadioGroup>(c.layout)->setItemIndex(1);
+        const bool listaPropria = c.banco == 41 || c.banco == 637;
+        // block 1 incomplete, block 3 left
+        f("LINHA_DIGITAVEL_BLOCO1").setAsString(blocos[0].left(11));
+        f("LINHA_DIGITAVEL_BLOCO3").setAsString(blocos[2]);
+        tui::dialogs().expect(MsgKind::Warning, "Bloco 1 deve ser preenchido").answer(ModalResult::Ok);
+        EXPECT_THROW(janela->BlocoTributoExit(3), db::Abort);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), w(listaPropria ? c.edit : c.bloco3));
+        // block 3 with a wrong digit
+        f("LINHA_DIGITAVEL_BLOCO1").setAsString(blocos[0]);
+        f("LINHA_DIGITAVEL_BLOCO3").setAsString(blocos[2].left(11) + QLatin1Char(blocos[2].at(11) == u'9' ? '0' : '9'));
+        tui::dialogs().expect(MsgKind::Error, "Dígito Verificardo não confere").answer(ModalResult::Ok);
+        EXPECT_THROW(janela->BlocoTributoExit(3), db::Abort);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), w(listaPropria ? c.bloco1 : c.bloco3));
+        q().cancel();
+    }
+}
+
+// F3 in a payment-code edit searches: on HSBC always, on a tax page only while the page's
+// search button is enabled and shown.
+TEST_F(EditorModalidade, F3DoCodigoDePagamentoPorPagina)
+{
+    comPesquisa();
+    int aberturas = 0;
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* edit;
+        const char* botao;
+        bool botaoEscondido;
+        int buscas;
+    };
+    const Caso casos[] = {
+        {341, "17", "dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", false, 1},
+        {341, "17", "dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", true, 0},
+        {399, "34", "DBEdit11", "SpeedButton9", false, 1},
+        {399, "34", "DBEdit11", "SpeedButton9", true, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.edit) + (c.botaoEscondido ? " hidden button" : ""));
+        nova(c.banco, c.codigo);
+        w(c.botao)->setHidden(c.botaoEscondido);
+        aberturas = 0;
+        if (c.buscas)
+            tui::modal().when("F_PesquisaGlobal", [&aberturas](ui::Form&) {
+                ++aberturas;
+                return ModalResult::Cancel;
+            });
+        QTest::keyClick(w<ui::DBEdit>(c.edit), Qt::Key_F3);
+        EXPECT_EQ(aberturas, c.buscas);
+        q().cancel();
+    }
 }

@@ -69,11 +69,11 @@ TEST_F(JanelasImpressao, OpcoesGravamTransportadoraEPropriedadeSemConfirmarATran
             db().startTransaction();
         TF_Nota_Entrada_Impressao opcoes(linha.q);
         opcoes.FormShow();
-        EXPECT_FALSE(opcoes.DBEdit1->isVisibleTo(&opcoes)) << "METODO_C hides the client";
+        EXPECT_FALSE(opcoes.component<platform::ui::DBEdit>(QStringLiteral("DBEdit1"))->isVisibleTo(&opcoes)) << "METODO_C hides the client";
         linha.q.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).setValue(1);
         opcoes.DBEdit2Exit();
-        EXPECT_EQ(opcoes.Lb_Transportadora->text(), QStringLiteral("TRANSPORTES RIO PARDO LTDA"));
-        opcoes.Edit_Propriedade->setText(QStringLiteral("10"));
+        EXPECT_EQ(opcoes.component<platform::ui::Label>(QStringLiteral("Lb_Transportadora"))->text(), QStringLiteral("TRANSPORTES RIO PARDO LTDA"));
+        opcoes.component<platform::ui::Edit>(QStringLiteral("Edit_Propriedade"))->setText(QStringLiteral("10"));
         opcoes.Edit_PropriedadeExit();
         opcoes.B_OKClick();
         EXPECT_EQ(opcoes.modalResult(), ModalResult::Ok);
@@ -104,11 +104,11 @@ TEST_F(JanelasImpressao, CancelaDesfazALinhaEPropriedadeVaziaEhNenhuma)
     {
         TF_Nota_Entrada_Impressao opcoes(linha.q);
         opcoes.FormShow();
-        EXPECT_EQ(opcoes.Edit_Propriedade->text(), QStringLiteral("10"));
+        EXPECT_EQ(opcoes.component<platform::ui::Edit>(QStringLiteral("Edit_Propriedade"))->text(), QStringLiteral("10"));
         linha.q.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).setValue(QVariant());
-        opcoes.Edit_Propriedade->setText(QStringLiteral("abc"));
+        opcoes.component<platform::ui::Edit>(QStringLiteral("Edit_Propriedade"))->setText(QStringLiteral("abc"));
         EXPECT_THROW(opcoes.Edit_PropriedadeExit(), db::Error) << "a code that is no number is refused";
-        opcoes.Edit_Propriedade->clear();
+        opcoes.component<platform::ui::Edit>(QStringLiteral("Edit_Propriedade"))->clear();
         opcoes.Edit_PropriedadeExit();
         EXPECT_TRUE(linha.q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).isNull());
         opcoes.B_CancelaClick();
@@ -121,7 +121,7 @@ TEST_F(JanelasImpressao, CancelaDesfazALinhaEPropriedadeVaziaEhNenhuma)
     {
         TF_Nota_Entrada_Impressao opcoes(linha.q);
         opcoes.FormShow();
-        opcoes.Edit_Propriedade->clear();
+        opcoes.component<platform::ui::Edit>(QStringLiteral("Edit_Propriedade"))->clear();
         opcoes.B_OKClick();
         EXPECT_EQ(opcoes.PropriedadeRural, 0);
         EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_propriedade_rural FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
@@ -205,8 +205,8 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
     LinhaDaLista linha(nota4148(conn()));
     TF_Rel_Nota_Entrada_Unica dialogo(linha.q);
     dialogo.FormShow();
-    EXPECT_EQ(dialogo.NotaEntradaID->text(), QStringLiteral("4148"));
-    EXPECT_EQ(dialogo.EmpresaOrigemRazaoSocial->text(), QStringLiteral("FRIGORIFICO VALE VERDE LTDA"));
+    EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("NotaEntradaID"))->text(), QStringLiteral("4148"));
+    EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaOrigemRazaoSocial"))->text(), QStringLiteral("FRIGORIFICO VALE VERDE LTDA"));
     int previews = 0;
     QString impressoEm;
     dialogo.mostraPreview = [&](TF_Relatorio_Nota_Entrada_Unica&) { ++previews; };
@@ -215,19 +215,19 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
 
     dialogos.expect(MsgKind::Error, QStringLiteral("A empresa destino deve ser informada!"));
     EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza), db::Abort);
-    dialogo.EmpresaDestinoID->setText(QStringLiteral("abc"));
+    dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("abc"));
     EXPECT_THROW(dialogo.EmpresaDestinoIDExit(), db::Error);
     EXPECT_FALSE(dialogo.EmpresaDestinoOK);
-    dialogo.EmpresaDestinoID->setText(QStringLiteral("99"));
+    dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("99"));
     dialogo.EmpresaDestinoIDExit();
     dialogos.expect(MsgKind::Warning, QStringLiteral("A empresa 99 não existe."));
     EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza), db::Abort);
     EXPECT_EQ(previews, 0);
 
-    dialogo.EmpresaDestinoID->setText(QStringLiteral("2"));
+    dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("2"));
     dialogo.EmpresaDestinoIDExit();
     EXPECT_TRUE(dialogo.EmpresaDestinoOK);
-    EXPECT_EQ(dialogo.EmpresaDestinoRazaoSocial->text(), QStringLiteral("VALE VERDE CARNES E DERIVADOS S/A"));
+    EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoRazaoSocial"))->text(), QStringLiteral("VALE VERDE CARNES E DERIVADOS S/A"));
     dialogo.B_VisualizaClick(dialogo.B_Visualiza);
     EXPECT_EQ(previews, 1);
     ASSERT_NE(dialogo.UltimoRelatorio(), nullptr);
@@ -240,7 +240,7 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
     dialogo.B_VisualizaClick(dialogo.B_Imprime);
     EXPECT_TRUE(impressoEm.isEmpty()) << "a cancelled print dialog prints nothing";
 
-    dialogo.EmpresaDestinoID->clear();
+    dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->clear();
     dialogo.EmpresaDestinoIDExit();
     EXPECT_FALSE(dialogo.EmpresaDestinoOK) << "a cleared destination is no destination";
 }

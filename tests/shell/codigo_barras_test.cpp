@@ -109,7 +109,9 @@ TEST(LinhaDigitavel, ConverteNosDoisSentidos)
     EXPECT_EQ(CodBarraParaLinhaDigitavel(kCodigoBB), kLinhaBB);
     EXPECT_EQ(LinhaDigitavelParaCodBarra(kLinha2026), kCodigo2026);
     EXPECT_EQ(CodBarraParaLinhaDigitavel(kCodigo2026), kLinha2026);
-    EXPECT_EQ(LinhaDigitavelParaCodBarra(kLinhaBB.left(40)), QString());
+    // A shorter text is rearranged as it stands, without error: a shorter result.
+    EXPECT_EQ(LinhaDigitavelParaCodBarra(kLinhaBB.left(40)), kLinhaBB.left(4) + kLinhaBB.mid(32, 8) + kLinhaBB.mid(4, 5)
+                                                               + kLinhaBB.mid(10, 10) + kLinhaBB.mid(21, 10));
     EXPECT_EQ(CodBarraParaLinhaDigitavel(troca(kCodigoBB, 7, u'A')), QString());
 }
 
@@ -173,6 +175,16 @@ TEST(DecompoeCodBarFEBRABAN, BlocosValorEVencimentoPorModulo)
     }
 }
 
+// A code that does not start with "8" (here a boleto barcode whose general digit was made
+// right under modulus 11) is decomposed by the same rules.
+TEST(DecompoeCodBarFEBRABAN, PrimeiroDigitoNaoETestado)
+{
+    TCodBarFEBRABAN r;
+    ASSERT_EQ(DecompoeCodBarFEBRABAN(QStringLiteral("00123373700000001000500940144816060680935031"), QDate(2026, 1, 10), r), QString());
+    EXPECT_EQ(r.linhaDigitavel(), QStringLiteral("001233737004000001000500094014481608606809350316"));
+    EXPECT_DOUBLE_EQ(r.Valor, 337370000.0);
+}
+
 TEST(DecompoeCodBarFEBRABAN, VencimentoDoCampoLivreConformeSegmentoEEmissao)
 {
     TCodBarFEBRABAN r;
@@ -197,8 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoTexto{"digitoMod10", somaUm(kArrec10, 4), MsgArrecadacaoDigito()},
                       CasoTexto{"digitoMod11", somaUm(kArrec11, 4), MsgArrecadacaoDigito()},
                       CasoTexto{"valorTrocado", somaUm(kArrec11, 15), MsgArrecadacaoDigito()},
-                      CasoTexto{"boletoNaoComecaCom8", kCodigoBB, MsgArrecadacaoInicio()},
-                      CasoTexto{"identificador5", troca(kArrec10, 3, u'5'), MsgArrecadacaoIdentificador()},
+                      // the first digit is not tested: a boleto barcode is checked as any other,
+                      // its value identifier "1" choosing modulus 11
+                      CasoTexto{"boletoDigitoModulo11", kCodigoBB, MsgArrecadacaoDigito()},
+                      // an identifier other than 6 or 7 is checked under modulus 11, not refused
+                      CasoTexto{"identificador5", troca(kArrec10, 3, u'5'), MsgArrecadacaoDigito()},
+                      CasoTexto{"identificador8", troca(kArrec10, 3, u'8'), MsgArrecadacaoDigito()},
                       CasoTexto{"curto", kArrec10.left(43), MsgQuantidadeCodigoBarra()},
                       CasoTexto{"longo", kArrec10 + u'1', MsgQuantidadeCodigoBarra()},
                       CasoTexto{"letra", troca(kArrec10, 20, u'Z'), MsgCodigoBarraNaoNumerico()}));
@@ -223,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoBloco{"onzeDigitos", kBlocos10[1].left(11), kBlocos10[0], false, MsgBlocoTamanho()},
                       CasoBloco{"bloco1Incompleto", kBlocos10[2], kBlocos10[0].left(11), false, MsgBlocoPrimeiro()},
                       CasoBloco{"letra", troca(kBlocos10[1], 5, u'a'), kBlocos10[0], false, MsgBlocoNaoNumerico()},
-                      CasoBloco{"naoComecaCom8", troca(kBlocos10[0], 1, u'1'), {}, true, MsgArrecadacaoInicio()}));
+                      // the first digit is not tested
+                      CasoBloco{"comecaCom1", QStringLiteral("126400000009"), {}, true, {}},
+                      CasoBloco{"comecaCom1Digito", troca(kBlocos10[0], 1, u'1'), {}, true, MsgBlocoDigito()}));
 
 TEST(CodBarDosBlocos, JuntaOsOnzePrimeirosDigitos)
 {

@@ -85,6 +85,25 @@ TEST(HabilitaControles, EditsTurnReadOnlyOtherControlsDisabledInsideContainers)
     EXPECT_TRUE(platform::ui::enabledFlag(caixa));
 }
 
+// A locked container keeps none of its fields open: the data-aware radio groups and combo
+// boxes, nested or not, are switched with the rest; the plain combo stays as it was.
+TEST(HabilitaControles, DataAwareGroupsAndCombosFollowTheLock)
+{
+    QWidget janela;
+    auto* painel = new platform::ui::Panel(&janela, u"Panel1"_s);
+    auto* interno = new platform::ui::Panel(painel, u"Panel2"_s);
+    QWidget* dados[] = {new platform::ui::DBRadioGroup(painel, u"DBRadioGroup1"_s, u"Tipo"_s),
+                        new platform::ui::DBComboBox(interno, u"DBComboBox1"_s),
+                        new platform::ui::DBLookupComboBox(interno, u"DBLookupComboBox1"_s),
+                        new platform::ui::RadioGroup(&janela, u"RadioGroup1"_s, u"Modo"_s)};
+    auto* combo = new platform::ui::ComboBox(interno, u"ComboBox1"_s);
+    for (const bool habilita : {false, true}) {
+        HabilitaControles(&janela, habilita);
+        for (QWidget* w : dados) EXPECT_EQ(platform::ui::enabledFlag(w), habilita) << w->objectName().toStdString();
+        EXPECT_TRUE(platform::ui::enabledFlag(combo));
+    }
+}
+
 TEST(OrganizaBotoesBarra, VisibleButtonsSideBySideInTagOrder)
 {
     QWidget barra;

@@ -45,10 +45,10 @@ inline std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> janela(const st
         if (!t->active())
             t->open();
     w->ligaEventosMapeamento();
-    w->edt_Data->setDate(a.entrada);
+    w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(a.entrada);
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
     w->Confere = true;
-    w->edt_CategoriaEntrada->setValue(a.categoria);
+    w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"))->setValue(a.categoria);
     w->setSeqCategoriaEntrada(a.categoria);
     return w;
 }

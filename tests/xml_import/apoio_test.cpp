@@ -101,14 +101,14 @@ INSTANTIATE_TEST_SUITE_P(Apoio, RegraCfop,
 TEST_F(Apoio, AutomaticTaxationFromItsStartDay)
 {
     auto w = janela(umItem);
-    w->edt_Data->setDate(QDate(2023, 12, 31));
+    w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate(2023, 12, 31));
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
     EXPECT_FALSE(w->vImpostoEntradaAutomatico);
-    EXPECT_TRUE(w->btnVisualizaRegrasImpostos->isHidden());
-    w->edt_Data->setDate(QDate(2024, 1, 1));
+    EXPECT_TRUE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
+    w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate(2024, 1, 1));
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
     EXPECT_TRUE(w->vImpostoEntradaAutomatico);
-    EXPECT_FALSE(w->btnVisualizaRegrasImpostos->isHidden());
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
 }
 
 // ---------------------------------------------------------------- titles of a CT-e
@@ -157,8 +157,8 @@ TEST_F(Apoio, CTeTitlesFromTheCarrierPlan)
         titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("DataVencimento")].asString() + u'|'
                 + t[QStringLiteral("Aprovado")].asString();
     EXPECT_EQ(titulos, (QStringList{"30|20/05/2025|1", "30|30/05/2025|0", "40,01|09/06/2025|0"}));
-    EXPECT_FALSE(w->sbInserirTitulo->isEnabled());
-    EXPECT_TRUE(w->cxGridTitulos->isReadOnly());
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
+    EXPECT_TRUE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"))->isReadOnly());
 }
 
 TEST_F(Apoio, TitleByHandAndSupplierCheck)
@@ -191,12 +191,12 @@ TEST_F(Apoio, TitulosPelosBotoesMenuEPesquisaDoFornecedor)
 {
     auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
     w->DataEmissao = QStringLiteral("10/05/2025");
-    EXPECT_EQ(w->sbInserirTitulo->text(), QStringLiteral("Inclui Titulo"));
-    EXPECT_EQ(w->sbExcluirTitulo->text(), QStringLiteral("Exclui Titulo"));
-    w->sbInserirTitulo->click();
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->text(), QStringLiteral("Inclui Titulo"));
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbExcluirTitulo"))->text(), QStringLiteral("Exclui Titulo"));
+    w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->click();
     auto& t = w->RxMTitulos;
     ASSERT_EQ(t.recordCount(), 1);
-    platform::ui::Grid* g = w->cxGridTitulos;
+    platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"));
     ASSERT_NE(g->focusedColumn(), nullptr);
     EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("Fornecedor"));
 
@@ -236,7 +236,7 @@ TEST_F(Apoio, DistributionRowChecks)
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));   // a direct-application material
     ASSERT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
     w->RxMemoryDataAfterScroll();
-    EXPECT_FALSE(w->GBDistribuicao->isHidden());
+    EXPECT_FALSE(w->component<platform::ui::GroupBox>(QStringLiteral("GBDistribuicao"))->isHidden());
 
     w->BIncluirDistribuicaoClick();
     auto& c = w->RxMDistribuicaoCusto;
@@ -257,7 +257,7 @@ TEST_F(Apoio, DistributionRowChecks)
     d.append();
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1002"));
     w->RxMemoryDataAfterScroll();
-    EXPECT_TRUE(w->GBDistribuicao->isHidden());
+    EXPECT_TRUE(w->component<platform::ui::GroupBox>(QStringLiteral("GBDistribuicao"))->isHidden());
 }
 
 // The distribution grid as the user works it: "Inclui Distribuição Financeira" adds a row
@@ -267,8 +267,8 @@ TEST_F(Apoio, DistributionRowChecks)
 TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
 {
     auto w = janela(umItem);
-    EXPECT_EQ(w->BIncluirDistribuicao->text(), QStringLiteral("Inclui Distribuição Financeira"));
-    EXPECT_EQ(w->BExcluirDistribuicao->text(), QStringLiteral("Exclui Distribuição Financeira"));
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("BIncluirDistribuicao"))->text(), QStringLiteral("Inclui Distribuição Financeira"));
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("BExcluirDistribuicao"))->text(), QStringLiteral("Exclui Distribuição Financeira"));
     auto& d = w->RxMemoryData;
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
@@ -276,10 +276,10 @@ TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
     if (d.isEditing())
         d.post();
     w->RxMemoryDataAfterScroll();
-    w->BIncluirDistribuicao->click();
+    w->component<platform::ui::SpeedButton>(QStringLiteral("BIncluirDistribuicao"))->click();
     auto& c = w->RxMDistribuicaoCusto;
     ASSERT_EQ(c.recordCount(), 1);
-    platform::ui::Grid* g = w->cxGridDistribuicao;
+    platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGridDistribuicao"));
     ASSERT_NE(g->focusedColumn(), nullptr);
     EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("CodigoContaContabil"));
 
@@ -355,7 +355,7 @@ TEST_F(Apoio, AlmoxarifadoPelaPesquisaDaGrade)
         EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), 3));
         return platform::ui::ModalResult::Ok;
     });
-    platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+    platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
     g->setFocusedColumn(g->column(QStringLiteral("CodigoAlmoxarifado")));
     QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
     QCoreApplication::sendEvent(g->view(), &f3);
@@ -419,7 +419,7 @@ TEST_F(Apoio, F3NoCfopDoCTeAbreAPesquisa)
                 ++abertas;
                 return platform::ui::ModalResult::Cancel;
             });
-        platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+        platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
         g->setFocusedColumn(g->column(QStringLiteral("CfopPara")));
         QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
         QCoreApplication::sendEvent(g->view(), &f3);
@@ -434,7 +434,7 @@ TEST_F(Apoio, F3NoCfopDoCTeAbreAPesquisa)
 TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
 {
     auto w = janela(umItem);
-    w->edt_Data->setDate(QDate::currentDate());
+    w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate::currentDate());
     auto& d = w->RxMemoryData;
     for (int i = 1; i <= 2; ++i) {
         d.append();
@@ -453,7 +453,7 @@ TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
         return platform::ui::ModalResult::Ok;
     });
     w->B_OrdemCompraClick();
-    EXPECT_EQ(w->Memo_OrdemCompra->toPlainText(), QStringLiteral("2026/7320"));
+    EXPECT_EQ(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText(), QStringLiteral("2026/7320"));
     for (d.first(); !d.eof(); d.next()) {
         EXPECT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1) << d[QStringLiteral("id_item")].asInteger();
         EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 1) << d[QStringLiteral("id_item")].asInteger();
@@ -466,7 +466,7 @@ TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
 TEST_F(Apoio, MaterialDigitadoNaGradeAtualizaTodosOsItens)
 {
     auto w = janela(umItem);
-    w->edt_Data->setDate(QDate::currentDate());
+    w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate::currentDate());
     auto& d = w->RxMemoryData;
     for (int i = 1; i <= 2; ++i) {
         d.append();
@@ -476,8 +476,8 @@ TEST_F(Apoio, MaterialDigitadoNaGradeAtualizaTodosOsItens)
         if (d.isEditing())
             d.post();
     }
-    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/7320"));
-    platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
+    platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
     int coluna = -1;
     for (int i = 0; i < g->model()->columnCount(); ++i)
         if (g->model()->columnAt(i)->fieldName == QLatin1String("ProdutoPara"))
@@ -528,7 +528,7 @@ TEST_F(Apoio, DistributionFromTheTypedOrders)
                        {id, id, QString::fromLatin1(empenho), objeto > 0 ? QVariant(objeto) : QVariant()});
     }
     auto w = janela(umItem);
-    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2025/501\n2025/502\n"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2025/501\n2025/502\n"));
     auto& d = w->RxMemoryData;
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);

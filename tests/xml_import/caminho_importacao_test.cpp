@@ -237,7 +237,7 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
             EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), QStringLiteral("CB")));
             return ModalResult::Ok;
         });
-        platform::ui::Grid* g = w.cxGrid1DBBandedTableView1;
+        platform::ui::Grid* g = w.component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
         g->setFocusedColumn(g->column(QStringLiteral("UnidadeMaterial")));
         QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
         QCoreApplication::sendEvent(g->view(), &f3);

@@ -77,8 +77,8 @@ protected:
     // The road: 0 NF-e, 1 CT-e file, 2 CT-e folder.
     void caminho(int road)
     {
-        dialogo->RGPTIPO->setItemIndex(road == 0 ? 0 : 1);
-        dialogo->RGTipoImportacao->setItemIndex(road == 2 ? 1 : 0);
+        dialogo->component<platform::ui::RadioGroup>(QStringLiteral("RGPTIPO"))->setItemIndex(road == 0 ? 0 : 1);
+        dialogo->component<platform::ui::RadioGroup>(QStringLiteral("RGTipoImportacao"))->setItemIndex(road == 2 ? 1 : 0);
     }
     // Runs the import: the window it prepares is dismissed (empty name when none).
     QString importa(const QString& esperada = {})
@@ -141,9 +141,9 @@ TEST_F(DialogoImportacao, EntradasQueFaltamOuNaoServemParamComSuaMensagem)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         caminho(c.road);
-        dialogo->edt_ChaveAcesso->setText(c.entrada);
-        dialogo->edtChaveAcesso->setText(c.chaveLocalizar);
-        dialogo->edtCaminhoBackup->setText(c.backup);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(c.entrada);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(c.chaveLocalizar);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(c.backup);
         tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(importa(), QString());
     }
@@ -156,7 +156,7 @@ TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
 {
     const QString k7303 = nota7303();
     caminho(0);
-    dialogo->edt_ChaveAcesso->setText(k7303);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k7303);
     EXPECT_EQ(importa(V2), V2);
     EXPECT_EQ(especie, QStringLiteral("NFE"));
     EXPECT_EQ(chave, k7303);
@@ -189,7 +189,7 @@ TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
         const QString nome = QString::fromLatin1(c.nome).replace(u' ', u'_').replace(u'.', u'_');
         // A CT-e file named without its extension; an NF-e file named by its key in developer mode.
         const QString f = arquivo(nome + QStringLiteral(".xml"), c.texto);
-        dialogo->edt_ChaveAcesso->setText(c.road == 1 ? f.chopped(4) : f);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(c.road == 1 ? f.chopped(4) : f);
         EXPECT_EQ(importa(c.janela), c.janela);
     }
     EXPECT_EQ(int(manager.requisicoes().size()), pedidos);   // developer mode asks the manager nothing
@@ -198,10 +198,10 @@ TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
     v500.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"5.00\""));
     v500.replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>versao=\"4.00\" "));
     caminho(0);
-    dialogo->edt_ChaveAcesso->setText(arquivo(QStringLiteral("v500.xml"), v500));
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("v500.xml"), v500));
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00"));
     EXPECT_EQ(importa(), QString());
-    dialogo->edt_ChaveAcesso->setText(arquivo(QStringLiteral("lixo.xml"), QStringLiteral("PK\x03\x04 nada")));
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("lixo.xml"), QStringLiteral("PK\x03\x04 nada")));
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("não é um arquivo XML"));
     EXPECT_EQ(importa(), QString());
 }
@@ -230,7 +230,7 @@ TEST_F(DialogoImportacao, RespostasDeErroDoManagerNaoAbremJanela)
 {
     const QString k = QString(44, u'7');
     caminho(0);
-    dialogo->edt_ChaveAcesso->setText(k);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k);
     // Not found: the warning with the steps, then the same text as the import's error.
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!"));
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Nota Fiscal não encontrada!"));
@@ -262,11 +262,11 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
                    " data_entrada, chave_acesso_nfe, situacao) VALUES (990002, 1, 104, 8621, TRUNC(SYSDATE), :1, 'A')",
                    {chaveDo(cte)});
     caminho(0);
-    dialogo->edt_ChaveAcesso->setText(k7303);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k7303);
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe"));
     EXPECT_EQ(importa(), QString());
     caminho(1);
-    dialogo->edt_ChaveAcesso->setText(arquivo(QStringLiteral("dup.xml"), cte));
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("dup.xml"), cte));
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Documento: 8621"));
     EXPECT_EQ(importa(), QString());
 
@@ -284,7 +284,7 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
         if (!dialogo->ModoDesenvolvedor())
             dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
         caminho(0);
-        dialogo->edt_ChaveAcesso->setText(f);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(f);
         if (ambiente == 1)
             tui::dialogs().expect(MsgKind::Error, QStringLiteral("CNPJ do Destinatário da Nota não confere"));
         EXPECT_EQ(importa(ambiente == 1 ? QString() : V2), ambiente == 1 ? QString() : V2);
@@ -304,10 +304,10 @@ TEST_F(DialogoImportacao, PastaMoveOArquivoSoDepoisDaGravacao)
     const QString nome = QStringLiteral("CTe-") + k + QStringLiteral(".xml");
     const QString f = arquivo(QStringLiteral("entrada-") + QString(60, u'x') + u'/' + nome, texto);
     caminho(2);
-    dialogo->edt_ChaveAcesso->setText(origem);
-    dialogo->edtChaveAcesso->setText(k);
-    dialogo->edtCaminhoBackup->setText(backup);
-    EXPECT_EQ(dialogo->edt_ChaveAcesso->text(), origem);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(origem);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(k);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(backup);
+    EXPECT_EQ(dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->text(), origem);
     // Shown and closed without saving: the file stays.
     EXPECT_EQ(importa(V2), V2);
     EXPECT_EQ(chave, k);

@@ -84,7 +84,7 @@ TEST_F(JanelaImportacao, NFeCarregaCabecalhoFornecedorEDuplicatas)
     EXPECT_EQ(w->UfDestinatario, QStringLiteral("MS"));
     EXPECT_EQ(w->EspVol, QStringLiteral("CAIXA"));
     EXPECT_TRUE(w->Confere);
-    EXPECT_FALSE(w->edt_DataEmi->isEnabled());
+    EXPECT_FALSE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
     ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
     w->RxMTitulos.first();
     EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 1);
@@ -106,7 +106,7 @@ TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
     EXPECT_EQ(w->Especie, QStringLiteral("57"));
     EXPECT_EQ(w->ValorTotal, QStringLiteral("350.00"));
     EXPECT_EQ(w->cMunicipioOrigem, QStringLiteral("5003702"));
-    EXPECT_FALSE(w->Memo_OrdemCompra->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->isVisibleTo(w.get()));
     ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 1);
     w->RxMemoryDocRelacionados.first();
     EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].asString(), chaveNFe);
@@ -286,7 +286,7 @@ TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
     for (int vez = 1; vez <= 2; ++vez) {
         EXPECT_EQ(w->vCategoriaServico, 1) << vez;
         EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1) << vez;
-        EXPECT_TRUE(w->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))->visible) << vez;
+        EXPECT_TRUE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))->column(QStringLiteral("NotaRemessa"))->visible) << vez;
         w->edt_CategoriaEntradaExit();
     }
 }
@@ -329,13 +329,13 @@ TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
 TEST_F(JanelaImportacao, DicaDePreenchimentoSegueDataECategoria)
 {
     auto w = abre(xt::nfe(9116, tresItens(), {}), QStringLiteral("NFE"));
-    EXPECT_EQ(w->lbPreenchimento->text(), QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"));
-    EXPECT_FALSE(w->lbPreenchimento->isHidden());
+    EXPECT_EQ(w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"))->text(), QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"));
+    EXPECT_FALSE(w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"))->isHidden());
     w->DefineDataEntrada(QDate::currentDate());
-    EXPECT_FALSE(w->lbPreenchimento->isHidden());   // no category yet
+    EXPECT_FALSE(w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"))->isHidden());   // no category yet
     for (const auto& [texto, oculta] : std::vector<std::pair<QString, bool>>{{"2", true}, {"0", false}, {"", false}, {"3", true}}) {
-        w->edt_CategoriaEntrada->setText(texto);
-        EXPECT_EQ(w->lbPreenchimento->isHidden(), oculta) << texto.toStdString();
+        w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"))->setText(texto);
+        EXPECT_EQ(w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"))->isHidden(), oculta) << texto.toStdString();
     }
 }
 

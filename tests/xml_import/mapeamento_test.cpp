@@ -89,7 +89,7 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     EXPECT_EQ(texto(*w, "PisPara"), "50");
     // The COFINS that is not taxed leaves the taxed PIS its own rate.
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
-    EXPECT_TRUE(w->btnVisualizaRegrasImpostos->isHidden());
+    EXPECT_TRUE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
 }
 
 // The supplier's code is looked up exactly as given: a code that only shares its digits
@@ -146,7 +146,7 @@ TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 7.6);
     EXPECT_TRUE(w->RxMemoryData[QStringLiteral("BaseCalculoIcms")].isNull());
-    EXPECT_FALSE(w->btnVisualizaRegrasImpostos->isHidden());
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
 }
 
 TEST_F(Mapeamento, MissingIcmsRuleEndsThePass)

@@ -106,7 +106,7 @@ protected:
     }
 };
 
-QStringList linhasMemo(Janela& w) { return w.Memo_OrdemCompra->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
+QStringList linhasMemo(Janela& w) { return w.component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
 
 // The item's order and the typed ones are merged into the memo (the same order once, a
 // blank line dropped); the direct-application item takes its cost split from the orders'
@@ -117,7 +117,7 @@ TEST_F(OrdensImportacao, OrdensMescladasRateadasEEntregues)
     ordem(9291, 929101, 1002, 300, "4203");
     ordem(9292, 929201, 1002, 100, "3102", 11);
     auto w = abre(xt::nfe(9291, {caixa(QStringLiteral("2026/9291"))}, {{QStringLiteral("001"), QDate::currentDate().addDays(30), 990}}));
-    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/9292\n   \n2026/9291"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9292\n   \n2026/9291"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
     QStringList memo = linhasMemo(*w);
@@ -185,7 +185,7 @@ TEST_F(OrdensImportacao, RateioPorOrdemEmCentavosPorParcela)
     ordem(9298, 929801, 1003, 0, "4203");
     auto w = abre(xt::nfe(9296, {caixa({})}, {}));
     w->Confere = false;   // the amounts go in as typed
-    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/9296\n2026/9297\n2026/9298"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9296\n2026/9297\n2026/9298"));
     auto& d = w->RxMemoryData;
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
@@ -215,7 +215,7 @@ TEST_F(OrdensImportacao, MemoSemOrdensDosItensFicaComoDigitado)
     ordem(9293, 929301, 1002, 100);
     for (const QString& pedido : {QString(), QStringLiteral("2026/999999")}) {
         auto w = abre(xt::nfe(9293, {caixa(pedido)}, {}));
-        w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/9293"));
+        w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9293"));
         w->DefineDataEntrada(QDate::currentDate());
         w->DefineCategoria(QStringLiteral("2"));
         EXPECT_EQ(linhasMemo(*w), QStringList{"2026/9293"}) << pedido.toStdString();
@@ -251,7 +251,7 @@ TEST_F(OrdensImportacao, AplicacaoDoItemDaOrdemDireta)
                        {c.materialDireto});
         auto w = abre(xt::nfe(9295, {caixa({})}, {}));
         w->DefineDataEntrada(QDate::currentDate());
-        w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/%1").arg(numero));
+        w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/%1").arg(numero));
         w->DefineCategoria(QStringLiteral("2"));
         ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
         w->RxMemoryData.first();
@@ -270,7 +270,7 @@ TEST_F(OrdensImportacao, PesquisaDeMateriaisComAsOrdensPrimeiro)
     auto w = abre(xt::nfe(9301, {caixa({})}, {}));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/9302\n2026/9301"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9302\n2026/9301"));
     pesquisaGlobal();
     QStringList linhas;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {

@@ -137,8 +137,8 @@ TEST_F(PrimeiraJanela, NFe200CarregaDataDeDEmiPesosSomadosEDuplicatasPeloNome)
     texto.replace(QStringLiteral("</dup><dup>"), QStringLiteral("</dup>\n  <!-- segunda -->\n  <dup>"));
     auto w = abre(texto, QStringLiteral("NFE"));
     EXPECT_EQ(w->DataEmissao, n.emissao.toString(QStringLiteral("dd/MM/yyyy")));
-    EXPECT_EQ(w->edt_DataEmi->date(), n.emissao);
-    EXPECT_FALSE(w->edt_DataEmi->isEnabled());
+    EXPECT_EQ(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->date(), n.emissao);
+    EXPECT_FALSE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
     EXPECT_DOUBLE_EQ(w->PesoBruto.toDouble(), 212.5);   // both volumes
     EXPECT_DOUBLE_EQ(w->PesoLiquido.toDouble(), 204);
     EXPECT_EQ(w->EspVol, QStringLiteral("CAIXA"));
@@ -218,7 +218,7 @@ TEST_F(PrimeiraJanela, CTe104CarregaChaveTitulosDasDuplicatasEDocumentosDoRemete
     EXPECT_EQ(w->ChaveAcessoNFe.size(), 44);   // the 44 digits of the 47-character Id
     EXPECT_EQ(w->Especie, QStringLiteral("57"));
     EXPECT_EQ(w->ValorTotal, QStringLiteral("480.00"));
-    EXPECT_TRUE(w->pTituloPagar->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->component<platform::ui::Panel>(QStringLiteral("pTituloPagar"))->isVisibleTo(w.get()));
     // The bill's instalments, not one title of the bill and a failing one per dup.
     ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
     double soma = 0;
@@ -273,7 +273,7 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorSegueOCriterioNaCargaENaCategoria)
             EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
         }
         // The plan is locked: the grid's pop-up adds and removes nothing.
-        EXPECT_FALSE(w->sbInserirTitulo->isEnabled());
+        EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
         for (QAction* a : w->findChildren<QAction*>())
             if (a->objectName() == QStringLiteral("AdicionaTitulo1") || a->objectName() == QStringLiteral("ExcluiTitulo1"))
                 a->trigger();
@@ -591,7 +591,7 @@ TEST_F(PrimeiraJanela, ImportacaoSemJanelaEscolheAPrimeiraPeloLeiaute)
 TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
 {
     auto w = mapeia(x1::nfe200(notaDeTresItens(7418)), QStringLiteral("NFE"), 2);
-    EXPECT_EQ(w->tabItensCompra->caption(), QStringLiteral("Itens Compra"));
+    EXPECT_EQ(w->component<platform::ui::TabSheet>(QStringLiteral("tabItensCompra"))->caption(), QStringLiteral("Itens Compra"));
     QStringList ordens;
     korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
         auto& p = static_cast<TF_PesquisaGlobal&>(f);
@@ -602,12 +602,12 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     });
     w->B_OrdemCompraClick();
     EXPECT_TRUE(ordens.contains(QStringLiteral("2026/7320"))) << ordens.join(u',').toStdString();
-    EXPECT_EQ(w->Memo_OrdemCompra->toPlainText(), QStringLiteral("2026/7320"));
+    EXPECT_EQ(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText(), QStringLiteral("2026/7320"));
     ASSERT_EQ(w->qryItensCompra.recordCount(), 1);
     EXPECT_EQ(w->qryItensCompra[QStringLiteral("CODIGO_MATERIAL")].asString(), QStringLiteral("1002"));
     EXPECT_DOUBLE_EQ(w->qryItensCompra[QStringLiteral("QUANTIDADE")].asFloat(), 100);
     w->B_LimpaOCClick();
-    EXPECT_TRUE(w->Memo_OrdemCompra->toPlainText().isEmpty());
+    EXPECT_TRUE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText().isEmpty());
     EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
 }
 

@@ -431,14 +431,14 @@ TEST_F(SegundaJanela, TransacaoDoChamadorEFalhaAntesDoCommit)
 TEST_F(SegundaJanela, RecusaEmCaixaNaJanelaVistaELevantadaNoLote)
 {
     auto vista = mapeia(comoV310(xt::nfe(9540, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate(), false);
-    vista->edt_Data->clear();
+    vista->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->clear();
     korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("9540 - Operação não realizada! Data Entrada"));
     EXPECT_THROW(vista->B_GravaClick(), platform::db::Abort);
 
     auto lote = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8540, 350, {{QStringLiteral("FRETE"), 350}})),
                        QStringLiteral("CTE"), 3, QDate::currentDate(), false);
     nota_entrada::IniciaMultiCTeEmLote();   // the list starts the batch once the window is made
-    lote->edt_Data->clear();
+    lote->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->clear();
     try {
         lote->B_GravaClick();
         ADD_FAILURE() << "gravou sem data";

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 using namespace platform::db;
 
@@ -55,6 +57,7 @@ const double kNulo = std::numeric_limits<double>::quiet_NaN();
 
 TEST_F(OracleTextRoads, ToCharOfANumberUnderEveryMaskKind)
 {
+    // Each mask also prepared once (OracleNumberMask) and reused for every value below.
     const double valores[] = {0, -0.0, 12.5, -1234.5678, 2.675, 0.005, -0.5, 0.1 + 0.2, 434.99999999999994, 10.013 * 3,
                               123456789.125, 1e15, -7, kNulo, std::numeric_limits<double>::infinity()};
     const char* mascaras[] = {"FM0000000.000", "FM0000.000", "FM000000", "FM0000000000.00", "FM999990.00", "FM999",
@@ -63,12 +66,18 @@ TEST_F(OracleTextRoads, ToCharOfANumberUnderEveryMaskKind)
     for (const QChar separador : {QChar(u','), QChar(u'.')}) {
         conn->session().decimalSeparator = separador;
         conn->session().groupSeparator = separador == u',' ? u'.' : u',';
+        std::vector<OracleNumberMask> preparadas;
+        for (const char* m : mascaras)
+            preparadas.emplace_back(QString::fromUtf8(m), conn->session());
         for (const double v : valores)
-            for (const char* m : mascaras) {
+            for (size_t k = 0; k < std::size(mascaras); ++k) {
+                const char* m = mascaras[k];
                 const QString mascara = QString::fromUtf8(m);
                 const QString esperado = sqlRoad("SELECT TO_CHAR(:1, :2) FROM DUAL", {v, mascara});
                 EXPECT_EQ(plainRoad([&] { return oracleToChar(v, mascara, conn->session()); }).toStdString(), esperado.toStdString())
                     << v << " under '" << m << "', decimal " << separador.toLatin1();
+                EXPECT_EQ(plainRoad([&] { return preparadas[k].toChar(v); }).toStdString(), esperado.toStdString())
+                    << v << " under the prepared '" << m << "', decimal " << separador.toLatin1();
             }
     }
 }

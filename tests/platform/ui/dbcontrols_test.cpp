@@ -170,6 +170,29 @@ TEST(DBEdit, FocusMovesAskedInsideAnExitHappenAfterIt)
     EXPECT_EQ(QApplication::focusWidget(), third);
 }
 
+// A group asked for inside an exit takes the focus on its chosen item, or on its first
+// enabled item when none is chosen.
+TEST(DBEdit, FocusAskedForARadioGroupGoesToItsItem)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    auto* grupo = new RadioGroup(&w.form, QStringLiteral("RadioGroup1"), QStringLiteral("Tipo"));
+    grupo->setItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    w.form.layout()->addWidget(grupo);
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    w.control->OnExit = [&] { focusControl(grupo); };
+    struct Caso { int escolhido; int desabilitado; int focado; };
+    for (const Caso& c : {Caso{2, -1, 2}, Caso{-1, 0, 1}}) {
+        grupo->setItemIndex(c.escolhido);
+        for (int i = 0; i < grupo->count(); ++i) grupo->setItemEnabled(i, i != c.desabilitado);
+        w.control->setFocus();
+        w.other->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), grupo->button(c.focado)) << c.focado;
+    }
+}
+
 TEST(DBEdit, ReadOnlyFieldsAndInactiveDatasetsRefuseTyping)
 {
     Registro r;

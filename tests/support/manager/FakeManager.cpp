@@ -591,8 +591,20 @@ struct FakeManager::Private {
             return texto(doc->protocoloCancelamento + d + QStringLiteral("135") + d + QStringLiteral("Evento registrado e vinculado a CT-e"));
         }
         if (operacao == QLatin1String("xml")) {
-            const DocumentoManager* doc = this->doc(r.campos.value(QStringLiteral("ChaveNota")));
-            return doc ? texto(doc->xml) : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+            // The document manager asks "chavenota" (with its group and CNPJ), other callers "ChaveNota".
+            const QString chave = r.campos.value(QStringLiteral("chavenota"), r.campos.value(QStringLiteral("ChaveNota")));
+            const DocumentoManager* doc = this->doc(chave);
+            return doc ? texto(doc->xml) : naoEncontrado(chave);
+        }
+        if (operacao == QLatin1String("email")) {
+            // One EmailDestinatario and a key it holds: sent; an address in emailsRecusados (or
+            // without "@") is refused with an exception reply.
+            const QString para = r.campos.value(QStringLiteral("EmailDestinatario")).trimmed();
+            if (!para.contains(u'@') || dono->emailsRecusados.contains(para, Qt::CaseInsensitive))
+                return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManCTeEmailException") + d
+                             + QStringLiteral("Endereço de e-mail inválido: ") + para);
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            return this->doc(chave) ? texto(QStringLiteral("E-mail enviado com sucesso")) : naoEncontrado(chave);
         }
         if (operacao == QLatin1String("imprime")) {
             // The DACTE: printed (Url=2), or the address of its PDF (url=1).

@@ -95,7 +95,8 @@ public:
     // an address listed here (or without "@") is refused with an exception reply.
     QStringList emailsRecusados;
     // ---- the CT-e road ("/cte/..."): the same documents and verdicts (default: authorised
-    // "Autorizado o uso do CT-e"); a cancel answers "protocol|135|..." for an authorised key.
+    // "Autorizado o uso do CT-e"); a cancel answers "protocol|135|..." for an authorised key;
+    // "/cte/email" answers as "/nfe/email" (with emailsRecusados), "/cte/xml" a held key's XML.
     QString modoCTe = QStringLiteral("Normal");                    // the CT-e MODOATUAL and MODOOPERACAO
     QString ambiente = QStringLiteral("Homologação");
     QString vencimentoCertificado;                                 // "dd/mm/yyyy hh:mm:ss"; empty: a year from now
