@@ -188,7 +188,7 @@ public:
             "   FROM korva_ven.layout_exp_rec_campos C"
             "   JOIN korva_ven.v_exp_expedicao_campos_disp D ON D.CAMPO = C.CAMPO"
             "  WHERE C.ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT) X"
-            " WHERE ORDEMCAMPOS = :VALOR"));
+            " ORDER BY ORDEMCAMPOS"));
         m_formato.paramByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
         for (int i = 0; i < consulta.fieldCount(); ++i) {
             Coluna c;
@@ -217,22 +217,25 @@ public:
         c.preparada = true;
     }
 
-    // The layout field's format at this position, read once per file (the layout may be
-    // edited between files, not while one is written).
+    // The layout field's format at this position (its row number in the layout's order; empty
+    // past the last field), the layout read once per file (it may be edited between files, not
+    // while one is written).
     QString mascara(int posicao)
     {
-        if (posicao >= 1 && posicao <= int(m_mascaras.size()) && m_mascaras[size_t(posicao - 1)])
-            return *m_mascaras[size_t(posicao - 1)];
-        m_formato.close();
-        m_formato.paramByName(QStringLiteral("VALOR")).setAsInteger(posicao);
-        m_formato.open();
-        const QString m = m_formato.isEmpty() ? QString() : m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
-        if (posicao >= 1) {
-            if (int(m_mascaras.size()) < posicao)
-                m_mascaras.resize(size_t(posicao));
-            m_mascaras[size_t(posicao - 1)] = m;
+        if (!m_mascarasLidas) {
+            m_formato.open();
+            for (m_formato.first(); !m_formato.eof(); m_formato.next()) {
+                const int n = int(m_formato.fieldByName(QStringLiteral("ORDEMCAMPOS")).asInteger());
+                if (n < 1)
+                    continue;
+                if (int(m_mascaras.size()) < n)
+                    m_mascaras.resize(size_t(n));
+                m_mascaras[size_t(n - 1)] = m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
+            }
+            m_formato.close();
+            m_mascarasLidas = true;
         }
-        return m;
+        return posicao >= 1 && posicao <= int(m_mascaras.size()) ? m_mascaras[size_t(posicao - 1)] : QString();
     }
 
     // A number column: its value through the mask; a null one with a "9" mask one blank
@@ -402,7 +405,8 @@ private:
     db::Connection& m_conexao;
     db::Query m_formato;
     std::vector<Coluna> m_colunas;
-    std::vector<std::optional<QString>> m_mascaras;
+    std::vector<QString> m_mascaras;
+    bool m_mascarasLidas = false;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // reply and the stored record.
 #include "edoc/U_Inutilizacao_CTe.h"
 
+#include "edoc/InutilizacaoFaixa.h"
 #include "edoc/ManagerAPIWeb.h"
 #include "edoc/U_Inutilizacao_eDoc.h"
 
@@ -38,8 +39,8 @@ const QString kSqlEmitentesCTe = QStringLiteral(
 
 struct TF_Inutilizacao_CTe::Private {
     ui::ComboBox* DBLookupComboBox1 = nullptr;
-    ui::Edit *edtEmitente = nullptr, *edtSerie = nullptr, *edtNumeroInicial = nullptr, *edtNumeroFinal = nullptr,
-             *edtMotivo = nullptr;
+    ui::Edit* edtEmitente = nullptr;
+    edoc::CamposInutilizacao campos;
     ui::SpeedButton* sbEmitente = nullptr;
     ui::Label* lblEmitente = nullptr;
     QTableWidget* DBGrid1 = nullptr;
@@ -58,19 +59,7 @@ struct TF_Inutilizacao_CTe::Private {
                                    " WHERE ID_ENTIDADE_EMIT = :e AND NUMERO_PROTOCOLO IS NOT NULL ORDER BY ID_CTE_INUTILIZACAO DESC"));
         q.paramByName(QStringLiteral("e")).setValue(idEntidadeEmit);
         q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const int l = DBGrid1->rowCount();
-            DBGrid1->insertRow(l);
-            const QStringList valores{q.fieldByName(QStringLiteral("SERIE")).asString(),
-                                      q.fieldByName(QStringLiteral("NUMERO_INICIAL")).asString(),
-                                      q.fieldByName(QStringLiteral("NUMERO_FINAL")).asString(),
-                                      q.fieldByName(QStringLiteral("MOTIVO")).asString(),
-                                      q.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                                      q.fieldByName(QStringLiteral("NUMERO_PROTOCOLO")).asString(),
-                                      q.fieldByName(QStringLiteral("USUARIO_CRIACAO")).asString()};
-            for (int c = 0; c < valores.size(); ++c)
-                DBGrid1->setItem(l, c, new QTableWidgetItem(valores.at(c)));
-        }
+        edoc::preencheGradeInutilizacao(DBGrid1, q);
     }
 };
 
@@ -94,25 +83,9 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* owner)
     linhaEmitente->addWidget(d->sbEmitente);
     linhaEmitente->addWidget(d->lblEmitente, 1);
     campos->addRow(QStringLiteral("Emitente"), linhaEmitente);
-    auto edit = [&](const char* nome, const char* rotulo) {
-        auto* e = new ui::Edit(barra().Cliente, QString::fromLatin1(nome));
-        campos->addRow(QString::fromUtf8(rotulo), e);
-        return e;
-    };
-    d->edtSerie = edit("edtSerie", "Série");
-    d->edtNumeroInicial = edit("edtNumeroInicial", "Faixa Inicial");
-    d->edtNumeroFinal = edit("edtNumeroFinal", "Faixa Final");
-    d->edtMotivo = edit("edtMotivo", "Motivo");
-    d->edtMotivo->setMaxLength(255);
+    d->campos = edoc::CamposInutilizacao::cria(barra().Cliente, campos);
     corpo->addLayout(campos);
-    d->DBGrid1 = new QTableWidget(barra().Cliente);
-    d->DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    d->DBGrid1->setColumnCount(7);
-    d->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Série"), QStringLiteral("Faixa Inicial"), QStringLiteral("Faixa Final"),
-                                           QStringLiteral("Motivo"), QStringLiteral("Data"), QStringLiteral("Protocolo"),
-                                           QStringLiteral("Usuário")});
-    d->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->DBGrid1->verticalHeader()->hide();
+    d->DBGrid1 = edoc::criaGradeInutilizacao(barra().Cliente);
     corpo->addWidget(d->DBGrid1, 1);
     connect(d->edtEmitente, &QLineEdit::editingFinished, this, [this] { edtEmitenteExit(); });
     AoClicar(d->sbEmitente, this, [this] { sbEmitenteClick(); });
@@ -157,7 +130,7 @@ void TF_Inutilizacao_CTe::FormShow()
     if (emitente > 0) {
         d->edtEmitente->setText(QString::number(qint64(emitente)));
         edtEmitenteExit();
-        d->edtSerie->setFocus();
+        d->campos.edtSerie->setFocus();
     } else {
         setarEmitenteDefault();
     }
@@ -217,81 +190,55 @@ void TF_Inutilizacao_CTe::sbEmitenteClick()
 
 void TF_Inutilizacao_CTe::B_GravaClick()
 {
-    if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?"), ui::Buttons::YesNo)
-        != ui::ModalResult::Yes)
-        return;
-    inutiliza();
+    if (edoc::confirmaInutilizacao())
+        inutiliza();
 }
 
 void TF_Inutilizacao_CTe::inutiliza()
 {
-    auto erro = [](const QString& m) {
-        ui::dialogs().error(m);
-        db::abort();
-    };
-    const QString serie = d->edtSerie->text().trimmed(), inicial = d->edtNumeroInicial->text().trimmed(),
-                  final_ = d->edtNumeroFinal->text().trimmed(), motivo = d->edtMotivo->text().trimmed();
-    if (inicial.isEmpty())
-        erro(QStringLiteral("O Campo faixa inicial deve ser preenchido!"));
-    if (final_.isEmpty())
-        erro(QStringLiteral("O Campo faixa final deve ser preenchido!"));
-    if (serie.isEmpty())
-        erro(QStringLiteral("O Campo Série deve ser preenchido!"));
-    if (d->idEntidadeEmit.isNull())
-        erro(QStringLiteral("O Emitente deve ser preenchido!"));
-    bool okIni = false, okFim = false;
-    const qint64 ini = inicial.toLongLong(&okIni), fim = final_.toLongLong(&okFim);
-    if (!okIni || !okFim || ini <= 0 || fim <= 0)
-        erro(QStringLiteral("As faixas inicial e final devem ser números inteiros positivos!"));
-    if (fim < ini) {
-        ui::dialogs().warning(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"));
-        db::abort();
-    }
-    if (motivo.size() < 15)
-        erro(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"));
-
+    const edoc::FaixaInutilizacao faixa = edoc::leFaixaInutilizacao(d->campos, [this] {
+        if (d->idEntidadeEmit.isNull()) {
+            ui::dialogs().error(QStringLiteral("O Emitente deve ser preenchido!"));
+            db::abort();
+        }
+    });
     const double empresa = d->empresa();
-    try {
-        edoc::ParametrosManager p = edoc::LeParametrosManager(empresa);
-        if (p.empresa <= 0)
-            throw db::Error(QStringLiteral("Parâmetros não cadastrados para empresa %1! Por Favor verifique!").arg(qint64(empresa)));
-        if (const QStringList faltam = edoc::ConfiguracoesAusentes(p); !faltam.isEmpty())
-            throw db::Error(faltam.join(QStringLiteral("\r")));
-        // The manager knows the issuer by its own CNPJ.
-        p.cnpj = d->cnpjEmitente;
-        edoc::ClienteManager cliente;
-        cliente.configura(p, edoc::Autenticacao::Cookie);
-        const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YYYY') FROM DUAL")).toString();
-        const QList<QPair<QString, QString>> linhas{{QStringLiteral("Ano"), ano},
-                                                    {QStringLiteral("cnpj"), d->cnpjEmitente},
-                                                    {QStringLiteral("Serie"), serie},
-                                                    {QStringLiteral("CTIni"), QString::number(ini)},
-                                                    {QStringLiteral("CTFin"), QString::number(fim)},
-                                                    {QStringLiteral("Justificativa"), motivo}};
-        QString arquivo;
-        for (const auto& [nome, valor] : linhas)
-            arquivo += nome + u'=' + valor + QStringLiteral("\r\n");
-        QList<QPair<QString, QString>> campos = linhas;
-        campos.append({QStringLiteral("arquivo"), arquivo});
-        const QString resposta = cliente.post(QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), campos);
-        TF_Inutilizacao_eDoc::validaException(resposta);
-        // The protocol, then the code and the authority's words.
-        QString texto = resposta.trimmed();
-        texto.replace(u'|', u' ').replace(u';', u' ');
-        const QString protocolo = texto.section(u' ', 0, 0);
-        const QString mensagem = texto.section(u' ', 2);
-        db::mainConnection().execute(
-            QStringLiteral("INSERT INTO korva_fis.cte_inutilizacao (id_cte_inutilizacao, codigo_empresa, id_entidade_emit, serie,"
-                           " numero_inicial, numero_final, motivo, numero_protocolo, data_criacao, usuario_criacao)"
-                           " VALUES (korva_fis.sq_cte_inutilizacao.NEXTVAL, :1, :2, :3, :4, :5, :6, :7, SYSDATE, :8)"),
-            {empresa, d->idEntidadeEmit, serie, ini, fim, motivo, protocolo, UsuarioAtual().trimmed()});
-        ui::dialogs().information(mensagem.trimmed());
-        for (ui::Edit* e : {d->edtSerie, d->edtNumeroInicial, d->edtNumeroFinal, d->edtMotivo})
-            e->clear();
-        d->atualizaGrid();
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") + QString::fromUtf8(e.what()));
-    }
+    edoc::executaInutilizacao(
+        [&] {
+            edoc::ParametrosManager p = edoc::LeParametrosManager(empresa);
+            if (p.empresa <= 0)
+                throw db::Error(QStringLiteral("Parâmetros não cadastrados para empresa %1! Por Favor verifique!").arg(qint64(empresa)));
+            if (const QStringList faltam = edoc::ConfiguracoesAusentes(p); !faltam.isEmpty())
+                throw db::Error(faltam.join(QStringLiteral("\r")));
+            // The manager knows the issuer by its own CNPJ.
+            p.cnpj = d->cnpjEmitente;
+            edoc::ClienteManager cliente;
+            cliente.configura(p, edoc::Autenticacao::Cookie);
+            const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YYYY') FROM DUAL")).toString();
+            const QList<QPair<QString, QString>> linhas{{QStringLiteral("Ano"), ano},
+                                                        {QStringLiteral("cnpj"), d->cnpjEmitente},
+                                                        {QStringLiteral("Serie"), faixa.serie},
+                                                        {QStringLiteral("CTIni"), QString::number(faixa.inicial)},
+                                                        {QStringLiteral("CTFin"), QString::number(faixa.final_)},
+                                                        {QStringLiteral("Justificativa"), faixa.motivo}};
+            QString arquivo;
+            for (const auto& [nome, valor] : linhas)
+                arquivo += nome + u'=' + valor + QStringLiteral("\r\n");
+            QList<QPair<QString, QString>> campos = linhas;
+            campos.append({QStringLiteral("arquivo"), arquivo});
+            const QString resposta = cliente.post(QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), campos);
+            TF_Inutilizacao_eDoc::validaException(resposta);
+            // The protocol, then the code and the authority's words.
+            QString texto = resposta.trimmed();
+            texto.replace(u'|', u' ').replace(u';', u' ');
+            const QString protocolo = texto.section(u' ', 0, 0);
+            const QString mensagem = texto.section(u' ', 2);
+            db::mainConnection().execute(
+                QStringLiteral("INSERT INTO korva_fis.cte_inutilizacao (id_cte_inutilizacao, codigo_empresa, id_entidade_emit, serie,"
+                               " numero_inicial, numero_final, motivo, numero_protocolo, data_criacao, usuario_criacao)"
+                               " VALUES (korva_fis.sq_cte_inutilizacao.NEXTVAL, :1, :2, :3, :4, :5, :6, :7, SYSDATE, :8)"),
+                {empresa, d->idEntidadeEmit, faixa.serie, faixa.inicial, faixa.final_, faixa.motivo, protocolo, UsuarioAtual().trimmed()});
+            ui::dialogs().information(mensagem.trimmed());
+        },
+        d->campos, [this] { d->atualizaGrid(); });
 }

@@ -408,6 +408,8 @@ void TF_eDoc::carregarModosCTe()
     c->setCurrentIndex(0);
     c->setProperty("indiceConfirmado", 0);
     ui::setTag(c, 0);
+    // FS-DA unavailable for a company that does not allow it, as in the NF-e list.
+    desabilitarItemCombo(1, true);
 }
 
 TFormaEmissao TF_eDoc::formaEmissaoSelecionadaCTe()

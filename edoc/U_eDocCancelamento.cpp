@@ -468,6 +468,8 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     // In the grid Enter moves to the next document in the same column; F3 opens the search of
     // the reception or destination column.
     d->grade->installEventFilter(this);
+    // F3 in the reception edit opens its search when that is enabled.
+    d->edtRecepcaoFisica->installEventFilter(this);
     OnCloseQuery = [this](bool& podeFechar) { FormCloseQuery(podeFechar); };
     OnShow = [this] {
         TF_Single_Form5::FormShow();
@@ -768,12 +770,23 @@ void TF_eDocCancelamento::pesquisaDestinoLinha(int linha)
 
 bool TF_eDocCancelamento::eventFilter(QObject* objeto, QEvent* evento)
 {
+    if (objeto == d->edtRecepcaoFisica && evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F3) {
+        if (d->spBtnPesquisaRecepFisica->isEnabled())
+            d->spBtnPesquisaRecepFisica->click();
+        return true;
+    }
     if (objeto == d->grade && evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         const int coluna = d->rdbDesistenciaVenda->isChecked() ? kColRecepcao : kColDestino;
         const int linha = d->grade->currentRow();
         if (d->grade->currentColumn() == coluna && linha >= 0 && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
-            if (linha + 1 < d->grade->rowCount())
+            // The row's destination is checked before the focus moves on; a refusal keeps it.
+            bool aceito = false;
+            ui::firewall([&] {
+                ValidaPedidoDestino();
+                aceito = true;
+            });
+            if (aceito && linha + 1 < d->grade->rowCount())
                 d->grade->setCurrentCell(linha + 1, coluna);
             return true;
         }

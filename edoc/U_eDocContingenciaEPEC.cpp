@@ -34,9 +34,16 @@ const QString kSqlContingenciaEPEC = QStringLiteral(
     "       SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(N.FORMA_EMISSAO, 1)), 1, 100) MODO,"
     "       N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.DATA_SAIDA_ENTRADA, N.VALOR_TOTAL,"
     "       N.USUARIO_CRIACAO || ' ' || TO_CHAR(N.DATA_CRIACAO, 'DD/MM/YYYY') CRIACAO,"
-    "       N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO"
+    "       N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,"
+    "       (SELECT MIN(CP.DESCRICAO) FROM KORVA_MAT.NOTA_SAIDA NS JOIN KORVA_VEN.CATEGORIA_PEDIDO CP"
+    "          ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO WHERE NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) CATEGORIA,"
+    "       (SELECT SUM(NS.PESO_BRUTO) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) PESO_BRUTO,"
+    "       ENT.NOME NOME_ENTIDADE,"
+    "       SUM(CASE WHEN N.SITUACAO IN ('R', 'P') THEN 1 ELSE 0 END) OVER () QTD_ERROS,"
+    "       SUM(CASE WHEN N.SITUACAO = 'A' THEN 1 ELSE 0 END) OVER () QTD_AUTORIZADOS, COUNT(*) OVER () QTD_TOTAL"
     "  FROM KORVA_NFE.NOTA_FISCAL N"
     "  LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = N.ID_ENTIDADE_DEST"
     " WHERE N.CODIGO_EMPRESA = :codigo_empresa"
     "   AND ((N.FORMA_EMISSAO = 4 AND N.SITUACAO IN ('P', 'R'))"
     "        OR N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2))"
@@ -48,7 +55,17 @@ const QString kItensPorOrigemEPEC = QStringLiteral(
     " UNION ALL SELECT S.SEQUENCIAL_ITEM_NOTA_SERVICO FROM KORVA_MAT.ITEM_NOTA_SERVICO S"
     "  WHERE S.SEQUENCIAL_NOTA_SAIDA = :sequencial AND :origem = 'A'"
     " UNION ALL SELECT E.SEQUENCIAL_ITEM_ENTRADA FROM KORVA_MAT.ITEM_ENTRADA E"
-    "  WHERE E.SEQUENCIAL_NOTA_ENTRADA = :sequencial AND :origem = 'ES'");
+    "  WHERE E.SEQUENCIAL_NOTA_ENTRADA = :sequencial AND :origem = 'ES'"
+    " UNION ALL SELECT IE.ID_ITEM_ESPECIE_NOTA FROM KORVA_PEC.ITEM_ESPECIE_NOTA IE"
+    "  WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :sequencial AND :origem IN ('FEA', 'FE')"
+    " UNION ALL SELECT ID.ID_ITEM_DESCRICAO_NOTA FROM KORVA_PEC.ITEM_DESCRICAO_NOTA ID"
+    "  WHERE ID.SEQUENCIAL_NOTA_ENTRADA = :sequencial AND :origem IN ('FEM', 'FE')"
+    " UNION ALL SELECT DI.ID_DEVOLUCAO_CLIENTE_ITEM FROM KORVA_VEN.DEVOLUCAO_CLIENTE_ITEM DI"
+    "  JOIN KORVA_VEN.DEVOLUCAO_CLIENTE DC ON DC.ID_DEVOLUCAO_CLIENTE = DI.ID_DEVOLUCAO_CLIENTE"
+    "  WHERE DC.SEQUENCIAL_NOTA_ENTRADA = :sequencial AND :origem = 'DS'"
+    " UNION ALL SELECT IV.ID_ITEM_NOTA_DEVOLUCAO FROM KORVA_PEC.ITEM_NOTA_DEVOLUCAO IV"
+    "  JOIN KORVA_PEC.NOTA_DEVOLUCAO NV ON NV.ID_NOTA_DEVOLUCAO = IV.ID_NOTA_DEVOLUCAO"
+    "  WHERE NV.SEQUENCIAL_NOTA_SAIDA = :sequencial AND :origem = 'DE'");
 
 } // namespace
 
@@ -77,17 +94,15 @@ struct TF_eDocContingenciaEPEC::Private {
     }
     void escreveEnviados() { lblTransmQTD->setText(QStringLiteral("%1 / %2").arg(qtdEnvio).arg(qtdTotal)); }
 
+    // The list's totals, the same on every row.
     void Q_NotaAfterOpen(db::Dataset& q)
     {
         qtdTotal = qtdAutorizados = qtdErros = 0;
-        const int coluna = q.fieldByName(QStringLiteral("SITUACAO")).index();
-        for (int i = 0; i < q.recordCount(); ++i) {
-            const QString s = q.valueAt(i, coluna).toString();
-            ++qtdTotal;
-            if (s == QLatin1String("A"))
-                ++qtdAutorizados;
-            else if (s == QLatin1String("R") || s == QLatin1String("P"))
-                ++qtdErros;
+        if (q.recordCount() > 0) {
+            auto total = [&](const char* campo) { return q.valueAt(0, q.fieldByName(QString::fromLatin1(campo)).index()).toInt(); };
+            qtdTotal = total("QTD_TOTAL");
+            qtdAutorizados = total("QTD_AUTORIZADOS");
+            qtdErros = total("QTD_ERROS");
         }
         escreveEnviados();
         lblAutorizadosQTD->setText(QString::number(qtdAutorizados));
@@ -200,7 +215,7 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
         {"MODELO", "Mod."}, {"ESPECIE", "Esp."}, {"SERIE", "Serie "}, {"NUMERO_DOCUMENTO", "Documento"},
         {"ID_NOTA_FISCAL", "Chave"}, {"MODO", "Modo "}, {"SITUACAO_NOTA", "Situação"}, {"ID_ENTIDADE_DEST", "Destinatário"},
         {"NOME_DEST", "Razão Social"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_SAIDA_ENTRADA", "Saída/Entrada"},
-        {"VALOR_TOTAL", "Valor Total"}, {"CRIACAO", "Usuário Criação"}, {"CHAVE_ACESSO", "Chave de Acesso"}};
+        {"VALOR_TOTAL", "Valor Total"}, {"CATEGORIA", "Categoria "}, {"CRIACAO", "Usuário Criação"}, {"CHAVE_ACESSO", "Chave de Acesso"}};
     for (const auto& [campo, titulo] : colunas) {
         ui::GridColumn* c = p.cxGridNFe->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
         if (QLatin1String(campo) != QLatin1String("SEL"))

@@ -183,7 +183,8 @@ struct ColunaDocumentos {
 
 // A one-table report: title, column headers and a detail line per row.
 void montaRelatorioDocumentos(rp::Report& r, const QString& nome, const QString& titulo, rp::DatasetPipeline& dados,
-                              std::initializer_list<ColunaDocumentos> colunas)
+                              std::initializer_list<ColunaDocumentos> colunas, const QString& imagem, bool& logoCarregado,
+                              QImage& logo)
 {
     r.name = nome;
     r.page = rp::PageSetup::a4();
@@ -191,7 +192,16 @@ void montaRelatorioDocumentos(rp::Report& r, const QString& nome, const QString&
     r.setPipeline(nome + QStringLiteral("Dados"), &dados);
     r.data.pipeline = nome + QStringLiteral("Dados");
     r.title.height = 9;
-    rotuloDocumentos(r.title, "L_Titulo", titulo, {0, 0, 190, 7}).font.pointSize = 11;
+    rotuloDocumentos(r.title, "L_Titulo", titulo, {0, 0, 150, 7}).font.pointSize = 11;
+    // The company logo, read once per window; a company without one prints without it.
+    rp::Element& figura = r.title.add(rp::Element::picture(imagem, {160, 0, 30, 9}, rp::ImageFit::KeepAspect));
+    figura.beforePrint = [&logoCarregado, &logo](rp::Element& e) {
+        if (e.visible && !logoCarregado) {
+            logoCarregado = true;
+            logo = LogotipoEmpresa();
+        }
+        e.image = logo;
+    };
     r.columnHeader.height = 5;
     r.data.detail = rp::Band(nome + QStringLiteral("Detalhe"), 5);
     for (const ColunaDocumentos& c : colunas) {
@@ -355,7 +365,9 @@ void TF_eDoc::btnDocumentosClick()
                                       {"Série", "SERIE", 26, 12, nullptr},
                                       {"Nota Saída", "NOTA_SAIDA", 39, 25, nullptr},
                                       {"Cliente", "CLIENTE", 65, 80, nullptr},
-                                      {"Valor", "VALOR", 146, 30, nullptr}});
+                                      {"Valor", "VALOR", 146, 30, nullptr}},
+                                     QStringLiteral("ppImage7"), d->logoVoucherDocumentos.carregado,
+                                     d->logoVoucherDocumentos.imagem);
             exibeRelatorio(ppVoucher, true);
         }
     }
@@ -376,7 +388,9 @@ void TF_eDoc::btnDocumentosClick()
                                       {"Emissão", "DATA_EMISSAO", 103, 20, "dd/mm/yyyy"},
                                       {"Valor", "VALOR_TOTAL", 124, 25, nullptr},
                                       {"Dias", "DIAS", 150, 12, nullptr},
-                                      {"Romaneio", "ROMANEIO", 163, 20, nullptr}});
+                                      {"Romaneio", "ROMANEIO", 163, 20, nullptr}},
+                                     QStringLiteral("ppImage3"), d->logoCanhotosDocumentos.carregado,
+                                     d->logoCanhotosDocumentos.imagem);
             exibeRelatorio(ppRelatorio, true);
         }
     } catch (const db::Abort&) {

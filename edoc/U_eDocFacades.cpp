@@ -72,12 +72,12 @@ void TF_eDoc::atualizarStatusFacade()
 
 void TF_eDoc::alterarModoFacade()
 {
-    if (paginaMDFeAtiva()) {
-        alterarModoMDFe(formaEmissaoMDFe().descricao);
+    if (abaCTeAtiva()) {
+        alterarModoCTe(formaEmissaoSelecionadaCTe().descricao);
         return;
     }
-    if (abaCTeAtiva()) {
-        alterarModoCTe(d->comboModo->currentText());
+    if (paginaMDFeAtiva()) {
+        alterarModoMDFe(formaEmissaoMDFe().descricao);
         return;
     }
     alterarModoManagerNFe(formaEmissaoSelecionada().descricao);

@@ -119,6 +119,12 @@ struct TF_eDoc::Private {
     // The DACTE conference reports: the header prints counted, the logo loaded once per run.
     int contadorDacte = 0;
     bool logoDacteCarregado = false;
+    // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of
+    // "Documentos": read the first time each prints in this window, kept for the next prints.
+    struct LogoRelatorioDocumentos {
+        bool carregado = false;
+        QImage imagem;
+    } logoCanhotosDocumentos, logoVoucherDocumentos;
 
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);

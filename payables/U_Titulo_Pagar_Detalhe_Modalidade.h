@@ -161,6 +161,8 @@ private:
     void MontaContasFavorecido(platform::db::DataSource* ds);
     void MontaServicosECamaras(platform::db::DataSource* ds);
     void MontaPagamentoFgts(platform::db::DataSource* ds);
+    // The FGTS identification and the seal with its digit, in a panel "pnlFGTS" + sufixo.
+    void camposFgts(QWidget* pagina, const QString& sufixo, platform::db::DataSource* ds);
     void MontaPaginasImposto(platform::db::DataSource* ds);
     void MontaPaginasVeiculo(platform::db::DataSource* ds);
     void MontaReferenciasTributo(platform::db::DataSource* ds);

@@ -118,7 +118,7 @@ struct PaginaImposto {
     bool itau;                   // the service-type list of Itaú and Bradesco
 };
 const PaginaImposto kImpostos[] = {
-    {"TabTributoBB", "BB", "pnlDataExercicioBB", "lblExercicioBB", {"", ""},
+    {"TabTributoBB", "BB", "pnlDataExercicioBB", "lblExercicioBB", {"lblReferenciaTributoBB", "dbeReferenciaTributoBB"},
      "pnlParcelaTributo pnlReceitaTributo pnlValorOutrasEntidades pnlIeTributo pnlDividaAtivaTributo", false},
     {"TabTributoSantander", "Santander", "pnlDataExercicioSantander", "lblExercicioSantander",
      {"lblReferenciaTributoSantander", "dbeReferenciaTributoSantander"},
@@ -301,6 +301,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPagamentoFgts(db::DataSource* ds)
         p->layout()->addWidget(ck);
         ck->OnClick = [this] { PagamentoFgtsChange(); };
     }
+    // Sicoob, Sofisa and Banrisul take the FGTS identification and the seal on the same page.
+    for (const auto& [nomePagina, banco] : {std::pair{"TbSContasTributosComCodigoBarrasSicoob", "Sicoob"},
+                                            std::pair{"tabSofisaContasTributosComCodigoBarras", "Sofisa"},
+                                            std::pair{"tabBanrisulContasTributosComCodigoBarras", "Banrisul"}})
+        if (QWidget* p = paginaOuPainel(*this, nomePagina))
+            camposFgts(p, QStringLiteral("CodBarras") + QString::fromLatin1(banco), ds);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::camposFgts(QWidget* pagina, const QString& sufixo, db::DataSource* ds)
+{
+    QWidget* fgts = painelLinha(pagina, QStringLiteral("pnlFGTS") + sufixo);
+    rotuloNomeadoModalidade(fgts, {}, QStringLiteral("Identificação do FGTS"));
+    editNomeado(fgts, QStringLiteral("dbeIdFgts") + sufixo, ds, "ID_FGTS");
+    rotuloNomeadoModalidade(fgts, {}, QStringLiteral("Lacre Conectividade Social"));
+    editNomeado(fgts, QStringLiteral("dbeLacre") + sufixo, ds, "NUMERO_LACRE_CONECT_SOCIAL");
+    editNomeado(fgts, QStringLiteral("dbeDigitoLacre") + sufixo, ds, "DIGITO_LACRE_CONECT_SOCIAL")->setMaxLength(2);
 }
 
 // The tax pages: period, FGTS, the panels of each role and the service type.
@@ -313,12 +329,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasImposto(db::DataSource* ds)
         QWidget* exercicio = painelLinha(p, QString::fromLatin1(t.exercicio));
         rotuloNomeadoModalidade(exercicio, QString::fromLatin1(t.rotuloExercicio), QStringLiteral("Exercício (MMAAAA)"));
         editNomeado(exercicio, QStringLiteral("dbeExercicio") + sufixo, ds, "EXERCICIO");
-        QWidget* fgts = painelLinha(p, QStringLiteral("pnlFGTS") + sufixo);
-        rotuloNomeadoModalidade(fgts, {}, QStringLiteral("Identificação do FGTS"));
-        editNomeado(fgts, QStringLiteral("dbeIdFgts") + sufixo, ds, "ID_FGTS");
-        rotuloNomeadoModalidade(fgts, {}, QStringLiteral("Lacre Conectividade Social"));
-        editNomeado(fgts, QStringLiteral("dbeLacre") + sufixo, ds, "NUMERO_LACRE_CONECT_SOCIAL");
-        editNomeado(fgts, QStringLiteral("dbeDigitoLacre") + sufixo, ds, "DIGITO_LACRE_CONECT_SOCIAL")->setMaxLength(2);
+        camposFgts(p, sufixo, ds);
         const QStringList papeis = QString::fromLatin1(t.papeis).split(u' ');
         for (const PapelPainel& papel : kPapeis) {
             const QString prefixo = QString::fromLatin1(papel.prefixo);
@@ -433,6 +444,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaReferenciasTributo(db::DataSource*
         QWidget* ex = painelLinha(p, QStringLiteral("pnlExercicio") + QString::fromLatin1(t.pagina));
         rotuloNomeadoModalidade(ex, QString::fromLatin1(t.exercicio[0]), QStringLiteral("Exercício (MMAAAA)"));
         editNomeado(ex, QString::fromLatin1(t.exercicio[1]), ds, "EXERCICIO");
+        // The FGTS identification and seal, and the other entities' amount.
+        camposFgts(p, QString::fromLatin1(t.pagina), ds);
+        QWidget* outras = painelLinha(p, QStringLiteral("pnlValorOutrasEntidades") + QString::fromLatin1(t.pagina));
+        rotuloNomeadoModalidade(outras, {}, QStringLiteral("Valor Outras Entidades"));
+        editNomeado(outras, QStringLiteral("dbeValorOutrasEntidades") + QString::fromLatin1(t.pagina), ds, "VALOR_OUTRAS_ENTIDADES");
     }
 }
 

@@ -3,6 +3,7 @@
 // conversion factor, the remittance invoice and the CFOP rule of the operation.
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/NucleoDeParaControles.h"
+#include "xml_import/RespostasDaPassagem.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/U_KORVA.h"
@@ -25,6 +26,13 @@ void editaLinha(db::Dataset& t)
 {
     if (!t.isEditing())
         t.edit();
+}
+
+// Whether a check's select finds a row: once per distinct set of values while a mapping pass
+// runs (the pass writes none of the tables the checks read), every time a user edits a row.
+bool checagemEncontra(const QString& sql, const std::vector<QVariant>& valores)
+{
+    return xml_import::primeiraLinha(xml_import::respostasDaPassagem(), sql, valores).has_value();
 }
 
 } // namespace
@@ -244,31 +252,31 @@ void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const Q
 void NucleoDePara::RxMemoryDataCfopParaValidate(db::Field& f)
 {
     // CGC is kept formatted: compared by its digits.
-    db::Query fornecedor(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR"
-                                        " WHERE KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:CNPJ) ORDER BY CODIGO_FORNECEDOR"));
-    fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
-    fornecedor.open();
-    const double codigoFornecedor = fornecedor.isEmpty() ? 0 : fornecedor.field(0).asFloat();
+    const auto fornecedor = xml_import::primeiraLinha(
+        xml_import::respostasDaPassagem(),
+        QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR"
+                       " WHERE KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:1) ORDER BY CODIGO_FORNECEDOR"),
+        {FCNPJEmitente});
+    const double codigoFornecedor = fornecedor ? fornecedor->first().toDouble() : 0;
     if (!Confere)
         return;
     const QString cfop = f.asString();
     defineRegraCfop();
-    db::Query q;
+    bool existe = false;
     if (ExisteRegraNFE) {
         // The rule's list names its code column "Código".
-        q.setSql(QStringLiteral("SELECT R.\"Código\" FROM (") + SQLRegraCFOPNFE + QStringLiteral(") R WHERE R.\"Código\" = :CFOP"));
+        existe = checagemEncontra(QStringLiteral("SELECT R.\"Código\" FROM (") + SQLRegraCFOPNFE
+                                      + QStringLiteral(") R WHERE R.\"Código\" = :1"),
+                                  {cfop});
     } else {
-        q.setSql(QStringLiteral(
-            "SELECT N.CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.NATUREZA_OPERACAO N"
-            " WHERE N.OPERACAO = 'E' AND N.CODIGO_NATUREZA_OPERACAO = :CFOP"
-            " AND N.TIPO_NATUREZA = CASE WHEN (SELECT MAX(F.UF) FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR)"
-            " = (SELECT MAX(E.UF) FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA) THEN 'DE' ELSE 'FE' END"));
-        q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codigoFornecedor);
-        q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
+        existe = checagemEncontra(
+            QStringLiteral("SELECT N.CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.NATUREZA_OPERACAO N"
+                           " WHERE N.OPERACAO = 'E' AND N.CODIGO_NATUREZA_OPERACAO = :1"
+                           " AND N.TIPO_NATUREZA = CASE WHEN (SELECT MAX(F.UF) FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :2)"
+                           " = (SELECT MAX(E.UF) FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :3) THEN 'DE' ELSE 'FE' END"),
+            {cfop, codigoFornecedor, double(CodigoEmpresa)});
     }
-    q.paramByName(QStringLiteral("CFOP")).setAsString(cfop);
-    q.open();
-    if (q.isEmpty() && !cfop.isEmpty()) {
+    if (!existe && !cfop.isEmpty()) {
         verificaRegraCfop();
         throw db::Error(QStringLiteral("CFOP Inválido, ou não cadastrado!"));
     }
@@ -321,10 +329,8 @@ void NucleoDePara::RxMemoryDataIcmsParaValidate(db::Field& f)
 {
     if (!Confere || f.asString().isEmpty())
         return;
-    db::Query q(QStringLiteral("SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"));
-    q.paramByName(QStringLiteral("CODIGO")).setAsString(f.asString());
-    q.open();
-    if (q.isEmpty())
+    if (!checagemEncontra(QStringLiteral("SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :1"),
+                          {f.asString()}))
         throw db::Error(QStringLiteral("ICMS inválido."));
 }
 
@@ -333,11 +339,13 @@ namespace {
 // The entry IPI situation's tax type; empty when the code is not registered.
 QVariant tipoTributacaoIpi(const QString& codigo)
 {
-    db::Query q(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                               " WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"));
-    q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
-    q.open();
-    return q.isEmpty() ? QVariant() : QVariant(q.field(0).asString());
+    const auto l = xml_import::primeiraLinha(xml_import::respostasDaPassagem(),
+                                             QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                                                            " WHERE CODIGO_SITUACAO_IPI = :1 AND OPERACAO = 'E'"),
+                                             {codigo});
+    if (!l)
+        return QVariant();
+    return QVariant(db::valueToString(l->first()));
 }
 
 } // namespace

@@ -96,6 +96,8 @@ void registerEdocNFe(Connection& conn)
     });
 
     // Rule: one item of a regenerated NF-e (item id, origin, 1); an unknown origin is refused.
+    // The session keeps "origin:item" of every item regenerated
+    // (korva_nfe.pkg_item_nota.itens_gerados), as the package's log of the run.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_item_nota.gerar_item_nfe"),
                                      {ParamDirection::In, ParamDirection::In, ParamDirection::In}, false, false},
                          [](RoutineCall& call) {
@@ -104,6 +106,11 @@ void registerEdocNFe(Connection& conn)
         if (!origens.contains(arg(call, 1).toString().trimmed()))
             throw Error(QStringLiteral("ORA-20122: Origem %1 desconhecida para o item %2.")
                             .arg(arg(call, 1).toString(), arg(call, 0).toString()));
+        QVariantHash& estado = call.connection.session().packageState;
+        const QString chave = QStringLiteral("korva_nfe.pkg_item_nota.itens_gerados");
+        QStringList gerados = estado.value(chave).toStringList();
+        gerados << arg(call, 1).toString().trimmed() + u':' + QString::number(arg(call, 0).toLongLong());
+        estado.insert(chave, gerados);
         return QVariant();
     });
 

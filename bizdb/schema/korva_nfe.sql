@@ -17,7 +17,7 @@ CREATE TABLE korva_nfe.nota_fiscal (
   -- Outgoing documents of the company a CT-e may refer to.
   data_emissao DATE, serie VARCHAR2(5), numero_documento NUMBER(10),
   especie                    VARCHAR2(10),
-  origem                     VARCHAR2(2),
+  origem                     VARCHAR2(3),   -- the invoice it came from: F, A, ES, FEA, FEM, FE, DS, DE
   id_entidade_dest           NUMBER(10),
   nome_dest                  VARCHAR2(100),
   cnpj_dest                  VARCHAR2(14),

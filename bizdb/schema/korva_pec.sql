@@ -237,3 +237,31 @@ CREATE TABLE korva_pec.ordem_compra_guia_rec_icms (
   data_vencimento               DATE,
   valor                         NUMBER(15,2)
 );
+
+-- ============================================================ edoc_regeracao_itens
+-- The items of a cattle-purchase entry invoice by species (its NF-e of origin FEA or FE) and by
+-- description (FEM or FE), and the livestock return notes of an exit invoice with their items
+-- (origin DE): what an NF-e regenerated from its origin rebuilds item by item.
+CREATE TABLE korva_pec.item_especie_nota (
+  id_item_especie_nota    NUMBER(10) PRIMARY KEY,
+  sequencial_nota_entrada NUMBER(10) NOT NULL,
+  sequencial_especie_gado NUMBER(10),
+  quantidade              NUMBER(15,3),
+  valor_total             NUMBER(15,2)
+);
+CREATE TABLE korva_pec.item_descricao_nota (
+  id_item_descricao_nota  NUMBER(10) PRIMARY KEY,
+  sequencial_nota_entrada NUMBER(10) NOT NULL,
+  descricao               VARCHAR2(120),
+  quantidade              NUMBER(15,3),
+  valor_total             NUMBER(15,2)
+);
+CREATE TABLE korva_pec.nota_devolucao (
+  id_nota_devolucao      NUMBER(10) PRIMARY KEY,
+  sequencial_nota_saida  NUMBER(10) NOT NULL
+);
+CREATE TABLE korva_pec.item_nota_devolucao (
+  id_item_nota_devolucao NUMBER(10) PRIMARY KEY,
+  id_nota_devolucao      NUMBER(10) NOT NULL,
+  quantidade             NUMBER(15,3)
+);

@@ -1029,3 +1029,12 @@ ALTER TABLE korva_ven.parametros ADD (id_auto_texto_exped_fat_email NUMBER(10));
 -- out before "Documentos" lists it (0: never listed).
 ALTER TABLE korva_ven.romaneio ADD (distribuir VARCHAR2(1));
 ALTER TABLE korva_ven.parametros ADD (dias_retorno_canhoto NUMBER(5) DEFAULT 0);
+
+-- ============================================================ edoc_regeracao_itens
+-- The returned items of a customer return (its entry invoice's NF-e of origin DS).
+CREATE TABLE korva_ven.devolucao_cliente_item (
+  id_devolucao_cliente_item NUMBER(10) PRIMARY KEY,
+  id_devolucao_cliente      NUMBER(10) NOT NULL,
+  sequencial_produto        NUMBER(10),
+  quantidade                NUMBER(15,3)
+);

@@ -361,6 +361,7 @@ public:
     explicit DBText(QWidget* parent = nullptr, const QString& name = {});
     void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
     void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    QString dataField() const { return m_binding.fieldName(); }
     void refresh();
 
 private:

@@ -914,3 +914,65 @@ TEST_F(CancelamentoVariosDocumentos, RecepcaoConferidaDeNovoAoMudarDeDocumento)
 }
 
 } // namespace
+
+namespace {
+
+// Enter in the destination column checks the row's destination before moving on: one that is
+// no longer valid keeps the focus on its row with the warning.
+TEST_F(CancelamentoVariosDocumentos, EnterNaGradeConfereODestinoDaLinha)
+{
+    destinosNoRomaneio();
+    abre(id1, [&](TF_eDoc& j) {
+        selecionaOsDois(j, id2);
+        TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
+        dialogo.configura(true);
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        auto* grade = dialogo.component<QTableWidget>(QStringLiteral("cxGrid2Level1NotasFat"));
+        dialogo.defineDestinoLinha(0, QStringLiteral("9612"));
+        grade->setCurrentCell(0, 2);
+        conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 9612"));   // billed meanwhile
+        tui::dialogs().expect(MsgKind::Warning, "não possui Romaneio ou não está na situação de Aprovado");
+        QTest::keyClick(grade, Qt::Key_Return);
+        EXPECT_EQ(grade->currentRow(), 0) << "the refused destination keeps its row";
+        conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 9612"));
+        QTest::keyClick(grade, Qt::Key_Return);
+        EXPECT_EQ(grade->currentRow(), 1);
+    });
+}
+
+// F3 in the reception edit opens the reception search only while the edit is enabled (the
+// company requires the reception).
+TEST_F(CancelamentoNFe, F3NaRecepcaoFisicaAbreAPesquisa)
+{
+    const qint64 id = autorizada();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, sequencial_pedido)"
+                                  " VALUES (889001, 1, :1, 9611)"),
+                   {id});
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = 9611"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                                  " data_encerramento, sequencial_nota_saida) VALUES (88901, 1, 'N', SYSDATE, SYSDATE, 889001)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                                  " quantidade) VALUES (889011, 88901, 1, 10)"));
+    for (const int exige : {0, 1}) {
+        SCOPED_TRACE(exige);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET exige_recepcao_cancelamento = :1 WHERE codigo_empresa = 1"), {exige});
+        abre(id, [&](TF_eDoc& j) {
+            j.selecionarNFe();
+            TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
+            dialogo.configura(true);
+            int pesquisas = 0;
+            dialogo.pesquisaRecepcaoFisica = [&] {
+                ++pesquisas;
+                return QVariant(88901);
+            };
+            auto* recepcao = dialogo.component<platform::ui::Edit>(QStringLiteral("edtRecepcaoFisica"));
+            QTest::keyClick(recepcao, Qt::Key_F3);
+            EXPECT_EQ(pesquisas, exige);
+            EXPECT_EQ(recepcao->text(), exige ? "88901" : "");
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
+}
+
+} // namespace

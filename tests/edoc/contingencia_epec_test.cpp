@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/ResultPanel.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,75 @@ TEST_F(ContingenciaEPEC, RegeracaoRecusadaInterrompeAntesDeQualquerPedido)
     EXPECT_EQ(resolvidas(), 0);
     EXPECT_EQ(coluna(ids[2], "arquivo_tx2").toString(), "TX2 antigo");
     EXPECT_EQ(coluna(ids[1], "situacao").toString(), "P");
+}
+
+// "Resolver" rebuilds a marked NF-e item by item from the table of its origin: a cattle purchase
+// by species and by description (FE both), a customer return (DS) and a livestock return on an
+// exit invoice (DE); the list shows the category, gross weight and entity name of its documents.
+TEST_F(ContingenciaEPEC, RegeracaoPorOrigemRefazOsItensDaSuaTabela)
+{
+    struct Caso {
+        const char* origem;
+        QStringList itens;   // "origin:item" regenerated
+    };
+    const Caso casos[] = {
+        {"FEA", {QStringLiteral("FEA:81")}},
+        {"FEM", {QStringLiteral("FEM:91")}},
+        {"FE", {QStringLiteral("FE:81"), QStringLiteral("FE:91")}},
+        {"DS", {QStringLiteral("DS:71"), QStringLiteral("DS:72")}},
+        {"DE", {QStringLiteral("DE:61")}},
+        {"F", {}},
+    };
+    // The origins' items of document number 910501 (its entry or exit invoice 910501).
+    for (const char* sql : {"INSERT INTO korva_pec.item_especie_nota (id_item_especie_nota, sequencial_nota_entrada) VALUES (81, 910501)",
+                            "INSERT INTO korva_pec.item_especie_nota (id_item_especie_nota, sequencial_nota_entrada) VALUES (82, 910502)",
+                            "INSERT INTO korva_pec.item_descricao_nota (id_item_descricao_nota, sequencial_nota_entrada) VALUES (91, 910501)",
+                            "INSERT INTO korva_ven.devolucao_cliente (id_devolucao_cliente, sequencial_nota_entrada) VALUES (7001, 910501)",
+                            "INSERT INTO korva_ven.devolucao_cliente_item (id_devolucao_cliente_item, id_devolucao_cliente) VALUES (71, 7001)",
+                            "INSERT INTO korva_ven.devolucao_cliente_item (id_devolucao_cliente_item, id_devolucao_cliente) VALUES (72, 7001)",
+                            "INSERT INTO korva_pec.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (6001, 910501)",
+                            "INSERT INTO korva_pec.item_nota_devolucao (id_item_nota_devolucao, id_nota_devolucao) VALUES (61, 6001)"})
+        conn().execute(QString::fromLatin1(sql));
+    const QString chave = QStringLiteral("korva_nfe.pkg_item_nota.itens_gerados");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.origem);
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET origem = :1, situacao = 'P', arquivo_tx2 = 'TX2 antigo'"
+                                      " WHERE id_nota_fiscal = :2"),
+                       {QString::fromLatin1(c.origem), ids[0]});
+        conn().session().packageState.remove(chave);
+        abre([&](TF_eDoc&, TF_eDocContingenciaEPEC& l) {
+            marca(l, {ids[0]});
+            l.b_ResolverClick();
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        QStringList gerados = conn().session().packageState.value(chave).toStringList();
+        gerados.sort();
+        EXPECT_EQ(gerados, c.itens);
+        EXPECT_TRUE(coluna(ids[0], "arquivo_tx2").isNull());
+    }
+
+    // The runs above resolved the whole list: back in processing, so it is listed again.
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal IN (:1, :2, :3)"), {ids[0], ids[1], ids[2]});
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET id_entidade_dest = (SELECT MIN(id_entidade) FROM korva_ven.entidade)"
+                                  " WHERE id_nota_fiscal = :1"),
+                   {ids[1]});
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, peso_bruto,"
+                                  " sequencial_categoria_pedido) VALUES (910511, 1, :1, 1250.5,"
+                                  " (SELECT MIN(sequencial_categoria_pedido) FROM korva_ven.categoria_pedido))"),
+                   {ids[1]});
+    abre([&](TF_eDoc&, TF_eDocContingenciaEPEC& l) {
+        platform::db::Query& q = l.Q_Nota();
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_NOTA_FISCAL"), ids[1]));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CATEGORIA")).asString(),
+                  conn().scalar(QStringLiteral("SELECT descricao FROM korva_ven.categoria_pedido WHERE sequencial_categoria_pedido ="
+                                               " (SELECT MIN(sequencial_categoria_pedido) FROM korva_ven.categoria_pedido)")).toString());
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), 1250.5);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString(),
+                  conn().scalar(QStringLiteral("SELECT nome FROM korva_ven.entidade WHERE id_entidade = (SELECT MIN(id_entidade) FROM korva_ven.entidade)"))
+                      .toString());
+        EXPECT_EQ(l.component<platform::ui::Grid>(QStringLiteral("cxGridNFeTB"))->column(QStringLiteral("CATEGORIA"))->caption, "Categoria ");
+    });
 }
 
 } // namespace

@@ -21,6 +21,9 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -165,6 +168,43 @@ protected:
 
 // The remittance type of the company's default account: SM prints the papers here, PM and PA
 // go to the registration platform and nothing else, any other type does nothing at all.
+// The return voucher carries the company logo, read the first time it prints in the window:
+// a logo changed meanwhile shows from the next window on.
+TEST_F(DocumentosNFe, VoucherComOLogotipoLidoUmaVezPorJanela)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET voucher_utilizado = 0 WHERE codigo_empresa = 1 AND nota_entrada = 8906"));
+    auto png = [](const QColor& cor) {
+        QImage imagem(4, 4, QImage::Format_RGB32);
+        imagem.fill(cor);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        imagem.save(&buffer, "PNG");
+        return bytes;
+    };
+    conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET logotipo = :1 WHERE codigo_empresa = 1"), {png(Qt::red)});
+    QList<QRgb> cores;
+    LimpaClausulaIn(14);
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        prepara(j);
+        j.saidaRelatorio = [&](platform::report::Report& r, bool) {
+            r.run();
+            if (const platform::report::Element* e = r.title.find(QStringLiteral("ppImage7")))
+                cores << (e->image.isNull() ? QRgb(0) : e->image.pixel(0, 0));
+        };
+        clica(j, 0);
+        conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET logotipo = :1 WHERE codigo_empresa = 1"), {png(Qt::blue)});
+        clica(j, 0);
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarNFe(59006);
+    delete F_eDoc;
+    F_eDoc = nullptr;
+    EXPECT_EQ(cores, (QList<QRgb>{qRgb(255, 0, 0), qRgb(255, 0, 0)}));
+}
+
 TEST_F(DocumentosNFe, ARemessaDaContaEscolheORoteiro)
 {
     struct Caso {

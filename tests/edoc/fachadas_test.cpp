@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -88,6 +89,35 @@ protected:
             return ModalResult::Cancel;
         });
         F_eDoc->gerenciarCTe();
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
+    // The manager opened alone on one demo page ("nfe", "nfse", "cte", "mdfe"); `acao` runs while
+    // it is shown.
+    void abrePagina(const QString& pagina, const std::function<void(TF_eDoc&)>& acao)
+    {
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        if (pagina == QLatin1String("nfe")) {
+            F_eDoc->gerenciarNFe(int(conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                                  " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
+                                         .toLongLong()));
+        } else if (pagina == QLatin1String("nfse")) {
+            LimpaClausulaIn(17);
+            InsereClausulaIn(17, 9861);
+            F_eDoc->gerenciarNFSe(17);
+        } else if (pagina == QLatin1String("cte")) {
+            LimpaClausulaIn(15);
+            InsereClausulaIn(15, 7702);
+            F_eDoc->gerenciarCTe();
+        } else {
+            LimpaClausulaIn(16);
+            InsereClausulaIn(16, 5801);
+            F_eDoc->gerenciarMDFe();
+        }
         delete F_eDoc;
         F_eDoc = nullptr;
     }
@@ -304,11 +334,8 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pagina);
-        const QString pagina = QString::fromLatin1(c.pagina);
-        F_eDoc = new TF_eDoc(nullptr);
         bool aberto = false;
-        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
-            auto& j = static_cast<TF_eDoc&>(f);
+        abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
             j.exibirLog(QStringLiteral("linha anterior"));
             if (c.dialogo.isEmpty()) {
                 tui::dialogs().expect(MsgKind::Warning, "Falta Desenvolver!");
@@ -322,29 +349,90 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
             }
             clica(j, "btnInutiliza");
             EXPECT_TRUE(j.RichProgresso()->toPlainText().trimmed().isEmpty()) << "the log is cleared first";
-            return ModalResult::Cancel;
         });
-        if (pagina == QLatin1String("nfe")) {
-            F_eDoc->gerenciarNFe(int(conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
-                                                                  " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"))
-                                         .toLongLong()));
-        } else if (pagina == QLatin1String("nfse")) {
-            LimpaClausulaIn(17);
-            InsereClausulaIn(17, 9861);
-            F_eDoc->gerenciarNFSe(17);
-        } else if (pagina == QLatin1String("cte")) {
-            LimpaClausulaIn(15);
-            InsereClausulaIn(15, 7702);
-            F_eDoc->gerenciarCTe();
-        } else {
-            LimpaClausulaIn(16);
-            InsereClausulaIn(16, 5801);
-            F_eDoc->gerenciarMDFe();
-        }
         EXPECT_EQ(aberto, !c.dialogo.isEmpty());
-        delete F_eDoc;
-        F_eDoc = nullptr;
     }
+}
+
+// "Atualiza" asks the service status of the page's kind; on every page it does nothing for a
+// company whose country code is 5860.
+TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
+{
+    struct Caso {
+        const char* pagina;
+        const char* caminho;   // the status request; empty: the NFS-e's, which asks the manager nothing
+    };
+    const QList<Caso> casos{{"nfe", "/ManagerAPIWeb/nfe/status"},
+                            {"cte", "/ManagerAPIWeb/cte/status"},
+                            {"mdfe", "/ManagerAPIWeb/mdfe/status"},
+                            {"nfse", ""}};
+    for (const int pais : {1058, 5860}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.pagina) + " " + std::to_string(pais));
+            abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
+                conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = :1"), {pais});
+                j.TimerAtualizaStatusTimer();   // the cool-down over
+                ASSERT_TRUE(habilitado(j, "btnAtualizaStatus"));
+                const qsizetype antes = pedidos(c.caminho).size();
+                clica(j, "btnAtualizaStatus");
+                if (*c.caminho)
+                    EXPECT_EQ(pedidos(c.caminho).size() - antes, pais == 5860 ? 0 : 1);
+                else   // the NFS-e's status: the environment from the settings, then the cool-down
+                    EXPECT_EQ(habilitado(j, "btnAtualizaStatus"), pais == 5860);
+                if (pais == 5860)
+                    EXPECT_TRUE(j.RichProgresso()->toPlainText().trimmed().isEmpty()) << log(j);
+                conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
+            });
+        }
+    }
+}
+
+// The CT-e mode list: "Normal", "FS-DA", "SVC-RS", "SVC-SP"; for a company that does not allow
+// FS-DA its item is marked and choosing it goes back to "Normal" with the warning, asking nothing
+// of the manager.
+TEST_F(FachadasGerenciador, ModosDaCTeComFsdaNaoPermitido)
+{
+    for (const int permite : {1, 0}) {
+        SCOPED_TRACE(permite);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET permite_contigencia_fsda = :1 WHERE codigo_empresa = 1"), {permite});
+        abreCTe({7702}, [&](TF_eDoc& j) {
+            auto* combo = j.component<QComboBox>(QStringLiteral("comboModo"));
+            j.carregarModosCTe();   // refilled after the show, as the change to a trip page does
+            QStringList itens;
+            for (int i = 0; i < combo->count(); ++i)
+                itens << combo->itemText(i);
+            EXPECT_EQ(itens, (QStringList{QStringLiteral("Normal"), permite ? QStringLiteral("FS-DA") : QStringLiteral("FS-DA (Desabilitado)"),
+                                          QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")}));
+            if (permite)
+                return;
+            const qsizetype antes = pedidos("/ManagerAPIWeb/cte/modo").size();
+            combo->setCurrentIndex(1);
+            tui::dialogs().expect(MsgKind::Warning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
+            j.comboModoCloseUp();
+            EXPECT_EQ(combo->currentIndex(), 0);
+            EXPECT_EQ(pedidos("/ManagerAPIWeb/cte/modo").size(), antes);
+        });
+    }
+}
+
+// For a company whose country code is 5860 every line the log receives also opens a warning
+// box with it; empty lines open none. Seen through the CT-e mail to a party without address.
+TEST_F(FachadasGerenciador, LinhasDoLogEmCaixaParaOPais5860)
+{
+    autorizadoNoManager(7702);
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.entidade_email WHERE id_entidade = 7701"));
+    abreCTe({7702}, [&](TF_eDoc& j) {
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+        const QString caixa = QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r");
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja reenviar o email da CTe?").answer(ModalResult::Yes);
+        for (const QString& linha : {QStringLiteral("Configurando envio de email..."), QStringLiteral("Carregando parâmetros..."),
+                                     QStringLiteral("Não existe email cadastrado para destinatário: ") + kRemetente + QStringLiteral(", cte :7702")})
+            tui::dialogs().expect(MsgKind::Warning, caixa + linha).answer(ModalResult::Ok);
+        clica(j, "btnReenvia");
+        j.exibirLog(QString());   // an empty line: no box
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 1058"));
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
 // The cancellation of manifests and CT-e asks first; No changes nothing and shows no reason

@@ -1816,3 +1816,54 @@ TEST_F(EditorModalidade, F3DoCodigoDePagamentoPorPagina)
         q().cancel();
     }
 }
+
+// Each tax page carries the columns of its kind: the tribute pages of the fixed-list banks,
+// those of Sicoob, Sofisa and Banrisul, and the vehicle-tax pages.
+TEST_F(EditorModalidade, PaginasDeImpostoTemSuasColunas)
+{
+    const QStringList tributo = {"TIPO_CONTRIBUINTE", "CODIGO_RECEITA_TRIBUTO", "ID_CONTRIBUINTE", "NOME_CONTRIBUINTE",
+                                 "NUMERO_REFERENCIA_TRIBUTO", "ID_FGTS", "NUMERO_LACRE_CONECT_SOCIAL", "DIGITO_LACRE_CONECT_SOCIAL",
+                                 "EXERCICIO", "NUMERO_PARCELA_NOTIFICACAO", "VALOR_RECEITA_BRUTA_ACUMULADA", "VALOR_OUTRAS_ENTIDADES",
+                                 "INSCRICAO_ESTADUAL", "CODIGO_DIVIDA_ATIVA", "FINALIDADE_DOC"};
+    const QStringList codigoPagamento = {"CODIGO_PARAMETRO_PAG_INSS", "DESCRICAO_PARAMETRO_PAG_INSS"};
+    const QStringList tributoLista = {"CODIGO_PARAMETRO_PAG_INSS", "CODIGO_RECEITA_TRIBUTO", "NUMERO_REFERENCIA_TRIBUTO",
+                                      "TIPO_CONTRIBUINTE", "ID_CONTRIBUINTE", "NOME_CONTRIBUINTE", "ID_FGTS",
+                                      "NUMERO_LACRE_CONECT_SOCIAL", "DIGITO_LACRE_CONECT_SOCIAL", "EXERCICIO",
+                                      "VALOR_OUTRAS_ENTIDADES", "FINALIDADE_DOC"};
+    // The taxes with barcode of Sicoob, Sofisa and Banrisul, with their FGTS switch and fields.
+    const QStringList codigoBarras = {"CODIGO_BARRA_BOLETO", "LINHA_DIGITAVEL_BLOCO1", "LINHA_DIGITAVEL_BLOCO2", "LINHA_DIGITAVEL_BLOCO3",
+                                      "LINHA_DIGITAVEL_BLOCO4", "DATA_VENCIMENTO_BOLETO", "DATA_PAGAMENTO_BOLETO", "VALOR",
+                                      "PAGAMENTO_FGTS", "ID_FGTS", "NUMERO_LACRE_CONECT_SOCIAL", "DIGITO_LACRE_CONECT_SOCIAL"};
+    const QStringList ipva = {"TIPO_CONTRIBUINTE", "CODIGO_RECEITA_TRIBUTO", "ID_CONTRIBUINTE", "NOME_CONTRIBUINTE",
+                              "EXERCICIO", "RENAVAM", "UNIDADE_FEDERATIVA", "CODIGO_MUNICIPIO", "PLACA"};
+    struct Caso {
+        const char* pagina;
+        QStringList colunas;
+    };
+    const Caso casos[] = {
+        {"TabTributoBB", tributo},
+        {"TabTributoReal", tributo},
+        {"TabTributoUnb", tributo + QStringList{"TIPO_DOCUMENTO"}},
+        {"TabTributoItau", tributo + codigoPagamento + QStringList{"VALOR_HONORARIO"}},
+        {"TabTributoSantander", tributo},
+        {"TabTributoBradesco", tributo + codigoPagamento + QStringList{"VALOR_HONORARIO"}},
+        {"TbSTributoSicoob", tributoLista},
+        {"tabSofisaTributo", tributoLista},
+        {"tabBanrisulTributo", tributoLista},
+        {"TabIpvaReal", ipva + QStringList{"NUMERO_PARCELA_NOTIFICACAO"}},
+        {"TabIpvaItau", ipva + QStringList{"NUMERO_PARCELA_NOTIFICACAO"}},
+        {"TabIpvaSantander", ipva + QStringList{"NOVO_RENAVAM"}},
+        {"TabIpvaBradeco", ipva + QStringList{"NUMERO_PARCELA_NOTIFICACAO"}},
+        {"TbSContasTributosComCodigoBarrasSicoob", codigoBarras},
+        {"tabSofisaContasTributosComCodigoBarras", codigoBarras},
+        {"tabBanrisulContasTributosComCodigoBarras", codigoBarras},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        QSet<QString> ligadas;
+        for (QWidget* filho : w(c.pagina)->findChildren<QWidget*>())
+            if (auto* controle = dynamic_cast<ui::DataControl*>(filho)) ligadas.insert(controle->dataField().toUpper());
+            else if (auto* texto = dynamic_cast<ui::DBText*>(filho)) ligadas.insert(texto->dataField().toUpper());
+        for (const QString& coluna : c.colunas) EXPECT_TRUE(ligadas.contains(coluna)) << coluna.toStdString();
+    }
+}
