@@ -1,8 +1,9 @@
 #include "bizdb/BizDb.h"
 
-#include "bizdb/SchemaFold.h"
+#include "bizdb/SchemaStatements.h"
 #include "bizdb/ServerSchema.h"
 #include "bizdb/routines/Routines.h"
+#include "platform/db/Database.h"
 #include "platform/db/Server.h"
 
 #include <QFile>
@@ -116,18 +117,9 @@ void updateServerRoutines(Connection& conn)
     if (v.toInt() > 0
         && conn.scalar(QStringLiteral("SELECT korva_rotinas_versao() FROM dual")).toInt() >= kServerRoutinesVersion)
         return;
-    if (conn.inTransaction()) {
-        installServerRoutines(conn);
-        return;
-    }
-    conn.startTransaction();
-    try {
-        installServerRoutines(conn);
-        conn.commit();
-    } catch (...) {
-        conn.rollback();
-        throw;
-    }
+    platform::db::TransactionIfNone tx(conn);
+    installServerRoutines(conn);
+    tx.commit();
 }
 
 std::unique_ptr<Connection> open(const QString& path)
@@ -165,7 +157,6 @@ void createSchema(Connection& conn, const BuildProgress& progress, int extraStep
     }
     QStringList texts;
     for (const QString& file : files) texts << schemaSql(file);
-    texts = foldSchema(texts);
     if (isServerDatabase(conn)) {
         runSchemaOnServer(conn, files, texts, [&](qsizetype) { step(++done); });
         files.clear();

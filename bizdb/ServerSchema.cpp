@@ -1,7 +1,7 @@
 // The schema files on a PostgreSQL server: tables first, views after them.
 #include "bizdb/ServerSchema.h"
 
-#include "bizdb/SchemaFold.h"
+#include "bizdb/SchemaStatements.h"
 
 #include "platform/db/Errors.h"
 

@@ -8,21 +8,26 @@
 
 TF_MensagemNossoNumero* F_MensagemNossoNumero = nullptr;
 
+struct TF_MensagemNossoNumero::Private {
+    platform::ui::Label* lblMensagem = nullptr;
+    platform::ui::Label* Label1 = nullptr;
+};
+
 TF_MensagemNossoNumero::TF_MensagemNossoNumero(QWidget* owner)
-    : TF_Single_Form5(owner, QStringLiteral("F_MensagemNossoNumero"))
+    : TF_Single_Form5(owner, QStringLiteral("F_MensagemNossoNumero")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Limite da Faixa de Nosso Número atingido ..."));
     B_Sair->setText(QStringLiteral("&Ok"));
-    lblMensagem = new platform::ui::Label(Cliente(), QStringLiteral("lblMensagem"));
-    lblMensagem->setWordWrap(true);
-    lblMensagem->setAlignment(Qt::AlignCenter);
-    lblMensagem->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    Label1 = new platform::ui::Label(Cliente(), QStringLiteral("Label1"),
+    d->lblMensagem = new platform::ui::Label(Cliente(), QStringLiteral("lblMensagem"));
+    d->lblMensagem->setWordWrap(true);
+    d->lblMensagem->setAlignment(Qt::AlignCenter);
+    d->lblMensagem->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    d->Label1 = new platform::ui::Label(Cliente(), QStringLiteral("Label1"),
                                      QStringLiteral("Observação: Caso não deseje visualizar esta mensagem até que se atualize\n"
                                                     "a Faixa de números válidos, acesse o cadastro de Contas Correntes\n"
                                                     "e desmarque a opção de \"Exibir aviso de término da faixa\"."));
-    Cliente()->layout()->addWidget(lblMensagem);
-    Cliente()->layout()->addWidget(Label1);
+    Cliente()->layout()->addWidget(d->lblMensagem);
+    Cliente()->layout()->addWidget(d->Label1);
     finishCreate();
 }
 
@@ -33,13 +38,15 @@ QVariant EscolheSeIgual(const QVariant& A, const QVariant& B, const QVariant& Se
     return A == B ? SeIgual : SeDiferente;
 }
 
+void TF_MensagemNossoNumero::setMensagem(const QString& texto) { d->lblMensagem->setText(texto); }
+
 void MostraMensagemNossoNumero(const QString& Texto, const QVariant& SeqNumeroConta)
 {
     F_MensagemNossoNumero = new TF_MensagemNossoNumero(nullptr);
     struct Libera {
         ~Libera() { delete F_MensagemNossoNumero; F_MensagemNossoNumero = nullptr; }
     } libera;
-    F_MensagemNossoNumero->lblMensagem->setText(Texto);
+    F_MensagemNossoNumero->setMensagem(Texto);
     F_MensagemNossoNumero->SeqNumeroConta = SeqNumeroConta;
     F_MensagemNossoNumero->showModal();
 }

@@ -2,19 +2,22 @@
 // The own-number (nosso número) range of a bank or account: whether the next number still
 // lies inside the range the bank handed out, with the warning window shown when the range is
 // used up or, when the account asks for it, nearly used up.
-#include "platform/ui/Controls.h"
 #include "shell/C_Form5.h"
 
 #include <QVariant>
+#include <memory>
 
 class TF_MensagemNossoNumero : public TF_Single_Form5 {
 public:
     explicit TF_MensagemNossoNumero(QWidget* owner = nullptr);
     ~TF_MensagemNossoNumero() override;
 
-    platform::ui::Label* lblMensagem = nullptr;
-    platform::ui::Label* Label1 = nullptr;
     QVariant SeqNumeroConta;
+    void setMensagem(const QString& texto);   // the warning's text ("lblMensagem")
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_MensagemNossoNumero* F_MensagemNossoNumero;

@@ -33,7 +33,12 @@ QStringList colunasCheque()
 }
 } // namespace
 
-TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banco"))
+struct TF_Banco::Private {
+    ui::Grid* DBGrid1 = nullptr;
+    TF_Banco_Detalhe* F_Banco_Detalhe = nullptr;   // owned by the window
+};
+
+TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banco")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Bancos"));
     Q_Banco.setSql(QStringLiteral("SELECT * FROM (SELECT /*PRG# 3466*/ B.* FROM korva_fin.banco B) X ORDER BY CODIGO_BANCO"));
@@ -54,22 +59,22 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
     Q_Banco.afterInsert = [this](db::Dataset&) { Q_BancoAfterInsert(); };
     Q_Banco.beforePost = [this](db::Dataset&) { Q_BancoBeforePost(); };
 
-    DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(&DS_Banco);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->addColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"));
-    DBGrid1->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
-    DBGrid1->addColumn(QStringLiteral("HOME_PAGE"), QStringLiteral("Home Page"));
-    DBGrid1->onDblClick = [this] { B_AlteraClick(); };
-    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
-    Cliente()->layout()->addWidget(DBGrid1);
-    Grid = DBGrid1;
+    d->DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
+    d->DBGrid1->setDataSource(&DS_Banco);
+    d->DBGrid1->setReadOnly(true);
+    d->DBGrid1->addColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"));
+    d->DBGrid1->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
+    d->DBGrid1->addColumn(QStringLiteral("HOME_PAGE"), QStringLiteral("Home Page"));
+    d->DBGrid1->onDblClick = [this] { B_AlteraClick(); };
+    d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
+    Cliente()->layout()->addWidget(d->DBGrid1);
+    Grid = d->DBGrid1;
 
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
         MainTable = &Q_Banco;
-        F_Banco_Detalhe = new TF_Banco_Detalhe(this, *this);
+        d->F_Banco_Detalhe = new TF_Banco_Detalhe(this, *this);
     };
     finishCreate();
 }
@@ -77,26 +82,28 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
 TF_Banco::~TF_Banco()
 {
     runDestroy();
-    delete F_Banco_Detalhe;
-    F_Banco_Detalhe = nullptr;
+    delete d->F_Banco_Detalhe;
+    d->F_Banco_Detalhe = nullptr;
     if (F_Banco == this) F_Banco = nullptr;
 }
 
+TF_Banco_Detalhe& TF_Banco::Detalhe() const { return *d->F_Banco_Detalhe; }
+
 void TF_Banco::B_NovoClick()
 {
-    F_Banco_Detalhe->NovoRegistro(Q_Banco);
+    d->F_Banco_Detalhe->NovoRegistro(Q_Banco);
 }
 
 void TF_Banco::B_AlteraClick()
 {
     if (!Q_Banco.active() || Q_Banco.isEmpty()) return;
-    F_Banco_Detalhe->AlteraRegistro(Q_Banco);
+    d->F_Banco_Detalhe->AlteraRegistro(Q_Banco);
 }
 
 void TF_Banco::B_ExcluiClick()
 {
     if (!Q_Banco.active() || Q_Banco.isEmpty()) return;
-    F_Banco_Detalhe->ExcluiRegistro(Q_Banco);
+    d->F_Banco_Detalhe->ExcluiRegistro(Q_Banco);
 }
 
 void TF_Banco::Q_BancoAfterInsert()

@@ -11,9 +11,7 @@
 #include "platform/db/UpdateSql.h"
 #include "shell/C_EntryGrid2.h"
 
-namespace platform::ui {
-class Grid;
-}
+#include <memory>
 
 class TF_Banco_Detalhe;
 
@@ -25,8 +23,7 @@ public:
     platform::db::Query Q_Banco;
     platform::db::UpdateSql Upd_Banco;
     platform::db::DataSource DS_Banco{&Q_Banco};
-    platform::ui::Grid* DBGrid1 = nullptr;
-    TF_Banco_Detalhe* F_Banco_Detalhe = nullptr;   // owned by this window
+    TF_Banco_Detalhe& Detalhe() const;   // the record editor, owned by this window
 
     void B_NovoClick() override;
     void B_AlteraClick() override;
@@ -36,6 +33,10 @@ public:
     // An empty, zero or negative first remittance number is stored as 1; the file settings
     // in lower case.
     void Q_BancoBeforePost();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // The register while it is shown (the detail editor reads the current bank through it).

@@ -7,7 +7,10 @@
 #include "boletos/U_TipoCodBar.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -35,8 +38,65 @@ QVBoxLayout* layoutDe(QWidget* w)
 }
 } // namespace
 
+struct TF_Banco_Detalhe::Private {
+    ui::DBEdit* DBEdit1 = nullptr;          // CODIGO_BANCO
+    ui::DBEdit* DBEdit2 = nullptr;          // NOME
+    ui::DBEdit* DBEdit3 = nullptr;          // HOME_PAGE
+    ui::DBCheckBox* DBCheckBox1 = nullptr;  // BANCO_CORRESPONDENTE
+    ui::PageControl* PageControl1 = nullptr;
+    ui::TabSheet* tsPagamentoEletronico = nullptr;
+    ui::DBEdit* edtRemessa = nullptr;
+    ui::DBEdit* edtRetorno = nullptr;
+    ui::DBComboBox* cbLeiaute = nullptr;
+    ui::DBEdit* edtCodigoIspb = nullptr;
+    ui::DBEdit* edtVersaoLeiaute = nullptr;
+    ui::DBEdit* edtDensidade = nullptr;
+    ui::DBEdit* edtNumeroInicial = nullptr;
+    // "Cheque": the form with one button per field, and the form's settings.
+    ui::TabSheet* tsCheque = nullptr;
+    ui::SpeedButton* btnChequeValor = nullptr;
+    ui::SpeedButton* btnChequeExtenso = nullptr;
+    ui::SpeedButton* btnChequeExtenso2 = nullptr;
+    ui::SpeedButton* btnChequeNominal = nullptr;
+    ui::SpeedButton* btnChequeData = nullptr;
+    ui::SpeedButton* btnChequeAno = nullptr;
+    ui::SpeedButton* btnChequeVencimento = nullptr;
+    ui::DBEdit* edtQuantidadeLinhas = nullptr;
+    ui::DBEdit* edtLargura = nullptr;
+    ui::DBEdit* edtDigitoImpressora = nullptr;
+    ui::DBEdit* edtQuantidadeCheques = nullptr;
+    // "Tipos de Códigos de Barra".
+    ui::TabSheet* tsTipoCodBar = nullptr;
+    db::Query Q_TipoCodBar;
+    db::UpdateSql Upd_TipoCodBar;
+    db::DataSource DS_TipoCodBar{&Q_TipoCodBar};
+    ui::Grid* DBGridTipoCodBar = nullptr;
+    ui::SpeedButton* b_AdicionaTpCodBar = nullptr;
+    ui::SpeedButton* b_ModificaTpCodBar = nullptr;
+    ui::SpeedButton* b_ExcluiTpCodBar = nullptr;
+    ui::SpeedButton* b_copiaTpCodBar = nullptr;
+    TF_TipoCodBar* F_TipoCodBar = nullptr;   // owned by the window
+    // "Extrato Bancário".
+    ui::TabSheet* tsExtratoBancario = nullptr;
+    db::Query Q_Extrato;
+    db::UpdateSql Upd_Extrato;
+    db::DataSource DS_Extrato{&Q_Extrato};
+    ui::Grid* DBGridExtrato = nullptr;
+    ui::SpeedButton* b_AdicionaExtrato = nullptr;
+    ui::SpeedButton* b_ModificaExtrato = nullptr;
+    ui::SpeedButton* b_ExcluiExtrato = nullptr;
+    TF_Banco_Detalhe_Extrato_Bancario* F_Banco_Detalhe_Extrato_Bancario = nullptr;   // owned by the window
+    // "Produtos Financeiros".
+    ui::TabSheet* tsProdutosFinanceiros = nullptr;
+    db::Query Q_ProdutoFinanceiro;
+    db::DataSource DS_ProdutoFinanceiro{&Q_ProdutoFinanceiro};
+    ui::Grid* DBGridProdutos = nullptr;
+    ui::SpeedButton* btnAdicionaProduto = nullptr;
+    ui::SpeedButton* btnExcluiProduto = nullptr;
+};
+
 TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe")), m_lista(lista)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe")), d(std::make_unique<Private>()), m_lista(lista)
 {
     setCaption(QStringLiteral("Detalhes do Banco"));
     db::DataSource* ds = &lista.DS_Banco;
@@ -48,40 +108,40 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista)
     };
     auto* topo = new QFormLayout;
     Cliente()->layout()->addItem(topo);
-    topo->addRow(QStringLiteral("Banco"), edit(DBEdit1, Cliente(), "DBEdit1", "CODIGO_BANCO"));
-    topo->addRow(QStringLiteral("Nome"), edit(DBEdit2, Cliente(), "DBEdit2", "NOME"));
-    topo->addRow(QStringLiteral("Página Web"), edit(DBEdit3, Cliente(), "DBEdit3", "HOME_PAGE"));
-    DBCheckBox1 = new ui::DBCheckBox(Cliente(), QStringLiteral("DBCheckBox1"), QStringLiteral("Banco Correspondente"));
-    DBCheckBox1->valueChecked = QStringLiteral("1");
-    DBCheckBox1->valueUnchecked = QStringLiteral("0");
-    DBCheckBox1->setDataSource(ds);
-    DBCheckBox1->setDataField(QStringLiteral("BANCO_CORRESPONDENTE"));
-    topo->addRow(DBCheckBox1);
+    topo->addRow(QStringLiteral("Banco"), edit(d->DBEdit1, Cliente(), "DBEdit1", "CODIGO_BANCO"));
+    topo->addRow(QStringLiteral("Nome"), edit(d->DBEdit2, Cliente(), "DBEdit2", "NOME"));
+    topo->addRow(QStringLiteral("Página Web"), edit(d->DBEdit3, Cliente(), "DBEdit3", "HOME_PAGE"));
+    d->DBCheckBox1 = new ui::DBCheckBox(Cliente(), QStringLiteral("DBCheckBox1"), QStringLiteral("Banco Correspondente"));
+    d->DBCheckBox1->valueChecked = QStringLiteral("1");
+    d->DBCheckBox1->valueUnchecked = QStringLiteral("0");
+    d->DBCheckBox1->setDataSource(ds);
+    d->DBCheckBox1->setDataField(QStringLiteral("BANCO_CORRESPONDENTE"));
+    topo->addRow(d->DBCheckBox1);
 
-    PageControl1 = new ui::PageControl(Cliente(), QStringLiteral("PageControl1"));
-    Cliente()->layout()->addWidget(PageControl1);
-    tsPagamentoEletronico = PageControl1->addPage(QStringLiteral("tsPagamentoEletronico"), QStringLiteral("Pagamento Eletrônico"));
+    d->PageControl1 = new ui::PageControl(Cliente(), QStringLiteral("PageControl1"));
+    Cliente()->layout()->addWidget(d->PageControl1);
+    d->tsPagamentoEletronico = d->PageControl1->addPage(QStringLiteral("tsPagamentoEletronico"), QStringLiteral("Pagamento Eletrônico"));
     auto* f = new QFormLayout;
-    layoutDe(tsPagamentoEletronico)->addLayout(f);
-    f->addRow(QStringLiteral("Gera Remessa"), edit(edtRemessa, tsPagamentoEletronico, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO"));
-    f->addRow(QStringLiteral("Processa Retorno"), edit(edtRetorno, tsPagamentoEletronico, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO"));
-    cbLeiaute = new ui::DBComboBox(tsPagamentoEletronico, QStringLiteral("cbLeiaute"));
-    cbLeiaute->addItems({QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
-    cbLeiaute->setDataSource(ds);
-    cbLeiaute->setDataField(QStringLiteral("LEIAUTE_PAGFOR"));
-    f->addRow(QStringLiteral("Leiaute"), cbLeiaute);
-    f->addRow(QStringLiteral("Codigo ISPB"), edit(edtCodigoIspb, tsPagamentoEletronico, "edtCodigoIspb", "CODIGO_ISPB"));
-    f->addRow(QStringLiteral("Versão Layout Arquivo"), edit(edtVersaoLeiaute, tsPagamentoEletronico, "edtVersaoLeiaute", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR"));
-    f->addRow(QStringLiteral("Densidade Gravação Remessa"), edit(edtDensidade, tsPagamentoEletronico, "edtDensidade", "DENSIDADE_GRAVACAO_PAGFOR"));
-    f->addRow(QStringLiteral("Número Inícial Remessa"), edit(edtNumeroInicial, tsPagamentoEletronico, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR"));
+    layoutDe(d->tsPagamentoEletronico)->addLayout(f);
+    f->addRow(QStringLiteral("Gera Remessa"), edit(d->edtRemessa, d->tsPagamentoEletronico, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO"));
+    f->addRow(QStringLiteral("Processa Retorno"), edit(d->edtRetorno, d->tsPagamentoEletronico, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO"));
+    d->cbLeiaute = new ui::DBComboBox(d->tsPagamentoEletronico, QStringLiteral("cbLeiaute"));
+    d->cbLeiaute->addItems({QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
+    d->cbLeiaute->setDataSource(ds);
+    d->cbLeiaute->setDataField(QStringLiteral("LEIAUTE_PAGFOR"));
+    f->addRow(QStringLiteral("Leiaute"), d->cbLeiaute);
+    f->addRow(QStringLiteral("Codigo ISPB"), edit(d->edtCodigoIspb, d->tsPagamentoEletronico, "edtCodigoIspb", "CODIGO_ISPB"));
+    f->addRow(QStringLiteral("Versão Layout Arquivo"), edit(d->edtVersaoLeiaute, d->tsPagamentoEletronico, "edtVersaoLeiaute", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR"));
+    f->addRow(QStringLiteral("Densidade Gravação Remessa"), edit(d->edtDensidade, d->tsPagamentoEletronico, "edtDensidade", "DENSIDADE_GRAVACAO_PAGFOR"));
+    f->addRow(QStringLiteral("Número Inícial Remessa"), edit(d->edtNumeroInicial, d->tsPagamentoEletronico, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR"));
     // Lower case of the file settings: kept by the register's before-post rule.
-    edtVersaoLeiaute->setMaxLength(3);
-    edtDensidade->setMaxLength(5);
-    edtNumeroInicial->setMaxLength(5);
+    d->edtVersaoLeiaute->setMaxLength(3);
+    d->edtDensidade->setMaxLength(5);
+    d->edtNumeroInicial->setMaxLength(5);
     // Digits (and backspace) only, at most 8 once it holds text.
-    edtCodigoIspb->OnKeyPress = [this](QChar& k) {
+    d->edtCodigoIspb->OnKeyPress = [this](QChar& k) {
         if (k == QChar(8)) return;
-        if (!k.isDigit() || (!edtCodigoIspb->text().isEmpty() && edtCodigoIspb->text().size() >= 8 && !edtCodigoIspb->hasSelectedText()))
+        if (!k.isDigit() || (!d->edtCodigoIspb->text().isEmpty() && d->edtCodigoIspb->text().size() >= 8 && !d->edtCodigoIspb->hasSelectedText()))
             k = QChar(0);
     };
 
@@ -89,37 +149,37 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista)
     montaTiposCodBar();
     montaExtrato();
 
-    tsProdutosFinanceiros = PageControl1->addPage(QStringLiteral("tsProdutosFinanceiros"), QStringLiteral("Produtos Financeiros"));
-    Q_ProdutoFinanceiro.setSql(QStringLiteral(
+    d->tsProdutosFinanceiros = d->PageControl1->addPage(QStringLiteral("tsProdutosFinanceiros"), QStringLiteral("Produtos Financeiros"));
+    d->Q_ProdutoFinanceiro.setSql(QStringLiteral(
         "SELECT BP.ID_BANCO_PRODUTO_FINANCEIRO, BP.ID_PRODUTO_FINANCEIRO, BP.CODIGO_BANCO, P.DESCRICAO"
         " FROM korva_fin.banco_produto_financeiro BP JOIN korva_fin.produto_financeiro P ON P.ID_PRODUTO_FINANCEIRO = BP.ID_PRODUTO_FINANCEIRO"
         " WHERE BP.CODIGO_BANCO = :CODIGO_BANCO ORDER BY BP.ID_BANCO_PRODUTO_FINANCEIRO"));
     auto* barra = new QHBoxLayout;
-    btnAdicionaProduto = new ui::SpeedButton(tsProdutosFinanceiros, QStringLiteral("btnAdicionaProduto"), QStringLiteral("Adiciona"));
-    btnExcluiProduto = new ui::SpeedButton(tsProdutosFinanceiros, QStringLiteral("btnExcluiProduto"), QStringLiteral("Exclui"));
-    barra->addWidget(btnAdicionaProduto);
-    barra->addWidget(btnExcluiProduto);
+    d->btnAdicionaProduto = new ui::SpeedButton(d->tsProdutosFinanceiros, QStringLiteral("btnAdicionaProduto"), QStringLiteral("Adiciona"));
+    d->btnExcluiProduto = new ui::SpeedButton(d->tsProdutosFinanceiros, QStringLiteral("btnExcluiProduto"), QStringLiteral("Exclui"));
+    barra->addWidget(d->btnAdicionaProduto);
+    barra->addWidget(d->btnExcluiProduto);
     barra->addStretch();
-    layoutDe(tsProdutosFinanceiros)->addLayout(barra);
-    DBGridProdutos = new ui::Grid(tsProdutosFinanceiros, QStringLiteral("DBGridProdutos"));
-    DBGridProdutos->setDataSource(&DS_ProdutoFinanceiro);
-    DBGridProdutos->setReadOnly(true);
-    DBGridProdutos->addColumn(QStringLiteral("ID_PRODUTO_FINANCEIRO"), QStringLiteral("Código"));
-    DBGridProdutos->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
-    layoutDe(tsProdutosFinanceiros)->addWidget(DBGridProdutos);
+    layoutDe(d->tsProdutosFinanceiros)->addLayout(barra);
+    d->DBGridProdutos = new ui::Grid(d->tsProdutosFinanceiros, QStringLiteral("DBGridProdutos"));
+    d->DBGridProdutos->setDataSource(&d->DS_ProdutoFinanceiro);
+    d->DBGridProdutos->setReadOnly(true);
+    d->DBGridProdutos->addColumn(QStringLiteral("ID_PRODUTO_FINANCEIRO"), QStringLiteral("Código"));
+    d->DBGridProdutos->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
+    layoutDe(d->tsProdutosFinanceiros)->addWidget(d->DBGridProdutos);
 
-    FirstTabField = DBEdit1;
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    AoClicar(btnAdicionaProduto, this, [this] { btnAdicionaProdutoClick(); });
-    AoClicar(btnExcluiProduto, this, [this] { btnExcluiProdutoClick(); });
+    FirstTabField = d->DBEdit1;
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    AoClicar(d->btnAdicionaProduto, this, [this] { btnAdicionaProdutoClick(); });
+    AoClicar(d->btnExcluiProduto, this, [this] { btnExcluiProdutoClick(); });
     OnShow = [this] { FormShowBanco(); };
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        F_TipoCodBar = new TF_TipoCodBar(this, *this);
-        ::F_TipoCodBar = F_TipoCodBar;
-        F_Banco_Detalhe_Extrato_Bancario = new TF_Banco_Detalhe_Extrato_Bancario(this, *this);
-        ::F_Banco_Detalhe_Extrato_Bancario = F_Banco_Detalhe_Extrato_Bancario;
+        d->F_TipoCodBar = new TF_TipoCodBar(this, *this);
+        ::F_TipoCodBar = d->F_TipoCodBar;
+        d->F_Banco_Detalhe_Extrato_Bancario = new TF_Banco_Detalhe_Extrato_Bancario(this, *this);
+        ::F_Banco_Detalhe_Extrato_Bancario = d->F_Banco_Detalhe_Extrato_Bancario;
     };
     finishCreate();
 }
@@ -127,11 +187,18 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista)
 TF_Banco_Detalhe::~TF_Banco_Detalhe()
 {
     runDestroy();
-    delete F_TipoCodBar;
-    delete F_Banco_Detalhe_Extrato_Bancario;
+    delete d->F_TipoCodBar;
+    delete d->F_Banco_Detalhe_Extrato_Bancario;
 }
 
 db::Query& TF_Banco_Detalhe::Banco() const { return m_lista.Q_Banco; }
+db::Query& TF_Banco_Detalhe::Q_TipoCodBar() const { return d->Q_TipoCodBar; }
+db::DataSource& TF_Banco_Detalhe::DS_TipoCodBar() const { return d->DS_TipoCodBar; }
+db::Query& TF_Banco_Detalhe::Q_Extrato() const { return d->Q_Extrato; }
+db::DataSource& TF_Banco_Detalhe::DS_Extrato() const { return d->DS_Extrato; }
+db::Query& TF_Banco_Detalhe::Q_ProdutoFinanceiro() const { return d->Q_ProdutoFinanceiro; }
+TF_TipoCodBar& TF_Banco_Detalhe::TipoCodBar() const { return *d->F_TipoCodBar; }
+TF_Banco_Detalhe_Extrato_Bancario& TF_Banco_Detalhe::ExtratoBancario() const { return *d->F_Banco_Detalhe_Extrato_Bancario; }
 
 void TF_Banco_Detalhe::gravaBancoEEdita()
 {
@@ -145,9 +212,9 @@ void TF_Banco_Detalhe::gravaBancoEEdita()
 void TF_Banco_Detalhe::montaCheque()
 {
     db::DataSource* ds = &m_lista.DS_Banco;
-    tsCheque = PageControl1->addPage(QStringLiteral("tsCheque"), QStringLiteral("Cheque"));
+    d->tsCheque = d->PageControl1->addPage(QStringLiteral("tsCheque"), QStringLiteral("Cheque"));
     // The drawing of a cheque: each field's button stands where the field prints.
-    auto* desenho = new QFrame(tsCheque);
+    auto* desenho = new QFrame(d->tsCheque);
     desenho->setObjectName(QStringLiteral("pnDesenhoCheque"));
     desenho->setFrameShape(QFrame::Box);
     auto* g = new QGridLayout(desenho);
@@ -156,110 +223,110 @@ void TF_Banco_Detalhe::montaCheque()
         g->addWidget(b, linha, coluna, 1, colunas);
         AoClicar(b, this, [this, b] { btnChequeClick(b); });
     };
-    botao(btnChequeValor, "btnChequeValor", QStringLiteral("&R$ 1.234,78"), 0, 3);
+    botao(d->btnChequeValor, "btnChequeValor", QStringLiteral("&R$ 1.234,78"), 0, 3);
     g->addWidget(new QLabel(QStringLiteral("Pague por este cheque"), desenho), 1, 0);
-    botao(btnChequeExtenso, "btnChequeExtenso", QStringLiteral("(&Hum mil, Duzentos e trinta e quatro reais e Setenta e "), 1, 1, 3);
-    botao(btnChequeExtenso2, "btnChequeExtenso2", QStringLiteral("&Oito Centavos)") + QString(40, QLatin1Char('*')), 2, 0, 4);
+    botao(d->btnChequeExtenso, "btnChequeExtenso", QStringLiteral("(&Hum mil, Duzentos e trinta e quatro reais e Setenta e "), 1, 1, 3);
+    botao(d->btnChequeExtenso2, "btnChequeExtenso2", QStringLiteral("&Oito Centavos)") + QString(40, QLatin1Char('*')), 2, 0, 4);
     g->addWidget(new QLabel(QStringLiteral("Nominal a"), desenho), 3, 0);
-    botao(btnChequeNominal, "btnChequeNominal", QStringLiteral("No&me da Empresa"), 3, 1, 3);
-    botao(btnChequeData, "btnChequeData", QStringLiteral("C&idade, Dia de Mês "), 4, 2);
-    botao(btnChequeAno, "btnChequeAno", QStringLiteral("&Ano"), 4, 3);
-    botao(btnChequeVencimento, "btnChequeVencimento", QStringLiteral("&Vencimento"), 5, 0);
+    botao(d->btnChequeNominal, "btnChequeNominal", QStringLiteral("No&me da Empresa"), 3, 1, 3);
+    botao(d->btnChequeData, "btnChequeData", QStringLiteral("C&idade, Dia de Mês "), 4, 2);
+    botao(d->btnChequeAno, "btnChequeAno", QStringLiteral("&Ano"), 4, 3);
+    botao(d->btnChequeVencimento, "btnChequeVencimento", QStringLiteral("&Vencimento"), 5, 0);
     g->addWidget(new QLabel(QStringLiteral("________________________\nAssinatura"), desenho), 6, 3);
     auto* lado = new QFormLayout;
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo, const QString& rotulo) {
-        e = new ui::DBEdit(tsCheque, QString::fromLatin1(nome));
+        e = new ui::DBEdit(d->tsCheque, QString::fromLatin1(nome));
         e->setDataSource(ds);
         e->setDataField(QString::fromLatin1(campo));
         lado->addRow(rotulo, e);
     };
-    edit(edtQuantidadeLinhas, "edtQuantidadeLinhas", "QUANTIDADE_LINHAS", QStringLiteral("Quantidade Linhas"));
-    edit(edtLargura, "edtLargura", "LARGURA", QStringLiteral("Largura"));
-    edit(edtDigitoImpressora, "edtDigitoImpressora", "DIGITO_IMPRESSORA_CHEQUE", QStringLiteral("Digito Impressora"));
-    edit(edtQuantidadeCheques, "edtQuantidadeCheques", "QUANTIDADE_CHEQUES", QStringLiteral("Quantidade Cheques"));
+    edit(d->edtQuantidadeLinhas, "edtQuantidadeLinhas", "QUANTIDADE_LINHAS", QStringLiteral("Quantidade Linhas"));
+    edit(d->edtLargura, "edtLargura", "LARGURA", QStringLiteral("Largura"));
+    edit(d->edtDigitoImpressora, "edtDigitoImpressora", "DIGITO_IMPRESSORA_CHEQUE", QStringLiteral("Digito Impressora"));
+    edit(d->edtQuantidadeCheques, "edtQuantidadeCheques", "QUANTIDADE_CHEQUES", QStringLiteral("Quantidade Cheques"));
     auto* h = new QHBoxLayout;
     h->addWidget(desenho, 1);
     h->addLayout(lado);
-    layoutDe(tsCheque)->addLayout(h);
+    layoutDe(d->tsCheque)->addLayout(h);
 }
 
 void TF_Banco_Detalhe::btnChequeClick(ui::SpeedButton* botao)
 {
     // Made owned by this window and released when closed.
-    std::unique_ptr<TF_Detalhe_Banco_Cheque> d;
-    if (botao == btnChequeValor) d = std::make_unique<TF_Detalhe_Banco_Cheque_Valores>(this);
-    else if (botao == btnChequeExtenso) d = std::make_unique<TF_Detalhe_Banco_Cheque_Extenso>(this);
-    else if (botao == btnChequeExtenso2) d = std::make_unique<TF_Detalhe_Banco_Cheque_Extenso2>(this);
-    else if (botao == btnChequeNominal) d = std::make_unique<TF_Detalhe_Banco_Cheque_Nominal>(this);
-    else if (botao == btnChequeData) d = std::make_unique<TF_Detalhe_Banco_Cheque_Data>(this);
-    else if (botao == btnChequeAno) d = std::make_unique<TF_Detalhe_Banco_Cheque_Ano>(this);
-    else if (botao == btnChequeVencimento) d = std::make_unique<TF_Detalhe_Banco_Cheque_Vencimento>(this);
-    if (d) d->showModal();
+    std::unique_ptr<TF_Detalhe_Banco_Cheque> dialogo;
+    if (botao == d->btnChequeValor) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Valores>(this);
+    else if (botao == d->btnChequeExtenso) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Extenso>(this);
+    else if (botao == d->btnChequeExtenso2) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Extenso2>(this);
+    else if (botao == d->btnChequeNominal) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Nominal>(this);
+    else if (botao == d->btnChequeData) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Data>(this);
+    else if (botao == d->btnChequeAno) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Ano>(this);
+    else if (botao == d->btnChequeVencimento) dialogo = std::make_unique<TF_Detalhe_Banco_Cheque_Vencimento>(this);
+    if (dialogo) dialogo->showModal();
 }
 
 void TF_Banco_Detalhe::montaTiposCodBar()
 {
-    tsTipoCodBar = PageControl1->addPage(QStringLiteral("tsTipoCodBar"), QStringLiteral("Tipos de Códigos de Barra"));
-    Q_TipoCodBar.setSql(QStringLiteral("SELECT t.* --PRG# 3467\n FROM korva_fin.tipo_codbar t WHERE t.codigo_banco = :codigo_banco"
+    d->tsTipoCodBar = d->PageControl1->addPage(QStringLiteral("tsTipoCodBar"), QStringLiteral("Tipos de Códigos de Barra"));
+    d->Q_TipoCodBar.setSql(QStringLiteral("SELECT t.* --PRG# 3467\n FROM korva_fin.tipo_codbar t WHERE t.codigo_banco = :codigo_banco"
                                        " ORDER BY ID_TIPO_CODBAR"));
-    Upd_TipoCodBar.insertSQL().setText(QStringLiteral(
+    d->Upd_TipoCodBar.insertSQL().setText(QStringLiteral(
         "INSERT INTO korva_fin.tipo_codbar --PRG# 3467\n (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO)"
         " VALUES (:ID_TIPO_CODBAR, :CODIGO_BANCO, :DESCRICAO, :CODIGO_BARRA_PADRAO)"));
-    Upd_TipoCodBar.modifySQL().setText(QStringLiteral(
+    d->Upd_TipoCodBar.modifySQL().setText(QStringLiteral(
         "UPDATE korva_fin.tipo_codbar --PRG# 3467\n SET ID_TIPO_CODBAR = :ID_TIPO_CODBAR, CODIGO_BANCO = :CODIGO_BANCO,"
         " DESCRICAO = :DESCRICAO, CODIGO_BARRA_PADRAO = :CODIGO_BARRA_PADRAO WHERE ID_TIPO_CODBAR = :OLD_ID_TIPO_CODBAR"));
-    Upd_TipoCodBar.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.tipo_codbar --PRG# 3467\n WHERE ID_TIPO_CODBAR = :OLD_ID_TIPO_CODBAR"));
-    Q_TipoCodBar.setUpdateObject(&Upd_TipoCodBar);
-    Q_TipoCodBar.setCachedUpdates(true);
+    d->Upd_TipoCodBar.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.tipo_codbar --PRG# 3467\n WHERE ID_TIPO_CODBAR = :OLD_ID_TIPO_CODBAR"));
+    d->Q_TipoCodBar.setUpdateObject(&d->Upd_TipoCodBar);
+    d->Q_TipoCodBar.setCachedUpdates(true);
 
     auto* barra = new QHBoxLayout;
-    b_AdicionaTpCodBar = new ui::SpeedButton(tsTipoCodBar, QStringLiteral("b_AdicionaTpCodBar"), QStringLiteral("Adiciona"));
-    b_ModificaTpCodBar = new ui::SpeedButton(tsTipoCodBar, QStringLiteral("b_ModificaTpCodBar"), QStringLiteral("Modifica"));
-    b_ExcluiTpCodBar = new ui::SpeedButton(tsTipoCodBar, QStringLiteral("b_ExcluiTpCodBar"), QStringLiteral("Exclui"));
-    b_copiaTpCodBar = new ui::SpeedButton(tsTipoCodBar, QStringLiteral("b_copiaTpCodBar"), QStringLiteral("&Copia"));
-    for (ui::SpeedButton* b : {b_AdicionaTpCodBar, b_ModificaTpCodBar, b_ExcluiTpCodBar, b_copiaTpCodBar}) barra->addWidget(b);
+    d->b_AdicionaTpCodBar = new ui::SpeedButton(d->tsTipoCodBar, QStringLiteral("b_AdicionaTpCodBar"), QStringLiteral("Adiciona"));
+    d->b_ModificaTpCodBar = new ui::SpeedButton(d->tsTipoCodBar, QStringLiteral("b_ModificaTpCodBar"), QStringLiteral("Modifica"));
+    d->b_ExcluiTpCodBar = new ui::SpeedButton(d->tsTipoCodBar, QStringLiteral("b_ExcluiTpCodBar"), QStringLiteral("Exclui"));
+    d->b_copiaTpCodBar = new ui::SpeedButton(d->tsTipoCodBar, QStringLiteral("b_copiaTpCodBar"), QStringLiteral("&Copia"));
+    for (ui::SpeedButton* b : {d->b_AdicionaTpCodBar, d->b_ModificaTpCodBar, d->b_ExcluiTpCodBar, d->b_copiaTpCodBar}) barra->addWidget(b);
     barra->addStretch();
     // The colour of the standard type, explained.
-    auto* legenda = new QLabel(QStringLiteral("Código de Barra Padrão"), tsTipoCodBar);
+    auto* legenda = new QLabel(QStringLiteral("Código de Barra Padrão"), d->tsTipoCodBar);
     legenda->setObjectName(QStringLiteral("shpPadrao"));
     legenda->setStyleSheet(QStringLiteral("QLabel { background: blue; color: white; padding: 2px; }"));
     barra->addWidget(legenda);
-    layoutDe(tsTipoCodBar)->addLayout(barra);
-    DBGridTipoCodBar = new ui::Grid(tsTipoCodBar, QStringLiteral("DBGridTipoCodBar"));
-    DBGridTipoCodBar->setDataSource(&DS_TipoCodBar);
-    DBGridTipoCodBar->setReadOnly(true);
-    DBGridTipoCodBar->addColumn(QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Código"));
-    DBGridTipoCodBar->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
-    DBGridTipoCodBar->onCustomDrawCell = [](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
+    layoutDe(d->tsTipoCodBar)->addLayout(barra);
+    d->DBGridTipoCodBar = new ui::Grid(d->tsTipoCodBar, QStringLiteral("DBGridTipoCodBar"));
+    d->DBGridTipoCodBar->setDataSource(&d->DS_TipoCodBar);
+    d->DBGridTipoCodBar->setReadOnly(true);
+    d->DBGridTipoCodBar->addColumn(QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Código"));
+    d->DBGridTipoCodBar->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
+    d->DBGridTipoCodBar->onCustomDrawCell = [](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
         if (s.selected) s.text = Qt::white;
         else s.text = r.value(QStringLiteral("CODIGO_BARRA_PADRAO")).toInt() == 1 ? QColor(Qt::blue) : QColor(Qt::black);
     };
-    DBGridTipoCodBar->onDblClick = [this] { b_ModificaTpCodBarClick(); };
-    DBGridTipoCodBar->onTitleClick = [this](ui::GridColumn& c) { CliqueTituloGrid(*DBGridTipoCodBar, c); };
-    layoutDe(tsTipoCodBar)->addWidget(DBGridTipoCodBar);
-    DBGridTipoCodBar->setContextMenuPolicy(Qt::ActionsContextMenu);
+    d->DBGridTipoCodBar->onDblClick = [this] { b_ModificaTpCodBarClick(); };
+    d->DBGridTipoCodBar->onTitleClick = [this](ui::GridColumn& c) { CliqueTituloGrid(*d->DBGridTipoCodBar, c); };
+    layoutDe(d->tsTipoCodBar)->addWidget(d->DBGridTipoCodBar);
+    d->DBGridTipoCodBar->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto item = [&](const QString& texto, const QKeySequence& tecla, ui::SpeedButton* b) {
-        auto* a = new ui::MenuItem(DBGridTipoCodBar, QString(), texto);
+        auto* a = new ui::MenuItem(d->DBGridTipoCodBar, QString(), texto);
         a->setShortcut(tecla);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        DBGridTipoCodBar->addAction(a);
+        d->DBGridTipoCodBar->addAction(a);
         AoClicar(a, this, [b] { if (b->isEnabled()) b->click(); });
     };
-    item(QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_AdicionaTpCodBar);
-    item(QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), b_ModificaTpCodBar);
-    item(QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), b_ExcluiTpCodBar);
-    item(QStringLiteral("Cópia"), QKeySequence(), b_copiaTpCodBar);
-    AoClicar(b_AdicionaTpCodBar, this, [this] { b_AdicionaTpCodBarClick(); });
-    AoClicar(b_ModificaTpCodBar, this, [this] { b_ModificaTpCodBarClick(); });
-    AoClicar(b_ExcluiTpCodBar, this, [this] { b_ExcluiTpCodBarClick(); });
-    AoClicar(b_copiaTpCodBar, this, [this] { b_copiaTpCodBarClick(); });
+    item(QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), d->b_AdicionaTpCodBar);
+    item(QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), d->b_ModificaTpCodBar);
+    item(QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), d->b_ExcluiTpCodBar);
+    item(QStringLiteral("Cópia"), QKeySequence(), d->b_copiaTpCodBar);
+    AoClicar(d->b_AdicionaTpCodBar, this, [this] { b_AdicionaTpCodBarClick(); });
+    AoClicar(d->b_ModificaTpCodBar, this, [this] { b_ModificaTpCodBarClick(); });
+    AoClicar(d->b_ExcluiTpCodBar, this, [this] { b_ExcluiTpCodBarClick(); });
+    AoClicar(d->b_copiaTpCodBar, this, [this] { b_copiaTpCodBarClick(); });
 }
 
 void TF_Banco_Detalhe::abreTiposCodBar()
 {
-    Q_TipoCodBar.close();
-    Q_TipoCodBar.paramByName(QStringLiteral("codigo_banco")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
-    Q_TipoCodBar.open();
+    d->Q_TipoCodBar.close();
+    d->Q_TipoCodBar.paramByName(QStringLiteral("codigo_banco")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    d->Q_TipoCodBar.open();
 }
 
 bool TF_Banco_Detalhe::ExisteOutroTipoPadrao(const QVariant& CodigoBanco, const QVariant& IdTipoCodBar)
@@ -274,7 +341,7 @@ void TF_Banco_Detalhe::b_AdicionaTpCodBarClick()
     db::Query& b = m_lista.Q_Banco;
     if (b.isEditing()) Grava();
     if (b.state() == db::DatasetState::Browse) b.edit();
-    if (b_AdicionaTpCodBar->isEnabled() && ui::visibleFlag(b_AdicionaTpCodBar)) F_TipoCodBar->NovoRegistro(Q_TipoCodBar);
+    if (d->b_AdicionaTpCodBar->isEnabled() && ui::visibleFlag(d->b_AdicionaTpCodBar)) d->F_TipoCodBar->NovoRegistro(d->Q_TipoCodBar);
 }
 
 void TF_Banco_Detalhe::b_ModificaTpCodBarClick()
@@ -282,18 +349,18 @@ void TF_Banco_Detalhe::b_ModificaTpCodBarClick()
     db::Query& b = m_lista.Q_Banco;
     if (b.isEditing()) Grava();
     if (b.state() == db::DatasetState::Browse) b.edit();
-    if (!Q_TipoCodBar.active() || Q_TipoCodBar.isEmpty()) return;
-    if (b_ModificaTpCodBar->isEnabled() && ui::visibleFlag(b_ModificaTpCodBar)) F_TipoCodBar->AlteraRegistro(Q_TipoCodBar);
+    if (!d->Q_TipoCodBar.active() || d->Q_TipoCodBar.isEmpty()) return;
+    if (d->b_ModificaTpCodBar->isEnabled() && ui::visibleFlag(d->b_ModificaTpCodBar)) d->F_TipoCodBar->AlteraRegistro(d->Q_TipoCodBar);
 }
 
 void TF_Banco_Detalhe::b_ExcluiTpCodBarClick()
 {
-    if (!b_ExcluiTpCodBar->isEnabled() || !ui::visibleFlag(b_ExcluiTpCodBar)) return;
-    if (!Q_TipoCodBar.active() || Q_TipoCodBar.isEmpty()) {
+    if (!d->b_ExcluiTpCodBar->isEnabled() || !ui::visibleFlag(d->b_ExcluiTpCodBar)) return;
+    if (!d->Q_TipoCodBar.active() || d->Q_TipoCodBar.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser excluído!"));
         return;
     }
-    const QVariant tipo = Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
+    const QVariant tipo = d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
     const int campos = BuscaValor(QStringLiteral("KORVA_FIN.CONFIG_BOLETO"), QStringLiteral("COUNT(1)"), QStringLiteral("ID_TIPO_CODBAR"),
                                   QString(), tipo).toInt();
     if (campos > 0) {
@@ -303,38 +370,38 @@ void TF_Banco_Detalhe::b_ExcluiTpCodBarClick()
         // Deleted at once, before the type's own question.
         db::mainConnection().execute(QStringLiteral(" DELETE KORVA_FIN.CONFIG_BOLETO  WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR"), {tipo});
     }
-    F_TipoCodBar->ExcluiRegistro(Q_TipoCodBar);
+    d->F_TipoCodBar->ExcluiRegistro(d->Q_TipoCodBar);
     db::Query& b = m_lista.Q_Banco;
     if (b.state() == db::DatasetState::Browse) b.edit();
 }
 
 void TF_Banco_Detalhe::b_copiaTpCodBarClick()
 {
-    if (!Q_TipoCodBar.active() || Q_TipoCodBar.isEmpty()) {
+    if (!d->Q_TipoCodBar.active() || d->Q_TipoCodBar.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser copiado!"));
         return;
     }
-    const QVariant lembrado = Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
+    const QVariant lembrado = d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
     db::Query& b = m_lista.Q_Banco;
     {
         TF_Copia_Config_Boleto copia(this);
         F_Copia_Config_Boleto = &copia;
         copia.codigoBancoOrigem = b.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
         copia.idTipoCodBarOrigem = lembrado.toDouble();
-        copia.L_BancoOrigem->setText(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asString() + QStringLiteral(" - ") +
-                                     b.fieldByName(QStringLiteral("NOME")).asString());
-        copia.L_TipoCodBarOrigem->setText(Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString() + QStringLiteral(" - ") +
-                                          Q_TipoCodBar.fieldByName(QStringLiteral("DESCRICAO")).asString());
+        copia.MostraOrigem(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asString() + QStringLiteral(" - ") +
+                               b.fieldByName(QStringLiteral("NOME")).asString(),
+                           d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString() + QStringLiteral(" - ") +
+                               d->Q_TipoCodBar.fieldByName(QStringLiteral("DESCRICAO")).asString());
         copia.showModal();
     }
     abreTiposCodBar();
-    Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), lembrado);
+    d->Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), lembrado);
 }
 
 void TF_Banco_Detalhe::montaExtrato()
 {
-    tsExtratoBancario = PageControl1->addPage(QStringLiteral("tsExtratoBancario"), QStringLiteral("Extrato Bancário"));
-    Q_Extrato.setSql(QStringLiteral(
+    d->tsExtratoBancario = d->PageControl1->addPage(QStringLiteral("tsExtratoBancario"), QStringLiteral("Extrato Bancário"));
+    d->Q_Extrato.setSql(QStringLiteral(
         "SELECT /*PRG# 3467*/ E.ID_HISTOR_CONCILIACAO_EXTRATO, E.CODIGO_BANCO, E.HISTORICO_CORRESPONDENTE, E.CODIGO_HISTORICO_BANCARIO,"
         " HC.DESCRICAO DESC_HIST_CRE, E.CODIGO_HISTORICO_BANCARIO_DEB, HD.DESCRICAO DESC_HIST_DEB, E.ATUALIZA_EXTRATO,"
         " E.FORMA_BUSCA_HIST_BANCARIO FROM korva_fin.historico_conciliacao_extrato E"
@@ -348,88 +415,88 @@ void TF_Banco_Detalhe::montaExtrato()
         valores << QLatin1Char(':') + c;
         sets << QStringLiteral("%1 = :%1").arg(c);
     }
-    Upd_Extrato.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.historico_conciliacao_extrato /*PRG# 3467*/ (%1) VALUES (%2)")
+    d->Upd_Extrato.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.historico_conciliacao_extrato /*PRG# 3467*/ (%1) VALUES (%2)")
                                         .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
-    Upd_Extrato.modifySQL().setText(QStringLiteral("UPDATE korva_fin.historico_conciliacao_extrato /*PRG# 3467*/ SET %1"
+    d->Upd_Extrato.modifySQL().setText(QStringLiteral("UPDATE korva_fin.historico_conciliacao_extrato /*PRG# 3467*/ SET %1"
                                                    " WHERE ID_HISTOR_CONCILIACAO_EXTRATO = :OLD_ID_HISTOR_CONCILIACAO_EXTRATO")
                                         .arg(sets.join(QStringLiteral(", "))));
-    Upd_Extrato.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.historico_conciliacao_extrato /*PRG# 3467*/"
+    d->Upd_Extrato.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.historico_conciliacao_extrato /*PRG# 3467*/"
                                                    " WHERE ID_HISTOR_CONCILIACAO_EXTRATO = :OLD_ID_HISTOR_CONCILIACAO_EXTRATO"));
-    Q_Extrato.setUpdateObject(&Upd_Extrato);
-    Q_Extrato.setCachedUpdates(true);
+    d->Q_Extrato.setUpdateObject(&d->Upd_Extrato);
+    d->Q_Extrato.setCachedUpdates(true);
 
     auto* barra = new QHBoxLayout;
-    b_AdicionaExtrato = new ui::SpeedButton(tsExtratoBancario, QStringLiteral("b_AdicionaExtrato"), QStringLiteral("&Adiciona"));
-    b_ModificaExtrato = new ui::SpeedButton(tsExtratoBancario, QStringLiteral("b_ModificaExtrato"), QStringLiteral("&Modifica"));
-    b_ExcluiExtrato = new ui::SpeedButton(tsExtratoBancario, QStringLiteral("b_ExcluiExtrato"), QStringLiteral("&Exclui"));
-    for (ui::SpeedButton* b : {b_AdicionaExtrato, b_ModificaExtrato, b_ExcluiExtrato}) barra->addWidget(b);
+    d->b_AdicionaExtrato = new ui::SpeedButton(d->tsExtratoBancario, QStringLiteral("b_AdicionaExtrato"), QStringLiteral("&Adiciona"));
+    d->b_ModificaExtrato = new ui::SpeedButton(d->tsExtratoBancario, QStringLiteral("b_ModificaExtrato"), QStringLiteral("&Modifica"));
+    d->b_ExcluiExtrato = new ui::SpeedButton(d->tsExtratoBancario, QStringLiteral("b_ExcluiExtrato"), QStringLiteral("&Exclui"));
+    for (ui::SpeedButton* b : {d->b_AdicionaExtrato, d->b_ModificaExtrato, d->b_ExcluiExtrato}) barra->addWidget(b);
     barra->addStretch();
-    layoutDe(tsExtratoBancario)->addLayout(barra);
-    DBGridExtrato = new ui::Grid(tsExtratoBancario, QStringLiteral("DBGridExtrato"));
-    DBGridExtrato->setDataSource(&DS_Extrato);
-    DBGridExtrato->setReadOnly(true);
-    DBGridExtrato->addColumn(QStringLiteral("HISTORICO_CORRESPONDENTE"), QStringLiteral("Descrição Extrato"));
-    DBGridExtrato->addColumn(QStringLiteral("CODIGO_HISTORICO_BANCARIO"), QStringLiteral("Histórico Crédito"));
-    DBGridExtrato->addColumn(QStringLiteral("DESC_HIST_CRE"), QStringLiteral("Descrição"));
-    DBGridExtrato->addColumn(QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"), QStringLiteral("Histórico Débito"));
-    DBGridExtrato->addColumn(QStringLiteral("DESC_HIST_DEB"), QStringLiteral("Descrição"));
-    DBGridExtrato->onDblClick = [this] { b_ModificaExtratoClick(); };
-    DBGridExtrato->onTitleClick = [this](ui::GridColumn& c) { CliqueTituloGrid(*DBGridExtrato, c); };
-    layoutDe(tsExtratoBancario)->addWidget(DBGridExtrato);
-    DBGridExtrato->setContextMenuPolicy(Qt::ActionsContextMenu);
+    layoutDe(d->tsExtratoBancario)->addLayout(barra);
+    d->DBGridExtrato = new ui::Grid(d->tsExtratoBancario, QStringLiteral("DBGridExtrato"));
+    d->DBGridExtrato->setDataSource(&d->DS_Extrato);
+    d->DBGridExtrato->setReadOnly(true);
+    d->DBGridExtrato->addColumn(QStringLiteral("HISTORICO_CORRESPONDENTE"), QStringLiteral("Descrição Extrato"));
+    d->DBGridExtrato->addColumn(QStringLiteral("CODIGO_HISTORICO_BANCARIO"), QStringLiteral("Histórico Crédito"));
+    d->DBGridExtrato->addColumn(QStringLiteral("DESC_HIST_CRE"), QStringLiteral("Descrição"));
+    d->DBGridExtrato->addColumn(QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"), QStringLiteral("Histórico Débito"));
+    d->DBGridExtrato->addColumn(QStringLiteral("DESC_HIST_DEB"), QStringLiteral("Descrição"));
+    d->DBGridExtrato->onDblClick = [this] { b_ModificaExtratoClick(); };
+    d->DBGridExtrato->onTitleClick = [this](ui::GridColumn& c) { CliqueTituloGrid(*d->DBGridExtrato, c); };
+    layoutDe(d->tsExtratoBancario)->addWidget(d->DBGridExtrato);
+    d->DBGridExtrato->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto item = [&](const QString& texto, const QKeySequence& tecla, ui::SpeedButton* b) {
-        auto* a = new ui::MenuItem(DBGridExtrato, QString(), texto);
+        auto* a = new ui::MenuItem(d->DBGridExtrato, QString(), texto);
         a->setShortcut(tecla);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        DBGridExtrato->addAction(a);
+        d->DBGridExtrato->addAction(a);
         AoClicar(a, this, [b] { if (b->isEnabled()) b->click(); });
     };
-    item(QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_AdicionaExtrato);
-    item(QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), b_ModificaExtrato);
-    item(QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), b_ExcluiExtrato);
-    AoClicar(b_AdicionaExtrato, this, [this] { b_AdicionaExtratoClick(); });
-    AoClicar(b_ModificaExtrato, this, [this] { b_ModificaExtratoClick(); });
-    AoClicar(b_ExcluiExtrato, this, [this] { b_ExcluiExtratoClick(); });
+    item(QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), d->b_AdicionaExtrato);
+    item(QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), d->b_ModificaExtrato);
+    item(QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), d->b_ExcluiExtrato);
+    AoClicar(d->b_AdicionaExtrato, this, [this] { b_AdicionaExtratoClick(); });
+    AoClicar(d->b_ModificaExtrato, this, [this] { b_ModificaExtratoClick(); });
+    AoClicar(d->b_ExcluiExtrato, this, [this] { b_ExcluiExtratoClick(); });
 }
 
 void TF_Banco_Detalhe::abreExtrato()
 {
-    Q_Extrato.close();
-    Q_Extrato.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
-    Q_Extrato.open();
+    d->Q_Extrato.close();
+    d->Q_Extrato.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    d->Q_Extrato.open();
 }
 
 void TF_Banco_Detalhe::b_AdicionaExtratoClick()
 {
     gravaBancoEEdita();
-    F_Banco_Detalhe_Extrato_Bancario->NovoRegistro(Q_Extrato);
+    d->F_Banco_Detalhe_Extrato_Bancario->NovoRegistro(d->Q_Extrato);
 }
 
 void TF_Banco_Detalhe::b_ModificaExtratoClick()
 {
     gravaBancoEEdita();
-    if (!Q_Extrato.active() || Q_Extrato.isEmpty()) return;
-    F_Banco_Detalhe_Extrato_Bancario->AlteraRegistro(Q_Extrato);
+    if (!d->Q_Extrato.active() || d->Q_Extrato.isEmpty()) return;
+    d->F_Banco_Detalhe_Extrato_Bancario->AlteraRegistro(d->Q_Extrato);
 }
 
 void TF_Banco_Detalhe::b_ExcluiExtratoClick()
 {
     gravaBancoEEdita();
-    if (!Q_Extrato.active() || Q_Extrato.isEmpty()) return;
-    F_Banco_Detalhe_Extrato_Bancario->ExcluiRegistro(Q_Extrato);
+    if (!d->Q_Extrato.active() || d->Q_Extrato.isEmpty()) return;
+    d->F_Banco_Detalhe_Extrato_Bancario->ExcluiRegistro(d->Q_Extrato);
 }
 
 void TF_Banco_Detalhe::abreProdutos()
 {
-    Q_ProdutoFinanceiro.close();
-    Q_ProdutoFinanceiro.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
-    Q_ProdutoFinanceiro.open();
+    d->Q_ProdutoFinanceiro.close();
+    d->Q_ProdutoFinanceiro.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    d->Q_ProdutoFinanceiro.open();
 }
 
 void TF_Banco_Detalhe::FormShowBanco()
 {
     FormShow();
-    PageControl1->setActivePage(tsPagamentoEletronico);
+    d->PageControl1->setActivePage(d->tsPagamentoEletronico);
     abreTiposCodBar();
     abreProdutos();
     abreExtrato();
@@ -452,11 +519,11 @@ bool TF_Banco_Detalhe::BancoPossuiHomologacao(const QVariant& CodigoBanco)
 
 void TF_Banco_Detalhe::LiberaCamposBanco(bool Liberar)
 {
-    for (ui::DBEdit* e : {DBEdit1, DBEdit2}) {
+    for (ui::DBEdit* e : {d->DBEdit1, d->DBEdit2}) {
         ui::setReadOnly(e, !Liberar);
         ui::setBackground(e, Liberar ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
     }
-    DBCheckBox1->setEnabled(Liberar);
+    d->DBCheckBox1->setEnabled(Liberar);
 }
 
 void TF_Banco_Detalhe::DBEdit1Exit()
@@ -493,11 +560,11 @@ void TF_Banco_Detalhe::btnAdicionaProdutoClick()
 
 void TF_Banco_Detalhe::btnExcluiProdutoClick()
 {
-    if (!Q_ProdutoFinanceiro.active() || Q_ProdutoFinanceiro.isEmpty()) return;
+    if (!d->Q_ProdutoFinanceiro.active() || d->Q_ProdutoFinanceiro.isEmpty()) return;
     db::Query& b = m_lista.Q_Banco;
     if (!b.isEditing()) b.edit();
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir o registro ?")) != ui::ModalResult::Yes) return;
     db::mainConnection().execute(QStringLiteral("DELETE FROM korva_fin.banco_produto_financeiro WHERE ID_BANCO_PRODUTO_FINANCEIRO = :1"),
-                      {Q_ProdutoFinanceiro.fieldByName(QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO")).value()});
+                      {d->Q_ProdutoFinanceiro.fieldByName(QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO")).value()});
     abreProdutos();
 }

@@ -8,19 +8,17 @@
 // TF_Banco_Detalhe_Extrato_Bancario) and the financial products the bank offers ("Produtos
 // Financeiros", written at once). A bank with a boleto homologation on an account of one of
 // its agencies keeps its code, name and correspondent flag.
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
-#include "platform/db/UpdateSql.h"
 #include "shell/C_DetailGrid2.h"
 
+#include <memory>
+
+class QVariant;
+namespace platform::db {
+class DataSource;
+class Query;
+} // namespace platform::db
 namespace platform::ui {
-class DBCheckBox;
-class DBComboBox;
-class DBEdit;
-class Grid;
-class PageControl;
 class SpeedButton;
-class TabSheet;
 } // namespace platform::ui
 
 class TF_Banco;
@@ -32,66 +30,24 @@ public:
     TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista);
     ~TF_Banco_Detalhe() override;
 
-    platform::ui::DBEdit* DBEdit1 = nullptr;          // CODIGO_BANCO
-    platform::ui::DBEdit* DBEdit2 = nullptr;          // NOME
-    platform::ui::DBEdit* DBEdit3 = nullptr;          // HOME_PAGE
-    platform::ui::DBCheckBox* DBCheckBox1 = nullptr;  // BANCO_CORRESPONDENTE
-    platform::ui::PageControl* PageControl1 = nullptr;
-    platform::ui::TabSheet* tsPagamentoEletronico = nullptr;
-    platform::ui::DBEdit* edtRemessa = nullptr;
-    platform::ui::DBEdit* edtRetorno = nullptr;
-    platform::ui::DBComboBox* cbLeiaute = nullptr;
-    platform::ui::DBEdit* edtCodigoIspb = nullptr;
-    platform::ui::DBEdit* edtVersaoLeiaute = nullptr;
-    platform::ui::DBEdit* edtDensidade = nullptr;
-    platform::ui::DBEdit* edtNumeroInicial = nullptr;
-    // "Cheque": the form with one button per field, and the form's settings.
-    platform::ui::TabSheet* tsCheque = nullptr;
-    platform::ui::SpeedButton* btnChequeValor = nullptr;
-    platform::ui::SpeedButton* btnChequeExtenso = nullptr;
-    platform::ui::SpeedButton* btnChequeExtenso2 = nullptr;
-    platform::ui::SpeedButton* btnChequeNominal = nullptr;
-    platform::ui::SpeedButton* btnChequeData = nullptr;
-    platform::ui::SpeedButton* btnChequeAno = nullptr;
-    platform::ui::SpeedButton* btnChequeVencimento = nullptr;
-    platform::ui::DBEdit* edtQuantidadeLinhas = nullptr;
-    platform::ui::DBEdit* edtLargura = nullptr;
-    platform::ui::DBEdit* edtDigitoImpressora = nullptr;
-    platform::ui::DBEdit* edtQuantidadeCheques = nullptr;
-    // "Tipos de Códigos de Barra".
-    platform::ui::TabSheet* tsTipoCodBar = nullptr;
-    platform::db::Query Q_TipoCodBar;
-    platform::db::UpdateSql Upd_TipoCodBar;
-    platform::db::DataSource DS_TipoCodBar{&Q_TipoCodBar};
-    platform::ui::Grid* DBGridTipoCodBar = nullptr;
-    platform::ui::SpeedButton* b_AdicionaTpCodBar = nullptr;
-    platform::ui::SpeedButton* b_ModificaTpCodBar = nullptr;
-    platform::ui::SpeedButton* b_ExcluiTpCodBar = nullptr;
-    platform::ui::SpeedButton* b_copiaTpCodBar = nullptr;
-    TF_TipoCodBar* F_TipoCodBar = nullptr;   // owned by this window
-    // "Extrato Bancário".
-    platform::ui::TabSheet* tsExtratoBancario = nullptr;
-    platform::db::Query Q_Extrato;
-    platform::db::UpdateSql Upd_Extrato;
-    platform::db::DataSource DS_Extrato{&Q_Extrato};
-    platform::ui::Grid* DBGridExtrato = nullptr;
-    platform::ui::SpeedButton* b_AdicionaExtrato = nullptr;
-    platform::ui::SpeedButton* b_ModificaExtrato = nullptr;
-    platform::ui::SpeedButton* b_ExcluiExtrato = nullptr;
-    TF_Banco_Detalhe_Extrato_Bancario* F_Banco_Detalhe_Extrato_Bancario = nullptr;   // owned by this window
-    platform::ui::TabSheet* tsProdutosFinanceiros = nullptr;
-    platform::db::Query Q_ProdutoFinanceiro;
-    platform::db::DataSource DS_ProdutoFinanceiro{&Q_ProdutoFinanceiro};
-    platform::ui::Grid* DBGridProdutos = nullptr;
-    platform::ui::SpeedButton* btnAdicionaProduto = nullptr;
-    platform::ui::SpeedButton* btnExcluiProduto = nullptr;
+    // The lists of the lower pages, bound to the current bank: barcode types ("Tipos de
+    // Códigos de Barra"), statement texts ("Extrato Bancário") and financial products.
+    platform::db::Query& Q_TipoCodBar() const;
+    platform::db::DataSource& DS_TipoCodBar() const;
+    platform::db::Query& Q_Extrato() const;
+    platform::db::DataSource& DS_Extrato() const;
+    platform::db::Query& Q_ProdutoFinanceiro() const;
+    // The record editors of a barcode type and of a statement text (owned by this window).
+    TF_TipoCodBar& TipoCodBar() const;
+    TF_Banco_Detalhe_Extrato_Bancario& ExtratoBancario() const;
 
     void FormShowBanco();
     // The typed code: its name and web page from the register, emptied for a code it lacks.
     void DBEdit1Exit();
     void btnAdicionaProdutoClick();
     void btnExcluiProdutoClick();
-    // The cheque field buttons: each opens its position dialog modally.
+    // The cheque field buttons (by name: "btnChequeValor", "btnChequeAno", ...): each opens
+    // its position dialog modally.
     void btnChequeClick(platform::ui::SpeedButton* botao);
     // Barcode types: add, modify, delete (with the type's layout rows, after a question) and
     // copy to another bank.
@@ -112,6 +68,8 @@ public:
     void LiberaCamposBanco(bool Liberar);
 
 private:
+    struct Private;
+    std::unique_ptr<Private> d;
     TF_Banco& m_lista;
     void abreProdutos();
     void abreTiposCodBar();

@@ -30,11 +30,23 @@ const Lado kCredito{"CODIGO_HISTORICO_BANCARIO", "DESC_HIST_CRE", "C", "Históri
 const Lado kDebito{"CODIGO_HISTORICO_BANCARIO_DEB", "DESC_HIST_DEB", "D", "Histórico Bancário não é do tipo 'Débito'."};
 } // namespace
 
+struct TF_Banco_Detalhe_Extrato_Bancario::Private {
+    platform::ui::DBEdit* DBEditDescricao = nullptr;   // HISTORICO_CORRESPONDENTE
+    platform::ui::DBEdit* DBEditCredito = nullptr;   // CODIGO_HISTORICO_BANCARIO
+    platform::ui::SpeedButton* btnPesquisaCredito = nullptr;
+    platform::ui::DBText* DBTextCredito = nullptr;   // DESC_HIST_CRE
+    platform::ui::DBEdit* DBEditDebito = nullptr;   // CODIGO_HISTORICO_BANCARIO_DEB
+    platform::ui::SpeedButton* btnPesquisaDebito = nullptr;
+    platform::ui::DBText* DBTextDebito = nullptr;   // DESC_HIST_DEB
+    platform::ui::DBCheckBox* cbAtualizaExtrato = nullptr;
+    platform::ui::DBRadioGroup* rgFormaBusca = nullptr;
+};
+
 TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* owner, TF_Banco_Detalhe& banco)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario")), m_banco(banco)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario")), m_banco(banco), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Banco Extrato Bancário"));
-    db::DataSource* ds = &banco.DS_Extrato;
+    db::DataSource* ds = &banco.DS_Extrato();
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo) {
         e = new ui::DBEdit(Cliente(), QString::fromLatin1(nome));
         e->setDataSource(ds);
@@ -43,8 +55,8 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
     };
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
-    f->addRow(QStringLiteral("Descrição"), edit(DBEditDescricao, "DBEditDescricao", "HISTORICO_CORRESPONDENTE"));
-    DBEditDescricao->OnKeyPress = [](QChar& k) { k = k.toUpper(); };
+    f->addRow(QStringLiteral("Descrição"), edit(d->DBEditDescricao, "DBEditDescricao", "HISTORICO_CORRESPONDENTE"));
+    d->DBEditDescricao->OnKeyPress = [](QChar& k) { k = k.toUpper(); };
     auto linhaCodigo = [&](ui::DBEdit*& e, ui::SpeedButton*& b, ui::DBText*& t, const char* nome, const char* botao, const char* texto,
                            const Lado& lado) {
         auto* l = new QHBoxLayout;
@@ -59,29 +71,29 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
         return l;
     };
     f->addRow(QStringLiteral("Histórico Bancário Crédito"),
-              linhaCodigo(DBEditCredito, btnPesquisaCredito, DBTextCredito, "DBEditCredito", "btnPesquisaCredito", "DBTextCredito", kCredito));
+              linhaCodigo(d->DBEditCredito, d->btnPesquisaCredito, d->DBTextCredito, "DBEditCredito", "btnPesquisaCredito", "DBTextCredito", kCredito));
     f->addRow(QStringLiteral("Histórico Bancário Débito"),
-              linhaCodigo(DBEditDebito, btnPesquisaDebito, DBTextDebito, "DBEditDebito", "btnPesquisaDebito", "DBTextDebito", kDebito));
-    cbAtualizaExtrato = new ui::DBCheckBox(Cliente(), QStringLiteral("cbAtualizaExtrato"), QStringLiteral("Atualiza Extrato"));
-    cbAtualizaExtrato->valueChecked = QStringLiteral("1");
-    cbAtualizaExtrato->valueUnchecked = QStringLiteral("0");
-    cbAtualizaExtrato->setDataSource(ds);
-    cbAtualizaExtrato->setDataField(QStringLiteral("ATUALIZA_EXTRATO"));
-    f->addRow(cbAtualizaExtrato);
-    rgFormaBusca = new ui::DBRadioGroup(Cliente(), QStringLiteral("rgFormaBusca"), QStringLiteral("Forma Busca"));
-    rgFormaBusca->setItems({QStringLiteral("Texto Exato"), QStringLiteral("Texto Iniciado Por")});
-    rgFormaBusca->setValues({QStringLiteral("0"), QStringLiteral("1")});
-    rgFormaBusca->setDataSource(ds);
-    rgFormaBusca->setDataField(QStringLiteral("FORMA_BUSCA_HIST_BANCARIO"));
-    f->addRow(rgFormaBusca);
+              linhaCodigo(d->DBEditDebito, d->btnPesquisaDebito, d->DBTextDebito, "DBEditDebito", "btnPesquisaDebito", "DBTextDebito", kDebito));
+    d->cbAtualizaExtrato = new ui::DBCheckBox(Cliente(), QStringLiteral("cbAtualizaExtrato"), QStringLiteral("Atualiza Extrato"));
+    d->cbAtualizaExtrato->valueChecked = QStringLiteral("1");
+    d->cbAtualizaExtrato->valueUnchecked = QStringLiteral("0");
+    d->cbAtualizaExtrato->setDataSource(ds);
+    d->cbAtualizaExtrato->setDataField(QStringLiteral("ATUALIZA_EXTRATO"));
+    f->addRow(d->cbAtualizaExtrato);
+    d->rgFormaBusca = new ui::DBRadioGroup(Cliente(), QStringLiteral("rgFormaBusca"), QStringLiteral("Forma Busca"));
+    d->rgFormaBusca->setItems({QStringLiteral("Texto Exato"), QStringLiteral("Texto Iniciado Por")});
+    d->rgFormaBusca->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    d->rgFormaBusca->setDataSource(ds);
+    d->rgFormaBusca->setDataField(QStringLiteral("FORMA_BUSCA_HIST_BANCARIO"));
+    f->addRow(d->rgFormaBusca);
 
-    DBEditCredito->OnExit = [this] { HistoricoExit(true); };
-    DBEditDebito->OnExit = [this] { HistoricoExit(false); };
-    AoClicar(btnPesquisaCredito, this, [this] { PesquisaHistorico(true); });
-    AoClicar(btnPesquisaDebito, this, [this] { PesquisaHistorico(false); });
-    banco.Q_Extrato.afterInsert = [this](db::Dataset&) { Q_ExtratoAfterInsert(); };
-    banco.Q_Extrato.beforePost = [this](db::Dataset&) { Q_ExtratoBeforePost(); };
-    FirstTabField = DBEditDescricao;
+    d->DBEditCredito->OnExit = [this] { HistoricoExit(true); };
+    d->DBEditDebito->OnExit = [this] { HistoricoExit(false); };
+    AoClicar(d->btnPesquisaCredito, this, [this] { PesquisaHistorico(true); });
+    AoClicar(d->btnPesquisaDebito, this, [this] { PesquisaHistorico(false); });
+    banco.Q_Extrato().afterInsert = [this](db::Dataset&) { Q_ExtratoAfterInsert(); };
+    banco.Q_Extrato().beforePost = [this](db::Dataset&) { Q_ExtratoBeforePost(); };
+    FirstTabField = d->DBEditDescricao;
     OnShow = [this] { FormShowExtrato(); };
     finishCreate();
 }
@@ -95,18 +107,18 @@ TF_Banco_Detalhe_Extrato_Bancario::~TF_Banco_Detalhe_Extrato_Bancario()
 void TF_Banco_Detalhe_Extrato_Bancario::FormShowExtrato()
 {
     FormShow();
-    ui::focusControl(DBEditDescricao);
+    ui::focusControl(d->DBEditDescricao);
 }
 
 void TF_Banco_Detalhe_Extrato_Bancario::Novo()
 {
     TF_DetailGrid2::Novo();
-    ui::focusControl(DBEditDescricao);
+    ui::focusControl(d->DBEditDescricao);
 }
 
 void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoAfterInsert()
 {
-    db::Query& e = m_banco.Q_Extrato;
+    db::Query& e = m_banco.Q_Extrato();
     e.fieldByName(QStringLiteral("ID_HISTOR_CONCILIACAO_EXTRATO"))
         .setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_HISTOR_CONCILIACAO_EXTRATO")));
     e.fieldByName(QStringLiteral("CODIGO_BANCO")).setValue(m_banco.Banco().fieldByName(QStringLiteral("CODIGO_BANCO")).value());
@@ -116,7 +128,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoAfterInsert()
 
 void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoBeforePost()
 {
-    if (m_banco.Q_Extrato.fieldByName(QStringLiteral("HISTORICO_CORRESPONDENTE")).asString().trimmed().isEmpty()) {
+    if (m_banco.Q_Extrato().fieldByName(QStringLiteral("HISTORICO_CORRESPONDENTE")).asString().trimmed().isEmpty()) {
         ui::dialogs().information(QStringLiteral("Campo descrição precisa ser preenchido."));
         db::abort();
     }
@@ -125,7 +137,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::Q_ExtratoBeforePost()
 void TF_Banco_Detalhe_Extrato_Bancario::PesquisaHistorico(bool credito)
 {
     const Lado& lado = credito ? kCredito : kDebito;
-    ui::DBEdit* campo = credito ? DBEditCredito : DBEditDebito;
+    ui::DBEdit* campo = credito ? d->DBEditCredito : d->DBEditDebito;
     ui::focusControl(campo);
     if (!F_PesquisaGlobal) return;
     F_PesquisaGlobal->Query->setSql(QStringLiteral(
@@ -136,7 +148,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::PesquisaHistorico(bool credito)
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo)) return;
-    db::Query& e = m_banco.Q_Extrato;
+    db::Query& e = m_banco.Q_Extrato();
     if (!e.isEditing()) e.edit();
     e.fieldByName(QString::fromLatin1(lado.codigo)).setValue(codigo);
     HistoricoExit(credito);
@@ -145,8 +157,8 @@ void TF_Banco_Detalhe_Extrato_Bancario::PesquisaHistorico(bool credito)
 void TF_Banco_Detalhe_Extrato_Bancario::HistoricoExit(bool credito)
 {
     const Lado& lado = credito ? kCredito : kDebito;
-    ui::DBEdit* campo = credito ? DBEditCredito : DBEditDebito;
-    db::Query& e = m_banco.Q_Extrato;
+    ui::DBEdit* campo = credito ? d->DBEditCredito : d->DBEditDebito;
+    db::Query& e = m_banco.Q_Extrato();
     db::Field& codigo = e.fieldByName(QString::fromLatin1(lado.codigo));
     db::Field& descricao = e.fieldByName(QString::fromLatin1(lado.descricao));
     if (codigo.isNull()) {

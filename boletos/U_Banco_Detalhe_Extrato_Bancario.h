@@ -6,13 +6,7 @@
 // debit code of a debit one. Bound to the bank editor's statement list.
 #include "shell/C_DetailGrid2.h"
 
-namespace platform::ui {
-class DBCheckBox;
-class DBEdit;
-class DBRadioGroup;
-class DBText;
-class SpeedButton;
-} // namespace platform::ui
+#include <memory>
 
 class TF_Banco_Detalhe;
 
@@ -20,16 +14,6 @@ class TF_Banco_Detalhe_Extrato_Bancario : public TF_DetailGrid2 {
 public:
     TF_Banco_Detalhe_Extrato_Bancario(QWidget* owner, TF_Banco_Detalhe& banco);
     ~TF_Banco_Detalhe_Extrato_Bancario() override;
-
-    platform::ui::DBEdit* DBEditDescricao = nullptr;        // HISTORICO_CORRESPONDENTE
-    platform::ui::DBEdit* DBEditCredito = nullptr;          // CODIGO_HISTORICO_BANCARIO
-    platform::ui::SpeedButton* btnPesquisaCredito = nullptr;
-    platform::ui::DBText* DBTextCredito = nullptr;          // DESC_HIST_CRE
-    platform::ui::DBEdit* DBEditDebito = nullptr;           // CODIGO_HISTORICO_BANCARIO_DEB
-    platform::ui::SpeedButton* btnPesquisaDebito = nullptr;
-    platform::ui::DBText* DBTextDebito = nullptr;           // DESC_HIST_DEB
-    platform::ui::DBCheckBox* cbAtualizaExtrato = nullptr;
-    platform::ui::DBRadioGroup* rgFormaBusca = nullptr;
 
     void Novo() override;
     void FormShowExtrato();
@@ -41,6 +25,8 @@ public:
 
 private:
     TF_Banco_Detalhe& m_banco;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_Banco_Detalhe_Extrato_Bancario* F_Banco_Detalhe_Extrato_Bancario;

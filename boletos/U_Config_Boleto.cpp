@@ -24,8 +24,18 @@ const QString kColunasModalidade = QStringLiteral(
     " FROM ALL_TAB_COLUMNS WHERE OWNER = 'KORVA_FIN' AND TABLE_NAME = 'TITULO_PAGAR_MODALIDADE'");
 } // namespace
 
+struct TF_Config_Boleto::Private {
+    platform::ui::DBEdit* DBEditOrdem = nullptr;
+    platform::ui::DBEdit* DBEditCampo = nullptr;
+    platform::ui::DBEdit* DBEditDescricao = nullptr;
+    platform::ui::DBEdit* DBEditPosicao = nullptr;
+    platform::ui::DBEdit* DBEditTamanho = nullptr;
+    platform::ui::DBRadioGroup* rgTipo = nullptr;
+    platform::ui::SpeedButton* btnPesquisaCampo = nullptr;
+};
+
 TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Config_Boleto")), m_tipo(tipo)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Config_Boleto")), m_tipo(tipo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Pagamento Eletrônico"));
     db::DataSource* ds = &tipo.DS_ConfigBoleto;
@@ -37,29 +47,29 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo)
     };
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
-    f->addRow(QStringLiteral("Ordem"), edit(DBEditOrdem, "DBEditOrdem", "ORDEM"));
+    f->addRow(QStringLiteral("Ordem"), edit(d->DBEditOrdem, "DBEditOrdem", "ORDEM"));
     auto* linhaCampo = new QHBoxLayout;
-    linhaCampo->addWidget(edit(DBEditCampo, "DBEditCampo", "NOME_CAMPO"));
-    btnPesquisaCampo = new ui::SpeedButton(Cliente(), QStringLiteral("btnPesquisaCampo"), QStringLiteral("..."));
-    btnPesquisaCampo->setToolTip(QStringLiteral("Pesquisa Proprietário"));
-    linhaCampo->addWidget(btnPesquisaCampo);
+    linhaCampo->addWidget(edit(d->DBEditCampo, "DBEditCampo", "NOME_CAMPO"));
+    d->btnPesquisaCampo = new ui::SpeedButton(Cliente(), QStringLiteral("btnPesquisaCampo"), QStringLiteral("..."));
+    d->btnPesquisaCampo->setToolTip(QStringLiteral("Pesquisa Proprietário"));
+    linhaCampo->addWidget(d->btnPesquisaCampo);
     f->addRow(QStringLiteral("Campo"), linhaCampo);
-    f->addRow(QStringLiteral("Descrição"), edit(DBEditDescricao, "DBEditDescricao", "DESCRICAO"));
-    f->addRow(QStringLiteral("Posição"), edit(DBEditPosicao, "DBEditPosicao", "POSICAO"));
-    f->addRow(QStringLiteral("Tamanho"), edit(DBEditTamanho, "DBEditTamanho", "TAMANHO"));
-    rgTipo = new ui::DBRadioGroup(Cliente(), QStringLiteral("rgTipo"), QStringLiteral(" Tipo "));
-    rgTipo->setItems({QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")});
-    rgTipo->setValues({QStringLiteral("0"), QStringLiteral("1")});
-    rgTipo->setDataSource(ds);
-    rgTipo->setDataField(QStringLiteral("TIPO"));
-    f->addRow(rgTipo);
+    f->addRow(QStringLiteral("Descrição"), edit(d->DBEditDescricao, "DBEditDescricao", "DESCRICAO"));
+    f->addRow(QStringLiteral("Posição"), edit(d->DBEditPosicao, "DBEditPosicao", "POSICAO"));
+    f->addRow(QStringLiteral("Tamanho"), edit(d->DBEditTamanho, "DBEditTamanho", "TAMANHO"));
+    d->rgTipo = new ui::DBRadioGroup(Cliente(), QStringLiteral("rgTipo"), QStringLiteral(" Tipo "));
+    d->rgTipo->setItems({QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")});
+    d->rgTipo->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    d->rgTipo->setDataSource(ds);
+    d->rgTipo->setDataField(QStringLiteral("TIPO"));
+    f->addRow(d->rgTipo);
 
-    DBEditCampo->setSearchButton(btnPesquisaCampo);
-    DBEditCampo->OnExit = [this] { DBEditCampoExit(); };
-    AoClicar(btnPesquisaCampo, this, [this] { btnPesquisaCampoClick(); });
+    d->DBEditCampo->setSearchButton(d->btnPesquisaCampo);
+    d->DBEditCampo->OnExit = [this] { DBEditCampoExit(); };
+    AoClicar(d->btnPesquisaCampo, this, [this] { btnPesquisaCampoClick(); });
     tipo.Q_ConfigBoleto.afterInsert = [this](db::Dataset&) { Q_ConfigBoletoAfterInsert(); };
     tipo.Q_ConfigBoleto.beforePost = [this](db::Dataset&) { Q_ConfigBoletoBeforePost(); };
-    FirstTabField = DBEditCampo;
+    FirstTabField = d->DBEditCampo;
     finishCreate();
 }
 

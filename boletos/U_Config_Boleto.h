@@ -6,11 +6,7 @@
 // refused ("Nome de Campo Inválido!").
 #include "shell/C_DetailGrid2.h"
 
-namespace platform::ui {
-class DBEdit;
-class DBRadioGroup;
-class SpeedButton;
-} // namespace platform::ui
+#include <memory>
 
 class TF_TipoCodBar;
 
@@ -18,14 +14,6 @@ class TF_Config_Boleto : public TF_DetailGrid2 {
 public:
     TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo);
     ~TF_Config_Boleto() override;
-
-    platform::ui::DBEdit* DBEditOrdem = nullptr;
-    platform::ui::DBEdit* DBEditCampo = nullptr;
-    platform::ui::DBEdit* DBEditDescricao = nullptr;
-    platform::ui::DBEdit* DBEditPosicao = nullptr;
-    platform::ui::DBEdit* DBEditTamanho = nullptr;
-    platform::ui::DBRadioGroup* rgTipo = nullptr;
-    platform::ui::SpeedButton* btnPesquisaCampo = nullptr;
 
     void btnPesquisaCampoClick();
     void DBEditCampoExit();
@@ -38,6 +26,8 @@ public:
 
 private:
     TF_TipoCodBar& m_tipo;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_Config_Boleto* F_Config_Boleto;

@@ -21,35 +21,48 @@ namespace ui = platform::ui;
 
 TF_Copia_Config_Boleto* F_Copia_Config_Boleto = nullptr;
 
+struct TF_Copia_Config_Boleto::Private {
+    platform::ui::Label* L_BancoOrigem = nullptr;
+    platform::ui::Label* L_TipoCodBarOrigem = nullptr;
+    platform::ui::TNumEdit* edtBancoDestino = nullptr;
+    platform::ui::SpeedButton* btnPesquisaBanco = nullptr;
+    platform::ui::Label* L_NomeBancoDestino = nullptr;
+};
 
-TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* owner) : TFilter(owner, QStringLiteral("F_Copia_Config_Boleto"))
+TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* owner) : TFilter(owner, QStringLiteral("F_Copia_Config_Boleto")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Copiar Configuração do Boleto de um Banco para Outro"));
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
-    L_BancoOrigem = new ui::Label(Cliente(), QStringLiteral("L_BancoOrigem"));
-    f->addRow(QStringLiteral("Banco Origem"), L_BancoOrigem);
-    L_TipoCodBarOrigem = new ui::Label(Cliente(), QStringLiteral("L_TipoCodBarOrigem"));
-    f->addRow(QStringLiteral("Tipo CodBar"), L_TipoCodBarOrigem);
+    d->L_BancoOrigem = new ui::Label(Cliente(), QStringLiteral("L_BancoOrigem"));
+    f->addRow(QStringLiteral("Banco Origem"), d->L_BancoOrigem);
+    d->L_TipoCodBarOrigem = new ui::Label(Cliente(), QStringLiteral("L_TipoCodBarOrigem"));
+    f->addRow(QStringLiteral("Tipo CodBar"), d->L_TipoCodBarOrigem);
     auto* linha = new QHBoxLayout;
-    edtBancoDestino = new ui::TNumEdit(Cliente(), QStringLiteral("edtBancoDestino"));
-    edtBancoDestino->setDecimals(0);
-    linha->addWidget(edtBancoDestino);
-    btnPesquisaBanco = new ui::SpeedButton(Cliente(), QStringLiteral("btnPesquisaBanco"), QStringLiteral("..."));
-    linha->addWidget(btnPesquisaBanco);
-    L_NomeBancoDestino = new ui::Label(Cliente(), QStringLiteral("L_NomeBancoDestino"));
-    linha->addWidget(L_NomeBancoDestino, 1);
+    d->edtBancoDestino = new ui::TNumEdit(Cliente(), QStringLiteral("edtBancoDestino"));
+    d->edtBancoDestino->setDecimals(0);
+    linha->addWidget(d->edtBancoDestino);
+    d->btnPesquisaBanco = new ui::SpeedButton(Cliente(), QStringLiteral("btnPesquisaBanco"), QStringLiteral("..."));
+    linha->addWidget(d->btnPesquisaBanco);
+    d->L_NomeBancoDestino = new ui::Label(Cliente(), QStringLiteral("L_NomeBancoDestino"));
+    linha->addWidget(d->L_NomeBancoDestino, 1);
     f->addRow(QStringLiteral("Banco Destino"), linha);
 
-    ui::connectSearchKey(edtBancoDestino, btnPesquisaBanco);
-    edtBancoDestino->OnExit = [this] { edtBancoDestinoExit(); };
-    AoClicar(btnPesquisaBanco, this, [this] { btnPesquisaBancoClick(); });
+    ui::connectSearchKey(d->edtBancoDestino, d->btnPesquisaBanco);
+    d->edtBancoDestino->OnExit = [this] { edtBancoDestinoExit(); };
+    AoClicar(d->btnPesquisaBanco, this, [this] { btnPesquisaBancoClick(); });
     finishCreate();
 }
 
 TF_Copia_Config_Boleto::~TF_Copia_Config_Boleto()
 {
     if (::F_Copia_Config_Boleto == this) ::F_Copia_Config_Boleto = nullptr;
+}
+
+void TF_Copia_Config_Boleto::MostraOrigem(const QString& banco, const QString& tipoCodBar)
+{
+    d->L_BancoOrigem->setText(banco);
+    d->L_TipoCodBarOrigem->setText(tipoCodBar);
 }
 
 void TF_Copia_Config_Boleto::btnPesquisaBancoClick()
@@ -61,14 +74,14 @@ void TF_Copia_Config_Boleto::btnPesquisaBancoClick()
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo)) return;
-    edtBancoDestino->setValue(codigo.toDouble());
+    d->edtBancoDestino->setValue(codigo.toDouble());
     edtBancoDestinoExit();
 }
 
 void TF_Copia_Config_Boleto::edtBancoDestinoExit()
 {
-    const double codigo = edtBancoDestino->Value();
-    L_NomeBancoDestino->setText(codigo == 0 ? QString()
+    const double codigo = d->edtBancoDestino->Value();
+    d->L_NomeBancoDestino->setText(codigo == 0 ? QString()
                                             : BuscaValor(QStringLiteral("KORVA_FIN.BANCO"), QStringLiteral("NOME"),
                                                          QStringLiteral("CODIGO_BANCO"), QString(), codigo).toString());
 }
@@ -82,9 +95,9 @@ void TF_Copia_Config_Boleto::B_OKClick()
 void TF_Copia_Config_Boleto::CopiaTipo()
 {
     db::Connection& c = db::mainConnection();
-    const double destino = edtBancoDestino->Value();
+    const double destino = d->edtBancoDestino->Value();
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.banco WHERE codigo_banco = :1"), {destino}).toInt() == 0) {
-        ui::dialogs().warning(QStringLiteral("Banco Destino informado (") + edtBancoDestino->text() +
+        ui::dialogs().warning(QStringLiteral("Banco Destino informado (") + d->edtBancoDestino->text() +
                               QStringLiteral(") não encontrado !\nInforme um Banco válido!"));
         return;
     }

@@ -8,11 +8,7 @@
 //   copia.showModal();   // "&OK" copies into the bank typed in "Banco Destino"
 #include "shell/C_Filter.h"
 
-namespace platform::ui {
-class Label;
-class SpeedButton;
-class TNumEdit;
-} // namespace platform::ui
+#include <memory>
 
 class TF_Copia_Config_Boleto : public TFilter {
 public:
@@ -21,17 +17,18 @@ public:
 
     double codigoBancoOrigem = 0;
     double idTipoCodBarOrigem = 0;
-    platform::ui::Label* L_BancoOrigem = nullptr;
-    platform::ui::Label* L_TipoCodBarOrigem = nullptr;
-    platform::ui::TNumEdit* edtBancoDestino = nullptr;
-    platform::ui::SpeedButton* btnPesquisaBanco = nullptr;
-    platform::ui::Label* L_NomeBancoDestino = nullptr;
+    // The captions of the source: "code - name" of the bank and "id - description" of the type.
+    void MostraOrigem(const QString& banco, const QString& tipoCodBar);
 
     void btnPesquisaBancoClick();
     void edtBancoDestinoExit();
     void B_OKClick() override;
     // The copy itself into the destination bank (one block, one transaction).
     void CopiaTipo();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_Copia_Config_Boleto* F_Copia_Config_Boleto;

@@ -1,6 +1,8 @@
 #include "boletos/U_Detalhe_Banco_Cheque.h"
 
 #include "boletos/U_Banco.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 
@@ -30,15 +32,26 @@ constexpr PosicaoCheque kAno{"F_Detalhe_Banco_Cheque_Ano", "Detalhes do Ano...",
 constexpr PosicaoCheque kVencimento{"F_Detalhe_Banco_Cheque_Vencimento", "Detalhes Vencimento", "LINHA_VENCIMENTO", "COLUNA_VENCIMENTO"};
 } // namespace
 
+struct TF_Detalhe_Banco_Cheque::Private {
+    ui::DBEdit* SpinLinha = nullptr;
+    ui::DBEdit* SpinColuna = nullptr;
+    // The year's dialog.
+    db::Query Q_QtdCaracteres;
+    db::DataSource DS_QtdCaracteres{&Q_QtdCaracteres};
+    ui::DBLookupComboBox* cbQtdCaracteres = nullptr;
+    // The due date's dialog.
+    ui::DBEdit* DBEditDescricao = nullptr;   // DESCRICAO_VENCIMENTO
+};
+
 TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(QWidget* owner, const PosicaoCheque& posicao, bool focaLinha)
-    : TF_Single_Form(owner, QString::fromLatin1(posicao.nome)), m_focaLinha(focaLinha)
+    : TF_Single_Form(owner, QString::fromLatin1(posicao.nome)), d(std::make_unique<Private>()), m_focaLinha(focaLinha)
 {
     setCaption(QString::fromUtf8(posicao.titulo));
     m_painel = new QWidget(Cliente());
     new QFormLayout(m_painel);
     Cliente()->layout()->addWidget(m_painel);
-    SpinLinha = novoEdit(QStringLiteral("SpinLinha"), QStringLiteral("Linha"), QString::fromLatin1(posicao.linha));
-    SpinColuna = novoEdit(QStringLiteral("SpinColuna"), QStringLiteral("Coluna"), QString::fromLatin1(posicao.coluna));
+    d->SpinLinha = novoEdit(QStringLiteral("SpinLinha"), QStringLiteral("Linha"), QString::fromLatin1(posicao.linha));
+    d->SpinColuna = novoEdit(QStringLiteral("SpinColuna"), QStringLiteral("Coluna"), QString::fromLatin1(posicao.coluna));
     OnShow = [this] { FormShowCheque(); };
 }
 
@@ -56,7 +69,7 @@ ui::DBEdit* TF_Detalhe_Banco_Cheque::novoEdit(const QString& nome, const QString
 void TF_Detalhe_Banco_Cheque::FormShowCheque()
 {
     FormShow();
-    if (m_focaLinha) ui::focusControl(SpinLinha);
+    if (m_focaLinha) ui::focusControl(d->SpinLinha);
 }
 
 void TF_Detalhe_Banco_Cheque::B_SairClick()
@@ -99,28 +112,26 @@ TF_Detalhe_Banco_Cheque_Data::TF_Detalhe_Banco_Cheque_Data(QWidget* owner)
 TF_Detalhe_Banco_Cheque_Ano::TF_Detalhe_Banco_Cheque_Ano(QWidget* owner)
     : TF_Detalhe_Banco_Cheque(owner, kAno)
 {
-    Q_QtdCaracteres.setSql(QStringLiteral("SELECT 4 CODIGO, '4 - AAAA' DESCRICAO FROM DUAL UNION ALL SELECT 2, '2 - AA' FROM DUAL"));
-    cbQtdCaracteres = new ui::DBLookupComboBox(m_painel, QStringLiteral("cbQtdCaracteres"));
-    cbQtdCaracteres->setDataSource(fonteBanco());
-    cbQtdCaracteres->setDataField(QStringLiteral("ANO_QUANTIDADE_CASAS"));
-    cbQtdCaracteres->setListSource(&DS_QtdCaracteres);
-    cbQtdCaracteres->setKeyField(QStringLiteral("CODIGO"));
-    cbQtdCaracteres->setListField(QStringLiteral("DESCRICAO"));
-    static_cast<QFormLayout*>(m_painel->layout())->addRow(QStringLiteral("Qtd. Caracteres"), cbQtdCaracteres);
+    d->Q_QtdCaracteres.setSql(QStringLiteral("SELECT 4 CODIGO, '4 - AAAA' DESCRICAO FROM DUAL UNION ALL SELECT 2, '2 - AA' FROM DUAL"));
+    d->cbQtdCaracteres = new ui::DBLookupComboBox(m_painel, QStringLiteral("cbQtdCaracteres"));
+    d->cbQtdCaracteres->setDataSource(fonteBanco());
+    d->cbQtdCaracteres->setDataField(QStringLiteral("ANO_QUANTIDADE_CASAS"));
+    d->cbQtdCaracteres->setListSource(&d->DS_QtdCaracteres);
+    d->cbQtdCaracteres->setKeyField(QStringLiteral("CODIGO"));
+    d->cbQtdCaracteres->setListField(QStringLiteral("DESCRICAO"));
+    static_cast<QFormLayout*>(m_painel->layout())->addRow(QStringLiteral("Qtd. Caracteres"), d->cbQtdCaracteres);
     OnShow = [this] {
-        Q_QtdCaracteres.close();
-        Q_QtdCaracteres.open();
-        cbQtdCaracteres->reload();
+        d->Q_QtdCaracteres.close();
+        d->Q_QtdCaracteres.open();
+        d->cbQtdCaracteres->reload();
         FormShowCheque();
     };
     finishCreate();
 }
 
-TF_Detalhe_Banco_Cheque_Ano::~TF_Detalhe_Banco_Cheque_Ano() = default;
-
 TF_Detalhe_Banco_Cheque_Vencimento::TF_Detalhe_Banco_Cheque_Vencimento(QWidget* owner)
     : TF_Detalhe_Banco_Cheque(owner, kVencimento, false)
 {
-    DBEditDescricao = novoEdit(QStringLiteral("DBEditDescricao"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO_VENCIMENTO"));
+    d->DBEditDescricao = novoEdit(QStringLiteral("DBEditDescricao"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO_VENCIMENTO"));
     finishCreate();
 }

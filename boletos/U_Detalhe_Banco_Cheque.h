@@ -7,13 +7,12 @@
 //
 //   TF_Detalhe_Banco_Cheque_Valores d(this);
 //   d.showModal();   // LINHA_VALOR, COLUNA_VALOR of F_Banco->Q_Banco
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
 #include "shell/C_Form.h"
+
+#include <memory>
 
 namespace platform::ui {
 class DBEdit;
-class DBLookupComboBox;
 } // namespace platform::ui
 
 struct PosicaoCheque;
@@ -22,9 +21,7 @@ class TF_Detalhe_Banco_Cheque : public TF_Single_Form {
 public:
     ~TF_Detalhe_Banco_Cheque() override;
 
-    platform::ui::DBEdit* SpinLinha = nullptr;
-    platform::ui::DBEdit* SpinColuna = nullptr;
-
+    // The line and column edits are "SpinLinha" and "SpinColuna".
     void B_SairClick() override;
     void FormShowCheque();
 
@@ -32,6 +29,9 @@ protected:
     TF_Detalhe_Banco_Cheque(QWidget* owner, const PosicaoCheque& posicao, bool focaLinha = true);
     platform::ui::DBEdit* novoEdit(const QString& nome, const QString& rotulo, const QString& campo);
     QWidget* m_painel = nullptr;
+    // The controls of the family (the year's digits and the due-date text of their dialogs).
+    struct Private;
+    std::unique_ptr<Private> d;
 
 private:
     bool m_focaLinha;
@@ -64,16 +64,13 @@ public:
 
 class TF_Detalhe_Banco_Cheque_Ano : public TF_Detalhe_Banco_Cheque {
 public:
+    // The two choices of the year's digits ("cbQtdCaracteres"): 4 "4 - AAAA" and 2 "2 - AA",
+    // read again at each show.
     explicit TF_Detalhe_Banco_Cheque_Ano(QWidget* owner = nullptr);
-    ~TF_Detalhe_Banco_Cheque_Ano() override;
-    // The two choices of the year's digits: 4 "4 - AAAA" and 2 "2 - AA", read again at each show.
-    platform::db::Query Q_QtdCaracteres;
-    platform::db::DataSource DS_QtdCaracteres{&Q_QtdCaracteres};
-    platform::ui::DBLookupComboBox* cbQtdCaracteres = nullptr;
 };
 
 class TF_Detalhe_Banco_Cheque_Vencimento : public TF_Detalhe_Banco_Cheque {
 public:
+    // The text before the due date, "DBEditDescricao" (DESCRICAO_VENCIMENTO).
     explicit TF_Detalhe_Banco_Cheque_Vencimento(QWidget* owner = nullptr);
-    platform::ui::DBEdit* DBEditDescricao = nullptr;   // DESCRICAO_VENCIMENTO
 };

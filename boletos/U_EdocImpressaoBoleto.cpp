@@ -18,6 +18,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+// Readers of a column of the current row as text and as a number.
+auto textoDoTituloBoleto(platform::db::Query& q)
+{
+    return [&q](const char* c) { return q.fieldByName(QString::fromLatin1(c)).asString(); };
+}
+auto numeroDoTituloBoleto(platform::db::Query& q)
+{
+    return [&q](const char* c) { return q.fieldByName(QString::fromLatin1(c)).asFloat(); };
+}
+} // namespace
+
 namespace boleto {
 
 namespace {
@@ -193,12 +205,16 @@ bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 } // namespace
 
+struct TF_eDocImpressaoBoleto::Private {
+    platform::ui::SpeedButton* B_ImpressaoLaser = nullptr;
+};
+
 TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner)
-    : TFilter(owner, QStringLiteral("F_eDocImpressaoBoleto"))
+    : TFilter(owner, QStringLiteral("F_eDocImpressaoBoleto")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhe Nota Faturada"));
-    B_ImpressaoLaser = new platform::ui::SpeedButton(Cliente(), QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"));
-    B_ImpressaoLaser->setVisible(false);
+    d->B_ImpressaoLaser = new platform::ui::SpeedButton(Cliente(), QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"));
+    d->B_ImpressaoLaser->setVisible(false);
     Q_Parametros.sql().add(QStringLiteral("SELECT valor_minimo_boleto, taxa_adicional, desconto_abatimento_boleto"
                                           "  FROM korva_ven.parametros WHERE codigo_empresa = :codigo_empresa"));
     Q_ParametrosFinanceiro.sql().add(QStringLiteral("SELECT imprime_comprovante_entrega, caminho_imagens_cobrebemx"
@@ -435,14 +451,25 @@ void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
 
 void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
 {
+    preencheVencimentoEBanco();
+    preencheCedente(loteLaser);
+    preencheAgencia();
+    preencheDocumento(OpcaoValor);
+    gbBoleto.GeraObsevacaoPadraoVariaveis = 0;
+    gbBoleto.Instrucoes.clear();
+    AdicionaInstrucoes(OpcaoValor, loteLaser);
+    preencheSacado();
+}
+
+void TF_eDocImpressaoBoleto::preencheVencimentoEBanco()
+{
     Query& t = Q_Impressao_Boleto_Laser;
-    auto s = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asString(); };
-    auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
+    const auto s = textoDoTituloBoleto(t);
+    const auto n = numeroDoTituloBoleto(t);
     // Every title starts from the component's defaults: nothing of an earlier title stays.
     gbBoleto.Limpa();
     const int banco = int(Codigo_Banco);
     gb::TCedente& ced = gbBoleto.Cedente;
-    gb::TContaBancaria& conta = ced.ContaBancaria;
 
     if (banco == 1)
         ced.CodigoConvenio = NumeroBoletoTitulo.size() == 17 ? NumeroBoletoTitulo.left(7) : NumeroBoletoTitulo.left(6);
@@ -456,8 +483,17 @@ void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
     gbBoleto.Parcela = s("PARCELA");
     gbBoleto.TipoIdentificadorBoleto = int(n("TIPO_IDENTIFICADOR_BOLETO"));
     gbBoleto.CobrancaRegistrada = int(n("COBRANCA_REGISTRADA"));
-    conta.Banco.Codigo = (banco == 107 || banco == 741) ? QStringLiteral("237") : s("CODIGO_BANCO");
+    ced.ContaBancaria.Banco.Codigo = (banco == 107 || banco == 741) ? QStringLiteral("237") : s("CODIGO_BANCO");
+}
 
+void TF_eDocImpressaoBoleto::preencheCedente(bool loteLaser)
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    const auto s = textoDoTituloBoleto(t);
+    const auto n = numeroDoTituloBoleto(t);
+    const int banco = int(Codigo_Banco);
+    gb::TCedente& ced = gbBoleto.Cedente;
+    gb::TContaBancaria& conta = ced.ContaBancaria;
     ced.Nome = !s("NOME_CEDENTE").isEmpty() ? s("NOME_CEDENTE")
                                             : (Q_DadosCedente.isEmpty() ? QString() : Q_DadosCedente.fieldByName(QStringLiteral("CEDENTE")).asString());
     if (banco == 604 && !loteLaser)
@@ -512,22 +548,26 @@ void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
         conta.DigitoContrato = id.mid(13, 1);
     }
     if (conta.BancoCorrespondente == QLatin1String("320") && !Q_DadosCedente.isEmpty()) {
-        auto d = [this](const char* c) { return Q_DadosCedente.fieldByName(QString::fromLatin1(c)).asString(); };
-        ced.RazaoSocial = d("CEDENTE");
-        ced.NumeroCPFCGC = FormataQuinzeDigitos(d("CGC"));
-        ced.Endereco.Rua = d("ENDERECO");
-        ced.Endereco.CEP = d("CEP").left(8);
-        ced.Endereco.Bairro = d("BAIRRO");
-        ced.Endereco.Cidade = d("CIDADE");
-        ced.Endereco.Estado = d("UF").left(2);
+        const auto c = textoDoTituloBoleto(Q_DadosCedente);
+        ced.RazaoSocial = c("CEDENTE");
+        ced.NumeroCPFCGC = FormataQuinzeDigitos(c("CGC"));
+        ced.Endereco.Rua = c("ENDERECO");
+        ced.Endereco.CEP = c("CEP").left(8);
+        ced.Endereco.Bairro = c("BAIRRO");
+        ced.Endereco.Cidade = c("CIDADE");
+        ced.Endereco.Estado = c("UF").left(2);
     }
     if (conta.Banco.Numero() == QLatin1String("399") && n("COBRANCA_REGISTRADA") == 0) {
         ced.Endereco.Rua = s("ENDERECO_CEDENTE");
         ced.Endereco.Complemento = s("COMPLEMENTO_CEDENTE");
     }
+}
 
+void TF_eDocImpressaoBoleto::preencheAgencia()
+{
+    gb::TContaBancaria& conta = gbBoleto.Cedente.ContaBancaria;
     abreAgencia();
-    auto a = [this](const char* c) { return Q_AgenciaBoleto.fieldByName(QString::fromLatin1(c)).asString(); };
+    const auto a = textoDoTituloBoleto(Q_AgenciaBoleto);
     conta.CodigoAgencia = a("CODIGO_AGENCIA_DEFAULT");
     conta.DigitoAgencia = a("DIGITO_AGENCIA_DEFAULT");
     conta.CodigoAgenciaCorrespondente = a("CODIGO_AGENCIA_CORRESPONDENTE");
@@ -540,7 +580,14 @@ void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
                                        conta.DigitoAgenciaCorrespondente, conta.NumeroContaCorrespondente, conta.DigitoContaCorrespondente}
                                .join(QLatin1Char('|'));
     Q_AgenciaBoleto.close();
+}
 
+void TF_eDocImpressaoBoleto::preencheDocumento(int OpcaoValor)
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    const auto s = textoDoTituloBoleto(t);
+    const auto n = numeroDoTituloBoleto(t);
+    const int banco = int(Codigo_Banco);
     gbBoleto.DataDocumento = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
     gbBoleto.NumeroDocumento = NomeArquivoValido(s("NUMERO_TITULO"));
     gbBoleto.DataProcessamento = QDateTime::currentDateTime();
@@ -575,11 +622,13 @@ void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
         }
         gbBoleto.ValorMoraJuros = Calculo_Mora == QLatin1String("METODO_C") ? n("VALOR") * n("MORA_DIARIA") / 100.0 : n("MORA_DIARIA");
     }
+}
 
-    gbBoleto.GeraObsevacaoPadraoVariaveis = 0;
-    gbBoleto.Instrucoes.clear();
-    AdicionaInstrucoes(OpcaoValor, loteLaser);
-
+void TF_eDocImpressaoBoleto::preencheSacado()
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    const auto s = textoDoTituloBoleto(t);
+    const auto n = numeroDoTituloBoleto(t);
     gbBoleto.Sacado.Nome = s("NOME_CLIENTE");
     if (s("TIPO_INSCRICAO") != QLatin1String("F")) {
         gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaJuridica;
@@ -600,9 +649,9 @@ void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
 
     if (!nulo(Banco_Correspondente) || n("IMPRIME_SACADOR_AVALISTA") == 1) {
         gbBoleto.SacadoAvalista.Nome = s("SACADOR_AVALISTA");
-        const QString d = SomenteNumeros(s("SACADOR_AVALISTA_CNPJ"));
-        gbBoleto.SacadoAvalista.NumeroCPFCGC = d.isEmpty() ? QStringLiteral("000000000000000")
-                                                           : QString::number(d.toLongLong()).rightJustified(14, QLatin1Char('0'));
+        const QString cnpj = SomenteNumeros(s("SACADOR_AVALISTA_CNPJ"));
+        gbBoleto.SacadoAvalista.NumeroCPFCGC = cnpj.isEmpty() ? QStringLiteral("000000000000000")
+                                                              : QString::number(cnpj.toLongLong()).rightJustified(14, QLatin1Char('0'));
     }
     if (Q_ParametrosFinanceiro.active() && !Q_ParametrosFinanceiro.isEmpty())
         gbBoleto.ImprimeComprovanteEntrega = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger() == 1

@@ -115,7 +115,6 @@ public:
     platform::db::Query Q_DadosCedente;
     platform::db::Query Q_AgenciaBoleto;
     gb::TgbTitulo gbBoleto;
-    platform::ui::SpeedButton* B_ImpressaoLaser = nullptr;
 
     // The duplicatas of the invoices under key 8, two copies of each title on a page band;
     // the document manager shows it in the preview when the query has rows.
@@ -133,6 +132,14 @@ private:
     void montaDuplicata();
     void abreParametros(double empresa, double empresaLocal);
     void abreAgencia();
+    // The steps of PreencheBoleto: the title's dates, place of payment and bank; the
+    // beneficiary and its account; the agency; the document's number, wallet, value,
+    // discount and interest; the payer and the guarantor.
+    void preencheVencimentoEBanco();
+    void preencheCedente(bool loteLaser);
+    void preencheAgencia();
+    void preencheDocumento(int OpcaoValor);
+    void preencheSacado();
     void verificaPrimeiraLinha(bool isentaAutorizacao);
     QString sqlDoGerenciador(bool nfse) const;
 
@@ -142,4 +149,6 @@ private:
     int FEnviaBoletoApenasSeNaoExistir = 0;
     // The missing-address report is given once in a window's life.
     bool AvisoEmailExibido = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -25,35 +25,46 @@ const QStringList kColunasConfig = {"SEQUENCIAL_CONFIG_BOLETO", "CODIGO_BANCO", 
                                     "NOME_CAMPO", "POSICAO", "TAMANHO", "TIPO"};
 } // namespace
 
+struct TF_TipoCodBar::Private {
+    platform::ui::DBEdit* DBEditCodigo = nullptr;   // ID_TIPO_CODBAR (display only)
+    platform::ui::DBEdit* DBEditDescricao = nullptr;   // DESCRICAO
+    platform::ui::DBCheckBox* cbPadrao = nullptr;   // CODIGO_BARRA_PADRAO
+    platform::ui::Grid* cxGridConfig = nullptr;
+    platform::ui::SpeedButton* b_Adiciona = nullptr;
+    platform::ui::SpeedButton* b_Modifica = nullptr;
+    platform::ui::SpeedButton* b_Exclui = nullptr;
+    TF_Config_Boleto* F_Config_Boleto = nullptr;   // owned by this window
+};
+
 TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
-    : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar")), m_banco(banco)
+    : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar")), m_banco(banco), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Tipo de CodBar"));
-    db::DataSource* ds = &banco.DS_TipoCodBar;
+    db::DataSource* ds = &banco.DS_TipoCodBar();
     auto* topo = new QFormLayout;
     Cliente()->layout()->addItem(topo);
-    DBEditCodigo = new ui::DBEdit(Cliente(), QStringLiteral("DBEditCodigo"));
-    DBEditCodigo->setDataSource(ds);
-    DBEditCodigo->setDataField(QStringLiteral("ID_TIPO_CODBAR"));
-    ui::setReadOnly(DBEditCodigo, true);
-    ui::setTabStop(DBEditCodigo, false);
-    topo->addRow(QStringLiteral("Código"), DBEditCodigo);
-    DBEditDescricao = new ui::DBEdit(Cliente(), QStringLiteral("DBEditDescricao"));
-    DBEditDescricao->setDataSource(ds);
-    DBEditDescricao->setDataField(QStringLiteral("DESCRICAO"));
-    topo->addRow(QStringLiteral("Descrição"), DBEditDescricao);
-    cbPadrao = new ui::DBCheckBox(Cliente(), QStringLiteral("cbPadrao"), QStringLiteral("Padrão"));
-    cbPadrao->valueChecked = QStringLiteral("1");
-    cbPadrao->valueUnchecked = QStringLiteral("0");
-    cbPadrao->setDataSource(ds);
-    cbPadrao->setDataField(QStringLiteral("CODIGO_BARRA_PADRAO"));
-    topo->addRow(cbPadrao);
+    d->DBEditCodigo = new ui::DBEdit(Cliente(), QStringLiteral("DBEditCodigo"));
+    d->DBEditCodigo->setDataSource(ds);
+    d->DBEditCodigo->setDataField(QStringLiteral("ID_TIPO_CODBAR"));
+    ui::setReadOnly(d->DBEditCodigo, true);
+    ui::setTabStop(d->DBEditCodigo, false);
+    topo->addRow(QStringLiteral("Código"), d->DBEditCodigo);
+    d->DBEditDescricao = new ui::DBEdit(Cliente(), QStringLiteral("DBEditDescricao"));
+    d->DBEditDescricao->setDataSource(ds);
+    d->DBEditDescricao->setDataField(QStringLiteral("DESCRICAO"));
+    topo->addRow(QStringLiteral("Descrição"), d->DBEditDescricao);
+    d->cbPadrao = new ui::DBCheckBox(Cliente(), QStringLiteral("cbPadrao"), QStringLiteral("Padrão"));
+    d->cbPadrao->valueChecked = QStringLiteral("1");
+    d->cbPadrao->valueUnchecked = QStringLiteral("0");
+    d->cbPadrao->setDataSource(ds);
+    d->cbPadrao->setDataField(QStringLiteral("CODIGO_BARRA_PADRAO"));
+    topo->addRow(d->cbPadrao);
 
     auto* barra = new QHBoxLayout;
-    b_Adiciona = new ui::SpeedButton(Cliente(), QStringLiteral("b_Adiciona"), QStringLiteral("Adiciona"));
-    b_Modifica = new ui::SpeedButton(Cliente(), QStringLiteral("b_Modifica"), QStringLiteral("Modifica"));
-    b_Exclui = new ui::SpeedButton(Cliente(), QStringLiteral("b_Exclui"), QStringLiteral("Exclui"));
-    for (ui::SpeedButton* b : {b_Adiciona, b_Modifica, b_Exclui}) {
+    d->b_Adiciona = new ui::SpeedButton(Cliente(), QStringLiteral("b_Adiciona"), QStringLiteral("Adiciona"));
+    d->b_Modifica = new ui::SpeedButton(Cliente(), QStringLiteral("b_Modifica"), QStringLiteral("Modifica"));
+    d->b_Exclui = new ui::SpeedButton(Cliente(), QStringLiteral("b_Exclui"), QStringLiteral("Exclui"));
+    for (ui::SpeedButton* b : {d->b_Adiciona, d->b_Modifica, d->b_Exclui}) {
         barra->addWidget(b);
         AoClicar(b, this, [this, b] { ChamaCadastroConfigBoleto(b); });
     }
@@ -80,28 +91,28 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     Q_ConfigBoleto.setUpdateObject(&Upd_ConfigBoleto);
     Q_ConfigBoleto.setCachedUpdates(true);
 
-    cxGridConfig = new ui::Grid(Cliente(), QStringLiteral("cxGridConfig"));
-    cxGridConfig->setDataSource(&DS_ConfigBoleto);
-    cxGridConfig->setReadOnly(true);
+    d->cxGridConfig = new ui::Grid(Cliente(), QStringLiteral("cxGridConfig"));
+    d->cxGridConfig->setDataSource(&DS_ConfigBoleto);
+    d->cxGridConfig->setReadOnly(true);
     // The rows gather under the layout they belong to (barcode or typed line).
-    cxGridConfig->setGroupField(QStringLiteral("DESCRICAO_TIPO"));
-    cxGridConfig->addColumn(QStringLiteral("ORDEM"), QStringLiteral("Ordem"));
-    cxGridConfig->addColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"));
-    cxGridConfig->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"));
-    cxGridConfig->addColumn(QStringLiteral("POSICAO"), QStringLiteral("Posição"));
-    cxGridConfig->addColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"));
-    cxGridConfig->onDblClick = [this] { ChamaCadastroConfigBoleto(b_Modifica); };
-    Cliente()->layout()->addWidget(cxGridConfig);
+    d->cxGridConfig->setGroupField(QStringLiteral("DESCRICAO_TIPO"));
+    d->cxGridConfig->addColumn(QStringLiteral("ORDEM"), QStringLiteral("Ordem"));
+    d->cxGridConfig->addColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"));
+    d->cxGridConfig->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"));
+    d->cxGridConfig->addColumn(QStringLiteral("POSICAO"), QStringLiteral("Posição"));
+    d->cxGridConfig->addColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"));
+    d->cxGridConfig->onDblClick = [this] { ChamaCadastroConfigBoleto(d->b_Modifica); };
+    Cliente()->layout()->addWidget(d->cxGridConfig);
 
-    FirstTabField = DBEditDescricao;
+    FirstTabField = d->DBEditDescricao;
     OnShow = [this] { FormShowTipo(); };
-    banco.Q_TipoCodBar.afterInsert = [this](db::Dataset&) { Q_TipoCodBarAfterInsert(); };
-    banco.Q_TipoCodBar.beforePost = [this](db::Dataset&) { Q_TipoCodBarBeforePost(); };
+    banco.Q_TipoCodBar().afterInsert = [this](db::Dataset&) { Q_TipoCodBarAfterInsert(); };
+    banco.Q_TipoCodBar().beforePost = [this](db::Dataset&) { Q_TipoCodBarBeforePost(); };
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        F_Config_Boleto = new TF_Config_Boleto(this, *this);
-        ::F_Config_Boleto = F_Config_Boleto;
+        d->F_Config_Boleto = new TF_Config_Boleto(this, *this);
+        ::F_Config_Boleto = d->F_Config_Boleto;
     };
     finishCreate();
 }
@@ -109,12 +120,13 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
 TF_TipoCodBar::~TF_TipoCodBar()
 {
     runDestroy();
-    if (::F_Config_Boleto == F_Config_Boleto) ::F_Config_Boleto = nullptr;
-    delete F_Config_Boleto;
+    if (::F_Config_Boleto == d->F_Config_Boleto) ::F_Config_Boleto = nullptr;
+    delete d->F_Config_Boleto;
     if (::F_TipoCodBar == this) ::F_TipoCodBar = nullptr;
 }
 
-db::Query& TF_TipoCodBar::Tipo() const { return m_banco.Q_TipoCodBar; }
+db::Query& TF_TipoCodBar::Tipo() const { return m_banco.Q_TipoCodBar(); }
+TF_Config_Boleto& TF_TipoCodBar::ConfigBoleto() const { return *d->F_Config_Boleto; }
 
 void TF_TipoCodBar::abreConfig()
 {
@@ -128,7 +140,7 @@ void TF_TipoCodBar::FormShowTipo()
     FormShow();
     abreConfig();
     if (!Q_ConfigBoleto.isEmpty())
-        cxGridConfig->expandAllGroups();
+        d->cxGridConfig->expandAllGroups();
 }
 
 void TF_TipoCodBar::Q_TipoCodBarAfterInsert()
@@ -156,9 +168,9 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::SpeedButton* Sender)
 {
     if (!Sender->isEnabled() || !ui::visibleFlag(Sender)) return;
     db::Query& t = Tipo();
-    if (Sender == b_Exclui) {
+    if (Sender == d->b_Exclui) {
         if (!Q_ConfigBoleto.active() || Q_ConfigBoleto.isEmpty()) return;
-        F_Config_Boleto->ExcluiRegistro(Q_ConfigBoleto);
+        d->F_Config_Boleto->ExcluiRegistro(Q_ConfigBoleto);
         if (t.state() == db::DatasetState::Browse) t.edit();
         return;
     }
@@ -171,11 +183,11 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::SpeedButton* Sender)
     const QVariant lembrado = Q_ConfigBoleto.active() && !Q_ConfigBoleto.isEmpty()
                                   ? Q_ConfigBoleto.fieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")).value()
                                   : QVariant();
-    if (Sender == b_Adiciona) {
-        F_Config_Boleto->NovoRegistro(Q_ConfigBoleto);
+    if (Sender == d->b_Adiciona) {
+        d->F_Config_Boleto->NovoRegistro(Q_ConfigBoleto);
     } else {
         if (!Q_ConfigBoleto.active() || Q_ConfigBoleto.isEmpty()) return;
-        F_Config_Boleto->AlteraRegistro(Q_ConfigBoleto);
+        d->F_Config_Boleto->AlteraRegistro(Q_ConfigBoleto);
     }
     abreConfig();
     if (lembrado.isValid() && !lembrado.isNull()) Q_ConfigBoleto.locate(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), lembrado);

@@ -11,10 +11,9 @@
 #include "platform/db/UpdateSql.h"
 #include "shell/C_DetailGrid2.h"
 
+#include <memory>
+
 namespace platform::ui {
-class DBCheckBox;
-class DBEdit;
-class Grid;
 class SpeedButton;
 } // namespace platform::ui
 
@@ -26,17 +25,9 @@ public:
     TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco);
     ~TF_TipoCodBar() override;
 
-    platform::ui::DBEdit* DBEditCodigo = nullptr;      // ID_TIPO_CODBAR (display only)
-    platform::ui::DBEdit* DBEditDescricao = nullptr;   // DESCRICAO
-    platform::ui::DBCheckBox* cbPadrao = nullptr;      // CODIGO_BARRA_PADRAO
     platform::db::Query Q_ConfigBoleto;                // the type's layout (v_config_boleto)
     platform::db::UpdateSql Upd_ConfigBoleto;
     platform::db::DataSource DS_ConfigBoleto{&Q_ConfigBoleto};
-    platform::ui::Grid* cxGridConfig = nullptr;
-    platform::ui::SpeedButton* b_Adiciona = nullptr;
-    platform::ui::SpeedButton* b_Modifica = nullptr;
-    platform::ui::SpeedButton* b_Exclui = nullptr;
-    TF_Config_Boleto* F_Config_Boleto = nullptr;       // owned by this window
 
     void FormShowTipo();
     // "Adiciona", "Modifica" and "Exclui" of the layout, told apart by the sender.
@@ -47,9 +38,12 @@ public:
     void Q_TipoCodBarBeforePost();
     void abreConfig();
     platform::db::Query& Tipo() const;   // the bank editor's type list
+    TF_Config_Boleto& ConfigBoleto() const;   // the layout row editor, owned by this window
 
 private:
     TF_Banco_Detalhe& m_banco;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_TipoCodBar* F_TipoCodBar;

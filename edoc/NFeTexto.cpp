@@ -121,6 +121,33 @@ QString cabecalhoArquivoNFeTexto(int notas)
     return QStringLiteral("NOTA FISCAL|") + QString::number(notas) + u'|' + kCR;
 }
 
+namespace {
+
+// A requested invoice that exists, with what the list of those not generated shows of it.
+struct NotaPedidaNFeTexto {
+    qint64 sequencial;
+    QString numero, serie, destinatario;
+};
+
+// One invoice's text; stored as its copy once the file is in place.
+struct CopiaNFeTexto {
+    qint64 sequencial;
+    QString texto;
+};
+
+// What the pass over the headers made: the texts in order, the invoices done and the
+// problems of those left out, the number range and the shipping list of the file's name.
+struct MontagemNFeTexto {
+    std::vector<CopiaNFeTexto> copias;
+    QSet<qint64> processadas;
+    QHash<qint64, QString> problemas;
+    QString todas;
+    qint64 menor = 999999999, maior = 0;
+    QString sufixoRomaneio;
+};
+
+} // namespace
+
 struct GeradorNFeTexto::Private {
     TipoNFeTexto tipo = TipoNFeTexto::F;
     QString tpnf;
@@ -149,6 +176,8 @@ struct GeradorNFeTexto::Private {
     // The item group; false with `problema` set when a code has no group.
     bool itens(qint64 sequencial, QString& texto, QString& problema);
     QString nota(qint64 sequencial, qint64 numero, QString& problema);
+    std::vector<NotaPedidaNFeTexto> pedidas(const std::vector<qint64>& sequenciais);
+    MontagemNFeTexto monta(const ParametrosNFeTexto& p, double nfini, const std::function<void(int, int)>& progresso, int& marcadas);
 };
 
 QString GeradorNFeTexto::Private::complemento(qint64 sequencial)
@@ -394,10 +423,9 @@ QString GeradorNFeTexto::Private::nota(qint64 sequencial, qint64 numero, QString
     return RemoveAcentos(t);
 }
 
-GeradorNFeTexto::GeradorNFeTexto() : d(std::make_unique<Private>()) {}
-GeradorNFeTexto::~GeradorNFeTexto() = default;
+namespace {
 
-ResultadoNFeTexto GeradorNFeTexto::gera(const std::vector<qint64>& sequenciais, const QString& tpnf, double nfini)
+TipoNFeTexto validaPedidoNFeTexto(const std::vector<qint64>& sequenciais, const QString& tpnf)
 {
     const auto tipo = tipoNFeTexto(tpnf);
     if (!tipo)
@@ -408,7 +436,150 @@ ResultadoNFeTexto GeradorNFeTexto::gera(const std::vector<qint64>& sequenciais, 
         throw db::Error(QStringLiteral("No máximo %1 notas fiscais podem ser geradas de uma vez; foram informadas %2.")
                             .arg(kMaximoNotas)
                             .arg(sequenciais.size()));
-    d->prepara(*tipo, tpnf);
+    return *tipo;
+}
+
+QString nomeArquivoNFeTexto(const MontagemNFeTexto& m)
+{
+    return QStringLiteral("NFe_%1-%2_%3_%4%5.txt")
+        .arg(m.menor)
+        .arg(m.maior)
+        .arg(semCaracteresDeArquivo(UsuarioAtual()), DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")),
+             semCaracteresDeArquivo(m.sufixoRomaneio));
+}
+
+// The file: its header and the texts in Windows-1252, written whole or not at all.
+void gravaArquivoNFeTexto(const ResultadoNFeTexto& r, const MontagemNFeTexto& m)
+{
+    try {
+        if (!QDir().mkpath(r.pasta))
+            throw std::runtime_error("a pasta não pôde ser criada");
+        platform::files::PartialFile parcial(r.caminho);
+        QFile f(parcial.path());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(f.errorString().toStdString());
+        const QByteArray bytes = platform::text::toCp1252(cabecalhoArquivoNFeTexto(int(m.copias.size())) + m.todas);
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            throw std::runtime_error(f.errorString().toStdString());
+        f.close();
+        parcial.commit();
+    } catch (const std::exception& e) {
+        throw db::Error(QStringLiteral(" - Erro ao salvar o arquivo: ") + r.nomeArquivo + kCR + QStringLiteral("Verifique se o caminho ")
+                        + r.pasta + QStringLiteral(" está acessível.") + kCR + QString::fromUtf8(e.what()));
+    }
+}
+
+// The stored copies, once the file is in place, in one transaction of their own (joining the
+// caller's when one is open).
+void gravaCopiasNFeTexto(TipoNFeTexto tipo, const std::vector<CopiaNFeTexto>& copias)
+{
+    comEtapa(QStringLiteral(" - Erro ao registro de log: "), [&] {
+        const bool saida = ehSaida(tipo);
+        const QString tabela = saida ? QStringLiteral("korva_mat.arquivo_texto_nfe") : QStringLiteral("korva_mat.arquivo_texto_nfe_entrada");
+        const QString chave = saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
+        db::TransactionIfNone tx(*db::Database::byAlias(QStringLiteral("Data_Base")));
+        db::Query atualiza(QStringLiteral("UPDATE %1 SET NFE = :NFE, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER WHERE %2 = :SEQ").arg(tabela, chave));
+        db::Query insere(QStringLiteral("INSERT INTO %1 (%2, NFE, DATA_CRIACAO, USUARIO_CRIACAO) VALUES (:SEQ, :NFE, SYSDATE, USER)").arg(tabela, chave));
+        for (const CopiaNFeTexto& c : copias) {
+            const QString nfe = QStringLiteral("NOTA FISCAL|1|") + kCR + c.texto;
+            atualiza.paramByName(QStringLiteral("NFE")).setAsClob(nfe);
+            atualiza.paramByName(QStringLiteral("SEQ")).setAsInteger(c.sequencial);
+            atualiza.execSQL();
+            if (atualiza.rowsAffected() == 0) {
+                insere.paramByName(QStringLiteral("SEQ")).setAsInteger(c.sequencial);
+                insere.paramByName(QStringLiteral("NFE")).setAsClob(nfe);
+                insere.execSQL();
+            }
+        }
+        tx.commit();
+    });
+}
+
+// The requested invoices the text emitter left out: never found, or with the problem that
+// stopped them.
+std::vector<NotaNaoGerada> naoGeradasNFeTexto(const std::vector<NotaPedidaNFeTexto>& pedidas, const MontagemNFeTexto& m)
+{
+    std::vector<NotaNaoGerada> lista;
+    for (const NotaPedidaNFeTexto& e : pedidas) {
+        if (m.processadas.contains(e.sequencial))
+            continue;
+        QString destinatario = QStringLiteral("Destinatário: ") + e.destinatario;
+        if (m.problemas.contains(e.sequencial))
+            destinatario += QStringLiteral(" (") + m.problemas.value(e.sequencial) + u')';
+        lista.push_back({QString::number(e.sequencial), QStringLiteral("Nota: ") + e.numero, QStringLiteral("Série: ") + e.serie, destinatario});
+    }
+    return lista;
+}
+
+} // namespace
+
+// The requested invoices that exist, in the order asked; every one goes under key 1.
+std::vector<NotaPedidaNFeTexto> GeradorNFeTexto::Private::pedidas(const std::vector<qint64>& sequenciais)
+{
+    LimpaClausulaIn(1);
+    std::vector<NotaPedidaNFeTexto> encontradas;
+    for (const qint64 s : sequenciais) {
+        InsereClausulaIn(1, s);
+        identificacao.close();
+        identificacao.paramByName(QStringLiteral("SEQUENCIAL")).setAsInteger(s);
+        identificacao.open();
+        if (!identificacao.isEmpty())
+            encontradas.push_back({s, campo(identificacao, "NUMERO"), campo(identificacao, "SERIE"), campo(identificacao, "DESTINATARIO")});
+    }
+    return encontradas;
+}
+
+// Every header found: its NF-e under key 2 for the check print, and with the text emitter its
+// text (type "F" in homologation numbered from nfini when given).
+MontagemNFeTexto GeradorNFeTexto::Private::monta(const ParametrosNFeTexto& p, double nfini, const std::function<void(int, int)>& progresso,
+                                                  int& marcadas)
+{
+    MontagemNFeTexto m;
+    const bool texto = p.tipoEmissor == 2;
+    LimpaClausulaIn(2);
+    int feitas = 0;
+    for (Q_NF.first(); !Q_NF.eof(); Q_NF.next()) {
+        const db::Field& id = Q_NF.fieldByName(QStringLiteral("ID_NOTA_FISCAL"));
+        if (!id.isNull()) {   // an invoice without NF-e has nothing the check print could show
+            InsereClausulaIn(2, id.asInteger());
+            ++marcadas;
+        }
+        if (p.tipoEmissor == 1)
+            continue;
+        if (progresso)
+            progresso(++feitas, Q_NF.recordCount());
+        const qint64 sequencial = Q_NF.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).asInteger();
+        if (!texto) {
+            m.processadas.insert(sequencial);
+            continue;
+        }
+        qint64 numero = Q_NF.fieldByName(QStringLiteral("nNF")).asInteger();
+        if (tipo == TipoNFeTexto::F && nfini > -1 && p.ambiente == 2)
+            numero = qint64(nfini++);
+        QString problema;
+        const QString t = nota(sequencial, numero, problema);
+        if (!problema.isEmpty()) {
+            m.problemas.insert(sequencial, problema);
+            continue;
+        }
+        m.processadas.insert(sequencial);
+        m.menor = std::min(m.menor, numero);
+        m.maior = std::max(m.maior, numero);
+        if (tipo == TipoNFeTexto::F)
+            m.sufixoRomaneio = QStringLiteral("(Romaneio_") + Q_NF.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString() + u')';
+        m.copias.push_back({sequencial, t});
+        m.todas += t;
+    }
+    return m;
+}
+
+GeradorNFeTexto::GeradorNFeTexto() : d(std::make_unique<Private>()) {}
+GeradorNFeTexto::~GeradorNFeTexto() = default;
+
+ResultadoNFeTexto GeradorNFeTexto::gera(const std::vector<qint64>& sequenciais, const QString& tpnf, double nfini)
+{
+    const TipoNFeTexto tipo = validaPedidoNFeTexto(sequenciais, tpnf);
+    d->prepara(tipo, tpnf);
     const ParametrosNFeTexto p = leParametrosNFeTexto(EmpresaAtual());
     ResultadoNFeTexto resultado;
     resultado.pasta = pastaNFeTexto(p);
@@ -416,136 +587,31 @@ ResultadoNFeTexto GeradorNFeTexto::gera(const std::vector<qint64>& sequenciais, 
     if (texto && resultado.pasta.isEmpty())
         throw db::Error(QStringLiteral("A pasta de destino dos arquivos NF-e (PASTA_DESTINO_NFE) não está configurada para a empresa."));
 
-    // The requested invoices that exist, in the order asked.
-    LimpaClausulaIn(1);
-    struct Encontrada { qint64 sequencial; QString numero, serie, destinatario; };
-    std::vector<Encontrada> encontradas;
-    for (const qint64 s : sequenciais) {
-        InsereClausulaIn(1, s);
-        d->identificacao.close();
-        d->identificacao.paramByName(QStringLiteral("SEQUENCIAL")).setAsInteger(s);
-        d->identificacao.open();
-        if (!d->identificacao.isEmpty())
-            encontradas.push_back({s, campo(d->identificacao, "NUMERO"), campo(d->identificacao, "SERIE"),
-                                   campo(d->identificacao, "DESTINATARIO")});
-    }
-
+    const std::vector<NotaPedidaNFeTexto> pedidas = d->pedidas(sequenciais);
     if (etapa)
         etapa(EtapaNFeTexto::Buscando);
     comEtapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] {
         d->Q_NF.close();
         d->Q_NF.open();
     });
-
-    struct Copia { qint64 sequencial; QString texto; };
-    std::vector<Copia> copias;
-    QSet<qint64> processadas;
-    QHash<qint64, QString> problemas;
-    QString todas;
-    qint64 menor = 999999999, maior = 0;
-    QString sufixoRomaneio;
-    db::Query& nf = d->Q_NF;
-    if (!nf.isEmpty()) {
+    MontagemNFeTexto m;
+    if (!d->Q_NF.isEmpty()) {
         if (etapa)
             etapa(EtapaNFeTexto::Montando);
-        LimpaClausulaIn(2);
-        int feitas = 0;
-        for (nf.first(); !nf.eof(); nf.next()) {
-            const db::Field& id = nf.fieldByName(QStringLiteral("ID_NOTA_FISCAL"));
-            if (!id.isNull()) {   // an invoice without NF-e has nothing the check print could show
-                InsereClausulaIn(2, id.asInteger());
-                ++resultado.marcadas;
-            }
-            if (p.tipoEmissor == 1)
-                continue;
-            if (progresso)
-                progresso(++feitas, nf.recordCount());
-            const qint64 sequencial = nf.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).asInteger();
-            if (!texto) {
-                processadas.insert(sequencial);
-                continue;
-            }
-            qint64 numero = nf.fieldByName(QStringLiteral("nNF")).asInteger();
-            if (*tipo == TipoNFeTexto::F && nfini > -1 && p.ambiente == 2)
-                numero = qint64(nfini++);
-            QString problema;
-            const QString t = d->nota(sequencial, numero, problema);
-            if (!problema.isEmpty()) {
-                problemas.insert(sequencial, problema);
-                continue;
-            }
-            processadas.insert(sequencial);
-            menor = std::min(menor, numero);
-            maior = std::max(maior, numero);
-            if (*tipo == TipoNFeTexto::F)
-                sufixoRomaneio = QStringLiteral("(Romaneio_") + nf.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString() + u')';
-            copias.push_back({sequencial, t});
-            todas += t;
-        }
+        m = d->monta(p, nfini, progresso, resultado.marcadas);
     }
 
-    if (etapa && !nf.isEmpty())   // nothing found: straight to the list of what was not generated
+    if (etapa && !d->Q_NF.isEmpty())   // nothing found: straight to the list of what was not generated
         etapa(EtapaNFeTexto::Gravando);
-    if (texto && !copias.empty()) {
-        resultado.notasGeradas = int(copias.size());
-        resultado.nomeArquivo = QStringLiteral("NFe_%1-%2_%3_%4%5.txt")
-                                    .arg(menor)
-                                    .arg(maior)
-                                    .arg(semCaracteresDeArquivo(UsuarioAtual()),
-                                         DataHoraServidor().toString(QStringLiteral("ddMMyyyyHHmmss")),
-                                         semCaracteresDeArquivo(sufixoRomaneio));
+    if (texto && !m.copias.empty()) {
+        resultado.notasGeradas = int(m.copias.size());
+        resultado.nomeArquivo = nomeArquivoNFeTexto(m);
         resultado.caminho = QDir(resultado.pasta).filePath(resultado.nomeArquivo);
-        try {
-            if (!QDir().mkpath(resultado.pasta))
-                throw std::runtime_error("a pasta não pôde ser criada");
-            platform::files::PartialFile parcial(resultado.caminho);
-            QFile f(parcial.path());
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw std::runtime_error(f.errorString().toStdString());
-            const QByteArray bytes = platform::text::toCp1252(cabecalhoArquivoNFeTexto(int(copias.size())) + todas);
-            if (f.write(bytes) != bytes.size() || !f.flush())
-                throw std::runtime_error(f.errorString().toStdString());
-            f.close();
-            parcial.commit();
-        } catch (const std::exception& e) {
-            throw db::Error(QStringLiteral(" - Erro ao salvar o arquivo: ") + resultado.nomeArquivo + kCR + QStringLiteral("Verifique se o caminho ")
-                            + resultado.pasta + QStringLiteral(" está acessível.") + kCR + QString::fromUtf8(e.what()));
-        }
-
-        // The stored copies, once the file is in place, in one transaction of their own
-        // (joining the caller's when one is open).
-        comEtapa(QStringLiteral(" - Erro ao registro de log: "), [&] {
-            const bool saida = ehSaida(*tipo);
-            const QString tabela = saida ? QStringLiteral("korva_mat.arquivo_texto_nfe") : QStringLiteral("korva_mat.arquivo_texto_nfe_entrada");
-            const QString chave = saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
-            db::TransactionIfNone tx(*db::Database::byAlias(QStringLiteral("Data_Base")));
-            db::Query atualiza(QStringLiteral("UPDATE %1 SET NFE = :NFE, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER WHERE %2 = :SEQ").arg(tabela, chave));
-            db::Query insere(QStringLiteral("INSERT INTO %1 (%2, NFE, DATA_CRIACAO, USUARIO_CRIACAO) VALUES (:SEQ, :NFE, SYSDATE, USER)").arg(tabela, chave));
-            for (const Copia& c : copias) {
-                const QString nfe = QStringLiteral("NOTA FISCAL|1|") + kCR + c.texto;
-                atualiza.paramByName(QStringLiteral("NFE")).setAsClob(nfe);
-                atualiza.paramByName(QStringLiteral("SEQ")).setAsInteger(c.sequencial);
-                atualiza.execSQL();
-                if (atualiza.rowsAffected() == 0) {
-                    insere.paramByName(QStringLiteral("SEQ")).setAsInteger(c.sequencial);
-                    insere.paramByName(QStringLiteral("NFE")).setAsClob(nfe);
-                    insere.execSQL();
-                }
-            }
-            tx.commit();
-        });
+        gravaArquivoNFeTexto(resultado, m);
+        gravaCopiasNFeTexto(tipo, m.copias);
     }
-    if (texto) {
-        for (const Encontrada& e : encontradas) {
-            if (processadas.contains(e.sequencial))
-                continue;
-            QString destinatario = QStringLiteral("Destinatário: ") + e.destinatario;
-            if (problemas.contains(e.sequencial))
-                destinatario += QStringLiteral(" (") + problemas.value(e.sequencial) + u')';
-            resultado.naoGeradas.push_back({QString::number(e.sequencial), QStringLiteral("Nota: ") + e.numero,
-                                            QStringLiteral("Série: ") + e.serie, destinatario});
-        }
-    }
+    if (texto)
+        resultado.naoGeradas = naoGeradasNFeTexto(pedidas, m);
     if (etapa)
         etapa(EtapaNFeTexto::Concluida);
     return resultado;

@@ -22,11 +22,6 @@ QString quatro(const QString& e)
     return QStringLiteral("TO_CHAR(NVL(%1, 0), 'FM9999999999990.0000')").arg(e);
 }
 
-QString texto(const QString& e)
-{
-    return QStringLiteral("NVL(%1, ' ')").arg(e);
-}
-
 // The digits of a telephone, 10 or 11 of them; a longer number keeps its last 11 (the
 // country prefix dropped).
 QString fone(const QString& e)
@@ -145,17 +140,42 @@ QString consultaIdentificacao(TipoNFeTexto t)
                           " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL");
 }
 
-QString consultaCabecalho(TipoNFeTexto t)
+namespace {
+
+// What the blocks of the header statement share: the document type, the invoice's table and
+// key, its access key, and the conditions of a foreign recipient and of a purchase from abroad.
+struct CabecalhoNFe {
+    explicit CabecalhoNFe(TipoNFeTexto tipo)
+        : t(tipo),
+          s(saida(tipo)),
+          cliente(tipo == TipoNFeTexto::F || tipo == TipoNFeTexto::A || tipo == TipoNFeTexto::DS),
+          fazendaComoEmpresa(tipo == TipoNFeTexto::F || tipo == TipoNFeTexto::DS),
+          seq(s ? QStringLiteral("N.SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("N.SEQUENCIAL_NOTA_ENTRADA")),
+          chave(QStringLiteral("KORVA_MAT.CHAVE_ACESSO_NFE(%1, %2)")
+                    .arg(seq, s ? QStringLiteral("'S'") : tipo == TipoNFeTexto::FE ? QStringLiteral("'EG'") : QStringLiteral("'E'"))),
+          numero(s ? QStringLiteral("N.NOTA_SAIDA") : QStringLiteral("N.NOTA_ENTRADA"))
+    {
+    }
+    TipoNFeTexto t;
+    bool s;                    // outgoing: korva_mat.nota_saida
+    bool cliente;              // the recipient is a customer (F, A, DS), else the supplier's entity
+    bool fazendaComoEmpresa;   // F, DS: a rural property only when the company is agricultural
+    QString seq;               // the invoice's key column
+    QString chave;             // its access key
+    QString numero;            // its number column
+    QString estrangeiro = QStringLiteral("D.TIPO_PESSOA = 'E'");
+    QString compraExterior = QStringLiteral("NVL(N.UF, ' ') = 'EX'");
+};
+
+// The identification (ide): version, access key, nature of the operation, payment, model,
+// number, dates, type and purpose.
+void cabecalhoIdentificacao(const CabecalhoNFe& h, QStringList& c)
 {
-    const bool s = saida(t);
-    const bool cliente = t == TipoNFeTexto::F || t == TipoNFeTexto::A || t == TipoNFeTexto::DS;
-    const QString seq = s ? QStringLiteral("N.SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("N.SEQUENCIAL_NOTA_ENTRADA");
-    const QString kind = s ? QStringLiteral("'S'") : t == TipoNFeTexto::FE ? QStringLiteral("'EG'") : QStringLiteral("'E'");
-    const QString chave = QStringLiteral("KORVA_MAT.CHAVE_ACESSO_NFE(%1, %2)").arg(seq, kind);
-    const QString numero = s ? QStringLiteral("N.NOTA_SAIDA") : QStringLiteral("N.NOTA_ENTRADA");
-    const QString estrangeiro = QStringLiteral("D.TIPO_PESSOA = 'E'");
-    const QString compraExterior = QStringLiteral("NVL(N.UF, ' ') = 'EX'");
-    QStringList c;
+    const TipoNFeTexto t = h.t;
+    const bool s = h.s;
+    const QString& seq = h.seq;
+    const QString& chave = h.chave;
+    const QString& numero = h.numero;
     c << QStringLiteral("NVL(TRIM(P.VERSAO_XML_NFE), ' ') versao")
       << QStringLiteral("'NFe' || %1 id").arg(chave)
       << QStringLiteral("NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(E.UF)), ' ') cUF")
@@ -195,8 +215,14 @@ QString consultaCabecalho(TipoNFeTexto t)
     else
         c << QStringLiteral("'1' finNFe");
     c << QStringLiteral("'3' procEmi")
-      << QStringLiteral("NVL(TRIM(P.VERSAO_PROCESSO_EMISSAO_NFE), ' ') verProc")
-      << QStringLiteral("TRIM(E.RAZAO_SOCIAL) xNome")
+      << QStringLiteral("NVL(TRIM(P.VERSAO_PROCESSO_EMISSAO_NFE), ' ') verProc");
+}
+
+// The issuer (emit): the company.
+void cabecalhoEmitente(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    c << QStringLiteral("TRIM(E.RAZAO_SOCIAL) xNome")
       << QStringLiteral("NVL(E.NOME_FANTASIA, ' ') xFant")
       << QStringLiteral("KORVA.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA) IE")
       << QStringLiteral("' ' IEST");
@@ -217,11 +243,18 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("'1058' cPais")
       << QStringLiteral("'BRASIL' xPais")
       << QStringLiteral("%1 fone").arg(fone(QStringLiteral("E.FONE")));
+}
 
-    // The recipient: a customer (F, A, DS) or the supplier's entity; an invoice naming a
-    // rural property (for F and DS only when the company is agricultural) is addressed to
-    // the property (PRP, joined only then).
-    const bool fazendaComoEmpresa = t == TipoNFeTexto::F || t == TipoNFeTexto::DS;
+// The recipient (dest): a customer (F, A, DS) or the supplier's entity; an invoice naming a
+// rural property (for F and DS only when the company is agricultural) is addressed to the
+// property (PRP, joined only then).
+void cabecalhoDestinatario(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    const bool cliente = h.cliente;
+    const bool fazendaComoEmpresa = h.fazendaComoEmpresa;
+    const QString& estrangeiro = h.estrangeiro;
+    const QString& compraExterior = h.compraExterior;
     const auto fazenda = [](const QString& propriedade, const QString& outro) {
         return QStringLiteral("CASE WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN %1 ELSE %2 END").arg(propriedade, outro);
     };
@@ -271,7 +304,13 @@ QString consultaCabecalho(TipoNFeTexto t)
     else
         c << QStringLiteral("'1058' cPaisdest") << QStringLiteral("'BRASIL' xPaisdest");
     c << QStringLiteral("%1 fonedest").arg(fone(fazenda(QStringLiteral("PRP.TELEFONE"), QStringLiteral("D.FONE"))));
+}
 
+// The delivery place (entrega) of a sale: its order's delivery address.
+void cabecalhoEntrega(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    const QString& estrangeiro = h.estrangeiro;
     if (t == TipoNFeTexto::F) {
         c << QStringLiteral("PD.SEQUENCIAL_LOCAL_ENTREGA sequencial_local_entrega")
           << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
@@ -282,8 +321,14 @@ QString consultaCabecalho(TipoNFeTexto t)
           << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(NVL(CLE.NOME, LE.CIDADE)), ' ') END xMunentr").arg(estrangeiro)
           << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(CLE.UF, ' ') END UFentr").arg(estrangeiro);
     }
+}
 
-    // Totals.
+// The totals (total): ICMS, products, freight, discount, IPI, PIS, COFINS, other expenses.
+void cabecalhoTotais(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    const bool s = h.s;
+    const QString& seq = h.seq;
     if (s) {
         c << QStringLiteral("%1 vBC_ICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.BASE_ICMS(%1)").arg(seq)))
           << QStringLiteral("%1 vICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.VALOR_ICMS(%1)").arg(seq)))
@@ -314,9 +359,14 @@ QString consultaCabecalho(TipoNFeTexto t)
           << QStringLiteral("%1 vCOFINS").arg(dinheiro(linhas.arg(seq).arg(4)));
     }
     c << QStringLiteral("%1 vOutro").arg(dinheiro(QStringLiteral("N.DESPESAS_ACESSORIAS")))
-      << QStringLiteral("%1 vNF").arg(dinheiro(QStringLiteral("N.VALOR_TOTAL")))
-      << QStringLiteral("CASE WHEN N.TIPO_FRETE = 'C' THEN '0' ELSE '1' END modFrete");
+      << QStringLiteral("%1 vNF").arg(dinheiro(QStringLiteral("N.VALOR_TOTAL")));
+}
 
+// The carrier (transp): freight modality, carrier and vehicle.
+void cabecalhoTransportador(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    c << QStringLiteral("CASE WHEN N.TIPO_FRETE = 'C' THEN '0' ELSE '1' END modFrete");
     // The carrier; for the sale types a carrier without a number is the customer (freight
     // "F") or the company (freight "C").
     const QString docTransp = QStringLiteral("KORVA.SO_NUMERO(T.CGC)");
@@ -349,7 +399,16 @@ QString consultaCabecalho(TipoNFeTexto t)
         c << QStringLiteral("NVL(TRANSLATE(RG.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(RG.UF_PLACA, ' ') UF_placa");
     else
         c << QStringLiteral("NVL(TRANSLATE(N.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(N.UF_PLACA, ' ') UF_placa");
-    c << QStringLiteral("' ' RNTC") << QStringLiteral("' ' nVol");
+    c << QStringLiteral("' ' RNTC");
+}
+
+// The volumes (vol): count, kind, brand, weights and seal.
+void cabecalhoVolumes(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    const bool s = h.s;
+    const QString& seq = h.seq;
+    c << QStringLiteral("' ' nVol");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
     else if (t == TipoNFeTexto::DS)
@@ -381,80 +440,105 @@ QString consultaCabecalho(TipoNFeTexto t)
         c << QStringLiteral("CASE WHEN NVL(%1, 1) = 0 OR %2 IS NULL THEN ' ' ELSE TO_CHAR(ROUND(%2, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999990.000') END %3")
                  .arg(exibePeso, col, QString::fromLatin1(nome));
     c << QStringLiteral("%1 nLacre").arg(t == TipoNFeTexto::F ? QStringLiteral("NVL(N.NUMERO_LACRE, ' ')") : QStringLiteral("' '"));
+}
 
+// A sale's: the producing establishment, the shipping list, order, driver, freight, seal,
+// observations, SUFRAMA registration and fiscal seal.
+QString infCplVenda()
+{
+    return QStringLiteral(
+        "NVL((SELECT 'MERCADORIA PRODUZIDA POR ' || NVL(EP.RAZAO_SOCIAL_TEXTO, TRIM(E.RAZAO_SOCIAL)) || ' SIF ' || E.SIF || '. '"
+        "       FROM korva_ven.estabelecimento_produtor EP WHERE EP.CNPJ = KORVA.SO_NUMERO(E.CGC) AND E.SIF IS NOT NULL), '')"
+        " || CASE WHEN D.TIPO_PESSOA = 'E' THEN 'País destino: ' || NVL(UPPER(D.NOME_PAIS), 'EXTERIOR') || '. ' ELSE '' END"
+        " || 'Romaneio: ' || N.SEQUENCIAL_ROMANEIO || '. '"
+        " || CASE WHEN PD.NUMERO_PEDIDO IS NOT NULL THEN 'Nro pedido: ' || PD.NUMERO_PEDIDO || '. ' ELSE '' END"
+        " || CASE WHEN PD.ORDEM_CARREGAMENTO IS NOT NULL THEN 'Seq.: ' || PD.ORDEM_CARREGAMENTO || '. ' ELSE '' END"
+        " || CASE WHEN MO.NOME IS NOT NULL THEN 'Motorista: ' || TRIM(MO.NOME) || '. ' ELSE '' END"
+        " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Valor frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+        " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.IMPRIME_ICMS_FRETE_NOTA, 0) = 1 THEN ' Base Cálculo Frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00')"
+        "         || ' Valor ICMS frete: ' || TO_CHAR(ROUND(N.FRETE * NVL(N.ALIQUOTA_ICMS_FRETE, 0) / 100, 2), 'FM999G999G999G990D00')"
+        "         || ' Aliq.: ' || TO_CHAR(NVL(N.ALIQUOTA_ICMS_FRETE, 0), 'FM999G990D00') || '. ' ELSE '' END"
+        " || CASE WHEN N.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || N.NUMERO_LACRE || '. ' ELSE '' END"
+        " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_CORPO, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END"
+        " || CASE WHEN NVL(CP.VALIDA_SUFRAMA, 0) = 1 AND D.SUFRAMA IS NOT NULL AND D.VALIDADE_SUFRAMA >= TRUNC(N.DATA_EMISSAO)"
+        "         THEN 'Cadastro SUFRAMA nro: ' || D.SUFRAMA || ' Validade: ' || TO_CHAR(D.VALIDADE_SUFRAMA, 'DD/MM/YYYY') || '. ' ELSE '' END"
+        " || CASE WHEN NVL(P.UTILIZA_SELO_FISCAL, 0) = 1 AND N.SELO_FISCAL IS NOT NULL THEN 'Esta NF-e acompanha selo fiscal nro. ' || N.SELO_FISCAL || '. ' ELSE '' END"
+        " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_ADICIONAIS, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END infCpl");;
+}
+
+QString infCplCompraGado(const QString& seq)
+{
+    // The settlement's ICMS at origin and advance, the withholdings credited on the tax
+    // lines (5 IRRF, 6 INSS, 11 CSLL), the producer invoices of the purchase ("NFP n. 301
+    // e 302 de 03/12/2026; ", " ENTRADA PARCIAL" before the "; " when the settlement settles
+    // a single slaughter batch that is not whole) and the observations.
+    const auto retencao = [&](const char* nome, int tipo) {
+        const QString soma = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1"
+                                            " AND TE.CODIGO_TIPO_IMPOSTO = %2)").arg(seq).arg(tipo);
+        return QStringLiteral(" || CASE WHEN NVL(%1, 0) > 0 THEN '%2: ' || TO_CHAR(%1, 'FM999G999G999G990D00') || '. ' ELSE '' END")
+            .arg(soma, QString::fromLatin1(nome));
+    };
+    return QStringLiteral("CASE WHEN NVL(N.DESCONTOS, 0) > 0 THEN 'Desconto: ' || TO_CHAR(N.DESCONTOS, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                        " || CASE WHEN NVL(PEC.DESTACA_FUNRURAL, 0) = 1 AND NVL(AC.VALOR_FUNRURAL, 0) > 0 THEN PG.DESCRICAO_FUNRURAL || ' '"
+                        "         || TO_CHAR(NVL(PG.FUNRURAL_PESSOA_FISICA, 0), 'FM990D00') || '% : ' || TO_CHAR(AC.VALOR_FUNRURAL, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                        " || CASE WHEN NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0 THEN 'ICMS rec. na origem: ' || TO_CHAR(AC.VALOR_ICMS_ORIGEM, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                        " || CASE WHEN NVL(AC.VALOR_ADIANTAMENTO, 0) > 0 THEN 'Adiantamento: ' || TO_CHAR(AC.VALOR_ADIANTAMENTO, 'FM999G999G999G990D00') || '. ' ELSE '' END")
+             + retencao("IRRF", 5) + retencao("INSS", 6) + retencao("CSLL", 11)
+             + QStringLiteral(
+                   " || NVL((SELECT 'NFP n. ' || CASE WHEN COUNT(*) = 1 THEN TO_CHAR(MIN(NP.NUMERO))"
+                   "                                  WHEN COUNT(*) = 2 THEN MIN(NP.NUMERO) || ' e ' || MAX(NP.NUMERO)"
+                   "                                  ELSE MIN(NP.NUMERO) || ' a ' || MAX(NP.NUMERO) END"
+                   "          || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY')"
+                   "          || NVL((SELECT CASE WHEN COUNT(*) = 1 AND MIN(NVL(LA.LOTE_INTEIRO, 1)) = 0 THEN ' ENTRADA PARCIAL' END"
+                   "                    FROM korva_pec.acerto_lote_abate AL LEFT JOIN korva_pec.lote_abate LA ON LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE"
+                   "                   WHERE AL.ID_ACERTO = N.ID_ACERTO), '') || '; '"
+                   "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
+                   "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
+                   " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");;
+}
+
+// The complementary information (infCpl) each type writes.
+QString cabecalhoInfCpl(const CabecalhoNFe& h)
+{
+    switch (h.t) {
+    case TipoNFeTexto::F:
+        return infCplVenda();
+    case TipoNFeTexto::A:
+        return QStringLiteral(
+            "CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Vlr frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+            " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN TRANSLATE(N.OBSERVACOES_CORPO, 'x' || CHR(13) || CHR(10) || CHR(9), 'x') || '. ' ELSE '' END"
+            " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRANSLATE(N.OBSERVACOES_ADICIONAIS, 'x' || CHR(13) || CHR(10) || CHR(9), 'x') || '. ' ELSE '' END infCpl");
+    case TipoNFeTexto::DE:
+        return QStringLiteral("TRIM(N.OBSERVACOES_CORPO) || '. ' || TRIM(N.OBSERVACOES_ADICIONAIS) || '.' infCpl");
+    case TipoNFeTexto::DS:
+        return QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
+    case TipoNFeTexto::FE:
+        return infCplCompraGado(h.seq);
+    case TipoNFeTexto::ES:
+    case TipoNFeTexto::EC:
+        break;
+    }
+    return QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
+}
+
+// The additional information (infAdic): for the tax authority and complementary.
+void cabecalhoInformacoes(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    const bool s = h.s;
     const QString obs = s ? QStringLiteral("N.OBSERVACOES_CORPO") : QStringLiteral("N.OBSERVACOES");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("' ' infAdFisco");
     else
         c << QStringLiteral("NVL(TRIM(SUBSTR(REPLACE(REPLACE(%1, CHR(13), ''), CHR(10), ' '), 1, 255)), ' ') infAdFisco").arg(obs);
-    switch (t) {
-    case TipoNFeTexto::F:
-        c << QStringLiteral(
-            "NVL((SELECT 'MERCADORIA PRODUZIDA POR ' || NVL(EP.RAZAO_SOCIAL_TEXTO, TRIM(E.RAZAO_SOCIAL)) || ' SIF ' || E.SIF || '. '"
-            "       FROM korva_ven.estabelecimento_produtor EP WHERE EP.CNPJ = KORVA.SO_NUMERO(E.CGC) AND E.SIF IS NOT NULL), '')"
-            " || CASE WHEN D.TIPO_PESSOA = 'E' THEN 'País destino: ' || NVL(UPPER(D.NOME_PAIS), 'EXTERIOR') || '. ' ELSE '' END"
-            " || 'Romaneio: ' || N.SEQUENCIAL_ROMANEIO || '. '"
-            " || CASE WHEN PD.NUMERO_PEDIDO IS NOT NULL THEN 'Nro pedido: ' || PD.NUMERO_PEDIDO || '. ' ELSE '' END"
-            " || CASE WHEN PD.ORDEM_CARREGAMENTO IS NOT NULL THEN 'Seq.: ' || PD.ORDEM_CARREGAMENTO || '. ' ELSE '' END"
-            " || CASE WHEN MO.NOME IS NOT NULL THEN 'Motorista: ' || TRIM(MO.NOME) || '. ' ELSE '' END"
-            " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Valor frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-            " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.IMPRIME_ICMS_FRETE_NOTA, 0) = 1 THEN ' Base Cálculo Frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00')"
-            "         || ' Valor ICMS frete: ' || TO_CHAR(ROUND(N.FRETE * NVL(N.ALIQUOTA_ICMS_FRETE, 0) / 100, 2), 'FM999G999G999G990D00')"
-            "         || ' Aliq.: ' || TO_CHAR(NVL(N.ALIQUOTA_ICMS_FRETE, 0), 'FM999G990D00') || '. ' ELSE '' END"
-            " || CASE WHEN N.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || N.NUMERO_LACRE || '. ' ELSE '' END"
-            " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_CORPO, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END"
-            " || CASE WHEN NVL(CP.VALIDA_SUFRAMA, 0) = 1 AND D.SUFRAMA IS NOT NULL AND D.VALIDADE_SUFRAMA >= TRUNC(N.DATA_EMISSAO)"
-            "         THEN 'Cadastro SUFRAMA nro: ' || D.SUFRAMA || ' Validade: ' || TO_CHAR(D.VALIDADE_SUFRAMA, 'DD/MM/YYYY') || '. ' ELSE '' END"
-            " || CASE WHEN NVL(P.UTILIZA_SELO_FISCAL, 0) = 1 AND N.SELO_FISCAL IS NOT NULL THEN 'Esta NF-e acompanha selo fiscal nro. ' || N.SELO_FISCAL || '. ' ELSE '' END"
-            " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_ADICIONAIS, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END infCpl");
-        break;
-    case TipoNFeTexto::A:
-        c << QStringLiteral(
-            "CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Vlr frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-            " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN TRANSLATE(N.OBSERVACOES_CORPO, 'x' || CHR(13) || CHR(10) || CHR(9), 'x') || '. ' ELSE '' END"
-            " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRANSLATE(N.OBSERVACOES_ADICIONAIS, 'x' || CHR(13) || CHR(10) || CHR(9), 'x') || '. ' ELSE '' END infCpl");
-        break;
-    case TipoNFeTexto::DE:
-        c << QStringLiteral("TRIM(N.OBSERVACOES_CORPO) || '. ' || TRIM(N.OBSERVACOES_ADICIONAIS) || '.' infCpl");
-        break;
-    case TipoNFeTexto::DS:
-        c << QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
-        break;
-    case TipoNFeTexto::FE: {
-        // The settlement's ICMS at origin and advance, the withholdings credited on the tax
-        // lines (5 IRRF, 6 INSS, 11 CSLL), the producer invoices of the purchase ("NFP n. 301
-        // e 302 de 03/12/2026; ", " ENTRADA PARCIAL" before the "; " when the settlement settles
-        // a single slaughter batch that is not whole) and the observations.
-        const auto retencao = [&](const char* nome, int tipo) {
-            const QString soma = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1"
-                                                " AND TE.CODIGO_TIPO_IMPOSTO = %2)").arg(seq).arg(tipo);
-            return QStringLiteral(" || CASE WHEN NVL(%1, 0) > 0 THEN '%2: ' || TO_CHAR(%1, 'FM999G999G999G990D00') || '. ' ELSE '' END")
-                .arg(soma, QString::fromLatin1(nome));
-        };
-        c << QStringLiteral("CASE WHEN NVL(N.DESCONTOS, 0) > 0 THEN 'Desconto: ' || TO_CHAR(N.DESCONTOS, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-                            " || CASE WHEN NVL(PEC.DESTACA_FUNRURAL, 0) = 1 AND NVL(AC.VALOR_FUNRURAL, 0) > 0 THEN PG.DESCRICAO_FUNRURAL || ' '"
-                            "         || TO_CHAR(NVL(PG.FUNRURAL_PESSOA_FISICA, 0), 'FM990D00') || '% : ' || TO_CHAR(AC.VALOR_FUNRURAL, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-                            " || CASE WHEN NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0 THEN 'ICMS rec. na origem: ' || TO_CHAR(AC.VALOR_ICMS_ORIGEM, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-                            " || CASE WHEN NVL(AC.VALOR_ADIANTAMENTO, 0) > 0 THEN 'Adiantamento: ' || TO_CHAR(AC.VALOR_ADIANTAMENTO, 'FM999G999G999G990D00') || '. ' ELSE '' END")
-                 + retencao("IRRF", 5) + retencao("INSS", 6) + retencao("CSLL", 11)
-                 + QStringLiteral(
-                       " || NVL((SELECT 'NFP n. ' || CASE WHEN COUNT(*) = 1 THEN TO_CHAR(MIN(NP.NUMERO))"
-                       "                                  WHEN COUNT(*) = 2 THEN MIN(NP.NUMERO) || ' e ' || MAX(NP.NUMERO)"
-                       "                                  ELSE MIN(NP.NUMERO) || ' a ' || MAX(NP.NUMERO) END"
-                       "          || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY')"
-                       "          || NVL((SELECT CASE WHEN COUNT(*) = 1 AND MIN(NVL(LA.LOTE_INTEIRO, 1)) = 0 THEN ' ENTRADA PARCIAL' END"
-                       "                    FROM korva_pec.acerto_lote_abate AL LEFT JOIN korva_pec.lote_abate LA ON LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE"
-                       "                   WHERE AL.ID_ACERTO = N.ID_ACERTO), '') || '; '"
-                       "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
-                       "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
-                       " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");
-        break;
-    }
-    case TipoNFeTexto::ES:
-    case TipoNFeTexto::EC:
-        c << QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
-        break;
-    }
+    c << cabecalhoInfCpl(h);
+}
+
+// The keys the records read (no tag): invoice, company, shipping list, purchase.
+void cabecalhoChaves(const CabecalhoNFe& h, QStringList& c)
+{
+    const TipoNFeTexto t = h.t;
+    const QString& seq = h.seq;
     c << QStringLiteral("N.ID_NOTA_FISCAL ID_NOTA_FISCAL")
       << QStringLiteral("N.CODIGO_EMPRESA CODIGO_EMPRESA")
       << QStringLiteral("%1 SEQUENCIAL_NOTA").arg(seq);
@@ -463,7 +547,16 @@ QString consultaCabecalho(TipoNFeTexto t)
     if (t == TipoNFeTexto::FE)
         c << QStringLiteral("N.ID_PROPRIEDADE_RURAL ID_PROPRIEDADE_RURAL") << QStringLiteral("N.ID_ORDEM_COMPRA_ANIMAL ID_ORDEM_COMPRA_GADO")
           << QStringLiteral("N.ID_ACERTO ID_ACERTO");
+}
 
+// The tables: the invoice, the company and its city, the recipient and its city, the carrier;
+// per type the order, shipping list, category and cattle settlement.
+QString cabecalhoOrigem(const CabecalhoNFe& h)
+{
+    const TipoNFeTexto t = h.t;
+    const bool s = h.s;
+    const bool cliente = h.cliente;
+    const bool fazendaComoEmpresa = h.fazendaComoEmpresa;
     QString from;
     const QString destino = cliente
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
@@ -516,6 +609,15 @@ QString consultaCabecalho(TipoNFeTexto t)
                              " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = %1")
                   .arg(t == TipoNFeTexto::FE ? QStringLiteral("RG.SEQUENCIAL_TRANSPORTADORA") : QStringLiteral("N.SEQUENCIAL_TRANSPORTADORA"));
     }
+    return from;
+}
+
+QString cabecalhoFiltro(const CabecalhoNFe& h)
+{
+    const TipoNFeTexto t = h.t;
+    const bool s = h.s;
+    const QString& seq = h.seq;
+    const QString& compraExterior = h.compraExterior;
     // An invoice whose company or recipient has no city (its postal code names none) has
     // no NF-e: the result window lists it.
     QString where = QStringLiteral(" WHERE %1 IN (SELECT NUMERO FROM korva.clausula_in WHERE CHAVE = 1)"
@@ -528,17 +630,46 @@ QString consultaCabecalho(TipoNFeTexto t)
         ordem = QStringLiteral(" ORDER BY N.NOTA_SAIDA");
     else if (!s)
         ordem = QStringLiteral(" ORDER BY N.NOTA_ENTRADA");
-    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + from + where + ordem;
+    return where + ordem;
 }
 
-QString consultaItens(TipoNFeTexto t)
+} // namespace
+
+QString consultaCabecalho(TipoNFeTexto t)
 {
+    const CabecalhoNFe h(t);
     QStringList c;
-    const bool s = saida(t);
-    const bool ec = t == TipoNFeTexto::EC;
-    const bool venda = t == TipoNFeTexto::F;
-    const bool gado = t == TipoNFeTexto::FE;
-    QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor, cstIcms, cstIpi, cstPis, cstCofins;
+    cabecalhoIdentificacao(h, c);
+    cabecalhoEmitente(h, c);
+    cabecalhoDestinatario(h, c);
+    cabecalhoEntrega(h, c);
+    cabecalhoTotais(h, c);
+    cabecalhoTransportador(h, c);
+    cabecalhoVolumes(h, c);
+    cabecalhoInformacoes(h, c);
+    cabecalhoChaves(h, c);
+    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + cabecalhoOrigem(h) + cabecalhoFiltro(h);
+}
+
+namespace {
+
+// What the blocks of the item statement share: the document type, the quantities, unit,
+// unit price and value written, and the tax situation codes of the item.
+struct ItemNFeTexto {
+    explicit ItemNFeTexto(TipoNFeTexto tipo);
+    TipoNFeTexto t;
+    bool s;       // outgoing: korva_ven.item_saida_produto
+    bool ec;      // members' milk: no taxes written
+    bool venda;   // F: one NF-e item per batch
+    bool gado;    // FE: the species, own and ICMS-at-origin items
+    QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor;
+    QString icms, ipi, pis, cofins;   // the situation codes written
+};
+
+ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
+    : t(tipo), s(saida(tipo)), ec(tipo == TipoNFeTexto::EC), venda(tipo == TipoNFeTexto::F), gado(tipo == TipoNFeTexto::FE)
+{
+    QString cstIcms, cstIpi, cstPis, cstCofins;
     if (s) {
         // A product sold by the piece (TIPO_UNIDADE 'U') counts its pieces; a sale item with
         // batches is one NF-e item per batch, its commercial quantity the batch's weight.
@@ -554,6 +685,37 @@ QString consultaItens(TipoNFeTexto t)
         unitario = QStringLiteral("I.VALOR_UNITARIO");
         valor = t == TipoNFeTexto::A ? QStringLiteral("ROUND((%1) * I.VALOR_UNITARIO, 2)").arg(quantidade)
                                      : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+        cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
+        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
+        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
+        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
+    } else {
+        quantidade = QStringLiteral("I.QUANTIDADE_CONVERSAO");
+        quantidadeComercial = quantidadeBase = quantidade;
+        unidade = gado ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, 'CB')") : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))");
+        unitario = QStringLiteral("I.VALOR_UNITARIO_ITEM");
+        valor = ec ? QStringLiteral("ROUND(ROUND(I.QUANTIDADE_CONVERSAO, 0) * I.VALOR_UNITARIO_ITEM, 2)") : QStringLiteral("I.VALOR_TOTAL");
+        cstIcms = QStringLiteral("I.CODIGO_SITUACAO_TRIBUTARIA");
+        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
+        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
+        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
+    }
+    icms = ec ? QStringLiteral("'40'") : cst(cstIcms, "040");
+    ipi = ec ? QStringLiteral("'52'") : cst(cstIpi, "052");
+    pis = ec ? QStringLiteral("'07'") : cst(cstPis, "007");
+    cofins = ec ? QStringLiteral("'07'") : cst(cstCofins, "007");
+}
+
+// The product (prod) as the document names it: item number, additional text, code,
+// description and NCM.
+void itemIdentificacao(const ItemNFeTexto& i, QStringList& c)
+{
+    const TipoNFeTexto t = i.t;
+    const bool s = i.s;
+    const bool ec = i.ec;
+    const bool venda = i.venda;
+    const bool gado = i.gado;
+    if (s) {
         const QString ordem = venda ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE") : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
         // The tax-guide price: the product's highest positive price in the table the
         // installation names; a sale below it names it.
@@ -572,16 +734,7 @@ QString consultaItens(TipoNFeTexto t)
           << QStringLiteral("' ' cEAN")
           << QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao)
           << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
-        cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
-        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
-        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
-        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
     } else {
-        quantidade = QStringLiteral("I.QUANTIDADE_CONVERSAO");
-        quantidadeComercial = quantidadeBase = quantidade;
-        unidade = gado ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, 'CB')") : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))");
-        unitario = QStringLiteral("I.VALOR_UNITARIO_ITEM");
-        valor = ec ? QStringLiteral("ROUND(ROUND(I.QUANTIDADE_CONVERSAO, 0) * I.VALOR_UNITARIO_ITEM, 2)") : QStringLiteral("I.VALOR_TOTAL");
         c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
           << QStringLiteral("' ' infAdProd")
           << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd") : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
@@ -591,15 +744,21 @@ QString consultaItens(TipoNFeTexto t)
                                       : QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd"))
           << QStringLiteral("%1 NCM").arg(t == TipoNFeTexto::DS || ec ? QStringLiteral("' '")
                                                                  : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ')"));
-        cstIcms = QStringLiteral("I.CODIGO_SITUACAO_TRIBUTARIA");
-        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
-        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
-        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
     }
-    const QString icms = ec ? QStringLiteral("'40'") : cst(cstIcms, "040");
-    const QString ipi = ec ? QStringLiteral("'52'") : cst(cstIpi, "052");
-    const QString pis = ec ? QStringLiteral("'07'") : cst(cstPis, "007");
-    const QString cofins = ec ? QStringLiteral("'07'") : cst(cstCofins, "007");
+}
+
+// The product's operation, quantities, prices and value, and the ICMS group's situation.
+void itemProduto(const ItemNFeTexto& i, QStringList& c)
+{
+    const TipoNFeTexto t = i.t;
+    const bool ec = i.ec;
+    const bool gado = i.gado;
+    const QString& quantidade = i.quantidade;
+    const QString& quantidadeComercial = i.quantidadeComercial;
+    const QString& unidade = i.unidade;
+    const QString& unitario = i.unitario;
+    const QString& valor = i.valor;
+    const QString& icms = i.icms;
     const QString branco = QStringLiteral("' '");
     c << QStringLiteral("' ' EX_TIPI") << QStringLiteral("' ' genero")
       << QStringLiteral("%1 CFOP").arg(t == TipoNFeTexto::DE || gado ? maiorCfop(t) : QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ')"))
@@ -617,6 +776,15 @@ QString consultaItens(TipoNFeTexto t)
                         " WHEN '51' THEN '07' WHEN '60' THEN '08' WHEN '70' THEN '09' WHEN '90' THEN '10' ELSE '06' END TAG_N").arg(icms)
       << QStringLiteral("'0' orig")
       << QStringLiteral("%1 CST").arg(icms);
+}
+
+// The ICMS (N): base, rate, value, reduction, and the substitution fields.
+void itemIcms(const ItemNFeTexto& i, QStringList& c)
+{
+    const TipoNFeTexto t = i.t;
+    const bool s = i.s;
+    const bool ec = i.ec;
+    const QString& icms = i.icms;
     const QString base = s ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
     const QString aliq = s ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
     const QString vicms = s ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
@@ -648,6 +816,14 @@ QString consultaItens(TipoNFeTexto t)
                 c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
         }
     }
+}
+
+// The IPI (O).
+void itemIpi(const ItemNFeTexto& i, QStringList& c)
+{
+    const bool s = i.s;
+    const bool ec = i.ec;
+    const QString& ipi = i.ipi;
     c << QStringLiteral("CASE WHEN NVL(CK.RECUPERA_IPI, 0) = 1 THEN 'SIM' ELSE 'NAO' END CRIA_TAG_O")
       << QStringLiteral("' ' clEnq") << QStringLiteral("' ' CNPJProd") << QStringLiteral("' ' cSelo") << QStringLiteral("' ' qSelo")
       << QStringLiteral("'999' cEnq")
@@ -665,6 +841,17 @@ QString consultaItens(TipoNFeTexto t)
           << QStringLiteral("%1 vBCIPI").arg(dinheiro(QStringLiteral("I.BASE_CALCULO_IPI")))
           << QStringLiteral("%1 pIPI").arg(taxa(QStringLiteral("I.IPI")));
     }
+}
+
+// PIS (Q) and COFINS (S).
+void itemPisCofins(const ItemNFeTexto& i, QStringList& c)
+{
+    const bool s = i.s;
+    const bool ec = i.ec;
+    const QString& quantidade = i.quantidade;
+    const QString& quantidadeBase = i.quantidadeBase;
+    const QString& pis = i.pis;
+    const QString& cofins = i.cofins;
     c << QStringLiteral("%1 TAG_Q").arg(tagPisCofins(pis)) << QStringLiteral("%1 CST_PIS").arg(pis)
       << QStringLiteral("%1 TAG_S").arg(tagPisCofins(cofins)) << QStringLiteral("%1 CST_CONFINS").arg(cofins);
     if (ec) {
@@ -684,6 +871,14 @@ QString consultaItens(TipoNFeTexto t)
           << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc)) << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(quantidade))
           << QStringLiteral("%1 vAliqProd_COFINS").arg(quatro(vc));
     }
+}
+
+// The tables of each type's items, in the items' order.
+QString itemOrigem(const ItemNFeTexto& i)
+{
+    const bool s = i.s;
+    const bool venda = i.venda;
+    const bool gado = i.gado;
     QString from;
     if (venda)
         from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
@@ -722,7 +917,21 @@ QString consultaItens(TipoNFeTexto t)
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA ORDER BY I.SEQUENCIAL_ITEM_ENTRADA");
-    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + from;
+    return from;
+}
+
+} // namespace
+
+QString consultaItens(TipoNFeTexto t)
+{
+    const ItemNFeTexto i(t);
+    QStringList c;
+    itemIdentificacao(i, c);
+    itemProduto(i, c);
+    itemIcms(i, c);
+    itemIpi(i, c);
+    itemPisCofins(i, c);
+    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + itemOrigem(i);
 }
 
 QString consultaReferenciadas(TipoNFeTexto t)

@@ -5,6 +5,7 @@
 #include "edoc/U_SAT.h"
 #include "edoc/U_eDoc.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
@@ -82,10 +83,8 @@ void OperacoesPDV::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, co
     }
     const QString chaveCupom = q->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
     db::Database& banco = d->banco();
-    const bool iniciou = !banco.inTransaction();
-    if (iniciou)
-        banco.startTransaction();
     try {
+        db::TransactionIfNone tx(banco);
         if (caixaFechado(id_Cupom))
             throw db::Error(QStringLiteral("Fechamento de caixa já realizado."));
         setarSituacaoNFCeCancelada(QString(), Justificativa, UserName, id_Cupom);
@@ -107,8 +106,6 @@ void OperacoesPDV::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, co
         if (r.situacao != u"C") {
             d->cores(mmFita, ResultColor::Red, true);
             d->linha(QStringLiteral("   ") + motivo, mmFita, id_Cupom);
-            if (iniciou)
-                banco.rollback();
         } else {
             try {
                 d->executa(QStringLiteral("UPDATE KORVA_PDV.CUPOM SET CANCELAMENTO_PROTOCOLO = :1 WHERE ID_CUPOM = :2"),
@@ -117,15 +114,12 @@ void OperacoesPDV::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, co
                 throw db::Error(QStringLiteral("Ocorreu o seguinte erro ao atualizar no banco de dados o XML de cancelamento: ")
                                 + textoErroPosAut(e));
             }
-            if (iniciou && banco.inTransaction())
-                banco.commit();
+            tx.commit();
             d->cores(mmFita, ResultColor::Green, true);
             d->linha(QStringLiteral("   Evento Registrado e Vinculado a %1!").arg(sigla), mmFita, id_Cupom);
         }
     } catch (const std::exception& e) {
         const QString texto = textoErroPosAut(e);
-        if (iniciou && banco.inTransaction())
-            banco.rollback();
         erro(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! ") + texto);
         d->cores(mmFita, ResultColor::Red, true);
         d->linha(QStringLiteral("   ") + texto, mmFita, id_Cupom);
@@ -578,10 +572,8 @@ void OperacoesPDV::CancelarCFe(const QString& chave_Acesso, const QString& Justi
         return;
     }
     db::Database& banco = d->banco();
-    const bool iniciou = !banco.inTransaction();
-    if (iniciou)
-        banco.startTransaction();
     try {
+        db::TransactionIfNone tx(banco);
         TSAT sat(d->tipoConexao, id_Cupom, conexaoPDV);
         if (caixaFechado(id_Cupom))
             throw db::Error(QStringLiteral("Fechamento de caixa já realizado."));
@@ -590,18 +582,13 @@ void OperacoesPDV::CancelarCFe(const QString& chave_Acesso, const QString& Justi
         if (r.situacao != u"C") {
             d->cores(mmFita, ResultColor::Red, true);
             d->linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom);
-            if (iniciou && banco.inTransaction())
-                banco.rollback();
         } else {
-            if (iniciou && banco.inTransaction())
-                banco.commit();
+            tx.commit();
             d->cores(mmFita, ResultColor::Green, true);
             d->linha(QStringLiteral("   Evento Registrado e Vinculado a CFe!"), mmFita, id_Cupom);
         }
     } catch (const std::exception& e) {
         const QString texto = textoErroPosAut(e);
-        if (iniciou && banco.inTransaction())
-            banco.rollback();
         erro(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! ") + texto);
         d->cores(mmFita, ResultColor::Red, true);
         d->linha(QStringLiteral("   ") + texto, mmFita, id_Cupom);

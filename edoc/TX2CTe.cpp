@@ -28,285 +28,450 @@ QString valorCTe(const char* coluna)
 }
 
 // One branch of the header query: the same columns in every branch, each branch taking only
-// the CT-e of its layout.
-QString ramoTagsCTe(GeracaoCTe g)
-{
-    const bool nova = g != GeracaoCTe::Antiga;
-    const QString homolog = QStringLiteral("'") + (g == GeracaoCTe::V400 ? kHomologacaoCTe400 : kHomologacaoCTe) + QStringLiteral("'");
-    auto nome = [&](const char* coluna) {
+// the CT-e of its layout. The columns go group by group of the layout's tags.
+class RamoTagsCTe {
+public:
+    explicit RamoTagsCTe(GeracaoCTe geracao)
+        : g(geracao),
+          nova(geracao != GeracaoCTe::Antiga),
+          homolog(QStringLiteral("'") + (geracao == GeracaoCTe::V400 ? kHomologacaoCTe400 : kHomologacaoCTe) + QStringLiteral("'"))
+    {
+    }
+
+    QString sql() const
+    {
+        const QStringList c = identificacao() + tomador() + complemento() + emitente() + remetente() + parte("EXPEDIDOR")
+                              + parte("RECEBEDOR") + destinatario() + retirada() + prestacao() + imposto() + carga()
+                              + substituicao() + anulacao() + rodoviario() + complementado() + partilhaIcms()
+                              + responsavelTecnico()
+                              + QStringList{QStringLiteral("V.ID_CTE id_cte /* Chave - Não gera tag - Sempre deixar na ultima coluna */")};
+        return QStringLiteral("SELECT /*9112*/ ") + c.join(QStringLiteral(", ")) + QStringLiteral(
+                   " FROM KORVA_FIS.V_CTE V LEFT JOIN KORVA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA"
+                   " WHERE V.ID_CTE = :id_cte AND ") + filtro();
+    }
+
+private:
+    QString filtro() const
+    {
+        return g == GeracaoCTe::V400 ? QStringLiteral("TRIM(V.VERSAO_MODAL) = '4.00'")
+               : g == GeracaoCTe::V300 ? QStringLiteral("TRIM(V.VERSAO_MODAL) = '3.00'")
+                                       : QStringLiteral("NVL(TRIM(V.VERSAO_MODAL), ' ') NOT IN ('3.00', '4.00')");
+    }
+
+    // The identification (ide): version, key, operation, model, number, dates, type, process,
+    // sending, start and end places, pick-up and the taker's registration indicator.
+    QStringList identificacao() const
+    {
+        // The taker's state-registration indicator (new layouts): 2 exempt, 1 a contributor,
+        // 9 without registration.
+        const QString indIE = QStringLiteral("CASE WHEN V.TOMADOR_PAPEL_IE IS NULL THEN '9'"
+                                             " WHEN UPPER(TRIM(V.TOMADOR_PAPEL_IE)) = 'ISENTO' THEN '2' ELSE '1' END");
+        return {
+            (nova ? QStringLiteral("V.VERSAO_MODAL") : QStringLiteral("'2.00'")) + QStringLiteral(" versao_2"),
+            QStringLiteral("'CTe' || V.CHAVE_ACESSO id_3"),
+            QStringLiteral("V.EMITENTE_UF_CODIGO_IBGE cUF_5"),
+            QStringLiteral("V.CCT cCT_6"),
+            QStringLiteral("V.CFOP CFOP_7"),
+            QStringLiteral("V.CFOP_DESCRICAO natOp_8"),
+            (nova ? QStringLiteral("NULL") : QStringLiteral("TO_CHAR(V.FORMA_PAGAMENTO)")) + QStringLiteral(" forpag_9"),
+            QStringLiteral("V.MODELO_DOCUMENTO_FISCAL mod_10"),
+            QStringLiteral("TO_CHAR(V.SERIE) serie_11"),
+            QStringLiteral("TO_CHAR(V.NUMERO_DOCUMENTO) nCT_12"),
+            (nova ? QStringLiteral("V.DATA_EMISSAO_FORMATADA || V.FUSO_HORARIO") : QStringLiteral("V.DATA_EMISSAO_FORMATADA"))
+                + QStringLiteral(" dhEmi_13"),
+            QStringLiteral("TO_CHAR(V.TIPO_IMPRESSAO) tpImp_14"),
+            QStringLiteral("TO_CHAR(V.FORMA_EMISSAO) tpEmis_15"),
+            QStringLiteral("V.CHAVE_ACESSO_DV cDV_16"),
+            QStringLiteral("TO_CHAR(V.TIPO_AMBIENTE) tpAmb_17"),
+            QStringLiteral("TO_CHAR(V.TIPO_CTE) tpCTE_18"),
+            (nova ? QStringLiteral("CASE WHEN V.TIPO_CTE = 1 THEN V.CHAVE_ACESSO_COMPLEMENTO END") : QStringLiteral("NULL"))
+                + QStringLiteral(" chCTE_1414"),
+            QStringLiteral("V.PROCESSO_EMISSAO_CTE procEmi_19"),
+            QStringLiteral("V.PROCESSO_EMISSAO_CTE_VERSAO verProc_20"),
+            (nova ? QStringLiteral("NULL") : QStringLiteral("V.CHAVE_ACESSO_REFERENCIADO")) + QStringLiteral(" RefCTE_21"),
+            QStringLiteral("TO_CHAR(V.EMITENTE_CIDADE_IBGE) cMunEnv_672"),
+            QStringLiteral("V.EMITENTE_CIDADE xMunEnv_673"),
+            QStringLiteral("V.EMITENTE_UF UFEnv_674"),
+            QStringLiteral("V.MODAL modal_25"),
+            QStringLiteral("TO_CHAR(V.TIPO_SERVICO) tpServ_26"),
+            QStringLiteral("TO_CHAR(V.CIDADE_INICIO_IBGE) cMunIni_27"),
+            QStringLiteral("V.CIDADE_INICIO xMunIni_28"),
+            QStringLiteral("V.UF_INICIO UFini_29"),
+            QStringLiteral("TO_CHAR(V.CIDADE_FIM_IBGE) cMunFim_30"),
+            QStringLiteral("V.CIDADE_FIM xMunFim_31"),
+            QStringLiteral("V.UF_FIM UFFim_32"),
+            QStringLiteral("TO_CHAR(V.RETIRA) retira_33"),
+            (nova ? indIE : QStringLiteral("NULL")) + QStringLiteral(" indIEToma_1406"),
+        };
+    }
+
+    // The taker (toma3, toma4): its role, or the other taker's data.
+    QStringList tomador() const
+    {
+        return {
+            QStringLiteral("CASE WHEN V.TOMADOR_PAPEL IN (0, 1, 2, 3) THEN TO_CHAR(V.TOMADOR_PAPEL) END toma_36"),
+            QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN '4' END toma_38"),
+            tomadorOutro("CNPJ") + QStringLiteral(" cnpj_39"),
+            tomadorOutro("CPF") + QStringLiteral(" cpf_40"),
+            tomadorOutro("IE") + QStringLiteral(" IE_41"),
+            tomadorOutro("NOME") + QStringLiteral(" xNome_42"),
+            QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN KORVA.SO_NUMERO(V.TOMADOR_FONE) END fone_44"),
+            tomadorOutro("ENDERECO") + QStringLiteral(" xlgr_46"),
+            tomadorOutro("NUMERO") + QStringLiteral(" nro_47"),
+            tomadorOutro("BAIRRO") + QStringLiteral(" xBairro_49"),
+            QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN TO_CHAR(V.TOMADOR_CIDADE_IBGE) END cMun_50"),
+            tomadorOutro("CIDADE") + QStringLiteral(" xMun_51"),
+            QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN KORVA.SO_NUMERO(V.TOMADOR_CEP) END cep_52"),
+            tomadorOutro("UF") + QStringLiteral(" uf_53"),
+            tomadorOutro("PAIS_CODIGO") + QStringLiteral(" cPais_54"),
+            tomadorOutro("PAIS") + QStringLiteral(" xPais_55"),
+            tomadorOutro("EMAIL") + QStringLiteral(" Email_601"),
+        };
+    }
+
+    // The contingency and the observations (compl).
+    QStringList complemento() const
+    {
+        return {
+            QStringLiteral("CASE WHEN V.FORMA_EMISSAO <> 1 THEN V.CONTINGENCIA_DATA END dhCont_602"),
+            QStringLiteral("CASE WHEN V.FORMA_EMISSAO <> 1 THEN V.CONTINGENCIA_JUSTIFICATIVA END xJust_603"),
+            QStringLiteral("V.OBSERVACOES_GERAIS xObs_87"),
+        };
+    }
+
+    // The issuer (emit).
+    QStringList emitente() const
+    {
+        return {
+            QStringLiteral("V.EMITENTE_CNPJ cnpj_95"),
+            QStringLiteral("V.EMITENTE_IE ie_96"),
+            nome("EMITENTE_NOME") + QStringLiteral(" xNome_97"),
+            QStringLiteral("V.EMITENTE_FANTASIA xFant_98"),
+            QStringLiteral("V.EMITENTE_ENDERECO xLgr_100"),
+            QStringLiteral("V.EMITENTE_NUMERO nro_101"),
+            QStringLiteral("V.EMITENTE_BAIRRO xBairro_103"),
+            QStringLiteral("TO_CHAR(V.EMITENTE_CIDADE_IBGE) cMun_104"),
+            QStringLiteral("V.EMITENTE_CIDADE xMun_105"),
+            QStringLiteral("KORVA.SO_NUMERO(V.EMITENTE_CEP) cep_106"),
+            QStringLiteral("V.EMITENTE_UF uf_107"),
+            QStringLiteral("KORVA.SO_NUMERO(V.EMITENTE_FONE) fone_110"),
+            (g == GeracaoCTe::V400 ? QStringLiteral("TO_CHAR(V.REGIME_TRIBUTARIO)") : QStringLiteral("NULL")) + QStringLiteral(" CRT_1573"),
+        };
+    }
+
+    // The sender (rem).
+    QStringList remetente() const
+    {
+        return {
+            QStringLiteral("V.REMETENTE_CNPJ cnpj_112"),
+            QStringLiteral("V.REMETENTE_CPF cpf_113"),
+            QStringLiteral("V.REMETENTE_IE ie_114"),
+            nome("REMETENTE_NOME") + QStringLiteral(" xNome_115"),
+            QStringLiteral("KORVA.SO_NUMERO(V.REMETENTE_FONE) fone_117"),
+            QStringLiteral("V.REMETENTE_ENDERECO xLgr_119"),
+            QStringLiteral("V.REMETENTE_NUMERO nro_120"),
+            QStringLiteral("V.REMETENTE_BAIRRO xBairro_122"),
+            QStringLiteral("TO_CHAR(V.REMETENTE_CIDADE_IBGE) cMun_123"),
+            QStringLiteral("V.REMETENTE_CIDADE xMun_124"),
+            QStringLiteral("V.REMETENTE_CEP cep_125"),
+            QStringLiteral("V.REMETENTE_UF uf_126"),
+            QStringLiteral("CASE WHEN V.REMETENTE_NOME IS NOT NULL THEN V.REMETENTE_PAIS_CODIGO END cPais_127"),
+            QStringLiteral("CASE WHEN V.REMETENTE_NOME IS NOT NULL THEN V.REMETENTE_PAIS END xPais_128"),
+            QStringLiteral("V.REMETENTE_EMAIL email_604"),
+        };
+    }
+
+    // The shipper (exped) or the receiver (receb): their data only when the party has a CNPJ
+    // or CPF; the tag names of each party.
+    QStringList parte(const char* papel) const
+    {
+        struct Coluna {
+            const char* coluna;
+            const char* expedidor;
+            const char* recebedor;
+            bool digitos;
+        };
+        static constexpr Coluna colunas[] = {
+            // view column    shipper       receiver      digits only
+            {"CNPJ",          "cnpj_165",    "cnpj_182",    false},
+            {"CPF",           "cpf_166",     "cpf_183",     false},
+            {"IE",            "ie_167",      "ie_184",      false},
+            {"NOME",          "xNome_168",   "xNome_185",   false},
+            {"FONE",          "fone_169",    "fone_186",    true},
+            {"ENDERECO",      "xLgr_171",    "xLgr_188",    false},
+            {"NUMERO",        "nro_172",     "nro_189",     false},
+            {"BAIRRO",        "xBairro_174", "xBairro_191", false},
+            {"CIDADE_IBGE",   "cMun_175",    "cMun_192",    false},
+            {"CIDADE",        "xMun_176",    "xMun_193",    false},
+            {"CEP",           "CEP_177",     "CEP_194",     true},
+            {"UF",            "UF_178",      "UF_195",      false},
+            {"PAIS_CODIGO",   "cpais_179",   "cpais_196",   false},
+            {"PAIS",          "xPais_180",   "xPais_197",   false},
+        };
+        const bool expedidor = qstrcmp(papel, "EXPEDIDOR") == 0;
+        QStringList c;
+        for (const Coluna& k : colunas) {
+            const char* chave = expedidor ? k.expedidor : k.recebedor;
+            if (qstrcmp(k.coluna, "NOME") == 0)
+                c << nomeParte(papel) + QStringLiteral(" ") + QLatin1String(chave);
+            else
+                c << dadoParte(papel, k.coluna, chave, k.digitos);
+        }
+        return c;
+    }
+
+    // The recipient (dest).
+    QStringList destinatario() const
+    {
+        return {
+            QStringLiteral("V.DESTINATARIO_CNPJ cnpj_199"),
+            QStringLiteral("V.DESTINATARIO_CPF cpf_200"),
+            QStringLiteral("V.DESTINATARIO_IE ie_201"),
+            nome("DESTINATARIO_NOME") + QStringLiteral(" xNome_202"),
+            QStringLiteral("KORVA.SO_NUMERO(V.DESTINATARIO_FONE) fone_203"),
+            QStringLiteral("V.DESTINATARIO_ENDERECO xLgr_206"),
+            QStringLiteral("V.DESTINATARIO_NUMERO nro_207"),
+            QStringLiteral("V.DESTINATARIO_BAIRRO xBairro_209"),
+            QStringLiteral("TO_CHAR(V.DESTINATARIO_CIDADE_IBGE) cMun_210"),
+            QStringLiteral("V.DESTINATARIO_CIDADE xMun_211"),
+            QStringLiteral("V.DESTINATARIO_CEP cep_212"),
+            QStringLiteral("V.DESTINATARIO_UF uf_213"),
+            QStringLiteral("CASE WHEN V.DESTINATARIO_NOME IS NOT NULL THEN V.DESTINATARIO_PAIS_CODIGO END cPais_214"),
+            QStringLiteral("CASE WHEN V.DESTINATARIO_NOME IS NOT NULL THEN V.DESTINATARIO_PAIS END xPais_215"),
+            QStringLiteral("V.DESTINATARIO_EMAIL email_608"),
+        };
+    }
+
+    // The pick-up place, older layout only, when it is not the sender's.
+    QStringList retirada() const
+    {
+        return {
+            localRetirada("RETIRADA_CNPJ") + QStringLiteral(" cnpj_217"),
+            localRetirada("RETIRADA_NOME") + QStringLiteral(" xNome_219"),
+            localRetirada("RETIRADA_ENDERECO") + QStringLiteral(" xLgr_220"),
+            localRetirada("RETIRADA_NUMERO") + QStringLiteral(" nro_221"),
+            localRetirada("RETIRADA_BAIRRO") + QStringLiteral(" xBairro_223"),
+            localRetirada("TO_CHAR(V.RETIRADA_CIDADE_IBGE)") + QStringLiteral(" cMun_224"),
+            localRetirada("RETIRADA_CIDADE") + QStringLiteral(" xMun_225"),
+            localRetirada("RETIRADA_UF") + QStringLiteral(" uf_226"),
+        };
+    }
+
+    // The service's values (vPrest).
+    QStringList prestacao() const
+    {
+        return {
+            valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL") + QStringLiteral(" vTPrest_228"),
+            valorCTe("V.VALOR_PRESTACAO_SERV_RECEBER") + QStringLiteral(" vRec_229"),
+        };
+    }
+
+    // The ICMS (imp): one group per situation, the 90 of the same state and of another state
+    // apart, the Simples Nacional indicator and the text for the tax authority.
+    QStringList imposto() const
+    {
+        const QString mesmaUF = QStringLiteral(" AND V.UF_INICIO = V.EMITENTE_UF");
+        const QString outraUF = QStringLiteral(" AND V.UF_INICIO <> V.EMITENTE_UF");
+        return {
+            seIcms("00", QStringLiteral("'00'")) + QStringLiteral(" cst_609"),
+            seIcms("00", valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBC_610"),
+            seIcms("00", valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMS_611"),
+            seIcms("00", valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMS_612"),
+            seIcms("20", QStringLiteral("'20'")) + QStringLiteral(" cst_613"),
+            seIcms("20", valorCTe("V.ICMS_ALIQUOTA_REDUCAO")) + QStringLiteral(" pRedBC_614"),
+            seIcms("20", valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBC_615"),
+            seIcms("20", valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMS_616"),
+            seIcms("20", valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMS_617"),
+            QStringLiteral("CASE WHEN NVL(V.ICMS_SIMPLES_NACIONAL, 0) <> 1 AND V.ICMS_CST IN ('40', '41', '51') THEN V.ICMS_CST END cst_618"),
+            seIcms("60", QStringLiteral("'60'")) + QStringLiteral(" cst_619"),
+            seIcms("60", valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBCSTRet_620"),
+            seIcms("60", valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMSSTRet_621"),
+            seIcms("60", valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMSSTRet_622"),
+            seIcms90(mesmaUF, QStringLiteral("'90'")) + QStringLiteral(" cst_624"),
+            seIcms90(mesmaUF, valorCTe("V.ICMS_ALIQUOTA_REDUCAO")) + QStringLiteral(" pRedBC_625"),
+            seIcms90(mesmaUF, valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBC_626"),
+            seIcms90(mesmaUF, valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMS_627"),
+            seIcms90(mesmaUF, valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMS_628"),
+            seIcms90(outraUF, QStringLiteral("'90'")) + QStringLiteral(" cst_630"),
+            seIcms90(outraUF, valorCTe("V.ICMS_ALIQUOTA_REDUCAO")) + QStringLiteral(" pRedBCOutraUF_631"),
+            seIcms90(outraUF, valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBCOutraUF_632"),
+            seIcms90(outraUF, valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMSOutraUF_633"),
+            seIcms90(outraUF, valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMSOutraUF_634"),
+            QStringLiteral("CASE WHEN V.ICMS_SIMPLES_NACIONAL = 1 THEN '1' END indSN_635"),
+            QStringLiteral("V.OBSERVACOES_FISCO infAdFisco_267"),
+        };
+    }
+
+    // The load and the invoice of a normal or substitute CT-e (infCarga, cobr).
+    QStringList carga() const
+    {
+        const QString tipos03 = kTipos03;
+        return {
+            QStringLiteral("CASE WHEN %1 THEN %2 END vCarga_671").arg(tipos03, valorCTe("V.VALOR_TOTAL_CARGA")),
+            QStringLiteral("CASE WHEN %1 THEN V.PRODUTO_PREDOMINANTE END proPred_271").arg(tipos03),
+            QStringLiteral("CASE WHEN %1 THEN V.VERSAO_MODAL END versaoModal_636").arg(tipos03),
+            QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.NUMERO_DOCUMENTO) END nfat_637").arg(tipos03),
+            QStringLiteral("CASE WHEN %1 THEN %2 END vOrig_638").arg(tipos03, valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL")),
+            QStringLiteral("NULL vDesc_639"),
+            QStringLiteral("CASE WHEN %1 THEN %2 END vLiq_640").arg(tipos03, valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL")),
+        };
+    }
+
+    // The substitute CT-e (infCteSub): the original, and the payer's documents when the payer
+    // is an ICMS contributor.
+    QStringList substituicao() const
+    {
+        return {
+            QStringLiteral("CASE WHEN V.TIPO_CTE = 3 THEN V.CTESUB_CH_ACESSO_CTE_ORIGINAL END chcte_452"),
+            QStringLiteral("CASE WHEN %1 AND V.CTESUB_CHV_NFE_EMITIDO_TOMADOR = 1 THEN V.CTESUB_CH_ACESSO_NFE_TOMADOR END refNFe_454").arg(kContribuinteCTe),
+            QStringLiteral("CASE WHEN %1 AND V.CTESUB_CHV_CTE_EMITIDO_TOMADOR = 1 THEN V.CTESUB_CH_ACESSO_CTE_TOMADOR END refCTe_463").arg(kContribuinteCTe),
+            docTomador("V.CTESUB_CNPJ_DOCUMENTO") + QStringLiteral(" cnpj_456"),
+            docTomador("V.CTESUB_MODELO_DOCUMENTO") + QStringLiteral(" mod_457"),
+            docTomador("V.CTESUB_SERIE_DOCUMENTO") + QStringLiteral(" serie_458"),
+            docTomador("V.CTESUB_NUMERO_DOCUMENTO") + QStringLiteral(" nro_460"),
+            docTomador(valorCTe("V.CTESUB_VALOR_DOCUMENTO")) + QStringLiteral(" valor_461"),
+            docTomador("TO_CHAR(V.CTESUB_DATA_EMISSAO, 'YYYY-MM-DD')") + QStringLiteral(" dEmi_462"),
+            antiga(QStringLiteral("CASE WHEN V.TIPO_CTE = 3 AND NVL(V.CTESUB_TOMADOR_ICMS, 0) = 0 THEN V.CTESUB_CH_ACESSO_ANULACAO END"))
+                + QStringLiteral(" refCTeAnu_465"),
+        };
+    }
+
+    // The annulment CT-e (infCteAnu), up to layout 3.00.
+    QStringList anulacao() const
+    {
+        return {
+            (g == GeracaoCTe::V400 ? QStringLiteral("NULL") : QStringLiteral("CASE WHEN V.TIPO_CTE = 2 THEN V.CTEANU_CH_ACESSO_ANULADA END"))
+                + QStringLiteral(" chCTe_509"),
+            (g == GeracaoCTe::V400 ? QStringLiteral("NULL")
+                                   : QStringLiteral("CASE WHEN V.TIPO_CTE = 2 THEN TO_CHAR(V.CTEANU_DATA_DECLARA_NAO_ICMS, 'YYYY-MM-DD') END"))
+                + QStringLiteral(" dEmi_510"),
+        };
+    }
+
+    // The road modal (rodo): RNTRC, delivery forecast, capacity, CIOT and the driver.
+    QStringList rodoviario() const
+    {
+        const QString tipos03 = kTipos03;
+        return {
+            QStringLiteral("CASE WHEN %1 THEN V.MRODO_RNTRC END rntrc_305").arg(tipos03),
+            antiga(QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.MRODO_DATA_PREVISAO_ENTREGA, 'YYYY-MM-DD') END").arg(tipos03))
+                + QStringLiteral(" dPrev_306"),
+            antiga(QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.MRODO_LOTACAO) END").arg(tipos03)) + QStringLiteral(" lota_307"),
+            antiga(QStringLiteral("V.REGISTRO_CIOT")) + QStringLiteral(" CIOT_1001"),
+            QStringLiteral("V.MRODO_MOTORISTA_NOME xNome_354"),
+            QStringLiteral("LPAD(V.MRODO_CPF, 11, '0') cpf_355"),
+        };
+    }
+
+    // The complemented CT-e (infCteComp), older layout.
+    QStringList complementado() const
+    {
+        return {
+            antiga(QStringLiteral("V.CHAVE_ACESSO_COMPLEMENTO")) + QStringLiteral(" chave_467"),
+        };
+    }
+
+    // The destination state's ICMS share (ICMSUFFim).
+    QStringList partilhaIcms() const
+    {
+        return {
+            difa(valorCTe("V.DIFA_VALOR_BC_UF_DESTINO")) + QStringLiteral(" vBCUFFim_676"),
+            difa(QStringLiteral("TO_CHAR(TO_NUMBER(V.DIFA_ALIQUOTA_UF_DESTINO), 'FM999999999999990.00')")) + QStringLiteral(" pICMSUFFim_677"),
+            difa(valorCTe("V.DIFA_ALIQUOTA_INTERESTADUAL")) + QStringLiteral(" pICMSInter_678"),
+            difa(valorCTe("V.DIFA_PERC_PARTILHA")) + QStringLiteral(" pICMSInterPart_679"),
+            difa(valorCTe("V.DIFA_VALOR_ICMS_UF_DESTINO")) + QStringLiteral(" vICMSUFFim_680"),
+            difa(valorCTe("V.DIFA_VALOR_ICMS_UF_INICIO")) + QStringLiteral(" vICMSUFIni_681"),
+            difa(valorCTe("V.DIFA_PERC_FCP_UF_DESTINO")) + QStringLiteral(" pFCPUFFim_682"),
+            difa(valorCTe("V.DIFA_VALOR_FCP_UF_DESTINO")) + QStringLiteral(" vFCPUFFim_683"),
+        };
+    }
+
+    // The technical manager (infRespTec); the CSRT hash only when the installation sends it.
+    QStringList responsavelTecnico() const
+    {
+        const QString hash = QStringLiteral("NVL(P.ENVIA_HASH_RESP_TECNICO, 0) = 1");
+        return {
+            QStringLiteral("P.CNPJ_RESP_TECNICO CNPJ_471"),
+            QStringLiteral("P.NOME_RESP_TECNICO xContato_472"),
+            QStringLiteral("P.EMAIL_RESP_TECNICO email_473"),
+            QStringLiteral("P.FONE_RESP_TECNICO fone_474"),
+            QStringLiteral("CASE WHEN %1 THEN TO_CHAR(P.ID_CSRT_RESP_TECNICO) END idCSRT_475").arg(hash),
+            QStringLiteral("CASE WHEN %1 THEN :hashCSRT END hashCSRT_476").arg(hash),
+        };
+    }
+
+    QString nome(const char* coluna) const
+    {
         return QStringLiteral("CASE WHEN NVL(V.TIPO_AMBIENTE, 2) <> 1 THEN %1 ELSE V.%2 END").arg(homolog, QLatin1String(coluna));
-    };
+    }
+
     // Shipper and receiver: no name without a CNPJ or CPF.
-    auto nomeParte = [&](const char* papel) {
+    QString nomeParte(const char* papel) const
+    {
         const QString p = QLatin1String(papel);
         return QStringLiteral("CASE WHEN V.%1_CNPJ IS NULL AND V.%1_CPF IS NULL THEN NULL WHEN NVL(V.TIPO_AMBIENTE, 2) <> 1 THEN %2"
                               " ELSE V.%1_NOME END")
             .arg(p, homolog);
-    };
-    const QString tipos03 = QStringLiteral("V.TIPO_CTE IN (0, 3)");
-    const QString icms = QStringLiteral("NVL(V.ICMS_SIMPLES_NACIONAL, 0) <> 1 AND V.ICMS_CST = ");
-    auto seIcms = [&](const char* cst, const QString& valor) {
-        return QStringLiteral("CASE WHEN %1'%2' THEN %3 END").arg(icms, QLatin1String(cst), valor);
-    };
-    const QString mesmaUF = QStringLiteral(" AND V.UF_INICIO = V.EMITENTE_UF");
-    const QString outraUF = QStringLiteral(" AND V.UF_INICIO <> V.EMITENTE_UF");
-    auto seIcms90 = [&](const QString& uf, const QString& valor) {
-        return QStringLiteral("CASE WHEN %1'90'%2 THEN %3 END").arg(icms, uf, valor);
-    };
-    auto tomador = [](const char* coluna) {
-        return QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN V.TOMADOR_%1 END").arg(QLatin1String(coluna));
-    };
-    const QString hash = QStringLiteral("NVL(P.ENVIA_HASH_RESP_TECNICO, 0) = 1");
-    // Columns only the older layout writes.
-    auto antiga = [&](const QString& expr) { return nova ? QStringLiteral("NULL") : expr; };
-    // Shipper and receiver: their data only when the party has a CNPJ or CPF.
-    auto parte = [](const char* papel, const char* coluna, const char* chave, bool digitos = false) {
+    }
+
+    static QString dadoParte(const char* papel, const char* coluna, const char* chave, bool digitos)
+    {
         const QString valor = QStringLiteral("V.%1_%2").arg(QLatin1String(papel), QLatin1String(coluna));
         return QStringLiteral("CASE WHEN V.%1_CNPJ IS NOT NULL OR V.%1_CPF IS NOT NULL THEN %2 END %3")
             .arg(QLatin1String(papel), digitos ? QStringLiteral("KORVA.SO_NUMERO(%1)").arg(valor) : QStringLiteral("TO_CHAR(%1)").arg(valor),
                  QLatin1String(chave));
-    };
-    // The pick-up place, older layout only, when it is not the sender's.
-    auto retirada = [&](const char* coluna) {
+    }
+
+    static QString seIcms(const char* cst, const QString& valor)
+    {
+        return QStringLiteral("CASE WHEN %1'%2' THEN %3 END").arg(kIcmsCst, QLatin1String(cst), valor);
+    }
+
+    static QString seIcms90(const QString& uf, const QString& valor)
+    {
+        return QStringLiteral("CASE WHEN %1'90'%2 THEN %3 END").arg(kIcmsCst, uf, valor);
+    }
+
+    static QString tomadorOutro(const char* coluna)
+    {
+        return QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN V.TOMADOR_%1 END").arg(QLatin1String(coluna));
+    }
+
+    // Columns only the older layout writes.
+    QString antiga(const QString& expr) const { return nova ? QStringLiteral("NULL") : expr; }
+
+    QString localRetirada(const char* coluna) const
+    {
         const QString valor = QLatin1String(coluna).startsWith(QLatin1String("TO_CHAR")) ? QString::fromLatin1(coluna)
                                                                                          : QStringLiteral("V.") + QLatin1String(coluna);
         return antiga(QStringLiteral("CASE WHEN V.RETIRADA_DIFERENTE = 1 THEN %1 END").arg(valor));
-    };
+    }
+
     // A substitute CT-e whose payer is an ICMS contributor refers to the payer's documents.
-    const QString contribuinte = QStringLiteral("V.TIPO_CTE = 3 AND V.CTESUB_TOMADOR_ICMS = 1");
-    auto docTomador = [&](const QString& valor) {
-        return QStringLiteral("CASE WHEN %1 AND V.CTESUB_INF_NFE_CTE_TOMADOR = 1 THEN %2 END").arg(contribuinte, valor);
-    };
+    static QString docTomador(const QString& valor)
+    {
+        return QStringLiteral("CASE WHEN %1 AND V.CTESUB_INF_NFE_CTE_TOMADOR = 1 THEN %2 END").arg(kContribuinteCTe, valor);
+    }
+
     // The destination state's ICMS share, when its rate is above zero.
-    auto difa = [](const QString& valor) {
+    static QString difa(const QString& valor)
+    {
         return QStringLiteral("CASE WHEN NVL(TO_NUMBER(V.DIFA_ALIQUOTA_UF_DESTINO), 0) > 0 THEN %1 END").arg(valor);
-    };
-    const QString filtro = g == GeracaoCTe::V400 ? QStringLiteral("TRIM(V.VERSAO_MODAL) = '4.00'")
-                           : g == GeracaoCTe::V300 ? QStringLiteral("TRIM(V.VERSAO_MODAL) = '3.00'")
-                                                   : QStringLiteral("NVL(TRIM(V.VERSAO_MODAL), ' ') NOT IN ('3.00', '4.00')");
-    // The taker's state-registration indicator (new layouts): 2 exempt, 1 a contributor,
-    // 9 without registration.
-    const QString indIE = QStringLiteral("CASE WHEN V.TOMADOR_PAPEL_IE IS NULL THEN '9'"
-                                         " WHEN UPPER(TRIM(V.TOMADOR_PAPEL_IE)) = 'ISENTO' THEN '2' ELSE '1' END");
-    const QStringList c{
-        (nova ? QStringLiteral("V.VERSAO_MODAL") : QStringLiteral("'2.00'")) + QStringLiteral(" versao_2"),
-        QStringLiteral("'CTe' || V.CHAVE_ACESSO id_3"),
-        QStringLiteral("V.EMITENTE_UF_CODIGO_IBGE cUF_5"),
-        QStringLiteral("V.CCT cCT_6"),
-        QStringLiteral("V.CFOP CFOP_7"),
-        QStringLiteral("V.CFOP_DESCRICAO natOp_8"),
-        (nova ? QStringLiteral("NULL") : QStringLiteral("TO_CHAR(V.FORMA_PAGAMENTO)")) + QStringLiteral(" forpag_9"),
-        QStringLiteral("V.MODELO_DOCUMENTO_FISCAL mod_10"),
-        QStringLiteral("TO_CHAR(V.SERIE) serie_11"),
-        QStringLiteral("TO_CHAR(V.NUMERO_DOCUMENTO) nCT_12"),
-        (nova ? QStringLiteral("V.DATA_EMISSAO_FORMATADA || V.FUSO_HORARIO") : QStringLiteral("V.DATA_EMISSAO_FORMATADA"))
-            + QStringLiteral(" dhEmi_13"),
-        QStringLiteral("TO_CHAR(V.TIPO_IMPRESSAO) tpImp_14"),
-        QStringLiteral("TO_CHAR(V.FORMA_EMISSAO) tpEmis_15"),
-        QStringLiteral("V.CHAVE_ACESSO_DV cDV_16"),
-        QStringLiteral("TO_CHAR(V.TIPO_AMBIENTE) tpAmb_17"),
-        QStringLiteral("TO_CHAR(V.TIPO_CTE) tpCTE_18"),
-        (nova ? QStringLiteral("CASE WHEN V.TIPO_CTE = 1 THEN V.CHAVE_ACESSO_COMPLEMENTO END") : QStringLiteral("NULL"))
-            + QStringLiteral(" chCTE_1414"),
-        QStringLiteral("V.PROCESSO_EMISSAO_CTE procEmi_19"),
-        QStringLiteral("V.PROCESSO_EMISSAO_CTE_VERSAO verProc_20"),
-        (nova ? QStringLiteral("NULL") : QStringLiteral("V.CHAVE_ACESSO_REFERENCIADO")) + QStringLiteral(" RefCTE_21"),
-        QStringLiteral("TO_CHAR(V.EMITENTE_CIDADE_IBGE) cMunEnv_672"),
-        QStringLiteral("V.EMITENTE_CIDADE xMunEnv_673"),
-        QStringLiteral("V.EMITENTE_UF UFEnv_674"),
-        QStringLiteral("V.MODAL modal_25"),
-        QStringLiteral("TO_CHAR(V.TIPO_SERVICO) tpServ_26"),
-        QStringLiteral("TO_CHAR(V.CIDADE_INICIO_IBGE) cMunIni_27"),
-        QStringLiteral("V.CIDADE_INICIO xMunIni_28"),
-        QStringLiteral("V.UF_INICIO UFini_29"),
-        QStringLiteral("TO_CHAR(V.CIDADE_FIM_IBGE) cMunFim_30"),
-        QStringLiteral("V.CIDADE_FIM xMunFim_31"),
-        QStringLiteral("V.UF_FIM UFFim_32"),
-        QStringLiteral("TO_CHAR(V.RETIRA) retira_33"),
-        (nova ? indIE : QStringLiteral("NULL")) + QStringLiteral(" indIEToma_1406"),
-        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL IN (0, 1, 2, 3) THEN TO_CHAR(V.TOMADOR_PAPEL) END toma_36"),
-        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN '4' END toma_38"),
-        tomador("CNPJ") + QStringLiteral(" cnpj_39"),
-        tomador("CPF") + QStringLiteral(" cpf_40"),
-        tomador("IE") + QStringLiteral(" IE_41"),
-        tomador("NOME") + QStringLiteral(" xNome_42"),
-        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN KORVA.SO_NUMERO(V.TOMADOR_FONE) END fone_44"),
-        tomador("ENDERECO") + QStringLiteral(" xlgr_46"),
-        tomador("NUMERO") + QStringLiteral(" nro_47"),
-        tomador("BAIRRO") + QStringLiteral(" xBairro_49"),
-        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN TO_CHAR(V.TOMADOR_CIDADE_IBGE) END cMun_50"),
-        tomador("CIDADE") + QStringLiteral(" xMun_51"),
-        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN KORVA.SO_NUMERO(V.TOMADOR_CEP) END cep_52"),
-        tomador("UF") + QStringLiteral(" uf_53"),
-        tomador("PAIS_CODIGO") + QStringLiteral(" cPais_54"),
-        tomador("PAIS") + QStringLiteral(" xPais_55"),
-        tomador("EMAIL") + QStringLiteral(" Email_601"),
-        QStringLiteral("CASE WHEN V.FORMA_EMISSAO <> 1 THEN V.CONTINGENCIA_DATA END dhCont_602"),
-        QStringLiteral("CASE WHEN V.FORMA_EMISSAO <> 1 THEN V.CONTINGENCIA_JUSTIFICATIVA END xJust_603"),
-        QStringLiteral("V.OBSERVACOES_GERAIS xObs_87"),
-        QStringLiteral("V.EMITENTE_CNPJ cnpj_95"),
-        QStringLiteral("V.EMITENTE_IE ie_96"),
-        nome("EMITENTE_NOME") + QStringLiteral(" xNome_97"),
-        QStringLiteral("V.EMITENTE_FANTASIA xFant_98"),
-        QStringLiteral("V.EMITENTE_ENDERECO xLgr_100"),
-        QStringLiteral("V.EMITENTE_NUMERO nro_101"),
-        QStringLiteral("V.EMITENTE_BAIRRO xBairro_103"),
-        QStringLiteral("TO_CHAR(V.EMITENTE_CIDADE_IBGE) cMun_104"),
-        QStringLiteral("V.EMITENTE_CIDADE xMun_105"),
-        QStringLiteral("KORVA.SO_NUMERO(V.EMITENTE_CEP) cep_106"),
-        QStringLiteral("V.EMITENTE_UF uf_107"),
-        QStringLiteral("KORVA.SO_NUMERO(V.EMITENTE_FONE) fone_110"),
-        (g == GeracaoCTe::V400 ? QStringLiteral("TO_CHAR(V.REGIME_TRIBUTARIO)") : QStringLiteral("NULL")) + QStringLiteral(" CRT_1573"),
-        QStringLiteral("V.REMETENTE_CNPJ cnpj_112"),
-        QStringLiteral("V.REMETENTE_CPF cpf_113"),
-        QStringLiteral("V.REMETENTE_IE ie_114"),
-        nome("REMETENTE_NOME") + QStringLiteral(" xNome_115"),
-        QStringLiteral("KORVA.SO_NUMERO(V.REMETENTE_FONE) fone_117"),
-        QStringLiteral("V.REMETENTE_ENDERECO xLgr_119"),
-        QStringLiteral("V.REMETENTE_NUMERO nro_120"),
-        QStringLiteral("V.REMETENTE_BAIRRO xBairro_122"),
-        QStringLiteral("TO_CHAR(V.REMETENTE_CIDADE_IBGE) cMun_123"),
-        QStringLiteral("V.REMETENTE_CIDADE xMun_124"),
-        QStringLiteral("V.REMETENTE_CEP cep_125"),
-        QStringLiteral("V.REMETENTE_UF uf_126"),
-        QStringLiteral("CASE WHEN V.REMETENTE_NOME IS NOT NULL THEN V.REMETENTE_PAIS_CODIGO END cPais_127"),
-        QStringLiteral("CASE WHEN V.REMETENTE_NOME IS NOT NULL THEN V.REMETENTE_PAIS END xPais_128"),
-        QStringLiteral("V.REMETENTE_EMAIL email_604"),
-        parte("EXPEDIDOR", "CNPJ", "cnpj_165"),
-        parte("EXPEDIDOR", "CPF", "cpf_166"),
-        parte("EXPEDIDOR", "IE", "ie_167"),
-        nomeParte("EXPEDIDOR") + QStringLiteral(" xNome_168"),
-        parte("EXPEDIDOR", "FONE", "fone_169", true),
-        parte("EXPEDIDOR", "ENDERECO", "xLgr_171"),
-        parte("EXPEDIDOR", "NUMERO", "nro_172"),
-        parte("EXPEDIDOR", "BAIRRO", "xBairro_174"),
-        parte("EXPEDIDOR", "CIDADE_IBGE", "cMun_175"),
-        parte("EXPEDIDOR", "CIDADE", "xMun_176"),
-        parte("EXPEDIDOR", "CEP", "CEP_177", true),
-        parte("EXPEDIDOR", "UF", "UF_178"),
-        parte("EXPEDIDOR", "PAIS_CODIGO", "cpais_179"),
-        parte("EXPEDIDOR", "PAIS", "xPais_180"),
-        parte("RECEBEDOR", "CNPJ", "cnpj_182"),
-        parte("RECEBEDOR", "CPF", "cpf_183"),
-        parte("RECEBEDOR", "IE", "ie_184"),
-        nomeParte("RECEBEDOR") + QStringLiteral(" xNome_185"),
-        parte("RECEBEDOR", "FONE", "fone_186", true),
-        parte("RECEBEDOR", "ENDERECO", "xLgr_188"),
-        parte("RECEBEDOR", "NUMERO", "nro_189"),
-        parte("RECEBEDOR", "BAIRRO", "xBairro_191"),
-        parte("RECEBEDOR", "CIDADE_IBGE", "cMun_192"),
-        parte("RECEBEDOR", "CIDADE", "xMun_193"),
-        parte("RECEBEDOR", "CEP", "CEP_194", true),
-        parte("RECEBEDOR", "UF", "UF_195"),
-        parte("RECEBEDOR", "PAIS_CODIGO", "cpais_196"),
-        parte("RECEBEDOR", "PAIS", "xPais_197"),
-        QStringLiteral("V.DESTINATARIO_CNPJ cnpj_199"),
-        QStringLiteral("V.DESTINATARIO_CPF cpf_200"),
-        QStringLiteral("V.DESTINATARIO_IE ie_201"),
-        nome("DESTINATARIO_NOME") + QStringLiteral(" xNome_202"),
-        QStringLiteral("KORVA.SO_NUMERO(V.DESTINATARIO_FONE) fone_203"),
-        QStringLiteral("V.DESTINATARIO_ENDERECO xLgr_206"),
-        QStringLiteral("V.DESTINATARIO_NUMERO nro_207"),
-        QStringLiteral("V.DESTINATARIO_BAIRRO xBairro_209"),
-        QStringLiteral("TO_CHAR(V.DESTINATARIO_CIDADE_IBGE) cMun_210"),
-        QStringLiteral("V.DESTINATARIO_CIDADE xMun_211"),
-        QStringLiteral("V.DESTINATARIO_CEP cep_212"),
-        QStringLiteral("V.DESTINATARIO_UF uf_213"),
-        QStringLiteral("CASE WHEN V.DESTINATARIO_NOME IS NOT NULL THEN V.DESTINATARIO_PAIS_CODIGO END cPais_214"),
-        QStringLiteral("CASE WHEN V.DESTINATARIO_NOME IS NOT NULL THEN V.DESTINATARIO_PAIS END xPais_215"),
-        QStringLiteral("V.DESTINATARIO_EMAIL email_608"),
-        retirada("RETIRADA_CNPJ") + QStringLiteral(" cnpj_217"),
-        retirada("RETIRADA_NOME") + QStringLiteral(" xNome_219"),
-        retirada("RETIRADA_ENDERECO") + QStringLiteral(" xLgr_220"),
-        retirada("RETIRADA_NUMERO") + QStringLiteral(" nro_221"),
-        retirada("RETIRADA_BAIRRO") + QStringLiteral(" xBairro_223"),
-        retirada("TO_CHAR(V.RETIRADA_CIDADE_IBGE)") + QStringLiteral(" cMun_224"),
-        retirada("RETIRADA_CIDADE") + QStringLiteral(" xMun_225"),
-        retirada("RETIRADA_UF") + QStringLiteral(" uf_226"),
-        valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL") + QStringLiteral(" vTPrest_228"),
-        valorCTe("V.VALOR_PRESTACAO_SERV_RECEBER") + QStringLiteral(" vRec_229"),
-        seIcms("00", QStringLiteral("'00'")) + QStringLiteral(" cst_609"),
-        seIcms("00", valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBC_610"),
-        seIcms("00", valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMS_611"),
-        seIcms("00", valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMS_612"),
-        seIcms("20", QStringLiteral("'20'")) + QStringLiteral(" cst_613"),
-        seIcms("20", valorCTe("V.ICMS_ALIQUOTA_REDUCAO")) + QStringLiteral(" pRedBC_614"),
-        seIcms("20", valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBC_615"),
-        seIcms("20", valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMS_616"),
-        seIcms("20", valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMS_617"),
-        QStringLiteral("CASE WHEN NVL(V.ICMS_SIMPLES_NACIONAL, 0) <> 1 AND V.ICMS_CST IN ('40', '41', '51') THEN V.ICMS_CST END cst_618"),
-        seIcms("60", QStringLiteral("'60'")) + QStringLiteral(" cst_619"),
-        seIcms("60", valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBCSTRet_620"),
-        seIcms("60", valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMSSTRet_621"),
-        seIcms("60", valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMSSTRet_622"),
-        seIcms90(mesmaUF, QStringLiteral("'90'")) + QStringLiteral(" cst_624"),
-        seIcms90(mesmaUF, valorCTe("V.ICMS_ALIQUOTA_REDUCAO")) + QStringLiteral(" pRedBC_625"),
-        seIcms90(mesmaUF, valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBC_626"),
-        seIcms90(mesmaUF, valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMS_627"),
-        seIcms90(mesmaUF, valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMS_628"),
-        seIcms90(outraUF, QStringLiteral("'90'")) + QStringLiteral(" cst_630"),
-        seIcms90(outraUF, valorCTe("V.ICMS_ALIQUOTA_REDUCAO")) + QStringLiteral(" pRedBCOutraUF_631"),
-        seIcms90(outraUF, valorCTe("V.ICMS_BASE_CALCULO")) + QStringLiteral(" vBCOutraUF_632"),
-        seIcms90(outraUF, valorCTe("V.ICMS_ALIQUOTA")) + QStringLiteral(" pICMSOutraUF_633"),
-        seIcms90(outraUF, valorCTe("V.ICMS_VALOR")) + QStringLiteral(" vICMSOutraUF_634"),
-        QStringLiteral("CASE WHEN V.ICMS_SIMPLES_NACIONAL = 1 THEN '1' END indSN_635"),
-        QStringLiteral("V.OBSERVACOES_FISCO infAdFisco_267"),
-        QStringLiteral("CASE WHEN %1 THEN %2 END vCarga_671").arg(tipos03, valorCTe("V.VALOR_TOTAL_CARGA")),
-        QStringLiteral("CASE WHEN %1 THEN V.PRODUTO_PREDOMINANTE END proPred_271").arg(tipos03),
-        QStringLiteral("CASE WHEN %1 THEN V.VERSAO_MODAL END versaoModal_636").arg(tipos03),
-        QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.NUMERO_DOCUMENTO) END nfat_637").arg(tipos03),
-        QStringLiteral("CASE WHEN %1 THEN %2 END vOrig_638").arg(tipos03, valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL")),
-        QStringLiteral("NULL vDesc_639"),
-        QStringLiteral("CASE WHEN %1 THEN %2 END vLiq_640").arg(tipos03, valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL")),
-        QStringLiteral("CASE WHEN V.TIPO_CTE = 3 THEN V.CTESUB_CH_ACESSO_CTE_ORIGINAL END chcte_452"),
-        QStringLiteral("CASE WHEN %1 AND V.CTESUB_CHV_NFE_EMITIDO_TOMADOR = 1 THEN V.CTESUB_CH_ACESSO_NFE_TOMADOR END refNFe_454").arg(contribuinte),
-        QStringLiteral("CASE WHEN %1 AND V.CTESUB_CHV_CTE_EMITIDO_TOMADOR = 1 THEN V.CTESUB_CH_ACESSO_CTE_TOMADOR END refCTe_463").arg(contribuinte),
-        docTomador("V.CTESUB_CNPJ_DOCUMENTO") + QStringLiteral(" cnpj_456"),
-        docTomador("V.CTESUB_MODELO_DOCUMENTO") + QStringLiteral(" mod_457"),
-        docTomador("V.CTESUB_SERIE_DOCUMENTO") + QStringLiteral(" serie_458"),
-        docTomador("V.CTESUB_NUMERO_DOCUMENTO") + QStringLiteral(" nro_460"),
-        docTomador(valorCTe("V.CTESUB_VALOR_DOCUMENTO")) + QStringLiteral(" valor_461"),
-        docTomador("TO_CHAR(V.CTESUB_DATA_EMISSAO, 'YYYY-MM-DD')") + QStringLiteral(" dEmi_462"),
-        antiga(QStringLiteral("CASE WHEN V.TIPO_CTE = 3 AND NVL(V.CTESUB_TOMADOR_ICMS, 0) = 0 THEN V.CTESUB_CH_ACESSO_ANULACAO END"))
-            + QStringLiteral(" refCTeAnu_465"),
-        (g == GeracaoCTe::V400 ? QStringLiteral("NULL") : QStringLiteral("CASE WHEN V.TIPO_CTE = 2 THEN V.CTEANU_CH_ACESSO_ANULADA END"))
-            + QStringLiteral(" chCTe_509"),
-        (g == GeracaoCTe::V400 ? QStringLiteral("NULL")
-                               : QStringLiteral("CASE WHEN V.TIPO_CTE = 2 THEN TO_CHAR(V.CTEANU_DATA_DECLARA_NAO_ICMS, 'YYYY-MM-DD') END"))
-            + QStringLiteral(" dEmi_510"),
-        QStringLiteral("CASE WHEN %1 THEN V.MRODO_RNTRC END rntrc_305").arg(tipos03),
-        antiga(QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.MRODO_DATA_PREVISAO_ENTREGA, 'YYYY-MM-DD') END").arg(tipos03))
-            + QStringLiteral(" dPrev_306"),
-        antiga(QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.MRODO_LOTACAO) END").arg(tipos03)) + QStringLiteral(" lota_307"),
-        antiga(QStringLiteral("V.REGISTRO_CIOT")) + QStringLiteral(" CIOT_1001"),
-        QStringLiteral("V.MRODO_MOTORISTA_NOME xNome_354"),
-        QStringLiteral("LPAD(V.MRODO_CPF, 11, '0') cpf_355"),
-        antiga(QStringLiteral("V.CHAVE_ACESSO_COMPLEMENTO")) + QStringLiteral(" chave_467"),
-        difa(valorCTe("V.DIFA_VALOR_BC_UF_DESTINO")) + QStringLiteral(" vBCUFFim_676"),
-        difa(QStringLiteral("TO_CHAR(TO_NUMBER(V.DIFA_ALIQUOTA_UF_DESTINO), 'FM999999999999990.00')")) + QStringLiteral(" pICMSUFFim_677"),
-        difa(valorCTe("V.DIFA_ALIQUOTA_INTERESTADUAL")) + QStringLiteral(" pICMSInter_678"),
-        difa(valorCTe("V.DIFA_PERC_PARTILHA")) + QStringLiteral(" pICMSInterPart_679"),
-        difa(valorCTe("V.DIFA_VALOR_ICMS_UF_DESTINO")) + QStringLiteral(" vICMSUFFim_680"),
-        difa(valorCTe("V.DIFA_VALOR_ICMS_UF_INICIO")) + QStringLiteral(" vICMSUFIni_681"),
-        difa(valorCTe("V.DIFA_PERC_FCP_UF_DESTINO")) + QStringLiteral(" pFCPUFFim_682"),
-        difa(valorCTe("V.DIFA_VALOR_FCP_UF_DESTINO")) + QStringLiteral(" vFCPUFFim_683"),
-        QStringLiteral("P.CNPJ_RESP_TECNICO CNPJ_471"),
-        QStringLiteral("P.NOME_RESP_TECNICO xContato_472"),
-        QStringLiteral("P.EMAIL_RESP_TECNICO email_473"),
-        QStringLiteral("P.FONE_RESP_TECNICO fone_474"),
-        QStringLiteral("CASE WHEN %1 THEN TO_CHAR(P.ID_CSRT_RESP_TECNICO) END idCSRT_475").arg(hash),
-        QStringLiteral("CASE WHEN %1 THEN :hashCSRT END hashCSRT_476").arg(hash),
-        QStringLiteral("V.ID_CTE id_cte /* Chave - Não gera tag - Sempre deixar na ultima coluna */"),
-    };
-    return QStringLiteral("SELECT /*9112*/ ") + c.join(QStringLiteral(", ")) + QStringLiteral(
-               " FROM KORVA_FIS.V_CTE V LEFT JOIN KORVA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = V.CODIGO_EMPRESA"
-               " WHERE V.ID_CTE = :id_cte AND ") + filtro;
-}
+    }
+
+    inline static const QString kTipos03 = QStringLiteral("V.TIPO_CTE IN (0, 3)");
+    inline static const QString kIcmsCst = QStringLiteral("NVL(V.ICMS_SIMPLES_NACIONAL, 0) <> 1 AND V.ICMS_CST = ");
+    inline static const QString kContribuinteCTe = QStringLiteral("V.TIPO_CTE = 3 AND V.CTESUB_TOMADOR_ICMS = 1");
+
+    GeracaoCTe g;
+    bool nova;
+    QString homolog;
+};
 
 QString sqlTagsCTe()
 {
-    return ramoTagsCTe(GeracaoCTe::Antiga) + QStringLiteral(" UNION ALL ") + ramoTagsCTe(GeracaoCTe::V300)
-           + QStringLiteral(" UNION ALL ") + ramoTagsCTe(GeracaoCTe::V400);
+    return RamoTagsCTe(GeracaoCTe::Antiga).sql() + QStringLiteral(" UNION ALL ") + RamoTagsCTe(GeracaoCTe::V300).sql()
+           + QStringLiteral(" UNION ALL ") + RamoTagsCTe(GeracaoCTe::V400).sql();
 }
 
 // The layout generation of a CT-e, for the groups that differ.

@@ -15,6 +15,27 @@
 using platform::db::DatasetState;
 using platform::ui::ModalResult;
 
+namespace {
+
+void gravaNaTransacaoAbertaConfirmandoADoChamador(platform::db::Database& db, const std::function<void()>& grava,
+                                                 const std::function<void()>& desfazTela)
+{
+    if (!db.inTransaction())
+        db.startTransaction();
+    try {
+        grava();
+        if (db.inTransaction())
+            db.commit();
+    } catch (...) {
+        if (db.inTransaction())
+            db.rollback();
+        desfazTela();
+        throw;
+    }
+}
+
+} // namespace
+
 TF_DetailGridComum::TF_DetailGridComum(QWidget* owner, const QString& name, VarianteDetalhe variante)
     : Form(owner, name), m_variante(std::move(variante))
 {
@@ -120,21 +141,14 @@ void TF_DetailGridComum::excluiRegistro(platform::db::Query& MTable, const std::
     if (resposta() != ModalResult::Yes)
         return;
     MainTable = &MTable;
-    platform::db::Database& db = MainTable->resolveDatabase();
-    if (!db.inTransaction())
-        db.startTransaction();
-    try {
-        MainTable->remove();
-        MainTable->applyUpdates();
-        OnCommit(true);
-        if (db.inTransaction())
-            db.commit();
-    } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
-        Cancela();
-        throw;
-    }
+    gravaNaTransacaoAbertaConfirmandoADoChamador(
+        MainTable->resolveDatabase(),
+        [this] {
+            MainTable->remove();
+            MainTable->applyUpdates();
+            OnCommit(true);
+        },
+        [this] { Cancela(); });
     MainTable->commitUpdates();
 }
 
@@ -171,21 +185,14 @@ void TF_DetailGridComum::gravaRegistro()
         RecusaSemDireito(QStringLiteral("incluir"));
     if (NO_Update && (estado == DatasetState::Edit || (estado == DatasetState::Browse && MainTable->updatesPending())))
         RecusaSemDireito(QStringLiteral("alterar"));
-    platform::db::Database& db = MainTable->resolveDatabase();
-    if (!db.inTransaction())
-        db.startTransaction();
-    try {
-        MainTable->post();
-        MainTable->applyUpdates();
-        OnCommit(false);
-        if (db.inTransaction())
-            db.commit();
-    } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
-        Altera();
-        throw;
-    }
+    gravaNaTransacaoAbertaConfirmandoADoChamador(
+        MainTable->resolveDatabase(),
+        [this] {
+            MainTable->post();
+            MainTable->applyUpdates();
+            OnCommit(false);
+        },
+        [this] { Altera(); });
     MainTable->commitUpdates();
 }
 

@@ -165,6 +165,23 @@ void encadeia(db::Dataset::Event& slot, db::Dataset::Event meu)
     };
 }
 
+db::Field* CamposDoConjunto::achado(const char* nome)
+{
+    for (const auto& [n, f] : m_campos)
+        if (n == nome)
+            return f;
+    db::Field* f = m_conjunto.findField(QString::fromLatin1(nome));
+    m_campos.emplace_back(nome, f);
+    return f;
+}
+
+db::Field& CamposDoConjunto::operator()(const char* nome)
+{
+    if (db::Field* f = achado(nome))
+        return *f;
+    return m_conjunto.fieldByName(QString::fromLatin1(nome));   // raises the layer's error
+}
+
 void emEdicao(db::Dataset& t)
 {
     if (!t.isEditing())

@@ -25,6 +25,26 @@ namespace xml_import {
 // A column of a memory table by its name, as text or as number.
 inline QString txt(platform::db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
 inline double num(platform::db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
+// The fields of a dataset by name, each looked up once, for a loop that reads and writes the
+// same columns row after row (a lookup by name costs more than reading the value). Names are
+// literals and are kept by address; the fields must outlive the object (a scope of the loop).
+//
+//     CamposDoConjunto c(RxMemoryDataAux);
+//     for (...) total += c.num("ProdutoValor");
+class CamposDoConjunto {
+public:
+    explicit CamposDoConjunto(platform::db::Dataset& d) : m_conjunto(d) {}
+    platform::db::Field& operator()(const char* nome);       // Error when absent
+    platform::db::Field* achado(const char* nome);           // nullptr when absent
+    double num(const char* nome) { return (*this)(nome).asFloat(); }
+    QString txt(const char* nome) { return (*this)(nome).asString(); }
+    platform::db::Dataset& conjunto() const { return m_conjunto; }
+
+private:
+    platform::db::Dataset& m_conjunto;
+    std::vector<std::pair<const char*, platform::db::Field*>> m_campos;
+};
+
 // Two decimals, halves to the even neighbour.
 inline double cents(double v) { return platform::text::roundHalfEven(v, 2); }
 // A value the document readers give as std::string.

@@ -414,9 +414,9 @@ void NucleoDePara::agrupaItens()
     RxMemoryDataAux.open();
     const bool complemento = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
     const bool nfe = EspecieDocumento() == QStringLiteral("NFe");
-    const auto chave = [this] {
-        return std::make_pair(num(RxMemoryData, "ProdutoPara"), num(RxMemoryData, "SequencialNotaSaida"));
-    };
+    // Each column is found once for the whole walk.
+    xml_import::CamposDoConjunto d(RxMemoryData), a(RxMemoryDataAux);
+    const auto chave = [&d] { return std::make_pair(d.num("ProdutoPara"), d.num("SequencialNotaSaida")); };
     static const char* const somas[] = {"ProdutoValor", "BaseCalculoIcms", "ValorIcms", "BaseCalculoIcmsST", "ValorIcmsST",
                                         "BaseCalculoIPI", "ValorIPI", "BaseCalculoPIS", "BaseCalculoCofins", "DescontoItem",
                                         "DespesasAcessorias", "ALIQUOTA_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
@@ -425,89 +425,89 @@ void NucleoDePara::agrupaItens()
     RxMemoryData.first();
     while (!RxMemoryData.eof()) {
         const auto atual = chave();
-        if (!complemento && num(RxMemoryData, "QuantidadeConvertida") == 0 && !agrupado(RxMemoryData))
+        if (!complemento && d.num("QuantidadeConvertida") == 0 && !(d.txt("AgruparMaterial") == QStringLiteral("1")))
             throw db::Error(QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário que a "
                                            "quantidade esteja preenchida! Por Favor Verifique os itens!"));
         RxMemoryDataAux.append();
         // The supplier's description goes along: a CT-e component learnt as a parameter is keyed by it.
         for (const char* c : {"id_item", "ProdutoPara", "DescricaoProdutoPara", "ProdutoDescricao", "FatorConversao",
                               "QuantidadeCompra", "AplicacaoDireta", "QtdeCxPc"})
-            f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
+            a(c).setValue(d(c).value());
         if (vImpostoEntradaAutomatico)
             for (const char* c : {"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS"})
-                f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
+                a(c).setValue(d(c).value());
         if (vRealizaApontamentoRetornoNotaRemessa == 1)
-            f(RxMemoryDataAux, "SequencialNotaSaida").setValue(f(RxMemoryData, "SequencialNotaSaida").value());
+            a("SequencialNotaSaida").setValue(d("SequencialNotaSaida").value());
         ctl->btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
         if (!nfe)
             for (const char* c : aliquotas)
-                f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
-        std::map<QString, double> soma;
+                a(c).setValue(d(c).value());
+        double soma[std::size(somas)] = {};
         double qtde = 0, convertida = 0;
         QVariant almox, unidade, unidadeMaterial, unidadeEstoque, frete, cfop, icms, cofins, pis, ipi, reducao, formato;
         while (!RxMemoryData.eof() && chave() == atual) {
-            if (agrupado(RxMemoryData)) {
-                qtde = num(RxMemoryData, "ProdutoQtde");
-                convertida = num(RxMemoryData, "QuantidadeConvertida");
-                if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
-                    almox = f(RxMemoryData, "CodigoAlmoxarifado").value();
-                if (!txt(RxMemoryData, "UnidadeMedida").isEmpty())
-                    unidade = f(RxMemoryData, "UnidadeMedida").value();
-                if (!txt(RxMemoryData, "UnidadeMaterial").isEmpty())
-                    unidadeMaterial = f(RxMemoryData, "UnidadeMaterial").value();
-                if (!txt(RxMemoryData, "UnidadeEstoque").isEmpty())
-                    unidadeEstoque = f(RxMemoryData, "UnidadeEstoque").value();
+            if ((d.txt("AgruparMaterial") == QStringLiteral("1"))) {
+                qtde = d.num("ProdutoQtde");
+                convertida = d.num("QuantidadeConvertida");
+                if (d.num("CodigoAlmoxarifado") > 0)
+                    almox = d("CodigoAlmoxarifado").value();
+                if (!d.txt("UnidadeMedida").isEmpty())
+                    unidade = d("UnidadeMedida").value();
+                if (!d.txt("UnidadeMaterial").isEmpty())
+                    unidadeMaterial = d("UnidadeMaterial").value();
+                if (!d.txt("UnidadeEstoque").isEmpty())
+                    unidadeEstoque = d("UnidadeEstoque").value();
             } else {
-                qtde += num(RxMemoryData, "ProdutoQtde");
-                convertida += num(RxMemoryData, "QuantidadeConvertida");
-                almox = f(RxMemoryData, "CodigoAlmoxarifado").value();
-                unidade = f(RxMemoryData, "UnidadeMedida").value();
-                unidadeMaterial = f(RxMemoryData, "UnidadeMaterial").value();
-                unidadeEstoque = f(RxMemoryData, "UnidadeEstoque").value();
-                frete = f(RxMemoryData, "ValorFrete").value();
-                cfop = f(RxMemoryData, "CfopPara").value();
-                icms = f(RxMemoryData, "IcmsPara").value();
-                cofins = f(RxMemoryData, "CofinsPara").value();
-                pis = f(RxMemoryData, "PisPara").value();
-                ipi = f(RxMemoryData, "IpiPara").value();
+                qtde += d.num("ProdutoQtde");
+                convertida += d.num("QuantidadeConvertida");
+                almox = d("CodigoAlmoxarifado").value();
+                unidade = d("UnidadeMedida").value();
+                unidadeMaterial = d("UnidadeMaterial").value();
+                unidadeEstoque = d("UnidadeEstoque").value();
+                frete = d("ValorFrete").value();
+                cfop = d("CfopPara").value();
+                icms = d("IcmsPara").value();
+                cofins = d("CofinsPara").value();
+                pis = d("PisPara").value();
+                ipi = d("IpiPara").value();
             }
-            if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
-                ultimoAlmoxarifado = num(RxMemoryData, "CodigoAlmoxarifado");
-            for (const char* c : somas)
-                soma[QString::fromLatin1(c)] += num(RxMemoryData, c);
+            if (d.num("CodigoAlmoxarifado") > 0)
+                ultimoAlmoxarifado = d.num("CodigoAlmoxarifado");
+            for (size_t i = 0; i < std::size(somas); ++i)
+                soma[i] += d.num(somas[i]);
             if (nfe)
                 for (const char* c : aliquotas)
-                    f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
-            reducao = f(RxMemoryData, "ReducaoIcms").value();
-            formato = f(RxMemoryData, "FORMATO_ICMS_ST_RETIDO").value();
+                    a(c).setValue(d(c).value());
+            reducao = d("ReducaoIcms").value();
+            formato = d("FORMATO_ICMS_ST_RETIDO").value();
             RxMemoryData.next();
         }
-        for (const char* c : somas)
-            f(RxMemoryDataAux, c).setAsFloat(soma[QString::fromLatin1(c)]);
+        for (size_t i = 0; i < std::size(somas); ++i)
+            a(somas[i]).setAsFloat(soma[i]);
         for (const auto& [valor, base, aliq] : {std::tuple{"ValorPIS", "BaseCalculoPIS", "AliquotaPis"},
                                                 std::tuple{"ValorCofins", "BaseCalculoCofins", "AliquotaCofins"}})
-            if (num(RxMemoryDataAux, valor) == 0 && num(RxMemoryDataAux, aliq) > 0)
-                f(RxMemoryDataAux, valor).setAsFloat(num(RxMemoryDataAux, base) * num(RxMemoryDataAux, aliq) / 100);
-        f(RxMemoryDataAux, "ProdutoQtde").setAsFloat(qtde);
-        f(RxMemoryDataAux, "QuantidadeConvertida").setAsFloat(convertida);
-        f(RxMemoryDataAux, "CodigoAlmoxarifado").setValue(almox);
-        f(RxMemoryDataAux, "UnidadeMedida").setValue(unidade);
-        f(RxMemoryDataAux, "UnidadeMaterial").setValue(unidadeMaterial);
-        f(RxMemoryDataAux, "UnidadeEstoque").setValue(unidadeEstoque);
-        f(RxMemoryDataAux, "ValorFrete").setValue(frete);
-        f(RxMemoryDataAux, "CfopPara").setValue(cfop);
-        f(RxMemoryDataAux, "IcmsPara").setValue(icms);
-        f(RxMemoryDataAux, "CofinsPara").setValue(cofins);
-        f(RxMemoryDataAux, "PisPara").setValue(pis);
-        f(RxMemoryDataAux, "IpiPara").setValue(ipi);
-        f(RxMemoryDataAux, "ReducaoIcms").setValue(reducao);
+            if (a.num(valor) == 0 && a.num(aliq) > 0)
+                a(valor).setAsFloat(a.num(base) * a.num(aliq) / 100);
+        a("ProdutoQtde").setAsFloat(qtde);
+        a("QuantidadeConvertida").setAsFloat(convertida);
+        a("CodigoAlmoxarifado").setValue(almox);
+        a("UnidadeMedida").setValue(unidade);
+        a("UnidadeMaterial").setValue(unidadeMaterial);
+        a("UnidadeEstoque").setValue(unidadeEstoque);
+        a("ValorFrete").setValue(frete);
+        a("CfopPara").setValue(cfop);
+        a("IcmsPara").setValue(icms);
+        a("CofinsPara").setValue(cofins);
+        a("PisPara").setValue(pis);
+        a("IpiPara").setValue(ipi);
+        a("ReducaoIcms").setValue(reducao);
         if (!Geracao.stRetido)
-            f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").clear();
+            a("FORMATO_ICMS_ST_RETIDO").clear();
         else if (vImpostoEntradaAutomatico)
-            f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").setValue(formato);
+            a("FORMATO_ICMS_ST_RETIDO").setValue(formato);
         else
-            f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").setValue(num(RxMemoryDataAux, "ValorIcmsST") > 0 ? QVariant(1.0) : QVariant());
-        f(RxMemoryDataAux, "ProdutoUnitario").setAsFloat(qtde > 0 ? num(RxMemoryDataAux, "ProdutoValor") / qtde : 0);
+            a("FORMATO_ICMS_ST_RETIDO").setValue(a.num("ValorIcmsST") > 0 ? QVariant(1.0) : QVariant());
+        a("ProdutoUnitario").setAsFloat(qtde > 0 ? a.num("ProdutoValor") / qtde : 0);
         RxMemoryDataAux.post();
     }
 }
@@ -615,255 +615,6 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     for (const auto& [mapa, pares] : mapas)
         for (const auto& [de, para] : pares)
             grava(*mapa, de, para);
-}
-
-void NucleoDePara::gravaItens(double nota)
-{
-    const bool cte = EspecieDocumento() == QStringLiteral("CTe");
-    const double totalDocumento = valorTexto(ValorTotal, cte ? "vTPrest" : "vNF");
-    // The situations and CFOPs of the items repeat: each is read once per save.
-    struct Situacao {
-        bool existe = false;
-        qint64 tipo = 0, outro = 0;
-    };
-    std::map<QString, Situacao> situacoesIpi, situacoesIcms, situacoesPisCofins;
-    const auto situacao = [this](std::map<QString, Situacao>& cache, const QString& sql, const QString& codigo) {
-        auto it = cache.find(codigo);
-        if (it != cache.end())
-            return it->second;
-        db::Query& q = consulta(sql);
-        q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
-        q.open();
-        Situacao r;
-        if (!q.isEmpty()) {
-            r.existe = true;
-            r.tipo = q.field(0).asInteger();
-            r.outro = q.fieldCount() > 1 ? q.field(1).asInteger() : 0;
-        }
-        return cache[codigo] = r;
-    };
-    std::map<QString, std::pair<QVariant, QVariant>> creditosCfop;
-    for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next()) {
-        db::Dataset& g = RxMemoryDataAux;
-        const double item = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"));
-        if (!validaAlmoxarifadoMaterial(num(g, "CodigoAlmoxarifado"), num(g, "ProdutoPara")))
-            db::abort();
-        validaUnidadeMedida(txt(g, "UnidadeMaterial"));
-        // The base computed from the item's parts, each rounded to the cent first.
-        const double baseCalculada = cents(num(g, "ProdutoValor")) - cents(num(g, "DescontoItem"))
-                                     + cents(num(g, "DespesasAcessorias")) + cents(num(g, "ValorFrete"));
-        const auto escreve = [&g](const char* c, double v) {
-            if (!g.isEditing())
-                g.edit();
-            f(g, c).setAsFloat(v);
-        };
-
-        // IPI
-        const Situacao sIpi = situacao(situacoesIpi,
-                                       QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                                                      " WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
-                                       pad3(txt(g, "IpiPara")));
-        const double valorIpi = num(g, "ValorIPI");
-        double aliquotaIpiNfe = 0, baseIpi = 0;
-        int creditaIpi = 0;
-        if (!sIpi.existe || sIpi.tipo == 1) {
-            creditaIpi = 1;
-            aliquotaIpiNfe = num(g, "AliquotaIPI");
-            if (cte && Geracao.baseCteDoDocumento) {
-                baseIpi = totalDocumento;
-            } else {
-                baseIpi = num(g, "BaseCalculoIPI");
-                if (baseIpi == 0) {
-                    baseIpi = baseCalculada;
-                    escreve("BaseCalculoIPI", baseIpi);
-                }
-            }
-            geraCustoMedio = true;
-        }
-        if (aliquotaIpiNfe > 0)
-            escreve("ValorIPI", aliquotaIpiNfe * baseIpi / 100);
-        const double valorIpiNfe = num(g, "ValorIPI");
-
-        // ICMS
-        const Situacao sIcms = situacao(situacoesIcms,
-                                        QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-                                                       " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
-                                        pad3(txt(g, "IcmsPara")));
-        double icms = 0, valorIcmsNfe = 0;
-        int creditaIcms = 0, creditaIcmsSt = 0;
-        if (!sIcms.existe || sIcms.tipo == 1) {
-            icms = num(g, "AliquotaIcms");
-            valorIcmsNfe = num(g, "ValorIcms");
-            creditaIcms = 1;
-            geraCustoMedio = true;
-        }
-        if (sIcms.existe && sIcms.outro == 1) {
-            creditaIcmsSt = 1;
-            geraCustoMedio = true;
-        }
-        const bool baseDoDocumento = cte && Geracao.baseCteDoDocumento;
-        double baseIcms = baseDoDocumento ? totalDocumento : num(g, "BaseCalculoIcms");
-        if (!baseDoDocumento && baseIcms == 0) {
-            baseIcms = baseCalculada;
-            escreve("BaseCalculoIcms", baseIcms);
-        }
-
-        // PIS and COFINS, each by its own situation code (COFINS's when PIS has none).
-        const QString cofins = txt(g, "CofinsPara");
-        const QString pis = txt(g, "PisPara").isEmpty() ? cofins : txt(g, "PisPara");
-        const auto credito = [&](const QString& codigo) {
-            const Situacao sp = situacao(situacoesPisCofins,
-                                         QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO"
-                                                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"),
-                                         codigo);
-            return !sp.existe || (sp.tipo == 1 && sp.outro != 1);
-        };
-        const bool creditaPis = credito(pis), creditaCofins = credito(cofins);
-        const double aliquotaPis = creditaPis ? num(g, "AliquotaPis") : 0;
-        const double aliquotaCofins = creditaCofins ? num(g, "AliquotaCofins") : 0;
-        if (creditaPis || creditaCofins)
-            geraCustoMedio = true;
-        double basePis = num(g, "BaseCalculoPIS"), baseCofins = num(g, "BaseCalculoCofins");
-        if (!cte) {
-            if (basePis == 0) {
-                basePis = baseCalculada;
-                escreve("BaseCalculoPIS", basePis);
-            }
-            if (baseCofins == 0) {
-                baseCofins = baseCalculada;
-                escreve("BaseCalculoCofins", baseCofins);
-            }
-        }
-        double valorPisNfe = creditaPis ? num(g, "ValorPIS") : 0;
-        double valorCofinsNfe = creditaCofins ? num(g, "ValorCofins") : 0;
-        if (aliquotaPis > 0) {
-            valorPisNfe = aliquotaPis * basePis / 100;
-            escreve("ValorPIS", valorPisNfe);
-        }
-        if (aliquotaCofins > 0) {
-            valorCofinsNfe = aliquotaCofins * baseCofins / 100;
-            escreve("ValorCofins", valorCofinsNfe);
-        }
-        if (g.isEditing())
-            g.post();
-
-        const double convertida = num(g, "QuantidadeConvertida");
-        const double valor = num(g, "ProdutoValor");
-        const double desconto = num(g, "DescontoItem");
-        const QVariant nulo;
-        const auto credPisCofins = [this, &creditosCfop](const QString& cfop) -> std::pair<QVariant, QVariant> {
-            if (auto it = creditosCfop.find(cfop); it != creditosCfop.end())
-                return it->second;
-            db::Query& q = consulta(QStringLiteral("SELECT (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
-                                       " WHERE T.CODIGO_NATUREZA_OPERACAO = :CFOP),"
-                                       " (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
-                                       " WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP) FROM DUAL"));
-            q.paramByName(QStringLiteral("CFOP")).setAsString(cfop);
-            q.open();
-            return creditosCfop[cfop] = {q.field(0).value(), q.field(1).value()};
-        };
-        const auto [tipoCredito, baseCredito] = credPisCofins(txt(g, "CfopPara"));
-        db::Query& destaca = consulta(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
-        destaca.paramByName(QStringLiteral("M")).setAsString(txt(g, "ProdutoPara"));
-        destaca.open();
-        const int liberado = vImpostoEntradaAutomatico ? 0 : 1;
-        const double seqSaida = num(g, "SequencialNotaSaida");
-        executaSql(QStringLiteral(
-                    "INSERT INTO KORVA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
-                    " VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"
-                    " CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI,"
-                    " SEQUENCIAL_ITEM_ENTRADA, VALOR_UNITARIO_ITEM, PERCENTUAL_DESCONTO_ITEM, VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA,"
-                    " QUANTIDADE_UND, APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS,"
-                    " CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE,"
-                    " VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI,"
-                    " ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS,"
-                    " VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA,"
-                    " CREDITA_ICMS_ST, ALIQUOTA_REDUCAO_ICMS_ST, VALOR_FRETE, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO,"
-                    " CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, DESPESAS_ACESSORIAS,"
-                    " TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM, DESTACA_IPI_BASE_CALCULO_ICMS,"
-                    " DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF, VALOR_IPI_NFE,"
-                    " LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE,"
-                    " LIBERADO_VALOR_ISS, SEQUENCIAL_NOTA_SAIDA, QUANTIDADE_CAIXA, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI,"
-                    " ID_PARAMETRO_IMP_ENT_PISCOFINS, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, ALIQUOTA_RED_ICMS_ST_RETIDO,"
-                    " FORMATO_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO)"
-                    " VALUES (:ALMOX, :MATERIAL, :NOTA, :EMPRESA, :VALOR_UNITARIO, :VALOR_TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE,"
-                    " :QTDE_CONVERSAO, :REDUCAO, :CREDITA_IPI, :CREDITA_ICMS, :MERCADORIA, :VALOR_IPI, :ITEM, :UNITARIO_ITEM, 0,"
-                    " :DESCONTO_ITEM, :UNIDADE_ENTRADA, :QTDE_UND, :APLICACAO_DIRETA, :CFOP, :CST_ICMS, :CREDITA_PIS, :CREDITA_COFINS,"
-                    " :ALIQ_PIS, :ALIQ_COFINS, NULL, :BASE_ICMS, :ALIQ_ICMS_NFE, :VALOR_ICMS_NFE, :BASE_ST, :ALIQ_ST, :VALOR_ST,"
-                    " :CST_IPI, :BASE_IPI, :ALIQ_IPI_NFE, :CST_PIS, :CST_COFINS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS,"
-                    " :ALIQ_COFINS, :VALOR_COFINS, 0, :CREDITA_ST, :REDUCAO, :FRETE, :TIPO_CREDITO, :BASE_CREDITO, 0, 0, 0, 0,"
-                    " :DESPESAS, 0, 0, 0, :DESTACA, 0, 0, 0, 0, :VALOR_IPI_NFE, :LIB, :LIB, :LIB, :LIB, :LIB, :SEQ_SAIDA, :CAIXA,"
-                    " :REGRA_ICMS, :REGRA_IPI, :REGRA_PISCOFINS, :ST_RET_BASE, :ST_RET_ALIQ, :ST_RET_RED, :ST_RET_FORMATO,"
-                    " :ST_RET_VALOR)"),
-                {{"ALMOX", f(g, "CodigoAlmoxarifado").value()},
-                 {"MATERIAL", txt(g, "ProdutoPara")},
-                 {"NOTA", nota},
-                 {"EMPRESA", CodigoEmpresa},
-                 {"VALOR_UNITARIO", convertida > 0 ? valor / convertida : valor},
-                 {"VALOR_TOTAL", valor - desconto + (valorIpi > 0 && Geracao.valorTotalComIpi ? valorIpi : 0)},
-                 {"IPI", num(g, "AliquotaIPI")},
-                 {"ICMS", icms},
-                 {"UNIDADE", txt(g, "UnidadeMaterial")},
-                 {"QTDE_CONVERSAO", num(g, "ProdutoQtde")},
-                 {"REDUCAO", f(g, "ReducaoIcms").value()},
-                 {"CREDITA_IPI", creditaIpi},
-                 {"CREDITA_ICMS", creditaIcms},
-                 {"MERCADORIA", valor - desconto},
-                 {"VALOR_IPI", valorIpi},
-                 {"ITEM", item},
-                 {"UNITARIO_ITEM", num(g, "ProdutoUnitario")},
-                 {"DESCONTO_ITEM", desconto},
-                 {"UNIDADE_ENTRADA", txt(g, "UnidadeEstoque")},
-                 {"QTDE_UND", retornaQtd(num(g, "ProdutoPara"), num(g, "ProdutoQtde"), convertida, txt(g, "UnidadeMaterial"))},
-                 {"APLICACAO_DIRETA", f(g, "AplicacaoDireta").value()},
-                 {"CFOP", txt(g, "CfopPara")},
-                 {"CST_ICMS", txt(g, "IcmsPara")},
-                 {"CREDITA_PIS", creditaPis ? 1 : 0},
-                 {"CREDITA_COFINS", creditaCofins ? 1 : 0},
-                 {"ALIQ_PIS", aliquotaPis},
-                 {"ALIQ_COFINS", aliquotaCofins},
-                 {"BASE_ICMS", baseIcms},
-                 {"ALIQ_ICMS_NFE", icms},
-                 {"VALOR_ICMS_NFE", valorIcmsNfe},
-                 {"BASE_ST", num(g, "BaseCalculoIcmsST")},
-                 {"ALIQ_ST", num(g, "AliquotaIcmsST")},
-                 {"VALOR_ST", num(g, "ValorIcmsST")},
-                 {"CST_IPI", txt(g, "IpiPara")},
-                 {"BASE_IPI", baseIpi},
-                 {"ALIQ_IPI_NFE", aliquotaIpiNfe},
-                 {"CST_PIS", pis},
-                 {"CST_COFINS", cofins},
-                 {"BASE_PIS", basePis},
-                 {"VALOR_PIS", valorPisNfe},
-                 {"BASE_COFINS", baseCofins},
-                 {"VALOR_COFINS", valorCofinsNfe},
-                 {"CREDITA_ST", creditaIcmsSt},
-                 {"FRETE", num(g, "ValorFrete")},
-                 {"TIPO_CREDITO", tipoCredito},
-                 {"BASE_CREDITO", baseCredito},
-                 {"DESPESAS", num(g, "DespesasAcessorias")},
-                 {"DESTACA", destaca.isEmpty() ? nulo : destaca.field(0).value()},
-                 {"VALOR_IPI_NFE", valorIpiNfe},
-                 {"LIB", liberado},
-                 {"SEQ_SAIDA", vRealizaApontamentoRetornoNotaRemessa == 1 && seqSaida != 0 ? QVariant(seqSaida) : nulo},
-                 {"CAIXA", f(g, "QtdeCxPc").value()},
-                 {"REGRA_ICMS", vImpostoEntradaAutomatico ? f(g, "id_parametro_imp_ent_ICMS").value() : nulo},
-                 {"REGRA_IPI", vImpostoEntradaAutomatico ? f(g, "id_parametro_imp_ent_IPI").value() : nulo},
-                 {"REGRA_PISCOFINS", vImpostoEntradaAutomatico ? f(g, "id_parametro_imp_ent_PISCOFINS").value() : nulo},
-                 {"ST_RET_BASE", num(g, "BASE_CALCULO_ICMS_ST_RETIDO")},
-                 {"ST_RET_ALIQ", num(g, "ALIQUOTA_ICMS_ST_RETIDO")},
-                 {"ST_RET_RED", num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO")},
-                 {"ST_RET_FORMATO", f(g, "FORMATO_ICMS_ST_RETIDO").value()},
-                 {"ST_RET_VALOR", num(g, "VALOR_ICMS_ST_RETIDO")}});
-        if (cte) {
-            AliquotasItemGravado = AliquotasItem{icms, aliquotaIpiNfe, aliquotaPis, aliquotaCofins};
-            struct Limpa {
-                std::optional<AliquotasItem>& a;
-                ~Limpa() { a.reset(); }
-            } limpa{AliquotasItemGravado};
-            gravaParametrosCte();
-        }
-    }
 }
 
 namespace {

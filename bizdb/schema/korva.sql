@@ -70,7 +70,16 @@ CREATE TABLE korva.config_korva (
   -- The installation's fiscal post (999-9), printed on the Sorvelha form's footer.
   codigo_posto_fiscal VARCHAR2(5),
   -- IPI recovered by the company: the NF-e items carry their IPI group.
-  recupera_ipi NUMBER(1) DEFAULT 0
+  recupera_ipi NUMBER(1) DEFAULT 0,
+  -- The price table (korva_ven.item_tabela_preco) whose prices are the tax-guide ("pauta
+  -- fiscal") prices the sale invoices' NF-e text names when an item is sold below them.
+  tabela_pauta NUMBER(10),
+  -- The employees' function of the drivers (korva_rh.funcionario.codigo_funcao).
+  codigo_funcao_motorista NUMBER(5),
+  -- The duplicata print of the document manager's "Documentos": 'PADRAO' the boleto window's
+  -- duplicata report; the name of an installation's duplicata routine (the manager's table of
+  -- registered routines); empty, no duplicata is printed.
+  imprime_duplicata VARCHAR2(100)
 );
 
 CREATE TABLE korva.parameters (
@@ -272,17 +281,3 @@ CREATE TABLE korva.parametros_usuario_2via (
   permite_2via_carta_frete NUMBER(1) DEFAULT 0
 );
 
--- ============================================================ edoc_exportacao
--- The price table (korva_ven.item_tabela_preco) whose prices are the tax-guide ("pauta
--- fiscal") prices the sale invoices' NF-e text names when an item is sold below them.
-ALTER TABLE korva.config_korva ADD (tabela_pauta NUMBER(10));
-
--- ============================================================ edoc_mdfe
--- The employees' function of the drivers (korva_rh.funcionario.codigo_funcao).
-ALTER TABLE korva.config_korva ADD codigo_funcao_motorista NUMBER(5);
-
--- ============================================================ edoc_documentos
--- The duplicata print of the document manager's "Documentos": 'PADRAO' the boleto window's
--- duplicata report; the name of an installation's duplicata routine (the manager's table of
--- registered routines); empty, no duplicata is printed.
-ALTER TABLE korva.config_korva ADD (imprime_duplicata VARCHAR2(100));

@@ -46,7 +46,14 @@ CREATE TABLE korva_fin.cliente (
   -- The customer's telephone, on the forms whose sender is a customer record.
   fone VARCHAR2(20),
   fone_nfe VARCHAR2(20), codigo_pais_bacen NUMBER(5), nome_pais VARCHAR2(60),
-  suframa VARCHAR2(20)
+  suframa VARCHAR2(20),
+  -- The validity of the SUFRAMA registration, which the NF-e text export reads.
+  validade_suframa DATE,
+  -- The customer's credit-analysis type.
+  id_tipo_analise_credito NUMBER(10),
+  -- Whether the customer gets the shipping file of its invoices by e-mail, and in which layout.
+  enviar_arquivo_expedicao_email NUMBER(1) DEFAULT 0,
+  id_layout_arquivo_exp_rec      NUMBER(10)
 );
 
 -- Currency and correction indices of the amounts (1 Real).
@@ -737,7 +744,9 @@ CREATE TABLE korva_fin.local_entrega (
   bairro                   VARCHAR2(60),
   cidade                   VARCHAR2(60),
   latitude                 NUMBER(12,8),
-  longitude                NUMBER(12,8)
+  longitude                NUMBER(12,8),
+  -- The delivery place's postal code, which the NF-e text export reads.
+  cep VARCHAR2(9)
 );
 
 CREATE TABLE korva_fin.representante (
@@ -749,7 +758,13 @@ CREATE TABLE korva_fin.representante (
   -- period, with its calculation. Purchase: of an entity, TIPO 'CG' purchase commission or
   -- 'FG' purchase freight, ORIGEM 'E' typed by hand; a closing whose species generates its
   -- own title is paid by that title, not by an invoice.
-  id_entidade NUMBER(10), nome_fantasia VARCHAR2(60)
+  id_entidade NUMBER(10), nome_fantasia VARCHAR2(60),
+  -- The representative's commission species (korva_fin.especie_comissao), which the NF-e text
+  -- export reads.
+  sequencial_especie_comissao NUMBER(10),
+  -- The representative's commission type; 3: paid by the load list, whose duplicatas come from
+  -- the order's payment condition when the invoice has no titles.
+  tipo_comissao NUMBER(2)
 );
 
 CREATE TABLE korva_fin.agencia (
@@ -866,7 +881,9 @@ CREATE TABLE korva_fin.especie_cobranca (
   prec_acresc_pre_autorizado NUMBER(7,4) DEFAULT 0,
   tipo_integracao_api        NUMBER(2),
   id_integracao_api          NUMBER(10),
-  id_auto_texto_integracao   NUMBER(10)
+  id_auto_texto_integracao   NUMBER(10),
+  -- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
+  cnpj_credenciadora VARCHAR2(18)
 );
 
 -- Receivable titles. NUMERO_TITULO_BANCO is the own number (nosso número) of its boleto.
@@ -895,7 +912,10 @@ CREATE TABLE korva_fin.titulo_receber (
   linha_digitavel_boleto       VARCHAR2(60),
   id_integracao_plugboleto     VARCHAR2(60),
   tipo_remessa                 VARCHAR2(2),
-  supplier_codigo_autorizacao  VARCHAR2(30)
+  supplier_codigo_autorizacao  VARCHAR2(30),
+  -- What the boletos after an NF-e send read besides the boletos section: the card
+  -- authorisation of a title paid by card (such a title needs no boleto homologation).
+  codigo_autorizacao_cartao VARCHAR2(30)
 );
 
 CREATE SEQUENCE korva_fin.sq_titulo_receber START WITH 1000;
@@ -1054,7 +1074,10 @@ CREATE TABLE korva_fin.conta_corrente_agente (
 CREATE TABLE korva_fin.especie_comissao (
   sequencial_especie_comissao  NUMBER(10) PRIMARY KEY,
   descricao                    VARCHAR2(60) NOT NULL,
-  gerar_titulo                 NUMBER(1) DEFAULT 0
+  gerar_titulo                 NUMBER(1) DEFAULT 0,
+  -- COMPOSICAO 'R': the representative's titles are not the invoice's instalments (the NF-e
+  -- text export).
+  composicao VARCHAR2(1)
 );
 
 -- ============================================================ payables_historico
@@ -1155,16 +1178,6 @@ CREATE TABLE korva_fin.adiantamento_resarcimento (
 
 CREATE INDEX korva_fin.ix_adiantamento_resarcimento ON korva_fin.adiantamento_resarcimento (id_adiantamento_fornecedor);
 
--- ============================================================ edoc_exportacao
--- What the NF-e text export reads of customers and receivable titles: the SUFRAMA
--- registration's validity, a delivery place's postal code, and the commission type of a
--- representative (COMPOSICAO 'R': the representative's titles are not the invoice's
--- instalments).
-ALTER TABLE korva_fin.cliente ADD (validade_suframa DATE);
-ALTER TABLE korva_fin.local_entrega ADD (cep VARCHAR2(9));
-ALTER TABLE korva_fin.especie_comissao ADD (composicao VARCHAR2(1));
-ALTER TABLE korva_fin.representante ADD (sequencial_especie_comissao NUMBER(10));
-
 -- ============================================================ supplier_pay
 -- Credit-analysis types of the customers. FORMA_ANALISE_CREDITO 2: the customer's credit runs
 -- through the Supplier Pay financing scheme, which pre-authorises, bills, issues the boletos
@@ -1176,25 +1189,4 @@ CREATE TABLE korva_fin.tipo_analise_credito (
   forma_analise_credito    NUMBER(2),
   supplier_envio_nfe_fsda  NUMBER(1) DEFAULT 0
 );
--- The customer's credit-analysis type.
-ALTER TABLE korva_fin.cliente ADD (id_tipo_analise_credito NUMBER(10));
 
--- ============================================================ boletos_nfe
--- What the boletos after an NF-e send read besides the boletos section: the card
--- authorisation of a title paid by card (such a title needs no boleto homologation).
-ALTER TABLE korva_fin.titulo_receber ADD (codigo_autorizacao_cartao VARCHAR2(30));
-
--- ============================================================ edoc_grupos_nfe
--- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
-ALTER TABLE korva_fin.especie_cobranca ADD (cnpj_credenciadora VARCHAR2(18));
-
--- Whether the customer gets the shipping file of its invoices by e-mail, and in which layout.
-ALTER TABLE korva_fin.cliente ADD (
-  enviar_arquivo_expedicao_email NUMBER(1) DEFAULT 0,
-  id_layout_arquivo_exp_rec      NUMBER(10)
-);
-
--- ============================================================ edoc_documentos
--- The representative's commission type; 3: paid by the load list, whose duplicatas come from
--- the order's payment condition when the invoice has no titles.
-ALTER TABLE korva_fin.representante ADD (tipo_comissao NUMBER(2));

@@ -38,7 +38,9 @@ CREATE TABLE korva_fis.empresa (
   estabelecimento_origem VARCHAR2(100),
   tipo_pessoa VARCHAR2(1) DEFAULT 'J',
   -- What the records read of the parties besides their registration.
-  inscricao_municipal VARCHAR2(20), cnae VARCHAR2(10)
+  inscricao_municipal VARCHAR2(20), cnae VARCHAR2(10),
+  -- The company's outgoing-billing address: the sender of the carriers' load e-mails.
+  mail_faturamento_saida VARCHAR2(200)
 );
 
 CREATE TABLE korva_fis.situacao_tributaria (
@@ -686,7 +688,11 @@ CREATE TABLE korva_fis.cte (
   difa_valor_icms_uf_destino     NUMBER(15,2),
   difa_valor_icms_uf_inicio      NUMBER(15,2),
   difa_perc_fcp_uf_destino       NUMBER(7,2),
-  difa_valor_fcp_uf_destino      NUMBER(15,2)
+  difa_valor_fcp_uf_destino      NUMBER(15,2),
+  -- A CT-e issued for a trip without one of the trip's orders names the trip itself
+  -- (ID_CTE_VIAGEM); the trip page lists only the trip's CT-e of a company with the CNPJ of
+  -- the trip's issuer (korva_fis.cte_viagem.id_emitente).
+  id_cte_viagem NUMBER(10)
 );
 
 -- (korva_fis.mde_xmlnfe, the supplier XML of a document addressed to the company by its key,
@@ -867,7 +873,9 @@ CREATE TABLE korva_fis.cte_carta_frete (
   valor_pedagio           NUMBER(15,2),
   valor_inss              NUMBER(15,2),
   valor_sest_senat        NUMBER(15,2),
-  valor_irrf              NUMBER(15,2)
+  valor_irrf              NUMBER(15,2),
+  -- The advance a freight letter pays the hired driver, which its balance to receive deducts.
+  valor_adiantamento NUMBER(15,2)
 );
 
 -- ============================================================ documentos_modelo
@@ -940,11 +948,6 @@ CREATE TABLE korva_fis.parametro_comprovante_retencao (
 -- endorsement, the CT-e categories and the freight letter's print records.
 
 CREATE SEQUENCE korva_fis.sq_cte_numero_lote START WITH 1;
-
--- A CT-e issued for a trip without one of the trip's orders names the trip itself
--- (ID_CTE_VIAGEM); the trip page lists only the trip's CT-e of a company with the CNPJ of
--- the trip's issuer (korva_fis.cte_viagem.id_emitente).
-ALTER TABLE korva_fis.cte ADD id_cte_viagem NUMBER(10);
 
 -- CT-e categories: DOCUMENTO_MANUAL 1 for a paper document typed after the fact (species
 -- "CT", never sent), DOCUMENTO_EMITIDO_FORA_SISTEMA 1 when another system issued it.
@@ -1130,12 +1133,33 @@ CREATE SEQUENCE korva_fis.sq_cte_carta_frete_emissao START WITH 1000;
 CREATE TABLE korva_fis.mdfe_documento (
   id_mdfe_documento NUMBER(10) PRIMARY KEY,
   id_mdfe           NUMBER(10) NOT NULL,
-  id_cte            NUMBER(10)
+  id_cte            NUMBER(10),
+  -- The documents carried, each with its unloading city (korva_fin.cidade): MODELO_TIPO 1 a
+  -- CT-e (ID_CTE or its key), 2 a paper CT, 3 an NF-e (ID_NOTA_FISCAL or its key), 4 a paper
+  -- invoice; the recipient of a document that is neither CT-e nor NF-e.
+  modelo_tipo                   NUMBER(1),
+  id_nota_fiscal                NUMBER(10),
+  chave_acesso                  VARCHAR2(44),
+  municipio_descarregamento_id  NUMBER(10),
+  numero_documento              VARCHAR2(20),
+  serie                         VARCHAR2(3),
+  data_emissao                  DATE,
+  valor_total_carga             NUMBER(15,2),
+  emitente_cnpj                 VARCHAR2(14),
+  emitente_pin_suframa          VARCHAR2(9),
+  id_entidade_destinatario      NUMBER(10)
 );
 
 CREATE TABLE korva_fis.mdfe_seguro (
   id_mdfe_seguro NUMBER(10) PRIMARY KEY,
-  id_mdfe        NUMBER(10) NOT NULL
+  id_mdfe        NUMBER(10) NOT NULL,
+  -- The cargo insurance: RESPONSAVEL_SEGURO 1 the issuer, 2 the contracting party (4 and 5,
+  -- the CT-e's codes of the same parties, are written as 1 and 2).
+  responsavel_seguro  NUMBER(1),
+  cnpj_responsavel    VARCHAR2(14),
+  nome_seguradora     VARCHAR2(100),
+  cnpj_seguradora     VARCHAR2(14),
+  numero_apolice      VARCHAR2(20)
 );
 
 CREATE TABLE korva_fis.mdfe_seguro_averbacao (
@@ -1231,8 +1255,6 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
   LEFT JOIN korva_ven.entidade rt ON rt.id_entidade = c.id_entidade_retirada;
 
 -- ============================================================ edoc_mdfe
--- The advance a freight letter pays the hired driver, which its balance to receive deducts.
-ALTER TABLE korva_fis.cte_carta_frete ADD (valor_adiantamento NUMBER(15,2));
 
 -- The company's own electronic cargo manifests (MDF-e, layout 3.00) in the fiscal-document
 -- manager: the manifest with its situation, transmission, cancellation and closing columns,
@@ -1317,9 +1339,6 @@ CREATE SEQUENCE korva_fis.sq_mdfe START WITH 1000;
 
 CREATE SEQUENCE korva_fis.sq_mdfe_numero_lote START WITH 1;
 
--- The company's outgoing-billing address: the sender of the carriers' load e-mails.
-ALTER TABLE korva_fis.empresa ADD mail_faturamento_saida VARCHAR2(200);
-
 CREATE TABLE korva_fis.mdfe_local_carregamento (
   id_mdfe_local_carregamento NUMBER(10) PRIMARY KEY,
   id_mdfe                    NUMBER(10) NOT NULL,
@@ -1332,23 +1351,6 @@ CREATE TABLE korva_fis.mdfe_uf_percurso (
   id_mdfe_uf_percurso NUMBER(10) PRIMARY KEY,
   id_mdfe             NUMBER(10) NOT NULL,
   uf                  VARCHAR2(2)
-);
-
--- The documents carried, each with its unloading city (korva_fin.cidade): MODELO_TIPO 1 a
--- CT-e (ID_CTE or its key), 2 a paper CT, 3 an NF-e (ID_NOTA_FISCAL or its key), 4 a paper
--- invoice; the recipient of a document that is neither CT-e nor NF-e.
-ALTER TABLE korva_fis.mdfe_documento ADD (
-  modelo_tipo                   NUMBER(1),
-  id_nota_fiscal                NUMBER(10),
-  chave_acesso                  VARCHAR2(44),
-  municipio_descarregamento_id  NUMBER(10),
-  numero_documento              VARCHAR2(20),
-  serie                         VARCHAR2(3),
-  data_emissao                  DATE,
-  valor_total_carga             NUMBER(15,2),
-  emitente_cnpj                 VARCHAR2(14),
-  emitente_pin_suframa          VARCHAR2(9),
-  id_entidade_destinatario      NUMBER(10)
 );
 
 CREATE INDEX korva_fis.ix_mdfe_documento ON korva_fis.mdfe_documento (id_mdfe);
@@ -1427,16 +1429,6 @@ CREATE TABLE korva_fis.mdfe_contratante (
   id_estrangeiro         VARCHAR2(20),
   numero_contrato        VARCHAR2(20),
   valor_global_contrato  NUMBER(15,2)
-);
-
--- The cargo insurance: RESPONSAVEL_SEGURO 1 the issuer, 2 the contracting party (4 and 5,
--- the CT-e's codes of the same parties, are written as 1 and 2).
-ALTER TABLE korva_fis.mdfe_seguro ADD (
-  responsavel_seguro  NUMBER(1),
-  cnpj_responsavel    VARCHAR2(14),
-  nome_seguradora     VARCHAR2(100),
-  cnpj_seguradora     VARCHAR2(14),
-  numero_apolice      VARCHAR2(20)
 );
 
 -- The freight payments (payer: an entity), their components and instalments (TIPO_PAGAMENTO

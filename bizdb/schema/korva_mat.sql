@@ -31,7 +31,9 @@ CREATE TABLE korva_mat.estado (
   nome               VARCHAR2(60) NOT NULL,
   codigo_orgao_sefaz NUMBER(2),
   -- Time zone of the state ("-04:00"), sent with manifestation events.
-  fuso_horario VARCHAR2(6)
+  fuso_horario VARCHAR2(6),
+  -- The region of a state (N, NE, CO, SE, S) the ICMS groups' observations are kept by.
+  regiao VARCHAR2(2)
 );
 
 CREATE TABLE korva_mat.fornecedor (
@@ -613,7 +615,21 @@ CREATE TABLE korva_mat.nota_saida (
   numero_lacre              VARCHAR2(30),
   placa_veiculo             VARCHAR2(10),
   uf_placa                  VARCHAR2(2),
-  tipo_condicao             NUMBER(1)
+  tipo_condicao             NUMBER(1),
+  -- An outgoing invoice's rural property (the recipient's farm: an agricultural company's NF-e
+  -- is addressed to it), its fiscal seal and the ICMS rate of its freight.
+  id_propriedade_rural NUMBER(10),
+  selo_fiscal VARCHAR2(20),
+  aliquota_icms_frete NUMBER(7,2),
+  -- The sales order an outgoing invoice billed (set by the billing, cleared when it is undone).
+  sequencial_pedido_faturado NUMBER(10),
+  -- The collection species of an outgoing invoice (korva_fin.especie_cobranca): an invoice or
+  -- order of a card species (TIPO 'CA') gets no boleto after its NF-e is sent.
+  id_especie_cobranca NUMBER(10),
+  -- The municipal activity code of the invoice's service (NFS-e).
+  codigo_atividade_servico VARCHAR2(20),
+  -- When the signed delivery stub of the outgoing invoice came back (empty: still out).
+  data_retorno_canhoto DATE
 );
 
 -- Next number of the NF-e a company issues, per company and kind of note (NE entry, DS
@@ -1481,7 +1497,22 @@ CREATE TABLE korva_mat.item_nota_servico (
   descricao                    VARCHAR2(200),
   unidade                      VARCHAR2(6),
   quantidade                   NUMBER(15,3) DEFAULT 0,
-  peso                         NUMBER(15,3) DEFAULT 0
+  peso                         NUMBER(15,3) DEFAULT 0,
+  -- What a service item gives the service invoice (NFS-e): its NF-e item, price and total,
+  -- the bases and rates of PIS and COFINS, the rates of CSLL, IRRF and INSS over the total,
+  -- the ISS rate and the operation's nature.
+  id_item_nota NUMBER(10),
+  valor_unitario NUMBER(21,10) DEFAULT 0,
+  valor_total NUMBER(15,2) DEFAULT 0,
+  base_pis NUMBER(15,2) DEFAULT 0,
+  aliquota_pis NUMBER(7,4) DEFAULT 0,
+  base_cofins NUMBER(15,2) DEFAULT 0,
+  aliquota_cofins NUMBER(7,4) DEFAULT 0,
+  csll NUMBER(7,4) DEFAULT 0,
+  irrf NUMBER(7,4) DEFAULT 0,
+  inss NUMBER(7,4) DEFAULT 0,
+  aliquota_issqn_nfe NUMBER(7,4) DEFAULT 0,
+  codigo_natureza_operacao NUMBER(10)
 );
 
 CREATE INDEX korva_mat.ix_item_nota_servico ON korva_mat.item_nota_servico (sequencial_nota_saida);
@@ -1542,17 +1573,6 @@ CREATE TABLE korva_mat.nota_saida_referencia (
 
 CREATE INDEX korva_mat.ix_nota_saida_referencia ON korva_mat.nota_saida_referencia (sequencial_nota_saida);
 
--- An outgoing invoice's rural property (the recipient's farm: an agricultural company's NF-e
--- is addressed to it), its fiscal seal and the ICMS rate of its freight.
-ALTER TABLE korva_mat.nota_saida ADD (id_propriedade_rural NUMBER(10));
-ALTER TABLE korva_mat.nota_saida ADD (selo_fiscal VARCHAR2(20));
-ALTER TABLE korva_mat.nota_saida ADD (aliquota_icms_frete NUMBER(7,2));
--- The sales order an outgoing invoice billed (set by the billing, cleared when it is undone).
-ALTER TABLE korva_mat.nota_saida ADD (sequencial_pedido_faturado NUMBER(10));
-
--- The region of a state (N, NE, CO, SE, S) the ICMS groups' observations are kept by.
-ALTER TABLE korva_mat.estado ADD (regiao VARCHAR2(2));
-
 -- The cattle species items of a cattle purchase the company invoices (its NF-e lists them
 -- before the entry's own items): heads of one species, the quantity and price they are paid
 -- by, and their ICMS.
@@ -1591,34 +1611,6 @@ CREATE TABLE korva_mat.inutilizacao_nfe (
 
 CREATE SEQUENCE korva_mat.sq_inutilizacao_nfe;
 
--- ============================================================ boletos_nfe
--- The collection species of an outgoing invoice (korva_fin.especie_cobranca): an invoice or
--- order of a card species (TIPO 'CA') gets no boleto after its NF-e is sent.
-ALTER TABLE korva_mat.nota_saida ADD (id_especie_cobranca NUMBER(10));
-
--- ============================================================ edoc_nfse
--- Service invoices (NFS-e): the service items of an outgoing invoice (korva_mat.
--- item_nota_servico, above) with their NF-e item, price and total, the bases and rates of
--- PIS and COFINS, the rates of CSLL, IRRF and INSS over the total, the ISS rate and the
--- operation's nature; the municipal activity code of the invoice's service; the municipal
--- registration of an entity.
-ALTER TABLE korva_mat.item_nota_servico ADD (id_item_nota NUMBER(10));
-ALTER TABLE korva_mat.item_nota_servico ADD (valor_unitario NUMBER(21,10) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (valor_total NUMBER(15,2) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (base_pis NUMBER(15,2) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_pis NUMBER(7,4) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (base_cofins NUMBER(15,2) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_cofins NUMBER(7,4) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (csll NUMBER(7,4) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (irrf NUMBER(7,4) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (inss NUMBER(7,4) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_issqn_nfe NUMBER(7,4) DEFAULT 0);
-ALTER TABLE korva_mat.item_nota_servico ADD (codigo_natureza_operacao NUMBER(10));
-ALTER TABLE korva_mat.nota_saida ADD (codigo_atividade_servico VARCHAR2(20));
-ALTER TABLE korva_ven.entidade ADD (inscricao_municipal VARCHAR2(20));
--- The series of the company's NFS-e (the voidings of service numbers list only that series).
-ALTER TABLE korva_ven.parametros ADD (serie_nfse VARCHAR2(5));
-
 -- ============================================================ reclassificacao_producao
 -- Stock movement types: classificacao 'R' a reclassification (a product leaving as another).
 CREATE TABLE korva_mat.tipo_movimentacao (
@@ -1627,6 +1619,3 @@ CREATE TABLE korva_mat.tipo_movimentacao (
   classificacao            VARCHAR2(1)
 );
 
--- ============================================================ edoc_documentos
--- When the signed delivery stub of the outgoing invoice came back (empty: still out).
-ALTER TABLE korva_mat.nota_saida ADD (data_retorno_canhoto DATE);

@@ -55,7 +55,19 @@ CREATE TABLE korva_nfe.nota_fiscal (
   justificativa              VARCHAR2(256),
   sequencial_transportadora  NUMBER(10),
   -- The recipient's cancellation XML (procCancNFe) the manager returns once it is cancelled.
-  xml_cancelamento           CLOB
+  xml_cancelamento           CLOB,
+  -- The security barcode of an NF-e printed in FS-DA contingency (FORMA_EMISSAO 5), which a
+  -- manifest that carries it names.
+  chave_acesso_contingencia VARCHAR2(36),
+  -- The Supplier Pay side of an NF-e: SUPPLIER_PAY_DATA_CANCELADA when the scheme un-billed it;
+  -- SUPPLIER_PAY_PENDENTE the step the scheme refused and the next resolve runs again ('F'
+  -- billing, 'C' cancellation; empty: nothing pending).
+  supplier_pay_data_cancelada DATE,
+  supplier_pay_pendente VARCHAR2(1),
+  -- The NF-e's payment form as SEFAZ codes it (01 cash, 03 credit card, 15 boleto, 99 other ...;
+  -- empty: by the invoice's collection kind) and the description of form 99.
+  forma_pagamento_sefaz      VARCHAR2(2),
+  descricao_pagamento_sefaz  VARCHAR2(60)
 );
 
 CREATE INDEX korva_nfe.ix_nota_fiscal_sequencial ON korva_nfe.nota_fiscal (sequencial_nota);
@@ -140,7 +152,12 @@ CREATE TABLE korva_nfe.item_nota (
   aliquota_icms       NUMBER(7,4) DEFAULT 0,
   valor_icms          NUMBER(15,2) DEFAULT 0,
   cst_pis             VARCHAR2(2),
-  cst_cofins          VARCHAR2(2)
+  cst_cofins          VARCHAR2(2),
+  -- An item's drawback act (NUMERO_DRAWBACK, from its service or order item), and the drawback
+  -- and export registration of its container product.
+  numero_drawback                VARCHAR2(20),
+  drawback_embalagem             VARCHAR2(20),
+  registro_exportacao_embalagem  VARCHAR2(20)
 );
 
 CREATE INDEX korva_nfe.ix_item_nota_nota ON korva_nfe.item_nota (id_nota_fiscal, numero_item);
@@ -273,36 +290,9 @@ SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.
        i.valor_total total_item, i.base_icms base_calculo_icms, i.valor_icms, 0 valor_ipi, i.aliquota_icms, 0 aliquota_ipi
   FROM korva_nfe.item_nota i;
 
--- ============================================================ edoc_mdfe
--- The security barcode of an NF-e printed in FS-DA contingency (FORMA_EMISSAO 5), which a
--- manifest that carries it names.
-ALTER TABLE korva_nfe.nota_fiscal ADD chave_acesso_contingencia VARCHAR2(36);
-
--- ============================================================ supplier_pay
--- The Supplier Pay side of an NF-e: SUPPLIER_PAY_DATA_CANCELADA when the scheme un-billed it;
--- SUPPLIER_PAY_PENDENTE the step the scheme refused and the next resolve runs again ('F'
--- billing, 'C' cancellation; empty: nothing pending).
-ALTER TABLE korva_nfe.nota_fiscal ADD (supplier_pay_data_cancelada DATE);
-ALTER TABLE korva_nfe.nota_fiscal ADD (supplier_pay_pendente VARCHAR2(1));
-
 -- ============================================================ edoc_grupos_nfe
 -- What the NF-e's optional TX2 groups read: the parties authorised to download its XML, the
 -- export details of its items and the payment form it declares to SEFAZ.
-
--- The NF-e's payment form as SEFAZ codes it (01 cash, 03 credit card, 15 boleto, 99 other ...;
--- empty: by the invoice's collection kind) and the description of form 99.
-ALTER TABLE korva_nfe.nota_fiscal ADD (
-  forma_pagamento_sefaz      VARCHAR2(2),
-  descricao_pagamento_sefaz  VARCHAR2(60)
-);
-
--- An item's drawback act (NUMERO_DRAWBACK, from its service or order item), and the drawback
--- and export registration of its container product.
-ALTER TABLE korva_nfe.item_nota ADD (
-  numero_drawback                VARCHAR2(20),
-  drawback_embalagem             VARCHAR2(20),
-  registro_exportacao_embalagem  VARCHAR2(20)
-);
 
 -- The parties authorised to download an NF-e's XML: a document (CNPJ of 14 digits or CPF)
 -- typed, or that of an entity.

@@ -7,7 +7,9 @@ CREATE TABLE korva_pec.pecuarista (
   possui_cnpj        NUMBER(1) DEFAULT 0,
   cpf                VARCHAR2(14),
   cnpj               VARCHAR2(18),
-  id_entidade        NUMBER(10)
+  id_entidade        NUMBER(10),
+  -- 1: the rancher has the FUNRURAL written on the purchase's NF-e.
+  destaca_funrural NUMBER(1) DEFAULT 0
 );
 
 CREATE TABLE korva_pec.propriedade_rural (
@@ -58,7 +60,14 @@ CREATE TABLE korva_pec.recebimento_gado (
   -- The receipt a producer note of a cattle purchase came with (the note's species, series,
   -- date and value are in the importacao_xml section): its date and freight. The note's order is the
   -- receipt's, its issuer the order's owner.
-  data_emissao DATE, valor_frete NUMBER(15,2) DEFAULT 0
+  data_emissao DATE, valor_frete NUMBER(15,2) DEFAULT 0,
+  -- What a cattle receipt gives the purchase's NF-e: the payment indicator (0 cash, 1 term,
+  -- 2 other), the carrier with its plate, and the gate weighing of the truck.
+  forma_pagamento NUMBER(1),
+  sequencial_transportadora NUMBER(10),
+  placa_veiculo VARCHAR2(10),
+  uf_placa VARCHAR2(2),
+  id_pesagem NUMBER(10)
 );
 
 CREATE TABLE korva_pec.nota_fiscal_produtor (
@@ -84,7 +93,9 @@ CREATE TABLE korva_pec.grupo_especie (
 CREATE TABLE korva_pec.especie_gado (
   id_especie_gado  NUMBER(10) PRIMARY KEY,
   id_grupo_especie NUMBER(10),
-  descricao        VARCHAR2(60)
+  descricao        VARCHAR2(60),
+  -- The species' fiscal classification, which the cattle purchase's NF-e names.
+  id_classificacao_fiscal NUMBER(10)
 );
 
 CREATE TABLE korva_pec.item_recebimento_gado (
@@ -97,7 +108,11 @@ CREATE TABLE korva_pec.lote_abate (
   id_lote_abate        NUMBER(10) PRIMARY KEY,
   id_ordem_compra_gado NUMBER(10),
   data                 DATE,
-  sequencia            NUMBER(10)
+  sequencia            NUMBER(10),
+  -- A batch is whole (1) when it holds all the cattle of its purchase order, not whole (0)
+  -- when the order's cattle went to more than one batch. The purchase's NF-e of a settlement
+  -- of one batch that is not whole is a partial entry ("ENTRADA PARCIAL").
+  lote_inteiro NUMBER(1) DEFAULT 1
 );
 
 CREATE TABLE korva_pec.qualidade_carcaca (
@@ -147,7 +162,11 @@ CREATE TABLE korva_pec.acerto (
   id_acerto     NUMBER(10) PRIMARY KEY,
   data_acerto   DATE,
   -- The settlement's purchase order and the advances it used (the payable title's invoices tab).
-  id_ordem_compra_gado NUMBER(10), valor_adiantamento NUMBER(15,2) DEFAULT 0
+  id_ordem_compra_gado NUMBER(10), valor_adiantamento NUMBER(15,2) DEFAULT 0,
+  -- The ICMS paid at origin (the cattle purchase's NF-e adds it as an accessory expense item).
+  valor_icms_origem NUMBER(15,2) DEFAULT 0,
+  -- The settlement's FUNRURAL.
+  valor_funrural NUMBER(15,2) DEFAULT 0
 );
 
 CREATE TABLE korva_pec.acerto_nota_fiscal (
@@ -169,7 +188,9 @@ CREATE TABLE korva_pec.nfp_ordem_compra (
   id_propriedade_rural    NUMBER(10),
   numero                  NUMBER(10),
   data_emissao            DATE,
-  valor_total             NUMBER(15,2)
+  valor_total             NUMBER(15,2),
+  -- The ICMS rate of the producer invoice.
+  aliquota_icms NUMBER(7,2)
 );
 
 CREATE TABLE korva_pec.pagamento_acerto (
@@ -179,22 +200,7 @@ CREATE TABLE korva_pec.pagamento_acerto (
   valor               NUMBER(15,2)
 );
 
--- A settlement's ICMS paid at origin (the cattle purchase's NF-e adds it as an accessory
--- expense item), the ICMS rate of a producer invoice, and a species' fiscal classification.
-ALTER TABLE korva_pec.acerto ADD (valor_icms_origem NUMBER(15,2) DEFAULT 0);
-ALTER TABLE korva_pec.nfp_ordem_compra ADD (aliquota_icms NUMBER(7,2));
-ALTER TABLE korva_pec.especie_gado ADD (id_classificacao_fiscal NUMBER(10));
-
--- A rancher who has the FUNRURAL written on the purchase's NF-e, and a settlement's FUNRURAL.
-ALTER TABLE korva_pec.pecuarista ADD (destaca_funrural NUMBER(1) DEFAULT 0);
-ALTER TABLE korva_pec.acerto ADD (valor_funrural NUMBER(15,2) DEFAULT 0);
-
--- Slaughter batches and their settlement: a batch is whole (1) when it holds all the cattle
--- of its purchase order, not whole (0) when the order's cattle went to more than one batch;
--- a settlement names the batches it settles. The purchase's NF-e of a settlement of one
--- batch that is not whole is a partial entry ("ENTRADA PARCIAL").
-ALTER TABLE korva_pec.lote_abate ADD (lote_inteiro NUMBER(1) DEFAULT 1);
-
+-- The slaughter batches a settlement settles.
 CREATE TABLE korva_pec.acerto_lote_abate (
   id_acerto     NUMBER(10) NOT NULL,
   id_lote_abate NUMBER(10) NOT NULL
@@ -217,14 +223,6 @@ CREATE TABLE korva_pec.parametros_gado_natureza (
   codigo_natureza_operacao NUMBER(10) NOT NULL,
   id_grupo_icms            NUMBER(10) NOT NULL
 );
-
--- What a cattle receipt gives the purchase's NF-e: the payment indicator (0 cash, 1 term,
--- 2 other), the carrier with its plate, and the gate weighing of the truck.
-ALTER TABLE korva_pec.recebimento_gado ADD (forma_pagamento NUMBER(1));
-ALTER TABLE korva_pec.recebimento_gado ADD (sequencial_transportadora NUMBER(10));
-ALTER TABLE korva_pec.recebimento_gado ADD (placa_veiculo VARCHAR2(10));
-ALTER TABLE korva_pec.recebimento_gado ADD (uf_placa VARCHAR2(2));
-ALTER TABLE korva_pec.recebimento_gado ADD (id_pesagem NUMBER(10));
 
 -- ============================================================ edoc_guia_recolhimento
 -- The ICMS collection guides (GNRE/DAE) of a cattle purchase order; the document manager

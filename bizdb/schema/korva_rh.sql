@@ -16,7 +16,10 @@ CREATE TABLE korva_rh.funcionario (
   visualizar_titulo_pagar NUMBER(1) DEFAULT 1,
   -- PERMITE_EXCLUIR_OCORRENCIA 1: the employee may delete occurrences of payable titles.
   permite_excluir_ocorrencia NUMBER(1) DEFAULT 0,
-  modo_emissao_documento_edoc VARCHAR2(1)
+  modo_emissao_documento_edoc VARCHAR2(1),
+  -- The employee's function; the drivers a manifest may add are the employees of the
+  -- installation's driver function (korva.config_korva.codigo_funcao_motorista).
+  codigo_funcao NUMBER(5)
 );
 
 CREATE UNIQUE INDEX korva_rh.ix_funcionario_username ON korva_rh.funcionario (username);
@@ -36,7 +39,3 @@ CREATE TABLE korva_rh.parametro_pagamento_inss (
   descricao                    VARCHAR2(400)
 );
 
--- ============================================================ edoc_mdfe
--- The employee's function; the drivers a manifest may add are the employees of the
--- installation's driver function (korva.config_korva.codigo_funcao_motorista).
-ALTER TABLE korva_rh.funcionario ADD codigo_funcao NUMBER(5);

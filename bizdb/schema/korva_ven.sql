@@ -23,7 +23,9 @@ CREATE TABLE korva_ven.entidade (
   cep             VARCHAR2(9),
   rg_inscricao    VARCHAR2(20),
   regime_especial VARCHAR2(20),
-  cidade_nfe VARCHAR2(60)
+  cidade_nfe VARCHAR2(60),
+  -- The entity's municipal registration, which its service invoices (NFS-e) name.
+  inscricao_municipal VARCHAR2(20)
 );
 
 CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;
@@ -106,7 +108,28 @@ CREATE TABLE korva_ven.parametros (
   exibe_valor_frete_nfe        NUMBER(1) DEFAULT 1,
   exibe_peso_nfe_saida         NUMBER(1) DEFAULT 1,
   exibe_peso_nfe_entrada       NUMBER(1) DEFAULT 1,
-  casa_decimal_peso_nfe        NUMBER(1) DEFAULT 3
+  casa_decimal_peso_nfe        NUMBER(1) DEFAULT 3,
+  -- Sales parameters of the NF-e text: IMPRIME_ICMS_FRETE_NOTA 1 writes the freight's ICMS in
+  -- the complementary text, UTILIZA_SELO_FISCAL 1 the invoice's fiscal seal.
+  imprime_icms_frete_nota NUMBER(1) DEFAULT 0,
+  utiliza_selo_fiscal NUMBER(1) DEFAULT 0,
+  -- The freight letters of a transport firm's CT-e (the firm is the CT-e's issuer entity,
+  -- SEQUENCIAL_TRANSPORTADORA): RETIRAR_CABECALHO_CARTA_FRETE 1 prints the issuer's header only
+  -- on the letters that carry a CIOT.
+  sequencial_transportadora      NUMBER(10),
+  retirar_cabecalho_carta_frete  NUMBER(1) DEFAULT 0,
+  -- The physical reception of a cancelled sale's goods: EXIGE_RECEPCAO_CANCELAMENTO 1, the
+  -- cancellation of a reader-shipped invoice for "Desistência da Venda" names a closed
+  -- reception (TIPO_RECEPCAO 'N', DATA_ENCERRAMENTO) of that outgoing invoice; REALIZA_RECEPCAO_AUTO
+  -- 1, the reception is made automatically.
+  exige_recepcao_cancelamento NUMBER(1) DEFAULT 0,
+  realiza_recepcao_auto       NUMBER(1) DEFAULT 0,
+  -- The ready-made e-mail text of the customers' shipping files.
+  id_auto_texto_exped_fat_email NUMBER(10),
+  -- The days a delivery stub may stay out before "Documentos" lists it (0: never listed).
+  dias_retorno_canhoto NUMBER(5) DEFAULT 0,
+  -- The series of the company's NFS-e (the voidings of service numbers list only that series).
+  serie_nfse VARCHAR2(5)
 );
 
 -- Carriers.
@@ -125,7 +148,16 @@ CREATE TABLE korva_ven.transportadora (
   numero             VARCHAR2(10),
   bairro             VARCHAR2(60),
   cidade             VARCHAR2(60),
-  uf                 VARCHAR2(2)
+  uf                 VARCHAR2(2),
+  -- A carrier told by e-mail which invoices travel on its truck: ENVIAR_EMAIL_TRANSPORTADORA 1
+  -- and the ready-made text (korva.auto_texto) the e-mail is written from.
+  enviar_email_transportadora NUMBER(1) DEFAULT 0,
+  id_auto_texto               NUMBER(10),
+  -- 1: the carrier's trips are reported to the trip-monitoring service.
+  utiliza_sistema_monitoramento NUMBER(1) DEFAULT 0,
+  -- GERAR_CONHECIMENTO_TRANSPORTE 1: the carrier issues CT-e (the company's own entity as a
+  -- carrier); the CT-e voiding dialog offers only these as issuers.
+  gerar_conhecimento_transporte NUMBER(1) DEFAULT 0
 );
 
 -- Goods received at the gate, by invoice number, series and the issuer's entity.
@@ -142,7 +174,12 @@ CREATE TABLE korva_ven.recepcao_produto (
   -- Weights and quantities of the gate reception against the invoice, per material (what
   -- korva_mat.pkg_nota_entrada.ppl_divergencia_nota compares).
   data_fim_processo    DATE,
-  usuario_fim_processo VARCHAR2(30)
+  usuario_fim_processo VARCHAR2(30),
+  -- The reception of a cancelled sale's goods: TIPO_RECEPCAO 'N', closed on DATA_ENCERRAMENTO,
+  -- of the outgoing invoice SEQUENCIAL_NOTA_SAIDA.
+  tipo_recepcao         VARCHAR2(1),
+  data_encerramento     DATE,
+  sequencial_nota_saida NUMBER(10)
 );
 
 CREATE INDEX korva_ven.ix_recepcao_produto_nota ON korva_ven.recepcao_produto (numero_nota_entrada, serie);
@@ -253,7 +290,9 @@ CREATE TABLE korva_ven.produto (
   especie_volume        VARCHAR2(20),
   comestivel            NUMBER(1) DEFAULT 0,
   -- The warehouse the product is stocked in.
-  codigo_almoxarifado   NUMBER(10)
+  codigo_almoxarifado   NUMBER(10),
+  -- A product's ICMS group.
+  id_grupo_icms NUMBER(10)
 );
 
 CREATE INDEX korva_ven.ix_produto_material ON korva_ven.produto (codigo_material);
@@ -368,7 +407,10 @@ CREATE TABLE korva_ven.romaneio (
   data_cancelamento_moni      DATE,
   usuario_cancelamento_moni   VARCHAR2(30),
   -- 1 once the load list has shipped (its boxes left the plant)
-  expedido                    NUMBER(1) DEFAULT 0
+  expedido                    NUMBER(1) DEFAULT 0,
+  -- 'C': the load list is distributed by the customers themselves, whose duplicatas are one
+  -- per invoice for its total.
+  distribuir VARCHAR2(1)
 );
 
 -- Sales orders.
@@ -400,7 +442,10 @@ CREATE TABLE korva_ven.pedido (
   perc_acresc_pre_autorizado NUMBER(7,4),
   valor_frete_pagar NUMBER(15,2),
   -- (korva_ven.item_pedido.expedido: the checkout_cartao section)
-  sequencial_categoria_pedido NUMBER(10)
+  sequencial_categoria_pedido NUMBER(10),
+  -- The Supplier Pay financing scheme's transaction of the order, given at its
+  -- pre-authorisation; an order without one was never financed.
+  supplier_codigo_transacao VARCHAR2(30)
 );
 
 CREATE INDEX korva_ven.ix_pedido_romaneio ON korva_ven.pedido (sequencial_romaneio);
@@ -469,7 +514,9 @@ CREATE TABLE korva_ven.item_pedido (
   expedido            NUMBER(1) DEFAULT 0,
   quantidade_expedido NUMBER(15,3),
   peso_medio_estoque  NUMBER(15,3),
-  valor_unitario      NUMBER(15,4)
+  valor_unitario      NUMBER(15,4),
+  -- The stock-entry account row (korva_ven.conta_corrente_produto) of the item's product.
+  seq_conta_corrente_entrada NUMBER(10)
 );
 
 CREATE INDEX korva_ven.ix_item_pedido_pedido ON korva_ven.item_pedido (sequencial_pedido);
@@ -691,7 +738,23 @@ CREATE TABLE korva_ven.categoria_pedido (
   -- Order categories of sales to public bodies and of documents without fiscal value.
   venda_orgao_publico NUMBER(1) DEFAULT 0,
   gera_doc_sem_validade_fiscal NUMBER(1) DEFAULT 0,
-  gera_consistencia_entrada NUMBER(1) DEFAULT 0
+  gera_consistencia_entrada NUMBER(1) DEFAULT 0,
+  -- Order categories: CALCULA_ICMS_FRETE and CATEGORIA_SEROSA keep the tax lines out of the
+  -- NF-e's complementary text; VALIDA_SUFRAMA writes the customer's SUFRAMA registration.
+  calcula_icms_frete NUMBER(1) DEFAULT 0,
+  categoria_serosa NUMBER(1) DEFAULT 0,
+  valida_suframa NUMBER(1) DEFAULT 0,
+  -- NOTA_COMPLEMENTO 1: the category's invoices complement another (NF-e purpose 2).
+  nota_complemento NUMBER(1) DEFAULT 0,
+  -- The payment intermediary of the category's sales (UTILIZA_INTERMEDIADOR the NF-e's
+  -- indIntermed, its CNPJ and the registration id at the intermediary) and its exports
+  -- (SUB_OPERACAO 'EXP': an indirect-export sale or a batch remittance for export).
+  utiliza_intermediador      NUMBER(1),
+  cnpj_intermediador         VARCHAR2(18),
+  identificacao_perfil       VARCHAR2(60),
+  sub_operacao               VARCHAR2(3),
+  venda_exportacao_indireta  NUMBER(1) DEFAULT 0,
+  remessa_lote_exportacao    NUMBER(1) DEFAULT 0
 );
 
 -- ============================================================ documentos_relacionados
@@ -740,7 +803,11 @@ CREATE TABLE korva_ven.documentos_transportadora (
 CREATE TABLE korva_ven.layout_arquivo_exp_rec (
   id_layout_arquivo_exp_rec NUMBER(10) PRIMARY KEY,
   descricao                 VARCHAR2(100),
-  formato                   VARCHAR2(1) NOT NULL
+  formato                   VARCHAR2(1) NOT NULL,
+  -- Shipping-file layouts: only active layouts of the shipping kind (TIPO 'E'; 'R' reception)
+  -- are sent to customers.
+  ativo NUMBER(1) DEFAULT 1,
+  tipo  VARCHAR2(1) DEFAULT 'E'
 );
 
 -- The fields of a layout in ORDEM order: CAMPO names a field of the shipping data, FORMATO
@@ -868,43 +935,9 @@ CREATE TABLE korva_ven.grupo_icms_observacao (
   observacao                  VARCHAR2(255)
 );
 
--- A product's ICMS group.
-ALTER TABLE korva_ven.produto ADD (id_grupo_icms NUMBER(10));
-
--- Order categories: CALCULA_ICMS_FRETE and CATEGORIA_SEROSA keep the tax lines out of the
--- NF-e's complementary text; VALIDA_SUFRAMA writes the customer's SUFRAMA registration.
-ALTER TABLE korva_ven.categoria_pedido ADD (calcula_icms_frete NUMBER(1) DEFAULT 0);
-ALTER TABLE korva_ven.categoria_pedido ADD (categoria_serosa NUMBER(1) DEFAULT 0);
-ALTER TABLE korva_ven.categoria_pedido ADD (valida_suframa NUMBER(1) DEFAULT 0);
--- NOTA_COMPLEMENTO 1: the category's invoices complement another (NF-e purpose 2).
-ALTER TABLE korva_ven.categoria_pedido ADD (nota_complemento NUMBER(1) DEFAULT 0);
-
--- Sales parameters of the NF-e text: IMPRIME_ICMS_FRETE_NOTA 1 writes the freight's ICMS in
--- the complementary text, UTILIZA_SELO_FISCAL 1 the invoice's fiscal seal.
-ALTER TABLE korva_ven.parametros ADD (imprime_icms_frete_nota NUMBER(1) DEFAULT 0);
-ALTER TABLE korva_ven.parametros ADD (utiliza_selo_fiscal NUMBER(1) DEFAULT 0);
-
--- ============================================================ edoc_mdfe
--- A carrier told by e-mail which invoices travel on its truck: ENVIAR_EMAIL_TRANSPORTADORA 1
--- and the ready-made text (korva.auto_texto) the e-mail is written from.
-ALTER TABLE korva_ven.transportadora ADD (
-  enviar_email_transportadora NUMBER(1) DEFAULT 0,
-  id_auto_texto               NUMBER(10)
-);
-
--- The freight letters of a transport firm's CT-e (the firm is the CT-e's issuer entity,
--- SEQUENCIAL_TRANSPORTADORA): RETIRAR_CABECALHO_CARTA_FRETE 1 prints the issuer's header only
--- on the letters that carry a CIOT.
-ALTER TABLE korva_ven.parametros ADD (
-  sequencial_transportadora      NUMBER(10),
-  retirar_cabecalho_carta_frete  NUMBER(1) DEFAULT 0
-);
-
 -- ============================================================ supplier_pay
 -- The Supplier Pay financing scheme's side of orders and invoices (korva_ven.pkg_supplier_pay,
--- bizdb/routines/SupplierPay.cpp). SUPPLIER_CODIGO_TRANSACAO: the scheme's transaction of an
--- order, given at its pre-authorisation; an order without one was never financed.
-ALTER TABLE korva_ven.pedido ADD (supplier_codigo_transacao VARCHAR2(30));
+-- bizdb/routines/SupplierPay.cpp; the order's korva_ven.pedido.supplier_codigo_transacao).
 -- Each step the scheme accepted for an NF-e (ETAPA: the package procedure's name), in order.
 CREATE TABLE korva_ven.supplier_pay_etapa (
   id_supplier_pay_etapa  NUMBER(10) PRIMARY KEY,
@@ -926,21 +959,6 @@ CREATE TABLE korva_ven.supplier_pay_recusa (
 -- What the document manager reads of a load's orders and carriers around an NF-e send: the
 -- order category's payment intermediary and export kind, the carrier's trip monitoring and
 -- the withheld ICMS-ST units the outgoing invoices used.
-
--- The payment intermediary of the category's sales (UTILIZA_INTERMEDIADOR the NF-e's
--- indIntermed, its CNPJ and the registration id at the intermediary) and its exports
--- (SUB_OPERACAO 'EXP': an indirect-export sale or a batch remittance for export).
-ALTER TABLE korva_ven.categoria_pedido ADD (
-  utiliza_intermediador      NUMBER(1),
-  cnpj_intermediador         VARCHAR2(18),
-  identificacao_perfil       VARCHAR2(60),
-  sub_operacao               VARCHAR2(3),
-  venda_exportacao_indireta  NUMBER(1) DEFAULT 0,
-  remessa_lote_exportacao    NUMBER(1) DEFAULT 0
-);
-
--- 1: the carrier's trips are reported to the trip-monitoring service.
-ALTER TABLE korva_ven.transportadora ADD (utiliza_sistema_monitoramento NUMBER(1) DEFAULT 0);
 
 -- Which outgoing invoice used how many units of an incoming item with withheld ICMS-ST
 -- (korva_mat.item_entrada of the incoming invoice and material, its QUANTIDADE_UND), and how
@@ -980,8 +998,6 @@ CREATE TABLE korva_ven.conta_corrente_produto (
   codigo_tipo_movimentacao NUMBER(10)
 );
 
-ALTER TABLE korva_ven.item_pedido ADD (seq_conta_corrente_entrada NUMBER(10));
-
 -- ============================================================ edoc_faturamento
 -- An order delivered again on a later load with the outgoing invoice of its first billing
 -- (the invoice stays on its own load): the load list shows it as a redelivery ("Sim"), and
@@ -993,41 +1009,6 @@ CREATE TABLE korva_ven.romaneio_reentrega (
   data_reentrega        DATE,
   PRIMARY KEY (sequencial_romaneio, sequencial_pedido)
 );
-
--- GERAR_CONHECIMENTO_TRANSPORTE 1: the carrier issues CT-e (the company's own entity as a
--- carrier); the CT-e voiding dialog offers only these as issuers.
-ALTER TABLE korva_ven.transportadora ADD (gerar_conhecimento_transporte NUMBER(1) DEFAULT 0);
-
--- The physical reception of a cancelled sale's goods: EXIGE_RECEPCAO_CANCELAMENTO 1, the
--- cancellation of a reader-shipped invoice for "Desistência da Venda" names a closed
--- reception (TIPO_RECEPCAO 'N', DATA_ENCERRAMENTO) of that outgoing invoice; REALIZA_RECEPCAO_AUTO
--- 1, the reception is made automatically.
-ALTER TABLE korva_ven.parametros ADD (
-  exige_recepcao_cancelamento NUMBER(1) DEFAULT 0,
-  realiza_recepcao_auto       NUMBER(1) DEFAULT 0
-);
-ALTER TABLE korva_ven.recepcao_produto ADD (
-  tipo_recepcao         VARCHAR2(1),
-  data_encerramento     DATE,
-  sequencial_nota_saida NUMBER(10)
-);
-
--- Shipping-file layouts: only active layouts of the shipping kind (TIPO 'E'; 'R' reception)
--- are sent to customers.
-ALTER TABLE korva_ven.layout_arquivo_exp_rec ADD (
-  ativo NUMBER(1) DEFAULT 1,
-  tipo  VARCHAR2(1) DEFAULT 'E'
-);
-
--- The ready-made e-mail text of the customers' shipping files.
-ALTER TABLE korva_ven.parametros ADD (id_auto_texto_exped_fat_email NUMBER(10));
-
--- ============================================================ edoc_documentos
--- DISTRIBUIR 'C': the load list is distributed by the customers themselves, whose duplicatas
--- are one per invoice for its total. DIAS_RETORNO_CANHOTO: the days a delivery stub may stay
--- out before "Documentos" lists it (0: never listed).
-ALTER TABLE korva_ven.romaneio ADD (distribuir VARCHAR2(1));
-ALTER TABLE korva_ven.parametros ADD (dias_retorno_canhoto NUMBER(5) DEFAULT 0);
 
 -- ============================================================ edoc_regeracao_itens
 -- The returned items of a customer return (its entry invoice's NF-e of origin DS).

@@ -175,6 +175,11 @@ struct SituacaoGuardada {
     }
 };
 
+void iniciaTransacaoAteAGravacao()
+{
+    if (!banco().inTransaction()) banco().startTransaction();
+}
+
 void desfaz()
 {
     if (banco().inTransaction()) banco().rollback();
@@ -215,7 +220,7 @@ void FechamentoNotaEntrada::B_GravaClick()
     const bool estavaFechada = texto(h, "SITUACAO") == u"F"_s;
     // The classification and the save are one unit: what the validation wrote is committed
     // with the header or undone with it.
-    if (!banco().inTransaction()) banco().startTransaction();
+    iniciaTransacaoAteAGravacao();
     try {
         Verifica_Divergencia();
     } catch (...) {
@@ -480,7 +485,7 @@ bool FechamentoNotaEntrada::Conferir()
     }
     // From here on the operation writes: one transaction up to the commit of the save. Any
     // failure on the way undoes it and gives the header its status back.
-    if (!banco().inTransaction()) banco().startTransaction();
+    iniciaTransacaoAteAGravacao();
     const SituacaoGuardada guardada(h);
     try {
     // Return lots finished with the invoice
@@ -812,7 +817,7 @@ void FechamentoNotaEntrada::b_baixarClick()
         }
     }
     // Validation, workflow row and header are one unit up to the save.
-    if (!banco().inTransaction()) banco().startTransaction();
+    iniciaTransacaoAteAGravacao();
     try {
         if (parametroNotaEntrada("forma_baixar_divergencia", empresa) != 0) {
             // Through the workflow

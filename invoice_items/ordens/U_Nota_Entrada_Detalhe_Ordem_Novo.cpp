@@ -170,16 +170,10 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(const QVariant& nota, const QVariant& ano, const QVariant& ordem)
 {
     db::Connection& c = db::mainConnection();
-    if (!c.inTransaction())
-        c.startTransaction();
-    try {
-        c.execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:sequencial_nota, :ano, :ordem); COMMIT; END;"),
-                  {nota, ano, ordem});
-    } catch (...) {
-        if (c.inTransaction())
-            c.rollback();
-        throw;
-    }
+    db::TransactionIfNone tx(c);
+    c.execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:sequencial_nota, :ano, :ordem); COMMIT; END;"),
+              {nota, ano, ordem});
+    tx.commit();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()

@@ -75,64 +75,21 @@ void mostraUmaVez(QWidget* dono, Prepara&& prepara)
     janela->showModal();
 }
 
-} // namespace
-
-// ------------------------------------------------------------------ layout
-
-void TF_Titulo_Pagar_Detalhe::montaFavorecido()
+// The title's payment history, five kinds of rows:
+//  - direct payments (korva_fin.pagamento_titulo): bank, agency and account of the bank
+//    movement that paid them ("0" without one), "*" when that movement is reconciled, the
+//    document as "(movement species) document";
+//  - statement payments (korva_fin.pagamento_fatura) and those still waiting for approval
+//    (korva_ger.pagamento_fatura_wf, "P"): no bank, the document "(title species) title
+//    number" or "(DEV-NF: number)" when a return invoice gave them, in the title's currency
+//    when that is the installation's first foreign one, else in the national one;
+//  - a reversed payment (korva_fin.estorno_pagamento_titulo) as it was paid, and its reversal
+//    (ESTORNO 1, drawn red) with the movement that gave the money back.
+// Every row carries the open value by the title's currency and the liquidated value: the
+// direct and the approved statement payments (a reversed payment and its reversal cancel).
+// The money columns add 0.0 so that the union keeps their decimals.
+QString sqlHistoricoPagamentoTitulo()
 {
-    db::DataSource* ds = &Lista.DS_TituloPagar;
-    d->tbFavorecido = d->PageControl1->addPage(QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
-    auto* f = new QFormLayout;
-    layoutDe(d->tbFavorecido)->addLayout(f);
-    auto texto = [&](ui::DBText*& t, const char* nome, const char* campo) {
-        t = new ui::DBText(d->tbFavorecido, QString::fromLatin1(nome));
-        t->setDataSource(ds);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    d->edtFavorecido = new ui::DBEdit(d->tbFavorecido, QStringLiteral("edtFavorecido"));
-    d->edtFavorecido->setDataSource(ds);
-    d->edtFavorecido->setDataField(QStringLiteral("CODIGO_FAVORECIDO"));
-    d->btnFavorecido = new ui::SpeedButton(d->tbFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
-    auto* l = new QHBoxLayout;
-    l->addWidget(d->edtFavorecido);
-    l->addWidget(d->btnFavorecido);
-    l->addWidget(texto(d->txtFavorecido, "txtFavorecido", "RAZAO_FAVORECIDO"));
-    f->addRow(QStringLiteral("Favorecido"), l);
-    ui::DBText* t = nullptr;
-    f->addRow(QStringLiteral("Banco"), texto(t, "txtBancoFavorecido", "BANCO_FAV"));
-    f->addRow(QStringLiteral("Agência"), texto(t, "txtAgenciaFavorecido", "CODIGO_AGENCIA_FAV"));
-    f->addRow(QStringLiteral("Conta"), texto(t, "txtContaFavorecido", "CONTA_CORRENTE_FAV"));
-    f->addRow(QStringLiteral("Razão Social"), texto(t, "txtRazaoFavorecido", "RAZAO_FAVORECIDO"));
-    d->lblCNPJ = new ui::Label(d->tbFavorecido, QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ"));
-    f->addRow(d->lblCNPJ, texto(d->txtCNPJ, "txtCNPJ", "CGC_FAVORECIDO"));
-    AoClicar(d->btnFavorecido, this, [this] { btnFavorecidoClick(); });
-    d->edtFavorecido->OnExit = [this] { edtFavorecidoExit(); };
-    d->edtFavorecido->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
-        if (k == Qt::Key_F3 && d->btnFavorecido->isEnabled()) {
-            k = 0;
-            btnFavorecidoClick();
-        }
-    };
-}
-
-void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
-{
-    d->TabSheet3 = d->PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
-    // The title's payment history, five kinds of rows:
-    //  - direct payments (korva_fin.pagamento_titulo): bank, agency and account of the bank
-    //    movement that paid them ("0" without one), "*" when that movement is reconciled, the
-    //    document as "(movement species) document";
-    //  - statement payments (korva_fin.pagamento_fatura) and those still waiting for approval
-    //    (korva_ger.pagamento_fatura_wf, "P"): no bank, the document "(title species) title
-    //    number" or "(DEV-NF: number)" when a return invoice gave them, in the title's currency
-    //    when that is the installation's first foreign one, else in the national one;
-    //  - a reversed payment (korva_fin.estorno_pagamento_titulo) as it was paid, and its reversal
-    //    (ESTORNO 1, drawn red) with the movement that gave the money back.
-    // Every row carries the open value by the title's currency and the liquidated value: the
-    // direct and the approved statement payments (a reversed payment and its reversal cancel).
-    // The money columns add 0.0 so that the union keeps their decimals.
     const QString nacional = QStringLiteral("(T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K))");
     const QString emTodas = QStringLiteral(
         " CASE WHEN %1 THEN korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE) + 0.0"
@@ -185,8 +142,7 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
                               " 'Aprovado' SITUACAO,").arg(sinal)
              + movimento(m, QStringLiteral("'0'")) + QStringLiteral(" CAST(NULL AS NUMBER(10)) ID_TITULO_PAGAR_MODALIDADE,");
     };
-    Q_Baixa.setSql(
-        QStringLiteral("SELECT P.DATA_PAGAMENTO DATA,") + valores("P")
+    return QStringLiteral("SELECT P.DATA_PAGAMENTO DATA,") + valores("P")
         + QStringLiteral(" CASE WHEN M.SITUACAO = 'C' THEN '*' END CONCILIADO, I.CIFRA, 0.0 VALOR_COTACAO, P.OBSERVACAO, 0 ESTORNO,"
                          " 'Aprovado' SITUACAO,")
         + movimento("M", QStringLiteral("NVL(P.DOCUMENTO, '0')")) + QStringLiteral(" P.ID_TITULO_PAGAR_MODALIDADE,")
@@ -203,18 +159,17 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
         + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
         + QStringLiteral(" UNION ALL ") + estorno("R", "DATA_ESTORNO", 1)
         + emTodas.arg(QStringLiteral("korva_fin.estorno_pagamento_titulo X"), QStringLiteral("X")) + contaDo("R", "X.SEQUENCIAL_MOVIMENTO_ESTORNO")
-        + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL ORDER BY 1, 4"));
-    Q_Baixa.afterOpen = [this](db::Dataset&) {
-        formata(Q_Baixa, {"ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO", "VALOR_BRUTO", "DESCONTO_DIARIO", "VALOR_ABERTO", "VALOR_COTACAO"},
-                QStringLiteral("##,###,##0.00"));
-        formata(Q_Baixa, {"VALOR_LIQUIDADO"}, QStringLiteral("##,###,##0.00"));
-    };
-    // Totals paid per currency. A direct payment counts in its own currency (the title's when
-    // it names none); a statement payment in the title's currency when that is the
-    // installation's first foreign one, else in the national one. A foreign total is, while
-    // conta_moeda_internacional is 0, what was paid in the installation's foreign currency
-    // (MOEDA_ESTRANGEIRA1 or 2) or, when nothing was, in the title's first (second) foreign
-    // payment currency (:MI1, :MI2); otherwise always the latter.
+        + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL ORDER BY 1, 4");
+}
+
+// Totals paid per currency. A direct payment counts in its own currency (the title's when
+// it names none); a statement payment in the title's currency when that is the
+// installation's first foreign one, else in the national one. A foreign total is, while
+// conta_moeda_internacional is 0, what was paid in the installation's foreign currency
+// (MOEDA_ESTRANGEIRA1 or 2) or, when nothing was, in the title's first (second) foreign
+// payment currency (:MI1, :MI2); otherwise always the latter.
+QString sqlTotaisPagosPorMoeda()
+{
     const QString pagoPorFatura = QStringLiteral(
         "NVL((SELECT SUM(F.VALOR) FROM korva_fin.pagamento_fatura F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)");
     const auto pagoEm = [&pagoPorFatura](const QString& moeda) {
@@ -228,14 +183,68 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
         return QStringLiteral("CASE WHEN NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND %1 <> 0 THEN %1 ELSE %2 END")
             .arg(instalacao, pagoEm(QString::fromLatin1(doTitulo)));
     };
-    Q_Resumo.setSql(QStringLiteral(
+    return QStringLiteral(
         "SELECT NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
         " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) = K.MOEDA_NACIONAL), 0)"
         " + CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN %1 ELSE 0 END + 0.0 VALOR_LIQUIDADO_N,"
         " %2 VALOR_LIQUIDADO1_E, %3 VALOR_LIQUIDADO2_E"
         " FROM korva_fin.titulo_pagar T JOIN korva.config_korva K ON 1 = 1"
         " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
-                        .arg(pagoPorFatura, estrangeira("K.MOEDA_ESTRANGEIRA1", ":MI1"), estrangeira("K.MOEDA_ESTRANGEIRA2", ":MI2")));
+        .arg(pagoPorFatura, estrangeira("K.MOEDA_ESTRANGEIRA1", ":MI1"), estrangeira("K.MOEDA_ESTRANGEIRA2", ":MI2"));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ layout
+
+void TF_Titulo_Pagar_Detalhe::montaFavorecido()
+{
+    db::DataSource* ds = &Lista.DS_TituloPagar;
+    d->tbFavorecido = d->PageControl1->addPage(QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
+    auto* f = new QFormLayout;
+    layoutDe(d->tbFavorecido)->addLayout(f);
+    auto texto = [&](ui::DBText*& t, const char* nome, const char* campo) {
+        t = new ui::DBText(d->tbFavorecido, QString::fromLatin1(nome));
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    d->edtFavorecido = new ui::DBEdit(d->tbFavorecido, QStringLiteral("edtFavorecido"));
+    d->edtFavorecido->setDataSource(ds);
+    d->edtFavorecido->setDataField(QStringLiteral("CODIGO_FAVORECIDO"));
+    d->btnFavorecido = new ui::SpeedButton(d->tbFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    auto* l = new QHBoxLayout;
+    l->addWidget(d->edtFavorecido);
+    l->addWidget(d->btnFavorecido);
+    l->addWidget(texto(d->txtFavorecido, "txtFavorecido", "RAZAO_FAVORECIDO"));
+    f->addRow(QStringLiteral("Favorecido"), l);
+    ui::DBText* t = nullptr;
+    f->addRow(QStringLiteral("Banco"), texto(t, "txtBancoFavorecido", "BANCO_FAV"));
+    f->addRow(QStringLiteral("Agência"), texto(t, "txtAgenciaFavorecido", "CODIGO_AGENCIA_FAV"));
+    f->addRow(QStringLiteral("Conta"), texto(t, "txtContaFavorecido", "CONTA_CORRENTE_FAV"));
+    f->addRow(QStringLiteral("Razão Social"), texto(t, "txtRazaoFavorecido", "RAZAO_FAVORECIDO"));
+    d->lblCNPJ = new ui::Label(d->tbFavorecido, QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ"));
+    f->addRow(d->lblCNPJ, texto(d->txtCNPJ, "txtCNPJ", "CGC_FAVORECIDO"));
+    AoClicar(d->btnFavorecido, this, [this] { btnFavorecidoClick(); });
+    d->edtFavorecido->OnExit = [this] { edtFavorecidoExit(); };
+    d->edtFavorecido->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F3 && d->btnFavorecido->isEnabled()) {
+            k = 0;
+            btnFavorecidoClick();
+        }
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
+{
+    d->TabSheet3 = d->PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
+    Q_Baixa.setSql(sqlHistoricoPagamentoTitulo());
+    Q_Baixa.afterOpen = [this](db::Dataset&) {
+        formata(Q_Baixa, {"ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO", "VALOR_BRUTO", "DESCONTO_DIARIO", "VALOR_ABERTO", "VALOR_COTACAO"},
+                QStringLiteral("##,###,##0.00"));
+        formata(Q_Baixa, {"VALOR_LIQUIDADO"}, QStringLiteral("##,###,##0.00"));
+    };
+    Q_Resumo.setSql(sqlTotaisPagosPorMoeda());
     Q_Resumo.afterOpen = [this](db::Dataset&) {
         formata(Q_Resumo, {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"}, QStringLiteral(",0.00"));
     };

@@ -157,6 +157,7 @@ void setResult(sqlite3_context* ctx, const QVariant& v)
 SqliteBackend::~SqliteBackend()
 {
     translations.clear();   // finalizes the statements pooled in them
+    sqlite3_finalize(nextvalStatement);
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
@@ -428,20 +429,29 @@ void SqliteBackend::fail(sqlite3* handle, const QString& sql) const
 
 qint64 SqliteBackend::nextval(const QString& sequence)
 {
-    sqlite3_stmt* st = nullptr;
+    // Prepared once for the connection: an import takes a value for every item it writes.
     const char* sql = "UPDATE ora_sequence SET value = CASE WHEN started THEN value + increment ELSE value END, "
                       "started = 1 WHERE name = ?1 RETURNING value";
-    if (sqlite3_prepare_v2(side, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    if (!nextvalStatement && sqlite3_prepare_v3(side, sql, -1, SQLITE_PREPARE_PERSISTENT, &nextvalStatement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(nextvalStatement);
+        nextvalStatement = nullptr;
         fail(side, QString::fromLatin1(sql));
     }
+    sqlite3_stmt* st = nextvalStatement;
+    struct Rearma {
+        sqlite3_stmt* st;
+        ~Rearma()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } rearma{st};
     const QByteArray n = sequence.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) {
         const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(sequence.toUpper())
                                               : storageError(side, rc);
-        sqlite3_finalize(st);
         throw Error(msg);
     }
     const qint64 v = sqlite3_column_int64(st, 0);
@@ -451,10 +461,8 @@ qint64 SqliteBackend::nextval(const QString& sequence)
     const int end = sqlite3_step(st);
     if (end != SQLITE_DONE) {
         const QString msg = storageError(side, end);
-        sqlite3_finalize(st);
         throw Error(msg);
     }
-    sqlite3_finalize(st);
     currval.insert(sequence, v);
     return v;
 }

@@ -1,11 +1,13 @@
 // The embedded business database: its schema, stored routines, users, demo data, and the
 // statements the shell runs against it, as the shell writes them.
 #include "bizdb/BizDb.h"
+#include "bizdb/SchemaStatements.h"
 #include "platform/db/Database.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,28 @@ const TableCase kTables[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bizdb, SchemaTables, ::testing::ValuesIn(kTables));
+
+// A column added by ALTER TABLE makes SQLite reparse the whole schema (a new database took
+// tens of seconds so), and a table described in two places is read in one: each table is
+// created once, in its schema's file, with every column.
+TEST(BizDbSchema, EveryTableIsCreatedOnceWithAllItsColumns)
+{
+    static const QRegularExpression comment(QStringLiteral("--[^\n]*|/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    QStringList files = bizdb::schemaFiles();
+    files << QStringLiteral("autonomous.sql");
+    QSet<QString> created;
+    for (const QString& file : files)
+        for (QString st : bizdb::schemaStatements(bizdb::schemaSql(file))) {
+            st = st.remove(comment).simplified().toUpper();
+            EXPECT_FALSE(st.startsWith(QLatin1String("ALTER TABLE"))) << file.toStdString() << ": " << st.left(120).toStdString();
+            if (!st.startsWith(QLatin1String("CREATE TABLE "))) continue;
+            const QString table = st.section(u' ', 2, 2).section(u'(', 0, 0);
+            EXPECT_FALSE(created.contains(table)) << file.toStdString() << ": " << table.toStdString() << " created again";
+            created.insert(table);
+        }
+    EXPECT_GT(created.size(), 100);
+}
 
 TEST_F(BizDbTest, DeclaredTypesGiveTheColumnKinds)
 {

@@ -31,7 +31,7 @@ protected:
         banco.reset();
     }
     platform::db::Query& q() { return banco->Q_Banco; }
-    TF_Banco_Detalhe& d() { return *banco->F_Banco_Detalhe; }
+    TF_Banco_Detalhe& d() { return banco->Detalhe(); }
     QVariant gravado(const char* coluna, int codigo)
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM korva_fin.banco WHERE codigo_banco = :1").arg(QLatin1String(coluna)), {codigo});

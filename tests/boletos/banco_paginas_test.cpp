@@ -42,16 +42,16 @@ protected:
         EXPECT_TRUE(abriu);
     }
     int contagem(const char* sql, const std::vector<QVariant>& v = {}) { return conn().scalar(QString::fromUtf8(sql), v).toInt(); }
-    TF_TipoCodBar& tipo() { return *d().F_TipoCodBar; }
+    TF_TipoCodBar& tipo() { return d().TipoCodBar(); }
 };
 
 TEST_F(PaginasBanco, SoUmTipoPadraoPorBancoEOProprioPadraoGravaDeNovo)
 {
     // Bradesco: type 2 is the standard one, type 5 is not.
     comBanco(237, [&] {
-        ASSERT_TRUE(d().Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), 5));
+        ASSERT_TRUE(d().Q_TipoCodBar().locate(QStringLiteral("ID_TIPO_CODBAR"), 5));
         tui::modal().when("F_TipoCodBar", [&](ui::Form&) {
-            d().Q_TipoCodBar.fieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).setAsFloat(1);
+            d().Q_TipoCodBar().fieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).setAsFloat(1);
             tui::dialogs().expect(MsgKind::Information, "Operação não permitida! Já existe um Tipo de Codigo de Barras Padrão para este Banco.");
             EXPECT_THROW(tipo().B_GravaClick(), db::Abort);
             return ModalResult::Cancel;
@@ -59,9 +59,9 @@ TEST_F(PaginasBanco, SoUmTipoPadraoPorBancoEOProprioPadraoGravaDeNovo)
         d().b_ModificaTpCodBarClick();
         EXPECT_EQ(contagem("SELECT codigo_barra_padrao FROM korva_fin.tipo_codbar WHERE id_tipo_codbar = 5"), 0);
 
-        ASSERT_TRUE(d().Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), 2));
+        ASSERT_TRUE(d().Q_TipoCodBar().locate(QStringLiteral("ID_TIPO_CODBAR"), 2));
         tui::modal().when("F_TipoCodBar", [&](ui::Form&) {
-            d().Q_TipoCodBar.fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("FEBRABAN BRADESCO"));
+            d().Q_TipoCodBar().fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("FEBRABAN BRADESCO"));
             tipo().B_GravaClick();
             return ModalResult::Ok;
         });
@@ -77,11 +77,11 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
     conn().execute("INSERT INTO korva_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, tipo, nome_campo, descricao, posicao,"
                    " tamanho, ordem) VALUES (900, 1, 1, 'MOEDA', 'Moeda', 4, 1, 40)");
     comBanco(1, [&] {
-        ASSERT_TRUE(d().Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), 1));
+        ASSERT_TRUE(d().Q_TipoCodBar().locate(QStringLiteral("ID_TIPO_CODBAR"), 1));
         tui::modal().when("F_TipoCodBar", [&](ui::Form&) {
             tipo().FormShowTipo();
             // The layout's rows under their two groups, both open.
-            ui::Grid& grade = *tipo().cxGridConfig;
+            ui::Grid& grade = *tipo().component<ui::Grid>(QStringLiteral("cxGridConfig"));
             EXPECT_EQ(grade.groupValues(), (QStringList{QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")}));
             EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Código Barra")));
             EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Linha Digitável")));
@@ -94,23 +94,23 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
                 // A name that is no column of the payment instructions is refused, on leaving and on saving.
                 c.fieldByName(QStringLiteral("NOME_CAMPO")).setAsString(QStringLiteral("NOSSO_NUMERO_X"));
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
-                tipo().F_Config_Boleto->DBEditCampoExit();
+                tipo().ConfigBoleto().DBEditCampoExit();
                 EXPECT_EQ(c.fieldByName(QStringLiteral("NOME_CAMPO")).asString(), QStringLiteral("NOSSO_NUMERO_X"));
                 // Saving: the field still has the focus the show gave it, so its exit runs
                 // again before the save's own check.
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
-                EXPECT_THROW(tipo().F_Config_Boleto->B_GravaClick(), db::Abort);
+                EXPECT_THROW(tipo().ConfigBoleto().B_GravaClick(), db::Abort);
                 // A column of the table: the description follows it on a new row.
                 c.fieldByName(QStringLiteral("NOME_CAMPO")).setAsString(QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-                tipo().F_Config_Boleto->DBEditCampoExit();
+                tipo().ConfigBoleto().DBEditCampoExit();
                 EXPECT_EQ(c.fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("DATA_VENCIMENTO_BOLETO"));
                 c.fieldByName(QStringLiteral("POSICAO")).setAsFloat(6);
                 c.fieldByName(QStringLiteral("TAMANHO")).setAsFloat(4);
-                tipo().F_Config_Boleto->B_GravaClick();
+                tipo().ConfigBoleto().B_GravaClick();
                 return ModalResult::Ok;
             });
-            tipo().ChamaCadastroConfigBoleto(tipo().b_Adiciona);
+            tipo().ChamaCadastroConfigBoleto(tipo().component<ui::SpeedButton>(QStringLiteral("b_Adiciona")));
             return ModalResult::Cancel;
         });
         d().b_ModificaTpCodBarClick();
@@ -126,7 +126,7 @@ TEST_F(PaginasBanco, NovoTipoGanhaSequenciaEBancoEExcluirLevaOsCamposDepoisDaPer
 {
     comBanco(341, [&] {
         tui::modal().when("F_TipoCodBar", [&](ui::Form&) {
-            db::Query& t = d().Q_TipoCodBar;
+            db::Query& t = d().Q_TipoCodBar();
             EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO_BANCO")).asInteger(), 341);
             EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).asInteger(), 0);
             EXPECT_GE(t.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 100);
@@ -138,7 +138,7 @@ TEST_F(PaginasBanco, NovoTipoGanhaSequenciaEBancoEExcluirLevaOsCamposDepoisDaPer
         EXPECT_EQ(contagem("SELECT COUNT(*) FROM korva_fin.tipo_codbar WHERE codigo_banco = 341"), 2);
 
         // Itaú's standard type 3 has layout rows: they go first, at once, after their question.
-        ASSERT_TRUE(d().Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), 3));
+        ASSERT_TRUE(d().Q_TipoCodBar().locate(QStringLiteral("ID_TIPO_CODBAR"), 3));
         tui::dialogs().expect(MsgKind::Confirmation, "Existem registros de campos para esse tipo de CodBar.").answer(ModalResult::No);
         d().b_ExcluiTpCodBarClick();
         EXPECT_GT(contagem("SELECT COUNT(*) FROM korva_fin.config_boleto WHERE id_tipo_codbar = 3"), 0);
@@ -166,15 +166,15 @@ TEST_F(PaginasBanco, CopiaDoTipoComSeuLeiauteParaOutroBanco)
         const int destino = QString::fromLatin1(c.destino).toInt();
         EXPECT_EQ(contagem("SELECT COUNT(*) FROM korva_fin.tipo_codbar WHERE codigo_banco = :1", {destino}), c.tiposAntes);
         comBanco(237, [&] {
-            ASSERT_TRUE(d().Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), 5));
+            ASSERT_TRUE(d().Q_TipoCodBar().locate(QStringLiteral("ID_TIPO_CODBAR"), 5));
             tui::modal().when("F_Copia_Config_Boleto", [&](ui::Form& f) {
                 auto& copia = static_cast<TF_Copia_Config_Boleto&>(f);
-                EXPECT_EQ(copia.L_BancoOrigem->text(), QStringLiteral("237 - BANCO BRADESCO S.A."));
-                EXPECT_EQ(copia.L_TipoCodBarOrigem->text(), QStringLiteral("5 - BOLETO BRADESCO CARTEIRA 09"));
-                copia.edtBancoDestino->setValue(destino);
+                EXPECT_EQ(copia.component<ui::Label>(QStringLiteral("L_BancoOrigem"))->text(), QStringLiteral("237 - BANCO BRADESCO S.A."));
+                EXPECT_EQ(copia.component<ui::Label>(QStringLiteral("L_TipoCodBarOrigem"))->text(), QStringLiteral("5 - BOLETO BRADESCO CARTEIRA 09"));
+                copia.component<ui::TNumEdit>(QStringLiteral("edtBancoDestino"))->setValue(destino);
                 copia.edtBancoDestinoExit();
                 if (!c.copia) {
-                    EXPECT_TRUE(copia.L_NomeBancoDestino->text().isEmpty());
+                    EXPECT_TRUE(copia.component<ui::Label>(QStringLiteral("L_NomeBancoDestino"))->text().isEmpty());
                     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Banco Destino informado (%1) não encontrado !").arg(c.destino));
                 }
                 copia.B_OKClick();
@@ -182,7 +182,7 @@ TEST_F(PaginasBanco, CopiaDoTipoComSeuLeiauteParaOutroBanco)
             });
             d().b_copiaTpCodBarClick();
             // Back on the type it copied.
-            EXPECT_EQ(d().Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 5);
+            EXPECT_EQ(d().Q_TipoCodBar().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 5);
         });
         EXPECT_EQ(contagem("SELECT COUNT(*) FROM korva_fin.tipo_codbar WHERE codigo_banco = :1 AND descricao = 'BOLETO BRADESCO CARTEIRA 09'",
                            {destino}),
@@ -203,7 +203,7 @@ TEST_F(PaginasBanco, CopiaDoTipoComSeuLeiauteParaOutroBanco)
 TEST_F(PaginasBanco, SemTipoNadaHaParaExcluirOuCopiar)
 {
     comBanco(104, [&] {
-        ASSERT_TRUE(d().Q_TipoCodBar.isEmpty());
+        ASSERT_TRUE(d().Q_TipoCodBar().isEmpty());
         tui::dialogs().expect(MsgKind::Warning, "Não foi encontrado nenhum \"Tipo de CodBar\" para ser excluído!");
         d().b_ExcluiTpCodBarClick();
         tui::dialogs().expect(MsgKind::Warning, "Não foi encontrado nenhum \"Tipo de CodBar\" para ser copiado!");
@@ -216,13 +216,13 @@ TEST_F(PaginasBanco, UmaPosicaoDoChequeDigitadaFicaAoSairEOAnoTemSuasDuasEscolha
     comBanco(1, [&] {
         struct Caso { ui::SpeedButton* botao; const char* janela; const char* linha; const char* coluna; };
         const Caso casos[] = {
-            {d().btnChequeValor, "F_Detalhe_Banco_Cheque_Valores", "LINHA_VALOR", "COLUNA_VALOR"},
-            {d().btnChequeExtenso, "F_Detalhe_Banco_Cheque_Extenso", "LINHA_EXTENSO1", "COLUNA_EXTENSO1"},
-            {d().btnChequeExtenso2, "F_Detalhe_Banco_Cheque_Extenso2", "LINHA_EXTENSO2", "COLUNA_EXTENSO2"},
-            {d().btnChequeNominal, "F_Detalhe_Banco_Cheque_Nominal", "LINHA_NOMINAL", "COLUNA_NOMINAL"},
-            {d().btnChequeData, "F_Detalhe_Banco_Cheque_Data", "LINHA_DATA", "COLUNA_DATA"},
-            {d().btnChequeAno, "F_Detalhe_Banco_Cheque_Ano", "LINHA_ANO", "COLUNA_ANO"},
-            {d().btnChequeVencimento, "F_Detalhe_Banco_Cheque_Vencimento", "LINHA_VENCIMENTO", "COLUNA_VENCIMENTO"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeValor")), "F_Detalhe_Banco_Cheque_Valores", "LINHA_VALOR", "COLUNA_VALOR"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeExtenso")), "F_Detalhe_Banco_Cheque_Extenso", "LINHA_EXTENSO1", "COLUNA_EXTENSO1"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeExtenso2")), "F_Detalhe_Banco_Cheque_Extenso2", "LINHA_EXTENSO2", "COLUNA_EXTENSO2"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeNominal")), "F_Detalhe_Banco_Cheque_Nominal", "LINHA_NOMINAL", "COLUNA_NOMINAL"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeData")), "F_Detalhe_Banco_Cheque_Data", "LINHA_DATA", "COLUNA_DATA"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeAno")), "F_Detalhe_Banco_Cheque_Ano", "LINHA_ANO", "COLUNA_ANO"},
+            {d().component<ui::SpeedButton>(QStringLiteral("btnChequeVencimento")), "F_Detalhe_Banco_Cheque_Vencimento", "LINHA_VENCIMENTO", "COLUNA_VENCIMENTO"},
         };
         int n = 30;
         for (const Caso& c : casos) {
@@ -230,11 +230,12 @@ TEST_F(PaginasBanco, UmaPosicaoDoChequeDigitadaFicaAoSairEOAnoTemSuasDuasEscolha
             ++n;
             tui::modal().when(QString::fromLatin1(c.janela), [&](ui::Form& f) {
                 auto& dlg = static_cast<TF_Detalhe_Banco_Cheque&>(f);
+                auto* coluna = dlg.component<ui::DBEdit>(QStringLiteral("SpinColuna"));
                 tui::showActive(&dlg);
-                ui::focusControl(dlg.SpinColuna);
+                ui::focusControl(coluna);
                 QCoreApplication::processEvents();
-                dlg.SpinColuna->selectAll();
-                tui::typeText(dlg.SpinColuna, QString::number(n));
+                coluna->selectAll();
+                tui::typeText(coluna, QString::number(n));
                 dlg.B_SairClick();   // right after typing, the focus still in the edit
                 return ModalResult::Ok;
             });
@@ -242,15 +243,15 @@ TEST_F(PaginasBanco, UmaPosicaoDoChequeDigitadaFicaAoSairEOAnoTemSuasDuasEscolha
             EXPECT_EQ(q().fieldByName(QString::fromLatin1(c.coluna)).asInteger(), n);
         }
         tui::modal().when("F_Detalhe_Banco_Cheque_Ano", [&](ui::Form& f) {
-            auto& ano = static_cast<TF_Detalhe_Banco_Cheque_Ano&>(f);
+            auto* anos = f.component<ui::DBLookupComboBox>(QStringLiteral("cbQtdCaracteres"));
             f.OnShow();
             QStringList itens;
-            for (int i = 0; i < ano.cbQtdCaracteres->count(); ++i) itens << ano.cbQtdCaracteres->itemText(i);
+            for (int i = 0; i < anos->count(); ++i) itens << anos->itemText(i);
             EXPECT_EQ(itens, (QStringList{"4 - AAAA", "2 - AA"}));
-            EXPECT_EQ(ano.cbQtdCaracteres->currentText(), QStringLiteral("4 - AAAA"));
+            EXPECT_EQ(anos->currentText(), QStringLiteral("4 - AAAA"));
             return ModalResult::Ok;
         });
-        d().btnChequeClick(d().btnChequeAno);
+        d().btnChequeClick(d().component<ui::SpeedButton>(QStringLiteral("btnChequeAno")));
         d().B_GravaClick();
     });
     EXPECT_EQ(gravado("coluna_valor", 1).toInt(), 31);
@@ -259,8 +260,8 @@ TEST_F(PaginasBanco, UmaPosicaoDoChequeDigitadaFicaAoSairEOAnoTemSuasDuasEscolha
 
 class ExtratoBancario : public PaginasBanco {
 protected:
-    TF_Banco_Detalhe_Extrato_Bancario& extrato() { return *d().F_Banco_Detalhe_Extrato_Bancario; }
-    db::Query& e() { return d().Q_Extrato; }
+    TF_Banco_Detalhe_Extrato_Bancario& extrato() { return d().ExtratoBancario(); }
+    db::Query& e() { return d().Q_Extrato(); }
 };
 
 TEST_F(ExtratoBancario, CodigosDeCreditoEDebitoConferemSuaEspecie)

@@ -37,10 +37,10 @@ TEST_F(CadastroBancos, NovoBancoComSeusPadroesEORemessaInicialNuncaAbaixoDeUm)
             for (const char* c : {"LINHA_VALOR", "COLUNA_EXTENSO2", "LINHA_VENCIMENTO", "COLUNA_ANO_CHEQUE3", "QUANTIDADE_CHEQUES"})
                 EXPECT_TRUE(!q().fieldByName(QString::fromLatin1(c)).isNull() && q().fieldByName(QString::fromLatin1(c)).asFloat() == 0) << c;
             d().FormShowBanco();   // as showing runs it
-            EXPECT_FALSE(ui::isReadOnly(d().DBEdit1));   // a new bank is never locked
+            EXPECT_FALSE(ui::isReadOnly(d().component<ui::DBEdit>(QStringLiteral("DBEdit1"))));   // a new bank is never locked
             q().fieldByName(QStringLiteral("CODIGO_BANCO")).setAsInteger(c.codigo);
             d().DBEdit1Exit();                 // a code the register lacks: no name yet
-            ui::focusControl(d().DBEdit2);     // the user goes on to the name
+            ui::focusControl(d().component<ui::DBEdit>(QStringLiteral("DBEdit2")));     // the user goes on to the name
             q().fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("BANCO DE TESTE"));
             q().fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR")).setValue(c.numero);
             q().fieldByName(QStringLiteral("VERSAO_LEIAUTE_ARQUIVO_PAGFOR")).setAsString(QStringLiteral("V8A"));
@@ -76,9 +76,9 @@ TEST_F(CadastroBancos, BancoHomologadoMantemCodigoNomeECorrespondente)
         tui::modal().when("F_Banco_Detalhe", [&](ui::Form&) {
             mostrou = true;
             d().FormShowBanco();   // as showing runs it
-            EXPECT_EQ(ui::isReadOnly(d().DBEdit1), c.travado) << c.codigo;
-            EXPECT_EQ(ui::isReadOnly(d().DBEdit2), c.travado) << c.codigo;
-            EXPECT_EQ(d().DBCheckBox1->isEnabled(), !c.travado) << c.codigo;
+            EXPECT_EQ(ui::isReadOnly(d().component<ui::DBEdit>(QStringLiteral("DBEdit1"))), c.travado) << c.codigo;
+            EXPECT_EQ(ui::isReadOnly(d().component<ui::DBEdit>(QStringLiteral("DBEdit2"))), c.travado) << c.codigo;
+            EXPECT_EQ(d().component<ui::DBCheckBox>(QStringLiteral("DBCheckBox1"))->isEnabled(), !c.travado) << c.codigo;
             return ModalResult::Cancel;
         });
         banco->B_AlteraClick();
@@ -103,7 +103,7 @@ TEST_F(CadastroBancos, ProdutosFinanceirosOferecidosUmaVezEGravadosNaHora)
         d().btnAdicionaProdutoClick();
         EXPECT_EQ(oferecidos, (QStringList{"1", "3"}));
         EXPECT_EQ(produtos(), antes + 1);
-        EXPECT_EQ(d().Q_ProdutoFinanceiro.recordCount(), antes + 1);
+        EXPECT_EQ(d().Q_ProdutoFinanceiro().recordCount(), antes + 1);
         // "Exclui" asks and removes the row from the database.
         tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir o registro ?").answer(ModalResult::Yes);
         d().btnExcluiProdutoClick();

@@ -8,6 +8,7 @@
 #include "shell/CodigoBarras.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 #include "shell/U_KORVA.h"
 #include "tests/boletos/BoletoPdf.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -249,7 +250,7 @@ TEST_F(Boletos, AFaixaDeNossoNumeroAvisaQuandoAcabaOuEstaAcabando)
         QString mostrada;
         if (*c.mensagem)
             tui::modal().when(QStringLiteral("F_MensagemNossoNumero"), [&](platform::ui::Form&) {
-                mostrada = F_MensagemNossoNumero->lblMensagem->text();
+                mostrada = F_MensagemNossoNumero->component<platform::ui::Label>(QStringLiteral("lblMensagem"))->text();
                 return ModalResult::Ok;
             });
         EXPECT_EQ(VerificaFaixaNossoNumero(237, 12), c.excedida) << c.caso;
@@ -276,7 +277,7 @@ TEST_F(Boletos, AFaixaAvisaENaoParaAGeracao)
     QStringList avisos;
     for (int i = 0; i < titulos; ++i)
         tui::modal().when(QStringLiteral("F_MensagemNossoNumero"), [&](platform::ui::Form&) {
-            avisos << F_MensagemNossoNumero->lblMensagem->text();
+            avisos << F_MensagemNossoNumero->component<platform::ui::Label>(QStringLiteral("lblMensagem"))->text();
             return ModalResult::Ok;
         });
     EXPECT_TRUE(gera());

@@ -6,6 +6,7 @@
 // NF-e's situation and emission form and the analysis type's FS-DA flag.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/soap/LoopbackServer.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -29,9 +30,8 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class BoletosNFe : public korva::test::BizDbTest {
+class BoletosNFe : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
     korva::test::LoopbackServer plataforma;
     std::mutex m;
     std::vector<std::string> registrados;   // bodies posted to the platform's batch
@@ -40,12 +40,8 @@ protected:
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        GerenciadorTest::SetUp();
         qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "chave-de-teste-da-instalacao-0123456789");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
         guardadas = boleto::acoesArquivo();
         boleto::acoesArquivo().imprime = [this](const QString& f) { impressos << f; return true; };
         boleto::acoesArquivo().abre = [this](const QString& f) { impressos << f; return true; };
@@ -82,9 +78,8 @@ protected:
     void TearDown() override
     {
         boleto::acoesArquivo() = guardadas;
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
         qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+        GerenciadorTest::TearDown();
     }
     QVariant valor(const QString& sql, const std::vector<QVariant>& p = {}) { return conn().scalar(sql, p); }
     void autoriza(int id, int forma = 1)

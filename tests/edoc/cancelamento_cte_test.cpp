@@ -3,6 +3,7 @@
 // database alone), and a manager error that leaves the CT-e authorised.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -26,24 +27,14 @@ namespace {
 
 const QString kJustificativaCTe = QStringLiteral("Frete contratado em duplicidade pelo cliente");
 
-class CancelamentoCTe : public korva::test::BizDbTest {
+class CancelamentoCTe : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         manager.documento(DocumentoManager{coluna("chave_acesso").toString(), QStringLiteral("AUTORIZADA"), QStringLiteral("100"),
                                            QStringLiteral("Autorizado"), QStringLiteral("7702"), QStringLiteral("1")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
     }
     QVariant coluna(const char* c)
     {

@@ -3,6 +3,7 @@
 // only when the manager consults the document CANCELADA, leaving it authorised otherwise.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -31,23 +32,9 @@ namespace {
 
 const QString kJustificativa = QStringLiteral("Erro de digitação & valor = errado");
 
-class CancelamentoNFe : public korva::test::BizDbTest {
+class CancelamentoNFe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
 
     // The demo's authorised NF-e, also held by the manager.
     qint64 autorizada()

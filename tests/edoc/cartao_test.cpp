@@ -4,6 +4,7 @@
 // line and never moves the NF-e's situation.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -20,25 +21,11 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class CartaoNFe : public korva::test::BizDbTest {
+class CartaoNFe : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
     QStringList consultados, capturados;
     QString respostaConsulta = QStringLiteral("OK"), respostaCaptura = QStringLiteral("OK");
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
     qint64 nfeDoPedido()
     {
         return conn().scalar(QStringLiteral("SELECT id_nota_fiscal FROM korva_mat.nota_saida WHERE sequencial_pedido = 7101")).toLongLong();

@@ -3,6 +3,7 @@
 // last), the stub list, the chooser's refusal, errors shown, and the EPEC list button.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -25,9 +26,8 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class ComprovantesNFe : public korva::test::BizDbTest {
+class ComprovantesNFe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
     struct Saida {
         QString nome;
         bool visualiza = false;
@@ -37,18 +37,9 @@ protected:
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         // The three demo NF-e of the receipts travel on load list 7741.
         conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_romaneio = 7741 WHERE sequencial_nota_saida IN (7741, 7742, 7743)"));
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
     }
     void prepara(TF_eDoc& j)
     {

@@ -4,6 +4,7 @@
 // list, and the regeneration before the transmission.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -27,18 +28,13 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class ContingenciaEPEC : public korva::test::BizDbTest {
+class ContingenciaEPEC : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
     QList<qint64> ids;   // three EPEC NF-e in processing, in number order
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         // Documents already in EPEC elsewhere in the demo stay out of the counts.
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET forma_emissao = 1 WHERE forma_emissao = 4"));
         for (int i = 0; i < 3; ++i) {
@@ -57,12 +53,6 @@ protected:
             manager.documento(doc);
             ids << id;
         }
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        F_eDoc = nullptr;
-        qunsetenv("KORVA_EDOC_SENHA");
     }
     QVariant coluna(qint64 id, const char* c)
     {

@@ -4,6 +4,7 @@
 // modes and the status, and the endorsement replies on their own.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/soap/FakeAverbacao.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -40,25 +41,19 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class GerenciadorCTe : public korva::test::BizDbTest {
+class GerenciadorCTe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
     FakeAverbacao seguradora;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        GerenciadorTest::SetUp();
         qputenv("KORVA_AVERBACAO_SENHA", "senha-atm");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
     }
     void TearDown() override
     {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
         qunsetenv("KORVA_AVERBACAO_SENHA");
+        GerenciadorTest::TearDown();
     }
     QVariant coluna(qint64 id, const char* c)
     {
@@ -659,8 +654,7 @@ TEST_F(GerenciadorCTe, ResolveEDescarte)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         FakeManager m;
-        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        apontaPara(m);
         m.documento(DocumentoManager{chave(7701), QStringLiteral("ENVIADA"), QStringLiteral("105"), QStringLiteral("Lote em processamento"),
                                      QStringLiteral("7701"), QStringLiteral("1")});
         conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'P' WHERE id_cte = 7701"));

@@ -6,6 +6,7 @@
 // the boletos are shown unless every title is settled, then the voucher and the stub list.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/soap/LoopbackServer.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -32,9 +33,8 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class DocumentosNFe : public korva::test::BizDbTest {
+class DocumentosNFe : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
     korva::test::LoopbackServer plataforma;
     int lotesPlataforma = 0;
     // What one click did: the boleto window's runs, the duplicata previews, the window's reports
@@ -46,11 +46,7 @@ protected:
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         plataforma.server().Post("/api/v1/boletos/lote", [this](const httplib::Request&, httplib::Response& r) {
             ++lotesPlataforma;
             r.set_content(R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":"pb-1"}],"_falha":[]}})", "application/json");
@@ -83,8 +79,8 @@ protected:
     void TearDown() override
     {
         TF_eDoc::rotinasImpressaoDuplicata.clear();
-        qunsetenv("KORVA_EDOC_SENHA");
         qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+        GerenciadorTest::TearDown();
     }
     int chavesDoClique()
     {

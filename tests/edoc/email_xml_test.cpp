@@ -3,6 +3,7 @@
 // checks, and the XML file that only a successful export writes or replaces.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/EmailDocumento.h"
@@ -29,25 +30,15 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class EmailXmlNFe : public korva::test::BizDbTest {
+class EmailXmlNFe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         // The NF-e's own mail: the boleto question that follows it is tested with the boletos
         // (documentos_test.cpp).
         conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET enviar_email_boleto = 0 WHERE codigo_empresa = 1"));
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
     }
 
     // The demo's authorised NF-e, also held by the manager.

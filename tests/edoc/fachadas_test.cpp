@@ -4,6 +4,7 @@
 // manifests and CT-e with the sales settings of the document's company.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_Inutilizacao_eDoc.h"
@@ -37,24 +38,9 @@ namespace {
 const QString kRemetente = QStringLiteral("FRIGORIFICO VALE VERDE LTDA - FILIAL DOURADOS");
 const QString kDestinatario = QStringLiteral("SUPERMERCADOS PANTANAL LTDA");
 
-class FachadasGerenciador : public korva::test::BizDbTest {
+class FachadasGerenciador : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        F_eDoc = nullptr;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
     QVariant cte(qint64 id, const char* c)
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM korva_fis.cte WHERE id_cte = :1").arg(QLatin1String(c)), {id});

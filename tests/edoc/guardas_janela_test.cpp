@@ -4,6 +4,7 @@
 // the mode combo drawn with FS-DA unavailable and the buttons each page offers.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "bizdb/demo/Demo.h"
@@ -38,23 +39,9 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class GuardasGerenciador : public korva::test::BizDbTest {
+class GuardasGerenciador : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
 
     qint64 idNFe(const char* situacao)
     {

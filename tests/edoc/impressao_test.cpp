@@ -3,6 +3,7 @@
 // render, and every PDF reply that is not a PDF of the manager's host named and not opened.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -27,26 +28,12 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class ImpressaoNFe : public korva::test::BizDbTest {
+class ImpressaoNFe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
     QStringList impressos, abertos;   // merged PDFs handed to the printer / the viewer
     QStringList conferencia;          // texts of the conference copy's pages
     bool conferenciaVisualizada = false;
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
 
     qint64 nfe(const char* situacao)
     {
@@ -151,9 +138,7 @@ TEST_F(ImpressaoNFe, RespostaQueNaoEPdfDoManagerNadaAbre)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         FakeManager outro;
-        outro.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                      QStringLiteral("senha-de-teste")});
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_porta = :1 WHERE codigo_empresa = 1"), {outro.porta()});
+        apontaPara(outro);
         korva::test::DocumentoManager doc;
         doc.chave = chave;
         outro.documento(doc);

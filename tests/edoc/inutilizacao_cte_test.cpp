@@ -3,6 +3,7 @@
 // a "|102|" reply, with its company.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_Inutilizacao_CTe.h"
@@ -23,20 +24,8 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class InutilizacaoCTe : public korva::test::BizDbTest {
+class InutilizacaoCTe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
-
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override { qunsetenv("KORVA_EDOC_SENHA"); }
-
     static platform::ui::Edit* edit(TF_Inutilizacao_CTe& j, const char* nome)
     {
         return j.component<platform::ui::Edit>(QString::fromLatin1(nome));

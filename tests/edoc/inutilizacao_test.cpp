@@ -2,6 +2,7 @@
 // the request with a four-digit year, and a record stored only for a "|102|" reply.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_Inutilizacao_eDoc.h"
@@ -22,20 +23,8 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class InutilizacaoNFe : public korva::test::BizDbTest {
+class InutilizacaoNFe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
-
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override { qunsetenv("KORVA_EDOC_SENHA"); }
-
     static void preenche(TF_Inutilizacao_eDoc& j, const char* serie, const char* ini, const char* fim, const QString& motivo)
     {
         j.component<platform::ui::Edit>(QStringLiteral("edtSerie"))->setText(QString::fromLatin1(serie));

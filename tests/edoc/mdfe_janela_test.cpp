@@ -6,6 +6,7 @@
 // document's cancellation.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/manager/FakeManagerMDFe.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -43,24 +44,9 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class GerenciadorMDFe : public korva::test::BizDbTest {
+class GerenciadorMDFe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        F_eDoc = nullptr;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
     QVariant coluna(qint64 id, const char* c)
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM korva_fis.mdfe WHERE id_mdfe = :1").arg(QLatin1String(c)), {id});

@@ -5,6 +5,7 @@
 // webhook, the closed SIGSIF apuration).
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/soap/LoopbackServer.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -77,19 +78,14 @@ public:
     bool falha = true;
 };
 
-class MonitoramentoNFe : public korva::test::BizDbTest {
+class MonitoramentoNFe : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
     ServicoViagem servico;
     BibliotecaQueFalhaAPrimeira biblioteca;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET web_service_url = :1 WHERE codigo_empresa = 1"), {servico.url()});
         conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET utiliza_sistema_monitoramento = 1"
                                       " WHERE sequencial_transportadora = 1"));
@@ -98,8 +94,7 @@ protected:
     void TearDown() override
     {
         connectors::instalaBibliotecaSafeTrace(nullptr);
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
+        GerenciadorTest::TearDown();
     }
     // The window on load 5001 with the load's NF-e under key 1, `acao` run while it is shown.
     void abre(const std::function<void(TF_eDoc&)>& acao, const QList<int>& nfe = {58001, 58002})

@@ -3,6 +3,7 @@
 // toolbar comes back at the end.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -21,17 +22,12 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class EmailNFSeEmLote : public korva::test::BizDbTest {
+class EmailNFSeEmLote : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         // A second authorised service invoice (862) beside the demo's 861, its recipient unknown.
         conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,"
                                       " situacao, codigo_cliente, data_emissao, valor_total, codigo_atividade_servico, id_nota_fiscal)"
@@ -41,12 +37,6 @@ protected:
                                       " VALUES (9862, 1, 9862, 'A', 1, 0, 1, TRUNC(SYSDATE), 'A1', 862, 'NFSE', 'FRIOS E CONGELADOS PAULISTA LTDA', 100,"
                                       " SYSDATE + 1)"));
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 9861"));
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        F_eDoc = nullptr;
-        qunsetenv("KORVA_EDOC_SENHA");
     }
     void abre(const std::function<void(TF_eDoc&)>& acao)
     {

@@ -4,6 +4,7 @@
 // e-mail refusal.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/manager/FakeManagerNFSe.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -39,27 +40,12 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class GerenciadorNFSe : public korva::test::BizDbTest {
+class GerenciadorNFSe : public korva::test::GerenciadorTest {
 protected:
-    FakeManager manager;
     QStringList chavesPedidas;   // the RPS numbers the key dialog was shown with
     QList<int> boletosGerados;   // each run of the boleto window, by its operation
     bool janelaDeBoletos = false;   // the boleto window runs itself instead of being counted
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        F_eDoc = nullptr;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
     QString situacao(qint64 id)
     {
         return conn().scalar(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString();
@@ -194,8 +180,7 @@ TEST_F(GerenciadorNFSe, RespostaDoEnvioLinhaALinha)
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal IN (9861, 9862)"));
         if (c.nome == casos[0].nome)
             segundaNota();
-        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        apontaPara(m);
         m.nfse().vereditos(QStringLiteral("9861"), {{QString::fromLatin1(c.veredito), QStringLiteral("Retorno da prefeitura")}});
         if (c.jaExiste) {
             RpsManager r;
@@ -274,8 +259,7 @@ TEST_F(GerenciadorNFSe, EnvioGeraOsBoletosDosTitulosDaNota)
     boletosGerados.clear();
     conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal = 9861"));
     FakeManager m;
-    m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
-    conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+    apontaPara(m);
     m.nfse().vereditos(QStringLiteral("9861"), {{QStringLiteral("REGISTRADA"), QStringLiteral("Aguardando a prefeitura")}});
     delete F_eDoc;
     F_eDoc = nullptr;
@@ -398,8 +382,7 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         FakeManager m;
-        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        apontaPara(m);
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', data_cancelamento = NULL WHERE id_nota_fiscal = 9861"));
         if (c.manager) {
             RpsManager r;
@@ -534,8 +517,7 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
                            {d.id, d.nota, d.numero, QString::fromLatin1(d.vencimento), d.valor});
 
         FakeManager m;
-        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        apontaPara(m);
         RpsManager rps862;
         rps862.handle = QStringLiteral("6998");
         rps862.nrps = QStringLiteral("862");
@@ -620,8 +602,7 @@ TEST_F(GerenciadorNFSe, ImpressaoPelaImpressoraOuPdfDoManager)
         SCOPED_TRACE(c.nome);
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET imprime_documento_pdf = :1 WHERE codigo_empresa = 1"), {c.pdf});
         FakeManager m;
-        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        apontaPara(m);
         if (c.conhecida) {
             RpsManager r;
             r.handle = QStringLiteral("6997");

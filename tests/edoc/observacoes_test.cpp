@@ -3,6 +3,7 @@
 // question for several documents, and the number the check accepts.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -26,23 +27,9 @@ namespace {
 
 const QString kTexto = QStringLiteral("Entrega no portão 3\nConferir lacres");
 
-class ObservacoesNFe : public korva::test::BizDbTest {
+class ObservacoesNFe : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
 
-    void SetUp() override
-    {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
-    }
-    void TearDown() override
-    {
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
-    }
     qint64 idNFe(const char* situacao)
     {
         return conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = :1"

@@ -3,6 +3,7 @@
 // and the load list written as a spreadsheet (nothing for an empty list).
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/U_eDoc.h"
@@ -26,7 +27,7 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class ImpressaoRomaneio : public korva::test::BizDbTest {
+class ImpressaoRomaneio : public korva::test::GerenciadorTest {
 protected:
     struct Termo {
         double modelo = 0;
@@ -34,15 +35,10 @@ protected:
         int chamadas = 0;
     };
     Termo termo;
-    korva::test::FakeManager manager;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
+        GerenciadorTest::SetUp();
         TF_eDoc::imprimeTermoCompromisso = [this](double modelo, const QString& romaneios) {
             termo.modelo = modelo;
             termo.romaneios = romaneios;
@@ -52,9 +48,7 @@ protected:
     void TearDown() override
     {
         TF_eDoc::imprimeTermoCompromisso = nullptr;
-        delete F_eDoc;
-        F_eDoc = nullptr;
-        qunsetenv("KORVA_EDOC_SENHA");
+        GerenciadorTest::TearDown();
     }
     // Load 9571 with one authorised NF-e of its own, beside the demo's load 5001.
     void segundoRomaneio()

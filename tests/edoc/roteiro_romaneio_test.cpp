@@ -6,6 +6,7 @@
 // "Desfazer Faturamento" says of the NF-e once it is authorised.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
@@ -28,21 +29,16 @@ using platform::ui::ResultColor;
 
 namespace {
 
-class RoteiroRomaneio : public korva::test::BizDbTest {
+class RoteiroRomaneio : public korva::test::GerenciadorTest {
 protected:
-    korva::test::FakeManager manager;
     boleto::AcoesArquivo acoesGuardadas;
     QStringList pdfsImpressos;
 
     void SetUp() override
     {
-        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        GerenciadorTest::SetUp();
         qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "chave-de-teste-da-instalacao-0123456789");
         qunsetenv("KORVA_SAFETRACE_BIBLIOTECA");
-        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
-                       {manager.porta()});
-        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
-                        QStringLiteral("senha-de-teste")});
         // The demo's monitoring address is outside; here nobody answers on the loopback.
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET web_service_url = 'http://127.0.0.1:9/sivirafull/Service.asmx'"
                                       " WHERE codigo_empresa = 1"));
@@ -53,9 +49,8 @@ protected:
     void TearDown() override
     {
         boleto::acoesArquivo() = acoesGuardadas;
-        delete F_eDoc;
-        qunsetenv("KORVA_EDOC_SENHA");
         qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+        GerenciadorTest::TearDown();
     }
     QVariant valor(const QString& sql) { return conn().scalar(sql); }
     static QStringList linhasLog(TF_eDoc& j, ResultColor cor)
