@@ -67,13 +67,10 @@ void demoRows(Connection& c)
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }
 
-
-// Incoming invoices: suppliers and a client, entry categories, document models, the
-// companies' settings, and invoices of both companies in every status over the last 60
-// days, some with an emitted NF-e, manifestation events or a Multi-CTe row.
-void demoInvoiceRows(Connection& c)
+// The parties, document models, entry categories and companies' settings of the invoices.
+void demoCadastrosDasNotas(Connection& c)
 {
-    const char* const rows[] = {
+    demo::executaLinhas(c, {
         "UPDATE korva.config_korva SET codigo_pais_empresa = 1058, calculo_faturamento = 'N'",
         "INSERT INTO korva_mat.estado (uf, nome, codigo_orgao_sefaz) VALUES ('MS', 'MATO GROSSO DO SUL', 50)",
         "INSERT INTO korva_mat.estado (uf, nome, codigo_orgao_sefaz) VALUES ('MT', 'MATO GROSSO', 51)",
@@ -122,11 +119,13 @@ void demoInvoiceRows(Connection& c)
         " ativar_integracao_multi_cte) VALUES (1, 'EN', 1, 2, 0, 1)",
         "INSERT INTO korva_ven.parametros (codigo_empresa, fluxo_entrada, utiliza_nfe, identificacao_ambiente_nfe, tipo_emissor,"
         " ativar_integracao_multi_cte) VALUES (2, NULL, 0, 2, 0, 0)",
-    };
-    for (const char* r : rows) c.execute(QString::fromUtf8(r));
+    });
+}
 
-    // 48 invoices: six for each status, spread over the last 60 days; every seventh closed
-    // one has its divergences written off.
+// 48 invoices: six for each status, spread over the last 60 days; every seventh closed
+// one has its divergences written off.
+void demoNotasEmTodasAsSituacoes(Connection& c)
+{
     const char* const situacoes = "ADVFOLCR";
     const int fornecedores[] = {101, 102, 103, 101};
     for (int i = 0; i < 48; ++i) {
@@ -169,7 +168,11 @@ void demoInvoiceRows(Connection& c)
                                      " numero_documento, data_emissao) VALUES (:id, :emp, :chave, :num, TRUNC(SYSDATE) - :d)"),
                       {i + 1, empresa, chave, 4100 + i * 3, dias});
     }
-    // Documents addressed to company 1 today, as the manifestation query lists them.
+}
+
+// Documents addressed to company 1 today, as the manifestation query lists them.
+void demoDocumentosDestinados(Connection& c)
+{
     for (int i = 0; i < 6; ++i)
         c.execute(QStringLiteral("INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, nnf,"
                                  " serie, cnpj_emitente, nome_emitente, data_emissao, valor_total, situacao)"
@@ -182,7 +185,11 @@ void demoInvoiceRows(Connection& c)
                    5200 + i, i % 2 ? QStringLiteral("33444555000172") : QStringLiteral("11222333000181"),
                    i % 2 ? QStringLiteral("EMBALAGENS PANTANAL LTDA") : QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"),
                    980.0 + i * 1375.5});
-    // A return invoice the company issued itself, with its NF-e.
+}
+
+// A return invoice the company issued itself, with its NF-e.
+void demoDevolucaoComNFe(Connection& c)
+{
     c.execute(QStringLiteral(
         "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao, forma_emissao, emitente,"
         " usuario_criacao, data_criacao) SELECT korva_nfe.sq_nota_fiscal.NEXTVAL, codigo_empresa, sequencial_nota_entrada, 'P', 1, 0,"
@@ -190,12 +197,15 @@ void demoInvoiceRows(Connection& c)
     c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_nota_fiscal = (SELECT MAX(id_nota_fiscal)"
                              " FROM korva_nfe.nota_fiscal) WHERE sequencial_nota_entrada = (SELECT MAX(sequencial_nota)"
                              " FROM korva_nfe.nota_fiscal)"));
+}
 
-    // Invoice 9 (open, company 1) carries the header's references: cost object and
-    // commitment, a rural property whose postal code lies in Mato Grosso, road transport,
-    // an expense-contract instalment, connection type and voltage group, the freight
-    // cities and its row in the manifestation list.
-    const char* const referencias[] = {
+// Invoice 9 (open, company 1) carries the header's references: cost object and
+// commitment, a rural property whose postal code lies in Mato Grosso, road transport,
+// an expense-contract instalment, connection type and voltage group, the freight
+// cities and its row in the manifestation list.
+void demoReferenciasDaNota9(Connection& c)
+{
+    demo::executaLinhas(c, {
         "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (5002704, 'CAMPO GRANDE', 'MS', 5002704)",
         "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (5003207, 'CORUMBA', 'MS', 5003207)",
         "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (5103403, 'CUIABA', 'MT', 5103403)",
@@ -228,8 +238,19 @@ void demoInvoiceRows(Connection& c)
         " nome_emitente, data_emissao, valor_total, situacao) SELECT 7, 1, chave_acesso_nfe, nota_entrada, serie,"
         " '11222333000181', 'AGROPECUARIA BOA ESPERANCA LTDA', data_emissao, valor_total, 'A' FROM korva_mat.nota_entrada"
         " WHERE sequencial_nota_entrada = 9",
-    };
-    for (const char* r : referencias) c.execute(QString::fromUtf8(r));
+    });
+}
+
+// Incoming invoices: suppliers and a client, entry categories, document models, the
+// companies' settings, and invoices of both companies in every status over the last 60
+// days, some with an emitted NF-e, manifestation events or a Multi-CTe row.
+void demoInvoiceRows(Connection& c)
+{
+    demoCadastrosDasNotas(c);
+    demoNotasEmTodasAsSituacoes(c);
+    demoDocumentosDestinados(c);
+    demoDevolucaoComNFe(c);
+    demoReferenciasDaNota9(c);
 }
 
 } // namespace

@@ -6,10 +6,18 @@
 #include <QDate>
 #include <QStringList>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace bizdb::demo {
+
+// Runs the statements (UTF-8 texts) one after the other.
+inline void executaLinhas(platform::db::Connection& c, std::initializer_list<const char*> linhas)
+{
+    for (const char* l : linhas)
+        c.execute(QString::fromUtf8(l));
+}
 
 // An access key of 43 digits with its check digit (modulo 11, weights 2 to 9 from the right).
 QString completaChaveAcesso(const QString& chave43);

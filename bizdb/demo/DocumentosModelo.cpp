@@ -45,21 +45,23 @@ struct ParametroDemo {
     int tamanho, ordem, pesquisaDescricao, interno;
 };
 
-} // namespace
-
-void documentosModelo(platform::db::Connection& c)
+// The office's folder of KORVA and OPERADOR, and the board's folder nobody may use.
+void documentosPastas(platform::db::Connection& c)
 {
-    const char* const rows[] = {
+    executaLinhas(c, {
         "INSERT INTO korva.grupo_documento_pasta (id_grupo_documento_pasta, id_grupo_documento, descricao)"
         " VALUES (1, 1, 'DOCUMENTOS DO ESCRITORIO')",
         "INSERT INTO korva.grupo_documento_pasta (id_grupo_documento_pasta, id_grupo_documento, descricao)"
         " VALUES (2, 2, 'DOCUMENTOS DA DIRETORIA')",
         "INSERT INTO korva.grupo_documento_usuario (id_grupo_documento, usuario) VALUES (1, 'KORVA')",
         "INSERT INTO korva.grupo_documento_usuario (id_grupo_documento, usuario) VALUES (1, 'OPERADOR')",
-    };
-    for (const char* r : rows)
-        c.execute(QString::fromUtf8(r));
+    });
+}
 
+// A report model and the ODT declaration of the office's folder, the CT-e contract and the
+// carrier's declaration, and a report of the board's folder.
+void documentosArquivosModelo(platform::db::Connection& c)
+{
     insereModeloDemo(c, 1, QStringLiteral("NOTAS DE ENTRADA POR FORNECEDOR"), QStringLiteral("R"), {},
            QStringLiteral("relacao_notas.json"), 1);
     insereModeloDemo(c, 2, QStringLiteral("DECLARAÇÃO DE FORNECIMENTO"), QStringLiteral("W"),
@@ -70,7 +72,12 @@ void documentosModelo(platform::db::Connection& c)
            QStringLiteral("declaracao_transportadora.odt"), QStringLiteral("declaracao_transportadora.odt"), 1);
     insereModeloDemo(c, 5, QStringLiteral("RELAÇÃO RESERVADA DA DIRETORIA"), QStringLiteral("R"), {},
            QStringLiteral("relacao_notas.json"), 2);
+}
 
+// The models' queries: the report's invoices with its supplier and category searches, the
+// declaration's supplier, the CT-e of the contract and of the declaration.
+void documentosConsultas(platform::db::Connection& c)
+{
     insereConsultaDemo(c, 101, 1, QStringLiteral("NOTAS"),
              QStringLiteral("SELECT N.NOTA_ENTRADA, N.DATA_ENTRADA, F.RAZAO_SOCIAL, N.SEQUENCIAL_CATEGORIA_ENTRADA,"
                             " N.VALOR_TOTAL\n"
@@ -110,9 +117,12 @@ void documentosModelo(platform::db::Connection& c)
                             "JOIN korva_ven.entidade E ON E.ID_ENTIDADE = C.ID_ENTIDADE_REMETENTE\n"
                             "WHERE C.ID_CTE IN (SELECT K.NUMERO FROM korva.clausula_in K WHERE K.CHAVE = 17)"));
     insereConsultaDemo(c, 501, 5, QStringLiteral("NOTAS"), QStringLiteral("SELECT NOTA_ENTRADA FROM korva_mat.nota_entrada"));
+}
 
-    // The commitment term of the document manager's load page (company 1's sales parameters):
-    // one page per load of the list SEQUENCIAL_ROMANEIO.
+// The commitment term of the document manager's load page (company 1's sales parameters):
+// one page per load of the list SEQUENCIAL_ROMANEIO.
+void documentosTermoCompromisso(platform::db::Connection& c)
+{
     insereModeloDemo(c, 58, QStringLiteral("TERMO DE COMPROMISSO DO TRANSPORTADOR"), QStringLiteral("R"), {},
            QStringLiteral("termo_compromisso.json"), 1);
     insereConsultaDemo(c, 5801, 58, QStringLiteral("ROMANEIOS"),
@@ -123,7 +133,12 @@ void documentosModelo(platform::db::Connection& c)
                             "WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) IN (SELECT TRIM(K.CARACTER) FROM korva.clausula_in K WHERE K.CHAVE = 1)\n"
                             "ORDER BY R.SEQUENCIAL_ROMANEIO"));
     c.execute(QStringLiteral("UPDATE korva_ven.parametros SET id_documento_termo_compromisso = 58 WHERE codigo_empresa = 1"));
+}
 
+// The parameters the models ask for: the report's dates, supplier and categories, the
+// declaration's dates and the commitment term's loads.
+void documentosParametros(platform::db::Connection& c)
+{
     const ParametroDemo parametros[] = {
         {1, 1, 0, "DATA_INICIAL", "Data Inicial", "Data", nullptr, 110, 1, 0, 0},
         {2, 1, 0, "DATA_FINAL", "Data Final", "Data", nullptr, 110, 2, 0, 0},
@@ -142,10 +157,15 @@ void documentosModelo(platform::db::Connection& c)
                    QString::fromUtf8(p.label), QString::fromUtf8(p.tipo),
                    p.valorDefault ? QVariant(QString::fromUtf8(p.valorDefault)) : QVariant(), p.tamanho, p.ordem,
                    p.pesquisaDescricao, p.interno});
+}
 
-    const char* const transporte[] = {
-        // The outside carrier of the first trip, the company itself as the carrier of the
-        // second, and the sender who asks for the carrier's declaration.
+// The outside carrier of the first trip, the company itself as the carrier of the second, and
+// the sender who asks for the carrier's declaration; the three CT-e of the two trips with
+// their freight letters, and the fuelling station of the first trip (a supplier of no
+// incoming invoice).
+void documentosViagensSubcontratadas(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
         " (7601, 'TRANSPORTES SERRA AZUL LTDA', 'J', '27.865.757/0001-02', 'MS', 'DOURADOS', 1)",
         "INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade)"
@@ -178,14 +198,19 @@ void documentosModelo(platform::db::Connection& c)
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (7601, 7601, 2400)",
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (7602, 7602, 2100)",
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (7603, 7603, 1500)",
-        // The fuelling station of the first trip (a supplier of no incoming invoice).
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, situacao) VALUES"
         " (7601, 'AUTO POSTO SERRA AZUL LTDA', '41.262.383/0001-38', 'MS', 'A')",
         "INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento,"
         " id_cte_viagem, codigo_fornecedor) VALUES (7601, 7601, 7601, 7601)",
+    });
+}
 
-        // An outgoing invoice with three items of two certified products and one item
-        // without product, printed (situation I), for the transit guide and the certificate.
+// An outgoing invoice with three items of two certified products and one item without product,
+// printed (situation I), for the transit guide and the certificate, and its authorised NF-e:
+// the document manager offers "Certificados" on it.
+void documentosNotaComCertificados(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "UPDATE korva_fis.empresa SET estabelecimento_origem = 'FRIGORIFICO VALE VERDE - UNIDADE CAMPO GRANDE'"
         " WHERE codigo_empresa = 1",
         "UPDATE korva_ven.parametros SET serie_certificado = '1', graus_certificado = '-18', vias_certificado = 3,"
@@ -209,7 +234,6 @@ void documentosModelo(platform::db::Connection& c)
         " descricao, unidade, quantidade, peso) VALUES (7653, 7650, 7652, 'SEBO BOVINO INDUSTRIAL', 'KG', 4, 720)",
         "INSERT INTO korva_mat.item_nota_servico (sequencial_item_nota_servico, sequencial_nota_saida, codigo_produto,"
         " descricao, unidade, quantidade, peso) VALUES (7654, 7650, NULL, 'PALETES DE MADEIRA', 'UN', 2, 30)",
-        // Its authorised NF-e: the document manager offers "Certificados" on it.
         "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso, situacao,"
         " forma_emissao, emitente, usuario_criacao, data_criacao, tipo_documento, data_emissao, serie, numero_documento,"
         " especie, origem, id_entidade_dest, nome_dest, natureza_operacao, valor_produtos, valor_total,"
@@ -217,9 +241,20 @@ void documentosModelo(platform::db::Connection& c)
         " 'A', 1, 0, 'KORVA', TRUNC(SYSDATE), 1, TRUNC(SYSDATE), '1', 1650, 'NFE', 'A', 211,"
         " 'MERCADO CENTRAL DE CARNES LTDA', 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 18450, 18450, '150000007650001',"
         " TRUNC(SYSDATE))",
-    };
-    for (const char* r : transporte)
-        c.execute(QString::fromUtf8(r));
+    });
+}
+
+} // namespace
+
+void documentosModelo(platform::db::Connection& c)
+{
+    documentosPastas(c);
+    documentosArquivosModelo(c);
+    documentosConsultas(c);
+    documentosTermoCompromisso(c);
+    documentosParametros(c);
+    documentosViagensSubcontratadas(c);
+    documentosNotaComCertificados(c);
 }
 
 } // namespace bizdb::demo

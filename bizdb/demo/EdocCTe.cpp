@@ -29,17 +29,17 @@ QString chaveCTeEmpresa1(const QDate& emissao, int serie, qint64 numero, int cod
                                + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0')));
 }
 
-} // namespace
-
-void edocCTe(platform::db::Connection& c)
+// The CT-e categories, the sender and the recipient of the loads with their billing e-mails, the
+// freight components, the insurer (endorsing through its web service; password: the
+// installation setting AVERBACAO_SENHA), the CT-e parameters and trip 7711, issued by the
+// company's own carrier entity (its CNPJ).
+void cteCadastros(platform::db::Connection& c)
 {
-    const QDate hoje = QDate::currentDate();
-    const char* const linhas[] = {
+    executaLinhas(c, {
         "INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_manual, documento_emitido_fora_sistema)"
         " VALUES (1, 'CT-e Rodoviário', 0, 0)",
         "INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_manual, documento_emitido_fora_sistema)"
         " VALUES (2, 'Conhecimento manual', 1, 0)",
-        // The sender and the recipient of the loads, with their billing e-mails.
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
         " bairro, cep, ativa) VALUES (7701, 'FRIGORIFICO VALE VERDE LTDA - FILIAL DOURADOS', 'J', '12345678000276', '283456789', 'MS',"
         " 'DOURADOS', 'RODOVIA BR 163', 'KM 256', 'ZONA RURAL', '79800000', 1)",
@@ -54,8 +54,6 @@ void edocCTe(platform::db::Connection& c)
         "INSERT INTO korva_mat.material (codigo_material, descricao, tipo_material) VALUES (7702, 'PEDAGIO', 'S')",
         "INSERT INTO korva_fis.cte_componente_transporte (id_cte_componente_transporte, codigo_material) VALUES (7701, 7701)",
         "INSERT INTO korva_fis.cte_componente_transporte (id_cte_componente_transporte, codigo_material) VALUES (7702, 7702)",
-        // The insurer, endorsing through its web service (password: the installation
-        // setting AVERBACAO_SENHA).
         "INSERT INTO korva_fis.seguradora (id_seguradora, nome, cnpj, utiliza_webservice, usuario_webservice, senha_webservice,"
         " codigo_atm, bo_enviar_averbacao_pendente, numero_dia_envio) VALUES (7701, 'SEGURADORA CENTRO OESTE S/A',"
         " '61074175000138', 1, 'valeverde', 'AVERBACAO_SENHA', '77001', 1, 30)",
@@ -63,12 +61,14 @@ void edocCTe(platform::db::Connection& c)
         " nome_resp_tecnico = 'SUPORTE KORVA', email_resp_tecnico = 'suporte@valeverde.com.br', fone_resp_tecnico = '6733334444'"
         " WHERE codigo_empresa = 1",
         "INSERT INTO korva.parametros_usuario_2via (username, permite_2via_carta_frete) VALUES ('KORVA', 1)",
-        // Trip 7711, issued by the company's own carrier entity (its CNPJ).
         "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, id_emitente) VALUES (7711, TRUNC(SYSDATE), 0, 7602)",
-    };
-    for (const char* l : linhas)
-        c.execute(QString::fromUtf8(l));
+    });
+}
 
+// CT-e 7701 (typing), 7702 (authorised), 7703 (a paper CT), 7704 and 7706 (typing) of company 1,
+// each with its service component, load, vehicle and driver.
+void cteDaEmpresa1(platform::db::Connection& c, const QDate& hoje)
+{
     struct CTeDemo {
         qint64 id, numero;
         const char* situacao;
@@ -113,7 +113,12 @@ void edocCTe(platform::db::Connection& c)
                                  " VALUES (:1, :2, 'JOAO CARLOS PEREIRA', '529.982.247-25')"),
                   {d.id, d.id});
     }
-    // CT-e 7701 carries two NF-e and one paper invoice; its insurance waits for endorsement.
+}
+
+// CT-e 7701 carries two NF-e and one paper invoice; its insurance waits for endorsement, that
+// of 7702 is endorsed.
+void cteDocumentosESeguros(platform::db::Connection& c)
+{
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, nfe_chave_acesso) VALUES"
                              " (7701, 7701, 55, '50261212345678000276550010000912341000091234')"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, nfe_chave_acesso) VALUES"
@@ -126,12 +131,16 @@ void edocCTe(platform::db::Connection& c)
                                  " numero_apolice, numero_averbacao, valor_carga, situacao_averbacao) VALUES (:1, :1, 7701, 4,"
                                  " 'AP-2026-0771', :2, 98500, :3)"),
                   {id, id == 7702 ? QVariant(QStringLiteral("AV77020001")) : QVariant(), id == 7702 ? QStringLiteral("A") : QStringLiteral("P")});
-    // The authorised CT-e's freight letter (never printed yet); CT-e 7704 travels on trip 7711.
+}
+
+// The authorised CT-e's freight letter (never printed yet); CT-e 7704 travels on trip 7711 by
+// its order, 7706 without one; CT-e 7707, of company 2, names the same trip but another
+// issuer, so the trip page leaves it out.
+void cteCartaFreteEViagem(platform::db::Connection& c, const QDate& hoje)
+{
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao, valor_pedagio,"
                              " valor_inss, valor_sest_senat, valor_irrf) VALUES (7702, 7702, 0, 100, 0, 0, 0)"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (7711, 7711, 7704)"));
-    // CT-e 7706 travels on trip 7711 without an order; CT-e 7707, of company 2, names the same
-    // trip but another issuer, so the trip page leaves it out.
     c.execute(QStringLiteral("UPDATE korva_fis.cte SET id_cte_viagem = 7711 WHERE id_cte = 7706"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao,"
                              " chave_acesso, valor_prestacao_servico_total, valor_total_carga, situacao, id_entidade_remetente,"
@@ -139,11 +148,14 @@ void edocCTe(platform::db::Connection& c)
                              " VALUES (7707, 2, 'CTe', 1, 7707, TRUNC(SYSDATE), :1, 1200, 64000, 'D', 7701, 7702, 7701, 1, '4.00', 1, 7711)"),
               {completaChaveAcesso(QStringLiteral("51") + hoje.toString(QStringLiteral("yyMM")) + QStringLiteral("98765432000198")
                                    + QStringLiteral("57001000007707100004107"))});
+}
 
-    // CT-e 7705 (older layout, typing): it replaces CT-e 7702 for another payer, a contributor
-    // whose own NF-e and paper invoice it names; the load is picked up at the payer's
-    // warehouse and the destination state gets its ICMS share.
-    const char* const substituto[] = {
+// CT-e 7705 (older layout, typing): it replaces CT-e 7702 for another payer, a contributor
+// whose own NF-e and paper invoice it names; the load is picked up at the payer's
+// warehouse and the destination state gets its ICMS share.
+void cteSubstituto(platform::db::Connection& c, const QDate& hoje)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
         " bairro, cep, fone, email, codigo_pais, ativa) VALUES (7705, 'DISTRIBUIDORA CERRADO ALIMENTOS LTDA', 'J', '44555666000181',"
         " '284112233', 'MS', 'CAMPO GRANDE', 'RUA DOM AQUINO', '820', 'CENTRO', '79002180', '(67) 3321-4455',"
@@ -153,9 +165,7 @@ void edocCTe(platform::db::Connection& c)
         " 'AVENIDA MARCELINO PIRES', '4100', 'JARDIM CLIMAX', '79830000', 1)",
         "INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES"
         " (7705, 7705, 'FA', 'fiscal@cerradoalimentos.com.br')",
-    };
-    for (const char* l : substituto)
-        c.execute(QString::fromUtf8(l));
+    });
     const QString chave7702 = chaveCTeEmpresa1(hoje, 1, 7702, 4102);
     c.execute(QStringLiteral(
                   "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao, chave_acesso,"
@@ -188,21 +198,22 @@ void edocCTe(platform::db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, serie, numero, data_emissao,"
                              " valor_base_icms, valor_icms, valor_produtos, valor_nota, cfop) VALUES"
                              " (7705, 7705, 1, '1', '3321', TRUNC(SYSDATE) - 2, 0, 0, 4350, 4350, '5101')"));
+}
 
-    // Delivery receipts ("Comprovantes" on the NF-e page): NF-e 7741 (authorised, 27 item lines:
-    // three pages of two copies, totals on the third; two receivable titles; its order's boxes
-    // carry the slaughter traceability), NF-e 7742 not yet sent (situation D) of an order category
-    // that generates documents without fiscal value (receipt allowed), NF-e 7743 not yet sent of a
-    // plain order (refused). `korva-host --edoc nfe:7741` → "Comprovantes".
-    const char* const comprovantes[] = {
+// Delivery receipts ("Comprovantes" on the NF-e page): NF-e 7741 (authorised, 27 item lines:
+// three pages of two copies, totals on the third; two receivable titles; its order's boxes
+// carry the slaughter traceability), NF-e 7742 not yet sent (situation D) of an order category
+// that generates documents without fiscal value (receipt allowed), NF-e 7743 not yet sent of a
+// plain order (refused). `korva-host --edoc nfe:7741` → "Comprovantes".
+void comprovantesEntrega(platform::db::Connection& c, const QDate& hoje)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"
         " VALUES (7741, 'VENDA ENTREGA PROPRIA', 0)",
         "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"
         " VALUES (7742, 'PEDIDO SEM VALIDADE FISCAL', 1)",
         "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (7741, 7741, 'CONTRA FILE BOVINO RESFRIADO')",
-    };
-    for (const char* l : comprovantes)
-        c.execute(QString::fromUtf8(l));
+    });
     struct NotaComprovante {
         qint64 id;
         const char* situacao;
@@ -236,6 +247,12 @@ void edocCTe(platform::db::Connection& c)
     c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET chave_acesso = :1 WHERE id_nota_fiscal = 7741"),
               {completaChaveAcesso(QStringLiteral("50") + hoje.toString(QStringLiteral("yyMM"))
                                    + QStringLiteral("1234567800019555001000007741100007741"))});
+}
+
+// The receipt NF-e's two receivable titles, its order's item and the boxes that carry the
+// slaughter traceability.
+void comprovantesTitulosECaixas(platform::db::Connection& c)
+{
     for (int t : {1, 2}) {
         c.execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
                                  " numero_titulo, parcela, data_emissao, data_vencimento, valor) VALUES (:1, 1, 7702, :2, :3,"
@@ -256,6 +273,20 @@ void edocCTe(platform::db::Connection& c)
                                  " numero_caixa, data_producao, data_validade, data_abate, codigo_sif) VALUES (:1, :1, 7741, :2,"
                                  " TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) + 60, TRUNC(SYSDATE) - 4, '1234')"),
                   {7740 + b, QStringLiteral("CX77410%1").arg(b)});
+}
+
+} // namespace
+
+void edocCTe(platform::db::Connection& c)
+{
+    const QDate hoje = QDate::currentDate();
+    cteCadastros(c);
+    cteDaEmpresa1(c, hoje);
+    cteDocumentosESeguros(c);
+    cteCartaFreteEViagem(c, hoje);
+    cteSubstituto(c, hoje);
+    comprovantesEntrega(c, hoje);
+    comprovantesTitulosECaixas(c);
 }
 
 } // namespace bizdb::demo

@@ -8,11 +8,13 @@
 #include "platform/db/Connection.h"
 
 namespace bizdb::demo {
+namespace {
 
-void edocExportacao(platform::db::Connection& c)
+// Company 2 on the text emitter, its city, postal code and producer establishment, and the
+// supply category that prints its invoices as the company's NF-e.
+void exportacaoEmitenteEmpresa2(platform::db::Connection& c)
 {
-    const char* const linhas[] = {
-        // Company 2 and its emitter.
+    executaLinhas(c, {
         "UPDATE korva_fis.empresa SET endereco = 'AV. DAS TORRES', numero = '1200', bairro = 'DISTRITO INDUSTRIAL', cep = '78005-000',"
         " fone = '(65) 3322-4455', inscricao_municipal = '44556', cnae = '4634601' WHERE codigo_empresa = 2",
         "UPDATE korva_ven.parametros SET tipo_emissor = 2, pasta_destino_nfe = 'nfe-texto', identificacao_ambiente_nfe = 2,"
@@ -23,7 +25,14 @@ void edocExportacao(platform::db::Connection& c)
         "UPDATE korva_fis.empresa SET sif = '4321' WHERE codigo_empresa = 2",
         "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao, nota_complemento,"
         " imprime_nfe) VALUES (96, 'SUPRIMENTOS COM NF-E PROPRIA', 1, 0, 0, 1)",
-        // Parties.
+    });
+}
+
+// The parties: a supplier with its entity, one whose entity has no postal code, a customer of
+// São Paulo and one abroad, and the load's carrier.
+void exportacaoPartes(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, ativa, endereco, numero,"
         " bairro, cep, fone) VALUES (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', 'J', '45.987.321/0001-10', '110.042.490.114', 'SP',"
         " 'SAO PAULO', 1, 'AVENIDA PAULISTA', '900', 'BELA VISTA', '01310-100', '+55 (11) 98765-4321')",
@@ -40,7 +49,13 @@ void edocExportacao(platform::db::Connection& c)
         " nome_pais) VALUES (9602, 'FRIGORIFICO DEL ESTE S.A.', NULL, 'EX', 'E', 'RUTA 2 KM 12', '45', 'ASUNCION', 5860, 'Paraguai')",
         "INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc, inscricao_estadual, endereco, numero, cidade, uf)"
         " VALUES (9601, 'TRANSPORTES CERRADO LTDA', '33.111.222/0001-44', 'ISENTO', 'RUA DOS CAMINHOES', '77', 'CUIABA', 'MT')",
-        // Materials and products.
+    });
+}
+
+// The materials, products and operation natures of the invoices.
+void exportacaoMateriais(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9601, '0201.30.00', 'CARNES DESOSSADAS')",
         "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9602, '3923.21.90', 'SACOS PLASTICOS')",
         "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra, id_classificacao_fiscal, ativo)"
@@ -58,7 +73,14 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91556, 'COMPRA DE MATERIAL DE USO E CONSUMO', 'E', '1.556')",
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (95202, 'DEVOLUCAO DE COMPRA', 'S', '5.202')",
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91202, 'DEVOLUCAO DE VENDA', 'E', '1.202')",
-        // A load of company 2 with its order, carrier and three sale invoices (F).
+    });
+}
+
+// A load of company 2 with its order, carrier and three sale invoices (F); the titles of the
+// first sale: two with the representative, one without.
+void exportacaoVendasDoRomaneio(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, sequencial_transportadora, placa_veiculo)"
         " VALUES (9601, 2, DATE '2026-12-01', 9601, 'QBA-1D23')",
         "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, sequencial_romaneio, ordem_carregamento,"
@@ -92,7 +114,6 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
         " quantidade, peso, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
         " valor_total) VALUES (96031, 9603, 9602, 'KG', 2, 40, 24.5, 96101, '041', '08', '08', 980)",
-        // The titles of the first sale: two with the representative, one without.
         "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, codigo_representante, numero_titulo,"
         " data_emissao, data_vencimento, valor, desconto) VALUES (9601, 2, 9601, 1, '7101-1', DATE '2026-12-01', DATE '2026-12-31', 600, 0)",
         "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, codigo_representante, numero_titulo,"
@@ -102,7 +123,13 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9601, 9601)",
         "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9602, 9601)",
         "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9603, 9601)",
-        // A stand-alone invoice (A) with a discount, and a return to a supplier (DE).
+    });
+}
+
+// A stand-alone invoice (A) with a discount, and a return to a supplier (DE).
+void exportacaoVendaAvulsaEDevolucao(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
         " data_saida, codigo_cliente, codigo_natureza_operacao, tipo_frete, total_produtos, descontos, valor_total, marca, placa_veiculo,"
         " uf_placa, observacoes_corpo) VALUES (9611, 2, 7111, '1', 'NFE', 'F', DATE '2026-12-02', DATE '2026-12-02', 9601, 95101, 'F', 150,"
@@ -118,11 +145,14 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
         " quantidade, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
         " valor_total) VALUES (96121, 9612, 9601, 'UN', 100, 0.8, 95202, '090', '07', '07', 80)",
-    };
-    for (const char* l : linhas)
-        c.execute(QString::fromUtf8(l));
+    });
+}
 
-    // Incoming invoices of company 2 under the invoice sequence, so the next invoice keeps it.
+// Incoming invoices of company 2 under the invoice sequence, so the next invoice keeps it: a
+// supply entry of each case the result window lists, a customer return, a cattle purchase and
+// the members' milk.
+void exportacaoEntradas(platform::db::Connection& c)
+{
     auto entrada = [&](int numero, int fornecedor, const QString& cliente, int categoria, const char* outros, const QString& obs) {
         c.execute(QStringLiteral(
                       "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, codigo_cliente, nota_entrada,"
@@ -164,7 +194,13 @@ void edocExportacao(platform::db::Connection& c)
     // EC: members' milk.
     entrada(8806, 9601, {}, 96, "900, 900, NULL, NULL, 0", QStringLiteral("Leite do mes de novembro"));
     item(9603, 1000, 0.9, 91556, "040", "07", 0, 0);
-    const char* const depois[] = {
+}
+
+// The producer invoices and the settlement's instalments of the cattle purchase, and the entry
+// the return to a supplier refers to.
+void exportacaoNotasProdutorEReferencia(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_pec.nfp_ordem_compra (id_nota_fiscal_produtor, id_ordem_compra_animal, numero, data_emissao, valor_total)"
         " VALUES (9601, 9601, 301, DATE '2026-12-03', 2500)",
         "INSERT INTO korva_pec.nfp_ordem_compra (id_nota_fiscal_produtor, id_ordem_compra_animal, numero, data_emissao, valor_total)"
@@ -174,20 +210,39 @@ void edocExportacao(platform::db::Connection& c)
         "UPDATE korva_mat.nota_entrada SET id_ordem_compra_animal = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8805",
         "INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
         " SELECT 9612, 'D', sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801",
-        // Shipping-file layouts, one per text kind, over the fields a layout may name.
+    });
+}
+
+// Shipping-file layouts, one per text kind, over the fields a layout may name.
+void exportacaoLayoutsTexto(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.exp_expedicao_campos (campo, descricao, permite_edicao) VALUES ('NUMERO_CAIXA', 'Caixa', 0)",
         "INSERT INTO korva_ven.exp_expedicao_campos (campo, descricao, permite_edicao) VALUES ('PESO', 'Peso', 1)",
         "INSERT INTO korva_ven.exp_expedicao_campos (campo, descricao, permite_edicao) VALUES ('DATA_PRODUCAO', 'Data Producao', 1)",
         "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (1, 'MERCADO CENTRAL - VIRGULAS', 'T')",
         "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (2, 'MERCADO CENTRAL - PONTO E VIRGULA', 'P')",
         "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (3, 'MERCADO CENTRAL - POSICIONAL', 'F')",
-    };
-    for (const char* l : depois)
-        c.execute(QString::fromUtf8(l));
-    // Shipped boxes: order 9611 (billed, its NF-e to be cancelled) with three boxes of two
-    // products, its replacement 9612 holding both products, and 9613 whose item is a
-    // composed product (a kit of picanha) shipped as boxes of its component.
-    const char* const expedicao[] = {
+    });
+}
+
+// A layout's fields: box number, weight and production date.
+void exportacaoCamposLayout(platform::db::Connection& c, int layout)
+{
+    c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                             " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});
+    c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                             " VALUES (:1, :2, 'PESO', '0000000,000', 2)"), {layout * 10 + 2, layout});
+    c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                             " VALUES (:1, :2, 'DATA_PRODUCAO', 'yyyymmdd', 3)"), {layout * 10 + 3, layout});
+}
+
+// Shipped boxes: order 9611 (billed, its NF-e to be cancelled) with three boxes of two
+// products, its replacement 9612 holding both products, and 9613 whose item is a
+// composed product (a kit of picanha) shipped as boxes of its component.
+void exportacaoCaixasExpedidas(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida, romaneio_composicao)"
         " VALUES (9603, 1103, 'KIT CHURRASCO PICANHA', 'KG', 1)",
         "INSERT INTO korva_ven.composicao (id_composicao, sequencial_produto, sequencial_produto_composicao, quantidade) VALUES (9601, 9603, 9601, 2)",
@@ -215,16 +270,15 @@ void edocExportacao(platform::db::Connection& c)
         " quantidade, liberado) VALUES (96113, 96112, 19.5, '000960003', 9602, DATE '2026-12-04', 1, 1)",
         "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
         " quantidade, liberado) VALUES (96131, 96131, 20, '000960004', 9601, DATE '2026-12-04', 1, 1)",
-    };
-    for (const char* l : expedicao)
-        c.execute(QString::fromUtf8(l));
-    // What the sale invoices' NF-e text reads besides the invoice: the load's driver, the
-    // order's delivery place, two batches of the first sale's picanha, the tax-guide price
-    // the contrafilé is sold below, a freight with its ICMS on the second sale, a fiscal
-    // seal on the third, the tax lines and ICMS-group observation of the first sale and of
-    // the stand-alone one, a title left out for its representative's commission type and
-    // one printed with its initial due date; the members' milk from a rural property.
-    const char* const textoNFe[] = {
+    });
+}
+
+// What the sale invoices' NF-e text reads besides the invoice: the load's driver, the order's
+// delivery place, two batches of the first sale's picanha, the tax-guide price the contrafilé is
+// sold below, a freight with its ICMS on the second sale and a fiscal seal on the third.
+void exportacaoCargaEPrecos(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.motorista (codigo_motorista, nome) VALUES (9601, 'JOSE CARLOS DE MORAES')",
         "UPDATE korva_ven.romaneio SET codigo_motorista = 9601 WHERE sequencial_romaneio = 9601",
         "INSERT INTO korva_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, endereco, numero, bairro, cidade, cep)"
@@ -240,8 +294,14 @@ void edocExportacao(platform::db::Connection& c)
         "UPDATE korva_ven.parametros SET imprime_icms_frete_nota = 1, utiliza_selo_fiscal = 1 WHERE codigo_empresa = 2",
         "UPDATE korva_mat.nota_saida SET frete = 45, aliquota_icms_frete = 12, valor_total = 345 WHERE sequencial_nota_saida = 9602",
         "UPDATE korva_mat.nota_saida SET selo_fiscal = 'SF-0042871' WHERE sequencial_nota_saida = 9603",
-        // Tax lines: ICMS and PIS of the first sale (debited), a COFINS line not debited; the
-        // stand-alone sale's ICMS.
+    });
+}
+
+// Tax lines: ICMS and PIS of the first sale (debited), a COFINS line not debited; the
+// stand-alone sale's ICMS; the order category and the ICMS-group observations by region.
+void exportacaoImpostosEObservacoes(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
         " tratamento, base, aliquota, valor, observacao) VALUES (96011, 9601, 1, 96101, 1, 1101.30, 12, 132.15, 'ICMS PROPRIO DA OPERACAO INTERESTADUAL')",
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
@@ -259,8 +319,14 @@ void edocExportacao(platform::db::Connection& c)
         " VALUES (96011, 9601, 9601, 'SE', 'Carne bovina: ICMS conforme protocolo do Sudeste')",
         "INSERT INTO korva_ven.grupo_icms_observacao (id_grupo_icms_observacao, id_grupo_icms, sequencial_categoria_pedido, regiao, observacao)"
         " VALUES (96012, 9601, 9601, 'CO', 'Carne bovina: ICMS conforme protocolo do Centro-Oeste')",
-        // Titles: representative 9601 works on a commission type of composition 'R'; title
-        // 7101-2 is of a species that prints the initial due date.
+    });
+}
+
+// Titles: representative 9601 works on a commission type of composition 'R' (its title is left
+// out); title 7101-2 is of a species that prints the initial due date.
+void exportacaoTitulosComissao(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_fin.especie_comissao (sequencial_especie_comissao, descricao, composicao) VALUES (9601, 'COMISSAO POR RECEBIMENTO', 'R')",
         "INSERT INTO korva_fin.representante (codigo_representante, razao_social, sequencial_especie_comissao) VALUES (9601, 'AGENCIA RECEBE COMERCIAL', 9601)",
         "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, codigo_representante, numero_titulo,"
@@ -268,17 +334,30 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9604, 9601)",
         "INSERT INTO korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, impressao_vencimento_fat) VALUES (9601, 'DUPLICATA VENCIMENTO ORIGINAL', 'DP', 'O')",
         "UPDATE korva_fin.titulo_receber SET id_especie_cobranca = 9601, data_vencimento_original = DATE '2027-01-15' WHERE sequencial_titulo_receber = 9602",
-        // The members' milk comes from a farm with its producer registration.
+    });
+}
+
+// The members' milk comes from a farm with its producer registration; the return to a supplier
+// debits its ICMS on a tax line of its return nature.
+void exportacaoLeiteEDevolucao(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro)"
         " VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677', 'ZONA RURAL')",
         "UPDATE korva_mat.nota_entrada SET id_propriedade_rural = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8806",
-        // The return to a supplier debits its ICMS on a tax line of its return nature.
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
         " tratamento, base, aliquota, valor) VALUES (96121, 9612, 1, 95202, 1, 80, 12, 9.6)",
-        // The cattle purchase (entry 8805): ten Nelore steers before its own item, its tax
-        // lines (ICMS of the purchase nature, INSS withheld), and a settlement with an
-        // advance and ICMS paid at origin, added as an accessory-expense item at the
-        // producer invoices' highest rate.
+    });
+}
+
+// The cattle purchase (entry 8805): ten Nelore steers before its own item, its tax
+// lines (ICMS of the purchase nature, INSS withheld), and a settlement with an
+// advance and ICMS paid at origin, added as an accessory-expense item at the
+// producer invoices' highest rate.
+// The purchase's cattle were slaughtered in one whole batch, which the settlement settles.
+void exportacaoCompraDeGado(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91101, 'COMPRA DE GADO PARA ABATE', 'E', '1.101')",
         "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9603, '0102.29.90', 'BOVINOS VIVOS')",
         "INSERT INTO korva_pec.especie_gado (id_especie_gado, id_grupo_especie, descricao, id_classificacao_fiscal) VALUES (9601, 1, 'BOI GORDO NELORE', 9603)",
@@ -293,14 +372,19 @@ void edocExportacao(platform::db::Connection& c)
         " SELECT 96052, sequencial_nota_entrada, 6, 1, 91101, 5000, 1.5, 75, 'M', 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
         "INSERT INTO korva_pec.acerto (id_acerto, data_acerto, id_ordem_compra_gado, valor_adiantamento, valor_icms_origem)"
         " VALUES (9601, DATE '2026-12-05', 9601, 500, 120)",
-        // The purchase's cattle were slaughtered in one whole batch, which the settlement settles.
         "INSERT INTO korva_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data, sequencia, lote_inteiro)"
         " VALUES (9601, 9601, DATE '2026-12-04', 1, 1)",
         "INSERT INTO korva_pec.acerto_lote_abate (id_acerto, id_lote_abate) VALUES (9601, 9601)",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
-        // The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry
-        // and the customer return, as their tax lines.
+    });
+}
+
+// The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry
+// and the customer return, as their tax lines.
+void exportacaoPisCofins(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
         " tratamento, base, aliquota, valor) VALUES (96112, 9611, 3, 95101, 1, 150, 1.65, 2.48)",
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
@@ -311,33 +395,31 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
         " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
         " SELECT 96054, sequencial_nota_entrada, 3, 1, 91202, 100, 1.65, 1.65, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
-        // ICMS groups: the beef of the sales, and the live cattle the company's cattle
-        // parameters name for the purchase nature; the FUNRURAL text of company 2.
+    });
+}
+
+// ICMS groups: the beef of the sales, and the live cattle the company's cattle
+// parameters name for the purchase nature; the FUNRURAL text of company 2.
+// The cattle arrived on one truck of the load's carrier, weighed at the gate.
+void exportacaoGruposIcmsEGado(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
         "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
         "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
-        // The cattle arrived on one truck of the load's carrier, weighed at the gate.
         "INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total, data_emissao) VALUES (9601, 5000, DATE '2026-12-02')",
         "INSERT INTO korva_pec.pesagem (id_pesagem, peso_bruto, peso_tara) VALUES (9601, 18420, 13180)",
         "INSERT INTO korva_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, data_emissao, forma_pagamento,"
         " sequencial_transportadora, placa_veiculo, uf_placa, id_pesagem) VALUES (9601, 9601, DATE '2026-12-04', 1, 9601, 'QBB-2E45', 'MT', 9601)",
-    };
-    for (const char* l : textoNFe)
-        c.execute(QString::fromUtf8(l));
-    for (int layout = 1; layout <= 3; ++layout) {
-        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
-                                 " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});
-        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
-                                 " VALUES (:1, :2, 'PESO', '0000000,000', 2)"), {layout * 10 + 2, layout});
-        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
-                                 " VALUES (:1, :2, 'DATA_PRODUCAO', 'yyyymmdd', 3)"), {layout * 10 + 3, layout});
-    }
+    });
+}
 
-    // The shipping files by e-mail: layouts of the JSON and CSV kinds beside the three text
-    // ones, a reception layout and an inactive one, process 7 with company 2's text, and one
-    // customer of company 2 per layout kind with a billing address.
-    const char* const expedicaoEmail[] = {
+// The shipping files by e-mail: layouts of the JSON and CSV kinds beside the three text
+// ones, a reception layout and an inactive one, process 7 with company 2's text.
+void exportacaoEnvioPorEmail(platform::db::Connection& c)
+{
+    executaLinhas(c, {
         "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (4, 'MERCADO CENTRAL - JSON', 'J')",
         "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (5, 'MERCADO CENTRAL - CSV', 'E')",
         "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato, tipo) VALUES (6, 'RECEPCAO DE CAIXAS', 'T', 'R')",
@@ -347,17 +429,12 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES (9681, 7,"
         " 'Arquivo da expedição do pedido <NUMERO_PEDIDO>', 'Segue em anexo o arquivo da expedição do pedido <NUMERO_PEDIDO>.')",
         "UPDATE korva_ven.parametros SET id_auto_texto_exped_fat_email = 9681 WHERE codigo_empresa = 2",
-    };
-    for (const char* l : expedicaoEmail)
-        c.execute(QString::fromUtf8(l));
-    for (int layout = 4; layout <= 5; ++layout) {
-        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
-                                 " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});
-        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
-                                 " VALUES (:1, :2, 'PESO', '0000000,000', 2)"), {layout * 10 + 2, layout});
-        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
-                                 " VALUES (:1, :2, 'DATA_PRODUCAO', 'yyyymmdd', 3)"), {layout * 10 + 3, layout});
-    }
+    });
+}
+
+// One customer of company 2 per layout kind with a billing address.
+void exportacaoClientesExpedicao(platform::db::Connection& c)
+{
     const char* const clientesExpedicao[] = {"ACOUGUE VIRGULA LTDA", "ACOUGUE PONTO E VIRGULA LTDA", "ACOUGUE POSICIONAL LTDA",
                                              "ACOUGUE JSON LTDA", "ACOUGUE CSV LTDA"};
     for (int k = 1; k <= 5; ++k) {
@@ -371,6 +448,34 @@ void edocExportacao(platform::db::Connection& c)
         c.execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES (:1, :2, 'FA', :3)"),
                   {id, id, QStringLiteral("expedicao%1@cliente.com.br").arg(k)});
     }
+}
+
+} // namespace
+
+void edocExportacao(platform::db::Connection& c)
+{
+    exportacaoEmitenteEmpresa2(c);
+    exportacaoPartes(c);
+    exportacaoMateriais(c);
+    exportacaoVendasDoRomaneio(c);
+    exportacaoVendaAvulsaEDevolucao(c);
+    exportacaoEntradas(c);
+    exportacaoNotasProdutorEReferencia(c);
+    exportacaoLayoutsTexto(c);
+    exportacaoCaixasExpedidas(c);
+    exportacaoCargaEPrecos(c);
+    exportacaoImpostosEObservacoes(c);
+    exportacaoTitulosComissao(c);
+    exportacaoLeiteEDevolucao(c);
+    exportacaoCompraDeGado(c);
+    exportacaoPisCofins(c);
+    exportacaoGruposIcmsEGado(c);
+    for (int layout = 1; layout <= 3; ++layout)
+        exportacaoCamposLayout(c, layout);
+    exportacaoEnvioPorEmail(c);
+    for (int layout = 4; layout <= 5; ++layout)
+        exportacaoCamposLayout(c, layout);
+    exportacaoClientesExpedicao(c);
 }
 
 } // namespace bizdb::demo

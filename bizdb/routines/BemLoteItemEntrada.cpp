@@ -45,14 +45,12 @@ bool codigoLivre(Connection& c, const QVariant& empresa, qint64 codigo)
            == 0;
 }
 
-} // namespace
-
-void registerBemLoteItemEntrada(Connection& conn)
+// Rule: (product, quantity) the quantity in the stock unit of the product's material. A
+// product sold in the material's own unit counts as it is; a product in another unit (a
+// box, a bag) holds quantidade_caixa stock units each (1 when not set). An unknown
+// product keeps the quantity.
+void registerQuantidadeConvertidaProduto(Connection& conn)
 {
-    // Rule: (product, quantity) the quantity in the stock unit of the product's material. A
-    // product sold in the material's own unit counts as it is; a product in another unit (a
-    // box, a bag) holds quantidade_caixa stock units each (1 when not set). An unknown
-    // product keeps the quantity.
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_ven.pkg_conta_corrente_produto.quantidade_convertida"), {}, true, false},
         [](RoutineCall& c) -> QVariant {
@@ -67,10 +65,13 @@ void registerBemLoteItemEntrada(Connection& conn)
             const double caixa = numero(st->value(2));
             return quantidade * (caixa > 0 ? caixa : 1);
         });
+}
 
-    // Rule: (item, material) batches proposed for an item that has none: one empty batch
-    // (quantity 0, no validity) of each product of the material sold in the material's own
-    // unit; nothing for a material without such products or an item that has batches.
+// Rule: (item, material) batches proposed for an item that has none: one empty batch
+// (quantity 0, no validity) of each product of the material sold in the material's own
+// unit; nothing for a material without such products or an item that has batches.
+void registerGeraLoteValidade(Connection& conn)
+{
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_lote_validade.gera_lote_validade"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
@@ -86,10 +87,13 @@ void registerBemLoteItemEntrada(Connection& conn)
                 {item, material});
             return {};
         });
+}
 
-    // Rule: (item, stock quantity) the item has one series row per whole unit of the
-    // quantity (at least one): missing rows are added without asset; rows beyond the
-    // quantity that belong to no asset are removed, the newest first.
+// Rule: (item, stock quantity) the item has one series row per whole unit of the
+// quantity (at least one): missing rows are added without asset; rows beyond the
+// quantity that belong to no asset are removed, the newest first.
+void registerGeraItemEntradaBem(Connection& conn)
+{
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.gera_item_entrada_bem"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
@@ -110,9 +114,12 @@ void registerBemLoteItemEntrada(Connection& conn)
             }
             return {};
         });
+}
 
-    // Rule: (item) the assets made from the item are deleted and its series rows freed, so
-    // that they can be made again.
+// Rule: (item) the assets made from the item are deleted and its series rows freed, so
+// that they can be made again.
+void registerExcluirBem(Connection& conn)
+{
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.excluir_bem"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
@@ -122,15 +129,18 @@ void registerBemLoteItemEntrada(Connection& conn)
             c.connection.execute(QStringLiteral("DELETE FROM korva_fis.bem WHERE sequencial_item_entrada = :1"), {item});
             return {};
         });
+}
 
-    // Rule: (invoice, quantity, item, description, complement, category, brand, model, unit
-    // value, depreciation base, useful life, rate, accumulated depreciation, cost object,
-    // place, person responsible, asset, place notes, first code, CIAP base, PIS credit and
-    // rate, COFINS credit and rate, aggregated asset, CIAP instalments, original CIAP) one
-    // asset of the invoice's company per series row of the item (per whole unit of the
-    // quantity when it has none). The first takes the code given, which must be free in the
-    // company; each further asset takes the company's next free code. Each series row gets
-    // its asset and its series number.
+// Rule: (invoice, quantity, item, description, complement, category, brand, model, unit
+// value, depreciation base, useful life, rate, accumulated depreciation, cost object,
+// place, person responsible, asset, place notes, first code, CIAP base, PIS credit and
+// rate, COFINS credit and rate, aggregated asset, CIAP instalments, original CIAP) one
+// asset of the invoice's company per series row of the item (per whole unit of the
+// quantity when it has none). The first takes the code given, which must be free in the
+// company; each further asset takes the company's next free code. Each series row gets
+// its asset and its series number.
+void registerIncluirBem(Connection& conn)
+{
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.incluir_bem"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
@@ -173,13 +183,16 @@ void registerBemLoteItemEntrada(Connection& conn)
             }
             return {};
         });
+}
 
-    // Rule: (item, count, credit, instalment value) the item's CIAP instalments are made
-    // again: count rows numbered from 1. Each of the first count - 1 takes the instalment
-    // value (credit / count when it is 0) rounded to four decimals; the last takes what is
-    // left of the credit, so that the instalments add up to the credit at four decimals. A
-    // count outside 1..48, or instalment values that leave nothing for the last one, are
-    // refused.
+// Rule: (item, count, credit, instalment value) the item's CIAP instalments are made
+// again: count rows numbered from 1. Each of the first count - 1 takes the instalment
+// value (credit / count when it is 0) rounded to four decimals; the last takes what is
+// left of the credit, so that the instalments add up to the credit at four decimals. A
+// count outside 1..48, or instalment values that leave nothing for the last one, are
+// refused.
+void registerGerarParcelaCiap(Connection& conn)
+{
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada_bem_ciap.gerar_parcela_item_entrada"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
@@ -204,6 +217,18 @@ void registerBemLoteItemEntrada(Connection& conn)
                     {item, n, n == parcelas ? ultima : valor});
             return {};
         });
+}
+
+} // namespace
+
+void registerBemLoteItemEntrada(Connection& conn)
+{
+    registerQuantidadeConvertidaProduto(conn);
+    registerGeraLoteValidade(conn);
+    registerGeraItemEntradaBem(conn);
+    registerExcluirBem(conn);
+    registerIncluirBem(conn);
+    registerGerarParcelaCiap(conn);
 }
 
 } // namespace bizdb::routines

@@ -47,24 +47,22 @@ struct Soma {
     bool temTaxa = false;
 };
 
-} // namespace
-
-void registerTributacaoEntrada(Connection& conn)
+// Rule: rebuilds the automatic tax rows (ORIGEM 'A' or null) of the invoice from its
+// items; rows typed by the user (ORIGEM 'M') are kept. One row per tax kind, taxation
+// type and CFOP, with the sums of the items' bases and values; the rate is the items'
+// rate when they all share one, else value * 100 / base (4 decimals; 0 without a base):
+//   1 ICMS: items with an ICMS situation; taxation type of the situation. A taxed row
+//     sums BASE_CALCULO_ICMS and VALOR_ICMS_NFE; an exempt or other row sums the goods
+//     value (VALOR_MERCADORIA) as its base, value 0. Items with a rate difference also
+//     give a row of type 4 "Diferença" with BASE_DIFERENCIAL_ALIQUOTA,
+//     VALOR_DIFERENCIAL_ALIQUOTA and the difference rate.
+//   2 IPI, 3 PIS, 4 COFINS: items with that situation; taxation type of the situation;
+//     the base is the tax base (the goods value when it is null), the value the tax
+//     value of the item (taxed rows only).
+//   11 ISS: items with an ISS base or value, taxed.
+// Groups whose base and value are both 0 give no row.
+void registerGeraTributacaoItem(Connection& conn)
 {
-    // Rule: rebuilds the automatic tax rows (ORIGEM 'A' or null) of the invoice from its
-    // items; rows typed by the user (ORIGEM 'M') are kept. One row per tax kind, taxation
-    // type and CFOP, with the sums of the items' bases and values; the rate is the items'
-    // rate when they all share one, else value * 100 / base (4 decimals; 0 without a base):
-    //   1 ICMS: items with an ICMS situation; taxation type of the situation. A taxed row
-    //     sums BASE_CALCULO_ICMS and VALOR_ICMS_NFE; an exempt or other row sums the goods
-    //     value (VALOR_MERCADORIA) as its base, value 0. Items with a rate difference also
-    //     give a row of type 4 "Diferença" with BASE_DIFERENCIAL_ALIQUOTA,
-    //     VALOR_DIFERENCIAL_ALIQUOTA and the difference rate.
-    //   2 IPI, 3 PIS, 4 COFINS: items with that situation; taxation type of the situation;
-    //     the base is the tax base (the goods value when it is null), the value the tax
-    //     value of the item (taxed rows only).
-    //   11 ISS: items with an ISS base or value, taxed.
-    // Groups whose base and value are both 0 give no row.
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_tributacao_entrada.gera_tributacao_item"), {ParamDirection::In},
                     false, false},
@@ -154,14 +152,17 @@ void registerTributacaoEntrada(Connection& conn)
             }
             return {};
         });
+}
 
-    // Rule: the cost distribution of an item (rows of korva_mat.objeto_custo_item_entrada of
-    // the item's invoice, material and warehouse) follows a change of its invoice shares
-    // (item, old discount share, old expenses share, new discount share, new expenses
-    // share): the change (new expenses - old expenses) - (new discount - old discount) is
-    // spread over the rows in proportion to their values, in cents; the rounding residue
-    // goes to the row of the largest value (the lowest id among equal values). Without
-    // rows, with a total of 0 or without a change nothing is written.
+// Rule: the cost distribution of an item (rows of korva_mat.objeto_custo_item_entrada of
+// the item's invoice, material and warehouse) follows a change of its invoice shares
+// (item, old discount share, old expenses share, new discount share, new expenses
+// share): the change (new expenses - old expenses) - (new discount - old discount) is
+// spread over the rows in proportion to their values, in cents; the rounding residue
+// goes to the row of the largest value (the lowest id among equal values). Without
+// rows, with a total of 0 or without a change nothing is written.
+void registerAtualizarDistribuicaoFinanc(Connection& conn)
+{
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.atualizar_distribuicao_financ"),
                     {ParamDirection::In, ParamDirection::In, ParamDirection::In, ParamDirection::In, ParamDirection::In},
@@ -198,11 +199,14 @@ void registerTributacaoEntrada(Connection& conn)
                                          {parcelas[i], linhas[i].first});
             return {};
         });
+}
 
-    // Rule: the average cost of a material at a date in a company (material, date,
-    // company): the unit costs (VALOR_UNITARIO) of its items in the company's invoices
-    // entered up to that day, weighted by their stock quantities (QUANTIDADE_UND), cut to 6
-    // decimals; invoices cancelled ('C') or refused ('R') do not count; 0 without items.
+// Rule: the average cost of a material at a date in a company (material, date,
+// company): the unit costs (VALOR_UNITARIO) of its items in the company's invoices
+// entered up to that day, weighted by their stock quantities (QUANTIDADE_UND), cut to 6
+// decimals; invoices cancelled ('C') or refused ('R') do not count; 0 without items.
+void registerCustoMedio(Connection& conn)
+{
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.custo_medio"), {}, true, false}, [](RoutineCall& c) -> QVariant {
         auto st = c.connection.prepare(QStringLiteral(
             "SELECT NVL(SUM(i.valor_unitario * i.quantidade_und), 0), NVL(SUM(i.quantidade_und), 0)"
@@ -219,12 +223,15 @@ void registerTributacaoEntrada(Connection& conn)
         if (!st->next() || st->asDouble(1) <= 0) return 0.0;
         return std::trunc(st->asDouble(0) / st->asDouble(1) * 1e6) / 1e6;
     });
+}
 
-    // Rule: the cost amount of a material in an invoice (invoice, material, invoice
-    // discount, invoice products total): over the invoice's items of the material, the
-    // item total plus its expenses share, freight and ST, less its discount share and the
-    // ICMS and IPI it credits. The discount share is the item's DESCONTO_NOTA; an item
-    // without one takes total x discount / products total when both are above 0.
+// Rule: the cost amount of a material in an invoice (invoice, material, invoice
+// discount, invoice products total): over the invoice's items of the material, the
+// item total plus its expenses share, freight and ST, less its discount share and the
+// ICMS and IPI it credits. The discount share is the item's DESCONTO_NOTA; an item
+// without one takes total x discount / products total when both are above 0.
+void registerCalculaValorUnitario(Connection& conn)
+{
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.calcula_valor_unitario"), {}, true, false},
                          [](RoutineCall& c) -> QVariant {
         auto st = c.connection.prepare(QStringLiteral(
@@ -246,11 +253,14 @@ void registerTributacaoEntrada(Connection& conn)
         }
         return centavos(custo);
     });
+}
 
-    // Rule: a quantity of a material counted in a unit, in the material's stock unit
-    // (material, quantity, unit): the quantity times the unit's factor of
-    // korva_mat.material_unidade_compra (1 for the stock unit and a unit without a factor);
-    // 0 for a material that does not exist.
+// Rule: a quantity of a material counted in a unit, in the material's stock unit
+// (material, quantity, unit): the quantity times the unit's factor of
+// korva_mat.material_unidade_compra (1 for the stock unit and a unit without a factor);
+// 0 for a material that does not exist.
+void registerQuantidadeConvertidaEstoque(Connection& conn)
+{
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_conta_corrente_estoque.quantidade_convertida"), {},
                                      true, false},
                          [](RoutineCall& c) -> QVariant {
@@ -263,6 +273,17 @@ void registerTributacaoEntrada(Connection& conn)
             {arg(c, 0), arg(c, 2)});
         return numero(arg(c, 1)) * ((fator.isValid() && !fator.isNull()) ? numero(fator) : 1.0);
     });
+}
+
+} // namespace
+
+void registerTributacaoEntrada(Connection& conn)
+{
+    registerGeraTributacaoItem(conn);
+    registerAtualizarDistribuicaoFinanc(conn);
+    registerCustoMedio(conn);
+    registerCalculaValorUnitario(conn);
+    registerQuantidadeConvertidaEstoque(conn);
 }
 
 } // namespace bizdb::routines

@@ -10,11 +10,13 @@
 // korva.user, korva.uid, korva.clock_offset (days), korva.decimal and korva.group.
 #include "platform/db/PgSupport.h"
 
+#include <string>
+
 namespace platform::db {
 
-const char* pgSupportSql()
-{
-    return R"SQL(
+namespace {
+
+constexpr const char* kPgSchemaAndTables = R"SQL(
 SET LOCAL check_function_bodies = off;
 CREATE SCHEMA IF NOT EXISTS korva_ora;
 CREATE TABLE IF NOT EXISTS public.dual (dummy VARCHAR(1));
@@ -26,7 +28,9 @@ CREATE TABLE IF NOT EXISTS korva_ora.ora_version (version INT NOT NULL);
 
 CREATE OR REPLACE FUNCTION korva_ora.setting(name TEXT, fallback TEXT) RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT COALESCE(NULLIF(current_setting(name, true), ''), fallback) $$;
+)SQL";
 
+constexpr const char* kPgSessionFunctions = R"SQL(
 -- The session: SYSDATE (moved by the connection's clock offset, whole seconds), USER, UID.
 CREATE OR REPLACE FUNCTION korva_ora.ora_sysdate() RETURNS TIMESTAMP(0)
     LANGUAGE sql STABLE AS $$
@@ -36,7 +40,9 @@ CREATE OR REPLACE FUNCTION korva_ora.ora_user() RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.setting('korva.user', NULL) $$;
 CREATE OR REPLACE FUNCTION korva_ora.ora_uid() RETURNS BIGINT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.setting('korva.uid', '0')::bigint $$;
+)SQL";
 
+constexpr const char* kPgSequenceFunctions = R"SQL(
 -- Sequences: the server's own, never given back by a rollback.
 CREATE OR REPLACE FUNCTION korva_ora.ora_nextval(seq TEXT) RETURNS BIGINT
     LANGUAGE plpgsql VOLATILE AS $$
@@ -74,7 +80,9 @@ BEGIN
     PERFORM set_config(key, run || '/' || (taken + 1)::text, false);
     RETURN v;
 END $$;
+)SQL";
 
+constexpr const char* kPgNumberFunctions = R"SQL(
 -- Numbers: decimal division refusing a zero divisor (1/24 is a fraction, as on Oracle).
 CREATE OR REPLACE FUNCTION korva_ora.ora_divisor(x NUMERIC) RETURNS NUMERIC
     LANGUAGE plpgsql IMMUTABLE AS $$
@@ -95,7 +103,9 @@ CREATE OR REPLACE FUNCTION korva_ora.ora_decimal(x anyelement) RETURNS anyelemen
     LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
 CREATE OR REPLACE FUNCTION korva_ora.remainder(x NUMERIC, y NUMERIC) RETURNS NUMERIC
     LANGUAGE sql IMMUTABLE AS $$ SELECT x - y * round(x / korva_ora.ora_divisor(y)) $$;
+)SQL";
 
+constexpr const char* kPgDateArithmetic = R"SQL(
 -- Dates are TIMESTAMP(0); Oracle's arithmetic counts days.
 CREATE OR REPLACE FUNCTION korva_ora.ts_plus(d TIMESTAMP, n NUMERIC) RETURNS TIMESTAMP
     LANGUAGE sql IMMUTABLE AS $$ SELECT d + n * interval '1 day' $$;
@@ -113,7 +123,9 @@ CREATE OPERATOR korva_ora.+ (LEFTARG = TIMESTAMP, RIGHTARG = NUMERIC, FUNCTION =
 CREATE OPERATOR korva_ora.+ (LEFTARG = NUMERIC, RIGHTARG = TIMESTAMP, FUNCTION = korva_ora.ts_plus_rev);
 CREATE OPERATOR korva_ora.- (LEFTARG = TIMESTAMP, RIGHTARG = NUMERIC, FUNCTION = korva_ora.ts_minus);
 CREATE OPERATOR korva_ora.- (LEFTARG = TIMESTAMP, RIGHTARG = TIMESTAMP, FUNCTION = korva_ora.ts_diff);
+)SQL";
 
+constexpr const char* kPgValueTexts = R"SQL(
 -- Texts of values, as '||' and TO_CHAR without a mask print them: numbers with the
 -- session's decimal separator and no trailing zeros, dates as DD/MM/YYYY.
 CREATE OR REPLACE FUNCTION korva_ora.ora_txt(x TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
@@ -132,7 +144,9 @@ CREATE OR REPLACE FUNCTION korva_ora.ora_date_to_char(x TIMESTAMP) RETURNS TEXT
     LANGUAGE sql IMMUTABLE AS $$ SELECT to_char(x, 'DD/MM/YYYY') $$;
 CREATE OR REPLACE FUNCTION korva_ora.ora_date_to_char(x TIMESTAMP, mask TEXT) RETURNS TEXT
     LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(to_char(x, mask), '') $$;
+)SQL";
 
+constexpr const char* kPgToChar = R"SQL(
 -- TO_CHAR: numbers print with the session's separators (G, D; L is "R$"); a mask written
 -- with a literal '.' and ',' (no D nor G outside quotes) prints them as written, as Oracle does.
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x NUMERIC) RETURNS TEXT
@@ -152,7 +166,9 @@ CREATE OR REPLACE FUNCTION korva_ora.to_char(x NUMERIC, mask TEXT) RETURNS TEXT
                        ELSE pg_catalog.to_char(x, replace(mask, 'L', '"R$"')) END, '') $$;
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x FLOAT8, mask TEXT) RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_char(x::numeric, mask) $$;
+)SQL";
 
+constexpr const char* kPgToNumber = R"SQL(
 -- TO_NUMBER of a text written with the session's separators.
 CREATE OR REPLACE FUNCTION korva_ora.to_number(x TEXT) RETURNS NUMERIC
     LANGUAGE plpgsql STABLE AS $$
@@ -171,7 +187,9 @@ CREATE OR REPLACE FUNCTION korva_ora.to_number(x NUMERIC) RETURNS NUMERIC LANGUA
 CREATE OR REPLACE FUNCTION korva_ora.ora_number_cmp(x TEXT) RETURNS NUMERIC
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_number(x) $$;
 CREATE OR REPLACE FUNCTION korva_ora.ora_number_cmp(x NUMERIC) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
+)SQL";
 
+constexpr const char* kPgToDate = R"SQL(
 -- TO_DATE: DD/MM/YYYY [HH24:MI[:SS]] or ISO without a mask.
 CREATE OR REPLACE FUNCTION korva_ora.to_date(x TEXT) RETURNS TIMESTAMP(0)
     LANGUAGE plpgsql STABLE AS $$
@@ -190,7 +208,9 @@ CREATE OR REPLACE FUNCTION korva_ora.to_date(x TIMESTAMP) RETURNS TIMESTAMP(0) L
 CREATE OR REPLACE FUNCTION korva_ora.ora_date_cmp(x TEXT) RETURNS TIMESTAMP(0)
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_date(x) $$;
 CREATE OR REPLACE FUNCTION korva_ora.ora_date_cmp(x TIMESTAMP) RETURNS TIMESTAMP(0) LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
+)SQL";
 
+constexpr const char* kPgDateTruncRound = R"SQL(
 -- TRUNC and ROUND of dates, with Oracle's masks.
 CREATE OR REPLACE FUNCTION korva_ora.trunc(d TIMESTAMP) RETURNS TIMESTAMP(0)
     LANGUAGE sql IMMUTABLE AS $$ SELECT date_trunc('day', d) $$;
@@ -221,7 +241,9 @@ CREATE OR REPLACE FUNCTION korva_ora.months_between(a TIMESTAMP, b TIMESTAMP) RE
                       + (extract(epoch FROM a::time) - extract(epoch FROM b::time)) / 86400) / 31 END $$;
 CREATE OR REPLACE FUNCTION korva_ora.ora_extract(part TEXT, d TIMESTAMP) RETURNS NUMERIC
     LANGUAGE sql IMMUTABLE AS $$ SELECT date_part(lower(part), d)::numeric $$;
+)SQL";
 
+constexpr const char* kPgTextFunctions = R"SQL(
 -- Texts.
 CREATE OR REPLACE FUNCTION korva_ora.nvl2(x anycompatible, a anycompatible, b anycompatible) RETURNS anycompatible
     LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN x IS NOT NULL THEN a ELSE b END $$;
@@ -271,6 +293,20 @@ CREATE OR REPLACE FUNCTION korva_ora.lpad(s NUMERIC, n INT, f TEXT DEFAULT ' ') 
 CREATE OR REPLACE FUNCTION korva_ora.rpad(s NUMERIC, n INT, f TEXT DEFAULT ' ') RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT NULLIF(pg_catalog.rpad(korva_ora.ora_txt(s), n, f), '') $$;
 )SQL";
+
+} // namespace
+
+const char* pgSupportSql()
+{
+    static const std::string script = [] {
+        std::string all;
+        for (const char* part : {kPgSchemaAndTables, kPgSessionFunctions, kPgSequenceFunctions, kPgNumberFunctions,
+                                 kPgDateArithmetic, kPgValueTexts, kPgToChar, kPgToNumber, kPgToDate, kPgDateTruncRound,
+                                 kPgTextFunctions})
+            all += part;
+        return all;
+    }();
+    return script.c_str();
 }
 
 } // namespace platform::db
