@@ -318,6 +318,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::impressaoNotaEntradaLeiautes(*conn);
         demo::edocFaturamento(*conn);
         demo::edocEnvioRomaneio(*conn);
+        demo::edocCancelamentoLeitor(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);
