@@ -15,7 +15,7 @@ using platform::db::RoutineInfo;
 
 namespace {
 
-double numero(const RoutineCall& c, size_t i) { return routines::numero(arg(c, i)); }
+double numeroDoArgumento(const RoutineCall& c, size_t i) { return routines::numero(arg(c, i)); }
 
 // ROUND(x, 2) of the database: halves away from zero on the decimal value.
 double arredonda(double v) { return platform::text::roundHalfAwayFromZero(v, 2); }
@@ -34,10 +34,10 @@ void registerItemEntrada(Connection& conn)
     // to the cent; an internal rate of 100 or more leaves the goods value.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.calcula_base_dif_aliquota"), {}, true, true},
                          [](RoutineCall& c) -> QVariant {
-        const double mercadoria = numero(c, 1);
-        const double origem = numero(c, 3);
-        const double interno = numero(c, 4);
-        if (numero(c, 5) == 1) return numero(c, 6);
+        const double mercadoria = numeroDoArgumento(c, 1);
+        const double origem = numeroDoArgumento(c, 3);
+        const double interno = numeroDoArgumento(c, 4);
+        if (numeroDoArgumento(c, 5) == 1) return numeroDoArgumento(c, 6);
         if (!baseDupla(c) || interno >= 100) return mercadoria;
         return arredonda((mercadoria - mercadoria * origem / 100) / (1 - interno / 100));
     });
@@ -47,11 +47,11 @@ void registerItemEntrada(Connection& conn)
     // Both rounded to the cent.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.calcula_valor_dif_aliquota"), {}, true, true},
                          [](RoutineCall& c) -> QVariant {
-        const double mercadoria = numero(c, 1);
-        const double base = numero(c, 2);
-        const double diferencial = numero(c, 3);
-        const double interno = numero(c, 4);
-        const double origem = numero(c, 5);
+        const double mercadoria = numeroDoArgumento(c, 1);
+        const double base = numeroDoArgumento(c, 2);
+        const double diferencial = numeroDoArgumento(c, 3);
+        const double interno = numeroDoArgumento(c, 4);
+        const double origem = numeroDoArgumento(c, 5);
         if (!baseDupla(c)) return arredonda(base * diferencial / 100);
         return std::max(0.0, arredonda(base * interno / 100 - mercadoria * origem / 100));
     });
@@ -67,9 +67,9 @@ void registerItemEntrada(Connection& conn)
                     false, false},
         [](RoutineCall& c) -> QVariant {
             c.args.resize(10);
-            const double principal = arredonda(numero(c, 0) * numero(c, 1) / 100);
-            const double adicional = arredonda(numero(c, 3) * numero(c, 4) / 100 + numero(c, 5) * numero(c, 6) / 100
-                                               + numero(c, 7) * numero(c, 8) / 100);
+            const double principal = arredonda(numeroDoArgumento(c, 0) * numeroDoArgumento(c, 1) / 100);
+            const double adicional = arredonda(numeroDoArgumento(c, 3) * numeroDoArgumento(c, 4) / 100 + numeroDoArgumento(c, 5) * numeroDoArgumento(c, 6) / 100
+                                               + numeroDoArgumento(c, 7) * numeroDoArgumento(c, 8) / 100);
             c.args[2] = principal;
             c.args[9] = adicional;
             return {};
