@@ -113,8 +113,8 @@ TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
         justifica(kJustificativa);
         j.btnCancelaClick();
         EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << j.RichProgresso()->toPlainText().toStdString();
-        EXPECT_TRUE(linhas(j, ResultColor::Green).join(u' ').contains(QStringLiteral("Cancelamento de NF-e homologado")))
-            << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Cancelamento de NF-e homologado")))
+            << "the manager's message as it came: " << j.RichProgresso()->toPlainText().toStdString();
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("GroupCancelamento"))->isVisibleTo(&j)) << "the protocol shows";
     });
     EXPECT_EQ(coluna(id, "situacao").toString(), "C");
