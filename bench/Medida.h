@@ -24,4 +24,29 @@ inline Medida mede(int repeticoes, const std::function<void()>& f)
     return {t[t.size() / 2], t.front(), t.back()};
 }
 
+// Two pieces of work timed in turns (a, b, a, b, ...), so that the load of a shared machine
+// falls on both alike: their medians, minima and maxima.
+struct ParDeMedidas {
+    Medida a, b;
+};
+
+inline ParDeMedidas medeEmPares(int repeticoes, const std::function<void()>& a, const std::function<void()>& b)
+{
+    std::vector<double> ta, tb;
+    auto tempo = [](const std::function<void()>& f) {
+        const auto inicio = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    };
+    for (int i = 0; i < repeticoes; ++i) {
+        ta.push_back(tempo(a));
+        tb.push_back(tempo(b));
+    }
+    auto medida = [](std::vector<double>& t) {
+        std::sort(t.begin(), t.end());
+        return Medida{t[t.size() / 2], t.front(), t.back()};
+    };
+    return {medida(ta), medida(tb)};
+}
+
 } // namespace bench

@@ -165,17 +165,26 @@ struct CabecalhoNFe {
     QString numero;            // its number column
     QString estrangeiro = QStringLiteral("D.TIPO_PESSOA = 'E'");
     QString compraExterior = QStringLiteral("NVL(N.UF, ' ') = 'EX'");
+
+    // The columns of each group of the document, in the layout's order.
+    void identificacao(QStringList& c) const;
+    void emitente(QStringList& c) const;
+    void destinatario(QStringList& c) const;
+    void entrega(QStringList& c) const;
+    void totais(QStringList& c) const;
+    void transportador(QStringList& c) const;
+    void volumes(QStringList& c) const;
+    void informacoes(QStringList& c) const;
+    void chaves(QStringList& c) const;
+    QString infCpl() const;
+    QString origem() const;   // FROM and joins
+    QString filtro() const;   // WHERE and ORDER BY
 };
 
 // The identification (ide): version, access key, nature of the operation, payment, model,
 // number, dates, type and purpose.
-void cabecalhoIdentificacao(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::identificacao(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const bool s = h.s;
-    const QString& seq = h.seq;
-    const QString& chave = h.chave;
-    const QString& numero = h.numero;
     c << QStringLiteral("NVL(TRIM(P.VERSAO_XML_NFE), ' ') versao")
       << QStringLiteral("'NFe' || %1 id").arg(chave)
       << QStringLiteral("NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(E.UF)), ' ') cUF")
@@ -219,9 +228,8 @@ void cabecalhoIdentificacao(const CabecalhoNFe& h, QStringList& c)
 }
 
 // The issuer (emit): the company.
-void cabecalhoEmitente(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::emitente(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
     c << QStringLiteral("TRIM(E.RAZAO_SOCIAL) xNome")
       << QStringLiteral("NVL(E.NOME_FANTASIA, ' ') xFant")
       << QStringLiteral("KORVA.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA) IE")
@@ -248,13 +256,8 @@ void cabecalhoEmitente(const CabecalhoNFe& h, QStringList& c)
 // The recipient (dest): a customer (F, A, DS) or the supplier's entity; an invoice naming a
 // rural property (for F and DS only when the company is agricultural) is addressed to the
 // property (PRP, joined only then).
-void cabecalhoDestinatario(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::destinatario(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const bool cliente = h.cliente;
-    const bool fazendaComoEmpresa = h.fazendaComoEmpresa;
-    const QString& estrangeiro = h.estrangeiro;
-    const QString& compraExterior = h.compraExterior;
     const auto fazenda = [](const QString& propriedade, const QString& outro) {
         return QStringLiteral("CASE WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN %1 ELSE %2 END").arg(propriedade, outro);
     };
@@ -307,10 +310,8 @@ void cabecalhoDestinatario(const CabecalhoNFe& h, QStringList& c)
 }
 
 // The delivery place (entrega) of a sale: its order's delivery address.
-void cabecalhoEntrega(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::entrega(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const QString& estrangeiro = h.estrangeiro;
     if (t == TipoNFeTexto::F) {
         c << QStringLiteral("PD.SEQUENCIAL_LOCAL_ENTREGA sequencial_local_entrega")
           << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
@@ -324,11 +325,8 @@ void cabecalhoEntrega(const CabecalhoNFe& h, QStringList& c)
 }
 
 // The totals (total): ICMS, products, freight, discount, IPI, PIS, COFINS, other expenses.
-void cabecalhoTotais(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::totais(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const bool s = h.s;
-    const QString& seq = h.seq;
     if (s) {
         c << QStringLiteral("%1 vBC_ICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.BASE_ICMS(%1)").arg(seq)))
           << QStringLiteral("%1 vICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.VALOR_ICMS(%1)").arg(seq)))
@@ -363,9 +361,8 @@ void cabecalhoTotais(const CabecalhoNFe& h, QStringList& c)
 }
 
 // The carrier (transp): freight modality, carrier and vehicle.
-void cabecalhoTransportador(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::transportador(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
     c << QStringLiteral("CASE WHEN N.TIPO_FRETE = 'C' THEN '0' ELSE '1' END modFrete");
     // The carrier; for the sale types a carrier without a number is the customer (freight
     // "F") or the company (freight "C").
@@ -403,11 +400,8 @@ void cabecalhoTransportador(const CabecalhoNFe& h, QStringList& c)
 }
 
 // The volumes (vol): count, kind, brand, weights and seal.
-void cabecalhoVolumes(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::volumes(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const bool s = h.s;
-    const QString& seq = h.seq;
     c << QStringLiteral("' ' nVol");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
@@ -498,9 +492,9 @@ QString infCplCompraGado(const QString& seq)
 }
 
 // The complementary information (infCpl) each type writes.
-QString cabecalhoInfCpl(const CabecalhoNFe& h)
+QString CabecalhoNFe::infCpl() const
 {
-    switch (h.t) {
+    switch (t) {
     case TipoNFeTexto::F:
         return infCplVenda();
     case TipoNFeTexto::A:
@@ -513,7 +507,7 @@ QString cabecalhoInfCpl(const CabecalhoNFe& h)
     case TipoNFeTexto::DS:
         return QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
     case TipoNFeTexto::FE:
-        return infCplCompraGado(h.seq);
+        return infCplCompraGado(seq);
     case TipoNFeTexto::ES:
     case TipoNFeTexto::EC:
         break;
@@ -522,23 +516,19 @@ QString cabecalhoInfCpl(const CabecalhoNFe& h)
 }
 
 // The additional information (infAdic): for the tax authority and complementary.
-void cabecalhoInformacoes(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::informacoes(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const bool s = h.s;
     const QString obs = s ? QStringLiteral("N.OBSERVACOES_CORPO") : QStringLiteral("N.OBSERVACOES");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("' ' infAdFisco");
     else
         c << QStringLiteral("NVL(TRIM(SUBSTR(REPLACE(REPLACE(%1, CHR(13), ''), CHR(10), ' '), 1, 255)), ' ') infAdFisco").arg(obs);
-    c << cabecalhoInfCpl(h);
+    c << infCpl();
 }
 
 // The keys the records read (no tag): invoice, company, shipping list, purchase.
-void cabecalhoChaves(const CabecalhoNFe& h, QStringList& c)
+void CabecalhoNFe::chaves(QStringList& c) const
 {
-    const TipoNFeTexto t = h.t;
-    const QString& seq = h.seq;
     c << QStringLiteral("N.ID_NOTA_FISCAL ID_NOTA_FISCAL")
       << QStringLiteral("N.CODIGO_EMPRESA CODIGO_EMPRESA")
       << QStringLiteral("%1 SEQUENCIAL_NOTA").arg(seq);
@@ -551,12 +541,8 @@ void cabecalhoChaves(const CabecalhoNFe& h, QStringList& c)
 
 // The tables: the invoice, the company and its city, the recipient and its city, the carrier;
 // per type the order, shipping list, category and cattle settlement.
-QString cabecalhoOrigem(const CabecalhoNFe& h)
+QString CabecalhoNFe::origem() const
 {
-    const TipoNFeTexto t = h.t;
-    const bool s = h.s;
-    const bool cliente = h.cliente;
-    const bool fazendaComoEmpresa = h.fazendaComoEmpresa;
     QString from;
     const QString destino = cliente
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
@@ -612,12 +598,8 @@ QString cabecalhoOrigem(const CabecalhoNFe& h)
     return from;
 }
 
-QString cabecalhoFiltro(const CabecalhoNFe& h)
+QString CabecalhoNFe::filtro() const
 {
-    const TipoNFeTexto t = h.t;
-    const bool s = h.s;
-    const QString& seq = h.seq;
-    const QString& compraExterior = h.compraExterior;
     // An invoice whose company or recipient has no city (its postal code names none) has
     // no NF-e: the result window lists it.
     QString where = QStringLiteral(" WHERE %1 IN (SELECT NUMERO FROM korva.clausula_in WHERE CHAVE = 1)"
@@ -639,16 +621,16 @@ QString consultaCabecalho(TipoNFeTexto t)
 {
     const CabecalhoNFe h(t);
     QStringList c;
-    cabecalhoIdentificacao(h, c);
-    cabecalhoEmitente(h, c);
-    cabecalhoDestinatario(h, c);
-    cabecalhoEntrega(h, c);
-    cabecalhoTotais(h, c);
-    cabecalhoTransportador(h, c);
-    cabecalhoVolumes(h, c);
-    cabecalhoInformacoes(h, c);
-    cabecalhoChaves(h, c);
-    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + cabecalhoOrigem(h) + cabecalhoFiltro(h);
+    h.identificacao(c);
+    h.emitente(c);
+    h.destinatario(c);
+    h.entrega(c);
+    h.totais(c);
+    h.transportador(c);
+    h.volumes(c);
+    h.informacoes(c);
+    h.chaves(c);
+    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + h.origem() + h.filtro();
 }
 
 namespace {
@@ -664,6 +646,14 @@ struct ItemNFeTexto {
     bool gado;    // FE: the species, own and ICMS-at-origin items
     QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor;
     QString icms, ipi, pis, cofins;   // the situation codes written
+
+    // The columns of each group of the item, in the layout's order.
+    void identificacao(QStringList& c) const;
+    void produto(QStringList& c) const;
+    void grupoIcms(QStringList& c) const;
+    void grupoIpi(QStringList& c) const;
+    void grupoPisCofins(QStringList& c) const;
+    QString origem() const;   // FROM, joins, WHERE and ORDER BY
 };
 
 ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
@@ -708,13 +698,8 @@ ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
 
 // The product (prod) as the document names it: item number, additional text, code,
 // description and NCM.
-void itemIdentificacao(const ItemNFeTexto& i, QStringList& c)
+void ItemNFeTexto::identificacao(QStringList& c) const
 {
-    const TipoNFeTexto t = i.t;
-    const bool s = i.s;
-    const bool ec = i.ec;
-    const bool venda = i.venda;
-    const bool gado = i.gado;
     if (s) {
         const QString ordem = venda ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE") : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
         // The tax-guide price: the product's highest positive price in the table the
@@ -748,17 +733,8 @@ void itemIdentificacao(const ItemNFeTexto& i, QStringList& c)
 }
 
 // The product's operation, quantities, prices and value, and the ICMS group's situation.
-void itemProduto(const ItemNFeTexto& i, QStringList& c)
+void ItemNFeTexto::produto(QStringList& c) const
 {
-    const TipoNFeTexto t = i.t;
-    const bool ec = i.ec;
-    const bool gado = i.gado;
-    const QString& quantidade = i.quantidade;
-    const QString& quantidadeComercial = i.quantidadeComercial;
-    const QString& unidade = i.unidade;
-    const QString& unitario = i.unitario;
-    const QString& valor = i.valor;
-    const QString& icms = i.icms;
     const QString branco = QStringLiteral("' '");
     c << QStringLiteral("' ' EX_TIPI") << QStringLiteral("' ' genero")
       << QStringLiteral("%1 CFOP").arg(t == TipoNFeTexto::DE || gado ? maiorCfop(t) : QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ')"))
@@ -779,12 +755,8 @@ void itemProduto(const ItemNFeTexto& i, QStringList& c)
 }
 
 // The ICMS (N): base, rate, value, reduction, and the substitution fields.
-void itemIcms(const ItemNFeTexto& i, QStringList& c)
+void ItemNFeTexto::grupoIcms(QStringList& c) const
 {
-    const TipoNFeTexto t = i.t;
-    const bool s = i.s;
-    const bool ec = i.ec;
-    const QString& icms = i.icms;
     const QString base = s ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
     const QString aliq = s ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
     const QString vicms = s ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
@@ -819,11 +791,8 @@ void itemIcms(const ItemNFeTexto& i, QStringList& c)
 }
 
 // The IPI (O).
-void itemIpi(const ItemNFeTexto& i, QStringList& c)
+void ItemNFeTexto::grupoIpi(QStringList& c) const
 {
-    const bool s = i.s;
-    const bool ec = i.ec;
-    const QString& ipi = i.ipi;
     c << QStringLiteral("CASE WHEN NVL(CK.RECUPERA_IPI, 0) = 1 THEN 'SIM' ELSE 'NAO' END CRIA_TAG_O")
       << QStringLiteral("' ' clEnq") << QStringLiteral("' ' CNPJProd") << QStringLiteral("' ' cSelo") << QStringLiteral("' ' qSelo")
       << QStringLiteral("'999' cEnq")
@@ -844,14 +813,8 @@ void itemIpi(const ItemNFeTexto& i, QStringList& c)
 }
 
 // PIS (Q) and COFINS (S).
-void itemPisCofins(const ItemNFeTexto& i, QStringList& c)
+void ItemNFeTexto::grupoPisCofins(QStringList& c) const
 {
-    const bool s = i.s;
-    const bool ec = i.ec;
-    const QString& quantidade = i.quantidade;
-    const QString& quantidadeBase = i.quantidadeBase;
-    const QString& pis = i.pis;
-    const QString& cofins = i.cofins;
     c << QStringLiteral("%1 TAG_Q").arg(tagPisCofins(pis)) << QStringLiteral("%1 CST_PIS").arg(pis)
       << QStringLiteral("%1 TAG_S").arg(tagPisCofins(cofins)) << QStringLiteral("%1 CST_CONFINS").arg(cofins);
     if (ec) {
@@ -874,11 +837,8 @@ void itemPisCofins(const ItemNFeTexto& i, QStringList& c)
 }
 
 // The tables of each type's items, in the items' order.
-QString itemOrigem(const ItemNFeTexto& i)
+QString ItemNFeTexto::origem() const
 {
-    const bool s = i.s;
-    const bool venda = i.venda;
-    const bool gado = i.gado;
     QString from;
     if (venda)
         from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
@@ -926,12 +886,12 @@ QString consultaItens(TipoNFeTexto t)
 {
     const ItemNFeTexto i(t);
     QStringList c;
-    itemIdentificacao(i, c);
-    itemProduto(i, c);
-    itemIcms(i, c);
-    itemIpi(i, c);
-    itemPisCofins(i, c);
-    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + itemOrigem(i);
+    i.identificacao(c);
+    i.produto(c);
+    i.grupoIcms(c);
+    i.grupoIpi(c);
+    i.grupoPisCofins(c);
+    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + i.origem();
 }
 
 QString consultaReferenciadas(TipoNFeTexto t)

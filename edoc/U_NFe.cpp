@@ -80,31 +80,19 @@ struct TF_NFe::Private {
     }
 };
 
-void TF_NFe::Private::montaRelatorio()
+namespace {
+
+// A framed box: its caption in small letters over the field's text.
+void caixaNFe(rp::Band& b, const QString& nome, const QString& titulo, const QString& campo, QRectF mm, const QString& formato = {})
 {
-    rp::Report& r = Relatorio;
-    r.name = QStringLiteral("Relatorio");
-    r.page = rp::PageSetup::a4();
-    r.page.setMargins(6.35);
-    r.onEmpty = rp::OnEmpty::NoPages;
-    r.setPipeline(QStringLiteral("Q_Relatorio"), &ppRelatorio);
-    r.setPipeline(QStringLiteral("Q_RelatorioItens"), &ppItens);
-    r.setPipeline(QStringLiteral("Q_RelatorioFatura"), &ppFatura);
-    r.data.pipeline = QStringLiteral("Q_Relatorio");
-    // RelatorioBeforePrint: each preview reads the current rows of key 2.
-    r.beforePrint = [this](rp::Report&) {
-        Q_Relatorio.close();
-        Q_Relatorio.open();
-        linhas = Q_Relatorio.recordCount();
-    };
+    b.add(rp::Element::rect(nome + QStringLiteral("_Caixa"), mm));
+    b.add(rp::Element::label(nome + QStringLiteral("_Titulo"), titulo, {mm.x() + 0.8, mm.y() + 0.3, mm.width() - 1.6, 2.5})).font.pointSize = 5;
+    b.add(rp::Element::dataText(nome, campo, {mm.x() + 0.8, mm.y() + 3, mm.width() - 1.6, 3.5}, formato)).font.pointSize = 7;
+}
 
-    auto caixa = [](rp::Band& b, const QString& nome, const QString& titulo, const QString& campo, QRectF mm, const QString& formato = {}) {
-        b.add(rp::Element::rect(nome + QStringLiteral("_Caixa"), mm));
-        b.add(rp::Element::label(nome + QStringLiteral("_Titulo"), titulo, {mm.x() + 0.8, mm.y() + 0.3, mm.width() - 1.6, 2.5})).font.pointSize = 5;
-        b.add(rp::Element::dataText(nome, campo, {mm.x() + 0.8, mm.y() + 3, mm.width() - 1.6, 3.5}, formato)).font.pointSize = 7;
-    };
-
-    rp::Band& cab = r.pageHeader;
+// The page header: the issuer's logo, name and address, the direction, number and series.
+void cabecalhoPaginaConferencia(rp::Band& cab)
+{
     cab.height = 34;
     cab.add(rp::Element::picture(QStringLiteral("ppImage2"), {0, 2, 30, 22}));
     cab.add(rp::Element::dataText(QStringLiteral("FANTASIA_EMIT"), QStringLiteral("FANTASIA_EMIT"), {32, 2, 110, 6})).font = {QStringLiteral("Arial"), 12, true};
@@ -120,27 +108,32 @@ void TF_NFe::Private::montaRelatorio()
     cab.add(rp::Element::dataText(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("NUMERO_DOCUMENTO"), {155, 14, 40, 4}));
     cab.add(rp::Element::label(QStringLiteral("L_Serie"), QStringLiteral("Série:"), {146, 19, 10, 4}));
     cab.add(rp::Element::dataText(QStringLiteral("SERIE"), QStringLiteral("SERIE"), {157, 19, 20, 4}));
+}
 
-    rp::Group g;
-    g.field = QStringLiteral("ID_NOTA_FISCAL");
-    g.startNewPage = true;
-    rp::Band& gh = g.header;
-    gh.height = 88;
+// The recipient or sender.
+void destinatarioConferencia(rp::Band& gh)
+{
     gh.add(rp::Element::label(QStringLiteral("L_Dest"), QStringLiteral("Destinatário/Remetente"), {0, 0, 80, 4})).font.bold = true;
-    caixa(gh, QStringLiteral("NOME_DEST"), QStringLiteral("NOME/RAZÂO SOCIAL"), QStringLiteral("NOME_DEST"), {0, 4, 120, 7});
-    caixa(gh, QStringLiteral("CNPJ_CPF_DESTINATARIO"), QStringLiteral("CNPJ/CPF"), QStringLiteral("CNPJ_CPF_DESTINATARIO"), {120, 4, 45, 7});
-    caixa(gh, QStringLiteral("DATA_EMISSAO_NOTA"), QStringLiteral("DATA DA EMISSÂO"), QStringLiteral("DATA_EMISSAO_NOTA"), {165, 4, 32, 7}, QStringLiteral("dd/mm/yyyy"));
-    caixa(gh, QStringLiteral("ENDERECO_DESTINATARIO"), QStringLiteral("ENDEREÇO"), QStringLiteral("ENDERECO_DESTINATARIO"), {0, 11, 90, 7});
-    caixa(gh, QStringLiteral("BAIRRO_DEST"), QStringLiteral("BAIRRO/ DISTRITO"), QStringLiteral("BAIRRO_DEST"), {90, 11, 45, 7});
-    caixa(gh, QStringLiteral("CEP_DEST"), QStringLiteral("CEP"), QStringLiteral("CEP_DEST"), {135, 11, 30, 7});
-    caixa(gh, QStringLiteral("DATA_SAIDA_ENTRADA_NOTA"), QStringLiteral("DATA DE SAÍDA/ENTRADA"), QStringLiteral("DATA_SAIDA_ENTRADA_NOTA"), {165, 11, 32, 7}, QStringLiteral("dd/mm/yyyy"));
-    caixa(gh, QStringLiteral("MUNICIPIO_DEST"), QStringLiteral("MINICIPIO"), QStringLiteral("MUNICIPIO_DEST"), {0, 18, 70, 7});
-    caixa(gh, QStringLiteral("TELEFONE_DEST"), QStringLiteral("FONE/FAX"), QStringLiteral("TELEFONE_DEST"), {70, 18, 35, 7});
-    caixa(gh, QStringLiteral("UF_DEST"), QStringLiteral("UF"), QStringLiteral("UF_DEST"), {105, 18, 12, 7});
-    caixa(gh, QStringLiteral("INSCRICAO_ESTADUAL_DEST"), QStringLiteral("INSCRIÇÃO ESTADUAL"), QStringLiteral("INSCRICAO_ESTADUAL_DEST"), {117, 18, 48, 7});
-    caixa(gh, QStringLiteral("HORA_SAIDA"), QStringLiteral("HORA DE SAÍDA"), QStringLiteral("HORA_SAIDA"), {165, 18, 32, 7});
+    caixaNFe(gh, QStringLiteral("NOME_DEST"), QStringLiteral("NOME/RAZÂO SOCIAL"), QStringLiteral("NOME_DEST"), {0, 4, 120, 7});
+    caixaNFe(gh, QStringLiteral("CNPJ_CPF_DESTINATARIO"), QStringLiteral("CNPJ/CPF"), QStringLiteral("CNPJ_CPF_DESTINATARIO"), {120, 4, 45, 7});
+    caixaNFe(gh, QStringLiteral("DATA_EMISSAO_NOTA"), QStringLiteral("DATA DA EMISSÂO"), QStringLiteral("DATA_EMISSAO_NOTA"), {165, 4, 32, 7}, QStringLiteral("dd/mm/yyyy"));
+    caixaNFe(gh, QStringLiteral("ENDERECO_DESTINATARIO"), QStringLiteral("ENDEREÇO"), QStringLiteral("ENDERECO_DESTINATARIO"), {0, 11, 90, 7});
+    caixaNFe(gh, QStringLiteral("BAIRRO_DEST"), QStringLiteral("BAIRRO/ DISTRITO"), QStringLiteral("BAIRRO_DEST"), {90, 11, 45, 7});
+    caixaNFe(gh, QStringLiteral("CEP_DEST"), QStringLiteral("CEP"), QStringLiteral("CEP_DEST"), {135, 11, 30, 7});
+    caixaNFe(gh, QStringLiteral("DATA_SAIDA_ENTRADA_NOTA"), QStringLiteral("DATA DE SAÍDA/ENTRADA"), QStringLiteral("DATA_SAIDA_ENTRADA_NOTA"), {165, 11, 32, 7}, QStringLiteral("dd/mm/yyyy"));
+    caixaNFe(gh, QStringLiteral("MUNICIPIO_DEST"), QStringLiteral("MINICIPIO"), QStringLiteral("MUNICIPIO_DEST"), {0, 18, 70, 7});
+    caixaNFe(gh, QStringLiteral("TELEFONE_DEST"), QStringLiteral("FONE/FAX"), QStringLiteral("TELEFONE_DEST"), {70, 18, 35, 7});
+    caixaNFe(gh, QStringLiteral("UF_DEST"), QStringLiteral("UF"), QStringLiteral("UF_DEST"), {105, 18, 12, 7});
+    caixaNFe(gh, QStringLiteral("INSCRICAO_ESTADUAL_DEST"), QStringLiteral("INSCRIÇÃO ESTADUAL"), QStringLiteral("INSCRICAO_ESTADUAL_DEST"), {117, 18, 48, 7});
+    caixaNFe(gh, QStringLiteral("HORA_SAIDA"), QStringLiteral("HORA DE SAÍDA"), QStringLiteral("HORA_SAIDA"), {165, 18, 32, 7});
     gh.add(rp::Element::dataText(QStringLiteral("DESCRICAO_FATURAMENTO"), QStringLiteral("DESCRICAO_FATURAMENTO"), {0, 26, 60, 4})).font.pointSize = 7;
-    caixa(gh, QStringLiteral("IEST"), QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"), QStringLiteral("IEST"), {117, 25, 80, 7});
+    caixaNFe(gh, QStringLiteral("IEST"), QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"), QStringLiteral("IEST"), {117, 25, 80, 7});
+}
+
+// The tax calculation: ICMS, substitution, products, freight, insurance, discount, other
+// expenses, IPI and the total, six boxes a line.
+void impostosConferencia(rp::Band& gh)
+{
     gh.add(rp::Element::label(QStringLiteral("L_Imposto"), QStringLiteral("Cálculo do Imposto"), {0, 33, 80, 4})).font.bold = true;
     const char* const impostos[][3] = {
         {"BASE_CALCULO_ICMS", "BASE DE CALCULO ICMS", "BASE_CALCULO_ICMS"}, {"VALOR_ICMS", "VALOR DO ICMS", "VALOR_ICMS"},
@@ -150,8 +143,13 @@ void TF_NFe::Private::montaRelatorio()
         {"VALOR_DESCONTO", "DESCONTO", "VALOR_DESCONTO"}, {"DESPESAS_ACESSORIAS", "OUTRAS DESPESAS ACESSORIAS", "DESPESAS_ACESSORIAS"},
         {"VALOR_IPI", "VALOR IPI", "VALOR_IPI"}, {"VALOR_TOTAL", "VALOR TOTAL DA NOTA", "VALOR_TOTAL"}};
     for (int i = 0; i < 11; ++i)
-        caixa(gh, QString::fromUtf8(impostos[i][0]), QString::fromUtf8(impostos[i][1]), QString::fromUtf8(impostos[i][2]),
+        caixaNFe(gh, QString::fromUtf8(impostos[i][0]), QString::fromUtf8(impostos[i][1]), QString::fromUtf8(impostos[i][2]),
               {double(i % 6) * 32.8, 37.0 + double(i / 6) * 7, 32.8, 7}, QStringLiteral("#,##0.00"));
+}
+
+// The carrier and the volumes carried; the ANTT code has its box and caption only.
+void transporteConferencia(rp::Band& gh)
+{
     gh.add(rp::Element::label(QStringLiteral("L_Transp"), QStringLiteral("Transportador / Volumes Transportados"), {0, 52, 80, 4})).font.bold = true;
     struct Caixa { const char* nome; const char* titulo; const char* campo; double x, y, w; const char* formato; };
     const Caixa transporte[] = {
@@ -174,22 +172,18 @@ void TF_NFe::Private::montaRelatorio()
     for (const Caixa& c : transporte) {
         const QRectF mm{c.x, c.y, c.w, 7};
         if (*c.campo)
-            caixa(gh, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo), QString::fromLatin1(c.campo), mm, QString::fromLatin1(c.formato));
+            caixaNFe(gh, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo), QString::fromLatin1(c.campo), mm, QString::fromLatin1(c.formato));
         else {   // a box with its caption only
             gh.add(rp::Element::rect(QString::fromLatin1(c.nome) + QStringLiteral("_Caixa"), mm));
             gh.add(rp::Element::label(QString::fromLatin1(c.nome) + QStringLiteral("_Titulo"), QString::fromUtf8(c.titulo),
                                       {mm.x() + 0.8, mm.y() + 0.3, mm.width() - 1.6, 2.5})).font.pointSize = 5;
         }
     }
-    gh.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura"), {0, 79, 30, 4})).font.bold = true;
-    // ppGroupHeaderBand2BeforePrint: the instalments of this NF-e.
-    gh.beforePrint = [this](rp::Band&) { reabreDetalhe(Q_RelatorioFatura); };
-    r.data.groups.push_back(std::move(g));
+}
 
-    // ppDetailBand2BeforePrint: the items of this NF-e.
-    r.data.detail.height = 0.1;
-    r.data.detail.beforePrint = [this](rp::Band&) { reabreDetalhe(Q_RelatorioItens); };
-
+// The instalments of the NF-e.
+rp::DataLevel faturaConferencia()
+{
     rp::DataLevel fatura;
     fatura.pipeline = QStringLiteral("Q_RelatorioFatura");
     fatura.header.height = 4;
@@ -200,8 +194,12 @@ void TF_NFe::Private::montaRelatorio()
     fatura.detail.add(rp::Element::dataText(QStringLiteral("NDUP"), QStringLiteral("NDUP"), {0, 0, 30, 4})).font.pointSize = 7;
     fatura.detail.add(rp::Element::dataText(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("DATA_VENCIMENTO"), {32, 0, 25, 4}, QStringLiteral("dd/mm/yyyy"))).font.pointSize = 7;
     fatura.detail.add(rp::Element::dataText(QStringLiteral("VDUP"), QStringLiteral("VDUP"), {60, 0, 30, 4}, QStringLiteral("#,##0.00"))).font.pointSize = 7;
-    r.data.subDetails.push_back(std::move(fatura));
+    return fatura;
+}
 
+// The items: one column a field, its caption above.
+rp::DataLevel itensConferencia()
+{
     rp::DataLevel itens;
     itens.pipeline = QStringLiteral("Q_RelatorioItens");
     itens.header.height = 8;
@@ -226,15 +224,61 @@ void TF_NFe::Private::montaRelatorio()
         itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
                                                QString::fromLatin1(c.formato))).font.pointSize = 7;
     }
-    r.data.subDetails.push_back(std::move(itens));
+    return itens;
+}
 
-    rp::Band& rodape = r.data.groups.front().footer;
+// The additional data at the foot of each NF-e: complementary text and the tax authority's.
+void dadosAdicionaisConferencia(rp::Band& rodape)
+{
     rodape.height = 24;
     rodape.add(rp::Element::label(QStringLiteral("L_Adicionais"), QStringLiteral("Dados Adicionais"), {0, 0, 80, 4})).font.bold = true;
     rodape.add(rp::Element::label(QStringLiteral("L_Compl"), QStringLiteral("INFORMAÇÔES COMPLEMENTARES"), {0, 4, 130, 3})).font.pointSize = 5;
     rodape.add(rp::Element::memo(QStringLiteral("INFORMACOES_COMPLEMENTARES"), QStringLiteral("INFORMACOES_COMPLEMENTARES"), {0, 7, 130, 16})).font.pointSize = 7;
     rodape.add(rp::Element::label(QStringLiteral("L_Fisco"), QStringLiteral("RESERVADO AO FISCO"), {132, 4, 65, 3})).font.pointSize = 5;
     rodape.add(rp::Element::memo(QStringLiteral("INFORMACOES_ADICIONAIS_FISCO"), QStringLiteral("INFORMACOES_ADICIONAIS_FISCO"), {132, 7, 65, 16})).font.pointSize = 7;
+}
+
+} // namespace
+
+void TF_NFe::Private::montaRelatorio()
+{
+    rp::Report& r = Relatorio;
+    r.name = QStringLiteral("Relatorio");
+    r.page = rp::PageSetup::a4();
+    r.page.setMargins(6.35);
+    r.onEmpty = rp::OnEmpty::NoPages;
+    r.setPipeline(QStringLiteral("Q_Relatorio"), &ppRelatorio);
+    r.setPipeline(QStringLiteral("Q_RelatorioItens"), &ppItens);
+    r.setPipeline(QStringLiteral("Q_RelatorioFatura"), &ppFatura);
+    r.data.pipeline = QStringLiteral("Q_Relatorio");
+    // RelatorioBeforePrint: each preview reads the current rows of key 2.
+    r.beforePrint = [this](rp::Report&) {
+        Q_Relatorio.close();
+        Q_Relatorio.open();
+        linhas = Q_Relatorio.recordCount();
+    };
+
+    cabecalhoPaginaConferencia(r.pageHeader);
+
+    rp::Group g;
+    g.field = QStringLiteral("ID_NOTA_FISCAL");
+    g.startNewPage = true;
+    rp::Band& gh = g.header;
+    gh.height = 88;
+    destinatarioConferencia(gh);
+    impostosConferencia(gh);
+    transporteConferencia(gh);
+    gh.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura"), {0, 79, 30, 4})).font.bold = true;
+    // ppGroupHeaderBand2BeforePrint: the instalments of this NF-e.
+    gh.beforePrint = [this](rp::Band&) { reabreDetalhe(Q_RelatorioFatura); };
+    r.data.groups.push_back(std::move(g));
+
+    // ppDetailBand2BeforePrint: the items of this NF-e.
+    r.data.detail.height = 0.1;
+    r.data.detail.beforePrint = [this](rp::Band&) { reabreDetalhe(Q_RelatorioItens); };
+    r.data.subDetails.push_back(faturaConferencia());
+    r.data.subDetails.push_back(itensConferencia());
+    dadosAdicionaisConferencia(r.data.groups.front().footer);
 }
 
 TF_NFe::TF_NFe(QWidget* owner) : Form(owner, QStringLiteral("F_NFe")), d(std::make_unique<Private>())

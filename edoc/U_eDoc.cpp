@@ -8,9 +8,12 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/ResultPanel.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -74,20 +77,23 @@ const QString kSqlOrdemCompra = QStringLiteral(
     " WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado AND NVL(N.EMITENTE, 0) = 0"
     " ORDER BY N.TIPO_DOCUMENTO, N.NUMERO_DOCUMENTO");
 
-ui::SpeedButton* botao(QWidget* pai, QLayout* l, const char* nome, const char* texto, const char* dica = nullptr)
+// The NF-e of a purchase order or of load lists, to tick.
+ui::Grid* listaNotasEDoc(ui::TabSheet* aba, const char* nome, db::DataSource& ds, bool reentrega)
 {
-    auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QString::fromUtf8(texto));
-    if (dica)
-        b->setToolTip(QString::fromUtf8(dica));
-    l->addWidget(b);
-    return b;
-}
-
-ui::Label* rotulo(QWidget* pai, QLayout* l, const char* nome, const char* texto)
-{
-    auto* r = new ui::Label(pai, QString::fromLatin1(nome), QString::fromUtf8(texto));
-    l->addWidget(r);
-    return r;
+    ui::Grid* g = nullptr;
+    ui::FormBuilder(aba, new QVBoxLayout(aba)).add({ui::form::control<ui::Grid>(nome, ui::boxed()).to(g)});
+    g->setDataSource(&ds);
+    g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+    g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
+    g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+    g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+    g->addColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"));
+    g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"))->displayFormat = QStringLiteral("#,0.00");
+    g->addColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"));
+    g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
+    if (reentrega)
+        g->addColumn(QStringLiteral("REENTREGA"), QStringLiteral("Reentrega"));
+    return g;
 }
 
 } // namespace
@@ -113,107 +119,9 @@ void TF_eDoc::criaControles()
 {
     Private& p = *d;
     QWidget* cliente = Cliente();
-    QLayout* raiz = cliente->layout();
-
-    // Pending EPEC documents, at the top.
-    p.pnlAlerta = new ui::Panel(cliente, QStringLiteral("pnlAlerta"));
-    auto* la = new QHBoxLayout(p.pnlAlerta);
-    p.pnlDocumentoContingencia = new ui::Panel(p.pnlAlerta, QStringLiteral("pnlDocumentoContingencia"));
-    p.pnlDocumentoContingencia->setStyleSheet(QStringLiteral("background: red;"));
-    auto* ld = new QHBoxLayout(p.pnlDocumentoContingencia);
-    p.lblTextoDocumentosPendentes = rotulo(p.pnlDocumentoContingencia, ld, "lblTextoDocumentosPendentes",
-                                           "Documentos em Contingência não Autorizados: %s (Transmitir)");
-    p.lblTextoDocumentosPendentes->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    p.lblTextoDocumentosPendentes->setAlignment(Qt::AlignCenter);
-    la->addWidget(p.pnlDocumentoContingencia);
-    p.btnContingencia = botao(p.pnlAlerta, la, "btnContingencia", "", "Visualizar e Transmitir Documentos EPEC não Autorizados");
-    raiz->addWidget(p.pnlAlerta);
-
-    // The pages.
-    p.PageControl1 = new ui::PageControl(cliente, QStringLiteral("PageControl1"));
-    p.TabSheetNFe = p.PageControl1->addPage(QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
-    p.TabSheetOrdemCompra = p.PageControl1->addPage(QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
-    p.TabSheetRomaneio = p.PageControl1->addPage(QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
-    p.TabSheetCTe = p.PageControl1->addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
-    p.TabSheetViagem = p.PageControl1->addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
-    p.TabSheetNFSe = p.PageControl1->addPage(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
-    p.TabSheetMDFe = p.PageControl1->addPage(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
-    p.PageControl1->setActivePage(p.TabSheetNFe);
-    raiz->addWidget(p.PageControl1);
-
-    // The NF-e page: captioned labels with data-bound texts.
-    auto* grade = new QGridLayout(p.TabSheetNFe);
-    struct Campo { const char* legenda; const char* campo; const char* nome; };
-    static const Campo campos[] = {
-        {"ID", "ID_NOTA_FISCAL", "DBText1"},        {"Tipo", "TIPO", "DBText2"},
-        {"Documento", "NUMERO_DOCUMENTO", "DBText3"}, {"Entidade", "ID_ENTIDADE_DEST", "DBText5"},
-        {"Razão Social", "NOME_DEST", "DBText6"},   {"Data Emissão", "DATA_EMISSAO", "DBText7"},
-        {"Valor", "VALOR_TOTAL", "DBText8"},        {"Chave de Acesso", "CHAVE_ACESSO", "DBText4"},
-        {"Situação", "SITUACAO_NOTA", "DBText9"},   {"Modo", "MODO", "DBText10"},
-        {"Protocolo", "PROTOCOLO", "DBText11"},     {"Feito por", "USUARIO_CRIACAO", "DBText12"},
-    };
-    int linha = 0;
-    for (const Campo& c : campos) {
-        // The protocol's line is a panel of its own, which the print panel's cancellation hides.
-        const bool protocolo = QByteArray(c.nome) == "DBText11";
-        QWidget* dono = p.TabSheetNFe;
-        if (protocolo) {
-            p.PnlProtocolo = new ui::Panel(p.TabSheetNFe, QStringLiteral("PnlProtocolo"));
-            auto* lp = new QGridLayout(p.PnlProtocolo);
-            lp->setContentsMargins(0, 0, 0, 0);
-            dono = p.PnlProtocolo;
-        }
-        auto* legenda = new ui::Label(dono, {}, QString::fromUtf8(c.legenda));
-        auto* t = new ui::DBText(dono, QString::fromLatin1(c.nome));
-        t->setDataSource(&p.DS_NFe);
-        t->setDataField(QString::fromLatin1(c.campo));
-        if (protocolo) {
-            auto* lp = static_cast<QGridLayout*>(p.PnlProtocolo->layout());
-            lp->addWidget(legenda, 0, 0);
-            lp->addWidget(t, 0, 1);
-            grade->addWidget(p.PnlProtocolo, linha++, 0, 1, 2);
-        } else {
-            grade->addWidget(legenda, linha, 0);
-            grade->addWidget(t, linha++, 1);
-        }
-        if (QByteArray(c.nome) == "DBText4")
-            p.DBText4 = t;
-    }
-    p.GroupCancelamento = new ui::GroupBox(p.TabSheetNFe, QStringLiteral("GroupCancelamento"), QStringLiteral("Cancelamento"));
-    auto* gc = new QGridLayout(p.GroupCancelamento);
-    gc->addWidget(new ui::Label(p.GroupCancelamento, {}, QStringLiteral("Protocolo")), 0, 0);
-    auto* pc = new ui::DBText(p.GroupCancelamento, QStringLiteral("DBText13"));
-    pc->setDataSource(&p.DS_NFe);
-    pc->setDataField(QStringLiteral("PROTOCOLO_CANCELAMENTO"));
-    gc->addWidget(pc, 0, 1);
-    gc->addWidget(new ui::Label(p.GroupCancelamento, {}, QStringLiteral("Feito por")), 1, 0);
-    auto* uc = new ui::DBText(p.GroupCancelamento, QStringLiteral("DBText14"));
-    uc->setDataSource(&p.DS_NFe);
-    uc->setDataField(QStringLiteral("USUARIO_CANCELAMENTO"));
-    gc->addWidget(uc, 1, 1);
-    grade->addWidget(p.GroupCancelamento, linha, 0, 1, 2);
-    p.GroupCancelamento->setVisible(false);
-
-    // The NF-e lists of a purchase order and of load lists.
-    auto lista = [&](ui::TabSheet* aba, const char* nome, db::DataSource& ds, bool reentrega) {
-        auto* l = new QVBoxLayout(aba);
-        auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
-        g->setDataSource(&ds);
-        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
-        g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
-        g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
-        g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
-        g->addColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"));
-        g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"))->displayFormat = QStringLiteral("#,0.00");
-        g->addColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"));
-        g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
-        if (reentrega)
-            g->addColumn(QStringLiteral("REENTREGA"), QStringLiteral("Reentrega"));
-        l->addWidget(g);
-        return g;
-    };
-    p.DBTVOrdemCompra = lista(p.TabSheetOrdemCompra, "DBTVOrdemCompra", p.DS_OrdemCompra, false);
-    p.DBTVRomaneio = lista(p.TabSheetRomaneio, "DBTVRomaneio", p.DS_Romaneio, true);
+    ui::FormBuilder raiz(cliente, cliente->layout());
+    p.criaAlertaContingencia(raiz);
+    p.criaPaginas(raiz);
     criaAbasCTe();
     criaDesfazerFaturamento();
     criaObservacoesViagem();
@@ -222,117 +130,11 @@ void TF_eDoc::criaControles()
     p.Q_OrdemCompra.setSql(kSqlOrdemCompra);
     for (db::Query* q : {&p.Q_NFe, &p.Q_Romaneio, &p.Q_OrdemCompra})
         q->setCachedUpdates(true);
-
-    // Selection buttons.
-    p.Panel4 = new ui::Panel(cliente, QStringLiteral("Panel4"));
-    auto* l4 = new QHBoxLayout(p.Panel4);
-    p.b_SelecionarTodos = botao(p.Panel4, l4, "b_SelecionarTodos", "", "Selecionar Todos");
-    p.b_DesmarcarTodos = botao(p.Panel4, l4, "b_DesmarcarTodos", "", "Desmarcar Todos");
-    p.b_InverterSelecao = botao(p.Panel4, l4, "b_InverterSelecao", "", "Inverter Seleção");
-    p.btnExportaRomaneioExcel = botao(p.Panel4, l4, "btnExportaRomaneioExcel", "", "Exportar para Excel");
-    p.btnExportaRomaneioExcel->setVisible(false);
-    raiz->addWidget(p.Panel4);
-
-    // Operations.
-    p.Panel1 = new ui::Panel(cliente, QStringLiteral("Panel1"));
-    auto* l1 = new QHBoxLayout(p.Panel1);
-    rotulo(p.Panel1, l1, "Label_Operacoes", "Operações");
-    p.btnEnvia = botao(p.Panel1, l1, "btnEnvia", "Envia");
-    p.btnResolve = botao(p.Panel1, l1, "btnResolve", "Resolve");
-    p.btnCancela = botao(p.Panel1, l1, "btnCancela", "Cancela");
-    p.btnInutiliza = botao(p.Panel1, l1, "btnInutiliza", "Inutiliza");
-    p.btnEncerra = botao(p.Panel1, l1, "btnEncerra", "Encerra");
-    p.btnEncerra->setVisible(false);
-    p.LblDanfeDacte = rotulo(p.Panel1, l1, "LblDanfeDacte", "DANFE");
-    p.btnImprime = botao(p.Panel1, l1, "btnImprime", "Imprime");
-    p.btnPreview = botao(p.Panel1, l1, "btnPreview", "Preview");
-    rotulo(p.Panel1, l1, "Label_Extras", "Extras");
-    p.btnReenvia = botao(p.Panel1, l1, "btnReenvia", "Reenvia Email");
-    p.btnExporta = botao(p.Panel1, l1, "btnExporta", "Exporta XML");
-    p.btnDocumentos = botao(p.Panel1, l1, "btnDocumentos", "Documentos");
-    p.BtnCertificados = botao(p.Panel1, l1, "BtnCertificados", "Certificados");
-    p.btnComprovante = botao(p.Panel1, l1, "btnComprovante", "Comprovantes");
-    p.BtnMonitoramento = botao(p.Panel1, l1, "BtnMonitoramento", "Monitoramento");
-    p.btnTermoCompromisso = botao(p.Panel1, l1, "btnTermoCompromisso", "Termo Compromisso");
-    p.btnObservacoesRomaneio = botao(p.Panel1, l1, "btnObservacoesRomaneio", "Observações");
-    p.btnObservacoesCompraGado = botao(p.Panel1, l1, "btnObservacoesCompraGado", "Observações");
-    // Hidden until a page shows them (receipts: the NF-e and load-list pages) or their road
-    // comes (documents, certificates, monitoring, observations).
-    for (ui::SpeedButton* b : {p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
-                               p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
-        b->setVisible(false);
-    raiz->addWidget(p.Panel1);
-
-    // Manager: communication failure, log and status.
-    p.pnlGerenciador = new ui::Panel(cliente, QStringLiteral("pnlGerenciador"));
-    auto* lg = new QHBoxLayout(p.pnlGerenciador);
-    p.pnlStatusComunicacaoManager = new ui::Panel(p.pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"));
-    auto* ls = new QVBoxLayout(p.pnlStatusComunicacaoManager);
-    p.MemoMensagemFalhaComunicacao = new ui::Memo(p.pnlStatusComunicacaoManager, QStringLiteral("MemoMensagemFalhaComunicacao"));
-    p.MemoMensagemFalhaComunicacao->setReadOnly(true);
-    ls->addWidget(p.MemoMensagemFalhaComunicacao);
-    p.pnlStatusComunicacaoManager->setVisible(false);
-    lg->addWidget(p.pnlStatusComunicacaoManager);
-    p.GroupBoxProgresso = new ui::GroupBox(p.pnlGerenciador, QStringLiteral("GroupBoxProgresso"), QStringLiteral("Progresso"));
-    auto* lp = new QVBoxLayout(p.GroupBoxProgresso);
-    p.RichProgresso = new ui::ResultPanel(p.GroupBoxProgresso, QStringLiteral("RichProgresso"));
-    lp->addWidget(p.RichProgresso);
-    lg->addWidget(p.GroupBoxProgresso, 2);
-    p.GroupBoxEdoc = new ui::GroupBox(p.pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
-    auto* le = new QGridLayout(p.GroupBoxEdoc);
-    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Ambiente")), 0, 0);
-    p.lblAmbiente = new ui::Label(p.GroupBoxEdoc, QStringLiteral("lblAmbiente"));
-    le->addWidget(p.lblAmbiente, 0, 1);
-    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Modo")), 1, 0);
-    p.comboModo = new ui::ComboBox(p.GroupBoxEdoc, QStringLiteral("comboModo"));
-    p.comboModo->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
-    le->addWidget(p.comboModo, 1, 1);
-    p.btnAtualizaStatus = new ui::SpeedButton(p.GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"));
-    p.btnAtualizaStatus->setToolTip(QStringLiteral("Consulta e Atualiza Status Serviço"));
-    le->addWidget(p.btnAtualizaStatus, 1, 2);
-    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Situação SEFAZ")), 2, 0);
-    p.lblSefaz = new ui::Label(p.GroupBoxEdoc, QStringLiteral("lblSefaz"));
-    le->addWidget(p.lblSefaz, 2, 1);
-    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Situação SCAN")), 3, 0);
-    p.lblScan = new ui::Label(p.GroupBoxEdoc, QStringLiteral("lblScan"));
-    le->addWidget(p.lblScan, 3, 1);
-    p.GroupBoxMotivoContingencia = new ui::GroupBox(p.GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
-                                                    QStringLiteral("Motivo Contingência"));
-    auto* lm = new QVBoxLayout(p.GroupBoxMotivoContingencia);
-    p.ComboBoxMotivoContingencia = new ui::ComboBox(p.GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"));
-    lm->addWidget(p.ComboBoxMotivoContingencia);
-    p.GroupBoxMotivoContingencia->setVisible(false);
-    le->addWidget(p.GroupBoxMotivoContingencia, 4, 0, 1, 3);
-    p.CheckUtilizaImpressaoEdoc = new ui::CheckBox(p.GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
-                                                   QStringLiteral("Utilizar Gerenciador eDoc"));
-    le->addWidget(p.CheckUtilizaImpressaoEdoc, 5, 0, 1, 3);
-    p.ComboBoxImpressoras = new ui::ComboBox(p.GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
-    p.ComboBoxImpressoras->addItem(QStringLiteral("Impressora Padrão eDoc"));
-    le->addWidget(p.ComboBoxImpressoras, 6, 0, 1, 3);
-    lg->addWidget(p.GroupBoxEdoc, 1);
-    raiz->addWidget(p.pnlGerenciador);
-
-    // The print-only panel of a company that does not issue through the manager.
-    p.Pnl_Impressao = new ui::Panel(cliente, QStringLiteral("Pnl_Impressao"));
-    auto* li = new QHBoxLayout(p.Pnl_Impressao);
-    rotulo(p.Pnl_Impressao, li, "Label_OperacoesPy", "Operações");
-    p.btnImprimeNota = botao(p.Pnl_Impressao, li, "btnImprimeNota", "Imprime");
-    rotulo(p.Pnl_Impressao, li, "Label_CancelamentoPy", "Cancelamento");
-    p.BtnCancelaIntegral = botao(p.Pnl_Impressao, li, "BtnCancelaIntegral", "Integral");
-    p.BtnCancelaFormulario = botao(p.Pnl_Impressao, li, "BtnCancelaFormulario", "Formulário");
-    rotulo(p.Pnl_Impressao, li, "Label_ExtrasPy", "Extras");
-    p.btnComprovantePy = botao(p.Pnl_Impressao, li, "btnComprovantePy", "Comprovante");
-    p.btnDocumentosPy = botao(p.Pnl_Impressao, li, "btnDocumentosPy", "Documentos");
-    p.Pnl_Impressao->setVisible(false);
-    raiz->addWidget(p.Pnl_Impressao);
-
-    // Certificate line.
-    p.pnlVerificaCertificado = new ui::Panel(cliente, QStringLiteral("pnlVerificaCertificado"));
-    auto* lc = new QHBoxLayout(p.pnlVerificaCertificado);
-    p.lblInfoCertificado = rotulo(p.pnlVerificaCertificado, lc, "lblInfoCertificado", "");
-    p.lblInfoCertificado->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    p.lblInfoDataCertificado = rotulo(p.pnlVerificaCertificado, lc, "lblInfoDataCertificado", "");
-    raiz->addWidget(p.pnlVerificaCertificado);
+    p.criaSelecao(raiz);
+    p.criaOperacoes(raiz);
+    p.criaGerenciador(raiz);
+    p.criaImpressao(raiz);
+    p.criaCertificado(raiz);
 
     p.TimerAtualizaStatus = new QTimer(this);
     p.TimerStandBy = new QTimer(this);
@@ -342,6 +144,200 @@ void TF_eDoc::criaControles()
     p.TimerStandBy->setObjectName(QStringLiteral("TimerStandBy"));
     p.TimerStandBy->setInterval(60000);
     resize(900, 605);
+}
+
+// Pending EPEC documents, at the top.
+void TF_eDoc::Private::criaAlertaContingencia(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        panel("pnlAlerta", boxed()).to(pnlAlerta).row({
+            panel("pnlDocumentoContingencia", boxed())
+                .to(pnlDocumentoContingencia)
+                .then([](ui::Panel& c) { c.setStyleSheet(QStringLiteral("background: red;")); })
+                .row({
+                    label("lblTextoDocumentosPendentes", "Documentos em Contingência não Autorizados: %s (Transmitir)", boxed())
+                        .to(lblTextoDocumentosPendentes)
+                        .then([](ui::Label& l) {
+                            l.setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+                            l.setAlignment(Qt::AlignCenter);
+                        }),
+                }, -1),
+            speedButton("btnContingencia", "", boxed()).hint(QStringLiteral("Visualizar e Transmitir Documentos EPEC não Autorizados")).to(btnContingencia),
+        }, -1),
+    });
+}
+
+// The pages; the NF-e page and the NF-e lists of a purchase order and of load lists (the other
+// pages have their own files).
+void TF_eDoc::Private::criaPaginas(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        control<ui::PageControl>("PageControl1", boxed()).to(PageControl1).then([this](ui::PageControl& c) {
+            TabSheetNFe = c.addPage(QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
+            TabSheetOrdemCompra = c.addPage(QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
+            TabSheetRomaneio = c.addPage(QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
+            TabSheetCTe = c.addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
+            TabSheetViagem = c.addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
+            TabSheetNFSe = c.addPage(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
+            TabSheetMDFe = c.addPage(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
+            c.setActivePage(TabSheetNFe);
+        }),
+    });
+    criaPaginaNFe();
+    DBTVOrdemCompra = listaNotasEDoc(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra, false);
+    DBTVRomaneio = listaNotasEDoc(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio, true);
+}
+
+// The NF-e page: captioned labels with data-bound texts. The protocol's line is a panel of its
+// own, which the print panel's cancellation hides; the cancellation box shows only for a
+// cancelled document.
+void TF_eDoc::Private::criaPaginaNFe()
+{
+    using namespace ui::form;
+    using ui::boxed;
+    ui::FormBuilder(TabSheetNFe, new QGridLayout(TabSheetNFe), &DS_NFe).add({
+        label("", "ID", {0, 0}),              dbText("DBText1", "ID_NOTA_FISCAL", {0, 1}),
+        label("", "Tipo", {1, 0}),            dbText("DBText2", "TIPO", {1, 1}),
+        label("", "Documento", {2, 0}),       dbText("DBText3", "NUMERO_DOCUMENTO", {2, 1}),
+        label("", "Entidade", {3, 0}),        dbText("DBText5", "ID_ENTIDADE_DEST", {3, 1}),
+        label("", "Razão Social", {4, 0}),    dbText("DBText6", "NOME_DEST", {4, 1}),
+        label("", "Data Emissão", {5, 0}),    dbText("DBText7", "DATA_EMISSAO", {5, 1}),
+        label("", "Valor", {6, 0}),           dbText("DBText8", "VALOR_TOTAL", {6, 1}),
+        label("", "Chave de Acesso", {7, 0}), dbText("DBText4", "CHAVE_ACESSO", {7, 1}).to(DBText4),
+        label("", "Situação", {8, 0}),        dbText("DBText9", "SITUACAO_NOTA", {8, 1}),
+        label("", "Modo", {9, 0}),            dbText("DBText10", "MODO", {9, 1}),
+        panel("PnlProtocolo", {10, 0, 1, 2}).to(PnlProtocolo).grid({
+            label("", "Protocolo", {0, 0}),   dbText("DBText11", "PROTOCOLO", {0, 1}),
+        }),
+        label("", "Feito por", {11, 0}),      dbText("DBText12", "USUARIO_CRIACAO", {11, 1}),
+        groupBox("GroupCancelamento", "Cancelamento", {12, 0, 1, 2}).to(GroupCancelamento).grid({
+            label("", "Protocolo", {0, 0}),   dbText("DBText13", "PROTOCOLO_CANCELAMENTO", {0, 1}),
+            label("", "Feito por", {1, 0}),   dbText("DBText14", "USUARIO_CANCELAMENTO", {1, 1}),
+        }, -1).hidden(),
+    });
+}
+
+// Selection buttons.
+void TF_eDoc::Private::criaSelecao(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        panel("Panel4", boxed()).to(Panel4).row({
+            speedButton("b_SelecionarTodos", "", boxed()).hint(QStringLiteral("Selecionar Todos")).to(b_SelecionarTodos),
+            speedButton("b_DesmarcarTodos", "", boxed()).hint(QStringLiteral("Desmarcar Todos")).to(b_DesmarcarTodos),
+            speedButton("b_InverterSelecao", "", boxed()).hint(QStringLiteral("Inverter Seleção")).to(b_InverterSelecao),
+            speedButton("btnExportaRomaneioExcel", "", boxed()).hint(QStringLiteral("Exportar para Excel")).to(btnExportaRomaneioExcel).hidden(),
+        }, -1),
+    });
+}
+
+// Operations. Hidden until a page shows them: the closing (manifests), the receipts (the NF-e
+// and load-list pages); or until their road comes: documents, certificates, monitoring,
+// the commitment term, observations.
+void TF_eDoc::Private::criaOperacoes(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        panel("Panel1", boxed()).to(Panel1).row({
+            label("Label_Operacoes", "Operações", boxed()),
+            speedButton("btnEnvia", "Envia", boxed()).to(btnEnvia),
+            speedButton("btnResolve", "Resolve", boxed()).to(btnResolve),
+            speedButton("btnCancela", "Cancela", boxed()).to(btnCancela),
+            speedButton("btnInutiliza", "Inutiliza", boxed()).to(btnInutiliza),
+            speedButton("btnEncerra", "Encerra", boxed()).to(btnEncerra).hidden(),
+            label("LblDanfeDacte", "DANFE", boxed()).to(LblDanfeDacte),
+            speedButton("btnImprime", "Imprime", boxed()).to(btnImprime),
+            speedButton("btnPreview", "Preview", boxed()).to(btnPreview),
+            label("Label_Extras", "Extras", boxed()),
+            speedButton("btnReenvia", "Reenvia Email", boxed()).to(btnReenvia),
+            speedButton("btnExporta", "Exporta XML", boxed()).to(btnExporta),
+            speedButton("btnDocumentos", "Documentos", boxed()).to(btnDocumentos).hidden(),
+            speedButton("BtnCertificados", "Certificados", boxed()).to(BtnCertificados).hidden(),
+            speedButton("btnComprovante", "Comprovantes", boxed()).to(btnComprovante).hidden(),
+            speedButton("BtnMonitoramento", "Monitoramento", boxed()).to(BtnMonitoramento).hidden(),
+            speedButton("btnTermoCompromisso", "Termo Compromisso", boxed()).to(btnTermoCompromisso).hidden(),
+            speedButton("btnObservacoesRomaneio", "Observações", boxed()).to(btnObservacoesRomaneio).hidden(),
+            speedButton("btnObservacoesCompraGado", "Observações", boxed()).to(btnObservacoesCompraGado).hidden(),
+        }, -1),
+    });
+}
+
+// Manager: communication failure, progress log and the manager's state (environment, mode,
+// the tax authority's services, contingency reason, printing through the manager).
+void TF_eDoc::Private::criaGerenciador(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        panel("pnlGerenciador", boxed()).to(pnlGerenciador).row({
+            panel("pnlStatusComunicacaoManager", boxed()).to(pnlStatusComunicacaoManager).column({
+                control<ui::Memo>("MemoMensagemFalhaComunicacao", boxed()).to(MemoMensagemFalhaComunicacao).then([](ui::Memo& m) { m.setReadOnly(true); }),
+            }, -1).hidden(),
+            groupBox("GroupBoxProgresso", "Progresso", boxed(2)).to(GroupBoxProgresso).column({
+                control<ui::ResultPanel>("RichProgresso", boxed()).to(RichProgresso),
+            }, -1),
+            groupBox("GroupBoxEdoc", "Gerenciador e-Doc", boxed(1)).to(GroupBoxEdoc).grid({
+                label("", "Ambiente", {0, 0}),
+                label("lblAmbiente", "", {0, 1}).to(lblAmbiente),
+                label("", "Modo", {1, 0}),
+                combo("comboModo", 0, {1, 1}).to(comboModo).then([](ui::ComboBox& c) {
+                    c.addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
+                }),
+                speedButton("btnAtualizaStatus", "Atualiza", {1, 2}).hint(QStringLiteral("Consulta e Atualiza Status Serviço")).to(btnAtualizaStatus),
+                label("", "Situação SEFAZ", {2, 0}),
+                label("lblSefaz", "", {2, 1}).to(lblSefaz),
+                label("", "Situação SCAN", {3, 0}),
+                label("lblScan", "", {3, 1}).to(lblScan),
+                groupBox("GroupBoxMotivoContingencia", "Motivo Contingência", {4, 0, 1, 3}).to(GroupBoxMotivoContingencia).column({
+                    combo("ComboBoxMotivoContingencia", 0, boxed()).to(ComboBoxMotivoContingencia),
+                }, -1).hidden(),
+                check("CheckUtilizaImpressaoEdoc", "Utilizar Gerenciador eDoc", {5, 0, 1, 3}).to(CheckUtilizaImpressaoEdoc),
+                combo("ComboBoxImpressoras", 0, {6, 0, 1, 3}).to(ComboBoxImpressoras).then([](ui::ComboBox& c) {
+                    c.addItem(QStringLiteral("Impressora Padrão eDoc"));
+                }),
+            }, -1),
+        }, -1),
+    });
+}
+
+// The print-only panel of a company that does not issue through the manager.
+void TF_eDoc::Private::criaImpressao(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        panel("Pnl_Impressao", boxed()).to(Pnl_Impressao).row({
+            label("Label_OperacoesPy", "Operações", boxed()),
+            speedButton("btnImprimeNota", "Imprime", boxed()).to(btnImprimeNota),
+            label("Label_CancelamentoPy", "Cancelamento", boxed()),
+            speedButton("BtnCancelaIntegral", "Integral", boxed()).to(BtnCancelaIntegral),
+            speedButton("BtnCancelaFormulario", "Formulário", boxed()).to(BtnCancelaFormulario),
+            label("Label_ExtrasPy", "Extras", boxed()),
+            speedButton("btnComprovantePy", "Comprovante", boxed()).to(btnComprovantePy),
+            speedButton("btnDocumentosPy", "Documentos", boxed()).to(btnDocumentosPy),
+        }, -1).hidden(),
+    });
+}
+
+// The certificate line.
+void TF_eDoc::Private::criaCertificado(ui::FormBuilder& raiz)
+{
+    using namespace ui::form;
+    using ui::boxed;
+    raiz.add({
+        panel("pnlVerificaCertificado", boxed()).to(pnlVerificaCertificado).row({
+            label("lblInfoCertificado", "", boxed()).to(lblInfoCertificado).then([](ui::Label& l) {
+                l.setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+            }),
+            label("lblInfoDataCertificado", "", boxed()).to(lblInfoDataCertificado),
+        }, -1),
+    });
 }
 
 void TF_eDoc::ligaEventos()

@@ -163,26 +163,48 @@ void TF_eDoc::btnComprovanteClick()
     }
 }
 
-void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
-{
-    Private& p = *d;
+namespace {
+
+// The delivery receipts of the NF-e under key 1 as a report: a group per page of `linhas`
+// item lines, two copies of each page with the NF-e's header, its lines, its receivable
+// titles and, on its last page, its totals; the payment receipt at the foot of the pages and
+// the printed orders' traceability at the end. The report reads the object's queries while
+// it prints, so the object outlives every showing of it.
+class ComprovanteEntrega {
+public:
+    ComprovanteEntrega(int linhas, bool reciboPagamento);
+    ComprovanteEntrega(const ComprovanteEntrega&) = delete;
+    ComprovanteEntrega& operator=(const ComprovanteEntrega&) = delete;
+
+    rp::Report& relatorio() { return r; }
+
+private:
+    void pagina();
+    rp::DataLevel via();
+    void cabecalhoVia(rp::Band& cab);
+    static rp::DataLevel linhasNota();
+    static rp::DataLevel titulosNota();
+    rp::DataLevel totaisNota();
+    void rodapeRecibo();
+    void resumoRastreabilidade();
+
     // `nota` holds the page's NF-e for the copy headers and the page footer (the engine walks
     // `total` to its end).
-    db::Query quebra(kSqlComprovanteQuebra), itens(kSqlComprovante), titulos(kSqlComprovanteTitulos), total(kSqlComprovanteTotal),
-        nota(kSqlComprovanteTotal), rastreabilidade(kSqlComprovanteRastreabilidade);
+    db::Query quebra, itens, titulos, total, nota, rastreabilidade;
+    bool reciboPagamento;
+    bool logoRastreabilidade = false;
+    rp::DatasetPipeline pQuebra, pItens, pTitulos, pTotal;
+    rp::MemoryPipeline vias;
+    rp::Report r;
+};
+
+ComprovanteEntrega::ComprovanteEntrega(int linhas, bool recibo)
+    : quebra(kSqlComprovanteQuebra), itens(kSqlComprovante), titulos(kSqlComprovanteTitulos), total(kSqlComprovanteTotal),
+      nota(kSqlComprovanteTotal), rastreabilidade(kSqlComprovanteRastreabilidade), reciboPagamento(recibo), pQuebra(quebra),
+      pItens(itens), pTitulos(titulos), pTotal(total), vias({QStringLiteral("VIA")}, {{1}, {2}})
+{
     quebra.paramByName(QStringLiteral("linhas")).setAsInteger(linhas);
     quebra.open();
-    const double empresa = p.Q_NFeSelecionada.active() && !p.Q_NFeSelecionada.isEmpty()
-                               ? p.Q_NFeSelecionada.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
-                               : 0;
-    p.Q_ParametrosVendas.close();
-    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
-    p.Q_ParametrosVendas.open();
-    const bool reciboPagamento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("IMPRIME_RECIBO_PGTO_ENTREGA")).asInteger() == 1;
-
-    rp::DatasetPipeline pQuebra(quebra), pItens(itens), pTitulos(titulos), pTotal(total);
-    rp::MemoryPipeline vias({QStringLiteral("VIA")}, {{1}, {2}});
-    rp::Report r;
     r.name = QStringLiteral("ppComprovante");
     r.page = rp::PageSetup::a4();
     r.page.setMargins(8);
@@ -193,23 +215,29 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     r.setPipeline(QStringLiteral("Q_ComprovanteTitulos"), &pTitulos);
     r.setPipeline(QStringLiteral("Q_ComprovanteTotal"), &pTotal);
     r.data.pipeline = QStringLiteral("Q_ComprovanteQuebra");
-    bool logoRastreabilidade = false;
-    r.beforePrint = [&logoRastreabilidade](rp::Report&) { logoRastreabilidade = false; };
+    r.beforePrint = [this](rp::Report&) { logoRastreabilidade = false; };
+    pagina();
+    r.data.detail = rp::Band(QStringLiteral("ppDetailBand8Linha"), 0);
+    r.data.subDetails.push_back(via());
+    rodapeRecibo();
+    resumoRastreabilidade();
+}
 
-    // A page of an NF-e: its lines, order, titles and totals.
+// A page of an NF-e: its lines, order, titles and totals.
+void ComprovanteEntrega::pagina()
+{
     rp::Group pagina;
     pagina.field = QStringLiteral("PAGINA");
     pagina.startNewPage = true;
     pagina.header = rp::Band(QStringLiteral("ppDetailBand8"), 0.5);
-    rp::Band& rodape = r.pageFooter;
-    pagina.header.beforePrint = [&](rp::Band&) {
+    pagina.header.beforePrint = [this](rp::Band&) {
         const double idNota = quebra.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
         itens.close();
         itens.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(idNota);
         itens.paramByName(QStringLiteral("inicio")).setAsInteger(quebra.fieldByName(QStringLiteral("INICIO_SELECAO")).asInteger());
         itens.paramByName(QStringLiteral("fim")).setAsInteger(quebra.fieldByName(QStringLiteral("FIM_SELECAO")).asInteger());
         itens.open();
-        rodape.visible = true;
+        r.pageFooter.visible = true;
         if (!itens.isEmpty() && !itens.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).isNull())
             InsereClausulaIn(13, itens.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asFloat());
         for (db::Query* q : {&titulos, &total, &nota}) {
@@ -219,12 +247,22 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
         }
     };
     r.data.groups.push_back(std::move(pagina));
-    r.data.detail = rp::Band(QStringLiteral("ppDetailBand8Linha"), 0);
+}
 
-    // The copy: the NF-e's header with the copy and page labels.
+// The copy: the NF-e's header with the copy and page labels, its lines, titles and totals.
+rp::DataLevel ComprovanteEntrega::via()
+{
     rp::DataLevel via;
     via.pipeline = QStringLiteral("VIAS");
-    rp::Band& cab = via.detail;
+    cabecalhoVia(via.detail);
+    via.subDetails.push_back(linhasNota());
+    via.subDetails.push_back(titulosNota());
+    via.subDetails.push_back(totaisNota());
+    return via;
+}
+
+void ComprovanteEntrega::cabecalhoVia(rp::Band& cab)
+{
     cab.name = QStringLiteral("ppTitleBand4");
     cab.height = 24;
     rotuloComprovante(cab, "L_Titulo", QStringLiteral("COMPROVANTE DE ENTREGA"), {0, 0, 100, 6}).font = {QStringLiteral("Arial"), 11, true};
@@ -250,14 +288,17 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
         e.font.pointSize = 8;
         cabecalho.emplace_back(&e, QLatin1String(c.campo));
     }
-    cab.beforePrint = [&, cabecalho](rp::Band& b) {
+    cab.beforePrint = [this, cabecalho, &copia, &pag, &pags](rp::Band& b) {
         for (const auto& [e, campo] : cabecalho)
             e->text = nota.fieldByName(campo).asString();
         copia.text = b.printCount() % 2 == 0 ? QStringLiteral("1a. Via") : QStringLiteral("2a. Via");
         pag.text = quebra.fieldByName(QStringLiteral("QUEBRA")).asString();
         pags.text = quebra.fieldByName(QStringLiteral("QUEBRA_FINAL")).asString();
     };
+}
 
+rp::DataLevel ComprovanteEntrega::linhasNota()
+{
     rp::DataLevel linhasNota;
     linhasNota.pipeline = QStringLiteral("Q_Comprovante");
     linhasNota.detail = rp::Band(QStringLiteral("ppDetailBandItem"), 5);
@@ -268,8 +309,11 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     textoComprovante(linhasNota.detail, "ppDBQuantidade", "QUANTIDADE", {129, 0, 20, 5}, "#,0.000").align = rp::Align::Right;
     textoComprovante(linhasNota.detail, "ppDBUnitario", "VALOR_UNITARIO", {150, 0, 20, 5}, "#,0.00").align = rp::Align::Right;
     textoComprovante(linhasNota.detail, "ppDBValor", "VALOR_TOTAL", {171, 0, 23, 5}, "#,0.00").align = rp::Align::Right;
-    via.subDetails.push_back(std::move(linhasNota));
+    return linhasNota;
+}
 
+rp::DataLevel ComprovanteEntrega::titulosNota()
+{
     rp::DataLevel titulosNota;
     titulosNota.pipeline = QStringLiteral("Q_ComprovanteTitulos");
     titulosNota.header = rp::Band(QStringLiteral("CabTitulos"), 5);
@@ -278,9 +322,12 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     textoComprovante(titulosNota.detail, "ppDBTitulo", "NUMERO_TITULO", {0, 0, 40, 5});
     textoComprovante(titulosNota.detail, "ppDBVencimento", "DATA_VENCIMENTO", {42, 0, 25, 5}, "dd/mm/yyyy");
     textoComprovante(titulosNota.detail, "ppDBValorTitulo", "VALOR", {70, 0, 25, 5}, "#,0.00").align = rp::Align::Right;
-    via.subDetails.push_back(std::move(titulosNota));
+    return titulosNota;
+}
 
-    // The totals on the NF-e's last page; a dotted filler on the others.
+// The totals on the NF-e's last page; a dotted filler on the others.
+rp::DataLevel ComprovanteEntrega::totaisNota()
+{
     rp::DataLevel totais;
     totais.pipeline = QStringLiteral("Q_ComprovanteTotal");
     rp::Band& tot = totais.detail;
@@ -299,24 +346,31 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     qTotal.align = rp::Align::Right;
     rotuloComprovante(tot, "L_Assinatura", QStringLiteral("Recebi(emos) os produtos constantes desta nota: ______________________________"),
                       {0, 6, 194, 5});
-    tot.beforePrint = [&, totaisDaNota = std::vector<rp::Element*>{&lItens, &qItens, &lVol, &qVol, &lPeso, &qPeso, &lTotal, &qTotal}](rp::Band&) {
+    tot.beforePrint = [this, &pontilhado, totaisDaNota = std::vector<rp::Element*>{&lItens, &qItens, &lVol, &qVol, &lPeso, &qPeso, &lTotal, &qTotal}](rp::Band&) {
         const bool ultima = quebra.fieldByName(QStringLiteral("QUEBRA")).asInteger() == quebra.fieldByName(QStringLiteral("QUEBRA_FINAL")).asInteger();
         pontilhado.visible = !ultima;
         for (rp::Element* e : totaisDaNota)
             e->visible = ultima;
     };
-    via.subDetails.push_back(std::move(totais));
-    r.data.subDetails.push_back(std::move(via));
+    return totais;
+}
 
-    // The payment receipt of the delivery, at the foot of the pages.
+// The payment receipt of the delivery, at the foot of the pages.
+void ComprovanteEntrega::rodapeRecibo()
+{
+    rp::Band& rodape = r.pageFooter;
     rodape.name = QStringLiteral("ppFooterBand4");
     rodape.height = 10;
     rp::Element& recibo = rodape.add(rp::Element::label(QStringLiteral("ppDBDadosRecibo"), QString(), {0, 1, 194, 8}));
     recibo.font.pointSize = 8;
     recibo.wordWrap = true;
-    rodape.beforePrint = [&](rp::Band&) { recibo.text = nota.active() ? nota.fieldByName(QStringLiteral("DADOS_RECIBO")).asString() : QString(); };
+    rodape.beforePrint = [this, &recibo](rp::Band&) { recibo.text = nota.active() ? nota.fieldByName(QStringLiteral("DADOS_RECIBO")).asString() : QString(); };
+}
 
-    // The traceability of the printed orders, after the receipts.
+// The traceability of the printed orders, after the receipts.
+void ComprovanteEntrega::resumoRastreabilidade()
+{
+    rp::Band& rodape = r.pageFooter;
     rp::Band& resumo = r.summary;
     resumo.name = QStringLiteral("ppSummaryBand5");
     resumo.height = 20;
@@ -327,7 +381,7 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     lista.kind = rp::ElementKind::Memo;
     lista.stretch = true;
     lista.font.pointSize = 7;
-    resumo.beforePrint = [&](rp::Band& b) {
+    resumo.beforePrint = [this, &logo, &lista, &rodape](rp::Band& b) {
         rastreabilidade.close();
         rastreabilidade.open();
         QStringList linhasRastreio;
@@ -353,7 +407,22 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
         // when the company prints it.
         rodape.printOnLastPage = linhasRastreio.isEmpty() && reciboPagamento;
     };
-    exibeRelatorio(r, Visualiza);
+}
+
+} // namespace
+
+void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
+{
+    Private& p = *d;
+    const double empresa = p.Q_NFeSelecionada.active() && !p.Q_NFeSelecionada.isEmpty()
+                               ? p.Q_NFeSelecionada.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
+                               : 0;
+    p.Q_ParametrosVendas.close();
+    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    p.Q_ParametrosVendas.open();
+    const bool reciboPagamento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("IMPRIME_RECIBO_PGTO_ENTREGA")).asInteger() == 1;
+    ComprovanteEntrega comprovante(linhas, reciboPagamento);
+    exibeRelatorio(comprovante.relatorio(), Visualiza);
 }
 
 void TF_eDoc::imprimirRelacaoCanhotos(bool Visualiza)

@@ -292,7 +292,7 @@ void TF_eDocContingenciaEPEC::regerarNFe(int id_nota_fiscal)
     };
     try {
         c.execute(QStringLiteral("BEGIN korva.pkg_rpl.enable_replication_mode; END;"));
-        c.startTransaction();
+        db::TransactionIfNone tx(c);
         db::Query nota(QStringLiteral("SELECT SEQUENCIAL_NOTA, ORIGEM FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
         nota.paramByName(QStringLiteral("id")).setValue(id_nota_fiscal);
         nota.open();
@@ -308,14 +308,12 @@ void TF_eDocContingenciaEPEC::regerarNFe(int id_nota_fiscal)
         for (; !itens.eof(); itens.next())
             c.execute(QStringLiteral("BEGIN korva_nfe.pkg_item_nota.gerar_item_nfe(:1, :2, 1); END;"),
                       {itens.fieldByName(QStringLiteral("ITEM")).value(), origem});
-        c.commit();
-        desliga();
+        tx.commit();
     } catch (const db::Error&) {
-        if (c.inTransaction())
-            c.rollback();
         desliga();
         throw;
     }
+    desliga();
 }
 
 // Transmits the marked rows through the manager's resolve (the manager's selection check

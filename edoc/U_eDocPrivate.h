@@ -54,6 +54,8 @@ void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensa
 
 } // namespace edoc::janela
 
+namespace platform::ui { class FormBuilder; }
+
 struct TF_eDoc::Private {
     // ---- pages and their datasets
     platform::ui::PageControl* PageControl1 = nullptr;
@@ -135,4 +137,13 @@ struct TF_eDoc::Private {
     // The print buttons after LblDanfeDacte: "Imprime" then "Preview", or the MDF-e page's
     // own order, "Preview" first.
     void ordenaBotoesImpressao(bool previewPrimeiro);
+    // The window's blocks, each written as a FormBuilder table in the window's order (U_eDoc.cpp).
+    void criaAlertaContingencia(platform::ui::FormBuilder& raiz);
+    void criaPaginas(platform::ui::FormBuilder& raiz);
+    void criaPaginaNFe();
+    void criaSelecao(platform::ui::FormBuilder& raiz);
+    void criaOperacoes(platform::ui::FormBuilder& raiz);
+    void criaGerenciador(platform::ui::FormBuilder& raiz);
+    void criaImpressao(platform::ui::FormBuilder& raiz);
+    void criaCertificado(platform::ui::FormBuilder& raiz);
 };

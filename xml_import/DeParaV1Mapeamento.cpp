@@ -3,6 +3,8 @@
 #include "xml_import/DeParaV1Interno.h"
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/LinhasDaPassagem.h"
+#include "xml_import/RespostasDaPassagem.h"
 
 #include "fiscal_documents/impostos/GruposImposto.h"
 
@@ -12,6 +14,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NumEdit.h"
 
+#include <map>
+#include <optional>
 #include <vector>
 
 using namespace platform;
@@ -29,6 +33,289 @@ QString ipiDaTabelaV1(QString s)
     return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
 }
 
+// One mapping pass of the first window: an NF-e 2.00 item's or a CT-e 1.04 line's row of
+// RxMemoryData, built from the document and mapped by the category's tables, step by step.
+// The columns are found once for the pass; a mapping row is read once per table and code,
+// the issuer's suppliers once.
+class PassagemDeParaV1 {
+public:
+    PassagemDeParaV1(TF_Nota_Entrada_DE_PARA_Produtos& janela, const QVariant& categoria)
+        : w(janela), g(janela.RxMemoryData), c(janela.RxMemoryData), m_categoria(categoria)
+    {
+    }
+
+    void mapeiaCte(procCTe_v104::IXMLCteProc* cte);
+    void mapeiaNFe(procNFe_v200::IXMLTNfeProc* nfe);
+
+private:
+    void seTexto(const char* coluna, const QString& valor, const QString& membro)
+    {
+        if (!valor.isEmpty())
+            c(coluna).setAsFloat(valorDocumento(valor, membro));
+    }
+    // The company's code for a supplier's code in one of the category's tables (none: no row).
+    std::optional<QString> mapeado(const char* tabela, const char* de, const char* para, const QString& codigo);
+    std::optional<QString> cfopPara(const QString& cfop)
+    {
+        return mapeado("depara_natureza_operacao", "codigo_natureza_operacao_de", "codigo_natureza_operacao_para", cfop);
+    }
+    std::optional<QString> icmsPara(const QString& cst)
+    {
+        return mapeado("depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", cst);
+    }
+    std::optional<QString> ipiPara(const QString& cst)
+    {
+        return mapeado("depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para", ipiDaTabelaV1(cst));
+    }
+    std::optional<QString> pisCofinsPara(const QString& cst)
+    {
+        return mapeado("depara_st_pis_cofins", "codigo_st_pis_cofins_de", "codigo_st_pis_cofins_para", cst);
+    }
+    void material(const QString& codigo);
+    void guardaIcms(const fiscal::impostos::Icms& r);
+
+    void linhaCteComParametro(const QString& cfop);
+    void linhaCteSemParametro(const QString& cfop, double baseParte, double icmsParte);
+
+    void materialDoItem(const QString& cProd);
+    void tributosDoItem(procNFe_v200::IXMLDet* det);
+    void valoresDosImpostos(const QString& item);
+
+    TF_Nota_Entrada_DE_PARA_Produtos& w;
+    db::MemTable& g;
+    CamposDoConjunto c;
+    const QVariant m_categoria;
+    std::map<std::pair<const char*, QString>, std::optional<QString>> m_mapeados;
+};
+
+std::optional<QString> PassagemDeParaV1::mapeado(const char* tabela, const char* de, const char* para, const QString& codigo)
+{
+    const auto chave = std::make_pair(tabela, codigo);
+    if (const auto lido = m_mapeados.find(chave); lido != m_mapeados.end())
+        return lido->second;
+    db::Query& q = w.consulta(QStringLiteral("SELECT %3 FROM korva_mat.%1 WHERE %2 = :DE AND sequencial_categoria_entrada = :CATEGORIA")
+                                  .arg(QString::fromLatin1(tabela), QString::fromLatin1(de), QString::fromLatin1(para)));
+    q.paramByName(QStringLiteral("DE")).setAsString(codigo);
+    q.paramByName(QStringLiteral("CATEGORIA")).setValue(m_categoria);
+    q.open();
+    return m_mapeados[chave] = q.isEmpty() ? std::optional<QString>() : std::optional<QString>(q.field(0).asString());
+}
+
+// A material the row cannot take (missing or blocked) is told and left empty; the pass goes on.
+void PassagemDeParaV1::material(const QString& codigo)
+{
+    try {
+        c("ProdutoPara").setAsString(codigo);
+        emEdicao(g);
+    } catch (const db::Error& e) {
+        emEdicao(g);
+        c("ProdutoPara").clear();
+        c("DescricaoProdutoPara").clear();
+        if (!w.Unseen())
+            ui::dialogs().information(e.message(), QStringLiteral("Material"));
+    }
+}
+
+void PassagemDeParaV1::guardaIcms(const fiscal::impostos::Icms& r)
+{
+    w.CstICMS = t(r.cst);
+    w.AliquotaICMS = t(r.aliquota);
+    w.BaseICMS = t(r.base);
+    w.ValorICMS = t(r.valor);
+    w.AliquotaICMSReducao = t(r.reducao);
+    w.AliquotaICMSST = t(r.aliquotaST);
+    w.BaseICMSST = t(r.baseST);
+    w.ValorICMSST = t(r.valorST);
+    w.AliquotaICMSReducaoST = t(r.reducaoST);
+}
+
+// ---- CT-e 1.04: one row per freight component, or one "FRETE".
+
+void PassagemDeParaV1::mapeiaCte(procCTe_v104::IXMLCteProc* cte)
+{
+    auto* inf = cte->Get_CTe()->Get_infCte();
+    const QString cfop = t(inf->Get_ide()->Get_CFOP());
+    const std::vector<ComponenteCte> linhasCte = componentesCte(inf);
+    guardaIcms(fiscal::impostos::icmsCTe(inf->Get_imp()->Get_ICMS()));
+    std::vector<double> valores;
+    for (const ComponenteCte& l : linhasCte)
+        valores.push_back(valorDocumento(l.valor, l.membro));
+    const double baseTotal = valorDocumento(w.BaseICMS, QStringLiteral("imp / ICMS / vBC"));
+    const double icmsTotal = valorDocumento(w.ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
+    const PartesIcmsCte partes = partesIcmsCte(valores, baseTotal, icmsTotal, 0);
+    for (size_t i = 0; i < linhasCte.size(); ++i) {
+        g.append();
+        c("ProdutoDe").clear();
+        c("id_item").setAsInteger(qint64(i));
+        c("ProdutoDescricao").setAsString(linhasCte[i].nome);
+        c("ProdutoUnitario").setAsFloat(valores[i]);
+        c("ProdutoValor").setAsFloat(valores[i]);
+        c("ProdutoValorLiquido").setAsFloat(valores[i]);
+        c("ProdutoQtde").setAsFloat(1);
+        c("CfopDe").setAsString(cfop);
+        c("IcmsDe").setAsString(semMenosUmV1(w.CstICMS));
+        w.abreParametrosCte(linhasCte[i].nome);
+        if (!w.Q_parametros_cte.isEmpty())
+            linhaCteComParametro(cfop);
+        else
+            linhaCteSemParametro(cfop, partes.base[i], partes.valor[i]);
+        g.post();
+    }
+}
+
+// The parameter learnt for this description: material, unit, codes and rates.
+void PassagemDeParaV1::linhaCteComParametro(const QString& cfop)
+{
+    db::Query& p = w.Q_parametros_cte;
+    c("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
+    material(p[QStringLiteral("CODIGO_MATERIAL")].asString());
+    c("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
+    c("IcmsPara").setAsString(p[QStringLiteral("CST_ICMS")].asString());
+    c("IpiPara").setAsString(p[QStringLiteral("CST_IPI")].asString());
+    c("CofinsPara").setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
+    c("PisPara").setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
+    c("AliquotaIPI").setAsFloat(p[QStringLiteral("ALIQUOTA_IPI")].asFloat());
+    c("AliquotaPis").setAsFloat(p[QStringLiteral("ALIQUOTA_PIS")].asFloat());
+    c("AliquotaCofins").setAsFloat(p[QStringLiteral("ALIQUOTA_COFINS")].asFloat());
+    c("AliquotaIcms").setAsFloat(p[QStringLiteral("ALIQUOTA_ICMS")].asFloat());
+    // The CFOP's mapping decides the CFOP (and its default IPI code); an ICMS mapping, when
+    // there is one, replaces the parameter's code.
+    c("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
+    if (const auto para = icmsPara(w.CstICMS))
+        c("IcmsPara").setAsString(*para);
+}
+
+void PassagemDeParaV1::linhaCteSemParametro(const QString& cfop, double baseParte, double icmsParte)
+{
+    for (const char* coluna : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
+        c(coluna).clear();
+    c("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
+    c("IcmsPara").setAsString(icmsPara(w.CstICMS).value_or(QString()));
+    // A freight line without parameter carries no IPI: situation "053".
+    w.CstIPI = QStringLiteral("053");
+    w.AliquotaIPI = w.BaseIPI = w.ValorIPI = QStringLiteral("0");
+    c("IpiDe").setAsString(w.CstIPI);
+    if (const auto para = ipiPara(w.CstIPI))
+        c("IpiPara").setAsString(*para);
+    w.CstCOFINS.clear();
+    w.CstPIS.clear();
+    for (const char* coluna : {"CofinsDe", "PisDe", "CofinsPara", "PisPara"})
+        c(coluna).clear();
+    for (const char* coluna : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis", "BaseCalculoPIS",
+                               "ValorPIS", "AliquotaIPI", "BaseCalculoIPI", "ValorIPI"})
+        c(coluna).setAsFloat(0);
+    seTexto("AliquotaIcms", w.AliquotaICMS, QStringLiteral("imp / ICMS / pICMS"));
+    seTexto("ReducaoIcms", w.AliquotaICMSReducao, QStringLiteral("imp / ICMS / pRedBC"));
+    if (!w.BaseICMS.isEmpty())
+        c("BaseCalculoIcms").setAsFloat(baseParte);
+    if (!w.ValorICMS.isEmpty())
+        c("ValorIcms").setAsFloat(icmsParte);
+    for (const char* coluna : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
+        c(coluna).setAsFloat(0);
+    c("UnidadeMedida").clear();
+}
+
+// ---- NF-e 2.00: one row per item of infNFe/det.
+
+void PassagemDeParaV1::mapeiaNFe(procNFe_v200::IXMLTNfeProc* nfe)
+{
+    auto* itens = nfe->Get_NFe()->Get_infNFe()->Get_det();
+    for (int i = 0; i < itens->Count(); ++i) {
+        auto* det = itens->Get_Item(i);
+        const ItemNFe prod = itemNFe(nfe, i);
+        const QString item = QStringLiteral("det nItem=\"%1\"").arg(prod.nItem.isEmpty() ? QString::number(i + 1) : prod.nItem);
+        g.append();
+        // The supplier's texts exactly as the document gives them.
+        valoresItemNFe(c, prod, qint64(i + 1), item);
+        c("ProdutoValorLiquido").setAsFloat(c("ProdutoValor").asFloat() - c("DescontoItem").asFloat()
+                                            + c("DespesasAcessorias").asFloat());
+        c("CfopDe").setAsString(prod.CFOP);
+        materialDoItem(prod.cProd);
+        c("CfopPara").setAsString(cfopPara(prod.CFOP).value_or(QString()));
+        tributosDoItem(det);
+        valoresDosImpostos(item);
+        c("UnidadeMedida").setAsString(prod.uCom);
+        g.post();
+    }
+}
+
+// The material only from the supplier's link for that code.
+void PassagemDeParaV1::materialDoItem(const QString& cProd)
+{
+    const std::vector<QVariant> fornecedores = fornecedoresDoEmitente(w.CNPJEmitente());
+    QString vinculo;
+    if (!fornecedores.empty()) {
+        db::Query& q = w.consulta(QStringLiteral("SELECT mf.codigo_material FROM korva_mat.material_fornecedor mf"
+                                                 " WHERE mf.codigo_material_fornecedor = :1 AND mf.codigo_fornecedor")
+                                  + listaDeValores(int(fornecedores.size()), 2) + QStringLiteral(" ORDER BY mf.codigo_material"));
+        q.param(0).setAsString(cProd);
+        for (size_t k = 0; k < fornecedores.size(); ++k)
+            q.param(int(k) + 1).setValue(fornecedores[k]);
+        q.open();
+        vinculo = q.isEmpty() ? QString() : q.field(0).asString();
+    }
+    if (!vinculo.isEmpty())
+        material(vinculo);
+    else
+        for (const char* coluna : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
+            c(coluna).clear();
+}
+
+// The item's tax groups into the window's texts, and each supplier's code with its mapping;
+// PIS and COFINS each keep their own situation and mapping.
+void PassagemDeParaV1::tributosDoItem(procNFe_v200::IXMLDet* det)
+{
+    auto* imposto = det->Get_imposto();
+    guardaIcms(fiscal::impostos::icmsNFe(imposto->Get_ICMS()));
+    c("IcmsDe").setAsString(semMenosUmV1(w.CstICMS));
+    c("IcmsPara").setAsString(icmsPara(w.CstICMS).value_or(QString()));
+
+    const fiscal::impostos::Tributo ipi = fiscal::impostos::ipiNFe(imposto->Get_IPI());
+    w.CstIPI = t(ipi.cst);
+    w.AliquotaIPI = t(ipi.aliquota);
+    w.BaseIPI = t(ipi.base);
+    w.ValorIPI = t(ipi.valor);
+    c("IpiDe").setAsString(semMenosUmV1(w.CstIPI));
+    c("IpiPara").setAsString(ipiPara(w.CstIPI).value_or(QString()));
+
+    const fiscal::impostos::Tributo cofins = fiscal::impostos::cofinsNFe(imposto->Get_COFINS());
+    const fiscal::impostos::Tributo pis = fiscal::impostos::pisNFe(imposto->Get_PIS());
+    w.CstCOFINS = t(cofins.cst);
+    w.AliquotaCOFINS = t(cofins.aliquota);
+    w.BaseCOFINS = t(cofins.base);
+    w.ValorCOFINS = t(cofins.valor);
+    w.CstPIS = t(pis.cst);
+    w.AliquotaPIS = t(pis.aliquota);
+    w.BasePIS = t(pis.base);
+    w.ValorPIS = t(pis.valor);
+    c("CofinsDe").setAsString(semMenosUmV1(w.CstCOFINS));
+    c("PisDe").setAsString(semMenosUmV1(w.CstPIS));
+    c("CofinsPara").setAsString(pisCofinsPara(w.CstCOFINS).value_or(QString()));
+    c("PisPara").setAsString(w.CstPIS.isEmpty() ? QString() : pisCofinsPara(w.CstPIS).value_or(QString()));
+}
+
+// The document's rates, bases and values, each into its own column.
+void PassagemDeParaV1::valoresDosImpostos(const QString& item)
+{
+    const QString m = item + QStringLiteral(" / imposto");
+    seTexto("AliquotaCofins", w.AliquotaCOFINS, m + QStringLiteral(" / COFINS"));
+    seTexto("BaseCalculoCofins", w.BaseCOFINS, m + QStringLiteral(" / COFINS / vBC"));
+    seTexto("ValorCofins", w.ValorCOFINS, m + QStringLiteral(" / COFINS"));
+    seTexto("AliquotaPis", w.AliquotaPIS, m + QStringLiteral(" / PIS"));
+    seTexto("BaseCalculoPIS", w.BasePIS, m + QStringLiteral(" / PIS / vBC"));
+    seTexto("ValorPIS", w.ValorPIS, m + QStringLiteral(" / PIS"));
+    seTexto("AliquotaIcms", w.AliquotaICMS, m + QStringLiteral(" / ICMS / pICMS"));
+    seTexto("ReducaoIcms", w.AliquotaICMSReducao, m + QStringLiteral(" / ICMS / pRedBC"));
+    seTexto("BaseCalculoIcms", w.BaseICMS, m + QStringLiteral(" / ICMS / vBC"));
+    seTexto("ValorIcms", w.ValorICMS, m + QStringLiteral(" / ICMS / vICMS"));
+    seTexto("AliquotaIcmsST", w.AliquotaICMSST, m + QStringLiteral(" / ICMS / pICMSST"));
+    seTexto("BaseCalculoIcmsST", w.BaseICMSST, m + QStringLiteral(" / ICMS / vBCST"));
+    seTexto("ValorIcmsST", w.ValorICMSST, m + QStringLiteral(" / ICMS / vICMSST"));
+    seTexto("AliquotaIPI", w.AliquotaIPI, m + QStringLiteral(" / IPI / pIPI"));
+    seTexto("BaseCalculoIPI", w.BaseIPI, m + QStringLiteral(" / IPI / vBC"));
+    seTexto("ValorIPI", w.ValorIPI, m + QStringLiteral(" / IPI / vIPI"));
+}
+
 } // namespace
 
 void TF_Nota_Entrada_DE_PARA_Produtos::buscaDeParaCategoria()
@@ -40,257 +327,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos::buscaDeParaCategoria()
     // different units), never the document quantity times one unit's factor.
     calcula_qtd = 1;
     const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria);
-    db::MemTable& g = RxMemoryData;
-    if (!g.active())
-        g.open();
-    auto campo = [&g](const char* nome) -> db::Field& { return g[QString::fromLatin1(nome)]; };
-    auto seTexto = [&](const char* coluna, const QString& valor, const QString& membro) {
-        if (!valor.isEmpty())
-            campo(coluna).setAsFloat(valorDocumento(valor, membro));
-    };
-    // The company's code for a supplier's code in one of the category's tables ("" none).
-    auto mapeado = [this, &categoria](const char* tabela, const char* de, const char* para, const QString& codigo) {
-        db::Query& q = consulta(QStringLiteral("SELECT %3 FROM korva_mat.%1 WHERE %2 = :DE AND sequencial_categoria_entrada = :CATEGORIA")
-                                    .arg(QString::fromLatin1(tabela), QString::fromLatin1(de), QString::fromLatin1(para)));
-        q.paramByName(QStringLiteral("DE")).setAsString(codigo);
-        q.paramByName(QStringLiteral("CATEGORIA")).setValue(categoria);
-        q.open();
-        return q.isEmpty() ? std::optional<QString>() : std::optional<QString>(q.field(0).asString());
-    };
-    auto cfopPara = [&](const QString& cfop) {
-        return mapeado("depara_natureza_operacao", "codigo_natureza_operacao_de", "codigo_natureza_operacao_para", cfop);
-    };
-    auto icmsPara = [&](const QString& cst) { return mapeado("depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", cst); };
-    auto ipiPara = [&](const QString& cst) {
-        return mapeado("depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para", ipiDaTabelaV1(cst));
-    };
-    auto pisCofinsPara = [&](const QString& cst) {
-        return mapeado("depara_st_pis_cofins", "codigo_st_pis_cofins_de", "codigo_st_pis_cofins_para", cst);
-    };
-    // A material the row cannot take (missing or blocked) is told and left empty; the pass goes on.
-    auto material = [&](const QString& codigo) {
-        try {
-            campo("ProdutoPara").setAsString(codigo);
-            emEdicao(g);
-        } catch (const db::Error& e) {
-            emEdicao(g);
-            campo("ProdutoPara").clear();
-            campo("DescricaoProdutoPara").clear();
-            if (!Unseen())
-                ui::dialogs().information(e.message(), QStringLiteral("Material"));
-        }
-    };
-    auto icms = [&](const fiscal::impostos::Icms& r) {
-        CstICMS = t(r.cst);
-        AliquotaICMS = t(r.aliquota);
-        BaseICMS = t(r.base);
-        ValorICMS = t(r.valor);
-        AliquotaICMSReducao = t(r.reducao);
-        AliquotaICMSST = t(r.aliquotaST);
-        BaseICMSST = t(r.baseST);
-        ValorICMSST = t(r.valorST);
-        AliquotaICMSReducaoST = t(r.reducaoST);
-    };
-
+    if (!RxMemoryData.active())
+        RxMemoryData.open();
+    // The issuer's suppliers and the material step's unit factors are read once for the pass.
+    const PassagemDeMapeamento passagem;
+    PassagemDeParaV1 p(*this, categoria);
     if (EspecieDocumento() != QStringLiteral("NFe")) {
-        if (!d->cte)
-            return;
-        auto* inf = d->cte->Get_CTe()->Get_infCte();
-        auto* componentes = inf->Get_vPrest()->Get_Comp();
-        const QString cfop = t(inf->Get_ide()->Get_CFOP());
-        struct Linha {
-            QString nome, valor, membro;
-        };
-        std::vector<Linha> linhasCte;
-        if (componentes->Count() == 0)
-            linhasCte.push_back({QStringLiteral("FRETE"), t(inf->Get_vPrest()->Get_vTPrest()), QStringLiteral("vPrest / vTPrest")});
-        for (int i = 0; i < componentes->Count(); ++i)
-            linhasCte.push_back({t(componentes->Get_Item(i)->Get_xNome()), t(componentes->Get_Item(i)->Get_vComp()),
-                                 QStringLiteral("vPrest / Comp %1 / vComp").arg(i + 1)});
-        icms(fiscal::impostos::icmsCTe(inf->Get_imp()->Get_ICMS()));
-        // The CT-e's ICMS belongs to the whole service: each component takes its share by
-        // value, the last one the remainder, so the rows add up to the document.
-        std::vector<double> valores;
-        double soma = 0;
-        for (const Linha& l : linhasCte) {
-            valores.push_back(valorDocumento(l.valor, l.membro));
-            soma += valores.back();
-        }
-        const double baseTotal = valorDocumento(BaseICMS, QStringLiteral("imp / ICMS / vBC"));
-        const double icmsTotal = valorDocumento(ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
-        double baseAcumulada = 0, icmsAcumulado = 0;
-        for (size_t i = 0; i < linhasCte.size(); ++i) {
-            const Linha& l = linhasCte[i];
-            double baseParte, icmsParte;
-            if (i + 1 == linhasCte.size()) {
-                baseParte = cents(baseTotal - baseAcumulada);
-                icmsParte = cents(icmsTotal - icmsAcumulado);
-            } else {
-                const double fatia = soma != 0 ? valores[i] / soma : 0;
-                baseParte = cents(baseTotal * fatia);
-                icmsParte = cents(icmsTotal * fatia);
-                baseAcumulada += baseParte;
-                icmsAcumulado += icmsParte;
-            }
-            g.append();
-            campo("ProdutoDe").clear();
-            campo("id_item").setAsInteger(qint64(i));
-            campo("ProdutoDescricao").setAsString(l.nome);
-            campo("ProdutoUnitario").setAsFloat(valores[i]);
-            campo("ProdutoValor").setAsFloat(valores[i]);
-            campo("ProdutoValorLiquido").setAsFloat(valores[i]);
-            campo("ProdutoQtde").setAsFloat(1);
-            campo("CfopDe").setAsString(cfop);
-            campo("IcmsDe").setAsString(semMenosUmV1(CstICMS));
-            abreParametrosCte(l.nome);
-            if (!Q_parametros_cte.isEmpty()) {
-                // The parameter learnt for this description: material, unit, codes and rates.
-                db::Query& p = Q_parametros_cte;
-                campo("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
-                material(p[QStringLiteral("CODIGO_MATERIAL")].asString());
-                campo("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
-                campo("IcmsPara").setAsString(p[QStringLiteral("CST_ICMS")].asString());
-                campo("IpiPara").setAsString(p[QStringLiteral("CST_IPI")].asString());
-                campo("CofinsPara").setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
-                campo("PisPara").setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
-                campo("AliquotaIPI").setAsFloat(p[QStringLiteral("ALIQUOTA_IPI")].asFloat());
-                campo("AliquotaPis").setAsFloat(p[QStringLiteral("ALIQUOTA_PIS")].asFloat());
-                campo("AliquotaCofins").setAsFloat(p[QStringLiteral("ALIQUOTA_COFINS")].asFloat());
-                campo("AliquotaIcms").setAsFloat(p[QStringLiteral("ALIQUOTA_ICMS")].asFloat());
-                // The CFOP's mapping decides the CFOP (and its default IPI code); an ICMS
-                // mapping, when there is one, replaces the parameter's code.
-                campo("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
-                if (const auto para = icmsPara(CstICMS))
-                    campo("IcmsPara").setAsString(*para);
-            } else {
-                for (const char* c : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
-                    campo(c).clear();
-                campo("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
-                campo("IcmsPara").setAsString(icmsPara(CstICMS).value_or(QString()));
-                // A freight line without parameter carries no IPI: situation "053".
-                CstIPI = QStringLiteral("053");
-                AliquotaIPI = BaseIPI = ValorIPI = QStringLiteral("0");
-                campo("IpiDe").setAsString(CstIPI);
-                if (const auto para = ipiPara(CstIPI))
-                    campo("IpiPara").setAsString(*para);
-                CstCOFINS.clear();
-                CstPIS.clear();
-                for (const char* c : {"CofinsDe", "PisDe", "CofinsPara", "PisPara"})
-                    campo(c).clear();
-                for (const char* c : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis", "BaseCalculoPIS",
-                                      "ValorPIS", "AliquotaIPI", "BaseCalculoIPI", "ValorIPI"})
-                    campo(c).setAsFloat(0);
-                seTexto("AliquotaIcms", AliquotaICMS, QStringLiteral("imp / ICMS / pICMS"));
-                seTexto("ReducaoIcms", AliquotaICMSReducao, QStringLiteral("imp / ICMS / pRedBC"));
-                if (!BaseICMS.isEmpty())
-                    campo("BaseCalculoIcms").setAsFloat(baseParte);
-                if (!ValorICMS.isEmpty())
-                    campo("ValorIcms").setAsFloat(icmsParte);
-                for (const char* c : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
-                    campo(c).setAsFloat(0);
-                campo("UnidadeMedida").clear();
-            }
-            g.post();
-        }
+        if (d->cte)
+            p.mapeiaCte(d->cte);
         return;
     }
-
-    if (!d->nfe)
-        return;
-    auto* itens = d->nfe->Get_NFe()->Get_infNFe()->Get_det();
-    for (int i = 0; i < itens->Count(); ++i) {
-        auto* det = itens->Get_Item(i);
-        const QString nItem = t(det->Get_nItem());
-        const QString item = QStringLiteral("det nItem=\"%1\"").arg(nItem.isEmpty() ? QString::number(i + 1) : nItem);
-        auto membro = [&item](const char* m) { return item + QStringLiteral(" / prod / ") + QString::fromLatin1(m); };
-        auto* prod = det->Get_prod();
-        auto* imposto = det->Get_imposto();
-
-        g.append();
-        // The supplier's texts exactly as the document gives them.
-        const QString cProd = t(prod->Get_cProd());
-        campo("ProdutoDe").setAsString(cProd);
-        campo("ProdutoDescricao").setAsString(t(prod->Get_xProd()));
-        campo("id_item").setAsInteger(qint64(i + 1));
-        campo("ProdutoQtde").setAsFloat(valorDocumento(t(prod->Get_qCom()), membro("qCom")));
-        campo("UnidadeMedida").setAsString(t(prod->Get_uCom()));
-        campo("ProdutoUnitario").setAsFloat(valorDocumento(t(prod->Get_vUnCom()), membro("vUnCom")));
-        campo("ProdutoValor").setAsFloat(valorDocumento(t(prod->Get_vProd()), membro("vProd")));
-        seTexto("ValorFrete", t(prod->Get_vFrete()), membro("vFrete"));
-        seTexto("DescontoItem", t(prod->Get_vDesc()), membro("vDesc"));
-        seTexto("DespesasAcessorias", t(prod->Get_vOutro()), membro("vOutro"));
-        campo("ProdutoValorLiquido").setAsFloat(campo("ProdutoValor").asFloat() - campo("DescontoItem").asFloat()
-                                               + campo("DespesasAcessorias").asFloat());
-        const QString cfop = t(prod->Get_CFOP());
-        campo("CfopDe").setAsString(cfop);
-
-        // The material only from the supplier's link for that code.
-        {
-            db::Query& q = consulta(QStringLiteral(
-                "SELECT mf.codigo_material FROM korva_mat.material_fornecedor mf"
-                " WHERE mf.codigo_material_fornecedor = :CODIGO"
-                "   AND mf.codigo_fornecedor IN (SELECT f.codigo_fornecedor FROM korva_mat.fornecedor f"
-                "                                 WHERE korva.so_numero(f.cgc) = korva.so_numero(:CNPJ))"
-                " ORDER BY mf.codigo_material"));
-            q.paramByName(QStringLiteral("CODIGO")).setAsString(cProd);
-            q.paramByName(QStringLiteral("CNPJ")).setAsString(CNPJEmitente());
-            q.open();
-            const QString vinculo = q.isEmpty() ? QString() : q.field(0).asString();
-            if (!vinculo.isEmpty())
-                material(vinculo);
-            else
-                for (const char* c : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
-                    campo(c).clear();
-        }
-
-        campo("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
-        icms(fiscal::impostos::icmsNFe(imposto->Get_ICMS()));
-        campo("IcmsDe").setAsString(semMenosUmV1(CstICMS));
-        campo("IcmsPara").setAsString(icmsPara(CstICMS).value_or(QString()));
-
-        const fiscal::impostos::Tributo ipi = fiscal::impostos::ipiNFe(imposto->Get_IPI());
-        CstIPI = t(ipi.cst);
-        AliquotaIPI = t(ipi.aliquota);
-        BaseIPI = t(ipi.base);
-        ValorIPI = t(ipi.valor);
-        campo("IpiDe").setAsString(semMenosUmV1(CstIPI));
-        campo("IpiPara").setAsString(ipiPara(CstIPI).value_or(QString()));
-
-        // PIS and COFINS each keep their own situation and mapping.
-        const fiscal::impostos::Tributo cofins = fiscal::impostos::cofinsNFe(imposto->Get_COFINS());
-        const fiscal::impostos::Tributo pis = fiscal::impostos::pisNFe(imposto->Get_PIS());
-        CstCOFINS = t(cofins.cst);
-        AliquotaCOFINS = t(cofins.aliquota);
-        BaseCOFINS = t(cofins.base);
-        ValorCOFINS = t(cofins.valor);
-        CstPIS = t(pis.cst);
-        AliquotaPIS = t(pis.aliquota);
-        BasePIS = t(pis.base);
-        ValorPIS = t(pis.valor);
-        campo("CofinsDe").setAsString(semMenosUmV1(CstCOFINS));
-        campo("PisDe").setAsString(semMenosUmV1(CstPIS));
-        campo("CofinsPara").setAsString(pisCofinsPara(CstCOFINS).value_or(QString()));
-        campo("PisPara").setAsString(CstPIS.isEmpty() ? QString() : pisCofinsPara(CstPIS).value_or(QString()));
-
-        // The document's rates, bases and values, each into its own column.
-        const QString m = item + QStringLiteral(" / imposto");
-        seTexto("AliquotaCofins", AliquotaCOFINS, m + QStringLiteral(" / COFINS"));
-        seTexto("BaseCalculoCofins", BaseCOFINS, m + QStringLiteral(" / COFINS / vBC"));
-        seTexto("ValorCofins", ValorCOFINS, m + QStringLiteral(" / COFINS"));
-        seTexto("AliquotaPis", AliquotaPIS, m + QStringLiteral(" / PIS"));
-        seTexto("BaseCalculoPIS", BasePIS, m + QStringLiteral(" / PIS / vBC"));
-        seTexto("ValorPIS", ValorPIS, m + QStringLiteral(" / PIS"));
-        seTexto("AliquotaIcms", AliquotaICMS, m + QStringLiteral(" / ICMS / pICMS"));
-        seTexto("ReducaoIcms", AliquotaICMSReducao, m + QStringLiteral(" / ICMS / pRedBC"));
-        seTexto("BaseCalculoIcms", BaseICMS, m + QStringLiteral(" / ICMS / vBC"));
-        seTexto("ValorIcms", ValorICMS, m + QStringLiteral(" / ICMS / vICMS"));
-        seTexto("AliquotaIcmsST", AliquotaICMSST, m + QStringLiteral(" / ICMS / pICMSST"));
-        seTexto("BaseCalculoIcmsST", BaseICMSST, m + QStringLiteral(" / ICMS / vBCST"));
-        seTexto("ValorIcmsST", ValorICMSST, m + QStringLiteral(" / ICMS / vICMSST"));
-        seTexto("AliquotaIPI", AliquotaIPI, m + QStringLiteral(" / IPI / pIPI"));
-        seTexto("BaseCalculoIPI", BaseIPI, m + QStringLiteral(" / IPI / vBC"));
-        seTexto("ValorIPI", ValorIPI, m + QStringLiteral(" / IPI / vIPI"));
-        campo("UnidadeMedida").setAsString(t(prod->Get_uCom()));
-        g.post();
-    }
+    if (d->nfe)
+        p.mapeiaNFe(d->nfe);
 }

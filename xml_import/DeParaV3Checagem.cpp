@@ -235,16 +235,17 @@ void NucleoDePara::RxMemoryDataFatorConversaoChange()
 
 void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE)
 {
-    db::Query q(QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE"
-                               " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
-    q.paramByName(QStringLiteral("MATERIAL")).setAsString(CodigoMaterial);
-    q.paramByName(QStringLiteral("UNIDADE")).setAsString(Geracao.unidadeMaiuscula ? UnidadeDANFE.toUpper() : UnidadeDANFE);
-    q.open();
-    if (q.isEmpty())
+    // Read once per material and unit in a mapping pass (the material step asks twice).
+    const auto fator = xml_import::primeiraLinha(
+        xml_import::respostasDaPassagem(),
+        QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE"
+                       " WHERE CODIGO_MATERIAL = :1 AND UNIDADE_MEDIDA_CONVERSAO = :2"),
+        {CodigoMaterial, Geracao.unidadeMaiuscula ? UnidadeDANFE.toUpper() : UnidadeDANFE});
+    if (!fator)
         return;
     const bool emEdicao = RxMemoryData.isEditing();
     editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("FatorConversao")].setValue(q[QStringLiteral("FATOR_CONVERSAO")].value());
+    RxMemoryData[QStringLiteral("FatorConversao")].setValue(fator->value(QStringLiteral("FATOR_CONVERSAO")));
     if (!emEdicao)
         RxMemoryData.post();
 }
@@ -395,13 +396,15 @@ void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
 {
     if (!Confere)
         return;
-    db::Query q(QStringLiteral(
-        "SELECT NVL(NVL(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO), CASE WHEN CODIGO_TIPO_TRIBUTACAO = 1 THEN NULL ELSE 0 END) ALIQ_PIS,"
-        " NVL(NVL(ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO), CASE WHEN CODIGO_TIPO_TRIBUTACAO = 1 THEN NULL ELSE 0 END) ALIQ_COFINS"
-        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"));
-    q.paramByName(QStringLiteral("CODIGO")).setAsString(f.asString());
-    q.open();
-    if (q.isEmpty()) {
+    // Read once per code in a mapping pass (PIS and COFINS usually share it).
+    const auto q = xml_import::primeiraLinha(
+        xml_import::respostasDaPassagem(),
+        QStringLiteral(
+            "SELECT NVL(NVL(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO), CASE WHEN CODIGO_TIPO_TRIBUTACAO = 1 THEN NULL ELSE 0 END) ALIQ_PIS,"
+            " NVL(NVL(ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO), CASE WHEN CODIGO_TIPO_TRIBUTACAO = 1 THEN NULL ELSE 0 END) ALIQ_COFINS"
+            " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :1 AND OPERACAO = 'E'"),
+        {f.asString()});
+    if (!q) {
         if (!f.asString().isEmpty())
             throw db::Error(QStringLiteral("PIS/Cofins inválido."));
         return;
@@ -417,9 +420,9 @@ void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
             RxMemoryData[QString::fromLatin1(colBase)].setAsFloat(RxMemoryData[QStringLiteral("ProdutoValorLiquido")].asFloat());
     };
     if (pis)
-        aplica(q[QStringLiteral("ALIQ_PIS")].value(), "AliquotaPis", "BaseCalculoPIS");
+        aplica(q->value(QStringLiteral("ALIQ_PIS")), "AliquotaPis", "BaseCalculoPIS");
     else
-        aplica(q[QStringLiteral("ALIQ_COFINS")].value(), "AliquotaCofins", "BaseCalculoCofins");
+        aplica(q->value(QStringLiteral("ALIQ_COFINS")), "AliquotaCofins", "BaseCalculoCofins");
 }
 
 void NucleoDePara::RxMemoryDataNotaRemessaValidate(db::Field& f)

@@ -82,6 +82,24 @@ std::optional<QVariantMap> primeiraLinha(RespostasDaPassagem* respostas, const Q
     return respostas->linhas.emplace(k, primeiraLinha(sql, valores)).first->second;
 }
 
+std::vector<QVariant> primeiraColuna(RespostasDaPassagem* respostas, const QString& sql, const std::vector<QVariant>& valores)
+{
+    const auto le = [&] {
+        auto st = executa(sql, valores);
+        std::vector<QVariant> r;
+        while (st->next())
+            r.push_back(st->isNull(0) ? QVariant() : st->value(0));
+        return r;
+    };
+    if (!respostas)
+        return le();
+    const QString k = chaveDaResposta(sql, valores);
+    const auto achada = respostas->colunas.find(k);
+    if (achada != respostas->colunas.end())
+        return achada->second;
+    return respostas->colunas.emplace(k, le()).first->second;
+}
+
 std::vector<QVariantMap> linhas(const QString& sql, const std::vector<QVariant>& valores)
 {
     auto st = executa(sql, valores);

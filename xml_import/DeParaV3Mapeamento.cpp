@@ -6,6 +6,7 @@
 #include "xml_import/RespostasDaPassagem.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
+#include "xml_import/LinhasDaPassagem.h"
 
 #include "fiscal_documents/binding/Binding.h"
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
@@ -84,7 +85,380 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
     return linha ? linha->value(QString::fromLatin1(coluna)).toString() : QString();
 }
 
+// One mapping pass of the window: the item rows of RxMemoryData, each built from the
+// document and mapped for the category, one step after another. The columns are found once
+// for the whole pass; each item reads its own material, codes and rules.
+class PassagemDeParaV3 {
+public:
+    PassagemDeParaV3(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& janela, const QVariant& categoria, QWidget* botaoRegras)
+        : w(janela), d(janela.RxMemoryData), c(janela.RxMemoryData), m_categoria(categoria), m_botaoRegras(botaoRegras)
+    {
+    }
 
+    void mapeiaCte();
+    void mapeiaNFe();
+
+private:
+    void seTexto(const char* coluna, const QString& valor, const QString& membro)
+    {
+        if (!valor.isEmpty())
+            c(coluna).setAsFloat(valorDocumento(valor, membro));
+    }
+    void ocultaRegras() { m_botaoRegras->setVisible(false); }
+    void zera(std::initializer_list<const char*> colunas)
+    {
+        for (const char* coluna : colunas)
+            c(coluna).setAsFloat(0);
+    }
+
+    // CT-e lines
+    void linhaCteComParametro(const QString& cfop);
+    void linhaCteSemParametro(const QString& cfop, double baseParte, double valorParte);
+    void codigosDoParametroCte();
+
+    // NF-e item steps
+    void materialDoItem(const QString& cProd);
+    void icmsDoItem(int i);
+    void ipiDoItem(int i);
+    void pisCofinsDoItem(int i, const QString& item);
+    void valoresPisCofinsPadrao(const std::optional<QVariantMap>& pis, const std::optional<QVariantMap>& cofins);
+    void valoresDosImpostos(const QString& item);
+
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w;
+    db::MemTable& d;
+    CamposDoConjunto c;
+    const QVariant m_categoria;
+    QWidget* m_botaoRegras;
+    // The item in hand: its material link and its mapped CFOP.
+    std::optional<QVariantMap> m_vinculo, m_cfopPara;
+};
+
+// ---- CT-e: one row per freight component, or one "FRETE".
+
+void PassagemDeParaV3::mapeiaCte()
+{
+    auto* inf = w.DocXMLCTe->Get_CTe()->Get_infCte();
+    const bool semComponentes = inf->Get_vPrest()->Get_Comp()->Count() == 0;
+    const QString cfop = t(inf->Get_ide()->Get_CFOP());
+    const std::vector<ComponenteCte> linhasCte = componentesCte(inf);
+    w.retornaIcmsCTe();
+    const double baseTotal = valorDocumento(w.BaseICMS, QStringLiteral("imp / ICMS / vBC"));
+    const double valorTotal = valorDocumento(w.ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
+    std::vector<double> valores;
+    for (const ComponenteCte& l : linhasCte)
+        valores.push_back(valorDocumento(l.valor, l.membro));
+    const double prestacao = valorDocumento(t(inf->Get_vPrest()->Get_vTPrest()), QStringLiteral("vPrest / vTPrest"));
+    const PartesIcmsCte partes = partesIcmsCte(valores, baseTotal, valorTotal, semComponentes ? 0 : prestacao);
+
+    for (size_t i = 0; i < linhasCte.size(); ++i) {
+        d.append();
+        c("ProdutoDe").clear();
+        c("id_item").setAsInteger(qint64(i));
+        c("ProdutoDescricao").setAsString(linhasCte[i].nome);
+        c("ProdutoUnitario").setAsFloat(valores[i]);
+        c("ProdutoValor").setAsFloat(valores[i]);
+        c("ProdutoValorLiquido").setAsFloat(c("ProdutoValor").asFloat());
+        w.abreParametrosCte(linhasCte[i].nome);
+        if (!w.Q_parametros_cte.isEmpty())
+            linhaCteComParametro(cfop);
+        else
+            linhaCteSemParametro(cfop, partes.base[i], partes.valor[i]);
+        zera({"ValorFrete", "DescontoItem", "DespesasAcessorias"});
+        c("UnidadeMedida").clear();
+        d.post();
+    }
+}
+
+// The parameter learnt for the component's description: its material, unit, codes and rates.
+void PassagemDeParaV3::codigosDoParametroCte()
+{
+    db::Query& p = w.Q_parametros_cte;
+    c("IcmsPara").setAsString(p[QStringLiteral("CST_ICMS")].asString());
+    c("IpiPara").setAsString(p[QStringLiteral("CST_IPI")].asString());
+    if (db::Field* pis = c.achado("PisPara"))
+        pis->setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
+    c("CofinsPara").setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
+    c("AliquotaIPI").setAsFloat(p[QStringLiteral("ALIQUOTA_IPI")].asFloat());
+    c("AliquotaPis").setAsFloat(p[QStringLiteral("ALIQUOTA_PIS")].asFloat());
+    c("AliquotaCofins").setAsFloat(p[QStringLiteral("ALIQUOTA_COFINS")].asFloat());
+    c("AliquotaIcms").setAsFloat(p[QStringLiteral("ALIQUOTA_ICMS")].asFloat());
+}
+
+void PassagemDeParaV3::linhaCteComParametro(const QString& cfop)
+{
+    db::Query& p = w.Q_parametros_cte;
+    w.IdClassificacaoFiscal = p[QStringLiteral("ID_CLASSIFICACAO_FISCAL")].asFloat();
+    c("ProdutoQtde").setAsFloat(1);
+    c("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
+    c("ProdutoPara").setAsString(p[QStringLiteral("CODIGO_MATERIAL")].asString());
+    emEdicao(d);   // the material step posts the row
+    c("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
+    c("CfopDe").setAsString(cfop);
+    const auto cfopPara = mapeamentoCfop(cfop, m_categoria);
+    w.retornaIcmsCTe();
+    c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
+    const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
+    if (w.Geracao.parametroCteAntesDoModo)
+        codigosDoParametroCte();
+    if (w.vImpostoEntradaAutomatico) {
+        w.regraImpostoICMS(false);
+        w.regraImpostoIPI();
+        w.regraImpostoPISCOFINS();
+    } else {
+        codigosDoParametroCte();
+        c("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
+        if (icmsPara)
+            c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
+        ocultaRegras();
+    }
+}
+
+// A component without parameter: no material; the CFOP and ICMS by the category's tables (or
+// the rules), no IPI ("053"), no PIS/COFINS, and its share of the CT-e's ICMS.
+void PassagemDeParaV3::linhaCteSemParametro(const QString& cfop, double baseParte, double valorParte)
+{
+    w.IdClassificacaoFiscal = 0;
+    c("ProdutoQtde").setAsFloat(1);
+    for (const char* coluna : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
+        c(coluna).clear();
+    c("CfopDe").setAsString(cfop);
+    const auto cfopPara = mapeamentoCfop(cfop, m_categoria);
+    w.retornaIcmsCTe();
+    c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
+    const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
+    c("IpiDe").setAsString(w.CstIPI);
+    const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
+    if (w.vImpostoEntradaAutomatico) {
+        w.regraImpostoICMS(false);
+        w.regraImpostoIPI();
+        w.regraImpostoPISCOFINS();
+        zera({"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"});
+        w.CstPIS.clear();
+        return;
+    }
+    c("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
+    c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
+    w.AliquotaIPI = w.BaseIPI = w.ValorIPI = QStringLiteral("0");
+    w.CstIPI = QStringLiteral("053");
+    if (ipiPara)
+        c("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
+    w.CstCOFINS.clear();
+    w.CstPIS.clear();
+    c("CofinsDe").clear();
+    if (db::Field* pisDe = c.achado("PisDe"))
+        pisDe->clear();
+    zera({"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis", "BaseCalculoPIS", "ValorPIS"});
+    if (db::Field* pis = c.achado("PisPara"))
+        pis->clear();
+    c("CofinsPara").clear();
+    seTexto("AliquotaIcms", w.AliquotaICMS, QStringLiteral("imp / ICMS / pICMS"));
+    seTexto("AliquotaIcmsST", w.AliquotaICMSST, QStringLiteral("imp / ICMS"));
+    seTexto("AliquotaIPI", w.AliquotaIPI, QString());
+    if (!w.BaseICMS.isEmpty())
+        c("BaseCalculoIcms").setAsFloat(baseParte);
+    seTexto("BaseCalculoIcmsST", w.BaseICMSST, QStringLiteral("imp / ICMS"));
+    seTexto("BaseCalculoIPI", w.BaseIPI, QString());
+    if (!w.ValorICMS.isEmpty())
+        c("ValorIcms").setAsFloat(valorParte);
+    seTexto("ValorIcmsST", w.ValorICMSST, QStringLiteral("imp / ICMS"));
+    seTexto("ValorIPI", w.ValorIPI, QString());
+    ocultaRegras();
+}
+
+// ---- NF-e: one row per item of infNFe/det.
+
+void PassagemDeParaV3::mapeiaNFe()
+{
+    const int n = w.quantidadeItensNFe();
+    if (n < 0)
+        return;
+    w.calcula_qtd = conexao()
+                        .scalar(QStringLiteral("SELECT NVL(informar_qtde_aux_mov_estoque, 0) FROM korva_mat.categoria_nota_entrada"
+                                               " WHERE sequencial_categoria_entrada = :1"),
+                                {m_categoria})
+                        .toDouble();
+    if (!w.RxMemoryOrdemCompra.active())
+        w.RxMemoryOrdemCompra.open();
+    for (int i = 0; i < n; ++i) {
+        const ItemNFe prod = w.itemNFe(i);
+        const QString& nItem = prod.nItem;
+        const QString item = QStringLiteral("det nItem=\"%1\"").arg(nItem.isEmpty() ? QString::number(i + 1) : nItem);
+
+        d.append();
+        valoresItemNFe(c, prod, qint64(valorDocumento(nItem, item + QStringLiteral(" / nItem"))), item);
+        c("UnidadeMedida").setAsString(prod.uCom);
+
+        const double desconto = c("DescontoItem").asFloat();
+        double liquido = desconto > 0 ? c("ProdutoValor").asFloat() - desconto : c("ProdutoValor").asFloat();
+        if (c("DespesasAcessorias").asFloat() > 0)
+            liquido += c("DespesasAcessorias").asFloat();
+        c("ProdutoValorLiquido").setAsFloat(liquido);
+
+        if (const QString pedido = prod.xPed; !pedido.isEmpty()) {
+            w.RxMemoryOrdemCompra.append();
+            w.RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(pedido);
+            w.RxMemoryOrdemCompra.post();
+        }
+        c("CfopDe").setAsString(prod.CFOP);
+        materialDoItem(prod.cProd);
+        m_cfopPara = mapeamentoCfop(prod.CFOP, m_categoria);
+        icmsDoItem(i);
+        ipiDoItem(i);
+        pisCofinsDoItem(i, item);
+        d.post();
+    }
+}
+
+// Own material: the issuer's link for the code exactly as the supplier gives it.
+void PassagemDeParaV3::materialDoItem(const QString& cProd)
+{
+    const std::vector<QVariant> fornecedores = fornecedoresDoEmitente(w.CNPJEmitente());
+    m_vinculo.reset();
+    if (!fornecedores.empty()) {
+        std::vector<QVariant> valores{cProd};
+        valores.insert(valores.end(), fornecedores.begin(), fornecedores.end());
+        m_vinculo = primeiraLinha(respostasDaPassagem(),
+                                  QStringLiteral("SELECT mf.codigo_material, m.id_classificacao_fiscal, mf.codigo_fornecedor"
+                                                 "  FROM korva_mat.material_fornecedor mf"
+                                                 "  JOIN korva_mat.material m ON m.codigo_material = mf.codigo_material"
+                                                 " WHERE mf.codigo_material_fornecedor = :1 AND mf.codigo_fornecedor")
+                                      + listaDeValores(int(fornecedores.size()), 2),
+                                  valores);
+    }
+    if (m_vinculo) {
+        w.IdClassificacaoFiscal = m_vinculo->value(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).toDouble();
+        c("ProdutoPara").setAsString(m_vinculo->value(QStringLiteral("CODIGO_MATERIAL")).toString());
+        emEdicao(d);   // the material step posts the row
+    } else {
+        w.IdClassificacaoFiscal = 0;
+        for (const char* coluna : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
+            c(coluna).clear();
+    }
+}
+
+void PassagemDeParaV3::icmsDoItem(int i)
+{
+    w.retornaIcmsNFe(i);
+    c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
+    const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
+    if (w.vImpostoEntradaAutomatico) {
+        w.regraImpostoICMS(true);
+    } else {
+        c("CfopPara").setAsString(texto(m_cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
+        c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
+    }
+}
+
+void PassagemDeParaV3::ipiDoItem(int i)
+{
+    w.retornaIpiNFe(i);
+    c("IpiDe").setAsString(semMenosUm(w.CstIPI));
+    const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
+    if (w.vImpostoEntradaAutomatico) {
+        w.regraImpostoIPI();
+        return;
+    }
+    c("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
+    if (w.CstIPI.isEmpty() && m_vinculo && w.Geracao.ipiDeEntradaAnterior) {
+        // No IPI group: the situation of the latest entry of this material from this
+        // supplier under the mapped operation code.
+        const auto anterior = primeiraLinha(
+            QStringLiteral("SELECT ie.situacao_tributaria_ipi FROM korva_mat.nota_entrada ne"
+                           "  JOIN korva_mat.item_entrada ie ON ie.sequencial_nota_entrada = ne.sequencial_nota_entrada"
+                           " WHERE ie.codigo_material = :1 AND ie.codigo_natureza_operacao = :2"
+                           "   AND ne.codigo_fornecedor = :3 AND ie.situacao_tributaria_ipi IS NOT NULL"
+                           " ORDER BY ne.data_entrada DESC, ne.sequencial_nota_entrada DESC FETCH FIRST 1 ROWS ONLY"),
+            {m_vinculo->value(QStringLiteral("CODIGO_MATERIAL")),
+             m_cfopPara ? m_cfopPara->value(QStringLiteral("CODIGO_NATUREZA_OPERACAO_PARA")) : QVariant(0),
+             m_vinculo->value(QStringLiteral("CODIGO_FORNECEDOR"))});
+        if (anterior)
+            c("IpiPara").setAsString(texto(anterior, "SITUACAO_TRIBUTARIA_IPI"));
+    }
+}
+
+// PIS and COFINS keep their own situations.
+void PassagemDeParaV3::pisCofinsDoItem(int i, const QString& item)
+{
+    w.retornaCofinsNFe(i);
+    c("CofinsDe").setAsString(semMenosUm(w.CstCOFINS));
+    w.retornaPisNFe(i);
+    if (db::Field* pisDe = c.achado("PisDe"))
+        pisDe->setAsString(semMenosUm(w.CstPIS));
+    if (w.vImpostoEntradaAutomatico) {
+        w.regraImpostoPISCOFINS();
+        return;
+    }
+    seTexto("AliquotaCofins", w.AliquotaCOFINS, item + QStringLiteral(" / imposto / COFINS"));
+    seTexto("BaseCalculoCofins", w.BaseCOFINS, item + QStringLiteral(" / imposto / COFINS / vBC"));
+    seTexto("ValorCofins", w.ValorCOFINS, item + QStringLiteral(" / imposto / COFINS"));
+    seTexto("AliquotaPis", w.AliquotaPIS, item + QStringLiteral(" / imposto / PIS"));
+    seTexto("BaseCalculoPIS", w.BasePIS, item + QStringLiteral(" / imposto / PIS / vBC"));
+    seTexto("ValorPIS", w.ValorPIS, item + QStringLiteral(" / imposto / PIS"));
+
+    const auto cofins = mapeamentoPisCofins(w.CstCOFINS, m_categoria, w.CodigoEmpresa);
+    const auto pis = w.CstPIS == w.CstCOFINS ? cofins : mapeamentoPisCofins(w.CstPIS, m_categoria, w.CodigoEmpresa);
+    if (w.Geracao.aliquotaPisCofinsPadrao)
+        valoresPisCofinsPadrao(pis, cofins);
+    if (db::Field* pisPara = c.achado("PisPara"))
+        pisPara->setAsString(texto(pis, "CODIGO_ST_PIS_COFINS_PARA"));
+    c("CofinsPara").setAsString(texto(cofins, "CODIGO_ST_PIS_COFINS_PARA"));
+    valoresDosImpostos(item);
+    ocultaRegras();
+}
+
+// A mapped code's default rate, when it has one, with its value on the item's base (the net
+// value when the document gives none).
+void PassagemDeParaV3::valoresPisCofinsPadrao(const std::optional<QVariantMap>& pis, const std::optional<QVariantMap>& cofins)
+{
+    auto padrao = [&](const std::optional<QVariantMap>& linha, const char* coluna, const char* aliquota, const char* base,
+                      const char* valor) {
+        if (!linha)
+            return;
+        const double a = linha->value(QString::fromLatin1(coluna)).toDouble();
+        if (a <= 0)
+            return;
+        c(aliquota).setAsFloat(a);
+        if (c(base).asFloat() == 0)
+            c(base).setAsFloat(c("ProdutoValorLiquido").asFloat());
+        c(valor).setAsFloat(cents(c(aliquota).asFloat() * c(base).asFloat() / 100));
+        w.permiteAlterarAliqPISCOFINS = true;
+    };
+    padrao(pis, "ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+    padrao(cofins, "ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+}
+
+// The document's ICMS and IPI rates, bases and values (table mode), each into its column.
+void PassagemDeParaV3::valoresDosImpostos(const QString& item)
+{
+    const QString ipiMembro = item + QStringLiteral(" / imposto / IPI");
+    const QString icmsMembro = item + QStringLiteral(" / imposto / ICMS");
+    seTexto("AliquotaIcms", w.AliquotaICMS, icmsMembro);
+    seTexto("AliquotaIcmsST", w.AliquotaICMSST, icmsMembro);
+    seTexto("AliquotaIPI", w.AliquotaIPI, ipiMembro);
+    seTexto("ReducaoIcms", w.AliquotaICMSReducao, icmsMembro);
+    seTexto("BaseCalculoIcms", w.BaseICMS, icmsMembro);
+    seTexto("BaseCalculoIcmsST", w.BaseICMSST, icmsMembro);
+    seTexto("BaseCalculoIPI", w.BaseIPI, ipiMembro);
+    seTexto("ValorIcms", w.ValorICMS, icmsMembro);
+    seTexto("ValorIcmsST", w.ValorICMSST, icmsMembro);
+    if (w.Geracao.stRetido) {
+        seTexto("VALOR_ICMS_ST_RETIDO", w.ValorICMSST, icmsMembro);
+        seTexto("ALIQUOTA_ICMS_ST_RETIDO", w.AliquotaICMSST, icmsMembro);
+        seTexto("ALIQUOTA_RED_ICMS_ST_RETIDO", w.AliquotaICMSReducaoST, icmsMembro);
+        seTexto("BASE_CALCULO_ICMS_ST_RETIDO", w.BaseICMSST, icmsMembro);
+        if (!w.ValorICMSST.isEmpty() && w.ValorICMSST != QStringLiteral("0"))
+            c("FORMATO_ICMS_ST_RETIDO").setAsFloat(1);
+        else
+            c("FORMATO_ICMS_ST_RETIDO").clear();
+    }
+    const double ipi = valorDocumento(w.ValorIPI, ipiMembro + QStringLiteral(" / vIPI"));
+    c("ValorIPI").setAsFloat(ipi);
+    if (w.Geracao.ipiNoLiquido) {
+        c("ProdutoValorLiquido").setAsFloat(c("ProdutoValorLiquido").asFloat() + ipi);
+        if (c("BaseCalculoPIS").asFloat() != 0)
+            c("BaseCalculoPIS").setAsFloat(c("BaseCalculoPIS").asFloat() + ipi);
+    }
+}
 
 } // namespace
 
@@ -96,345 +470,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     // The lookups that depend only on their keys are read once per key for the whole pass.
     const PassagemDeMapeamento passagem;
     const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria);
-    db::MemTable& d = RxMemoryData;
-    if (!d.active())
-        d.open();
-    // Each item reads its mappings afresh: nothing is kept between items.
-    auto campo = [&d](const char* nome) -> db::Field& { return d[QString::fromLatin1(nome)]; };
-    auto seTexto = [&](const char* coluna, const QString& valor, const QString& membro) {
-        if (!valor.isEmpty())
-            campo(coluna).setAsFloat(valorDocumento(valor, membro));
-    };
-    auto ocultaRegras = [this] { ctl->btnVisualizaRegrasImpostos->setVisible(false); };
-
-    if (EspecieDocumento() != QStringLiteral("NFe") && DocXMLCTe) {
-        // ---- CT-e: one row per freight component, or one "FRETE".
-        auto* inf = DocXMLCTe->Get_CTe()->Get_infCte();
-        auto* componentes = inf->Get_vPrest()->Get_Comp();
-        const int n = componentes->Count();
-        const QString cfop = t(inf->Get_ide()->Get_CFOP());
-
-        struct Componente {
-            QString nome, valor, membro;
-        };
-        std::vector<Componente> linhasCte;
-        if (n == 0) {
-            linhasCte.push_back({QStringLiteral("FRETE"), t(inf->Get_vPrest()->Get_vTPrest()), QStringLiteral("vPrest / vTPrest")});
-        } else {
-            for (int i = 0; i < n; ++i) {
-                auto* c = componentes->Get_Item(i);
-                linhasCte.push_back({t(c->Get_xNome()), t(c->Get_vComp()),
-                                     QStringLiteral("vPrest / Comp %1 / vComp").arg(i + 1)});
-            }
-        }
-        // The document's ICMS base and value belong to the whole service: each component
-        // takes its share by value (the last one the remainder), so the rows add up to the
-        // document instead of repeating it.
-        retornaIcmsCTe();
-        const double baseTotal = valorDocumento(BaseICMS, QStringLiteral("imp / ICMS / vBC"));
-        const double valorTotal = valorDocumento(ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
-        std::vector<double> valores;
-        double soma = 0;
-        for (const Componente& c : linhasCte) {
-            valores.push_back(valorDocumento(c.valor, c.membro));
-            soma += valores.back();
-        }
-        const double prestacao = valorDocumento(t(inf->Get_vPrest()->Get_vTPrest()), QStringLiteral("vPrest / vTPrest"));
-        const double denominador = n == 0 ? 0 : (soma != 0 ? soma : prestacao);
-        std::vector<double> baseParte(linhasCte.size()), valorParte(linhasCte.size());
-        double baseAcumulada = 0, valorAcumulado = 0;
-        for (size_t i = 0; i < linhasCte.size(); ++i) {
-            if (i + 1 == linhasCte.size()) {
-                baseParte[i] = cents(baseTotal - baseAcumulada);
-                valorParte[i] = cents(valorTotal - valorAcumulado);
-            } else {
-                const double fatia = denominador != 0 ? valores[i] / denominador : 0;
-                baseParte[i] = cents(baseTotal * fatia);
-                valorParte[i] = cents(valorTotal * fatia);
-                baseAcumulada += baseParte[i];
-                valorAcumulado += valorParte[i];
-            }
-        }
-
-        for (size_t i = 0; i < linhasCte.size(); ++i) {
-            const Componente& c = linhasCte[i];
-            d.append();
-            campo("ProdutoDe").clear();
-            campo("id_item").setAsInteger(qint64(i));
-            campo("ProdutoDescricao").setAsString(c.nome);
-            campo("ProdutoUnitario").setAsFloat(valores[i]);
-            campo("ProdutoValor").setAsFloat(valores[i]);
-            campo("ProdutoValorLiquido").setAsFloat(campo("ProdutoValor").asFloat());
-
-            abreParametrosCte(c.nome);
-            if (!Q_parametros_cte.isEmpty()) {
-                db::Query& p = Q_parametros_cte;
-                IdClassificacaoFiscal = p[QStringLiteral("ID_CLASSIFICACAO_FISCAL")].asFloat();
-                campo("ProdutoQtde").setAsFloat(1);
-                campo("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
-                campo("ProdutoPara").setAsString(p[QStringLiteral("CODIGO_MATERIAL")].asString());
-                emEdicao(d);   // the material step posts the row
-                campo("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
-                campo("CfopDe").setAsString(cfop);
-                const auto cfopPara = mapeamentoCfop(cfop, categoria);
-                retornaIcmsCTe();
-                campo("IcmsDe").setAsString(semMenosUm(CstICMS));
-                const auto icmsPara = mapeamentoIcms(CstICMS, categoria);
-                const auto codigosDoParametro = [&] {
-                    campo("IcmsPara").setAsString(p[QStringLiteral("CST_ICMS")].asString());
-                    campo("IpiPara").setAsString(p[QStringLiteral("CST_IPI")].asString());
-                    if (db::Field* pis = d.findField(QStringLiteral("PisPara")))
-                        pis->setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
-                    campo("CofinsPara").setAsString(p[QStringLiteral("CST_PIS_COFINS")].asString());
-                    campo("AliquotaIPI").setAsFloat(p[QStringLiteral("ALIQUOTA_IPI")].asFloat());
-                    campo("AliquotaPis").setAsFloat(p[QStringLiteral("ALIQUOTA_PIS")].asFloat());
-                    campo("AliquotaCofins").setAsFloat(p[QStringLiteral("ALIQUOTA_COFINS")].asFloat());
-                    campo("AliquotaIcms").setAsFloat(p[QStringLiteral("ALIQUOTA_ICMS")].asFloat());
-                };
-                if (Geracao.parametroCteAntesDoModo)
-                    codigosDoParametro();
-                if (vImpostoEntradaAutomatico) {
-                    regraImpostoICMS(false);
-                    regraImpostoIPI();
-                    regraImpostoPISCOFINS();
-                } else {
-                    codigosDoParametro();
-                    campo("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
-                    if (icmsPara)
-                        campo("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
-                    ocultaRegras();
-                }
-            } else {
-                IdClassificacaoFiscal = 0;
-                campo("ProdutoQtde").setAsFloat(1);
-                campo("UnidadeMedida").clear();
-                campo("ProdutoPara").clear();
-                campo("DescricaoProdutoPara").clear();
-                campo("AplicacaoDireta").clear();
-                campo("CfopDe").setAsString(cfop);
-                const auto cfopPara = mapeamentoCfop(cfop, categoria);
-                retornaIcmsCTe();
-                campo("IcmsDe").setAsString(semMenosUm(CstICMS));
-                const auto icmsPara = mapeamentoIcms(CstICMS, categoria);
-                campo("IpiDe").setAsString(CstIPI);
-                const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(CstIPI), categoria);
-                if (vImpostoEntradaAutomatico) {
-                    regraImpostoICMS(false);
-                    regraImpostoIPI();
-                    regraImpostoPISCOFINS();
-                    for (const char* c0 : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
-                        campo(c0).setAsFloat(0);
-                    CstPIS.clear();
-                } else {
-                    campo("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
-                    campo("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
-                    AliquotaIPI = BaseIPI = ValorIPI = QStringLiteral("0");
-                    CstIPI = QStringLiteral("053");
-                    if (ipiPara)
-                        campo("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
-                    CstCOFINS.clear();
-                    CstPIS.clear();
-                    campo("CofinsDe").clear();
-                    if (db::Field* pisDe = d.findField(QStringLiteral("PisDe")))
-                        pisDe->clear();
-                    for (const char* c0 : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis",
-                                           "BaseCalculoPIS", "ValorPIS"})
-                        campo(c0).setAsFloat(0);
-                    if (db::Field* pis = d.findField(QStringLiteral("PisPara")))
-                        pis->clear();
-                    campo("CofinsPara").clear();
-                    seTexto("AliquotaIcms", AliquotaICMS, QStringLiteral("imp / ICMS / pICMS"));
-                    seTexto("AliquotaIcmsST", AliquotaICMSST, QStringLiteral("imp / ICMS"));
-                    seTexto("AliquotaIPI", AliquotaIPI, QString());
-                    if (!BaseICMS.isEmpty())
-                        campo("BaseCalculoIcms").setAsFloat(baseParte[i]);
-                    seTexto("BaseCalculoIcmsST", BaseICMSST, QStringLiteral("imp / ICMS"));
-                    seTexto("BaseCalculoIPI", BaseIPI, QString());
-                    if (!ValorICMS.isEmpty())
-                        campo("ValorIcms").setAsFloat(valorParte[i]);
-                    seTexto("ValorIcmsST", ValorICMSST, QStringLiteral("imp / ICMS"));
-                    seTexto("ValorIPI", ValorIPI, QString());
-                    ocultaRegras();
-                }
-            }
-            for (const char* c0 : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
-                campo(c0).setAsFloat(0);
-            campo("UnidadeMedida").clear();
-            d.post();
-        }
-        return;
-    }
-
-    // ---- NF-e: one row per item of infNFe/det.
-    const int n = quantidadeItensNFe();
-    if (n < 0)
-        return;
-    calcula_qtd = conexao()
-                      .scalar(QStringLiteral("SELECT NVL(informar_qtde_aux_mov_estoque, 0) FROM korva_mat.categoria_nota_entrada"
-                                             " WHERE sequencial_categoria_entrada = :1"),
-                              {categoria})
-                      .toDouble();
-    if (!RxMemoryOrdemCompra.active())
-        RxMemoryOrdemCompra.open();
-    for (int i = 0; i < n; ++i) {
-        const ItemNFe prod = itemNFe(i);
-        const QString& nItem = prod.nItem;
-        const QString item = QStringLiteral("det nItem=\"%1\"").arg(nItem.isEmpty() ? QString::number(i + 1) : nItem);
-        auto membro = [&item](const char* m) { return item + QStringLiteral(" / prod / ") + QString::fromLatin1(m); };
-
-        d.append();
-        const QString cProd = prod.cProd;
-        campo("ProdutoDe").setAsString(cProd);
-        campo("ProdutoDescricao").setAsString(prod.xProd);
-        campo("id_item").setAsInteger(qint64(valorDocumento(nItem, item + QStringLiteral(" / nItem"))));
-        campo("ProdutoQtde").setAsFloat(valorDocumento(prod.qCom, membro("qCom")));
-        campo("UnidadeMedida").setAsString(prod.uCom);
-        campo("ProdutoUnitario").setAsFloat(valorDocumento(prod.vUnCom, membro("vUnCom")));
-        campo("ProdutoValor").setAsFloat(valorDocumento(prod.vProd, membro("vProd")));
-        seTexto("ValorFrete", prod.vFrete, membro("vFrete"));
-        seTexto("DescontoItem", prod.vDesc, membro("vDesc"));
-        seTexto("DespesasAcessorias", prod.vOutro, membro("vOutro"));
-        campo("UnidadeMedida").setAsString(prod.uCom);
-
-        const double desconto = campo("DescontoItem").asFloat();
-        double liquido = desconto > 0 ? campo("ProdutoValor").asFloat() - desconto : campo("ProdutoValor").asFloat();
-        if (campo("DespesasAcessorias").asFloat() > 0)
-            liquido += campo("DespesasAcessorias").asFloat();
-        campo("ProdutoValorLiquido").setAsFloat(liquido);
-
-        if (const QString pedido = prod.xPed; !pedido.isEmpty()) {
-            RxMemoryOrdemCompra.append();
-            RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(pedido);
-            RxMemoryOrdemCompra.post();
-        }
-
-        const QString cfop = prod.CFOP;
-        campo("CfopDe").setAsString(cfop);
-
-        // Own material: the issuer's link for the code exactly as the supplier gives it.
-        const auto vinculo = primeiraLinha(
-            QStringLiteral("SELECT mf.codigo_material, m.id_classificacao_fiscal, mf.codigo_fornecedor"
-                           "  FROM korva_mat.material_fornecedor mf"
-                           "  JOIN korva_mat.material m ON m.codigo_material = mf.codigo_material"
-                           " WHERE mf.codigo_material_fornecedor = :1"
-                           "   AND mf.codigo_fornecedor IN (SELECT f.codigo_fornecedor FROM korva_mat.fornecedor f"
-                           "                                 WHERE korva.so_numero(f.cgc) = korva.so_numero(:2))"),
-            {cProd, CNPJEmitente()});
-        if (vinculo) {
-            IdClassificacaoFiscal = vinculo->value(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).toDouble();
-            campo("ProdutoPara").setAsString(vinculo->value(QStringLiteral("CODIGO_MATERIAL")).toString());
-            emEdicao(d);   // the material step posts the row
-        } else {
-            IdClassificacaoFiscal = 0;
-            for (const char* c0 : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
-                campo(c0).clear();
-        }
-
-        const auto cfopPara = mapeamentoCfop(cfop, categoria);
-        retornaIcmsNFe(i);
-        campo("IcmsDe").setAsString(semMenosUm(CstICMS));
-        const auto icmsPara = mapeamentoIcms(CstICMS, categoria);
-        if (vImpostoEntradaAutomatico) {
-            regraImpostoICMS(true);
-        } else {
-            campo("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
-            campo("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
-        }
-
-        retornaIpiNFe(i);
-        campo("IpiDe").setAsString(semMenosUm(CstIPI));
-        const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(CstIPI), categoria);
-        if (vImpostoEntradaAutomatico) {
-            regraImpostoIPI();
-        } else {
-            campo("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
-            if (CstIPI.isEmpty() && vinculo && Geracao.ipiDeEntradaAnterior) {
-                // No IPI group: the situation of the latest entry of this material from
-                // this supplier under the mapped operation code.
-                const auto anterior = primeiraLinha(
-                    QStringLiteral("SELECT ie.situacao_tributaria_ipi FROM korva_mat.nota_entrada ne"
-                                   "  JOIN korva_mat.item_entrada ie ON ie.sequencial_nota_entrada = ne.sequencial_nota_entrada"
-                                   " WHERE ie.codigo_material = :1 AND ie.codigo_natureza_operacao = :2"
-                                   "   AND ne.codigo_fornecedor = :3 AND ie.situacao_tributaria_ipi IS NOT NULL"
-                                   " ORDER BY ne.data_entrada DESC, ne.sequencial_nota_entrada DESC FETCH FIRST 1 ROWS ONLY"),
-                    {vinculo->value(QStringLiteral("CODIGO_MATERIAL")),
-                     cfopPara ? cfopPara->value(QStringLiteral("CODIGO_NATUREZA_OPERACAO_PARA")) : QVariant(0),
-                     vinculo->value(QStringLiteral("CODIGO_FORNECEDOR"))});
-                if (anterior)
-                    campo("IpiPara").setAsString(texto(anterior, "SITUACAO_TRIBUTARIA_IPI"));
-            }
-        }
-
-        // PIS and COFINS keep their own situations.
-        retornaCofinsNFe(i);
-        campo("CofinsDe").setAsString(semMenosUm(CstCOFINS));
-        retornaPisNFe(i);
-        if (db::Field* pisDe = d.findField(QStringLiteral("PisDe")))
-            pisDe->setAsString(semMenosUm(CstPIS));
-
-        if (vImpostoEntradaAutomatico) {
-            regraImpostoPISCOFINS();
-        } else {
-            seTexto("AliquotaCofins", AliquotaCOFINS, item + QStringLiteral(" / imposto / COFINS"));
-            seTexto("BaseCalculoCofins", BaseCOFINS, item + QStringLiteral(" / imposto / COFINS / vBC"));
-            seTexto("ValorCofins", ValorCOFINS, item + QStringLiteral(" / imposto / COFINS"));
-            seTexto("AliquotaPis", AliquotaPIS, item + QStringLiteral(" / imposto / PIS"));
-            seTexto("BaseCalculoPIS", BasePIS, item + QStringLiteral(" / imposto / PIS / vBC"));
-            seTexto("ValorPIS", ValorPIS, item + QStringLiteral(" / imposto / PIS"));
-
-            const auto cofins = mapeamentoPisCofins(CstCOFINS, categoria, CodigoEmpresa);
-            const auto pis = CstPIS == CstCOFINS ? cofins : mapeamentoPisCofins(CstPIS, categoria, CodigoEmpresa);
-            auto padrao = [&](const std::optional<QVariantMap>& linha, const char* coluna, const char* aliquota,
-                              const char* base, const char* valor) {
-                if (!linha)
-                    return;
-                const double a = linha->value(QString::fromLatin1(coluna)).toDouble();
-                if (a <= 0)
-                    return;
-                campo(aliquota).setAsFloat(a);
-                if (campo(base).asFloat() == 0)
-                    campo(base).setAsFloat(campo("ProdutoValorLiquido").asFloat());
-                campo(valor).setAsFloat(cents(campo(aliquota).asFloat() * campo(base).asFloat() / 100));
-                permiteAlterarAliqPISCOFINS = true;
-            };
-            if (Geracao.aliquotaPisCofinsPadrao) {
-                padrao(pis, "ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
-                padrao(cofins, "ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
-            }
-            if (db::Field* pisPara = d.findField(QStringLiteral("PisPara")))
-                pisPara->setAsString(texto(pis, "CODIGO_ST_PIS_COFINS_PARA"));
-            campo("CofinsPara").setAsString(texto(cofins, "CODIGO_ST_PIS_COFINS_PARA"));
-
-            const QString ipiMembro = item + QStringLiteral(" / imposto / IPI");
-            const QString icmsMembro = item + QStringLiteral(" / imposto / ICMS");
-            seTexto("AliquotaIcms", AliquotaICMS, icmsMembro);
-            seTexto("AliquotaIcmsST", AliquotaICMSST, icmsMembro);
-            seTexto("AliquotaIPI", AliquotaIPI, ipiMembro);
-            seTexto("ReducaoIcms", AliquotaICMSReducao, icmsMembro);
-            seTexto("BaseCalculoIcms", BaseICMS, icmsMembro);
-            seTexto("BaseCalculoIcmsST", BaseICMSST, icmsMembro);
-            seTexto("BaseCalculoIPI", BaseIPI, ipiMembro);
-            seTexto("ValorIcms", ValorICMS, icmsMembro);
-            seTexto("ValorIcmsST", ValorICMSST, icmsMembro);
-            if (Geracao.stRetido) {
-                seTexto("VALOR_ICMS_ST_RETIDO", ValorICMSST, icmsMembro);
-                seTexto("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST, icmsMembro);
-                seTexto("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST, icmsMembro);
-                seTexto("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST, icmsMembro);
-                if (!ValorICMSST.isEmpty() && ValorICMSST != QStringLiteral("0"))
-                    campo("FORMATO_ICMS_ST_RETIDO").setAsFloat(1);
-                else
-                    campo("FORMATO_ICMS_ST_RETIDO").clear();
-            }
-            const double ipi = valorDocumento(ValorIPI, ipiMembro + QStringLiteral(" / vIPI"));
-            campo("ValorIPI").setAsFloat(ipi);
-            if (Geracao.ipiNoLiquido) {
-                campo("ProdutoValorLiquido").setAsFloat(campo("ProdutoValorLiquido").asFloat() + ipi);
-                if (campo("BaseCalculoPIS").asFloat() != 0)
-                    campo("BaseCalculoPIS").setAsFloat(campo("BaseCalculoPIS").asFloat() + ipi);
-            }
-            ocultaRegras();
-        }
-        d.post();
-    }
+    if (!RxMemoryData.active())
+        RxMemoryData.open();
+    PassagemDeParaV3 p(*this, categoria, ctl->btnVisualizaRegrasImpostos);
+    if (EspecieDocumento() != QStringLiteral("NFe") && DocXMLCTe)
+        p.mapeiaCte();
+    else
+        p.mapeiaNFe();
 }

@@ -19,6 +19,7 @@ namespace xml_import {
 struct RespostasDaPassagem {
     std::map<QString, QVariantList> regras;
     std::map<QString, std::optional<QVariantMap>> linhas;
+    std::map<QString, std::vector<QVariant>> colunas;   // the first column of every row
 };
 
 // The answers of the pass running now (a pass runs to its end on the window's thread), null
@@ -45,5 +46,8 @@ QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valor
 // values while a pass runs (respostas not null), every time without one.
 std::optional<QVariantMap> primeiraLinha(RespostasDaPassagem* respostas, const QString& sql,
                                          const std::vector<QVariant>& valores);
+
+// The first column of every row of a statement, through the pass's answers as primeiraLinha.
+std::vector<QVariant> primeiraColuna(RespostasDaPassagem* respostas, const QString& sql, const std::vector<QVariant>& valores);
 
 } // namespace xml_import

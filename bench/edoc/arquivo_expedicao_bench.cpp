@@ -2,14 +2,16 @@
 // masks, dates, texts) by the shipping-file road (edoc::EnvioArquivoExpedicao: the layout's
 // data statement, the writer with its masks, the file in the Windows code page) against the
 // same rows read through the raw SQLite C API on the same connection, with the statement as
-// the layer prepared it, every value formatted by hand into the same kind of file. Each the
-// median of seven repetitions with the fastest and slowest around it; the road may take at
-// most 3 times the raw reading.
+// the layer prepared it, every value formatted by hand into the same kind of file. The two
+// files are checked to be the same bytes first. The two sides run in turns, eleven times
+// each, so that the machine's load falls on both; each the median with the fastest and
+// slowest around it; the road may take at most 3 times the raw reading.
 #include "bench/Medida.h"
 
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
 #include "edoc/ArquivoExpedicao.h"
+#include "edoc/ArquivoExportacao.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -21,13 +23,17 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
-constexpr int Repeticoes = 7;
+constexpr int Repeticoes = 11;
 constexpr int Caixas = 500;
 constexpr double NotaBench = 990001;
 
@@ -66,8 +72,11 @@ sqlite3_stmt* prepara(sqlite3* h, const QByteArray& sql)
     return st;
 }
 
+// The Julian day of 1899-12-30, the day 0 of a stored date.
+constexpr qint64 kJulianoDia0 = 2415019;
+
 // A value as the layout shapes it, by hand: numbers with the mask's decimals and zeros and a
-// decimal comma, dates (stored as Julian days) in the mask's order, texts trimmed.
+// decimal comma, dates (stored as days since 1899-12-30) in the mask's order, texts trimmed.
 QString valorManual(sqlite3_stmt* st, int c, const CampoBench& f)
 {
     const int tipo = sqlite3_column_type(st, c);
@@ -75,7 +84,7 @@ QString valorManual(sqlite3_stmt* st, int c, const CampoBench& f)
         return QString();
     const QString mascara = QString::fromLatin1(f.mascara);
     if (mascara.startsWith(u'y') || mascara.startsWith(u'd')) {
-        const QDate d = QDate::fromJulianDay(qint64(sqlite3_column_double(st, c) + 0.5));
+        const QDate d = QDate::fromJulianDay(kJulianoDia0 + qint64(std::floor(sqlite3_column_double(st, c))));
         return mascara.startsWith(u'y') ? d.toString(QStringLiteral("yyyyMMdd")) : d.toString(QStringLiteral("dd/MM/yyyy"));
     }
     if (mascara.startsWith(u'0')) {
@@ -167,6 +176,7 @@ int main(int argc, char** argv)
     sqlite3_stmt* dados = prepara(h, sqlDados);
     const QString manual = dir.filePath(QStringLiteral("manual.txt"));
     int linhasManuais = 0;
+    bool guardaManual = false;
     auto baseline = [&] {
         QFile f(manual);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -184,16 +194,60 @@ int main(int argc, char** argv)
             ++linhasManuais;
         }
         f.close();
-        QFile::remove(manual);
+        if (!guardaManual)
+            QFile::remove(manual);
     };
+    guardaManual = true;
     baseline();
+    guardaManual = false;
     if (linhasManuais != Caixas) {
         std::fprintf(stderr, "the raw reading gave %d rows\n", linhasManuais);
         return 1;
     }
 
-    const bench::Medida mProjeto = bench::mede(Repeticoes, projeto);
-    const bench::Medida mBase = bench::mede(Repeticoes, baseline);
+    // Both sides write the same file: the writer of the road, over the layout's statement
+    // through the layer, gives the raw reading's bytes.
+    {
+        QString colunas;
+        for (int c = 0; c < 20; ++c)
+            colunas += QStringLiteral("%1TMP.%2 C%3").arg(c ? QStringLiteral(", ") : QString(), QString::fromLatin1(kCamposBench[c].campo)).arg(c + 1);
+        platform::db::Query pelaCamada(QStringLiteral("SELECT ") + colunas
+                                       + QStringLiteral(" FROM (SELECT V.* FROM korva_ven.v_dados_layout_arquivo_exp_rec V"
+                                                        " WHERE V.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) TMP"));
+        pelaCamada.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsFloat(NotaBench);
+        pelaCamada.open();
+        for (int c = 0; c < 20; ++c)
+            pelaCamada.field(c).displayLabel = QString::fromLatin1(kCamposBench[c].titulo);
+        const QString doEscritor = dir.filePath(QStringLiteral("escritor.txt"));
+        edoc::ArquivoExportacao().gerarArquivoExportacao(pelaCamada, QStringLiteral("P"), 990, doEscritor);
+        QFile a(doEscritor), b(manual);
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
+            std::fprintf(stderr, "the raw reading wrote another file than the writer (%s, %s)\n", qPrintable(doEscritor),
+                         qPrintable(manual));
+            return 1;
+        }
+        QFile::remove(doEscritor);
+        QFile::remove(manual);
+    }
+
+    // "--so-caminho N" or "--so-leitura N": only that side, N times, and no figures, for a
+    // profiler or strace of the measured work without the set-up (the demo database, the
+    // login digests).
+    const QStringList argumentos = app.arguments();
+    for (const auto& [opcao, lado] : {std::pair{QStringLiteral("--so-caminho"), std::function<void()>(projeto)},
+                                      std::pair{QStringLiteral("--so-leitura"), std::function<void()>(baseline)}}) {
+        const qsizetype k = argumentos.indexOf(opcao);
+        if (k >= 0) {
+            const int vezes = k + 1 < argumentos.size() ? argumentos[k + 1].toInt() : 1;
+            for (int i = 0; i < vezes; ++i)
+                lado();
+            return 0;
+        }
+    }
+
+    const bench::ParDeMedidas medidas = bench::medeEmPares(Repeticoes, projeto, baseline);
+    const bench::Medida& mProjeto = medidas.a;
+    const bench::Medida& mBase = medidas.b;
     std::printf("shipping file: %d rows x 20 columns, kind P\n", Caixas);
     imprime("shipping-file road (EnvioArquivoExpedicao)", mProjeto);
     imprime("raw SQLite C API, formatted by hand", mBase);

@@ -87,6 +87,39 @@ QDateTime toDateTime(const QVariant& v)
     return {};
 }
 
+void appendDigits(QString& out, int value, int width)
+{
+    QChar digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = QChar(u'0' + value % 10);
+    out.append(digits, width);
+}
+
+// The text valueToString gives a stored date ("dd/MM/yyyy", with " HH:mm:ss" unless it is
+// midnight), written by hand for the years of four digits; null for any other.
+std::optional<QString> textOfStoredDays(double days)
+{
+    const WallClock w = wallClockOfDays(days);
+    if (!w.date.isValid() || !w.time.isValid() || w.date.year() < 1 || w.date.year() > 9999)
+        return std::nullopt;
+    QString out;
+    out.reserve(19);
+    appendDigits(out, w.date.day(), 2);
+    out += u'/';
+    appendDigits(out, w.date.month(), 2);
+    out += u'/';
+    appendDigits(out, w.date.year(), 4);
+    if (w.time != QTime(0, 0)) {
+        out += u' ';
+        appendDigits(out, w.time.hour(), 2);
+        out += u':';
+        appendDigits(out, w.time.minute(), 2);
+        out += u':';
+        appendDigits(out, w.time.second(), 2);
+    }
+    return out;
+}
+
 } // namespace
 
 QString valueToString(const QVariant& v)
@@ -232,6 +265,8 @@ QString Field::asString() const
         [](const RowStore::Ref& c) -> std::optional<QString> {
             if (c.type == RowStore::Cell::Text)
                 return RowStore::text(c);
+            if (c.type == RowStore::Cell::Days)
+                return textOfStoredDays(RowStore::real(c));
             return std::nullopt;
         },
         [](const QVariant& v) { return valueToString(v); }, [this] { return stringOf(cell()); });

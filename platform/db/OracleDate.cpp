@@ -15,13 +15,15 @@ double toDays(const QDateTime& dt)
     return double(day) + double(dt.time().msecsSinceStartOfDay()) / kMsPerDay;
 }
 
-QDateTime fromDays(double days)
+namespace {
+
+struct DayAndMs {
+    qint64 julianDay;
+    int ms;
+};
+
+DayAndMs splitDays(double days)
 {
-    // Building a local date-time asks the system for the zone every time; a column often
-    // repeats its dates, so the last one is kept.
-    thread_local double lastDays = -1e300;
-    thread_local QDateTime last;
-    if (days == lastDays) return last;
     const qint64 totalMs = qint64(std::llround(days * kMsPerDay));
     qint64 day = totalMs / qint64(kMsPerDay);
     qint64 ms = totalMs % qint64(kMsPerDay);
@@ -29,9 +31,29 @@ QDateTime fromDays(double days)
         ms += qint64(kMsPerDay);
         --day;
     }
-    last = localDateTime(day + kEpochJulian, int(ms));
+    return {day + kEpochJulian, int(ms)};
+}
+
+} // namespace
+
+QDateTime fromDays(double days)
+{
+    // Building a local date-time asks the system for the zone every time; a column often
+    // repeats its dates, so the last one is kept.
+    thread_local double lastDays = -1e300;
+    thread_local QDateTime last;
+    if (days == lastDays) return last;
+    const DayAndMs at = splitDays(days);
+    last = localDateTime(at.julianDay, at.ms);
     lastDays = days;
     return last;
+}
+
+WallClock wallClockOfDays(double days)
+{
+    // localDateTime keeps the date and the time it is given, also at a time the zone skips.
+    const DayAndMs at = splitDays(days);
+    return {QDate::fromJulianDay(at.julianDay), QTime::fromMSecsSinceStartOfDay(at.ms)};
 }
 
 QDateTime asDate(const QVariant& v)

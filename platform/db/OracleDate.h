@@ -10,6 +10,13 @@ namespace platform::db {
 
 double toDays(const QDateTime& dt);
 QDateTime fromDays(double days);            // rounded to the millisecond
+// The wall-clock date and time of stored days, the very ones fromDays(days) holds, without
+// asking the system for the zone (which a local QDateTime does on every construction).
+struct WallClock {
+    QDate date;
+    QTime time;
+};
+WallClock wallClockOfDays(double days);
 // A value as a date: a QDateTime/QDate as it is, a number as stored days; null otherwise.
 QDateTime asDate(const QVariant& v);
 

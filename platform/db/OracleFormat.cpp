@@ -1,6 +1,7 @@
 #include "platform/db/OracleFormat.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -61,10 +62,39 @@ bool wholeOfFifteenDigits(double x)
     return x == std::trunc(x) && std::fabs(x) < 1e15;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The rounding of x's 15-digit decimal value to `digits` decimals (0 to 15) taken straight from
+// x * 10^digits, when that product is small and clear of a half: x and its decimal value differ
+// by less than a part in 10^14, far less than the margin kept, so both land on the same whole n,
+// and n / 10^digits (two exact doubles) is the double nearest to the kept decimal, as strtod of
+// its digits gives. False when it is not that clear; the digits then decide.
+bool roundDecimalDirect(double x, int digits, bool away, double* out)
+{
+    if (digits < 0 || digits > 15) return false;
+    const double scale = kExactTens[digits];
+    const double s = std::fabs(x) * scale;
+    if (!(s < 1e11)) return false;
+    const double whole = std::floor(s);
+    const double fraction = s - whole;
+    const double margin = std::max(s, 1.0) * 1e-12;
+    double n = whole;
+    if (away) {
+        if (std::fabs(fraction - 0.5) <= margin) return false;
+        if (fraction > 0.5) n = whole + 1;
+    } else if (fraction < margin || fraction > 1 - margin) {
+        return false;
+    }
+    *out = n == 0 ? 0.0 : std::copysign(n / scale, x);
+    return true;
+}
+
 double roundDecimal(double x, int digits, bool away)
 {
     if (!std::isfinite(x) || x == 0) return x;
     if (digits >= 0 && wholeOfFifteenDigits(x)) return x;
+    if (double direct; roundDecimalDirect(x, digits, away, &direct)) return direct;
     Decimal d = decimalOf(x);
     const int keep = d.exp + 1 + digits;   // digits kept of the 15
     if (keep >= int(d.digits.size())) return x;
@@ -113,6 +143,14 @@ double roundHalfAway(double x, int digits) { return roundDecimal(x, digits, true
 double decimalValue(double x)
 {
     if (!std::isfinite(x) || x == 0 || wholeOfFifteenDigits(x)) return x;
+    // The double nearest to a decimal of a few places and at most 15 digits (10.013) is what
+    // that decimal reads back as: its own decimal value.
+    const double a = std::fabs(x);
+    if (a < 1e11)
+        for (int places = 1; places <= 4; ++places) {
+            const double n = std::round(a * kExactTens[places]);
+            if (n / kExactTens[places] == a) return x;
+        }
     return fromDecimal(decimalOf(x));
 }
 double truncDigits(double x, int digits) { return roundDecimal(x, digits, false); }
@@ -261,7 +299,7 @@ QString formatOracleNumber(double v, const NumberMask& nm, const SessionState& s
         int k = 0;
         while (k < out.size() && out[k] == u' ') ++k;
         if (negative) out.insert(k, u'-');
-        else out.prepend(u' ');
+        else if (!fm) out.prepend(u' ');   // FM trims the sign's place away
     }
     if (fm) out = out.trimmed();
     return out;

@@ -10,17 +10,33 @@ namespace {
 
 QString pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
 
+// pad(value, width) appended in place, for the values of up to four digits a date shows.
+void appendPad(QString& out, int value, int width)
+{
+    if (value < 0 || value > 9999 || width > 4) {
+        out += pad(value, width);
+        return;
+    }
+    QChar digits[4];
+    int n = 0;
+    for (int v = value; n == 0 || v > 0; v /= 10)
+        digits[3 - n++] = QChar(u'0' + v % 10);
+    for (; n < width; ++n)
+        digits[3 - n] = u'0';
+    out.append(digits + 4 - n, n);
+}
+
 bool twelveHourClock(const QString& format)
 {
+    if (!format.contains(u'a', Qt::CaseInsensitive))
+        return false;
     const QString lower = format.toLower();
     return lower.contains(u"am/pm"_s) || lower.contains(u"a/p"_s) || lower.contains(u"ampm"_s);
 }
 
-void formatInto(QString& out, const QString& format, const QDateTime& value, int depth)
+void formatInto(QString& out, const QString& format, const QDate& date, const QTime& time, int depth)
 {
     const FormatSettings& fs = formatSettings();
-    const QDate date = value.date();
-    const QTime time = value.time();
     const bool twelve = twelveHourClock(format);
     bool afterHour = false;   // an "m" right after an hour means minutes
     const int size = format.size();
@@ -41,22 +57,22 @@ void formatInto(QString& out, const QString& format, const QDateTime& value, int
             if (run == 1)
                 out += QString::number(date.day());
             else if (run == 2)
-                out += pad(date.day(), 2);
+                appendPad(out, date.day(), 2);
             else if (run == 3)
                 out += fs.shortDayNames.value(date.dayOfWeek() % 7);
             else if (run == 4)
                 out += fs.longDayNames.value(date.dayOfWeek() % 7);
             else if (depth < 2)
-                formatInto(out, run == 5 ? fs.shortDateFormat : fs.longDateFormat, value, depth + 1);
+                formatInto(out, run == 5 ? fs.shortDateFormat : fs.longDateFormat, date, time, depth + 1);
             i += run;
         } else if (lc == u'm') {
             if (afterHour) {
-                out += run == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+                if (run == 1) out += QString::number(time.minute()); else appendPad(out, time.minute(), 2);
                 run = std::min(run, 2);
             } else if (run == 1) {
                 out += QString::number(date.month());
             } else if (run == 2) {
-                out += pad(date.month(), 2);
+                appendPad(out, date.month(), 2);
             } else if (run == 3) {
                 out += fs.shortMonthNames.value(date.month() - 1);
             } else {
@@ -64,7 +80,7 @@ void formatInto(QString& out, const QString& format, const QDateTime& value, int
             }
             i += run;
         } else if (lc == u'y') {
-            out += run <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+            if (run <= 2) appendPad(out, date.year() % 100, 2); else appendPad(out, date.year(), 4);
             i += run;
         } else if (lc == u'h') {
             int h = time.hour();
@@ -73,28 +89,28 @@ void formatInto(QString& out, const QString& format, const QDateTime& value, int
                 if (h == 0)
                     h = 12;
             }
-            out += run == 1 ? QString::number(h) : pad(h, 2);
+            if (run == 1) out += QString::number(h); else appendPad(out, h, 2);
             hour = true;
             i += run;
         } else if (lc == u'n') {
-            out += run == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+            if (run == 1) out += QString::number(time.minute()); else appendPad(out, time.minute(), 2);
             i += run;
         } else if (lc == u's') {
-            out += run == 1 ? QString::number(time.second()) : pad(time.second(), 2);
+            if (run == 1) out += QString::number(time.second()); else appendPad(out, time.second(), 2);
             i += run;
         } else if (lc == u'z') {
-            out += run < 3 ? QString::number(time.msec()) : pad(time.msec(), 3);
+            if (run < 3) out += QString::number(time.msec()); else appendPad(out, time.msec(), 3);
             i += run;
         } else if (lc == u't') {
             if (depth < 2)
-                formatInto(out, run == 1 ? fs.shortTimeFormat : fs.longTimeFormat, value, depth + 1);
+                formatInto(out, run == 1 ? fs.shortTimeFormat : fs.longTimeFormat, date, time, depth + 1);
             i += run;
         } else if (lc == u'c') {
             if (depth < 2) {
-                formatInto(out, fs.shortDateFormat, value, depth + 1);
+                formatInto(out, fs.shortDateFormat, date, time, depth + 1);
                 if (time != QTime(0, 0)) {
                     out += u' ';
-                    formatInto(out, fs.longTimeFormat, value, depth + 1);
+                    formatInto(out, fs.longTimeFormat, date, time, depth + 1);
                 }
             }
             i += run;
@@ -145,8 +161,29 @@ int expandYear(int year, int digits)
     return full;
 }
 
+bool isDateDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int dateNumber(const QString& text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i)
+        n = n * 10 + (text[i].unicode() - u'0');
+    return n;
+}
+
 bool parseDate(const QString& text, QDate& date, QTime* time)
 {
+    // "dd/mm/yyyy", what dates are written as, read without the expression.
+    if (text.size() == 10 && text[2] == u'/' && text[5] == u'/' && isDateDigit(text[0]) && isDateDigit(text[1])
+        && isDateDigit(text[3]) && isDateDigit(text[4]) && isDateDigit(text[6]) && isDateDigit(text[7])
+        && isDateDigit(text[8]) && isDateDigit(text[9])) {
+        date = QDate(dateNumber(text, 6, 4), dateNumber(text, 3, 2), dateNumber(text, 0, 2));
+        if (!date.isValid())
+            return false;
+        if (time)
+            *time = QTime(0, 0);
+        return true;
+    }
     static const QRegularExpression dateTimeRe(
         uR"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"_s);
     const auto m = dateTimeRe.match(text);
@@ -176,15 +213,19 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
     if (!value.isValid())
         return {};
     QString out;
-    formatInto(out, format.isEmpty() ? u"c"_s : format, value, 0);
+    formatInto(out, format.isEmpty() ? u"c"_s : format, value.date(), value.time(), 0);
     return out;
 }
 
 QString FormatDateTime(const QString& format, const QDate& value)
 {
+    // The day at midnight, with no local date-time between (none exists for a day whose
+    // midnight the zone skips, and building one asks the system for the zone).
     if (!value.isValid())
         return {};
-    return FormatDateTime(format, QDateTime(value, QTime(0, 0)));
+    QString out;
+    formatInto(out, format.isEmpty() ? u"c"_s : format, value, QTime(0, 0), 0);
+    return out;
 }
 
 QDate StrToDate(const QString& text)

@@ -78,6 +78,8 @@ FormControl<DBCheckBox> dbCheck(const char* name, const char* caption, const cha
         at);
 }
 
+FormControl<CheckBox> check(const char* name, const char* caption, Cell at) { return formCaptioned<CheckBox>(name, caption, at); }
+
 FormControl<SpeedButton> search(const char* name, Cell at) { return formCaptioned<SpeedButton>(name, "...", at); }
 FormControl<SpeedButton> speedButton(const char* name, const char* caption, Cell at)
 {

@@ -183,6 +183,7 @@ FormControl<DBText> dbText(const char* name, const char* field, Cell at);
 FormControl<DBDateEdit> dbDate(const char* name, const char* field, Cell at);
 FormControl<DBMemo> dbMemo(const char* name, const char* field, Cell at);
 FormControl<DBCheckBox> dbCheck(const char* name, const char* caption, const char* field, Cell at);
+FormControl<CheckBox> check(const char* name, const char* caption, Cell at);   // unbound
 // The search button beside a code edit ("...").
 FormControl<SpeedButton> search(const char* name, Cell at);
 FormControl<SpeedButton> speedButton(const char* name, const char* caption, Cell at);

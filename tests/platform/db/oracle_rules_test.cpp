@@ -3,9 +3,17 @@
 // limits that keep bad input from taking the process down. Each group is a table of
 // statements and the result (or error code) Oracle gives.
 #include "platform/db/Connection.h"
+#include "platform/db/OracleFormat.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace platform::db;
 
@@ -323,6 +331,84 @@ TEST_F(OracleRules, DeepNestingAndHugeLengthsAreRefusedOrCapped)
         {"SELECT LPAD('7', 3, '0') FROM dual", "007"},
     };
     check(cases);
+}
+
+// The 15-digit decimal of x rounded by its digits to `places` decimals (half away from zero,
+// or toward zero), read back as a double: what NUMBER's ROUND and TRUNC give.
+double roundedByItsDigits(double x, int places, bool away)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", x);
+    const bool negative = text[0] == '-';
+    std::string digits;
+    const char* p = text + (negative ? 1 : 0);
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    const int integerDigits = std::atoi(p + 1) + 1;   // value = 0.digits * 10^integerDigits
+    const int keep = integerDigits + places;
+    if (keep >= int(digits.size()))
+        return x;
+    if (keep < 0)
+        return 0.0;
+    std::string kept = digits.substr(0, size_t(keep));
+    int exponent = integerDigits;
+    if (away && digits[size_t(keep)] >= '5') {
+        int i = keep - 1;
+        for (; i >= 0 && kept[size_t(i)] == '9'; --i)
+            kept[size_t(i)] = '0';
+        if (i >= 0)
+            ++kept[size_t(i)];
+        else {
+            kept.insert(kept.begin(), '1');
+            ++exponent;
+        }
+    }
+    if (kept.find_first_not_of('0') == std::string::npos)
+        return 0.0;
+    return std::strtod(((negative ? "-0." : "0.") + kept + "e" + std::to_string(exponent)).c_str(), nullptr);
+}
+
+bool sameDouble(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// ROUND, TRUNC and the decimal value take a shortcut for values clear of the rounding
+// point: whatever road a value takes, the result is the one its 15 digits give, for the
+// halves a double misses (1.005, 2.675), values a hair from a half or a whole, products
+// (10.013 * 3, 0.1 + 0.2), negatives, tiny and large values and a sweep of random weights.
+TEST(DecimalRoundings, EveryValueRoundsAsItsFifteenDigitsSay)
+{
+    std::vector<double> values = {1.005, 2.675, 0.125, 0.5, 1.5, 2.5, -2.5, -0.5, 0.05, 0.049999999999999996, 10.013 * 3,
+                                  0.1 + 0.2, 4.35 * 100, 1.15 * 3, 434.99999999999994, 0.30000000000000004, 1e-20, -1e-20,
+                                  123456789.125, 99999999999.995, 1e11 - 0.5, 1e15 + 2, 5e-324, 0.9999999999999999,
+                                  -0.9999999999999999, 1234.5678, -1234.5678, 5120.5, 15432.75, 0.35, 10.013};
+    for (const char* t : {"0.0005", "0.0015", "1.0000005", "12.3449999999", "12.345", "7.77775", "-7.77775", "0.000049999"})
+        values.push_back(std::strtod(t, nullptr));
+    const std::size_t tricky = values.size();
+    for (std::size_t i = 0; i < tricky; ++i) {
+        values.push_back(std::nextafter(values[i], 0.0));
+        values.push_back(std::nextafter(values[i], 1e300));
+    }
+    std::mt19937_64 random(20261217);
+    for (int i = 0; i < 20000; ++i) {
+        const int places = int(random() % 7);
+        const long long units = (long long)(random() % 2000000000ULL) - 1000000000LL;
+        values.push_back(std::strtod((std::to_string(units) + "e-" + std::to_string(places)).c_str(), nullptr));
+        values.push_back(double(units) / 997.0);
+    }
+    for (const double x : values) {
+        char expectedValue[64];
+        std::snprintf(expectedValue, sizeof expectedValue, "%.14e", x);
+        ASSERT_TRUE(sameDouble(decimalValue(x), std::strtod(expectedValue, nullptr))) << expectedValue;
+        for (int places = 0; places <= 6; ++places) {
+            ASSERT_TRUE(sameDouble(roundHalfAway(x, places), roundedByItsDigits(x, places, true)))
+                << expectedValue << " rounded to " << places << ": " << roundHalfAway(x, places);
+            ASSERT_TRUE(sameDouble(truncDigits(x, places), roundedByItsDigits(x, places, false)))
+                << expectedValue << " truncated to " << places << ": " << truncDigits(x, places);
+        }
+    }
 }
 
 } // namespace

@@ -170,12 +170,14 @@ TEST_F(PackedRows, DatesKeepTheirWallClockWhereTheZoneChangesOffset)
     struct Case {
         QDate date;
         QTime time;
+        const char* text;   // asString, read straight from the stored day number
     } cases[] = {
-        {QDate(2018, 11, 4), QTime(0, 0)},     // the midnight daylight saving skipped
-        {QDate(2018, 11, 4), QTime(0, 30)},
-        {QDate(2018, 11, 4), QTime(10, 0)},    // later the same day
-        {QDate(2019, 2, 16), QTime(23, 30)},   // the hour lived twice
-        {QDate(2023, 1, 2), QTime(6, 0)},
+        {QDate(2018, 11, 4), QTime(0, 0), "04/11/2018"},            // the midnight daylight saving skipped
+        {QDate(2018, 11, 4), QTime(0, 30), "04/11/2018 00:30:00"},
+        {QDate(2018, 11, 4), QTime(10, 0), "04/11/2018 10:00:00"},  // later the same day
+        {QDate(2019, 2, 16), QTime(23, 30), "16/02/2019 23:30:00"}, // the hour lived twice
+        {QDate(2023, 1, 2), QTime(6, 0, 0, 250), "02/01/2023 06:00:00"},
+        {QDate(999, 3, 1), QTime(0, 0), "01/03/0999"},
     };
     exec("CREATE TABLE datas (N NUMBER(5), D DATE)");
     int n = 0;
@@ -192,6 +194,8 @@ TEST_F(PackedRows, DatesKeepTheirWallClockWhereTheZoneChangesOffset)
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString() + " " + c.time.toString().toStdString());
         const QDateTime read = d.asDateTime();
         ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(d.asString().toStdString(), c.text);
+        EXPECT_EQ(d.asString(), valueToString(QVariant(read)));
         EXPECT_EQ(read.date(), c.date);
         EXPECT_EQ(read.time(), c.time);
         const QDateTime local(c.date, c.time);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ctime>
 
 using namespace platform::text;
 
@@ -193,13 +194,33 @@ TEST(FormatDateTime, DelphiTokensInPortuguese)
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy", QDateTime()), "");
 }
 
+// A day whose midnight the zone skips (daylight saving starting at 00:00) has no local
+// date-time at midnight; its text is still the day's.
+TEST(FormatDateTime, ADayWhoseMidnightTheZoneSkips)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    const QString texto = FormatDateTime("yyyymmdd dd/mm/yyyy", QDate(2018, 11, 4));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(texto, "20181104 04/11/2018");
+}
+
 TEST(StrToDate, ShortDateFormatAndTwoDigitYears)
 {
     EXPECT_EQ(StrToDate("05/03/2026"), QDate(2026, 3, 5));
     EXPECT_EQ(StrToDate(" 5/3/2026 "), QDate(2026, 3, 5));
     const int yy = QDate::currentDate().year() % 100;
     EXPECT_EQ(StrToDate(QStringLiteral("1/1/%1").arg(yy, 2, 10, QChar(u'0'))).year(), QDate::currentDate().year());
-    for (const char* bad : {"31/02/2026", "2026-03-05", "", "05/03", "05/03/2026 10:00", "aa/bb/cccc"}) {
+    EXPECT_EQ(StrToDate("29/02/2024"), QDate(2024, 2, 29));
+    EXPECT_EQ(StrToDateTime("29/02/2024"), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    for (const char* bad : {"31/02/2026", "2026-03-05", "", "05/03", "05/03/2026 10:00", "aa/bb/cccc", "29/02/2025",
+                            "00/01/2026", "01/13/2026", "01/00/2026", "0a/01/2026", "01-01-2026"}) {
         EXPECT_THROW(StrToDate(bad), ConversionError) << bad;
         EXPECT_EQ(StrToDateDef(bad, QDate(2000, 1, 1)), QDate(2000, 1, 1)) << bad;
     }

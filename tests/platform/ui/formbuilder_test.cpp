@@ -73,6 +73,7 @@ TEST(FormBuilder, CreatesTheTableInOrderWithNamesCaptionsWidthsAndCells)
     Cadastro c;
     DBEdit* codigo = nullptr;
     SpeedButton* busca = nullptr;
+    CheckBox* reenvia = nullptr;
     FormBuilder(&c.form, c.grade, &f.source)
         .add({
             label("lbCodigo", "Código", {0, 0}),
@@ -83,6 +84,7 @@ TEST(FormBuilder, CreatesTheTableInOrderWithNamesCaptionsWidthsAndCells)
             dbDate("E_Data", "DATA", {1, 1}),
             edit("E_Transparente", 80, {1, 2}, "CNPJ").hint("Digite o CNPJ"),
             button("B_Processar", "Processar", {2, 3}).disabled(),
+            check("CK_Reenvia", "Reenviar", {3, 0}).to(reenvia),
         });
 
     ASSERT_NE(codigo, nullptr);
@@ -95,10 +97,14 @@ TEST(FormBuilder, CreatesTheTableInOrderWithNamesCaptionsWidthsAndCells)
     EXPECT_EQ(transparente->placeholderText(), QStringLiteral("CNPJ"));
     EXPECT_EQ(transparente->toolTip(), QStringLiteral("Digite o CNPJ"));
     EXPECT_FALSE(enabledFlag(c.form.component<Button>("B_Processar")));
+    ASSERT_EQ(reenvia, c.form.component<CheckBox>("CK_Reenvia"));
+    EXPECT_EQ(reenvia->text(), QStringLiteral("Reenviar"));
+    EXPECT_EQ(classIdentity(reenvia), QStringLiteral("TCheckBox"));
 
     const std::pair<const char*, Posicao> celulas[] = {
         {"lbCodigo", {0, 0, 1, 1}}, {"E_Codigo", {0, 1, 1, 1}}, {"b_fornecedor", {0, 2, 1, 1}},
         {"T_Nome", {0, 3, 1, 4}},   {"E_Data", {1, 1, 1, 1}},   {"B_Processar", {2, 3, 1, 1}},
+        {"CK_Reenvia", {3, 0, 1, 1}},
     };
     for (const auto& [nome, p] : celulas)
         EXPECT_EQ(posicao(c.grade, c.form.component<QWidget>(QString::fromLatin1(nome))), p) << nome;
