@@ -210,4 +210,9 @@ void createUser(Connection& conn, const QString& user, qint64 uid, const QString
     conn.setUserPassword(user, uid, password);
 }
 
+void createUser(Connection& conn, const QString& user, qint64 uid, const platform::db::PasswordDigest& digest)
+{
+    conn.setUserDigest(user, uid, digest);
+}
+
 } // namespace bizdb

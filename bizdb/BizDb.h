@@ -2,6 +2,7 @@
 // The embedded business database: its schema (Oracle DDL, one file per schema), its stored
 // routines written in C++, its users and role, and the demo data of a first run.
 #include "platform/db/Connection.h"
+#include "platform/db/PasswordDigest.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,12 +55,18 @@ std::unique_ptr<platform::db::Connection> create(const QString& path, const Buil
 void createSchema(platform::db::Connection& conn, const BuildProgress& progress, int extraSteps);
 
 // Passwords of the demo users and of the role; they come from the installation's settings
-// (or the test fixture), never from the code.
+// (or the test fixture), never from the code. A login the settings name no password for is
+// marked unknown instead: it gets a digest that no password proves (no one logs in as it),
+// with no derivation, and its password is not read.
 struct DemoLogins {
     QString korvaPassword;      // KORVA, the schema owner
     QString operadorPassword;   // OPERADOR, an office user of company 1
     QString rolePassword;       // role KORVA_USER
     QString supervisorPassword; // SUPERVISOR, every right in the invoice list of both companies
+    bool korvaUnknown = false;
+    bool operadorUnknown = false;
+    bool roleUnknown = false;
+    bool supervisorUnknown = false;
 };
 
 // A coherent demo database: two companies, the owner and one office user with their
@@ -69,5 +76,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
 
 // Stores the user's salted password digest and its company rights.
 void createUser(platform::db::Connection& conn, const QString& user, qint64 uid, const QString& password);
+// The same with the digest made already (platform::db::digestPassword or unknownPasswordDigest).
+void createUser(platform::db::Connection& conn, const QString& user, qint64 uid, const platform::db::PasswordDigest& digest);
 
 } // namespace bizdb

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <future>
 
 namespace bizdb {
 
@@ -256,11 +257,23 @@ void demoInvoiceRows(Connection& c)
 
 void createDemoDatabase(const QString& path, const DemoLogins& logins, const BuildProgress& progress)
 {
-    if (logins.korvaPassword.isEmpty() || logins.operadorPassword.isEmpty() || logins.supervisorPassword.isEmpty()
-        || logins.rolePassword.isEmpty())
+    const auto missing = [](const QString& password, bool unknown) { return !unknown && password.isEmpty(); };
+    if (missing(logins.korvaPassword, logins.korvaUnknown) || missing(logins.operadorPassword, logins.operadorUnknown)
+        || missing(logins.supervisorPassword, logins.supervisorUnknown) || missing(logins.rolePassword, logins.roleUnknown))
         throw Error(QStringLiteral("As senhas do banco de demonstração não foram configuradas"));
     if (!platform::db::isServerAddress(path) && QFile::exists(path))
         throw Error(QStringLiteral("O banco de dados %1 já existe").arg(path));
+    // Each digest (some 0.1 s of one core) is derived on a thread of its own while the schema
+    // and the demo rows are written.
+    const auto digestOf = [](const QString& password, bool unknown) {
+        if (unknown)
+            return std::async(std::launch::deferred, [] { return platform::db::unknownPasswordDigest(); });
+        return std::async(std::launch::async, [password] { return platform::db::digestPassword(password); });
+    };
+    auto korvaDigest = digestOf(logins.korvaPassword, logins.korvaUnknown);
+    auto operadorDigest = digestOf(logins.operadorPassword, logins.operadorUnknown);
+    auto supervisorDigest = digestOf(logins.supervisorPassword, logins.supervisorUnknown);
+    auto roleDigest = digestOf(logins.rolePassword, logins.roleUnknown);
     // Schema, demo rows and users in one connection and one transaction: the file is
     // written once, at the commit.
     auto conn = Connection::open(path);
@@ -318,10 +331,10 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::impressaoNotaEntradaLeiautes(*conn);
         demo::edocFaturamento(*conn);
         demo::edocEnvioRomaneio(*conn);
-        createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
-        createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
-        demo::supervisor(*conn, logins.supervisorPassword);
-        conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);
+        createUser(*conn, QStringLiteral("KORVA"), 1, korvaDigest.get());
+        createUser(*conn, QStringLiteral("OPERADOR"), 2, operadorDigest.get());
+        demo::supervisor(*conn, supervisorDigest.get());
+        conn->setRoleDigest(QStringLiteral("KORVA_USER"), roleDigest.get());
         step(total - 1);
         conn->commit();
         step(total);

@@ -3,8 +3,9 @@
 // that executes through the SQLite C API the very statements the layer ran (recorded once
 // with their values, in the order they ran, on each of the two files), in one transaction
 // per file. Each of at least five paired repetitions runs both processes on new files, in
-// alternating order. It prints the median CPU and wall time of each side with the smallest
-// and largest, and the ratio. Targets: the demo database under 3 s of CPU, at most 2x the
+// alternating order, and beside them the demo database of a first run whose settings name no
+// password (no login digest derived). It prints the median CPU and wall time of each with the
+// smallest and largest, and the ratio. Targets: the demo database under 3 s of CPU, at most 2x the
 // raw C API; exit 2 when one is missed.
 //
 //   bizdb_new_database_bench [REPETITIONS]
@@ -288,6 +289,14 @@ int main(int argc, char** argv)
         bizdb::createDemoDatabase(args[2], kSenhasBench);
         return 0;
     }
+    if (args.size() == 3 && args[1] == QLatin1String("--layer-unknown")) {
+        // The first run of a host whose settings name no password: no login is derived.
+        bizdb::DemoLogins desconhecidas;
+        desconhecidas.korvaUnknown = desconhecidas.operadorUnknown = desconhecidas.supervisorUnknown =
+            desconhecidas.roleUnknown = true;
+        bizdb::createDemoDatabase(args[2], desconhecidas);
+        return 0;
+    }
     if (args.size() == 4 && args[1] == QLatin1String("--raw"))
         return executaBruto(args[2], args[3]);
 
@@ -316,9 +325,19 @@ int main(int argc, char** argv)
     }
     const QString eu = QCoreApplication::applicationFilePath();
     const QString camada = dir.filePath(QStringLiteral("camada.db")), bruto = dir.filePath(QStringLiteral("bruto.db"));
-    std::vector<double> cpuCamada, paredeCamada, cpuBruto, paredeBruto;
+    std::vector<double> cpuCamada, paredeCamada, cpuBruto, paredeBruto, cpuSemSenhas, paredeSemSenhas;
     int falhas = 0;
-    for (int rep = 0; rep < repeticoes; ++rep)
+    for (int rep = 0; rep < repeticoes; ++rep) {
+        {
+            apaga(camada);
+            const Tempo t = roda({eu, QStringLiteral("--layer-unknown"), camada});
+            if (t.status != 0) {
+                std::fprintf(stderr, "createDemoDatabase without passwords ended with %d\n", t.status);
+                return 1;
+            }
+            cpuSemSenhas.push_back(t.cpu);
+            paredeSemSenhas.push_back(t.parede);
+        }
         for (int lado = 0; lado < 2; ++lado) {
             const bool camadaPrimeiro = rep % 2 == 0;
             if ((lado == 0) == camadaPrimeiro) {
@@ -342,6 +361,7 @@ int main(int argc, char** argv)
                 paredeBruto.push_back(t.parede);
             }
         }
+    }
     apaga(camada);
     apaga(bruto);
     const Medida cc = mede(cpuCamada), pc = mede(paredeCamada), cb = mede(cpuBruto), pb = mede(paredeBruto);
@@ -351,6 +371,9 @@ int main(int argc, char** argv)
                 pc.mediana, pc.minimo, pc.maximo);
     std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "same statements, raw C API", cb.mediana, cb.minimo,
                 cb.maximo, pb.mediana, pb.minimo, pb.maximo);
+    const Medida cs = mede(cpuSemSenhas), ps = mede(paredeSemSenhas);
+    std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]  %.2fx the raw C API\n", "no password given (first run)",
+                cs.mediana, cs.minimo, cs.maximo, ps.mediana, ps.minimo, ps.maximo, cs.mediana / cb.mediana);
     if (falhas > 0)
         std::printf("(%d recorded statements failed in the raw replay, where a stand-in function differs)\n", falhas);
     // What no SQL does: the digests of the three demo users and the role.

@@ -1,6 +1,7 @@
 #pragma once
 // Demo rows kept by subject, each called once from createDemoDatabase.
 #include "platform/db/Connection.h"
+#include "platform/db/PasswordDigest.h"
 
 #include <QDate>
 #include <QStringList>
@@ -38,7 +39,7 @@ void pagamentos(platform::db::Connection& c);
 void notaEntradaEditor(platform::db::Connection& c);
 
 // SUPERVISOR: every right in the incoming-invoice list of both companies, and its login.
-void supervisor(platform::db::Connection& c, const QString& password);
+void supervisor(platform::db::Connection& c, const platform::db::PasswordDigest& digest);
 
 // Title species, the dollar and its quotes, finance parameters and payable titles open,
 // paid, in advance and in dollars, with cost rows, a visa, payments and occurrences.

@@ -7,7 +7,7 @@
 
 namespace bizdb::demo {
 
-void supervisor(platform::db::Connection& c, const QString& password)
+void supervisor(platform::db::Connection& c, const platform::db::PasswordDigest& digest)
 {
     const char* const rows[] = {
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
@@ -21,7 +21,7 @@ void supervisor(platform::db::Connection& c, const QString& password)
         " ('SUPERVISOR', 'TF_Nota_Entrada_Novo', 0, 0, 0)",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
-    createUser(c, QStringLiteral("SUPERVISOR"), 3, password);
+    createUser(c, QStringLiteral("SUPERVISOR"), 3, digest);
 }
 
 } // namespace bizdb::demo

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProgressDialog>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -27,17 +26,6 @@
 namespace {
 
 const QString demoUser = QStringLiteral("OPERADOR");
-
-// A password nobody knows, for the demo logins the installation gives none: upper-case
-// letters and digits, which every password field of the database accepts.
-QString randomPassword()
-{
-    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    QString p;
-    for (int i = 0; i < 29; ++i)
-        p += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
-    return p;
-}
 
 QString settingOr(const QString& name, const QString& fallback)
 {
@@ -274,16 +262,18 @@ bool HostDatabase::openProvingLater(const QString& address)
                 throw platform::db::Error(QStringLiteral("outro programa está criando o banco de dados"));
         }
         if (!QFileInfo::exists(file)) {
+            // The installation's password is the session user's; a login the settings give
+            // no password gets one nobody knows (a digest no password proves).
             bizdb::DemoLogins logins;
-            logins.korvaPassword = settingOr(QStringLiteral("DEMO_KORVA_PASSWORD"), randomPassword());
-            // The installation's password is the session user's; the other demo users get
-            // one nobody knows.
-            const auto passwordOf = [&](const QString& user) {
-                return m_user == user && !m_password.isEmpty() ? m_password : randomPassword();
-            };
+            logins.korvaPassword = ConfiguracaoInstalacao(QStringLiteral("DEMO_KORVA_PASSWORD"));
+            logins.korvaUnknown = logins.korvaPassword.isEmpty();
+            const auto passwordOf = [&](const QString& user) { return m_user == user ? m_password : QString(); };
             logins.operadorPassword = passwordOf(demoUser);
+            logins.operadorUnknown = logins.operadorPassword.isEmpty();
             logins.supervisorPassword = passwordOf(QStringLiteral("SUPERVISOR"));
-            logins.rolePassword = settingOr(QStringLiteral("ROLE_PASSWORD"), randomPassword());
+            logins.supervisorUnknown = logins.supervisorPassword.isEmpty();
+            logins.rolePassword = ConfiguracaoInstalacao(QStringLiteral("ROLE_PASSWORD"));
+            logins.roleUnknown = logins.rolePassword.isEmpty();
             createInPlace(file, logins);
             m_created = true;
         } else if (const QString why = refusalOfExisting(file); !why.isEmpty()) {

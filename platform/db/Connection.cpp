@@ -144,6 +144,16 @@ void Connection::setRolePassword(const QString& role, const QString& password)
     d->storeDigest(SecretTable::Roles, role, -1, digestPassword(password));
 }
 
+void Connection::setUserDigest(const QString& user, qint64 uid, const PasswordDigest& digest)
+{
+    d->storeDigest(SecretTable::Users, user, uid, digest);
+}
+
+void Connection::setRoleDigest(const QString& role, const PasswordDigest& digest)
+{
+    d->storeDigest(SecretTable::Roles, role, -1, digest);
+}
+
 void Connection::registerRoutine(const RoutineInfo& info, Routine routine)
 {
     auto r = std::make_shared<RegisteredRoutine>(RegisteredRoutine{info, std::move(routine), this});

@@ -120,6 +120,8 @@ struct SessionState {
 QByteArray passwordHash(const QByteArray& salt, const QString& password);
 QByteArray newSalt();
 
+struct PasswordDigest;
+
 class Connection {
 public:
     // Opens (creating when new) the database file; WAL mode and a busy timeout.
@@ -160,6 +162,10 @@ public:
     // Stores (or replaces) a database user or a role with a fresh salted digest.
     void setUserPassword(const QString& user, qint64 uid, const QString& password);
     void setRolePassword(const QString& role, const QString& password);
+    // The same with a digest made already (digestPassword, unknownPasswordDigest), so that
+    // the slow derivation may run elsewhere, on another thread.
+    void setUserDigest(const QString& user, qint64 uid, const PasswordDigest& digest);
+    void setRoleDigest(const QString& role, const PasswordDigest& digest);
 
     void registerRoutine(const RoutineInfo& info, Routine routine);
     // The schemas whose objects are the tables "schema.object" (KORVA_FIS.EMPRESA is the

@@ -131,6 +131,15 @@ PasswordDigest digestPassword(const QString& password, int rounds)
     return d;
 }
 
+PasswordDigest unknownPasswordDigest(int rounds)
+{
+    PasswordDigest d;
+    d.salt = newSalt();
+    const QByteArray key = newSalt() + newSalt();   // 32 random bytes as hex, as a derived key is kept
+    d.hash = kDigestPrefix + QByteArray::number(rounds) + '$' + key;
+    return d;
+}
+
 PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, const QString& password)
 {
     if (hash.startsWith(kDigestPrefix)) {

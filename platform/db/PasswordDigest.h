@@ -20,6 +20,12 @@ struct PasswordDigest {
 // A fresh salt and its digest. Throws Error when the cryptographic library fails.
 PasswordDigest digestPassword(const QString& password, int rounds = kPasswordRounds);
 
+// The digest of a login whose password nobody is to know (the installation names none): a
+// fresh salt and 32 random bytes in the place of the derived key, in the stored form. No
+// password proves it, as none proves the digest of a password drawn at random and thrown
+// away, and it costs no derivation. A login still derives its rounds to be refused.
+PasswordDigest unknownPasswordDigest(int rounds = kPasswordRounds);
+
 enum class PasswordProof {
     Wrong,
     Proven,

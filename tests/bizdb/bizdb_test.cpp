@@ -402,6 +402,44 @@ TEST(BizDbDemo, RefusesMissingPasswordsAndAnExistingFile)
     EXPECT_THROW(bizdb::open(dir.file(QStringLiteral("nao_existe.db"))), Error);
 }
 
+// A first run whose settings name a password only for some logins: those prove it, the
+// others prove nothing (no password, not even an empty one), and the role of an unknown
+// password cannot be enabled.
+TEST(BizDbDemo, LoginsOfUnknownPasswordProveNothingAndTheOthersStillProve)
+{
+    korva::test::TempDir dir;
+    bizdb::DemoLogins logins;
+    logins.operadorPassword = QStringLiteral("s3nha-do-operador");
+    logins.korvaUnknown = logins.supervisorUnknown = logins.roleUnknown = true;
+    logins.korvaPassword = logins.rolePassword = QStringLiteral("naoelida");   // an unknown login's password is not read
+    const QString file = dir.file(QStringLiteral("demo.db"));
+    bizdb::createDemoDatabase(file, logins);
+    auto c = bizdb::open(file);
+    struct Caso {
+        const char* usuario;
+        QString senha;
+        bool prova;
+    };
+    const Caso casos[] = {
+        {"OPERADOR", QStringLiteral("s3nha-do-operador"), true},
+        {"OPERADOR", QString(), false},
+        {"KORVA", QStringLiteral("naoelida"), false},
+        {"KORVA", QString(), false},
+        {"SUPERVISOR", QString(), false},
+        {"SUPERVISOR", QStringLiteral("s3nha-do-operador"), false},
+    };
+    for (const Caso& k : casos)
+        EXPECT_EQ(c->proveLogin(QString::fromLatin1(k.usuario), k.senha), k.prova) << k.usuario << " " << k.senha.toStdString();
+    for (const char* usuario : {"KORVA", "SUPERVISOR"})
+        EXPECT_TRUE(c->scalar(QStringLiteral("SELECT hash FROM ora_user WHERE name = :1"), {QString::fromLatin1(usuario)})
+                        .toByteArray()
+                        .startsWith("pbkdf2-sha256$600000$"))
+            << usuario << ": a login refused after the same rounds as any other";
+    EXPECT_THROW(c->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY naoelida")), Error);
+    EXPECT_GT(c->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.usuario_empresa WHERE username = 'SUPERVISOR'")).toInt(), 0)
+        << "the unknown login keeps its demo rows";
+}
+
 } // namespace
 
 TEST_F(BizDbTest, NumeroDaNFePropriaAvancaPorEmpresaETipoEContasFilhas)

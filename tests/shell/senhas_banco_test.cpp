@@ -107,6 +107,32 @@ TEST(SenhasDoBanco, DigestosForaDaFormaNaoProvamNada)
               PasswordProof::ProvenOldForm);
 }
 
+// A login whose password nobody is to know: its digest has the stored form and a salt of its
+// own, and no password proves it, the empty one, its salt and its own key text among them.
+// A digest made beforehand is stored as it was made.
+TEST(SenhasDoBanco, DigestoDeSenhaDesconhecidaNaoProvaNenhumaSenha)
+{
+    BancoShell banco;
+    platform::db::Connection& c = banco.conexao();
+    const platform::db::PasswordDigest d = platform::db::unknownPasswordDigest(1000);
+    const platform::db::PasswordDigest outro = platform::db::unknownPasswordDigest(1000);
+    ASSERT_TRUE(d.hash.startsWith("pbkdf2-sha256$1000$")) << d.hash.toStdString();
+    EXPECT_EQ(d.hash.size(), QByteArrayLiteral("pbkdf2-sha256$1000$").size() + 64);
+    EXPECT_NE(d.salt, outro.salt);
+    EXPECT_NE(d.hash, outro.hash);
+    const QString chave = QString::fromLatin1(d.hash.mid(d.hash.lastIndexOf('$') + 1));
+    for (const QString& senha : {QString(), QStringLiteral("x"), QString::fromLatin1(d.salt), chave})
+        EXPECT_EQ(platform::db::provePassword(d.salt, d.hash, senha), PasswordProof::Wrong) << senha.toStdString();
+
+    c.setUserDigest(QStringLiteral("NINGUEM"), 20, d);
+    EXPECT_EQ(colunaHash(c, "ora_user", QStringLiteral("NINGUEM")), d.hash);
+    EXPECT_FALSE(c.proveLogin(QStringLiteral("NINGUEM"), QString()));
+    c.setUserDigest(QStringLiteral("PEDRO"), 21, platform::db::digestPassword(QStringLiteral("segredo"), 1000));
+    EXPECT_TRUE(c.proveLogin(QStringLiteral("PEDRO"), QStringLiteral("segredo")));
+    c.setRoleDigest(QStringLiteral("PAPEL_NINGUEM"), platform::db::unknownPasswordDigest());
+    EXPECT_TRUE(colunaHash(c, "ora_role", QStringLiteral("PAPEL_NINGUEM")).startsWith("pbkdf2-sha256$600000$"));
+}
+
 // The derivation is PBKDF2-HMAC-SHA256 as the standard defines it, so that a digest stored
 // by any version (or by another program) proves its password: known derivations, among them
 // a password longer than the hash block, which HMAC hashes first, and an empty one.
