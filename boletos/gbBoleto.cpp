@@ -3,6 +3,7 @@
 #include "shell/CodigoBarras.h"
 #include "platform/files/PartialFile.h"
 #include "platform/report/Render.h"
+#include "platform/text/AccessKey.h"
 #include "platform/text/Format.h"
 
 namespace gb {
@@ -85,14 +86,7 @@ QString TBanco::Nome() const
 int TBanco::Digito() const
 {
     // Modulus 11 with weights 2 to 9 from the right; a remainder giving 10 or 11 is 0.
-    const QString n = Numero();
-    int soma = 0, peso = 2;
-    for (int i = n.size() - 1; i >= 0; --i) {
-        soma += n[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int d = 11 - soma % 11;
-    return d >= 10 ? 0 : d;
+    return platform::text::modulo11CheckDigit(Numero(), 9);
 }
 
 QString TgbTitulo::Especie(TEspecieDocumento e)
@@ -165,12 +159,7 @@ QString TgbTitulo::NossoNumeroImpresso() const
     if (banco == 237) {
         // Wallet and own number with their modulus-11 digit (weights 2 to 7; remainder 1 gives "P").
         const QString base = campo(Carteira, 2, QStringLiteral("Carteira")) + campo(NossoNumero, 11, QStringLiteral("Nosso Número"));
-        int soma = 0, peso = 2;
-        for (int i = base.size() - 1; i >= 0; --i) {
-            soma += base[i].digitValue() * peso;
-            peso = peso == 7 ? 2 : peso + 1;
-        }
-        const int resto = soma % 11;
+        const int resto = platform::text::modulo11Remainder(base, 7);
         const QString dv = resto == 0 ? QStringLiteral("0") : resto == 1 ? QStringLiteral("P") : QString::number(11 - resto);
         return base.left(2) + QLatin1Char('/') + base.mid(2) + QLatin1Char('-') + dv;
     }

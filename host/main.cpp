@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,10 +46,36 @@ QString dialogText(const QWidget* dialog)
     return parts.join(u' ');
 }
 
+// The heap of the process, set up before anything large is allocated. The statements of an
+// import allocate and free a few megabytes each; by default glibc hands the freed top of the
+// heap back to the kernel and grows it again page by page, and every new page is a page
+// fault (about half of a 100-item import's faults, each costly on a virtual machine). Freed
+// memory stays in the process up to 256 MB, blocks up to 32 MB come from the heap instead of
+// a mapping of their own, the heap grows 64 MB at a time, and the kernel may back it with
+// huge pages (2 MB a fault), as the glibc.malloc.hugetlb=1 tunable does.
+void prepareHeap()
+{
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    char* const before = static_cast<char*>(sbrk(0));
+    // One block past the free top makes the heap grow by the pad now (volatile: the
+    // compiler drops a malloc freed at once).
+    void* volatile block = malloc(1 << 20);
+    free(block);
+    char* const after = static_cast<char*>(sbrk(0));
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(before) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(after) & ~(huge - 1);
+    if (before != reinterpret_cast<char*>(-1) && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    prepareHeap();
     // With TZ unset glibc looks at the zone file again on every local-time conversion, which
     // dominates reading dates from the database; naming the zone file once keeps the machine's
     // zone and drops that cost. Done before any thread or Qt object exists.

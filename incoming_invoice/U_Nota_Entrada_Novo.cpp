@@ -1149,19 +1149,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost()
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost()
 {
-    if (TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas()) {
-        const QColor menu(240, 240, 240);
-        if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).isNull()) {
-            editor->component<platform::ui::DBEdit>("DBEdit28")->setEnabled(false);
-            ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit28"), menu);
-            editor->component<platform::ui::SpeedButton>("b_categoria")->setEnabled(false);
-        }
-        if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
-            editor->component<platform::ui::DBEdit>("DBEdit5")->setEnabled(false);
-            ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit5"), menu);
-            editor->component<platform::ui::SpeedButton>("b_empresa")->setEnabled(false);
-        }
-    }
+    if (TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas())
+        nota_entrada::TravaCabecalhoGravado(*editor, d->Q_Nota_Entrada);
     nota_entrada::DepoisGravacao(d->Q_Nota_Entrada);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/C_EntryGrid2.h"
 
 #include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/NotaImportadaSemLista.h"
 #include "incoming_invoice/NotaEntradaRegistro.h"
 
 #include <QVariant>
@@ -47,7 +48,7 @@ class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
 using FabricaExtensaoLista = std::function<std::unique_ptr<ExtensaoListaNotas>(TF_Nota_Entrada_Novo&)>;
 
-class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
+class TF_Nota_Entrada_Novo : public TF_EntryGrid2, public DestinoNotaImportada {
 public:
     // Operations for every list window created afterwards (called at start-up).
     static void RegistraExtensao(FabricaExtensaoLista fabrica);
@@ -110,7 +111,7 @@ public:
 
     // The list's invoice editor, built now when it was not yet (null when the window is
     // switched off by the configuration).
-    TF_Nota_Entrada_Detalhe_Novo* EditorNotas();
+    TF_Nota_Entrada_Detalhe_Novo* EditorNotas() override;
     // What the checks before a save read, from the list and the invoice editor.
     nota_entrada::EstadoGravacao EstadoGravacao() const;
     // The company of the company box (0 for "<Todas>").
@@ -135,7 +136,7 @@ public:
     nota_entrada::Aba AbaAtiva() const;
 
     // ---- components
-    platform::db::Query& Q_Nota_Entrada();
+    platform::db::Query& Q_Nota_Entrada() override;
     platform::db::DataSource& DS_Nota_Entrada();
     platform::db::UpdateSql& Upd_Nota_Entrada();
     platform::db::Query& Q_Empresa();

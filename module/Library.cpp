@@ -336,7 +336,8 @@ void AbreGerenciadorEDoc(const QString& documento)
 
 QString ImportaXml(const QString& documento)
 {
-    ListaDoEditor lista;
+    // No list window: the import hands its invoice to the list's query and editor alone.
+    Inicializa();
     // The unseen import stands for the list's "&Novo": the user needs its insert right.
     if (DireitosNavegacao(QStringLiteral("TF_Nota_Entrada_Novo")).NO_Insert)
         throw platform::db::Error(QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));

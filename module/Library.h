@@ -59,8 +59,9 @@ void AbreItemNota(double sequencial, double item);
 void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWidget*)>& aberto);
 
 // The unseen import of one processed document (a file or a stored access key) into a closed
-// invoice of the session's company, with a list window created but not shown: "<number>
-// <sequence>" of the new invoice; the reasons, one per line, raised as an error otherwise.
+// invoice of the session's company, with no list window (the list's query and editor alone,
+// the editor built for the close): "<number> <sequence>" of the new invoice; the reasons, one
+// per line, raised as an error otherwise.
 QString ImportaXml(const QString& documento);
 
 // A printing window that no window reaches yet, modal (DocumentosJanelas.cpp): "documentos",

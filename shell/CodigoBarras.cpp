@@ -1,5 +1,7 @@
 #include "shell/CodigoBarras.h"
 
+#include "platform/text/AccessKey.h"
+
 #include <cmath>
 
 namespace CodBar {
@@ -26,29 +28,15 @@ int DigitoModulo10(const QString& digitos)
     return (10 - soma % 10) % 10;
 }
 
-namespace {
-int somaModulo11(const QString& digitos)
-{
-    int soma = 0;
-    int peso = 2;
-    for (int i = int(digitos.size()) - 1; i >= 0; --i) {
-        soma += digito(digitos.at(i)) * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    return soma;
-}
-} // namespace
-
 int DigitoGeralBoleto(const QString& digitos)
 {
-    const int d = 11 - somaModulo11(digitos) % 11;
+    const int d = 11 - platform::text::modulo11Remainder(digitos, 9);
     return (d == 0 || d == 10 || d == 11) ? 1 : d;
 }
 
 int DigitoModulo11Arrecadacao(const QString& digitos)
 {
-    const int r = somaModulo11(digitos) % 11;
-    return r <= 1 ? 0 : 11 - r;
+    return platform::text::modulo11CheckDigit(digitos, 9);
 }
 
 // ---------------------------------------------------------------- factor

@@ -234,13 +234,9 @@ QString DigitoAgenciaConta(const QString& Numero)
     const QString n = Numero.trimmed();
     if (n.size() > 7)
         throw ConversionError(u"Número de agência ou conta com mais de 7 dígitos: "_s + n);
-    const QString numero = n.rightJustified(7, u'0');
-    static const int pesos[] = {2, 7, 6, 5, 4, 3, 2};
-    int soma = 0;
-    for (int i = 0; i < 7; ++i)
-        soma += digito(numero[i], Numero) * pesos[i];
-    const int resto = soma % 11;
-    return QString::number(resto < 2 ? 0 : 11 - resto);
+    // Seven digits weighted 2 to 7 from the right, the leftmost taking 2 again.
+    const QString numero = digitosDoCampo(n.rightJustified(7, u'0'), Numero);
+    return QString::number(platform::text::modulo11CheckDigit(numero, 7));
 }
 
 bool ValidaCodigoBarras(const QString& CodigoBarras)

@@ -218,8 +218,8 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
     const MemoriaCadeiaComplementos cadeia;
     for (q.first(); !q.eof(); q.next()) {
         e.MainTable = &q;
-        if (F_Nota_Entrada_Novo)
-            editor->MainTable = &F_Nota_Entrada_Novo->Q_Nota_Entrada();
+        if (DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao())
+            editor->MainTable = &lista->Q_Nota_Entrada();
         q.edit();
         e.Valor_Unitario();
         q.post();

@@ -802,16 +802,17 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
 
 TF_Nota_Entrada_Detalhe_Novo* NucleoDePara::editorNotas() const
 {
-    // The list's editor, which a list the user opened builds once it is needed.
-    if (F_Nota_Entrada_Novo)
-        if (TF_Nota_Entrada_Detalhe_Novo* e = F_Nota_Entrada_Novo->EditorNotas())
+    // The editor of the list (or of an unseen import's invoice without a list), built once
+    // it is needed.
+    if (DestinoNotaImportada* destino = nota_entrada::DestinoDaImportacao())
+        if (TF_Nota_Entrada_Detalhe_Novo* e = destino->EditorNotas())
             return e;
     return F_Nota_Entrada_Detalhe_Novo;
 }
 
 void NucleoDePara::abreNotaNaLista(double sequencial)
 {
-    TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
+    DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao();
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
     if (!lista || !editor)
         return;
@@ -835,7 +836,7 @@ void NucleoDePara::abreNotaNaLista(double sequencial)
 
 void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
 {
-    TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
+    DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao();
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
     if (!lista || !editor)
         return;

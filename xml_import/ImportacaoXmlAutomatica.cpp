@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <optional>
 
 using namespace platform;
 
@@ -148,28 +149,18 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
 
-    // A list window, never shown, gives the third window its editor for the close (the first
-    // window hands its invoice to no editor).
-    std::unique_ptr<TF_Nota_Entrada_Novo> listaPropria;
-    TF_Nota_Entrada_Novo* listaAntes = F_Nota_Entrada_Novo;
+    // Without a list window open, the invoice goes to the list's query and editor alone (no
+    // window is built for them) for the third window's close; the first window hands its
+    // invoice to no editor.
+    std::optional<nota_entrada::NotaSemLista> semLista;
     if (!F_Nota_Entrada_Novo && !primeira) {
         RegistraFechamentoNota();
-        listaPropria = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        F_Nota_Entrada_Novo = listaPropria.get();
+        semLista.emplace();
     }
-    // The list's editor is built before anything is mapped or written, as a list built with
-    // its editor had it (a list opened for a user builds it later).
-    if (F_Nota_Entrada_Novo)
-        F_Nota_Entrada_Novo->EditorNotas();
-    struct Restaura {
-        TF_Nota_Entrada_Novo* antes;
-        bool propria;
-        ~Restaura()
-        {
-            if (propria)
-                F_Nota_Entrada_Novo = antes;
-        }
-    } restaura{listaAntes, bool(listaPropria)};
+    // The editor is built before anything is mapped or written, as a list built with its
+    // editor had it (a list opened for a user builds it later).
+    if (DestinoNotaImportada* destino = nota_entrada::DestinoDaImportacao())
+        destino->EditorNotas();
     // Nothing is shown: any message box becomes a line of the result.
     ui::ScriptedDialogs caixas;
     caixas.setAutoAnswerOk(true);

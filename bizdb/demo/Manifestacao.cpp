@@ -7,6 +7,8 @@
 // disowned.
 #include "bizdb/demo/Demo.h"
 
+#include "platform/text/AccessKey.h"
+
 #include <QDate>
 #include <QString>
 
@@ -21,11 +23,7 @@ QString chave(int uf, const QDate& emissao, const QString& cnpj, int modelo, int
     QString c = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) + cnpj + QString::number(modelo)
                 + QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0'))
                 + u'1' + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0'));
-    int soma = 0;
-    for (int k = int(c.size()) - 1, peso = 2; k >= 0; --k, peso = peso == 9 ? 2 : peso + 1)
-        soma += c.at(k).digitValue() * peso;
-    const int resto = soma % 11;
-    return c + QString::number(resto < 2 ? 0 : 11 - resto);
+    return c + QString::number(platform::text::modulo11CheckDigit(c, 9));
 }
 
 struct Documento {

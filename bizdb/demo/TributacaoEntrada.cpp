@@ -1,5 +1,7 @@
 #include "bizdb/demo/Demo.h"
 
+#include "platform/text/AccessKey.h"
+
 namespace bizdb::demo {
 
 // Invoice `numero` of company 1: a copy of the header of invoice `origem` (Demo.h).
@@ -38,11 +40,7 @@ void copiaCabecalhoNota(platform::db::Connection& c, int origem, int numero)
 
 QString completaChaveAcesso(const QString& chave43)
 {
-    int soma = 0;
-    for (int k = chave43.size() - 1, peso = 2; k >= 0; --k, peso = peso == 9 ? 2 : peso + 1)
-        soma += chave43.at(k).digitValue() * peso;
-    const int resto = soma % 11;
-    return chave43 + QString::number(resto < 2 ? 0 : 11 - resto);
+    return chave43 + QString::number(platform::text::modulo11CheckDigit(chave43, 9));
 }
 
 // The taxes of an invoice and its items: the kinds ICMS, IPI, PIS and COFINS, a withheld

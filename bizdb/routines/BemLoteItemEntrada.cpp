@@ -18,16 +18,6 @@ using platform::db::RoutineInfo;
 
 namespace {
 
-bool nulo(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
-double numero(const QVariant& v)
-{
-    if (nulo(v)) return 0;
-    bool ok = false;
-    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? d : 0;
-}
-
 // The next free asset code of a company: one above the largest numeric code, 1 when the
 // company has none. Codes are numbers kept as text, so they are compared as numbers.
 qint64 proximoCodigoBem(Connection& c, const QVariant& empresa)
@@ -109,7 +99,7 @@ void registerGeraItemEntradaBem(Connection& conn)
                 const QVariant id = c.connection.scalar(QStringLiteral(
                     "SELECT MAX(id_item_entrada_bem) FROM korva_mat.item_entrada_bem"
                     " WHERE sequencial_item_entrada = :1 AND id_bem IS NULL"), {item});
-                if (nulo(id)) break;
+                if (vazio(id)) break;
                 c.connection.execute(QStringLiteral("DELETE FROM korva_mat.item_entrada_bem WHERE id_item_entrada_bem = :1"), {id});
             }
             return {};
@@ -174,9 +164,9 @@ void registerIncluirBem(Connection& conn)
                     " :valor, :base, :vida, :taxa, :acumulada, :objeto, :local, :responsavel, :observacao, :ciap,"
                     " :cpis, :apis, :ccofins, :acofins, :agregado, :parcelas, :original)"),
                     {idBem, QString::number(codigo), empresa, nota, item, arg(c, 3), arg(c, 4), arg(c, 5), arg(c, 6), arg(c, 7),
-                     arg(c, 8), arg(c, 9), arg(c, 10), arg(c, 11), arg(c, 12), nulo(arg(c, 13)) ? QVariant() : arg(c, 13),
-                     nulo(arg(c, 14)) ? QVariant() : arg(c, 14), arg(c, 15), arg(c, 17), arg(c, 19), arg(c, 20), arg(c, 21),
-                     arg(c, 22), arg(c, 23), nulo(arg(c, 24)) ? QVariant() : arg(c, 24), arg(c, 25), arg(c, 26)});
+                     arg(c, 8), arg(c, 9), arg(c, 10), arg(c, 11), arg(c, 12), vazio(arg(c, 13)) ? QVariant() : arg(c, 13),
+                     vazio(arg(c, 14)) ? QVariant() : arg(c, 14), arg(c, 15), arg(c, 17), arg(c, 19), arg(c, 20), arg(c, 21),
+                     arg(c, 22), arg(c, 23), vazio(arg(c, 24)) ? QVariant() : arg(c, 24), arg(c, 25), arg(c, 26)});
                 if (i < int(series.size()))
                     cn.execute(QStringLiteral("UPDATE korva_mat.item_entrada_bem SET id_bem = :1 WHERE id_item_entrada_bem = :2"),
                                {idBem, series[size_t(i)]});

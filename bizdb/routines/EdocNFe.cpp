@@ -17,15 +17,6 @@ using platform::db::ParamDirection;
 using platform::db::RoutineCall;
 using platform::db::RoutineInfo;
 
-namespace {
-
-bool nuloEdoc(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
-}
-
-} // namespace
-
 void registerEdocNFe(Connection& conn)
 {
     // Rule: an outgoing NF-e (tipo_documento 1) whose freight is not "no transport" (9)
@@ -36,12 +27,12 @@ void registerEdocNFe(Connection& conn)
         Connection& c = call.connection;
         const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1");
         const QVariant numero = c.scalar(sql.arg(QStringLiteral("NVL(numero_documento, id_nota_fiscal)")), {arg(call, 0)});
-        if (nuloEdoc(numero))
+        if (vazio(numero))
             throw Error(QStringLiteral("ORA-20100: NF-e %1 não encontrada.").arg(arg(call, 0).toString()));
         const int tipo = c.scalar(sql.arg(QStringLiteral("NVL(tipo_documento, 1)")), {arg(call, 0)}).toInt();
         const int frete = c.scalar(sql.arg(QStringLiteral("NVL(modalidade_frete, 9)")), {arg(call, 0)}).toInt();
         const QVariant transportadora = c.scalar(sql.arg(QStringLiteral("sequencial_transportadora")), {arg(call, 0)});
-        if (tipo == 1 && frete != 9 && nuloEdoc(transportadora))
+        if (tipo == 1 && frete != 9 && vazio(transportadora))
             throw Error(QStringLiteral("ORA-20101: A NF-e %1 tem frete e não informa a transportadora.").arg(numero.toString()));
         return QVariant();
     });
@@ -66,7 +57,7 @@ void registerEdocNFe(Connection& conn)
         const QString justificativa = arg(call, 2).toString().trimmed();
         if (justificativa.size() < 15 || justificativa.size() > 255)
             throw Error(QStringLiteral("ORA-20112: A justificativa do cancelamento deve ter de 15 a 255 caracteres."));
-        const QVariant data = nuloEdoc(arg(call, 3)) ? QVariant(QDateTime::currentDateTime()) : arg(call, 3);
+        const QVariant data = vazio(arg(call, 3)) ? QVariant(QDateTime::currentDateTime()) : arg(call, 3);
         const QString usuario = call.connection.session().packageState.value(QStringLiteral("korva.pkg_korva.usuario")).toString();
         c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET justificativa = :1, data_cancelamento = :2,"
                                  " usuario_cancelamento = NVL(:3, usuario_cancelamento) WHERE id_nota_fiscal = :4"),
@@ -143,7 +134,7 @@ void registerEdocNFe(Connection& conn)
                       {demo::completaChaveAcesso(chave.left(34) + QString::number(forma) + chave.mid(35, 8)), arg(call, 0)});
         c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET forma_emissao = :1, justificativa_contingencia = :2,"
                                  " data_contingencia = :3 WHERE id_nota_fiscal = :4"),
-                  {forma, normal || nuloEdoc(arg(call, 2)) ? QVariant() : arg(call, 2),
+                  {forma, normal || vazio(arg(call, 2)) ? QVariant() : arg(call, 2),
                    normal ? QVariant() : QVariant(QDateTime::currentDateTime()), arg(call, 0)});
         return QVariant();
     });

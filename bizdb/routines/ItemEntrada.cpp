@@ -15,14 +15,7 @@ using platform::db::RoutineInfo;
 
 namespace {
 
-double numero(const RoutineCall& c, size_t i)
-{
-    const QVariant v = arg(c, i);
-    if (!v.isValid() || v.isNull()) return 0;
-    bool ok = false;
-    const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? d : 0;
-}
+double numero(const RoutineCall& c, size_t i) { return routines::numero(arg(c, i)); }
 
 // ROUND(x, 2) of the database: halves away from zero on the decimal value.
 double arredonda(double v) { return platform::text::roundHalfAwayFromZero(v, 2); }

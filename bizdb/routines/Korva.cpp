@@ -18,6 +18,18 @@ QVariant arg(const RoutineCall& call, size_t i)
     return i < call.args.size() ? call.args[i] : QVariant();
 }
 
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+double numero(const QVariant& v)
+{
+    if (vazio(v)) return 0;
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString texto(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString(); }
+
 namespace {
 
 const QString kOwner = QStringLiteral("KORVA");

@@ -15,11 +15,6 @@ using platform::db::RoutineInfo;
 
 namespace {
 
-QString texto(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 QString delimitador(Connection& c, const QVariant& empresa)
 {
     const QString d = c.scalar(QStringLiteral("SELECT MAX(edoc_delimitador) FROM korva_nfe.parametros WHERE codigo_empresa = :1"),

@@ -13,10 +13,7 @@ namespace {
 
 const QString kNotaSuprimento = QStringLiteral("korva_mat.pkg_nota_entrada.nota_suprimento");
 
-QString texto(const RoutineCall& c, size_t i)
-{
-    return arg(c, i).toString().trimmed().toUpper();
-}
+QString maiusculas(const RoutineCall& c, size_t i) { return texto(arg(c, i)).toUpper(); }
 
 } // namespace
 
@@ -56,13 +53,13 @@ QString descricaoFormaEmissao(const QString& forma, const QString& tipo)
 void registerNotaEntrada(Connection& conn)
 {
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.descricao_situacao"), {}, true, true}, [](RoutineCall& c) {
-        const QString d = descricaoSituacao(texto(c, 0), texto(c, 1));
+        const QString d = descricaoSituacao(maiusculas(c, 0), maiusculas(c, 1));
         return d.isEmpty() ? QVariant() : QVariant(d);
     });
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.descricao_forma_emissao"), {}, true, true}, [](RoutineCall& c) {
-        QString forma = texto(c, 0);
+        QString forma = maiusculas(c, 0);
         if (forma.endsWith(QLatin1String(".0"))) forma.chop(2);
-        const QString d = descricaoFormaEmissao(forma, texto(c, 1));
+        const QString d = descricaoFormaEmissao(forma, maiusculas(c, 1));
         return d.isEmpty() ? QVariant() : QVariant(d);
     });
     // Rule: the caption and the font colour (a colour name) of the status check boxes of the
@@ -79,7 +76,7 @@ void registerNotaEntrada(Connection& conn)
             {"O", {"* Ag. Análise", "clTeal"}},    {"L", {"* Analisado", "clGreen"}},
         };
         c.args.resize(2);
-        const auto it = telas.constFind(texto(c, 0));
+        const auto it = telas.constFind(maiusculas(c, 0));
         if (it != telas.constEnd()) {
             c.args[0] = QString::fromUtf8(it->titulo);
             c.args[1] = QString::fromLatin1(it->cor);

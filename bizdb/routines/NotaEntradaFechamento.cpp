@@ -116,7 +116,7 @@ void linhas(RoutineCall& c, const char* sql)
 
 void linhasRecepcaoFisica(RoutineCall& c) { linhas(c, kRecepcaoFisica); }
 
-QString numero(double v) { return QString::number(v, 'f', 2).replace(u'.', u','); }
+QString decimalComVirgula(double v) { return QString::number(v, 'f', 2).replace(u'.', u','); }
 
 void divergencia(Connection& c, const QVariant& nota, const char* tipo, const char* regra, const QString& descricao,
                  const QString& a, const QString& b)
@@ -181,10 +181,10 @@ void registerNotaEntradaFechamento(Connection& conn)
             divergencia(db, nota, "O", "IT", QStringLiteral("Nota sem itens"), QString(), QString());
         else if (std::abs(totalItens - totalProdutos) > 0.005 + 1e-9)
             divergencia(db, nota, "O", "VL", QStringLiteral("Total dos itens difere do total de produtos da nota"),
-                        numero(totalProdutos), numero(totalItens));
+                        decimalComVirgula(totalProdutos), decimalComVirgula(totalItens));
         if (itens > 0 && std::abs(ipiItens - ipiNota) > 0.005 + 1e-9)
-            divergencia(db, nota, "O", "IP", QStringLiteral("IPI dos itens difere do IPI da nota"), numero(ipiNota),
-                        numero(ipiItens));
+            divergencia(db, nota, "O", "IP", QStringLiteral("IPI dos itens difere do IPI da nota"), decimalComVirgula(ipiNota),
+                        decimalComVirgula(ipiItens));
         if (entrada.isValid() && emissao.isValid() && entrada.date() < emissao.date())
             divergencia(db, nota, "O", "DT", QStringLiteral("Data de entrada anterior à data de emissão"),
                         emissao.toString(QStringLiteral("dd/MM/yyyy")), entrada.toString(QStringLiteral("dd/MM/yyyy")));
@@ -203,7 +203,7 @@ void registerNotaEntradaFechamento(Connection& conn)
             if (r[size_t(ajuste)].toInt() >= 1)
                 divergencia(db, nota, "A", "RF",
                             QStringLiteral("Peso recebido do material %1 difere da nota").arg(r[size_t(material)].toString()),
-                            numero(r[size_t(pesoNota)].toDouble()), numero(r[size_t(pesoRecepcao)].toDouble()));
+                            decimalComVirgula(r[size_t(pesoNota)].toDouble()), decimalComVirgula(r[size_t(pesoRecepcao)].toDouble()));
         return {};
     });
 

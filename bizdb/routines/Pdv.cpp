@@ -20,11 +20,6 @@ using platform::db::RoutineInfo;
 
 namespace {
 
-bool nuloPdv(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 QDateTime dataPdv(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
@@ -51,9 +46,9 @@ void registerPdv(Connection& conn)
     // decimal separator, no grouping, a minus sign for negatives; null for null.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_pdv.format_valor_nfce"), {}, true, true}, [](RoutineCall& call) {
         const QVariant v = arg(call, 0);
-        if (nuloPdv(v))
+        if (vazio(v))
             return QVariant();
-        const int casas = nuloPdv(arg(call, 1)) ? 2 : arg(call, 1).toInt();
+        const int casas = vazio(arg(call, 1)) ? 2 : arg(call, 1).toInt();
         const double escala = std::pow(10.0, casas);
         double n = QLocale::c().toDouble(v.toString().trimmed().replace(u',', u'.'));
         n = std::round(n * escala + (n >= 0 ? 1e-9 : -1e-9)) / escala;
@@ -63,14 +58,14 @@ void registerPdv(Connection& conn)
     // Brasília: 2026-12-17T10:15:00-03:00.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_pdv.format_date_nfce"), {}, true, true}, [](RoutineCall& call) {
         const QVariant v = arg(call, 0);
-        if (nuloPdv(v))
+        if (vazio(v))
             return QVariant();
         return QVariant(dataPdv(v).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00"));
     });
     // Rule: a date and time written as "dd/mm/yyyy hh:mi:ss" (or ISO) read back as a date.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_pdv.format_date_pdv"), {}, true, true}, [](RoutineCall& call) {
         const QVariant v = arg(call, 0);
-        return nuloPdv(v) ? QVariant() : QVariant(dataPdv(v));
+        return vazio(v) ? QVariant() : QVariant(dataPdv(v));
     });
     // Rule: the digits of a text, in order; null when it has none.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_pdv.so_numero"), {}, true, true}, [](RoutineCall& call) {

@@ -36,6 +36,13 @@ void registerItemPedidoLote(platform::db::Connection& conn);   // korva_ven.pkg_
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);
+// A value that carries nothing: invalid, null or a text of blanks only.
+bool vazio(const QVariant& v);
+// The value as a number: 0 for an empty value and for a text that is no number; a text
+// may carry a decimal comma ("1,5") or blanks around it.
+double numero(const QVariant& v);
+// The value as text without the blanks around it; "" for null.
+QString texto(const QVariant& v);
 
 // Splits a value by distribution table `tabela` (korva_ger.tabela_rateio_item, in line order):
 // a table whose percentages add up to more than 100 % is refused; then `base()` is split, each

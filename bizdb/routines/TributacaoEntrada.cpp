@@ -22,14 +22,6 @@ using platform::db::RoutineInfo;
 
 namespace {
 
-double numero(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return 0;
-    bool ok = false;
-    const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? d : 0;
-}
-
 double centavos(double v) { return platform::text::roundHalfAwayFromZero(v, 2); }
 
 // Taxation type of a tax of an item: the type of its situation code when that is 1 to 5;

@@ -411,15 +411,10 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     editor.showModal();
     // A title saved before the editor showed and then refused on closing goes away again.
     if (automatico && editor.nao_gravou) {
-        c.startTransaction();
-        try {
-            c.execute(QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
-            c.execute(QStringLiteral("DELETE FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
-            c.commit();
-        } catch (...) {
-            if (c.inTransaction()) c.rollback();
-            throw;
-        }
+        db::TransactionIfNone tx(c);
+        c.execute(QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
+        c.execute(QStringLiteral("DELETE FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
+        tx.commit();
     }
 }
 
@@ -473,14 +468,9 @@ void AbaTitulosPagar::b_exclui_vencimentoClick()
                   {k, titulo});
     };
     auto transacao = [&c](const std::function<void()>& f) {
-        c.startTransaction();
-        try {
-            f();
-            c.commit();
-        } catch (...) {
-            if (c.inTransaction()) c.rollback();
-            throw;
-        }
+        db::TransactionIfNone tx(c);
+        f();
+        tx.commit();
     };
     if (nota_entrada::LeRegraFrete(c, k).geraAutomatico) {
         // Every title of the automatic freight: advances and contracts only unlinked.

@@ -75,6 +75,34 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBanco{"OutroBanco", "756", "3069", "1234", "1", "98765", "3069000012340000000098765"}),
     [](const ::testing::TestParamInfo<CasoBanco>& i) { return std::string(i.param.nome); });
 
+// The bank's digit printed beside its number (modulus 11, weights 2 to 9, 10 and 11 giving
+// 0) and Bradesco's own number with its digit (weights 2 to 7 over wallet and number, a
+// remainder of 1 printed "P" and of 0 printed "0").
+TEST(BoletoLayout, DigitoDoBancoENossoNumeroBradescoSeguemSeusModulos11)
+{
+    const struct {
+        const char* banco;
+        int digito;
+    } bancos[] = {{"001", 9}, {"33", 7}, {"104", 0}, {"237", 2}, {"341", 7}, {"756", 0}};
+    for (const auto& b : bancos) {
+        gb::TBanco banco;
+        banco.Codigo = QString::fromLatin1(b.banco);
+        EXPECT_EQ(banco.Digito(), b.digito) << b.banco;
+    }
+
+    const struct {
+        const char* nossoNumero;
+        const char* impresso;
+    } bradesco[] = {
+        {"1", "09/00000000001-1"},   // sum 65: the 9 of the wallet weighs 7, not 5 as under weights 2 to 9
+        {"2", "09/00000000002-P"},   // sum 67, remainder 1
+        {"7", "09/00000000007-0"},   // sum 77, remainder 0
+    };
+    for (const auto& c : bradesco)
+        EXPECT_EQ(titulo("237", "0452", "0098765", "09", c.nossoNumero).NossoNumeroImpresso(), QString::fromLatin1(c.impresso))
+            << c.nossoNumero;
+}
+
 TEST(BoletoLayout, OFatorDeVencimentoRecomecaEm1000Em22DeFevereiroDe2025)
 {
     struct {

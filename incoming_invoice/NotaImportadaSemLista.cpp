@@ -1,0 +1,109 @@
+#include "incoming_invoice/NotaImportadaSemLista.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/NotaEntradaRegistro.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+
+using namespace platform;
+
+namespace nota_entrada {
+
+namespace {
+
+NotaSemLista* notaSemListaViva = nullptr;
+
+} // namespace
+
+struct NotaSemLista::Private {
+    db::Query Q_Nota_Entrada;
+    db::UpdateSql Upd_Nota_Entrada;
+    db::DataSource DS_Nota_Entrada{&Q_Nota_Entrada};
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editor;
+    bool telaAtiva = true;
+    NotaSemLista* anterior = nullptr;
+};
+
+NotaSemLista::NotaSemLista() : d(std::make_unique<Private>())
+{
+    const QVariant ativa = LeConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"));
+    d->telaAtiva = db::isNull(ativa) || ativa.toInt() != 0;
+    db::Query& q = d->Q_Nota_Entrada;
+    q.setSql(SQLNotaEntrada());
+    MontaUpdNotaEntrada(d->Upd_Nota_Entrada);
+    q.setUpdateObject(&d->Upd_Nota_Entrada);
+    q.setCachedUpdates(true);
+    q.beforePost = [this](db::Dataset& nota) {
+        EstadoGravacao e;
+        if (d->editor)
+            d->editor->CompletaEstadoGravacao(e);
+        e.modoImportacaoAutomatica = ModoImportacaoAutomatica();
+        const double empresa = EmpresaAtual().toDouble();
+        if (empresa > 0)
+            e.cnpjEmpresaLista = SomenteNumeros(
+                BuscaValor(QStringLiteral("korva_fis.empresa"), QStringLiteral("cgc"), QStringLiteral("codigo_empresa"), {}, empresa)
+                    .toString());
+        VerificaGravacao(nota, e);
+    };
+    q.afterPost = [this](db::Dataset& nota) {
+        if (d->editor)
+            TravaCabecalhoGravado(*d->editor, nota);
+        DepoisGravacao(nota);
+    };
+    d->anterior = notaSemListaViva;
+    notaSemListaViva = this;
+}
+
+NotaSemLista::~NotaSemLista()
+{
+    notaSemListaViva = d->anterior;
+    if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo == d->editor.get())
+        F_Nota_Entrada_Detalhe_Novo = nullptr;
+    d->editor.reset();
+}
+
+db::Query& NotaSemLista::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
+
+TF_Nota_Entrada_Detalhe_Novo* NotaSemLista::EditorNotas()
+{
+    if (!d->editor && d->telaAtiva) {
+        d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
+        F_Nota_Entrada_Detalhe_Novo = d->editor.get();
+    }
+    return d->editor.get();
+}
+
+DestinoNotaImportada* DestinoDaImportacao()
+{
+    if (F_Nota_Entrada_Novo)
+        return F_Nota_Entrada_Novo;
+    return notaSemListaViva;
+}
+
+void TravaCabecalhoGravado(TF_Nota_Entrada_Detalhe_Novo& editor, db::Dataset& nota)
+{
+    const QColor menu(240, 240, 240);
+    if (!nota.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).isNull()) {
+        editor.component<ui::DBEdit>("DBEdit28")->setEnabled(false);
+        ui::setBackground(editor.component<ui::DBEdit>("DBEdit28"), menu);
+        editor.component<ui::SpeedButton>("b_categoria")->setEnabled(false);
+    }
+    if (!nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
+        editor.component<ui::DBEdit>("DBEdit5")->setEnabled(false);
+        ui::setBackground(editor.component<ui::DBEdit>("DBEdit5"), menu);
+        editor.component<ui::SpeedButton>("b_empresa")->setEnabled(false);
+    }
+}
+
+} // namespace nota_entrada
