@@ -331,6 +331,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::impressaoNotaEntradaLeiautes(*conn);
         demo::edocFaturamento(*conn);
         demo::edocEnvioRomaneio(*conn);
+        demo::edocCancelamentoLeitor(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, korvaDigest.get());
         createUser(*conn, QStringLiteral("OPERADOR"), 2, operadorDigest.get());
         demo::supervisor(*conn, supervisorDigest.get());

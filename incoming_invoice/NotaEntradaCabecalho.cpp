@@ -1,5 +1,7 @@
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 
+#include "shell/CamposRegistro.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -161,6 +163,62 @@ QString TipoNotaNumeracao(bool devolucao, bool produtorRural)
     if (produtorRural)
         return QStringLiteral("NEP");
     return devolucao ? QStringLiteral("DS") : QStringLiteral("NE");
+}
+
+void DefineCabecalhoDaCategoria(platform::db::Dataset& h, const CategoriaEntrada& c, bool insere)
+{
+    using namespace registro;
+    if (insere) {
+        define(h, "EH_FRETE", c.valor("EH_FRETE"));
+        define(h, "CREDITO_CIAP", c.valor("CREDITO_CIAP"));
+        define(h, "EXIGE_OS_MNT_APLICACAO_DIRETA", c.valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
+    }
+    // Whether the company issues the document
+    define(h, "IMPRIME_NOTA", c.valor("IMPRIME_NOTA_DEVOLUCAO"));
+    if (insere) {
+        define(h, "CODIGO_MODELO_DOCUMENTO", c.valor("CODIGO_MODELO_DOCUMENTO_EFD"));
+        define(h, "DESCRICAO_MODELO_DOCUMENTO", c.valor("DESC_MODELO_DOCUMENTO_EFD"));
+        define(h, "ID_MODELO_DOCUMENTO_EFD", c.valor("ID_MODELO_DOCUMENTO_EFD"));
+        define(h, "SERIE", c.valor("SERIE_PADRAO"));
+    }
+}
+
+void DefineEspecieProdutorRural(platform::db::Dataset& h, const CategoriaEntrada& c)
+{
+    using namespace registro;
+    if (c.inteiro("NFE_PRODUTOR_RURAL") != 1)
+        return;
+    const double empresa = numero(h, "CODIGO_EMPRESA");
+    define(h, "ESPECIE",
+           escalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
+                   {empresa}));
+    define(h, "SERIE",
+           escalar(QStringLiteral("SELECT SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
+                   {empresa}));
+}
+
+void NumeraDevolucaoDaEmpresa(platform::db::Dataset& h)
+{
+    using namespace registro;
+    const double empresa = numero(h, "CODIGO_EMPRESA");
+    const bool controla = escalar(QStringLiteral("SELECT NVL(MAX(CONTROLA_NUMERACAO_NOTA), 0) FROM KORVA_VEN.PARAMETROS"
+                                                 " WHERE CODIGO_EMPRESA = :1"),
+                                  {empresa})
+                              .toInt()
+                          == 1;
+    if (!controla)
+        return;
+    auto p = platform::db::mainConnection().prepare(
+        QStringLiteral("SELECT SERIE_MATERIA_PRIMA, ESPECIE_MATERIA_PRIMA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"));
+    p->bind(0, empresa);
+    p->execute();
+    if (p->next()) {
+        define(h, "SERIE", p->value(0));
+        define(h, "ESPECIE", p->value(1));
+    }
+    p.reset();
+    if (platform::db::isBlank(valor(h, "NOTA_ENTRADA")))
+        define(h, "NOTA_ENTRADA", ProximoNumeroDevolucao(empresa, texto(h, "ESPECIE"), texto(h, "SERIE")));
 }
 
 double ProximoNumeroDevolucao(double empresa, const QString& especie, const QString& serie)

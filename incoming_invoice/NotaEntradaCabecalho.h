@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace platform::db { class Dataset; }
+
 namespace nota_entrada {
 
 // ---- entry category
@@ -59,6 +61,18 @@ struct ContextoCategoria {
 };
 
 GruposCategoria GruposDaCategoria(const CategoriaEntrada& c, const ContextoCategoria& ctx);
+
+// What the header row takes from its category (the category's code exit): a new invoice
+// its freight, CIAP and maintenance-order flags and the category's default model (code,
+// description, key) and series; any invoice whether the company prints it (IMPRIME_NOTA).
+void DefineCabecalhoDaCategoria(platform::db::Dataset& h, const CategoriaEntrada& c, bool insere);
+// A category of rural producers' NF-e: the species and series of the company's sales
+// parameters (korva_ven.parametros); other categories leave them.
+void DefineEspecieProdutorRural(platform::db::Dataset& h, const CategoriaEntrada& c);
+// A return the company numbers itself (CONTROLA_NUMERACAO_NOTA 1 in its sales parameters):
+// the raw-material series and species of those parameters and, when the number is empty,
+// ProximoNumeroDevolucao. Without that setting the row is left as it is.
+void NumeraDevolucaoDaEmpresa(platform::db::Dataset& h);
 
 bool ModeloTransporte(const QString& modelo);   // 57, 63, 67
 bool ModeloEnergia(const QString& modelo);      // 06, 28, 29

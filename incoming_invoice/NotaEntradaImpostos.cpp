@@ -19,6 +19,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
@@ -100,8 +101,17 @@ void pinta(QWidget* w, bool habilitado, const QColor& cor = Qt::white)
 
 ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor)
 {
-    using namespace platform::ui;
-    // ICMS/IPI/PIS/COFINS/ISS
+    PreparaTributacao();
+    MontaGrupoTributacao();
+    PreparaOutraTributacao();
+    MontaGrupoOutrosImpostos();
+    F_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr, *this);
+    F_Outra_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo>(nullptr, *this);
+}
+
+// The ICMS/IPI/PIS/COFINS/ISS rows of the invoice.
+void ImpostosNotaEntrada::PreparaTributacao()
+{
     Q_Grid_Tributacao.sql().add(QString::fromLatin1(sqlGrid));
     Q_Grid_Tributacao.setCachedUpdates(true);
     Q_Grid_Tributacao.setUpdateObject(&UpdateSQL1);
@@ -144,10 +154,16 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
                                       numero(Editor.Cabecalho(), "CODIGO_EMPRESA")));
     };
     ds_grid_tributacao.onDataChange = [this](db::DataSource&, db::Field*) { ds_grid_tributacaoDataChange(); };
+}
 
-    TabSheet* aba = editor.component<platform::ui::TabSheet>("TabSheetImpostos");
-    GroupBox* grupo = editor.component<platform::ui::GroupBox>("GrIcmsIpi");
-    // The operation-nature line of the group stays on top, the grid under it.
+// Group "GrIcmsIpi": the operation-nature line the editor made stays on top, the buttons and
+// the grid of the rows under it.
+void ImpostosNotaEntrada::MontaGrupoTributacao()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    ui::TabSheet* aba = Editor.component<platform::ui::TabSheet>("TabSheetImpostos");
+    ui::GroupBox* grupo = Editor.component<platform::ui::GroupBox>("GrIcmsIpi");
     auto* linha = new QWidget(grupo);
     auto* linhaLayout = new QHBoxLayout(linha);
     linhaLayout->setContentsMargins(0, 0, 0, 0);
@@ -163,40 +179,37 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     }
     auto* raiz = new QVBoxLayout(grupo);
     raiz->addWidget(linha);
-    auto* barra = new QHBoxLayout;
-    b_adiciona_tributacao = new SpeedButton(grupo, QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Adiciona registro"));
-    b_exclui_tributacao = new SpeedButton(grupo, QStringLiteral("b_exclui_tributacao"), QStringLiteral("Exclui registro"));
-    barra->addWidget(b_adiciona_tributacao);
-    barra->addWidget(b_exclui_tributacao);
-    barra->addStretch();
-    raiz->addLayout(barra);
-    view_Tributacao = new Grid(grupo, QStringLiteral("view_Tributacao"));
-    view_Tributacao->setDataSource(&ds_grid_tributacao);
-    view_Tributacao->setReadOnly(true);
-    const std::pair<const char*, const char*> colunas[] = {
-        {"TIPO_IMPOSTO", "Tipo Imposto"}, {"CODIGO_NATUREZA_OPERACAO", "Natureza"},
-        {"DESCRICAO_NATUREZA_OPERACAO", "Descrição"}, {"TRIBUTACAO", "Tipo"}, {"BASE_CALCULO", "Base Cálculo"},
-        {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor Imposto"}, {"OBSERVACOES", "Observações"}};
-    for (const auto& [campo, titulo] : colunas)
-        view_Tributacao->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
-    view_Tributacao->columnsChanged();
-    raiz->addWidget(view_Tributacao);
+    ui::FormBuilder(grupo, raiz, &ds_grid_tributacao).add({
+        cells(Arrange::Row, boxed(), {
+            speedButton("b_adiciona_tributacao", "Adiciona registro", boxed()).to(b_adiciona_tributacao),
+            speedButton("b_exclui_tributacao",   "Exclui registro",   boxed()).to(b_exclui_tributacao),
+            spring(0),
+        }, -1),
+        dataGrid("view_Tributacao", {
+            {"TIPO_IMPOSTO", "Tipo Imposto"}, {"CODIGO_NATUREZA_OPERACAO", "Natureza"},
+            {"DESCRICAO_NATUREZA_OPERACAO", "Descrição"}, {"TRIBUTACAO", "Tipo"}, {"BASE_CALCULO", "Base Cálculo"},
+            {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor Imposto"}, {"OBSERVACOES", "Observações"},
+        }, boxed()).to(view_Tributacao),
+    });
     QObject::connect(view_Tributacao->view(), &QAbstractItemView::clicked, aba,
                      [this] { ui::firewall([&] { view_TributacaoCellClick(); }); });
-    QObject::connect(editor.component<platform::ui::Button>("btnProcessar"), &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
+    QObject::connect(Editor.component<platform::ui::Button>("btnProcessar"), &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
     QObject::connect(b_adiciona_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
     QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_exclui_tributacaoClick(); }); });
     // The tax grid's menu clicks the two buttons, with the keys of the window's grid menus.
     const std::vector<ui::MenuItem*> itensTributacao =
-        MenuDaGrade(editor, view_Tributacao, "PopupTributacao",
+        MenuDaGrade(Editor, view_Tributacao, "PopupTributacao",
                     {{"MenuItem1", "Adiciona", QKeySequence(Qt::Key_Insert), b_adiciona_tributacao},
                      {"MenuItem3", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_tributacao}});
     MenuItem1 = itensTributacao[0];
     MenuItem3 = itensTributacao[1];
+}
 
-    // Other taxes and withholdings
+// Other taxes and withholdings.
+void ImpostosNotaEntrada::PreparaOutraTributacao()
+{
     Q_Outra_Tributacao.sql().add(QString::fromLatin1(sqlOutra));
     Q_Outra_Tributacao.setCachedUpdates(true);
     Q_Outra_Tributacao.setUpdateObject(&Upd_Outra_Tributacao);
@@ -230,30 +243,32 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     Q_Outra_Tributacao.beforePost = [this](db::Dataset&) { Q_Outra_TributacaoBeforePost(); };
     Q_Outra_Tributacao.afterPost = [this](db::Dataset&) { Q_Outra_TributacaoAfterPost(); };
     Q_Outra_Tributacao.afterScroll = [this](db::Dataset&) { habilitaEdicaoOutra(); };
+}
 
-    GroupBox* outros = editor.component<platform::ui::GroupBox>("GrOutrosImpostos");
-    auto* barraOutros = new QHBoxLayout;
-    b_add_tributacao = new SpeedButton(outros, QStringLiteral("b_add_tributacao"), QStringLiteral("Adiciona registro "));
-    b_modifica_tributacao = new SpeedButton(outros, QStringLiteral("b_modifica_tributacao"), QStringLiteral("Modifica registro "));
-    b_del_tributacao = new SpeedButton(outros, QStringLiteral("b_del_tributacao"), QStringLiteral("Exclui registro "));
-    for (SpeedButton* b : {b_add_tributacao, b_modifica_tributacao, b_del_tributacao})
-        barraOutros->addWidget(b);
-    barraOutros->addStretch();
-    static_cast<QBoxLayout*>(outros->layout())->addLayout(barraOutros);
-    view_OutrosImpostos = new Grid(outros, QStringLiteral("view_OutrosImpostos"));
-    view_OutrosImpostos->setDataSource(&DS_Outra_Tributacao);
-    view_OutrosImpostos->setReadOnly(true);
-    const std::pair<const char*, const char*> colunasOutros[] = {
-        {"NOME_IMPOSTO", "Imposto"}, {"BASE_CALCULO", "Base Cálculo"}, {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor"}};
-    for (const auto& [campo, titulo] : colunasOutros)
-        view_OutrosImpostos->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
-    view_OutrosImpostos->columnsChanged();
+// Group "GrOutrosImpostos": the buttons and the grid of the other taxes.
+void ImpostosNotaEntrada::MontaGrupoOutrosImpostos()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    ui::TabSheet* aba = Editor.component<platform::ui::TabSheet>("TabSheetImpostos");
+    ui::GroupBox* outros = Editor.component<platform::ui::GroupBox>("GrOutrosImpostos");
+    ui::FormBuilder(outros, outros->layout(), &DS_Outra_Tributacao).add({
+        cells(Arrange::Row, boxed(), {
+            speedButton("b_add_tributacao",      "Adiciona registro ",  boxed()).to(b_add_tributacao),
+            speedButton("b_modifica_tributacao", "Modifica registro ",  boxed()).to(b_modifica_tributacao),
+            speedButton("b_del_tributacao",      "Exclui registro ",    boxed()).to(b_del_tributacao),
+            spring(0),
+        }, -1),
+        dataGrid("view_OutrosImpostos", {
+            {"NOME_IMPOSTO", "Imposto"}, {"BASE_CALCULO", "Base Cálculo"}, {"ALIQUOTA", "Alíquota"},
+            {"IMPOSTO_CREDITADO", "Valor"},
+        }, boxed()).to(view_OutrosImpostos),
+    });
     view_OutrosImpostos->onDblClick = [this] {
         if (b_modifica_tributacao->isEnabled())
             b_modifica_tributacaoClick();
     };
-    outros->layout()->addWidget(view_OutrosImpostos);
-    MenuDaGrade(editor, view_OutrosImpostos, "PopupOutrosImpostos",
+    MenuDaGrade(Editor, view_OutrosImpostos, "PopupOutrosImpostos",
                 {{"AdicionaOutroImposto1", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_tributacao},
                  {"ModificaOutroImposto1", "Modifica", QKeySequence(Qt::Key_Return), b_modifica_tributacao},
                  {"ExcluiOutroImposto1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_del_tributacao}});
@@ -261,9 +276,6 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     QObject::connect(b_modifica_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_modifica_tributacaoClick(); }); });
     QObject::connect(b_del_tributacao, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_del_tributacaoClick(); }); });
-
-    F_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr, *this);
-    F_Outra_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo>(nullptr, *this);
 }
 
 ImpostosNotaEntrada::~ImpostosNotaEntrada() = default;

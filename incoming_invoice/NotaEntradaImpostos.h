@@ -156,6 +156,11 @@ public:
     void FormClose() override;
 
 private:
+    // The construction, group by group: the rows' datasets, then each group's controls.
+    void PreparaTributacao();
+    void MontaGrupoTributacao();
+    void PreparaOutraTributacao();
+    void MontaGrupoOutrosImpostos();
     void habilitaEdicaoOutra();
 };
 

@@ -913,7 +913,25 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     db::Dataset* h = Cabecalho();
     if (!h || !h->active())
         return;
-    // Window state of a new show
+    IniciaEstadoDaNota(*h);
+    AplicaConfiguracoesDoCabecalho(*h);
+    DBEdit28Exit();
+    const bool insere = emInsercao(h);
+    FocaPrimeiroCampo(insere);
+    const QString situacao = texto(h, "SITUACAO");
+    AtualizaBotoesDaSituacao(*h, situacao);
+    AplicaDistribuicaoEPlanoContas(*h, insere);
+    LeRegrasDaCategoria(*h);
+    AplicaPaineisContaCorrente();
+    GuardaValoresDaNota(*h);
+    MostraEstadoDaNota(*h, situacao);
+    MostraAbasDaNota(*h, situacao, insere);
+}
+
+// Window state of a new show, the invoice's own settings and the first tabs.
+void TF_Nota_Entrada_Detalhe_Novo::IniciaEstadoDaNota(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     d->V_Carrega_CPF_CNPJ = false;
     setWindowState(windowState() | Qt::WindowMaximized);
     v_credito_icms_ativo_permanente = 0;
@@ -939,7 +957,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     AplicaModeloEnergia();
     d->PageControl1->setActivePage(d->TabSheetItens);
     d->pgcConferencia->setActivePageIndex(0);
-    // Settings that shape the header
+}
+
+// Settings that shape the header.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaConfiguracoesDoCabecalho(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
     d->DBEdit30->setVisible(complemento);
     d->Label29->setVisible(complemento);
@@ -951,8 +974,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     d->tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
     // Invoices of origin 'R' keep their purchase orders
     d->GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
-    DBEdit28Exit();
-    const bool insere = emInsercao(h);
+}
+
+// The category and currency open only on a new invoice; the focus on its first open field,
+// else on the number.
+void TF_Nota_Entrada_Detalhe_Novo::FocaPrimeiroCampo(bool insere)
+{
     for (QWidget* w : {static_cast<QWidget*>(d->DBEdit28), static_cast<QWidget*>(d->DBEdit31)})
         pinta(w, insere);
     d->b_categoria->setEnabled(insere);
@@ -970,8 +997,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     } else {
         d->PageControl1->setFocus();   // the "I&tens" tab, active already
     }
-    // Divergence, close and protocol buttons
-    const QString situacao = texto(h, "SITUACAO");
+}
+
+// Divergence, close and protocol buttons.
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotoesDaSituacao(db::Dataset& cabecalho, const QString& situacao)
+{
+    db::Dataset* h = &cabecalho;
     const TravaSituacao trava = TravaDaSituacao(situacao);
     d->b_baixar->setEnabled(trava.baixarHabilitado && !d->b_reabrir->isEnabled());
     d->BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
@@ -981,7 +1012,13 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     d->Protocolo1->setEnabled(trava.protocoloHabilitado);
     if (h->state() == db::DatasetState::Edit)
         numero_antigo = numero(h, "NOTA_ENTRADA");
-    // Cost distribution by the settings' start date
+}
+
+// Cost distribution by the settings' start date; unified chart of accounts; the accounts the
+// related documents leave open.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaDistribuicaoEPlanoContas(db::Dataset& cabecalho, bool insere)
+{
+    db::Dataset* h = &cabecalho;
     if (insere)
         d->GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
     else
@@ -998,7 +1035,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         d->pnDistribuicaoFinanceiraTopo->setVisible(false);
         d->L_Empenho->setText(QStringLiteral("Empenho"));
     }
-    // Category flags
+}
+
+// Category flags, the bulletin buttons and the requester panel by the divergence workflow.
+void TF_Nota_Entrada_Detalhe_Novo::LeRegrasDaCategoria(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     if (const auto c = LeCategoria(numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"))) {
         obriga_ordem_compra = c->inteiro("OBRIGATORIO_ORDEM_COMPRA", 1);
         contrato_despesa = c->inteiro("CONTRATO_DESPESA");
@@ -1027,7 +1069,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     d->panel_Solicitante->setVisible(d->utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
     if (d->tbsTransporte->tabVisible())
         ExibePlacaVeiculo();
-    // Current-account panels
+}
+
+// Current-account panels.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaPaineisContaCorrente()
+{
     if (valida_comissao) {
         d->PnlContaCorrente->setVisible(true);
         d->Pnl_FechamentoComissaEntidade->setVisible(false);
@@ -1040,6 +1086,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         d->PnlContaCorrente->setVisible(false);
         d->Pnl_FechamentoComissaEntidade->setVisible(false);
     }
+}
+
+// The values the header's exits compare with, the tax group's title, the number mask.
+void TF_Nota_Entrada_Detalhe_Novo::GuardaValoresDaNota(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     valida_ordem_compra_animais = true;
     new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
@@ -1054,6 +1106,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
             f->editMask.clear();
         }
     d->gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
+}
+
+// The lock of the status, the lower tabs, the SEFAZ panel and the analysis state.
+void TF_Nota_Entrada_Detalhe_Novo::MostraEstadoDaNota(db::Dataset& cabecalho, const QString& situacao)
+{
+    db::Dataset* h = &cabecalho;
     AtualizaCamposFornecedorVazios();
     habilitaDesabilitaCampos();
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
@@ -1077,6 +1135,13 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     } else {
         HabilitaTelaAnalise(true);
     }
+}
+
+// The feature tabs' show, the lock of the status over them, the import and origin rules and
+// the operation's description.
+void TF_Nota_Entrada_Detalhe_Novo::MostraAbasDaNota(db::Dataset& cabecalho, const QString& situacao, bool insere)
+{
+    db::Dataset* h = &cabecalho;
     for (const auto& a : m_abas)
         a->FormShow();
     // The tabs opened their rows and set their buttons: the lock of the status has the last
@@ -1101,7 +1166,6 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         d->Label32->clear();
     }
 }
-
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
 {
@@ -2094,120 +2158,92 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                                      ? cat->inteiro("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
                                      : 0;
     if (cat) {
-        const CategoriaEntrada& c = *cat;
-        // The category's flags
-        vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
-        d->utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
-        vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
-        vRealizaApontamentoRetornoNotaRemessa = c.inteiro("REALIZAR_APONTAMENTO_RET_REM");
-        utilizaQuantidadeCaixa = c.inteiro("UTILIZA_QUANTIDADE_CAIXA");
-        FsolicitarBoletimOcorrencia = c.inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
-        valida_comissao = c.liga("VALIDA_COMISSAO");
-        valida_comissao_compra = c.liga("VALIDA_COMISSAO_COMPRA");
-        valida_fechamento_frete_compra = c.liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
-        // What a new invoice takes from its category
-        if (insere) {
-            define(h, "EH_FRETE", c.valor("EH_FRETE"));
-            define(h, "CREDITO_CIAP", c.valor("CREDITO_CIAP"));
-            define(h, "EXIGE_OS_MNT_APLICACAO_DIRETA", c.valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
-        }
-        // Whether the company issues the document
-        define(h, "IMPRIME_NOTA", c.valor("IMPRIME_NOTA_DEVOLUCAO"));
-        // Default model of a new invoice
-        if (insere) {
-            define(h, "CODIGO_MODELO_DOCUMENTO", c.valor("CODIGO_MODELO_DOCUMENTO_EFD"));
-            define(h, "DESCRICAO_MODELO_DOCUMENTO", c.valor("DESC_MODELO_DOCUMENTO_EFD"));
-            define(h, "ID_MODELO_DOCUMENTO_EFD", c.valor("ID_MODELO_DOCUMENTO_EFD"));
-            define(h, "SERIE", c.valor("SERIE_PADRAO"));
-            d->v_codigo_modelo_documento_old = c.texto("CODIGO_MODELO_DOCUMENTO_EFD");
-        }
-        // Fixed-asset ICMS credit
-        v_credito_icms_ativo_permanente = c.inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
-        // Species and series of a rural producer's NF-e
-        if (vNFE_Produtor_Rural == 1) {
-            define(h, "ESPECIE",
-                   db::mainConnection().scalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
-                                                   " WHERE CODIGO_EMPRESA = :1"),
-                                    {numero(h, "CODIGO_EMPRESA")}));
-            define(h, "SERIE",
-                   db::mainConnection().scalar(QStringLiteral("SELECT SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
-                                                   " WHERE CODIGO_EMPRESA = :1"),
-                                    {numero(h, "CODIGO_EMPRESA")}));
-        }
-        // Values locked at 0 by the fixed-asset ICMS credit
-        ContextoCategoria ctx;
-        ctx.modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
-        ctx.utilizaObjetoCustoEntrada = LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1;
-        ctx.novaDevolucaoFinanceira = UsaNovaDevolucaoFinanceira();
-        const GruposCategoria g = GruposDaCategoria(c, ctx);
-        if (g.valoresTravados) {
-            for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
-                define(h, f, 0);
-            DefineValoresEditaveis(false);
-        } else {
-            DefineValoresEditaveis(true);
-        }
-        // Stock
-        Estoque = c.liga("ESTOQUE");
-        // Tabs and groups of the category
-        d->TabSheetFrete->setTabVisible(false);
-        if (!g.ufDestino && emEdicao(h))
-            define(h, "UF_DESTINO", QVariant());
-        AplicaGrupos(g);
-        // The party of a return is the client
-        HabilitaFornecedorOuCliente(g.cliente ? 1 : 0);
-        define(h, g.cliente ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE", QVariant());
-        // A return numbered by the company
-        const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
-        if (g.cliente && insere && imprime) {
-            const bool controla =
-                db::mainConnection()
-                    .scalar(QStringLiteral("SELECT NVL(MAX(CONTROLA_NUMERACAO_NOTA), 0) FROM KORVA_VEN.PARAMETROS"
-                                           " WHERE CODIGO_EMPRESA = :1"),
-                            {numero(h, "CODIGO_EMPRESA")})
-                    .toInt()
-                == 1;
-            if (controla) {
-                auto p = db::mainConnection().prepare(QStringLiteral(
-                    "SELECT SERIE_MATERIA_PRIMA, ESPECIE_MATERIA_PRIMA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"));
-                p->bind(0, numero(h, "CODIGO_EMPRESA"));
-                p->execute();
-                if (p->next()) {
-                    define(h, "SERIE", p->value(0));
-                    define(h, "ESPECIE", p->value(1));
-                }
-                p.reset();
-                if (platform::db::isBlank(valor(h, "NOTA_ENTRADA")))
-                    define(h, "NOTA_ENTRADA",
-                           ProximoNumeroDevolucao(numero(h, "CODIGO_EMPRESA"), texto(h, "ESPECIE"), texto(h, "SERIE")));
-            }
-        }
-        // A hidden origin invoice has no value
-        if (!g.origemVisivel) {
-            define(h, "NOTA_COMPLEMENTO", QVariant());
-            define(h, "SERIE_COMPLEMENTO", QVariant());
-        }
-        // Own numbering through the NF-e number generator, or typed numbers
-        if (parametrosListaDoEditor(*this).utiliza_nfe == 1 && imprime) {
-            NumeraNotaPropria(c, g.cliente);
-        } else {
-            if (insere)
-                define(h, "ORIGEM", QStringLiteral("M"));
-            for (QWidget* w : {static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3),
-                               static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->DBEdit25),
-                               static_cast<QWidget*>(d->DBEdit30)})
-                w->setEnabled(true);
-            if (texto(h, "SITUACAO") != QLatin1String("F") && insere) {
-                if (!c.texto("ESPECIE_PADRAO").isEmpty())
-                    define(h, "ESPECIE", c.valor("ESPECIE_PADRAO"));
-            }
-        }
-        // Import invoice under CAT 108
-        v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
-        if (!platform::db::isBlank(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
-            obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
+        LeFlagsDaCategoria(*cat);
+        DefineCabecalhoDaCategoria(*h, *cat, insere);
+        if (insere)
+            d->v_codigo_modelo_documento_old = cat->texto("CODIGO_MODELO_DOCUMENTO_EFD");
+        v_credito_icms_ativo_permanente = cat->inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
+        DefineEspecieProdutorRural(*h, *cat);
+        AplicaGruposDaCategoria(*h, *cat, insere);
     }
-    // The requester of the workflow, the header's height, the bulletin buttons
+    AtualizaPaineisDaCategoria(*h, insere, sequencial);
+}
+
+// The category's flags the editor's other rules read.
+void TF_Nota_Entrada_Detalhe_Novo::LeFlagsDaCategoria(const CategoriaEntrada& c)
+{
+    vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
+    d->utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
+    vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
+    vRealizaApontamentoRetornoNotaRemessa = c.inteiro("REALIZAR_APONTAMENTO_RET_REM");
+    utilizaQuantidadeCaixa = c.inteiro("UTILIZA_QUANTIDADE_CAIXA");
+    FsolicitarBoletimOcorrencia = c.inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
+    valida_comissao = c.liga("VALIDA_COMISSAO");
+    valida_comissao_compra = c.liga("VALIDA_COMISSAO_COMPRA");
+    valida_fechamento_frete_compra = c.liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
+}
+
+// The values locked by the category, its groups and party, and the numbering of the invoice.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaGruposDaCategoria(db::Dataset& cabecalho, const CategoriaEntrada& c, bool insere)
+{
+    db::Dataset* h = &cabecalho;
+    // Values locked at 0 by the fixed-asset ICMS credit
+    ContextoCategoria ctx;
+    ctx.modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
+    ctx.utilizaObjetoCustoEntrada = LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1;
+    ctx.novaDevolucaoFinanceira = UsaNovaDevolucaoFinanceira();
+    const GruposCategoria g = GruposDaCategoria(c, ctx);
+    if (g.valoresTravados) {
+        for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
+            define(h, f, 0);
+        DefineValoresEditaveis(false);
+    } else {
+        DefineValoresEditaveis(true);
+    }
+    // Stock
+    Estoque = c.liga("ESTOQUE");
+    // Tabs and groups of the category
+    d->TabSheetFrete->setTabVisible(false);
+    if (!g.ufDestino && emEdicao(h))
+        define(h, "UF_DESTINO", QVariant());
+    AplicaGrupos(g);
+    // The party of a return is the client
+    HabilitaFornecedorOuCliente(g.cliente ? 1 : 0);
+    define(h, g.cliente ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE", QVariant());
+    // A return numbered by the company
+    const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
+    if (g.cliente && insere && imprime)
+        NumeraDevolucaoDaEmpresa(*h);
+    // A hidden origin invoice has no value
+    if (!g.origemVisivel) {
+        define(h, "NOTA_COMPLEMENTO", QVariant());
+        define(h, "SERIE_COMPLEMENTO", QVariant());
+    }
+    // Own numbering through the NF-e number generator, or typed numbers
+    if (parametrosListaDoEditor(*this).utiliza_nfe == 1 && imprime) {
+        NumeraNotaPropria(c, g.cliente);
+    } else {
+        if (insere)
+            define(h, "ORIGEM", QStringLiteral("M"));
+        for (QWidget* w : {static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3),
+                           static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->DBEdit25),
+                           static_cast<QWidget*>(d->DBEdit30)})
+            w->setEnabled(true);
+        if (texto(h, "SITUACAO") != QLatin1String("F") && insere) {
+            if (!c.texto("ESPECIE_PADRAO").isEmpty())
+                define(h, "ESPECIE", c.valor("ESPECIE_PADRAO"));
+        }
+    }
+    // Import invoice under CAT 108
+    v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
+    if (!platform::db::isBlank(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
+        obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
+}
+
+// The requester of the workflow, the header's height, the bulletin buttons, the model's rules.
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaPaineisDaCategoria(db::Dataset& cabecalho, bool insere, double sequencial)
+{
+    db::Dataset* h = &cabecalho;
     d->utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))

@@ -199,6 +199,21 @@ public:
     void ReabreItens();
 
 private:
+    // PreparaNota, part by part.
+    void IniciaEstadoDaNota(platform::db::Dataset& h);
+    void AplicaConfiguracoesDoCabecalho(platform::db::Dataset& h);
+    void FocaPrimeiroCampo(bool insere);
+    void AtualizaBotoesDaSituacao(platform::db::Dataset& h, const QString& situacao);
+    void AplicaDistribuicaoEPlanoContas(platform::db::Dataset& h, bool insere);
+    void LeRegrasDaCategoria(platform::db::Dataset& h);
+    void AplicaPaineisContaCorrente();
+    void GuardaValoresDaNota(platform::db::Dataset& h);
+    void MostraEstadoDaNota(platform::db::Dataset& h, const QString& situacao);
+    void MostraAbasDaNota(platform::db::Dataset& h, const QString& situacao, bool insere);
+    // The category's exit (DBEdit28Exit), part by part.
+    void LeFlagsDaCategoria(const nota_entrada::CategoriaEntrada& c);
+    void AplicaGruposDaCategoria(platform::db::Dataset& h, const nota_entrada::CategoriaEntrada& c, bool insere);
+    void AtualizaPaineisDaCategoria(platform::db::Dataset& h, bool insere, double sequencial);
     void MontaControles();
     void MontaCabecalho();
     void MontaBarra();

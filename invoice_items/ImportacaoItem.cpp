@@ -20,6 +20,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RadioColumns.h"
@@ -42,6 +43,24 @@ namespace {
 // "por conta e ordem" and "por encomenda" name an intermediary.
 bool comIntermediador(int tipo) { return tipo == 2 || tipo == 3; }
 
+// "Via Transporte" of the intermediary: item n stands for the route code n.
+platform::ui::DBRadioGroup* ViaTransporteIntermediador(QWidget* parent, db::DataSource* ds)
+{
+    auto* r = new platform::ui::DBRadioGroup(parent, QStringLiteral("rgViaTransporteIntermediador"), QStringLiteral("Via Transporte"));
+    r->setItems({QStringLiteral("Marítima"), QStringLiteral("Fluvial"), QStringLiteral("Lacustre"), QStringLiteral("Aérea"),
+                 QStringLiteral("Postar"), QStringLiteral("Ferroviária"), QStringLiteral("Rodoviária"),
+                 QStringLiteral("Conduto / Rede Transmissão"), QStringLiteral("Meios Próprios"), QStringLiteral("Entrada / Saída Ficta"),
+                 QStringLiteral("Courier"), QStringLiteral("Em mãos"), QStringLiteral("Por reboque")});
+    QStringList vias;
+    for (int n = 1; n <= 13; ++n)
+        vias << QString::number(n);
+    r->setValues(vias);
+    platform::ui::arrangeRadioColumns(*r, 2);
+    r->setDataSource(ds);
+    r->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
+    return r;
+}
+
 } // namespace
 
 struct ImportacaoItem::Private {
@@ -53,7 +72,15 @@ struct ImportacaoItem::Private {
 
 ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_janela(janela), d(std::make_unique<Private>())
 {
-    using namespace platform::ui;
+    PreparaAdicoes();
+    MontaPaginas();
+    LigaEventos();
+    d->dialogo = std::make_unique<TF_NotaEntradaDetalheItemAdicao_Novo>(nullptr, *this);
+}
+
+// The additions of the item (korva_mat.item_entrada_adicao) and their checks before a post.
+void ImportacaoItem::PreparaAdicoes()
+{
     db::Query& q = d->Q_Adicao;
     q.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ A.ID_ITEM_ENTRADA_ADICAO, A.SEQUENCIAL_ITEM_ENTRADA, A.NUMERO_ADICAO, A.CODIGO_FABRICANTE,"
@@ -95,34 +122,15 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
         if (ds.fieldByName(QStringLiteral("CODIGO_FABRICANTE")).isNull())
             recusa(QStringLiteral("Código do Fabricante inválido ou não informado!"));
     };
+}
 
-    // ---- the tab's pages
+// The tab's pages, each a table of the item row's controls; the tables are the tab order.
+void ImportacaoItem::MontaPaginas()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
     TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_Importacao");
     db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
-    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 110) {
-        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        if (largura > 0)
-            e->setFixedWidth(largura);
-        return e;
-    };
-    const auto data = [&](QWidget* pai, const char* nome, const char* campo) {
-        auto* e = new DBDateEdit(pai, QString::fromLatin1(nome));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        return e;
-    };
-    const auto texto = [&](QWidget* pai, const char* campo) {
-        auto* t = new DBText(pai);
-        t->setDataSource(ds);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    const auto rotulo = [](QWidget* pai, const char* titulo) { return new Label(pai, QString(), QString::fromUtf8(titulo)); };
-    const auto botao = [](QWidget* pai, const char* nome) {
-        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-    };
     PageControl2 = new PageControl(aba, QStringLiteral("PageControl2"));
     aba->layout()->addWidget(PageControl2);
     TabSheet3 = PageControl2->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Declaração de Importação"));
@@ -130,109 +138,85 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     TS_Geral = PageControl2->addPage(QStringLiteral("TS_Geral"), QStringLiteral("Intermediador"));
     TS_Adicao = PageControl2->addPage(QStringLiteral("TS_Adicao"), QStringLiteral("Adição"));
 
-    auto* di = new QGridLayout(TabSheet3);
-    m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2")->setParent(TabSheet3);
-    m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2")->setItems({QStringLiteral("Declaração de Importação"),
-                                        QStringLiteral("Declaração Simplificada de Importação")});
-    di->addWidget(m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2"), 0, 0, 1, 4);
-    di->addWidget(rotulo(TabSheet3, "Número DI"), 1, 0);
-    di->addWidget(edit(TabSheet3, "DBEditNumeroDI", "NUMERO_DI"), 1, 1);
-    di->addWidget(rotulo(TabSheet3, "Ato Concessório Drawback"), 1, 2);
-    di->addWidget(edit(TabSheet3, "DBEditNumeroACDraw", "NUMERO_ACDRAW"), 1, 3);
-    di->addWidget(rotulo(TabSheet3, "Data Registro DI"), 2, 0);
-    di->addWidget(data(TabSheet3, "DBDateEdit1", "DATA_REGISTRO_DI"), 2, 1);
-    di->addWidget(rotulo(TabSheet3, "UF Desembaraço"), 3, 0);
-    DBEdit66 = edit(TabSheet3, "DBEdit66", "UF_DESEMBARACO", 40);
-    B_UF_Desembaracao = botao(TabSheet3, "B_UF_Desembaracao");
-    auto* uf = new QHBoxLayout;
-    uf->addWidget(DBEdit66);
-    uf->addWidget(B_UF_Desembaracao);
-    uf->addWidget(texto(TabSheet3, "UF_DESEMBARACO_DESCRICAO"));
-    di->addLayout(uf, 3, 1, 1, 3);
-    di->addWidget(rotulo(TabSheet3, "Local Desembaraço"), 4, 0);
-    di->addWidget(edit(TabSheet3, "DBEdit67", "LOCAL_DESEMBARACO", 260), 4, 1, 1, 3);
-    di->addWidget(rotulo(TabSheet3, "Data Desembaraço"), 5, 0);
-    di->addWidget(data(TabSheet3, "DBDateEdit2", "DATA_DESEMBARACO"), 5, 1);
-    di->addWidget(rotulo(TabSheet3, "Exportador"), 6, 0);
-    DBEdtExportador = edit(TabSheet3, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR");
-    B_exportador = botao(TabSheet3, "B_exportador");
-    auto* ex = new QHBoxLayout;
-    ex->addWidget(DBEdtExportador);
-    ex->addWidget(B_exportador);
-    ex->addWidget(texto(TabSheet3, "RAZAO_FORNECEDOR_EXPORTADOR"));
-    di->addLayout(ex, 6, 1, 1, 3);
 
-    auto* va = new QGridLayout(TabSheet11);
-    struct Valor {
-        const char* nome;
-        const char* titulo;
-        const char* campo;
-    };
-    constexpr Valor valores[] = {{"DBEditBaseImportacao", "Base Cálculo Imposto", "BASE_CALCULO_IMPORTACAO"},
-                                 {"DBEditDespesasAduaneiras", "Despesas Aduaneiras", "DESPESAS_ADUANEIRAS"},
-                                 {"DBEditImpostoImportacao", "Valor Imposto Importação", "VALOR_IMPOSTO_IMPORTACAO"},
-                                 {"DBEdit61", "Valor IOF", "IOF"}};
-    int linha = 0;
-    for (const Valor& v : valores) {
-        va->addWidget(rotulo(TabSheet11, v.titulo), linha, 0);
-        va->addWidget(edit(TabSheet11, v.nome, v.campo), linha++, 1);
-    }
+    FormBuilder(TabSheet3, new QGridLayout(TabSheet3), ds).add({
+        adopt(m_janela.component<DBRadioGroup>("cxDBRadioGroup2"), {0, 0, 1, 4}).then([](DBRadioGroup& r) {
+            r.setItems({QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada de Importação")});
+        }),
+        //     name                    caption / field                   width  row col span
+        label ("",                     "Número DI",                             {1, 0}),
+        dbEdit("DBEditNumeroDI",       "NUMERO_DI",                      110,   {1, 1}),
+        label ("",                     "Ato Concessório Drawback",              {1, 2}),
+        dbEdit("DBEditNumeroACDraw",   "NUMERO_ACDRAW",                  110,   {1, 3}),
+        label ("",                     "Data Registro DI",                      {2, 0}),
+        dbDate("DBDateEdit1",          "DATA_REGISTRO_DI",                      {2, 1}),
+        label ("",                     "UF Desembaraço",                        {3, 0}),
+        cells(Arrange::Row, {3, 1, 1, 3}, {
+            dbEdit("DBEdit66",         "UF_DESEMBARACO",                 40,    boxed()).to(DBEdit66),
+            search("B_UF_Desembaracao",                                         boxed()).to(B_UF_Desembaracao),
+            dbText("",                 "UF_DESEMBARACO_DESCRICAO",              boxed()),
+        }, -1),
+        label ("",                     "Local Desembaraço",                     {4, 0}),
+        dbEdit("DBEdit67",             "LOCAL_DESEMBARACO",              260,   {4, 1, 1, 3}),
+        label ("",                     "Data Desembaraço",                      {5, 0}),
+        dbDate("DBDateEdit2",          "DATA_DESEMBARACO",                      {5, 1}),
+        label ("",                     "Exportador",                            {6, 0}),
+        cells(Arrange::Row, {6, 1, 1, 3}, {
+            dbEdit("DBEdtExportador",  "CODIGO_FORNECEDOR_EXPORTADOR",   110,   boxed()).to(DBEdtExportador),
+            search("B_exportador",                                              boxed()).to(B_exportador),
+            dbText("",                 "RAZAO_FORNECEDOR_EXPORTADOR",           boxed()),
+        }, -1),
+    });
 
-    auto* ge = new QGridLayout(TS_Geral);
-    m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setParent(TS_Geral);
-    m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setItems({QStringLiteral("Importação por conta própria"),
-                                            QStringLiteral("Importação por conta e ordem"),
-                                            QStringLiteral("Importação por encomenda")});
-    ge->addWidget(m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador"), 0, 0, 1, 4);
-    lbIntermediador = rotulo(TS_Geral, "Intermediador");
-    DBIntermediador = edit(TS_Geral, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER");
-    b_Intermediador = botao(TS_Geral, "b_Intermediador");
-    DBTextIntermediador = texto(TS_Geral, "NOME_INTERMEDIADOR");
-    ge->addWidget(lbIntermediador, 1, 0);
-    ge->addWidget(DBIntermediador, 1, 1);
-    ge->addWidget(b_Intermediador, 1, 2);
-    ge->addWidget(DBTextIntermediador, 1, 3);
-    rgViaTransporteIntermediador =
-        new DBRadioGroup(TS_Geral, QStringLiteral("rgViaTransporteIntermediador"), QStringLiteral("Via Transporte"));
-    rgViaTransporteIntermediador->setItems(
-        {QStringLiteral("Marítima"), QStringLiteral("Fluvial"), QStringLiteral("Lacustre"), QStringLiteral("Aérea"),
-         QStringLiteral("Postar"), QStringLiteral("Ferroviária"), QStringLiteral("Rodoviária"),
-         QStringLiteral("Conduto / Rede Transmissão"), QStringLiteral("Meios Próprios"), QStringLiteral("Entrada / Saída Ficta"),
-         QStringLiteral("Courier"), QStringLiteral("Em mãos"), QStringLiteral("Por reboque")});
-    QStringList vias;
-    for (int n = 1; n <= 13; ++n)
-        vias << QString::number(n);
-    rgViaTransporteIntermediador->setValues(vias);
-    arrangeRadioColumns(*rgViaTransporteIntermediador, 2);
-    rgViaTransporteIntermediador->setDataSource(ds);
-    rgViaTransporteIntermediador->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
-    ge->addWidget(rgViaTransporteIntermediador, 2, 0, 1, 4);
-    lbValorAdicionalRenovacao = rotulo(TS_Geral, "Valor Adicional Renovação M. Mercante");
-    DBEValorAdicionalRenovacao = edit(TS_Geral, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV");
-    ge->addWidget(lbValorAdicionalRenovacao, 3, 0, 1, 2);
-    ge->addWidget(DBEValorAdicionalRenovacao, 3, 2, 1, 2);
-    lbValorAdicionalRenovacao->setVisible(false);
-    DBEValorAdicionalRenovacao->setVisible(false);
+    FormBuilder(TabSheet11, new QGridLayout(TabSheet11), ds).add({
+        label ("",                         "Base Cálculo Imposto",              {0, 0}),
+        dbEdit("DBEditBaseImportacao",     "BASE_CALCULO_IMPORTACAO",    110,   {0, 1}),
+        label ("",                         "Despesas Aduaneiras",               {1, 0}),
+        dbEdit("DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS",        110,   {1, 1}),
+        label ("",                         "Valor Imposto Importação",          {2, 0}),
+        dbEdit("DBEditImpostoImportacao",  "VALOR_IMPOSTO_IMPORTACAO",   110,   {2, 1}),
+        label ("",                         "Valor IOF",                         {3, 0}),
+        dbEdit("DBEdit61",                 "IOF",                        110,   {3, 1}),
+    });
 
-    auto* ad = new QVBoxLayout(TS_Adicao);
-    auto* barra = new QHBoxLayout;
-    SpeedButton12 = new SpeedButton(TS_Adicao, QStringLiteral("SpeedButton12"), QStringLiteral("Adiciona"));
-    SpeedButton13 = new SpeedButton(TS_Adicao, QStringLiteral("SpeedButton13"), QStringLiteral("Modifica"));
-    SpeedButton14 = new SpeedButton(TS_Adicao, QStringLiteral("SpeedButton14"), QStringLiteral("Exclui"));
-    for (SpeedButton* b : {SpeedButton12, SpeedButton13, SpeedButton14})
-        barra->addWidget(b);
-    barra->addStretch();
-    ad->addLayout(barra);
-    cxGrid2 = new Grid(TS_Adicao, QStringLiteral("cxGrid2"));
-    cxGrid2->setDataSource(&d->DS_Adicao);
-    cxGrid2->addColumn(QStringLiteral("NUMERO_ADICAO"), QStringLiteral("Número Adição"));
-    cxGrid2->addColumn(QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("Código Fabricante"));
-    cxGrid2->addColumn(QStringLiteral("DESCONTO"), QStringLiteral("Desconto"))->displayFormat =
-        QStringLiteral("###,###,##0.00");
-    AlinhaValoresDaGrade(*cxGrid2, {QStringLiteral("NUMERO_ADICAO")});
-    cxGrid2->setReadOnly(true);
+    FormBuilder(TS_Geral, new QGridLayout(TS_Geral), ds).add({
+        adopt(m_janela.component<RadioGroup>("rgTipoIntermediador"), {0, 0, 1, 4}).then([](RadioGroup& r) {
+            r.setItems({QStringLiteral("Importação por conta própria"), QStringLiteral("Importação por conta e ordem"),
+                        QStringLiteral("Importação por encomenda")});
+        }),
+        label ("",                "Intermediador",                              {1, 0}).to(lbIntermediador),
+        dbEdit("DBIntermediador", "IMPORT_ID_ENTIDADE_INTER",            110,   {1, 1}).to(DBIntermediador),
+        search("b_Intermediador",                                               {1, 2}).to(b_Intermediador),
+        dbText("",                "NOME_INTERMEDIADOR",                         {1, 3}).to(DBTextIntermediador),
+        FormControl<DBRadioGroup>(ViaTransporteIntermediador, {2, 0, 1, 4}).to(rgViaTransporteIntermediador),
+        label ("",                "Valor Adicional Renovação M. Mercante",      {3, 0, 1, 2}).hidden().to(lbValorAdicionalRenovacao),
+        dbEdit("DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV", 110, {3, 2, 1, 2}).hidden()
+            .to(DBEValorAdicionalRenovacao),
+    });
+
+    FormBuilder(TS_Adicao, new QVBoxLayout(TS_Adicao), &d->DS_Adicao).add({
+        cells(Arrange::Row, boxed(), {
+            speedButton("SpeedButton12", "Adiciona", boxed()).to(SpeedButton12),
+            speedButton("SpeedButton13", "Modifica", boxed()).to(SpeedButton13),
+            speedButton("SpeedButton14", "Exclui",   boxed()).to(SpeedButton14),
+            spring(0),
+        }, -1),
+        control<Grid>("cxGrid2", boxed()).to(cxGrid2).then([this](Grid& g) {
+            g.setDataSource(&d->DS_Adicao);
+            g.addColumn(QStringLiteral("NUMERO_ADICAO"), QStringLiteral("Número Adição"));
+            g.addColumn(QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("Código Fabricante"));
+            g.addColumn(QStringLiteral("DESCONTO"), QStringLiteral("Desconto"))->displayFormat = QStringLiteral("###,###,##0.00");
+            AlinhaValoresDaGrade(g, {QStringLiteral("NUMERO_ADICAO")});
+            g.setReadOnly(true);
+        }),
+    });
+}
+
+// The menu of the additions' grid, the buttons, the search keys and the exits.
+void ImportacaoItem::LigaEventos()
+{
+    using namespace platform::ui;
     cxGrid2->onDblClick = [this] { ui::firewall([&] { SpeedButton13Click(); }); };
-    ad->addWidget(cxGrid2);
     PopupMenu6 = MenuJanela(&m_janela, QStringLiteral("PopupMenu6"));
     struct Entrada {
         const char* nome;
@@ -274,7 +258,6 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
         if (!m_montando)
             ui::firewall([&] { rgViaTransporteIntermediadorClick(); });
     };
-    d->dialogo = std::make_unique<TF_NotaEntradaDetalheItemAdicao_Novo>(nullptr, *this);
 }
 
 ImportacaoItem::~ImportacaoItem() = default;

@@ -79,6 +79,9 @@ public:
     void MostraIntermediador();
 
 private:
+    void PreparaAdicoes();
+    void MontaPaginas();
+    void LigaEventos();
     TF_Nota_Entrada_Detalhe_Item_Novo& m_janela;
     bool m_montando = false;
     struct Private;

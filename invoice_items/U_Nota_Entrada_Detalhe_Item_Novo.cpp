@@ -653,34 +653,71 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy()
     d->regras.reset();
 }
 
+// What one show of the editor knows of its item and invoice, shared by the show's parts.
+struct TF_Nota_Entrada_Detalhe_Item_Novo::AberturaItem {
+    db::Dataset& item;
+    db::Dataset& nota;
+    TF_Nota_Entrada_Detalhe_Novo& editor;
+    bool existente;
+    bool novoItem;
+    QString situacao;
+    bool fechado;
+    bool qtdeEstoqueDigitada = false;   // a category that lets the stock quantity be typed
+    bool iva = false;                   // the company's country works with IVA
+    bool soValor = false;               // an item of value only
+    bool travado = false;               // nothing can be saved
+    QWidget* foco = nullptr;            // the first focus when the material edit is closed
+    db::Field& campo(const char* nome) const { return campoDe(item, nome); }
+};
+
+namespace {
+// What a rule's column gives: a number above 0, a value at all.
+bool regraPositiva(const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; }
+bool regraPreenchida(const QVariant& v) { return !platform::db::isBlank(v); }
+
+// A column of the invoice's category (null without a row or a column).
+QVariant categoriaDoItem(db::Query& q, const char* nome)
+{
+    db::Field* f = q.isEmpty() ? nullptr : q.findField(QString::fromLatin1(nome));
+    return f ? f->value() : QVariant();
+}
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 {
-    using namespace platform::ui;
-    db::Dataset& item = Item();
-    db::Dataset& nota = Nota();
-    TF_Nota_Entrada_Detalhe_Novo& editor = m_itens.Editor;
-    const bool existente = item.state() == db::DatasetState::Edit;
-    const bool novoItem = !existente;
-    const QString situacao = Situacao();
-    const bool fechado = StatusFechado();
-    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    const bool existente = Item().state() == db::DatasetState::Edit;
+    AberturaItem a{Item(), Nota(), m_itens.Editor, existente, !existente, Situacao(), StatusFechado()};
+    PreparaControlesDoItem(a);
+    AplicaModoPais(a);
+    GuardaValoresDoItem(a);
+    HabilitaCamposDoItem(a);
+    TF_DetailGridComum::FormShow();
+    AbreConsultasDoItem(a);
+    MostraAbasDoItem(a);
+    AplicaTravaDoItem(a);
+    AplicaQuantidadeEstoque(a);
+    ConcluiAbertura(a);
+}
+
+// The invoice's lists, the edit state of the panels of an imported or open invoice.
+void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaControlesDoItem(AberturaItem& a)
+{
     m_itens.AbreConsultasNota();
-    ValorUnitarioAntigo = campo("VALOR_UNITARIO").asFloat();
+    ValorUnitarioAntigo = a.campo("VALOR_UNITARIO").asFloat();
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
     // A category that lets the stock quantity be typed, without bulletin items in mode "L"
-    bool qtdeEstoqueDigitada = false;
-    if (editor.vInformarQtdeAuxMovEstoque == 1) {
+    if (a.editor.vInformarQtdeAuxMovEstoque == 1) {
         db::Query& bo = m_itens.Q_ItemPedidoBO();
         bo.close();
-        bo.params()[0].setAsFloat(valorNota(nota, "SEQUENCIAL_NOTA_ENTRADA").toDouble());
+        bo.params()[0].setAsFloat(valorNota(a.nota, "SEQUENCIAL_NOTA_ENTRADA").toDouble());
         bo.open();
         if (bo.isEmpty()) {
             vCalculaQtdeEstoque = false;
-            qtdeEstoqueDigitada = true;
+            a.qtdeEstoqueDigitada = true;
         }
     }
-    if (valorNota(nota, "IMPORTADA").toInt() == 1 && !fechado) {
+    if (valorNota(a.nota, "IMPORTADA").toInt() == 1 && !a.fechado) {
         HabilitaControles(d->pnlCodigo, false);
         HabilitaControles(d->pnlValores, false);
         for (QWidget* w : {static_cast<QWidget*>(d->DBLookupComboBox1), static_cast<QWidget*>(d->DBEdit19),
@@ -688,7 +725,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
             w->setEnabled(true);
             ui::setReadOnly(w, false);
         }
-    } else if (!fechado) {
+    } else if (!a.fechado) {
         HabilitaControles(d->Panel1, true);
         HabilitaControles(d->PageControl1, true);
         HabilitaControles(d->pnlCodigo, true);
@@ -696,182 +733,210 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         d->DBLCBFormatoICMSST->setEnabled(true);
     }
     d->DBEditCustoMedio->setReadOnly(true);   // the unit cost is computed, never typed
-    // Country mode
-    const bool iva = LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
+}
+
+// Country mode.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaModoPais(AberturaItem& a)
+{
+    using namespace platform::ui;
+    a.iva = LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
     for (DBCheckBox* b : {d->cbIcms, d->cbIpi, d->cbPis, d->cbCofins, d->CBICMSST, d->cbxDifAliquota})
-        b->setVisible(!iva);
+        b->setVisible(!a.iva);
     for (TabSheet* t : {d->TSICMS, d->TSICMSST, d->TSIPI, d->TabSheet13, d->TabSheet14})
-        t->setTabVisible(!iva);
-    d->TabIVA->setTabVisible(iva);
-    d->PageControl4->setActivePage(iva ? d->TabIVA : d->TSICMS);
-    // The remembered pairs from the row
-    valor_total_Old = valor_total_New = campo("VALOR_MERCADORIA").asFloat();
-    valor_frete_Old = valor_frete_New = campo("VALOR_FRETE").asFloat();
-    quantidade_Old = quantidade_new = campo("QUANTIDADE_CONVERSAO").asFloat();
-    valor_ipi_Old = valor_ipi_New = campo("VALOR_IPI").asFloat();
-    valor_unitario_Old = valor_unitario_new = campo("VALOR_UNITARIO_ITEM").asFloat();
-    Custo_medio_unit_old = Custo_medio_unit_new = campo("VALOR_UNITARIO").asFloat();
-    desconto_Old = desconto_New = campo("PERCENTUAL_DESCONTO_ITEM").asFloat();
-    valorDescontoOld = valorDescontoNew = campo("VALOR_DESCONTO_ITEM").asFloat();
-    qtde_caixas_Old = qtde_caixas_New = campo("QUANTIDADE_CAIXA").asFloat();
-    qtd_compra_old = qtd_compra_new = campo("QUANTIDADE_CONVERSAO").asFloat();
-    qtd_estoque_old = qtd_estoque_new = campo("QUANTIDADE_UND").asFloat();
-    sit_trib_Old = sit_trib_New = campo("CODIGO_SITUACAO_TRIBUTARIA").asString();
-    sitTribIPIOld = sitTribIPINew = campo("SITUACAO_TRIBUTARIA_IPI").asString();
-    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = campo("SITUACAO_TRIBUTARIA_PIS").asString();
+        t->setTabVisible(!a.iva);
+    d->TabIVA->setTabVisible(a.iva);
+    d->PageControl4->setActivePage(a.iva ? d->TabIVA : d->TSICMS);
+}
+
+// The remembered pairs from the row, the category and the situation check of a stored item.
+void TF_Nota_Entrada_Detalhe_Item_Novo::GuardaValoresDoItem(AberturaItem& a)
+{
+    valor_total_Old = valor_total_New = a.campo("VALOR_MERCADORIA").asFloat();
+    valor_frete_Old = valor_frete_New = a.campo("VALOR_FRETE").asFloat();
+    quantidade_Old = quantidade_new = a.campo("QUANTIDADE_CONVERSAO").asFloat();
+    valor_ipi_Old = valor_ipi_New = a.campo("VALOR_IPI").asFloat();
+    valor_unitario_Old = valor_unitario_new = a.campo("VALOR_UNITARIO_ITEM").asFloat();
+    Custo_medio_unit_old = Custo_medio_unit_new = a.campo("VALOR_UNITARIO").asFloat();
+    desconto_Old = desconto_New = a.campo("PERCENTUAL_DESCONTO_ITEM").asFloat();
+    valorDescontoOld = valorDescontoNew = a.campo("VALOR_DESCONTO_ITEM").asFloat();
+    qtde_caixas_Old = qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
+    qtd_compra_old = qtd_compra_new = a.campo("QUANTIDADE_CONVERSAO").asFloat();
+    qtd_estoque_old = qtd_estoque_new = a.campo("QUANTIDADE_UND").asFloat();
+    sit_trib_Old = sit_trib_New = a.campo("CODIGO_SITUACAO_TRIBUTARIA").asString();
+    sitTribIPIOld = sitTribIPINew = a.campo("SITUACAO_TRIBUTARIA_IPI").asString();
+    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = a.campo("SITUACAO_TRIBUTARIA_PIS").asString();
     V_CodigoTipoTributacao =
-        sit_trib_Old.trimmed().isEmpty() ? -1 : int(campo("CODIGO_TIPO_TRIBUTACAO").asInteger());
+        sit_trib_Old.trimmed().isEmpty() ? -1 : int(a.campo("CODIGO_TIPO_TRIBUTACAO").asInteger());
     HabilitaIcmsDestacado(V_CodigoTipoTributacao);
     executaVerificaSituacao = true;
     d->Q_Categoria.close();
-    d->Q_Categoria.params()[0].setAsFloat(valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toDouble());
+    d->Q_Categoria.params()[0].setAsFloat(valorNota(a.nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toDouble());
     d->Q_Categoria.open();
-    const auto categoria = [&](const char* nome) {
-        db::Field* f = d->Q_Categoria.isEmpty() ? nullptr : d->Q_Categoria.findField(QString::fromLatin1(nome));
-        return f ? f->value() : QVariant();
-    };
-    if (existente)
-        verifica_situacao(campo("CODIGO_SITUACAO_TRIBUTARIA").asString(), campo("SITUACAO_TRIBUTARIA_IPI").asString(),
-                          campo("SITUACAO_TRIBUTARIA_PIS").asString(), false, false, false, false, false, false, false,
+    if (a.existente)
+        verifica_situacao(a.campo("CODIGO_SITUACAO_TRIBUTARIA").asString(), a.campo("SITUACAO_TRIBUTARIA_IPI").asString(),
+                          a.campo("SITUACAO_TRIBUTARIA_PIS").asString(), false, false, false, false, false, false, false,
                           false, false, false, false);
-    Cfop_Old = CFOP_new = campo("CODIGO_NATUREZA_OPERACAO").asString();
-    codBemOld = codBemNew = campo("CODIGO_BEM_INICIAL").asString();
+    Cfop_Old = CFOP_new = a.campo("CODIGO_NATUREZA_OPERACAO").asString();
+    codBemOld = codBemNew = a.campo("CODIGO_BEM_INICIAL").asString();
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    if (novoItem)
+}
+
+// What the item lets be typed, and the first focus.
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
+{
+    if (a.novoItem)
         d->cbTipoAplicacao->setEnabled(true);
     d->DBEdit1->setEnabled(true);
-    if (editor.solicita_boletim_ocorrencia == 0) {
-        HabilitaEdit(d->DBEdit11, novoItem);
-        d->b_almoxarifado->setEnabled(novoItem);
+    if (a.editor.solicita_boletim_ocorrencia == 0) {
+        HabilitaEdit(d->DBEdit11, a.novoItem);
+        d->b_almoxarifado->setEnabled(a.novoItem);
     }
     // Items of value only: a category without stock, no delivered order, no bulletin.
     // Only a new item is zeroed: opening a stored item never changes what it holds.
-    const bool soValor = !editor.Estoque && m_itens.Q_Ordem_Compra_Entregue().isEmpty() && m_itens.Q_BO().isEmpty();
+    a.soValor = !a.editor.Estoque && m_itens.Q_Ordem_Compra_Entregue().isEmpty() && m_itens.Q_BO().isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(d->DBEdit19), static_cast<QWidget*>(d->DBEdit13), static_cast<QWidget*>(d->DBEdit3),
                        static_cast<QWidget*>(d->DBEdit12), static_cast<QWidget*>(d->DBEdit17)})
-        HabilitaEdit(w, !soValor);
-    if (soValor && novoItem)
+        HabilitaEdit(w, !a.soValor);
+    if (a.soValor && a.novoItem)
         for (const char* f : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
                               "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
-            campo(f).setAsFloat(0);
+            a.campo(f).setAsFloat(0);
     // Material edit and first focus
     const bool semDistribuicao = d->Q_Objeto_Custo_Empenho.active() ? d->Q_Objeto_Custo_Empenho.isEmpty() : true;
-    QWidget* foco = nullptr;
     if (LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() == 1) {
-        if (novoItem) {
+        if (a.novoItem) {
             HabilitaEdit(d->DBEdit1, semDistribuicao);
             d->b_fornecedor->setEnabled(true);
-            foco = d->DBEdit1;
+            a.foco = d->DBEdit1;
         } else {
             HabilitaEdit(d->DBEdit1, false);
             d->b_fornecedor->setEnabled(false);
-            foco = d->DBEdit11->isEnabled() ? static_cast<QWidget*>(d->DBEdit11) : d->DBEdit13;
+            a.foco = d->DBEdit11->isEnabled() ? static_cast<QWidget*>(d->DBEdit11) : d->DBEdit13;
         }
     } else {
         HabilitaEdit(d->DBEdit1, semDistribuicao);
-        d->b_fornecedor->setEnabled(!campo("CODIGO_MATERIAL").readOnly);
-        if (novoItem) {
+        d->b_fornecedor->setEnabled(!a.campo("CODIGO_MATERIAL").readOnly);
+        if (a.novoItem) {
             d->DBEdit1->setEnabled(true);
             d->b_fornecedor->setEnabled(true);
-            foco = d->DBEdit1;
-        } else if (categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1) {
-            foco = editor.Estoque ? static_cast<QWidget*>(d->DBEdit19) : d->DBLookupComboBox1;
+            a.foco = d->DBEdit1;
+        } else if (categoriaDoItem(d->Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA").toInt() == 1) {
+            a.foco = a.editor.Estoque ? static_cast<QWidget*>(d->DBEdit19) : d->DBLookupComboBox1;
         } else {
-            foco = editor.Estoque ? static_cast<QWidget*>(d->DBEdit13) : d->DBLookupComboBox1;
+            a.foco = a.editor.Estoque ? static_cast<QWidget*>(d->DBEdit13) : d->DBLookupComboBox1;
         }
     }
     // The base's first field
     FirstTabField = d->DBEdit1->isEnabled() ? static_cast<QWidget*>(d->DBEdit1)
                     : d->DBEdit11->isEnabled() ? static_cast<QWidget*>(d->DBEdit11)
                                             : static_cast<QWidget*>(d->DBEdit13);
-    TF_DetailGridComum::FormShow();
-    if (novoItem && platform::db::isBlank(campo("UTILIZACAO").value()))
-        campo("UTILIZACAO").setAsString(QStringLiteral("C"));
+}
+
+// The row's defaults and the lists of its material.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AbreConsultasDoItem(AberturaItem& a)
+{
+    if (a.novoItem && platform::db::isBlank(a.campo("UTILIZACAO").value()))
+        a.campo("UTILIZACAO").setAsString(QStringLiteral("C"));
     d->Q_Unidade.close();
-    d->Q_Unidade.params()[0].setAsFloat(campo("CODIGO_MATERIAL").asFloat());
+    d->Q_Unidade.params()[0].setAsFloat(a.campo("CODIGO_MATERIAL").asFloat());
     d->Q_Unidade.open();
     d->DBLookupComboBox1->reload();
-    Qtde_Old = Redonda(campo("QUANTIDADE_CONVERSAO").asFloat(), 4);
-    UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
+    Qtde_Old = Redonda(a.campo("QUANTIDADE_CONVERSAO").asFloat(), 4);
+    UNIDADE_MEDIDA_OLD = a.campo("CODIGO_UNIDADE_MEDIDA").asString();
     d->Q_Objeto_Custo_Empenho.close();
-    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(campo("SEQUENCIAL_NOTA_ENTRADA").value());
-    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_MATERIAL")).setValue(campo("CODIGO_MATERIAL").value());
-    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(campo("CODIGO_ALMOXARIFADO").value());
+    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(a.campo("SEQUENCIAL_NOTA_ENTRADA").value());
+    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_MATERIAL")).setValue(a.campo("CODIGO_MATERIAL").value());
+    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(a.campo("CODIGO_ALMOXARIFADO").value());
     d->Q_Objeto_Custo_Empenho.open();
     ValorAntigo = 0;
     NovoItem = false;
+}
+
+// The lower tabs the item and its category show.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MostraAbasDoItem(AberturaItem& a)
+{
     // Distribution tab
-    d->TS_DistribuicaoFinanceira->setTabVisible(categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
-                                             || campo("APLICACAO_DIRETA").asInteger() == 1);
+    d->TS_DistribuicaoFinanceira->setTabVisible(categoriaDoItem(d->Q_Categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
+                                             || a.campo("APLICACAO_DIRETA").asInteger() == 1);
     if (d->TS_DistribuicaoFinanceira->tabVisible())
         d->distribuicao->TabSheet2Show();
     // Batch tab
-    const QString situacaoNota = situacao;
-    d->TS_LoteValidade->setTabVisible(campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
-                                   && valorNota(nota, "TRANSFERENCIA").toInt() == 0 && situacaoNota != u"C"
+    const QString situacaoNota = a.situacao;
+    d->TS_LoteValidade->setTabVisible(a.campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
+                                   && valorNota(a.nota, "TRANSFERENCIA").toInt() == 0 && situacaoNota != u"C"
                                    && situacaoNota != u"R" && situacaoNota != u"O");
     d->Q_TotalLote.close();
-    d->Q_TotalLote.params()[0].setValue(campo("SEQUENCIAL_ITEM_ENTRADA").value());
+    d->Q_TotalLote.params()[0].setValue(a.campo("SEQUENCIAL_ITEM_ENTRADA").value());
     d->Q_TotalLote.open();
     ClickAdiciona = false;
     d->lotes->Prepara();
-    const bool caixas = categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
+    const bool caixas = categoriaDoItem(d->Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
     d->lbQuantidadeCaixa->setVisible(caixas);
     d->DBEdit19->setVisible(caixas);
-    if (existente) {
+    if (a.existente) {
         const QVariant tipo = BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("TIPO_MATERIAL"),
-                                         QStringLiteral("CODIGO_MATERIAL"), QString(), campo("CODIGO_MATERIAL").asString());
+                                         QStringLiteral("CODIGO_MATERIAL"), QString(), a.campo("CODIGO_MATERIAL").asString());
         HabilitaEdit(d->DBMemoDetalhes, tipo.toString() == u"S");
     }
     PosicionaPaineisTopo();
     VerificaAplicacaoDireta();
-    d->GroupBox1->setVisible(PaisBrasil(valorNota(nota, "CODIGO_PAIS").toInt()) || iva);
+    d->GroupBox1->setVisible(PaisBrasil(valorNota(a.nota, "CODIGO_PAIS").toInt()) || a.iva);
     // Assets
-    controle_patrimonial = categoria("CONTROLE_PATRIMONIAL").toInt();
+    controle_patrimonial = categoriaDoItem(d->Q_Categoria, "CONTROLE_PATRIMONIAL").toInt();
     d->TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
     vOperacaoControlePatrimonial =
-        controle_patrimonial == 1 ? categoria("OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
+        controle_patrimonial == 1 ? categoriaDoItem(d->Q_Categoria, "OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
     d->patrimonio->Prepara();
     GravadoSemEventos = false;
     if (d->TS_DistribuicaoFinanceira->tabVisible())
         d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
-    d->TS_Importacao->setTabVisible(categoria("IMPORTACAO").toInt() == 1);
+    d->TS_Importacao->setTabVisible(categoriaDoItem(d->Q_Categoria, "IMPORTACAO").toInt() == 1);
     d->importacao->Prepara();
-    // A closed invoice or one awaiting analysis: nothing can be saved
-    const bool travado = situacao == u"F" || situacao == u"O";
-    if (travado) {
+}
+
+// A closed invoice or one awaiting analysis: nothing can be saved; the discount is the
+// invoice's or the items'.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaTravaDoItem(AberturaItem& a)
+{
+    a.travado = a.situacao == u"F" || a.situacao == u"O";
+    if (a.travado) {
         HabilitaControles(d->Panel1, false);
         HabilitaControles(d->PageControl1, false);
         d->DBLCBFormatoICMSST->setEnabled(false);
     }
     for (QObject* o : {static_cast<QObject*>(B_Novo), static_cast<QObject*>(B_Grava)})
-        static_cast<QWidget*>(o)->setEnabled(!travado);
-    Novo1->setEnabled(!travado);
-    Grava1->setEnabled(!travado);
-    if (existente) {
+        static_cast<QWidget*>(o)->setEnabled(!a.travado);
+    Novo1->setEnabled(!a.travado);
+    Grava1->setEnabled(!a.travado);
+    if (a.existente) {
         d->Q_SeriePlaca.close();
-        d->Q_SeriePlaca.params()[0].setValue(campo("SEQUENCIAL_ITEM_ENTRADA").value());
+        d->Q_SeriePlaca.params()[0].setValue(a.campo("SEQUENCIAL_ITEM_ENTRADA").value());
         d->Q_SeriePlaca.open();
     }
     AjustaForm();
     // The discount is the invoice's or the items'
-    const bool descontoItem = !editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled() || valorNota(nota, "DESCONTOS").toDouble() == 0;
-    if (!travado) {
-        HabilitaEdit(d->DBEdit12, descontoItem && !soValor);
-        HabilitaEdit(d->DBEdit17, descontoItem && !soValor);
+    const bool descontoItem = !a.editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled() || valorNota(a.nota, "DESCONTOS").toDouble() == 0;
+    if (!a.travado) {
+        HabilitaEdit(d->DBEdit12, descontoItem && !a.soValor);
+        HabilitaEdit(d->DBEdit17, descontoItem && !a.soValor);
     }
-    old_total_item = new_total_item = novoItem ? 0 : campo("VALOR_MERCADORIA").asFloat();
-    // Stock quantity typed or computed
-    if (qtdeEstoqueDigitada) {
+    old_total_item = new_total_item = a.novoItem ? 0 : a.campo("VALOR_MERCADORIA").asFloat();
+}
+
+// Stock quantity typed or computed.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaQuantidadeEstoque(AberturaItem& a)
+{
+    using namespace platform::ui;
+    if (a.qtdeEstoqueDigitada) {
         d->DBTxtQdtEstoque->setReadOnly(false);
         setTabStop(d->DBTxtQdtEstoque, true);
         setBackground(d->DBTxtQdtEstoque, corJanela);
         d->DBTxtQdtEstoque->setStyleSheet(QString());
         d->lbQuantidadeCaixa->setVisible(false);
         d->DBEdit19->setVisible(false);
-        if (novoItem && item.isEditing())
-            campo("QUANTIDADE_CAIXA").clear();
-        qtde_caixas_Old = qtde_caixas_New = campo("QUANTIDADE_CAIXA").asFloat();
+        if (a.novoItem && a.item.isEditing())
+            a.campo("QUANTIDADE_CAIXA").clear();
+        qtde_caixas_Old = qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
         vCalculaQtdeEstoque = false;
     } else {
         d->DBTxtQdtEstoque->setReadOnly(true);
@@ -880,6 +945,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                                       " font-weight: bold"));
         vCalculaQtdeEstoque = true;
     }
+}
+
+// The distribution's column and button, the tax areas, the first focus.
+void TF_Nota_Entrada_Detalhe_Item_Novo::ConcluiAbertura(AberturaItem& a)
+{
+    using namespace platform::ui;
     // The commitment of a distribution row is an accounting account with the unified chart
     if (GridColumn* empenho = d->distribuicao->cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))) {
         empenho->caption = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
@@ -890,16 +961,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     // the tax areas' opening
     Tributacao->AbreJanela();
     // A stored item of a returned invoice (origin "R") without boxes starts on its batches
-    if (existente && categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
-        && nota.findField(QStringLiteral("ORIGEM")) && nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
+    if (a.existente && categoriaDoItem(d->Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
+        && a.nota.findField(QStringLiteral("ORIGEM")) && a.nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
         && d->TS_LoteValidade->tabVisible()) {
         d->PageControl1->setActivePage(d->TS_LoteValidade);
-        foco = d->lotes->DBGrid2;
+        a.foco = d->lotes->DBGrid2;
     }
     if (canFocus(d->DBEdit1) && d->DBEdit1->isEnabled())
         d->DBEdit1->setFocus();
-    else if (foco && canFocus(foco))
-        foco->setFocus();
+    else if (a.foco && canFocus(a.foco))
+        a.foco->setFocus();
     ConfiguraImpostoEntradaAutomatico();
 }
 
@@ -1952,10 +2023,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
 {
     db::Dataset& item = Item();
     db::Dataset& nota = Nota();
-    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
     const int categoria = valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toInt();
     const QDateTime entrada = valorNota(nota, "DATA_ENTRADA").toDateTime();
-    const int classificacao = int(campo("ID_CLASSIFICACAO_FISCAL").asInteger());
+    const int classificacao = int(campoDe(item, "ID_CLASSIFICACAO_FISCAL").asInteger());
     // The party's classification comes from the party in the header, not from the list's
     // derived columns, which a header not stored yet does not have.
     const ClassificacaoParte parte =
@@ -1963,154 +2033,183 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
                                valorNota(nota, "CODIGO_CLIENTE").toDouble());
     const int enquadramento = parte.enquadramento;
     const int entidade = int(EntidadeDaNota());
-    const auto positivo = [](const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; };
-    const auto preenchido = [](const QVariant& v) { return !platform::db::isBlank(v); };
-    const auto falha = [&](const QString& texto, const std::exception& e, bool foco) {
-        ui::dialogs().error(texto + QString::fromUtf8(e.what()));
-        LimpaTributacaoItem();
-        if (foco)
-            ui::focusControl(d->DBEdit1);
-        db::abort();
-    };
     // ICMS
     const TRetornaRegra icms = BuscaRegraICMS(categoria, valorNota(nota, "UF_CLIENTE_FORNECEDOR").toString(),
                                               valorNota(nota, "UF_EMPRESA").toString(),
                                               parte.natureza, enquadramento,
                                               classificacao, entrada);
     const bool faltaICMS = !RegraEncontrada(icms);
-    if (!faltaICMS) {
-        try {
-            using namespace RegraICMS;
-            campo("ID_PARAMETRO_IMP_ENT_ICMS").setValue(icms[id_parametro_imp_ent_icms]);
-            if (positivo(icms[codigo_natureza_operacao])) {
-                DefinePorEdit(d->DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
-                d->b_cfop->setEnabled(false);
-            } else {
-                HabilitaEdit(d->DBEdit18, true);
-                d->b_cfop->setEnabled(true);
-            }
-            if (preenchido(icms[codigo_situacao_tributaria])) {
-                DefinePorEdit(d->DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
-                d->b_STributaria->setEnabled(false);
-            } else {
-                HabilitaEdit(d->DBEdit20, true);
-                d->b_STributaria->setEnabled(true);
-            }
-            const auto taxa = [&](int pos, ui::DBEdit* e, const char* f, bool soSaida, bool abreSeNao) {
-                if (positivo(icms[pos]))
-                    DefinePorEdit(e, f, icms[pos], soSaida);
-                else if (abreSeNao)
-                    HabilitaEdit(e, true);
-            };
-            taxa(aliquota, d->DBEdit4, "ICMS", false, true);
-            taxa(aliquota_reducao, d->DBEdit16, "REDUCAO_ICMS", false, true);
-            taxa(aliquota_diferimento, d->edtIcmsDiferido, "ICMS_DIFERIDO", true, true);
-            taxa(aliquota_diferencial, d->DBEdit45, "DIFERENCIAL_ALIQUOTA", true, false);
-            const auto direto = [&](int pos, ui::DBEdit* e, const char* f, bool abreSeNao) {
-                if (positivo(icms[pos])) {
-                    campo(f).setValue(icms[pos]);
-                    HabilitaEdit(e, false);
-                } else if (abreSeNao) {
-                    HabilitaEdit(e, true);
-                }
-            };
-            direto(perc_st_reducao, d->DbEdtAliquotaRedAproveitamentoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST", true);
-            direto(perc_st_mva, d->DbEdtAliquotaAproveitamentoICMSST, "ALIQUOTA_ICMS_ST", true);
-            AplicaCredito(d->cbIcms, "CREDITA_ICMS", icms[credita_icms]);
-            AplicaCredito(d->CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
-            AplicaCredito(d->cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
-            campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
-            if (preenchido(icms[formato_icms_st_retido])) {
-                Tributacao->DBLCBFormatoICMSSTCloseUp();
-                d->DBLCBFormatoICMSST->setEnabled(false);
-            }
-            direto(aliquota_origem, d->Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
-            direto(aliquota_icms_interno, d->DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
-        } catch (const std::exception& e) {
-            falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r"), e,
-                  true);
-        }
-    }
+    if (!faltaICMS)
+        AplicaRegraICMS(icms);
     // IPI
     const TRetornaRegra ipi = BuscaRegraIPI(categoria, classificacao, entidade, entrada);
     const bool faltaIPI = !RegraEncontrada(ipi);
-    if (!faltaIPI) {
-        try {
-            using namespace RegraIPI;
-            campo("ID_PARAMETRO_IMP_ENT_IPI").setValue(ipi[id_parametro_imp_ent_ipi]);
-            if (preenchido(ipi[codigo_situacao_tributaria])) {
-                DefinePorEdit(d->DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
-                d->SpeedButton11->setEnabled(false);
-            } else {
-                HabilitaEdit(d->DBEdit38, true);
-                d->SpeedButton11->setEnabled(true);
-            }
-            if (positivo(ipi[aliquota]))
-                DefinePorEdit(d->DBEdit5, "IPI", ipi[aliquota]);
-            else
-                HabilitaEdit(d->DBEdit5, true);
-            AplicaCredito(d->cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
-        } catch (const std::exception& e) {
-            falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r"), e,
-                  false);
-        }
-    }
+    if (!faltaIPI)
+        AplicaRegraIPI(ipi);
     // PIS/COFINS
     const TRetornaRegra pis = BuscaRegraPISCOFINS(categoria, classificacao, enquadramento, entidade, entrada);
     const bool faltaPISCOFINS = !RegraEncontrada(pis);
-    if (!faltaPISCOFINS) {
-        try {
-            using namespace RegraPISCOFINS;
-            campo("ID_PARAMETRO_IMP_ENT_PISCOFINS").setValue(pis[id_parametro_imp_ent_piscofins]);
-            const auto codigoComBotao = [&](int pos, ui::DBEdit* e, ui::SpeedButton* b, const char* f) {
-                if (positivo(pis[pos])) {
-                    DefinePorEdit(e, f, pis[pos], true);
-                    b->setEnabled(false);
-                } else {
-                    HabilitaEdit(e, true);
-                    b->setEnabled(true);
-                }
-            };
-            codigoComBotao(codigo_base_credito, d->DBEdit49, d->b_base_credito, "CODIGO_BASE_CREDITO");
-            codigoComBotao(codigo_tipo_credito, d->DBEdit50, d->b_tipo_credito, "CODIGO_TIPO_CREDITO");
-            if (preenchido(pis[codigo_situacao_tributaria])) {
-                DefinePorEdit(d->DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
-                campo("SITUACAO_TRIBUTARIA_COFINS").setValue(pis[codigo_situacao_tributaria]);
-                d->b_sit_pis_cofins->setEnabled(false);
-            } else {
-                HabilitaEdit(d->DBEdit51, true);
-                d->b_sit_pis_cofins->setEnabled(true);
-            }
-            if (positivo(pis[aliquota_pis]))
-                DefinePorEdit(d->DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
-            else
-                HabilitaEdit(d->DBEdit53, true);
-            if (positivo(pis[aliquota_cofins]))
-                DefinePorEdit(d->DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
-            else
-                HabilitaEdit(d->DBEdit54, true);
-            AplicaCredito(d->cbPis, "CREDITA_PIS", pis[credita_pis]);
-            AplicaCredito(d->cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
-        } catch (const std::exception& e) {
-            falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto:"
-                                 " \r"),
-                  e, true);
-        }
-    }
-    if (faltaICMS || faltaIPI || faltaPISCOFINS) {
-        {
-            // Freed, and the global cleared, also when showing it fails.
-            struct Libera {
-                ~Libera() { F_MsgRegraNaoLocalizada = nullptr; }
-            } libera;
-            auto janela = std::make_unique<TF_MsgRegraNaoLocalizada>(this, m_itens.Editor.DS_Nota_Entrada(),
-                                                                     m_itens.DS_Item_Entrada());
-            F_MsgRegraNaoLocalizada = janela.get();
-            janela->DefineClassificacao(parte.natureza, parte.enquadramento);
-            janela->ChamaTela(faltaICMS, faltaIPI, faltaPISCOFINS);
-        }
-        LimpaTributacaoItem();
+    if (!faltaPISCOFINS)
+        AplicaRegraPISCOFINS(pis);
+    if (faltaICMS || faltaIPI || faltaPISCOFINS)
+        MostraRegrasNaoLocalizadas(parte, faltaICMS, faltaIPI, faltaPISCOFINS);
+}
+
+// A rule found but not applied: the message with the failure, the item's taxes cleared.
+void TF_Nota_Entrada_Detalhe_Item_Novo::FalhaRegraImposto(const QString& texto, const std::exception& e, bool foco)
+{
+    ui::dialogs().error(texto + QString::fromUtf8(e.what()));
+    LimpaTributacaoItem();
+    if (foco)
         ui::focusControl(d->DBEdit1);
-        db::abort();
+    db::abort();
+}
+
+// The ICMS rule found: operation code, situation, rates, credits and the ST format.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms)
+{
+    db::Dataset& item = Item();
+    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    try {
+        using namespace RegraICMS;
+        campo("ID_PARAMETRO_IMP_ENT_ICMS").setValue(icms[id_parametro_imp_ent_icms]);
+        if (regraPositiva(icms[codigo_natureza_operacao])) {
+            DefinePorEdit(d->DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
+            d->b_cfop->setEnabled(false);
+        } else {
+            HabilitaEdit(d->DBEdit18, true);
+            d->b_cfop->setEnabled(true);
+        }
+        if (regraPreenchida(icms[codigo_situacao_tributaria])) {
+            DefinePorEdit(d->DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
+            d->b_STributaria->setEnabled(false);
+        } else {
+            HabilitaEdit(d->DBEdit20, true);
+            d->b_STributaria->setEnabled(true);
+        }
+        const auto taxa = [&](int pos, ui::DBEdit* e, const char* f, bool soSaida, bool abreSeNao) {
+            if (regraPositiva(icms[pos]))
+                DefinePorEdit(e, f, icms[pos], soSaida);
+            else if (abreSeNao)
+                HabilitaEdit(e, true);
+        };
+        taxa(aliquota, d->DBEdit4, "ICMS", false, true);
+        taxa(aliquota_reducao, d->DBEdit16, "REDUCAO_ICMS", false, true);
+        taxa(aliquota_diferimento, d->edtIcmsDiferido, "ICMS_DIFERIDO", true, true);
+        taxa(aliquota_diferencial, d->DBEdit45, "DIFERENCIAL_ALIQUOTA", true, false);
+        const auto direto = [&](int pos, ui::DBEdit* e, const char* f, bool abreSeNao) {
+            if (regraPositiva(icms[pos])) {
+                campo(f).setValue(icms[pos]);
+                HabilitaEdit(e, false);
+            } else if (abreSeNao) {
+                HabilitaEdit(e, true);
+            }
+        };
+        direto(perc_st_reducao, d->DbEdtAliquotaRedAproveitamentoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST", true);
+        direto(perc_st_mva, d->DbEdtAliquotaAproveitamentoICMSST, "ALIQUOTA_ICMS_ST", true);
+        AplicaCredito(d->cbIcms, "CREDITA_ICMS", icms[credita_icms]);
+        AplicaCredito(d->CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
+        AplicaCredito(d->cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
+        campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
+        if (regraPreenchida(icms[formato_icms_st_retido])) {
+            Tributacao->DBLCBFormatoICMSSTCloseUp();
+            d->DBLCBFormatoICMSST->setEnabled(false);
+        }
+        direto(aliquota_origem, d->Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
+        direto(aliquota_icms_interno, d->DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
+    } catch (const std::exception& e) {
+        FalhaRegraImposto(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r"),
+                          e, true);
     }
+}
+
+// The IPI rule found: situation, rate and credit.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIPI(const QVariantList& ipi)
+{
+    db::Dataset& item = Item();
+    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    try {
+        using namespace RegraIPI;
+        campo("ID_PARAMETRO_IMP_ENT_IPI").setValue(ipi[id_parametro_imp_ent_ipi]);
+        if (regraPreenchida(ipi[codigo_situacao_tributaria])) {
+            DefinePorEdit(d->DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
+            d->SpeedButton11->setEnabled(false);
+        } else {
+            HabilitaEdit(d->DBEdit38, true);
+            d->SpeedButton11->setEnabled(true);
+        }
+        if (regraPositiva(ipi[aliquota]))
+            DefinePorEdit(d->DBEdit5, "IPI", ipi[aliquota]);
+        else
+            HabilitaEdit(d->DBEdit5, true);
+        AplicaCredito(d->cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
+    } catch (const std::exception& e) {
+        FalhaRegraImposto(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r"),
+                          e, false);
+    }
+}
+
+// The PIS/COFINS rule found: credit base and kind, situation, rates and credits.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraPISCOFINS(const QVariantList& pis)
+{
+    db::Dataset& item = Item();
+    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    try {
+        using namespace RegraPISCOFINS;
+        campo("ID_PARAMETRO_IMP_ENT_PISCOFINS").setValue(pis[id_parametro_imp_ent_piscofins]);
+        const auto codigoComBotao = [&](int pos, ui::DBEdit* e, ui::SpeedButton* b, const char* f) {
+            if (regraPositiva(pis[pos])) {
+                DefinePorEdit(e, f, pis[pos], true);
+                b->setEnabled(false);
+            } else {
+                HabilitaEdit(e, true);
+                b->setEnabled(true);
+            }
+        };
+        codigoComBotao(codigo_base_credito, d->DBEdit49, d->b_base_credito, "CODIGO_BASE_CREDITO");
+        codigoComBotao(codigo_tipo_credito, d->DBEdit50, d->b_tipo_credito, "CODIGO_TIPO_CREDITO");
+        if (regraPreenchida(pis[codigo_situacao_tributaria])) {
+            DefinePorEdit(d->DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
+            campo("SITUACAO_TRIBUTARIA_COFINS").setValue(pis[codigo_situacao_tributaria]);
+            d->b_sit_pis_cofins->setEnabled(false);
+        } else {
+            HabilitaEdit(d->DBEdit51, true);
+            d->b_sit_pis_cofins->setEnabled(true);
+        }
+        if (regraPositiva(pis[aliquota_pis]))
+            DefinePorEdit(d->DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
+        else
+            HabilitaEdit(d->DBEdit53, true);
+        if (regraPositiva(pis[aliquota_cofins]))
+            DefinePorEdit(d->DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
+        else
+            HabilitaEdit(d->DBEdit54, true);
+        AplicaCredito(d->cbPis, "CREDITA_PIS", pis[credita_pis]);
+        AplicaCredito(d->cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
+    } catch (const std::exception& e) {
+        FalhaRegraImposto(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto:"
+                                         " \r"),
+                          e, true);
+    }
+}
+
+// Some rule was not found: the window that says which, then the item's taxes cleared and
+// the material edit focused.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MostraRegrasNaoLocalizadas(const ClassificacaoParte& parte, bool faltaICMS, bool faltaIPI,
+                                                                    bool faltaPISCOFINS)
+{
+    {
+        // Freed, and the global cleared, also when showing it fails.
+        struct Libera {
+            ~Libera() { F_MsgRegraNaoLocalizada = nullptr; }
+        } libera;
+        auto janela = std::make_unique<TF_MsgRegraNaoLocalizada>(this, m_itens.Editor.DS_Nota_Entrada(),
+                                                                 m_itens.DS_Item_Entrada());
+        F_MsgRegraNaoLocalizada = janela.get();
+        janela->DefineClassificacao(parte.natureza, parte.enquadramento);
+        janela->ChamaTela(faltaICMS, faltaIPI, faltaPISCOFINS);
+    }
+    LimpaTributacaoItem();
+    ui::focusControl(d->DBEdit1);
+    db::abort();
 }

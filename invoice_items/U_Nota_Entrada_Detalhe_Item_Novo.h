@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <exception>
 #include <memory>
 
 class ItensNotaEntrada;
@@ -23,6 +24,7 @@ class LoteValidadeItem;
 class ImportacaoItem;
 class DistribuicaoItem;
 class TF_Nota_Entrada_Detalhe_Novo;
+struct ClassificacaoParte;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class TF_MsgRegraNaoLocalizada;
 class QCheckBox;
@@ -226,10 +228,28 @@ private:
     void MontaPaginasImposto();
     void MontaAbasInferiores();
     void LigaEventos();
+    // The show (FormShow), part by part, over what the show knows of its item.
+    struct AberturaItem;
+    void PreparaControlesDoItem(AberturaItem& a);
+    void AplicaModoPais(AberturaItem& a);
+    void GuardaValoresDoItem(AberturaItem& a);
+    void HabilitaCamposDoItem(AberturaItem& a);
+    void AbreConsultasDoItem(AberturaItem& a);
+    void MostraAbasDoItem(AberturaItem& a);
+    void AplicaTravaDoItem(AberturaItem& a);
+    void AplicaQuantidadeEstoque(AberturaItem& a);
+    void ConcluiAbertura(AberturaItem& a);
     // The material entry's stages (DBEdit1Exit).
     void EntradaMaterial();
     double EntidadeDaNota();
     void AplicaRegrasImposto();
+    // The tax rules found for the item, one tax at a time; a failure while applying one shows
+    // it, clears the item's taxes and aborts.
+    void AplicaRegraICMS(const QVariantList& icms);
+    void AplicaRegraIPI(const QVariantList& ipi);
+    void AplicaRegraPISCOFINS(const QVariantList& pis);
+    void FalhaRegraImposto(const QString& texto, const std::exception& e, bool foco);
+    void MostraRegrasNaoLocalizadas(const ClassificacaoParte& parte, bool faltaICMS, bool faltaIPI, bool faltaPISCOFINS);
     // Sets a field through its edit: enter handler, value, exit handler, edit disabled.
     void DefinePorEdit(platform::ui::DBEdit* Edit, const char* Campo, const QVariant& Valor, bool SoSaida = false);
     void AplicaCredito(platform::ui::DBCheckBox* Caixa, const char* Campo, const QVariant& Valor);

@@ -189,5 +189,9 @@ void edocNFSe(platform::db::Connection& c);
 void edocFaturamento(platform::db::Connection& c);
 // The load a new user sends: load 5960 with two NF-e in typing, titles, Supplier Pay and traceability.
 void edocEnvioRomaneio(platform::db::Connection& c);
+// Shipped load 5970 of company 1 whose authorised NF-e (number 15970) billed boxes read with the
+// box reader, and order 5971 approved on an unshipped load to take them: the cancellation for
+// a new billing ("Novo Faturamento") with its box transfer.
+void edocCancelamentoLeitor(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
@@ -141,6 +142,15 @@ AbaConferencia* AbaConferencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) 
 AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_unique<Private>()), m_e(e)
 {
     AbasPorEditor<AbaConferencia>::Entra(e, this);
+    PreparaConsultas();
+    MontaDivergenciasNota();
+    if (!e.component<platform::ui::PageControl>("pgcConferencia")) return;
+    MontaDivergenciasConsole();
+    LigaEventos();
+}
+
+void AbaConferencia::PreparaConsultas()
+{
     // Console 1: only the rows not sent to the purchasing console. The situation of a row
     // is 'R' while the invoice is F, C or R.
     d->Q_Compra.setSql(u"SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B,"
@@ -212,60 +222,68 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
         " ORDER BY T.CODIGO_MATERIAL, T.SEQUENCIAL_PRODUTO"_s);
     d->Q_DivergenciaRecepcaoFisica.afterOpen = [this](db::Dataset&) { Q_DivergenciaRecepcaoFisicaAfterOpen(); };
     d->Q_DivergenciaRecepcaoFisicaDet.afterOpen = [this](db::Dataset&) { Q_DivergenciaRecepcaoFisicaDetAfterOpen(); };
+}
 
-    QWidget* pagina = e.component<platform::ui::PageControl>("pgcConferencia") ? static_cast<QWidget*>(e.component<platform::ui::PageControl>("pgcConferencia")->page(0)) : e.component<platform::ui::TabSheet>("TabSheetConferencia");
-    QVBoxLayout* l = layoutDe(pagina);
-    grd_Conferencia = new ui::Grid(pagina, u"grd_Conferencia"_s);
-    grd_Conferencia->setDataSource(&d->DS_Compra);
-    colunasDivergencia(grd_Conferencia);
-    grd_Conferencia->setReadOnly(true);
-    l->addWidget(grd_Conferencia, 1);
-    l->addWidget(new ui::Label(pagina, u"lbJustificativa"_s, u"Justificativa da baixa"_s));
-    MemoJustificativa = new ui::Memo(pagina, u"MemoJustificativa"_s);
-    MemoJustificativa->setReadOnly(true);
-    MemoJustificativa->setMaximumHeight(60);
-    l->addWidget(MemoJustificativa);
-    Panel36 = new ui::Panel(pagina, u"Panel36"_s);
-    l->addWidget(Panel36);
-    pnlWorkflow = new ui::Panel(pagina, u"pnlWorkflow"_s);
-    auto* lw = new QVBoxLayout(pnlWorkflow);
-    grdWorkflow = new ui::Grid(pnlWorkflow, u"grdWorkflow"_s);
-    grdWorkflow->setDataSource(&d->DS_Workflow);
-    grdWorkflow->addColumn(u"DATA"_s, u"Data"_s)->width = 120;
-    grdWorkflow->addColumn(u"USUARIO"_s, u"Usuário"_s)->width = 100;
-    grdWorkflow->addColumn(u"SITUACAO"_s, u"Situação"_s)->width = 90;
-    grdWorkflow->addColumn(u"JUSTIFICATIVA"_s, u"Justificativa"_s)->width = 300;
-    grdWorkflow->setReadOnly(true);
-    lw->addWidget(grdWorkflow);
-    l->addWidget(pnlWorkflow);
-    pnlWorkflow->setVisible(false);
+// "Divergências Nota": the rows, the settlement's justification, the workflow and the
+// physical reception; the table is the tab order.
+void AbaConferencia::MontaDivergenciasNota()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    QWidget* pagina = m_e.component<platform::ui::PageControl>("pgcConferencia")
+        ? static_cast<QWidget*>(m_e.component<platform::ui::PageControl>("pgcConferencia")->page(0))
+        : m_e.component<platform::ui::TabSheet>("TabSheetConferencia");
+    ui::FormBuilder(pagina, layoutDe(pagina)).add({
+        control<ui::Grid>("grd_Conferencia", boxed(1)).to(grd_Conferencia).then([this](ui::Grid& g) {
+            g.setDataSource(&d->DS_Compra);
+            colunasDivergencia(&g);
+            g.setReadOnly(true);
+        }),
+        label("lbJustificativa", "Justificativa da baixa", boxed()),
+        control<ui::Memo>("MemoJustificativa", boxed()).to(MemoJustificativa).then([](ui::Memo& m) {
+            m.setReadOnly(true);
+            m.setMaximumHeight(60);
+        }),
+        panel("Panel36", boxed()).to(Panel36),
+        panel("pnlWorkflow", boxed()).to(pnlWorkflow).hidden().column({
+            dataGrid("grdWorkflow", {{"DATA", "Data", 120}, {"USUARIO", "Usuário", 100}, {"SITUACAO", "Situação", 90},
+                                     {"JUSTIFICATIVA", "Justificativa", 300}}, boxed())
+                .source(&d->DS_Workflow).to(grdWorkflow),
+        }, -1),
+        groupBox("grpDetalhesRecepcao", "Detalhes da Recepção Física", boxed(2)).to(grpDetalhesRecepcao).column({
+            control<ui::Grid>("view_RecepcaoFisica", boxed()).to(view_RecepcaoFisica).then([this](ui::Grid& g) {
+                MontaGradeRecepcao(g);
+            }),
+        }, -1),
+    });
+}
 
-    grpDetalhesRecepcao = new ui::GroupBox(pagina, u"grpDetalhesRecepcao"_s, u"Detalhes da Recepção Física"_s);
-    auto* lr = new QVBoxLayout(grpDetalhesRecepcao);
-    view_RecepcaoFisica = new ui::Grid(grpDetalhesRecepcao, u"view_RecepcaoFisica"_s);
-    view_RecepcaoFisica->setDataSource(&d->DS_RecepcaoFisica);
-    const int produto = view_RecepcaoFisica->addBand(u"Produto"_s);
-    view_RecepcaoFisica->moveColumnToBand(view_RecepcaoFisica->addColumn(u"PRODUTO"_s, u"Produto"_s), produto);
-    view_RecepcaoFisica->moveColumnToBand(view_RecepcaoFisica->addColumn(u"TOLERANCIA_DESC"_s, u"Tolerância"_s), produto);
-    view_RecepcaoFisica->column(u"TOLERANCIA_DESC"_s)->width = 70;
+// The reception grid: its bands, the product level of each material.
+void AbaConferencia::MontaGradeRecepcao(ui::Grid& g)
+{
+    g.setDataSource(&d->DS_RecepcaoFisica);
+    const int produto = g.addBand(u"Produto"_s);
+    g.moveColumnToBand(g.addColumn(u"PRODUTO"_s, u"Produto"_s), produto);
+    g.moveColumnToBand(g.addColumn(u"TOLERANCIA_DESC"_s, u"Tolerância"_s), produto);
+    g.column(u"TOLERANCIA_DESC"_s)->width = 70;
     for (const BandaRecepcao& b : kBandas) {
-        const int banda = view_RecepcaoFisica->addBand(QString::fromUtf8(b.titulo));
-        view_RecepcaoFisica->moveColumnToBand(view_RecepcaoFisica->addColumn(QString::fromLatin1(b.qtde), u"Qtde"_s), banda);
-        view_RecepcaoFisica->moveColumnToBand(view_RecepcaoFisica->addColumn(QString::fromLatin1(b.peso), u"Peso"_s), banda);
+        const int banda = g.addBand(QString::fromUtf8(b.titulo));
+        g.moveColumnToBand(g.addColumn(QString::fromLatin1(b.qtde), u"Qtde"_s), banda);
+        g.moveColumnToBand(g.addColumn(QString::fromLatin1(b.peso), u"Peso"_s), banda);
     }
-    for (int i = 0; i < view_RecepcaoFisica->columnCount(); ++i) {
-        ui::GridColumn* c = view_RecepcaoFisica->column(i);
+    for (int i = 0; i < g.columnCount(); ++i) {
+        ui::GridColumn* c = g.column(i);
         if (c->fieldName != u"PRODUTO"_s && c->fieldName != u"TOLERANCIA_DESC"_s) {
             c->width = 95;
             c->alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
     }
-    view_RecepcaoFisica->column(u"PRODUTO"_s)->width = m_e.v_larguracoluna;
-    view_RecepcaoFisica->columnsChanged();
-    view_RecepcaoFisica->onCustomDrawCell = pintaDiferencaPeso;
-    view_RecepcaoFisica->setReadOnly(true);
+    g.column(u"PRODUTO"_s)->width = m_e.v_larguracoluna;
+    g.columnsChanged();
+    g.onCustomDrawCell = pintaDiferencaPeso;
+    g.setReadOnly(true);
     // The product level: the products of the reception of each material.
-    view_RecepcaoFisicaDet = view_RecepcaoFisica->setDetailLevel(&d->DS_RecepcaoFisicaDet, u"CODIGO_MATERIAL"_s, u"CODIGO_MATERIAL"_s);
+    view_RecepcaoFisicaDet = g.setDetailLevel(&d->DS_RecepcaoFisicaDet, u"CODIGO_MATERIAL"_s, u"CODIGO_MATERIAL"_s);
     const std::pair<const char*, const char*> colunasProduto[] = {
         {"PRODUTO", "Produto"}, {"QTDE_NOTA", "Qtde Nota"}, {"PESO_NOTA", "Peso Nota"},
         {"QTDE_RECEPCAO", "Qtde Recepção"}, {"PESO_RECEPCAO", "Peso Recepção"},
@@ -280,10 +298,11 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
         if (!produto) c->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
     view_RecepcaoFisicaDet->setReadOnly(true);
-    lr->addWidget(view_RecepcaoFisica);
-    l->addWidget(grpDetalhesRecepcao, 2);
+}
 
-    if (!e.component<platform::ui::PageControl>("pgcConferencia")) return;
+void AbaConferencia::MontaDivergenciasConsole()
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
     // "Divergências Compra": the divergences on the console; "Divergências Resolvidas": those
     // of its resolved occurrences.
     ui::TabSheet* compra = e.component<platform::ui::PageControl>("pgcConferencia")->page(1);
@@ -312,6 +331,12 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     grd_DivergenciaResolvida->setReadOnly(true);
     layoutDe(resolvida)->addWidget(grd_DivergenciaResolvida, 1);
 
+}
+
+void AbaConferencia::LigaEventos()
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
+    ui::TabSheet* compra = e.component<platform::ui::PageControl>("pgcConferencia")->page(1);
     e.component<platform::ui::TabSheet>("TabSheetConferencia")->OnShow = [this] { TabSheetConferenciaShow(); };
     e.component<platform::ui::PageControl>("pgcConferencia")->page(0)->OnShow = [this] { tbsDivergenciaNotaShow(); };
     compra->OnShow = [this] { tbsDivergenciaCompraShow(); };

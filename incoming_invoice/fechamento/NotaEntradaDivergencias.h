@@ -66,6 +66,12 @@ public:
     bool lvl_RecepcaoFisica2Visivel() const;
 
 private:
+    // The construction, part by part.
+    void PreparaConsultas();
+    void MontaDivergenciasNota();
+    void MontaGradeRecepcao(platform::ui::Grid& g);
+    void MontaDivergenciasConsole();
+    void LigaEventos();
     void Q_DivergenciaRecepcaoFisicaAfterOpen();
     void Q_DivergenciaRecepcaoFisicaDetAfterOpen();
     void AjustaBandasRecepcao();

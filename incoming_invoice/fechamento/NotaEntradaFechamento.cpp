@@ -185,6 +185,14 @@ void desfaz()
     if (banco().inTransaction()) banco().rollback();
 }
 
+// A refusal of the close or reopen: the operation's writes undone, the message shown.
+bool recusaConferencia(const QString& mensagem, ui::MsgKind tipo = ui::MsgKind::Error)
+{
+    desfaz();
+    ui::dialogs().message(tipo, mensagem, ui::Buttons::Ok);
+    return false;
+}
+
 } // namespace
 
 void FechamentoNotaEntrada::GravaLogNumeroAlterado()
@@ -379,79 +387,21 @@ bool FechamentoNotaEntrada::Conferir()
 {
     db::Dataset* h = m_e.Cabecalho();
     if (!h || !h->active()) return false;
-    auto& c = db::mainConnection();
     const bool automatico = nota_entrada::ModoImportacaoAutomatica();
     m_e.Tipo_Operacao = u"N"_s;
     m_e.EnviaWebHooks = u"N"_s;
     const double chave = Chave();
     const bool fechar = m_e.ConferirFecha();
-    const double empresa = numero(h, "CODIGO_EMPRESA");
-    const QString especie = texto(h, "ESPECIE").toUpper();
-    const QString chaveAcesso = texto(h, "CHAVE_ACESSO_NFE");
-    auto recusa = [](const QString& mensagem, ui::MsgKind tipo = ui::MsgKind::Error) {
-        desfaz();
-        ui::dialogs().message(tipo, mensagem, ui::Buttons::Ok);
+    if (fechar && numero(h, "IMPORTADA") == 1 && configuracao("valida_situacao_ne_fechamento") == 1
+        && !ConfereSituacaoSefaz(*h, automatico))
         return false;
-    };
-    // SEFAZ situation of an imported document
-    if (fechar && numero(h, "IMPORTADA") == 1 && configuracao("valida_situacao_ne_fechamento") == 1) {
-        const QString situacao = c.scalar(u"SELECT korva_fis.pkg_mde.fn_situacao_chave(:1, :2, :3) vv_retorno FROM dual"_s,
-                                          {QString::number(empresa, 'f', 0), especie, chaveAcesso})
-                                     .toString();
-        if (!nota_entrada::SituacaoAutorizada(situacao)) {
-            const QString m = u"Nota de Entrada "_s + texto(h, "NOTA_ENTRADA") + u", Chave de Acesso "_s + chaveAcesso
-                              + u" não pode ser fechada, pois encontra-se com a situação na sefaz de: "_s + situacao + u"!"_s;
-            if (automatico) {
-                desfaz();
-                throw db::Error(m);
-            }
-            return recusa(m);
-        }
-        if (especie != u"CTE"_s
-            && contagem(u"SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1 AND tipo_evento = '1'"_s,
-                        {chaveAcesso}) == 0) {
-            const QString bloco = automatico
-                ? u"BEGIN korva_fis.pkg_mde.manifesto_mde_individual('1', :1, :2, :3, :4); END;"_s
-                : u"BEGIN korva_fis.pkg_mde.manifesto_mde_individual('1', :1, :2, :3, :4); COMMIT; END;"_s;
-            c.execute(bloco, {especie, chaveAcesso, QString::number(empresa, 'f', 0), QVariant()});
-        }
-    }
-    // Physical reception of a return
-    if (fechar && ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GroupBox6"))) {
-        auto st = c.prepare(u"SELECT b.gera_recepcao_fisica, m.quebra_peso FROM korva_ven.boletim_ocorrencia_dev b"
-                            "  LEFT JOIN korva_ven.motivo_devolucao_venda m ON m.id_motivo_devolucao_venda = b.id_motivo_devolucao_venda"
-                            " WHERE b.sequencial_nota_entrada = :1"_s);
-        st->bind(0, numero(h, "SEQUENCIAL_NOTA_ENTRADA"));
-        st->execute();
-        const bool temBoletim = st->next();
-        const int gera = temBoletim && !db::isBlank(st->value(0)) ? int(st->asInt64(0)) : 1;
-        const int quebra = temBoletim && !db::isBlank(st->value(1)) ? int(st->asInt64(1)) : 0;
-        st.reset();
-        const double limite = c.scalar(u"SELECT NVL(MAX(limite_quebra_peso), 0) FROM korva_ven.parametros WHERE codigo_empresa = :1"_s,
-                                       {empresa})
-                                  .toDouble();
-        if (temBoletim && gera == 0 && quebra == 1 && limite > 0
-            && contagem(u"SELECT COUNT(*) FROM TABLE(korva_mat.pkg_nota_entrada.ppl_divergencia_nota(:1))"
-                        " WHERE diferenca_ajuste_manual >= 1"_s,
-                        {chave}) > 0) {
-            if (automatico)
-                m_e.encontrouDivergencia = true;
-            else
-                return recusa(u"Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!"_s);
-        }
-    }
+    if (fechar && ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GroupBox6")) && !ConfereRecepcaoDevolucao(*h, chave, automatico))
+        return false;
     if (!db::isBlank(valor(h, "IMPORTACAO_BRIVANTO_API")))
-        return recusa(u"Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro"
-                      " de Manutenção Nota Entrada! "_s);
-    // ValidaRegraFinanceira
-    if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira"))
-        && contagem(u"SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"_s,
-                    {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) > 0) {
-        const QString regra = texto(h, "REGRA_FINANCEIRA_DEVOLUCAO");
-        if (regra.isEmpty() || regra == u"0"_s)
-            return recusa(u"Atenção! Para continuar escolha a Regra Financeira na aba Dados!"_s, ui::MsgKind::Warning);
-    }
-    if (db::isBlank(valor(h, "DATA_EMISSAO"))) return recusa(u"Data de Emissão deve ser preenchida! "_s);
+        return recusaConferencia(u"Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro"
+                                 " de Manutenção Nota Entrada! "_s);
+    if (!ConfereRegraFinanceira(*h)) return false;
+    if (db::isBlank(valor(h, "DATA_EMISSAO"))) return recusaConferencia(u"Data de Emissão deve ser preenchida! "_s);
     // Pending changes are saved first
     if (editando(h)) {
         Grava();
@@ -462,37 +412,136 @@ bool FechamentoNotaEntrada::Conferir()
         nota_entrada::GeraTributacaoEditor(m_e);
     }
     if (texto(h, "ORIGEM") == u"A"_s)
-        return recusa(u"Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique."_s,
-                      ui::MsgKind::Warning);
-    // A return invoice whose return NF-e stands
-    {
-        const QVariant situacao = c.scalar(
-            u"SELECT MAX(nf.situacao) FROM korva_mat.entrada_nota_devolucao e"
-            "  JOIN korva_mat.nota_devolucao d ON d.id_nota_devolucao = e.id_nota_devolucao"
-            "  JOIN korva_mat.nota_saida s ON s.sequencial_nota_saida = d.sequencial_nota_saida"
-            "  JOIN korva_nfe.nota_fiscal nf ON nf.sequencial_nota = s.sequencial_nota_saida"
-            " WHERE e.sequencial_nota_entrada = :1"_s,
-            {chave});
-        if (!db::isBlank(situacao)) {
-            if (situacao.toString() != u"C"_s && texto(h, "SITUACAO") == u"F"_s)
-                return recusa(u"Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\n"
-                              "Por favor, verifique!"_s);
-            if (situacao.toString() == u"C"_s) {
-                edita(h);
-                define(h, "IMPORTADA", 0);
-            }
-        }
-    }
+        return recusaConferencia(u"Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique."_s,
+                                 ui::MsgKind::Warning);
+    if (!ConfereNotaDevolucao(*h, chave)) return false;
     // From here on the operation writes: one transaction up to the commit of the save. Any
     // failure on the way undoes it and gives the header its status back.
     iniciaTransacaoAteAGravacao();
     const SituacaoGuardada guardada(h);
     try {
+        if (!FechaOuReabre(*h, chave, fechar)) return false;
+    } catch (...) {
+        desfaz();
+        guardada.restaura(h);
+        throw;
+    }
+    GravaConferencia(*h);
+    AtualizaTelaConferida(*h);
+    return true;
+}
+
+// The SEFAZ situation of an imported document must be "AUTORIZADA"; the confirmation event
+// is sent when the document has none.
+bool FechamentoNotaEntrada::ConfereSituacaoSefaz(db::Dataset& cabecalho, bool automatico)
+{
+    db::Dataset* h = &cabecalho;
+    auto& c = db::mainConnection();
+    const double empresa = numero(h, "CODIGO_EMPRESA");
+    const QString especie = texto(h, "ESPECIE").toUpper();
+    const QString chaveAcesso = texto(h, "CHAVE_ACESSO_NFE");
+    const QString situacao = c.scalar(u"SELECT korva_fis.pkg_mde.fn_situacao_chave(:1, :2, :3) vv_retorno FROM dual"_s,
+                                      {QString::number(empresa, 'f', 0), especie, chaveAcesso})
+                                 .toString();
+    if (!nota_entrada::SituacaoAutorizada(situacao)) {
+        const QString m = u"Nota de Entrada "_s + texto(h, "NOTA_ENTRADA") + u", Chave de Acesso "_s + chaveAcesso
+                          + u" não pode ser fechada, pois encontra-se com a situação na sefaz de: "_s + situacao + u"!"_s;
+        if (automatico) {
+            desfaz();
+            throw db::Error(m);
+        }
+        return recusaConferencia(m);
+    }
+    if (especie != u"CTE"_s
+        && contagem(u"SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1 AND tipo_evento = '1'"_s,
+                    {chaveAcesso}) == 0) {
+        const QString bloco = automatico
+            ? u"BEGIN korva_fis.pkg_mde.manifesto_mde_individual('1', :1, :2, :3, :4); END;"_s
+            : u"BEGIN korva_fis.pkg_mde.manifesto_mde_individual('1', :1, :2, :3, :4); COMMIT; END;"_s;
+        c.execute(bloco, {especie, chaveAcesso, QString::number(empresa, 'f', 0), QVariant()});
+    }
+    return true;
+}
+
+// The physical reception of a return: a weight difference left on its bulletin's reception.
+bool FechamentoNotaEntrada::ConfereRecepcaoDevolucao(db::Dataset& cabecalho, double chave, bool automatico)
+{
+    db::Dataset* h = &cabecalho;
+    auto& c = db::mainConnection();
+    const double empresa = numero(h, "CODIGO_EMPRESA");
+    auto st = c.prepare(u"SELECT b.gera_recepcao_fisica, m.quebra_peso FROM korva_ven.boletim_ocorrencia_dev b"
+                        "  LEFT JOIN korva_ven.motivo_devolucao_venda m ON m.id_motivo_devolucao_venda = b.id_motivo_devolucao_venda"
+                        " WHERE b.sequencial_nota_entrada = :1"_s);
+    st->bind(0, numero(h, "SEQUENCIAL_NOTA_ENTRADA"));
+    st->execute();
+    const bool temBoletim = st->next();
+    const int gera = temBoletim && !db::isBlank(st->value(0)) ? int(st->asInt64(0)) : 1;
+    const int quebra = temBoletim && !db::isBlank(st->value(1)) ? int(st->asInt64(1)) : 0;
+    st.reset();
+    const double limite = c.scalar(u"SELECT NVL(MAX(limite_quebra_peso), 0) FROM korva_ven.parametros WHERE codigo_empresa = :1"_s,
+                                   {empresa})
+                              .toDouble();
+    if (temBoletim && gera == 0 && quebra == 1 && limite > 0
+        && contagem(u"SELECT COUNT(*) FROM TABLE(korva_mat.pkg_nota_entrada.ppl_divergencia_nota(:1))"
+                    " WHERE diferenca_ajuste_manual >= 1"_s,
+                    {chave}) > 0) {
+        if (automatico)
+            m_e.encontrouDivergencia = true;
+        else
+            return recusaConferencia(u"Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!"_s);
+    }
+    return true;
+}
+
+// ValidaRegraFinanceira: a return with a bulletin needs its financial rule.
+bool FechamentoNotaEntrada::ConfereRegraFinanceira(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
+    if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira"))
+        && contagem(u"SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"_s,
+                    {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) > 0) {
+        const QString regra = texto(h, "REGRA_FINANCEIRA_DEVOLUCAO");
+        if (regra.isEmpty() || regra == u"0"_s)
+            return recusaConferencia(u"Atenção! Para continuar escolha a Regra Financeira na aba Dados!"_s, ui::MsgKind::Warning);
+    }
+    return true;
+}
+
+// A return invoice whose return NF-e stands cannot be reopened; one whose NF-e was cancelled
+// is no longer counted as imported.
+bool FechamentoNotaEntrada::ConfereNotaDevolucao(db::Dataset& cabecalho, double chave)
+{
+    db::Dataset* h = &cabecalho;
+    auto& c = db::mainConnection();
+    const QVariant situacao = c.scalar(
+        u"SELECT MAX(nf.situacao) FROM korva_mat.entrada_nota_devolucao e"
+        "  JOIN korva_mat.nota_devolucao d ON d.id_nota_devolucao = e.id_nota_devolucao"
+        "  JOIN korva_mat.nota_saida s ON s.sequencial_nota_saida = d.sequencial_nota_saida"
+        "  JOIN korva_nfe.nota_fiscal nf ON nf.sequencial_nota = s.sequencial_nota_saida"
+        " WHERE e.sequencial_nota_entrada = :1"_s,
+        {chave});
+    if (!db::isBlank(situacao)) {
+        if (situacao.toString() != u"C"_s && texto(h, "SITUACAO") == u"F"_s)
+            return recusaConferencia(u"Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\n"
+                          "Por favor, verifique!"_s);
+        if (situacao.toString() == u"C"_s) {
+            edita(h);
+            define(h, "IMPORTADA", 0);
+        }
+    }
+    return true;
+}
+
+// The writes of the close or the reopen inside the operation's transaction; false when a
+// refusal undid it.
+bool FechamentoNotaEntrada::FechaOuReabre(db::Dataset& cabecalho, double chave, bool fechar)
+{
+    db::Dataset* h = &cabecalho;
+    auto& c = db::mainConnection();
     // Return lots finished with the invoice
     if (PreencheLotesDevolucao(chave))
         c.execute(u"UPDATE korva_ven.lote_devolucao SET data_fim_processo = SYSDATE, usuario_fim_processo = USER"
                   " WHERE id_lote_devolucao IN (SELECT numero FROM korva.clausula_in WHERE chave = 80)"_s);
-    // (the status kept above)
     if (fechar) {
         if (VerificaInventarioFinalizado(u"Fechar"_s)) {
             desfaz();
@@ -532,12 +581,13 @@ bool FechamentoNotaEntrada::Conferir()
         m_e.Tipo_Operacao = u"D"_s;
         m_e.EnviaWebHooks = u"S"_s;
     }
-    } catch (...) {
-        desfaz();
-        guardada.restaura(h);
-        throw;
-    }
-    // The save; a failure gives the invoice its previous status back, saved
+    return true;
+}
+
+// The save; a failure gives the invoice its previous status back, saved.
+void FechamentoNotaEntrada::GravaConferencia(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     try {
         Grava();
         edita(h);
@@ -554,7 +604,12 @@ bool FechamentoNotaEntrada::Conferir()
         edita(h);
         std::rethrow_exception(primeiro);
     }
-    // The tabs and buttons after the operation
+}
+
+// The tabs and buttons after the operation.
+void FechamentoNotaEntrada::AtualizaTelaConferida(db::Dataset& cabecalho)
+{
+    db::Dataset* h = &cabecalho;
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
     const QString situacao = texto(h, "SITUACAO");
     if (situacao != u"F"_s && situacao != u"C"_s && situacao != u"R"_s && situacao != u"O"_s)
@@ -566,7 +621,6 @@ bool FechamentoNotaEntrada::Conferir()
     m_e.component<platform::ui::SpeedButton>("b_baixar")->setEnabled(situacao == u"D"_s || situacao == u"V"_s);
     m_e.AtualizaPainelConsultaSefaz();
     m_e.AplicaRegrasTransporteModelo();
-    return true;
 }
 
 // ---------------------------------------------------------------- refusals

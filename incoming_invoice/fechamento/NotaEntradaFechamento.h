@@ -24,6 +24,7 @@
 #include <memory>
 
 class TF_Consulta_Divergencia_Detalhe_Novo;
+namespace platform::db { class Dataset; }
 
 namespace nota_entrada {
 
@@ -90,6 +91,14 @@ public:
 private:
     // The close or reopen; false when a refusal stopped it (the database as it was).
     bool Conferir();
+    // Its refusals before anything is written, its writes and its save, part by part.
+    bool ConfereSituacaoSefaz(platform::db::Dataset& h, bool automatico);
+    bool ConfereRecepcaoDevolucao(platform::db::Dataset& h, double chave, bool automatico);
+    bool ConfereRegraFinanceira(platform::db::Dataset& h);
+    bool ConfereNotaDevolucao(platform::db::Dataset& h, double chave);
+    bool FechaOuReabre(platform::db::Dataset& h, double chave, bool fechar);
+    void GravaConferencia(platform::db::Dataset& h);
+    void AtualizaTelaConferida(platform::db::Dataset& h);
     // The save protocol; when the commit fails after the webhook accepted the document, the
     // opposite operation is posted so that the business system undoes it.
     void Grava();

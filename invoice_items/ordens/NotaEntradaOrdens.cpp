@@ -19,6 +19,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 
 #include <QHBoxLayout>
@@ -75,7 +76,18 @@ QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
 AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaOrdensNota>::Entra(e, this);
-    // ---- purchase orders
+    PreparaOrdensCompra();
+    PreparaOrdensGado();
+    PreparaOrdensAbastecimento();
+    PreparaCartaFrete();
+    PreparaItensOrdemCompra();
+    MontaGrupos();
+    LigaEventos();
+    m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
+}
+
+void AbaOrdensNota::PreparaOrdensCompra()
+{
     Q_Ordem_Compra_Entregue.sql().add(
         QStringLiteral("SELECT /*PRG #1754*/ V.ID_ORDEM_COMPRA_ENTREGUE, V.SEQUENCIAL_NOTA_ENTRADA, V.ANO_ORDEM_COMPRA,"
                        " V.NUMERO_ORDEM_COMPRA, V.NUMERO_ORDEM, V.CODIGO_EMPENHO, V.VALOR_TOTAL, V.DATA_EMISSAO, ")
@@ -111,8 +123,10 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     };
     Q_Ordem_Compra_Entregue.afterPost = grava;
     Q_Ordem_Compra_Entregue.afterDelete = grava;
+}
 
-    // ---- cattle orders
+void AbaOrdensNota::PreparaOrdensGado()
+{
     qryOrdCompAnimais.sql().add(QStringLiteral(
         "SELECT N.ID_NOTA_ENTRADA_ORD_COMP_GADO, N.SEQUENCIAL_NOTA_ENTRADA, N.ID_ORDEM_COMPRA_GADO, E.NOME PECUARISTA,"
         " P.NOME PROPRIEDADE, O.VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO N"
@@ -138,8 +152,10 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
             .setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.SQ_NOTA_ENTRADA_ORD_COMP_GADO")));
         ds.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(nota());
     };
+}
 
-    // ---- fuelling orders
+void AbaOrdensNota::PreparaOrdensAbastecimento()
+{
     Q_OrdemAbastecimento.sql().add(QStringLiteral(
         "SELECT /*PRG #1754*/ A.ID_CTE_VIAGEM_ABASTECIMENTO, A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM, V.DATA_EMISSAO"
         " FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO A LEFT JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM"
@@ -147,8 +163,11 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     Q_OrdemAbastecimento.afterOpen = [](Dataset& ds) {
         ds.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).displayFormat = QStringLiteral("#00000");
     };
+}
 
-    // ---- freight letter: its CT-e, number (series and number), value and company
+// The freight letter: its CT-e, number (series and number), value and company.
+void AbaOrdensNota::PreparaCartaFrete()
+{
     Q_CartaFrete.sql().add(QStringLiteral(
         "SELECT CF.SEQUENCIAL_CARTA_FRETE, C.ID_CTE, C.NUMERO_DOCUMENTO,"
         " TO_NUMBER(C.SERIE || C.NUMERO_DOCUMENTO) NUMERO_CARTA_FRETE, CF.VALOR_SUBCONTRATACAO,"
@@ -160,41 +179,10 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
         for (const char* c : {"VALOR_SUBCONTRATACAO", "VALOR_PRESTACAO_SERVICO_TOTAL"})
             ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("##,###,##0.00");
     };
-    {
-        ui::GroupBox* g = e.component<platform::ui::GroupBox>("gbCartaFrete");
-        auto* l = new QHBoxLayout;
-        for (const auto& [titulo, campo] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Carta Frete", "NUMERO_CARTA_FRETE"}, {"Valor", "VALOR_SUBCONTRATACAO"},
-                 {"Valor CT-e", "VALOR_PRESTACAO_SERVICO_TOTAL"}, {"Empresa", "EMPRESA"}}) {
-            l->addWidget(new ui::Label(g, QString(), QString::fromUtf8(titulo)));
-            auto* t = new ui::DBText(g, QStringLiteral("DBText") + QString::fromLatin1(campo));
-            t->setDataSource(&DS_CartaFrete);
-            t->setDataField(QString::fromLatin1(campo));
-            l->addWidget(t);
-        }
-        static_cast<QBoxLayout*>(g->layout())->addLayout(l);
-    }
+}
 
-    // ---- the groups
-    const auto grade = [](ui::GroupBox* g, const char* nome, db::DataSource* ds,
-                          std::initializer_list<std::pair<const char*, const char*>> colunas) {
-        auto* grid = new ui::Grid(g, QString::fromLatin1(nome));
-        grid->setDataSource(ds);
-        grid->setReadOnly(true);
-        for (const auto& [campo, titulo] : colunas)
-            grid->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
-        grid->columnsChanged();
-        g->layout()->addWidget(grid);
-        return grid;
-    };
-    const auto botao = [](ui::GroupBox* g, const char* nome, const char* titulo) {
-        auto* b = new ui::SpeedButton(g, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        g->layout()->addWidget(b);
-        return b;
-    };
-    b_exclui_ordem = botao(e.component<platform::ui::GroupBox>("GroupBox1"), "b_exclui_ordem", "Exclui");
-    b_Historico_OC = botao(e.component<platform::ui::GroupBox>("GroupBox1"), "b_Historico_OC", "Histórico OC");
-    b_Historico_OC->setVisible(false);
+void AbaOrdensNota::PreparaItensOrdemCompra()
+{
     Q_ItensOrdemCompra.sql().add(QStringLiteral(
         "SELECT I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, I.ID_ITEM_COMPRA, I.CODIGO_MATERIAL, M.DESCRICAO NOME_MATERIAL,"
         " I.QUANTIDADE, I.QUANTIDADE_RECEBIDA, M.CODIGO_UNIDADE_MEDIDA UNIDADE, I.VALOR_UNITARIO, I.FRETE,"
@@ -212,19 +200,52 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
             ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("#,###,###,##0.0000 UN");
     };
     Q_ItensOrdemCompra.afterScroll = [this](Dataset&) { AtualizaBotaoHistoricoOC(); };
-    view_Ordem_Compra = grade(e.component<platform::ui::GroupBox>("GroupBox1"), "view_Ordem_Compra", &DS_Ordem_Compra_Entregue,
-                              {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"}, {"CODIGO_EMPENHO", "Conta Contábil"},
-                               {"PRAZO_PAGAMENTO", "Prazo Pagamento"}});
-    btnAdicionaOc = botao(e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), "btnAdicionaOc", "Adiciona");
-    btnExcluiOc = botao(e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), "btnExcluiOc", "Exclui");
-    view_OrdCompAnimais = grade(e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), "view_OrdCompAnimais", &dsOrdCompAnimais,
-                                {{"ID_ORDEM_COMPRA_GADO", "Número"}, {"PECUARISTA", "Pecuarista"},
-                                 {"PROPRIEDADE", "Propriedade"}, {"VALOR_TOTAL", "Valor"}});
-    btnAdicionaOrdemAbastecimento = botao(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "btnAdicionaOrdemAbastecimento", "Adiciona");
-    btnExcluiOrdemAbastecimento = botao(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "btnExcluiOrdemAbastecimento", "Exclui");
-    view_OrdemAbastecimento = grade(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "view_OrdemAbastecimento", &DS_OrdemAbastecimento,
-                                    {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento"}, {"ID_CTE_VIAGEM", "Viagem"},
-                                     {"DATA_EMISSAO", "Data Emissão"}});
+}
+
+// The buttons and grids of the three order groups and the freight letter's line, written into
+// the groups the editor made; the tables are the tab order.
+void AbaOrdensNota::MontaGrupos()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    auto* carta = m_e.component<ui::GroupBox>("gbCartaFrete");
+    ui::FormBuilder(carta, carta->layout(), &DS_CartaFrete).add({
+        cells(Arrange::Row, boxed(), {
+            label ("", "Carta Frete",   boxed()), dbText("DBTextNUMERO_CARTA_FRETE",            "NUMERO_CARTA_FRETE",            boxed()),
+            label ("", "Valor",         boxed()), dbText("DBTextVALOR_SUBCONTRATACAO",          "VALOR_SUBCONTRATACAO",          boxed()),
+            label ("", "Valor CT-e",    boxed()), dbText("DBTextVALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", boxed()),
+            label ("", "Empresa",       boxed()), dbText("DBTextEMPRESA",                       "EMPRESA",                       boxed()),
+        }, -1),
+    });
+    auto* ordens = m_e.component<ui::GroupBox>("GroupBox1");
+    ui::FormBuilder(ordens, ordens->layout(), &DS_Ordem_Compra_Entregue).add({
+        speedButton("b_exclui_ordem", "Exclui", boxed()).to(b_exclui_ordem),
+        speedButton("b_Historico_OC", "Histórico OC", boxed()).hidden().to(b_Historico_OC),
+        dataGrid("view_Ordem_Compra", {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"},
+                 {"CODIGO_EMPENHO", "Conta Contábil"}, {"PRAZO_PAGAMENTO", "Prazo Pagamento"}}, boxed())
+            .to(view_Ordem_Compra),
+    });
+    auto* gado = m_e.component<ui::GroupBox>("groupOrdemCompraAnimais");
+    ui::FormBuilder(gado, gado->layout(), &dsOrdCompAnimais).add({
+        speedButton("btnAdicionaOc", "Adiciona", boxed()).to(btnAdicionaOc),
+        speedButton("btnExcluiOc", "Exclui", boxed()).to(btnExcluiOc),
+        dataGrid("view_OrdCompAnimais", {{"ID_ORDEM_COMPRA_GADO", "Número"}, {"PECUARISTA", "Pecuarista"},
+                 {"PROPRIEDADE", "Propriedade"}, {"VALOR_TOTAL", "Valor"}}, boxed())
+            .to(view_OrdCompAnimais),
+    });
+    auto* abastecimento = m_e.component<ui::GroupBox>("gbOrdemAbastecimento");
+    ui::FormBuilder(abastecimento, abastecimento->layout(), &DS_OrdemAbastecimento).add({
+        speedButton("btnAdicionaOrdemAbastecimento", "Adiciona", boxed()).to(btnAdicionaOrdemAbastecimento),
+        speedButton("btnExcluiOrdemAbastecimento", "Exclui", boxed()).to(btnExcluiOrdemAbastecimento),
+        dataGrid("view_OrdemAbastecimento", {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento"}, {"ID_CTE_VIAGEM", "Viagem"},
+                 {"DATA_EMISSAO", "Data Emissão"}}, boxed())
+            .to(view_OrdemAbastecimento),
+    });
+}
+
+void AbaOrdensNota::LigaEventos()
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
     const std::vector<platform::ui::MenuItem*> itensAbastecimento =
         MenuDaGrade(e, view_OrdemAbastecimento, "PopupOrdemAbastecimento",
                     {{"MenuItem13", "Adiciona", QKeySequence(Qt::Key_Insert), btnAdicionaOrdemAbastecimento},
@@ -241,8 +262,6 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     AoClicar(btnExcluiOc, e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), [this] { btnExcluiOcClick(); });
     AoClicar(btnAdicionaOrdemAbastecimento, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnAdicionaOrdemAbastecimentoClick(); });
     AoClicar(btnExcluiOrdemAbastecimento, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnExcluiOrdemAbastecimentoClick(); });
-
-    m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
 }
 
 AbaOrdensNota::~AbaOrdensNota() { AbasPorEditor<AbaOrdensNota>::Sai(m_e); }

@@ -98,6 +98,15 @@ public:
     platform::db::DataSource DS_CartaFrete{&Q_CartaFrete};
 
 private:
+    // The construction, part by part: the datasets of each list, then the groups' controls
+    // and their events.
+    void PreparaOrdensCompra();
+    void PreparaOrdensGado();
+    void PreparaOrdensAbastecimento();
+    void PreparaCartaFrete();
+    void PreparaItensOrdemCompra();
+    void MontaGrupos();
+    void LigaEventos();
     QVariant nota() const;
     QVariant materialDoItem() const;   // the current invoice item's material (null without one)
     bool m_ligadoAosItens = false;

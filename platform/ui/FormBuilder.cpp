@@ -1,4 +1,5 @@
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/Grid.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -130,6 +131,24 @@ FormControl<Panel> panel(const char* name, Cell at)
 }
 
 FormControl<GroupBox> groupBox(const char* name, const char* caption, Cell at) { return formCaptioned<GroupBox>(name, caption, at); }
+
+FormControl<Grid> dataGrid(const char* name, std::initializer_list<GridColumnSpec> columns, Cell at)
+{
+    return FormControl<Grid>(
+        [n = formUtf8(name), cols = std::vector<GridColumnSpec>(columns)](QWidget* parent, db::DataSource* source) {
+            auto* g = new Grid(parent, n);
+            g->setDataSource(source);
+            g->setReadOnly(true);
+            for (const GridColumnSpec& c : cols) {
+                GridColumn* col = g->addColumn(formUtf8(c.field), formUtf8(c.caption));
+                if (c.width > 0)
+                    col->width = c.width;
+            }
+            g->columnsChanged();
+            return g;
+        },
+        at);
+}
 
 } // namespace form
 

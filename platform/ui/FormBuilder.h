@@ -31,6 +31,8 @@ namespace platform::db { class DataSource; }
 
 namespace platform::ui {
 
+class Grid;
+
 // Where a control goes: a cell of a grid layout (row, column, spans), or in a box layout the
 // next place with that stretch factor.
 struct Cell {
@@ -193,6 +195,25 @@ FormControl<Panel> panel(const char* name, Cell at);
 // A plain container widget (no frame, no identity of its own).
 FormControl<QWidget> container(const char* name, Cell at);
 FormControl<GroupBox> groupBox(const char* name, const char* caption, Cell at);
+// A column of a data grid: its field, its caption and its width (0: the grid's default).
+struct GridColumnSpec {
+    const char* field;
+    const char* caption;
+    int width = 0;
+};
+// A read-only grid over the form's source (or .source(ds)) with these columns, in order;
+// anything else (bands, formats, a detail level) goes into .then. Include platform/ui/Grid.h.
+FormControl<Grid> dataGrid(const char* name, std::initializer_list<GridColumnSpec> columns, Cell at);
+// A control created elsewhere (a window's own member the table does not make) moved into the
+// form's parent and this cell; in the tab order it keeps the place where it was created.
+template <class T>
+FormControl<T> adopt(T* existing, Cell at)
+{
+    return FormControl<T>([existing](QWidget* parent, db::DataSource*) {
+        existing->setParent(parent);
+        return existing;
+    }, at);
+}
 // Any other control made as T(parent, name), and any other data-aware one (a lookup combo,
 // a radio group) bound to its field.
 template <class T>

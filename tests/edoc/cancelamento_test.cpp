@@ -429,6 +429,77 @@ TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaS
 
 namespace {
 
+// The demo's road of a cancellation for a new billing, on the rows as the demo leaves them:
+// load 5970's authorised NF-e 15970, billed from two boxes read with the box reader, ticked on
+// the load page, cancelled with "Novo Faturamento" to order 5971 through the transfer window:
+// the boxes end on order 5971 and the NF-e is cancelled with the manager's protocol.
+TEST_F(CancelamentoNFe, DemoDoRomaneio5970PorNovoFaturamento)
+{
+    const qint64 id = conn().scalar(QStringLiteral("SELECT id_nota_fiscal FROM korva_nfe.nota_fiscal"
+                                                   " WHERE codigo_empresa = 1 AND numero_documento = 15970")).toLongLong();
+    ASSERT_GT(id, 0);
+    korva::test::DocumentoManager doc;
+    doc.chave = coluna(id, "chave_acesso").toString();
+    doc.numero = coluna(id, "numero_documento").toString();
+    doc.serie = coluna(id, "serie").toString();
+    doc.protocolo = coluna(id, "numero_protocolo").toString();
+    doc.dataAutorizacao = QStringLiteral("16/12/2026 09:40:00");
+    manager.documento(doc);
+    auto caixas = [&](int pedido) {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                            " ON I.sequencial_item_pedido = L.sequencial_item_pedido WHERE I.sequencial_pedido = :1"),
+                             {pedido})
+            .toInt();
+    };
+    ASSERT_EQ(caixas(5970), 2);
+    ASSERT_EQ(caixas(5971), 0);
+
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, 5970);
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        platform::db::Query& q = j.retornaQueryAtiva();
+        EXPECT_EQ(q.recordCount(), 1);
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger() == id);
+            q.post();
+        }
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
+        tui::modal().when(QStringLiteral("F_eDocCancelamento"), [&](platform::ui::Form& c) {
+            auto& dialogo = static_cast<TF_eDocCancelamento&>(c);
+            EXPECT_TRUE(dialogo.component<QWidget>(QStringLiteral("pnlMotivoCancelamento"))->isVisibleTo(&dialogo))
+                << "the order was shipped with the box reader: the reason is asked";
+            dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
+            dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+            dialogo.component<platform::ui::Edit>(QStringLiteral("edtPedidoDestino"))->setText(QStringLiteral("5971"));
+            dialogo.edtPedidoDestinoExit();
+            tui::modal().when(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](platform::ui::Form& t) {
+                EXPECT_EQ(caixas(5971), 2) << "the boxes move as the transfer window shows";
+                t.closeForm();
+                return ModalResult::Ok;
+            });
+            tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+            dialogo.component<platform::ui::SpeedButton>(QStringLiteral("btnTranferenciaExpedicao"))->click();
+            dialogo.component<platform::ui::SpeedButton>(QStringLiteral("B_Sair"))->click();
+            return ModalResult::Ok;
+        });
+        j.btnCancelaClick();
+        EXPECT_EQ(j.cancelamento().motivo, "N");
+        EXPECT_EQ(j.cancelamento().sequencial_pedido_destino, 5971);
+        EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).join(u' ').contains(QStringLiteral("Cancelamento de NF-e homologado")))
+            << j.RichProgresso()->toPlainText().toStdString();
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarRomaneio();
+    EXPECT_EQ(coluna(id, "situacao").toString(), "C");
+    EXPECT_FALSE(coluna(id, "protocolo_cancelamento").toString().isEmpty());
+    EXPECT_EQ(caixas(5970), 0);
+    EXPECT_EQ(caixas(5971), 2) << "the boxes stay on the new order";
+}
+
 // "Desistência da Venda" of a billed NF-e whose order was shipped with the box reader, for a
 // company that requires the physical reception: the reception must be given and be a closed
 // one of this invoice, and its number goes to the manager; without the setting it is not asked.

@@ -16,6 +16,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
@@ -357,6 +358,94 @@ TEST(EditorNumeracao, SerieFormatadaEProximoNumeroDaDevolucao)
     banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie) VALUES (1, 1, 41, '9', 'NFE')"));
     banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie) VALUES (2, 2, 90, '9', 'NFE')"));
     EXPECT_EQ(ProximoNumeroDevolucao(1, QStringLiteral("NFE"), QStringLiteral("9")), 42);
+}
+
+namespace {
+
+// A header row with the columns the category's writes touch, for the rules without the window.
+struct CabecalhoDeCategoria {
+    platform::db::MemTable t;
+    CabecalhoDeCategoria()
+    {
+        using platform::db::FieldKind;
+        t.addFieldDef(QStringLiteral("CODIGO_EMPRESA"), FieldKind::Integer);
+        t.addFieldDef(QStringLiteral("NOTA_ENTRADA"), FieldKind::Float);
+        for (const char* c : {"SERIE", "ESPECIE", "CODIGO_MODELO_DOCUMENTO", "DESCRICAO_MODELO_DOCUMENTO"})
+            t.addFieldDef(QString::fromLatin1(c), FieldKind::Text, 60);
+        for (const char* c : {"ID_MODELO_DOCUMENTO_EFD", "EH_FRETE", "CREDITO_CIAP", "EXIGE_OS_MNT_APLICACAO_DIRETA", "IMPRIME_NOTA"})
+            t.addFieldDef(QString::fromLatin1(c), FieldKind::Integer);
+        t.open();
+        t.append();
+        t[QStringLiteral("CODIGO_EMPRESA")].setAsInteger(1);
+        t[QStringLiteral("SERIE")].setAsString(QStringLiteral("7"));
+        t[QStringLiteral("ESPECIE")].setAsString(QStringLiteral("NF"));
+    }
+    QString texto(const char* c) { return t[QString::fromLatin1(c)].asString(); }
+};
+
+CategoriaEntrada categoriaDeTeste(int produtorRural)
+{
+    CategoriaEntrada c;
+    c.colunas = {{QStringLiteral("EH_FRETE"), 1}, {QStringLiteral("CREDITO_CIAP"), 1},
+                 {QStringLiteral("EXIGE_OS_MNT_APLICACAO_DIRETA"), 0}, {QStringLiteral("IMPRIME_NOTA_DEVOLUCAO"), 1},
+                 {QStringLiteral("CODIGO_MODELO_DOCUMENTO_EFD"), QStringLiteral("55")},
+                 {QStringLiteral("DESC_MODELO_DOCUMENTO_EFD"), QStringLiteral("NOTA FISCAL ELETRONICA")},
+                 {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), 3}, {QStringLiteral("SERIE_PADRAO"), QStringLiteral("001")},
+                 {QStringLiteral("NFE_PRODUTOR_RURAL"), produtorRural}};
+    return c;
+}
+
+} // namespace
+
+TEST(EditorNumeracao, CabecalhoTomaDaCategoriaSoONovoEOProdutorRuralAsEspecieESerieDaEmpresa)
+{
+    korva::test::BizDb banco;
+    {
+        // a stored invoice keeps its model, series and flags; whether it is printed follows the category
+        CabecalhoDeCategoria h;
+        DefineCabecalhoDaCategoria(h.t, categoriaDeTeste(0), false);
+        EXPECT_EQ(h.t[QStringLiteral("IMPRIME_NOTA")].asInteger(), 1);
+        EXPECT_TRUE(h.t[QStringLiteral("CODIGO_MODELO_DOCUMENTO")].isNull());
+        EXPECT_TRUE(h.t[QStringLiteral("EH_FRETE")].isNull());
+        EXPECT_EQ(h.texto("SERIE"), QStringLiteral("7"));
+        DefineEspecieProdutorRural(h.t, categoriaDeTeste(0));
+        EXPECT_EQ(h.texto("ESPECIE"), QStringLiteral("NF"));
+    }
+    {
+        CabecalhoDeCategoria h;
+        DefineCabecalhoDaCategoria(h.t, categoriaDeTeste(1), true);
+        EXPECT_EQ(h.texto("CODIGO_MODELO_DOCUMENTO"), QStringLiteral("55"));
+        EXPECT_EQ(h.texto("DESCRICAO_MODELO_DOCUMENTO"), QStringLiteral("NOTA FISCAL ELETRONICA"));
+        EXPECT_EQ(h.t[QStringLiteral("ID_MODELO_DOCUMENTO_EFD")].asInteger(), 3);
+        EXPECT_EQ(h.texto("SERIE"), QStringLiteral("001"));
+        EXPECT_EQ(h.t[QStringLiteral("EH_FRETE")].asInteger(), 1);
+        EXPECT_EQ(h.t[QStringLiteral("CREDITO_CIAP")].asInteger(), 1);
+        // a rural producer's NF-e: the species and series of the company's sales parameters
+        DefineEspecieProdutorRural(h.t, categoriaDeTeste(1));
+        EXPECT_EQ(h.texto("ESPECIE"), QStringLiteral("NFP"));
+        EXPECT_EQ(h.texto("SERIE"), QStringLiteral("920"));
+    }
+}
+
+TEST(EditorNumeracao, DevolucaoNumeradaPelaEmpresaSoComOControleDeNumeracao)
+{
+    korva::test::BizDb banco;
+    CabecalhoDeCategoria h;
+    // without the company's numbering control the row stays as typed
+    NumeraDevolucaoDaEmpresa(h.t);
+    EXPECT_EQ(h.texto("SERIE"), QStringLiteral("7"));
+    EXPECT_TRUE(h.t[QStringLiteral("NOTA_ENTRADA")].isNull());
+
+    banco.connection().execute(QStringLiteral("UPDATE korva_ven.parametros SET controla_numeracao_nota = 1 WHERE codigo_empresa = 1"));
+    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie) VALUES (1, 1, 41, '2', 'NFE')"));
+    NumeraDevolucaoDaEmpresa(h.t);
+    EXPECT_EQ(h.texto("SERIE"), QStringLiteral("2"));
+    EXPECT_EQ(h.texto("ESPECIE"), QStringLiteral("NFE"));
+    EXPECT_EQ(h.t[QStringLiteral("NOTA_ENTRADA")].asFloat(), 42);
+    // a number already there is kept
+    h.t[QStringLiteral("NOTA_ENTRADA")].setAsFloat(7);
+    NumeraDevolucaoDaEmpresa(h.t);
+    EXPECT_EQ(h.t[QStringLiteral("NOTA_ENTRADA")].asFloat(), 7);
 }
 
 TEST_F(Editor, FornecedorPorCodigoEPorCnpj)

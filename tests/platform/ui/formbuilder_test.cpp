@@ -2,6 +2,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/Grid.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,40 @@ TEST(FormBuilder, ALayoutCellHoldsItsControlsInTheFormsOwnParent)
     EXPECT_EQ(b.created()[1], e);
     EXPECT_EQ(c.grade->itemAtPosition(2, 0)->alignment(), Qt::AlignTop);
     EXPECT_EQ(c.form.component<DBComboBox>("CB_Nome")->dataField(), QStringLiteral("NOME"));
+}
+
+TEST(FormBuilder, AGridRowShowsItsColumnsReadOnlyAndAnAdoptedControlMovesIntoItsCell)
+{
+    Fornecedor f;
+    Cadastro c;
+    // Made before the table (as a window's member the table does not make): adopting it puts it
+    // into the table's container and cell; in the tab order it keeps the place of its creation.
+    auto* adotado = new DBEdit(&c.form, QStringLiteral("E_Adotado"));
+    auto* painel = new Panel(&c.form, QStringLiteral("pnGrade"));
+    auto* caixa = new QVBoxLayout(painel);
+    Grid* grade = nullptr;
+    FormBuilder(&c.form, c.grade, &f.source).add({dbEdit("E_Antes", "CODIGO", 0, {0, 0})});
+    FormBuilder(painel, caixa, &f.source).add({
+        adopt(adotado, boxed()),
+        dataGrid("view_Fornecedores", {{"CODIGO", "Código", 45}, {"NOME", "Razão Social"}}, boxed(1)).to(grade),
+    });
+
+    ASSERT_NE(grade, nullptr);
+    EXPECT_EQ(grade->parentWidget(), painel);
+    EXPECT_EQ(caixa->indexOf(grade), 1);
+    EXPECT_EQ(caixa->stretch(1), 1);
+    ASSERT_EQ(grade->columnCount(), 2);
+    EXPECT_EQ(grade->column(0)->caption, QStringLiteral("Código"));
+    EXPECT_EQ(grade->column(0)->width, 45);
+    EXPECT_EQ(grade->column(1)->fieldName, QStringLiteral("NOME"));
+    EXPECT_GE(grade->column(1)->width, GridColumn::kDefaultWidth);   // a default width widens to its caption
+    EXPECT_TRUE(grade->isReadOnly());
+    ASSERT_EQ(grade->shownRowCount(), 1);
+    EXPECT_EQ(grade->cellText(0, grade->column(1)), QStringLiteral("Frigorífico Serra"));
+
+    EXPECT_EQ(adotado->parentWidget(), painel);
+    EXPECT_EQ(caixa->indexOf(adotado), 0);
+    EXPECT_EQ(proximoNaOrdem(adotado), c.form.component<QWidget>("E_Antes"));
 }
 
 TEST(FormBuilder, RefusesASecondControlOfTheSameNameInTheWindow)
