@@ -18,6 +18,7 @@
 #include "shell/C_Comum.h"
 #include "shell/U_KORVA.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -25,6 +26,22 @@
 
 namespace ui = platform::ui;
 namespace db = platform::db;
+
+namespace {
+
+// The operation combo changes only with the mouse: every key typed in it is swallowed.
+class TeclasOperacaoInutilizacao : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::KeyPress || evento->type() == QEvent::KeyRelease)
+            return true;
+        return QObject::eventFilter(objeto, evento);
+    }
+};
+
+} // namespace
 
 struct TF_Inutilizacao_eDoc::Private {
     edoc::CamposInutilizacao campos;
@@ -63,6 +80,7 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(QWidget* owner)
     d->cmbOperacao = new ui::ComboBox(barra().Cliente, QStringLiteral("cmbOperacao"));
     d->cmbOperacao->addItems({QStringLiteral("0 - Entrada"), QStringLiteral("1 - Saída")});
     d->cmbOperacao->setCurrentIndex(1);
+    d->cmbOperacao->installEventFilter(new TeclasOperacaoInutilizacao(d->cmbOperacao));
     campos->addRow(QStringLiteral("Operação"), d->cmbOperacao);
     corpo->addLayout(campos);
     d->DBGrid1 = edoc::criaGradeInutilizacao(barra().Cliente, {QStringLiteral("Operação")});

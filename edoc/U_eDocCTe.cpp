@@ -1046,7 +1046,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         const QString codigo = validaRetornoCancelamentoCTe(r, id_cte);
         if (codigo != QLatin1String("101") && codigo != QLatin1String("135")) {
             exibirLog(QString(), ResultColor::Green);
-            exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento, ResultColor::Red);
+            exibirLog(mensagemCancelamento, ResultColor::Red);
             return;   // rolled back: the CT-e stays authorised
         }
         gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), justificativa);

@@ -270,7 +270,7 @@ struct TF_eDocCancelamento::Private {
         // The physical reception of the goods that came back, under "Desistência da Venda".
         const bool desistencia = pedeMotivo() && rdbDesistenciaVenda->isChecked();
         pnlRecepcaoFisica->setVisible(desistencia && umDocumento());
-        edtRecepcaoFisica->setEnabled(desistencia && umDocumento() && vExigeRecepcaoFisicaDesistencia && !vRecepcaoAutomatica);
+        edtRecepcaoFisica->setEnabled(desistencia && umDocumento() && vExigeRecepcaoFisicaDesistencia);
         spBtnPesquisaRecepFisica->setEnabled(edtRecepcaoFisica->isEnabled());
         if (!desistencia && !edtRecepcaoFisica->text().isEmpty())
             edtRecepcaoFisica->clear();
@@ -867,7 +867,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
                 }
             }
         }
-        if (d->rdbDesistenciaVenda->isChecked() && d->umDocumento() && d->vExigeRecepcaoFisicaDesistencia && !d->vRecepcaoAutomatica) {
+        if (d->rdbDesistenciaVenda->isChecked() && d->umDocumento() && d->vExigeRecepcaoFisicaDesistencia) {
             if (d->edtRecepcaoFisica->text().trimmed().isEmpty()) {
                 ui::dialogs().warning(QStringLiteral("ATENÇÃO! Para o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção "
                                                      "Física encerrada e a mesma se encontra sem preenchimento! Por favor, verifique!"));

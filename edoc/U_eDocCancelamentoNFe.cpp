@@ -158,9 +158,8 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
         grava.execSQL();
         tx.commit();
         exibirLog(QString(), ResultColor::Green);
-        exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento
-                      + QStringLiteral(" Protocolo: ") + r.protocoloCancelamento,
-                  ResultColor::Green);
+        // The manager's words; the protocol shows in the page's cancellation group.
+        exibirLog(mensagemCancelamento, ResultColor::Green);
         mensagemCancelamento.clear();
         // The cancellation stands; a refused un-billing is a red line left pending for the next resolve.
         try {
@@ -174,12 +173,17 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = QString::fromUtf8(e.what());
-        const bool utilizaNFe = p.Q_ParametrosVendas.active() && !p.Q_ParametrosVendas.isEmpty()
-                                && p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 0;
-        ui::dialogs().error(utilizaNFe ? QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
-                                                        "vermelho no campo \"Progresso\" !")
-                                       : QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r")
-                                             + mensagem);
+        edoc::janela::mostraErroCancelamentoNFe(p.Q_ParametrosVendas, mensagem);
         throw db::Error(mensagem);
     }
+}
+
+void edoc::janela::mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem)
+{
+    const bool utilizaNFe = parametrosVendas.active() && !parametrosVendas.isEmpty()
+                            && parametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 0;
+    ui::dialogs().error(utilizaNFe ? QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
+                                                    "vermelho no campo \"Progresso\" !")
+                                   : QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r")
+                                         + mensagem);
 }

@@ -129,9 +129,7 @@ void TF_eDoc::capturarPagamentoCartao()
             throw;
         } catch (const std::exception& e) {
             // The NF-e is authorised at the tax authority: it stays A, the capture is retried later.
-            exibirLog(QStringLiteral("Integração Vendas Cartão - ") + vendas.fieldByName(QStringLiteral("DOCUMENTO")).asString()
-                          + QStringLiteral(": ") + TraduzErroPacote(QString::fromUtf8(e.what())),
-                      ResultColor::Red);
+            exibirLog(TraduzErroPacote(QString::fromUtf8(e.what())), ResultColor::Red);
         }
     }
 }

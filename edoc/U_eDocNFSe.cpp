@@ -777,6 +777,13 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
         return;
     }
+    // An MDF-e on its way (neither in typing nor cancelled) still carries the note.
+    QString mdfe;
+    if (existeMDFeAtivo(0, id, &mdfe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                              + mdfe + QStringLiteral("\"!"));
+        return;
+    }
     mensagemCancelamento.clear();
     if (!vDadosCancelamento.confirmado)
         return;
@@ -818,14 +825,13 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         tx.commit();
         mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
         exibirLog(QString(), ResultColor::Green);
-        exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento, ResultColor::Green);
+        exibirLog(mensagemCancelamento, ResultColor::Green);
         mensagemCancelamento.clear();
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = QString::fromUtf8(e.what());
-        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo "
-                                           "\"Progresso\" !"));
+        edoc::janela::mostraErroCancelamentoNFe(p.Q_ParametrosVendas, mensagem);
         throw db::Error(mensagem);
     }
 }

@@ -48,6 +48,10 @@ TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta cons
     return depois;
 }
 
+// The error box of a failed NF-e or NFS-e cancellation: a company that issues NF-e
+// (`utiliza_nfe` of the sales parameters) reads the error in the log, another in the box.
+void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
+
 } // namespace edoc::janela
 
 namespace platform::ui { class FormBuilder; }

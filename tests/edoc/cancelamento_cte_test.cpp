@@ -169,6 +169,26 @@ TEST_F(CancelamentoCTe, EmitidoForaDoSistema)
     EXPECT_EQ(coluna("justificativa_cancelamento").toString(), kJustificativaCTe);
 }
 
+// A code other than 101 or 135: the manager's words in red, rolled back, the CT-e authorised.
+TEST_F(CancelamentoCTe, CodigoRecusadoDeixaAutorizado)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.mdfe_documento WHERE id_cte = 7702"));
+    manager.responde(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
+                     QStringList{QStringLiteral("135202600000001|573|Rejeição: Duplicidade de evento")});
+    confirmaPergunta();
+    QStringList vermelhas;
+    cancela([&](TF_eDoc& j) {
+        for (const auto& l : j.RichProgresso()->lines())
+            if (l.color == platform::ui::ResultColor::Red)
+                vermelhas << l.text;
+        EXPECT_FALSE(conn().inTransaction());
+    });
+    ASSERT_FALSE(vermelhas.isEmpty());
+    EXPECT_EQ(vermelhas.first(), QStringLiteral("Rejeição: Duplicidade de evento")) << "the manager's words as they came";
+    EXPECT_EQ(coluna("situacao").toString(), "A");
+    EXPECT_TRUE(coluna("numero_protocolo_cancelamento").isNull());
+}
+
 // An exception reply: the error box, the red line, and the CT-e authorised (not in processing).
 TEST_F(CancelamentoCTe, ErroDoManagerDeixaAutorizado)
 {

@@ -113,8 +113,8 @@ TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
         justifica(kJustificativa);
         j.btnCancelaClick();
         EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << j.RichProgresso()->toPlainText().toStdString();
-        EXPECT_TRUE(linhas(j, ResultColor::Green).join(u' ').contains(QStringLiteral("Cancelamento de NF-e homologado")))
-            << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Cancelamento de NF-e homologado")))
+            << "the manager's message as it came: " << j.RichProgresso()->toPlainText().toStdString();
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("GroupCancelamento"))->isVisibleTo(&j)) << "the protocol shows";
     });
     EXPECT_EQ(coluna(id, "situacao").toString(), "C");
@@ -522,9 +522,12 @@ TEST_F(CancelamentoNFe, DesistenciaExigeRecepcaoFisicaEncerrada)
                             "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
                             " quantidade) VALUES (889021, 88902, 1, 10)"})
         conn().execute(QString::fromLatin1(sql));
-    for (const int exige : {0, 1}) {
-        SCOPED_TRACE(exige ? "exige a recepção" : "não exige");
-        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET exige_recepcao_cancelamento = :1 WHERE codigo_empresa = 1"), {exige});
+    // A company that also makes the reception automatically still asks it of one document.
+    for (const auto& [exige, automatica] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}}) {
+        SCOPED_TRACE(exige ? (automatica ? "exige, recepção automática" : "exige a recepção") : "não exige");
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET exige_recepcao_cancelamento = :1, realiza_recepcao_auto = :2"
+                                      " WHERE codigo_empresa = 1"),
+                       {exige, automatica});
         abre(id, [&](TF_eDoc& j) {
             j.selecionarNFe();
             TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());

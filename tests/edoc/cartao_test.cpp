@@ -125,7 +125,7 @@ TEST_F(CartaoNFe, CapturaDepoisDaAutorizacaoNaoVoltaAProcessamento)
             if (resposta == QLatin1String("OK"))
                 EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Integração Vendas Cartão - Transação OK")));
             else
-                EXPECT_TRUE(linhas(j, ResultColor::Red).join(u' ').contains(resposta)) << j.RichProgresso()->toPlainText().toStdString();
+                EXPECT_EQ(linhas(j, ResultColor::Red), QStringList{resposta}) << j.RichProgresso()->toPlainText().toStdString();
         });
         EXPECT_EQ(situacao(id), "A");
     }

@@ -203,11 +203,14 @@ TEST_F(ComprovantesNFe, RecusasEErros)
 TEST_F(ComprovantesNFe, EscolhaSemOpcaoNaoFecha)
 {
     TF_eDoc_Impressao_Comprovantes escolha;
+    auto* imprime = escolha.component<platform::ui::SpeedButton>(QStringLiteral("B_Imprime"));
+    ASSERT_NE(imprime, nullptr);
+    EXPECT_EQ(imprime->text(), QStringLiteral("Im&prime"));
     tui::dialogs().expect(MsgKind::Warning, "Não foi selecionado uma opção para impressão!");
-    EXPECT_THROW(escolha.B_ImprimeClick(nullptr), platform::db::Abort);
+    imprime->click();
     EXPECT_NE(escolha.modalResult(), ModalResult::Ok);
     escolha.cbxRelacaoCanhotos->setChecked(true);
-    escolha.B_VisualizaClick(nullptr);
+    escolha.component<platform::ui::SpeedButton>(QStringLiteral("B_Visualiza"))->click();
     EXPECT_EQ(escolha.modalResult(), ModalResult::Ok);
     EXPECT_TRUE(escolha.vVisualiza);
 }

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,11 @@ TEST_F(InutilizacaoNFe, FaixaDeUmNumeroComMotivoDe15GuardaComProtocoloEAnoDeQuat
     TF_Inutilizacao_eDoc j;
     j.FormShow();
     preenche(j, "1", "4200", "4200", QString(15, u'm'));
+    // The operation changes only with the mouse: keys typed in its combo are ignored.
+    auto* operacao = j.component<platform::ui::ComboBox>(QStringLiteral("cmbOperacao"));
+    for (Qt::Key tecla : {Qt::Key_Up, Qt::Key_Home, Qt::Key_0, Qt::Key_PageUp})
+        QTest::keyClick(operacao, tecla);
+    EXPECT_EQ(operacao->currentIndex(), 1);
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Inutilizar").answer(ModalResult::Yes);
     tui::dialogs().expect(MsgKind::Information, "102 Inutilização de número homologado");
     j.B_GravaClick();
@@ -85,6 +91,7 @@ TEST_F(InutilizacaoNFe, FaixaDeUmNumeroComMotivoDe15GuardaComProtocoloEAnoDeQuat
     EXPECT_EQ(r.campos.value(QStringLiteral("NFFin")), "4200");
     EXPECT_EQ(r.campos.value(QStringLiteral("CNPJ")), "12345678000195");
     EXPECT_EQ(guardadas(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT indicador_operacao FROM korva_mat.inutilizacao_nfe")).toInt(), 1);
     EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT numero_protocolo FROM korva_mat.inutilizacao_nfe")).toString().isEmpty());
     EXPECT_EQ(j.component<QTableWidget>(QStringLiteral("DBGrid1"))->rowCount(), 1) << "listed with its protocol";
     EXPECT_TRUE(j.component<platform::ui::Edit>(QStringLiteral("edtSerie"))->text().isEmpty()) << "ready for the next range";

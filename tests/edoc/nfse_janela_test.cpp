@@ -373,17 +373,23 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
         MsgKind tipo;
         const char* mensagem;
         bool semCancelar = false;   // the reply says OK but the manager keeps the note authorised
+        bool mdfe = false;          // an authorised MDF-e carries the note
     };
     const Caso casos[] = {
         {"aceito", true, "C", MsgKind::Information, nullptr},
         {"recusado", false, "A", MsgKind::Error, "Ocorreu um erro durante o cancelamento da NFe."},
         {"aceito sem cancelar", true, "A", MsgKind::Information, nullptr, true},
+        {"levada por MDF-e", true, "A", MsgKind::Warning,
+         "Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"Autorizada\"!", false, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         FakeManager m;
         apontaPara(m);
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', data_cancelamento = NULL WHERE id_nota_fiscal = 9861"));
+        conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'A' WHERE id_mdfe = 5801"));
+        conn().execute(QStringLiteral("UPDATE korva_fis.mdfe_documento SET id_nota_fiscal = :1 WHERE id_mdfe_documento = 5801"),
+                       {c.mdfe ? QVariant(9861) : QVariant()});
         if (c.manager) {
             RpsManager r;
             r.handle = QStringLiteral("6999");
@@ -395,7 +401,7 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
         }
         if (c.semCancelar)
             m.responde(QStringLiteral("/ManagerAPIWeb/nfse/cancela"), QStringList{QStringLiteral("OK|Cancelamento efetuado")});
-        QStringList vermelhas;
+        QStringList vermelhas, verdes;
         abre({9861}, [&](TF_eDoc& j) {
             // An authorised note is not ticked by the list: tick it.
             platform::db::Query& lista = j.retornaQueryAtiva();
@@ -413,10 +419,10 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
                 tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
             j.component<platform::ui::SpeedButton>(QStringLiteral("btnCancela"))->click();
             for (const auto& l : j.RichProgresso()->lines())
-                if (l.color == ResultColor::Red)
-                    vermelhas << l.text;
+                (l.color == ResultColor::Red ? vermelhas : verdes) << l.text;
         });
         EXPECT_EQ(situacao(9861), c.situacao);
+        EXPECT_EQ(verdes.contains(QStringLiteral("Cancelamento de NFSe feito com sucesso!")), QLatin1String(c.situacao) == u"C");
         if (c.semCancelar) {
             ASSERT_EQ(vermelhas.size(), 1) << vermelhas.join(u'\n').toStdString();
             EXPECT_TRUE(vermelhas.first().contains(QStringLiteral("861 não foi cancelada; o Manager a consulta como \"AUTORIZADA\"")))
@@ -431,7 +437,7 @@ TEST_F(GerenciadorNFSe, CancelamentoDaNFSe)
                 EXPECT_EQ(r.campos.value(QStringLiteral("SerieRPS")), "A1");
                 EXPECT_EQ(r.campos.value(QStringLiteral("IDIntegracao")), "9861");
             }
-        EXPECT_TRUE(pedido);
+        EXPECT_EQ(pedido, !c.mdfe) << "a note an MDF-e carries is refused before anything is sent";
         delete F_eDoc;
         F_eDoc = nullptr;
         EXPECT_TRUE(tui::takeErrors().isEmpty());
