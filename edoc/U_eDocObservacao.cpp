@@ -97,7 +97,7 @@ bool TF_eDocObservacao::Private::grava(const EscritorObservacao& e, db::Query& s
     selecao.first();
     if (selecao.recordCount() > 1
         && ui::dialogs().message(ui::MsgKind::Warning, QString::fromUtf8(e.pergunta) + QStringLiteral("\rCofirma a operação?"),
-                                 ui::Buttons::YesNo, QStringLiteral("Atenção"))
+                                 ui::Buttons::YesNo, QStringLiteral("Atenção"), ui::ModalResult::No)
                != ui::ModalResult::Yes)
         return true;   // declined: nothing written, the dialog closes
     const QString observacoes = texto();

@@ -101,7 +101,7 @@ ModalRunner* setModalRunner(ModalRunner* runner)
 }
 
 ModalResult QtDialogs::message(MsgKind kind, const QString& text, Buttons buttons,
-                               const QString& caption)
+                               const QString& caption, ModalResult defaultButton)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption.isEmpty() ? defaultCaption(kind) : caption);
@@ -133,8 +133,11 @@ ModalResult QtDialogs::message(MsgKind kind, const QString& text, Buttons button
     for (const Choice& c : choices)
         set |= c.button;
     box.setStandardButtons(set);
-    for (const Choice& c : choices)
+    for (const Choice& c : choices) {
         box.button(c.button)->setText(QString::fromUtf8(c.text));
+        if (c.result == defaultButton)
+            box.setDefaultButton(c.button);
+    }
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Choice& c : choices)
         if (c.button == chosen)

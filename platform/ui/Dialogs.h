@@ -31,9 +31,11 @@ public:
     virtual ~DialogService() = default;
 
     // A message box; an empty caption takes defaultCaption(kind). Returns the button
-    // chosen (closing the box counts as Cancel, or No for Yes/No).
+    // chosen (closing the box counts as Cancel, or No for Yes/No). defaultButton names the
+    // button Enter presses (None: the first one, Yes or OK).
     virtual ModalResult message(MsgKind kind, const QString& text, Buttons buttons,
-                                const QString& caption = {}) = 0;
+                                const QString& caption = {},
+                                ModalResult defaultButton = ModalResult::None) = 0;
     // An input box; nothing when cancelled.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& value = {}) = 0;
@@ -83,7 +85,8 @@ ModalRunner* setModalRunner(ModalRunner* runner);
 class QtDialogs final : public DialogService {
 public:
     ModalResult message(MsgKind kind, const QString& text, Buttons buttons,
-                        const QString& caption = {}) override;
+                        const QString& caption = {},
+                        ModalResult defaultButton = ModalResult::None) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& value = {}) override;
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override;

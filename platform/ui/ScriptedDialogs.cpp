@@ -135,12 +135,13 @@ std::optional<ScriptedDialogs::Step> ScriptedDialogs::take(const DialogCall& cal
 }
 
 ModalResult ScriptedDialogs::message(MsgKind kind, const QString& text, Buttons buttons,
-                                     const QString& caption)
+                                     const QString& caption, ModalResult defaultButton)
 {
     DialogCall call;
     call.dialog = DialogKind::Message;
     call.kind = kind;
     call.buttons = buttons;
+    call.defaultButton = defaultButton;
     call.caption = caption.isEmpty() ? defaultCaption(kind) : caption;
     call.text = text;
     ModalResult result;

@@ -24,6 +24,7 @@ struct DialogCall {
     DialogKind dialog = DialogKind::Message;
     MsgKind kind = MsgKind::Information;   // message boxes
     Buttons buttons = Buttons::Ok;         // message boxes
+    ModalResult defaultButton = ModalResult::None;   // message boxes: the button Enter presses
     QString caption;                       // the caption shown (default captions filled in)
     QString text;                          // message text, prompt, or the modal form's name
     QString answer;                        // what the double answered, as text
@@ -72,7 +73,8 @@ public:
     std::function<void(const QString&)> onFailure;
 
     ModalResult message(MsgKind kind, const QString& text, Buttons buttons,
-                        const QString& caption = {}) override;
+                        const QString& caption = {},
+                        ModalResult defaultButton = ModalResult::None) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& value = {}) override;
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override;

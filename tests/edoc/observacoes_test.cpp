@@ -155,6 +155,8 @@ TEST_F(ObservacoesNFe, VariasNotasDoRomaneio)
             grava(kTexto);
             tui::dialogs().expect(MsgKind::Warning, "Existe mais de uma NFe selecionada").answer(resposta);
             j.btnObservacoesRomaneioClick();
+            ASSERT_FALSE(tui::dialogs().calls().empty());
+            EXPECT_EQ(tui::dialogs().calls().back().defaultButton, ModalResult::No);   // Enter answers No
         });
         for (qint64 id : ids)
             EXPECT_EQ(observacaoSaida(id).toString(),
