@@ -261,14 +261,25 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
     conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
                    " data_entrada, chave_acesso_nfe, situacao) VALUES (990002, 1, 104, 8621, TRUNC(SYSDATE), :1, 'A')",
                    {chaveDo(cte)});
-    caminho(0);
-    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k7303);
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe"));
-    EXPECT_EQ(importa(), QString());
-    caminho(1);
-    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("dup.xml"), cte));
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Documento: 8621"));
-    EXPECT_EQ(importa(), QString());
+    arquivo(QStringLiteral("dup-pasta/CTe-") + chaveDo(cte) + QStringLiteral(".xml"), cte);
+    const struct {
+        int road;
+        QString entrada, chaveLocalizar, mensagem;
+    } duplicadas[] = {
+        {0, k7303, {}, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\rDocumento: 7303")},
+        {1, arquivo(QStringLiteral("dup.xml"), cte), {}, QStringLiteral("Documento: 8621")},
+        {2, pastas.filePath(QStringLiteral("dup-pasta")), chaveDo(cte), QStringLiteral("Documento: 8621")},
+    };
+    for (const auto& c : duplicadas) {
+        SCOPED_TRACE(c.road);
+        caminho(c.road);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(c.entrada);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(c.chaveLocalizar);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(pastas.filePath(QStringLiteral("dup-bk")));
+        tui::dialogs().expect(MsgKind::Error, c.mensagem);
+        EXPECT_EQ(importa(), QString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(pastas.filePath(QStringLiteral("dup-pasta/CTe-") + chaveDo(cte) + QStringLiteral(".xml"))));
 
     // Another company's NF-e: refused in production (1), let through elsewhere (2).
     QString outra = comoV310(xt::nfe(8622, {xt::ItemNFe{}}, {}));
@@ -289,6 +300,13 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
             tui::dialogs().expect(MsgKind::Error, QStringLiteral("CNPJ do Destinatário da Nota não confere"));
         EXPECT_EQ(importa(ambiente == 1 ? QString() : V2), ambiente == 1 ? QString() : V2);
     }
+    // An issuer that is not a supplier of the system.
+    const QString estranho = arquivo(QStringLiteral("estranho.xml"),
+                                     comoV310(xt::nfe(8623, {xt::ItemNFe{}}, {}, QDate::currentDate(), QStringLiteral("99888777000166"))));
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(estranho);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Fornecedor não cadastrado"));
+    EXPECT_EQ(importa(), QString());
+    EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
 }
 
 // A folder import: one file of the key goes to the second window; two files are refused
