@@ -714,6 +714,41 @@ TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
     EXPECT_EQ(titulo(250), QStringLiteral("8593-2/A"));
 }
 
+// The titles' local company: the user's for the company, else the company's default for
+// payable titles, else the company itself.
+TEST_F(SegundaJanela, EmpresaLocalDosTitulos)
+{
+    fornecedorVendeTresMateriais(conn());
+    const struct {
+        const char* nome;
+        QVariant doUsuario, padrao;
+        int esperada;
+    } casos[] = {
+        {"nenhuma", {}, {}, 1},
+        {"a padrão da empresa", {}, 2, 2},
+        {"a do usuário antes da padrão", 1, 2, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().startTransaction();
+        conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET codigo_empresa_local_tit_pagar = :1 WHERE codigo_empresa = 1"),
+                       {c.padrao});
+        if (c.doUsuario.isValid())
+            conn().execute(QStringLiteral("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local)"
+                                          " VALUES (USER, 1, :1)"),
+                           {c.doUsuario});
+        const QDate hoje = QDate::currentDate();
+        auto w = mapeia(comoV310(xt::nfe(9595, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}})), QStringLiteral("NFE"), 2,
+                        hoje);
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"), {s})
+                      .toInt(),
+                  c.esperada);
+        conn().rollback();
+    }
+}
+
 // A failure after the commit says that the invoice was imported: it stays written.
 TEST_F(SegundaJanela, FalhaDepoisDoCommitDizQueANotaFicou)
 {
