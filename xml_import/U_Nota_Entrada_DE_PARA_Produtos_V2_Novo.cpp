@@ -237,7 +237,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
         distribuido[qint64(num(RxMDistribuicaoCustoAux, "ProdutoPara"))] += num(RxMDistribuicaoCustoAux, "Valor");
     for (const qint64 material : ordem)
         if (text::roundHalfEven(itens[material], 0) != text::roundHalfEven(distribuido[material], 0))
-            throw db::Error(nNF + QStringLiteral(" - Valor da Distribuição Financeira não confere com os itens da nota. Item:")
+            throw db::Error(QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:")
                             + QString::number(material));
 }
 

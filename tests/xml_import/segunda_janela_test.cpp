@@ -669,7 +669,7 @@ TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
                 w->Grava();
                 ADD_FAILURE() << "gravou";
             } catch (const platform::db::Error& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\r9592 - Valor da Distribuição Financeira não confere"
+                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
                                                       " com os itens da nota. Item:")
                                            + material);
             }
