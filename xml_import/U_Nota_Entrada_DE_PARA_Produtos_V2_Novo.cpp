@@ -216,6 +216,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
         if (txt(RxMemoryData, "AgruparMaterial") != QStringLiteral("1") && txt(RxMemoryData, "CfopPara").size() < 4)
             throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
                             + QStringLiteral(" não pode ser menor que 4 dígitos."));
+    // A CT-e is a service invoice: without its service value there is nothing to enter.
+    if (notaDeServico() && valorServico.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("O elemento vTPrest do documento não contém um número válido: \"\""));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()

@@ -636,6 +636,23 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     }
 }
 
+// A CT-e without its service value (vTPrest) is not entered.
+TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8596, 400, {{QStringLiteral("FRETE"), 400}}));
+    texto.replace(QStringLiteral("<vTPrest>400.00</vTPrest>"), QString());
+    auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    try {
+        w->Grava();
+        ADD_FAILURE() << "gravou sem vTPrest";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rO elemento vTPrest do documento não contém um número válido: \"\""));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 8596")).toInt(), 0);
+}
+
 // The cost-distribution check in whole units, per direct-application material.
 TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
 {
