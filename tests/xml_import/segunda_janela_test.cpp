@@ -238,6 +238,14 @@ TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOAr
                                    " korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
               QStringLiteral("NFe/A/1/1290"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n).toInt(), 3);
+    // The unit costs are those of this invoice's items: the cattle's credited taxes come off
+    // its 10.00 a unit.
+    EXPECT_TRUE(w->geraCustoMedio);
+    const double unitario = valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n
+                                  + QStringLiteral(" AND quantidade_conversao = 100"))
+                                .toDouble();
+    EXPECT_GT(unitario, 0);
+    EXPECT_LT(unitario, 10);
     EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
               texto);
     EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
