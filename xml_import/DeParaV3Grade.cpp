@@ -171,7 +171,7 @@ void NucleoDePara::rxmDataProdutoChange()
         emEdicao(d);
         d[QStringLiteral("ProdutoPara")].clear();
         d[QStringLiteral("DescricaoProdutoPara")].clear();
-        throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
+        recusaAviso(Aviso::Material, QStringLiteral("Material não existe ou está bloqueado!"));
     }
     emEdicao(d);
     d[QStringLiteral("DescricaoProdutoPara")].setAsString(m->nome);
@@ -232,7 +232,8 @@ void NucleoDePara::atualizaDadosMateriais()
             if (!m) {
                 if (ImportacaoEmLote())
                     throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
-                ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
+                ui::dialogs().information(textoAviso(Aviso::Material, QStringLiteral("Material não existe ou está bloqueado!")),
+                                          QStringLiteral("Material"));
                 d.edit();
                 d[QStringLiteral("ProdutoPara")].clear();
                 d[QStringLiteral("DescricaoProdutoPara")].clear();
@@ -282,7 +283,7 @@ void NucleoDePara::validaUnidadeMedida(const QString& unidade_medida)
                                    {Geracao.unidadeMaiuscula ? unidade_medida.toUpper() : unidade_medida})
                            .toInt();
     if (existe == 0)
-        throw db::Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+        recusaAviso(Aviso::Unidade, QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
 }
 
 double NucleoDePara::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida,
