@@ -694,7 +694,17 @@ void NucleoDePara::gravaTitulos(double nota)
     cobranca.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed());
     cobranca.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
     cobranca.open();
-    const double empresaLocal = cobranca.isEmpty() ? CodigoEmpresa : cobranca.field(0).asFloat();
+    // The user's own local company, else the company's default for payable titles, else the company.
+    double empresaLocal = CodigoEmpresa;
+    if (!cobranca.isEmpty()) {
+        empresaLocal = cobranca.field(0).asFloat();
+    } else {
+        db::Query padrao(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+        padrao.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
+        padrao.open();
+        if (!padrao.isEmpty() && !padrao.field(0).isNull())
+            empresaLocal = padrao.field(0).asFloat();
+    }
     // Numbered in due-date order.
     RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
     db::Query especie(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"));

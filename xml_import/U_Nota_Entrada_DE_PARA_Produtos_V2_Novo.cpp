@@ -216,6 +216,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
         if (txt(RxMemoryData, "AgruparMaterial") != QStringLiteral("1") && txt(RxMemoryData, "CfopPara").size() < 4)
             throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
                             + QStringLiteral(" não pode ser menor que 4 dígitos."));
+    // A CT-e is a service invoice: without its service value there is nothing to enter.
+    if (notaDeServico() && valorServico.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("O elemento vTPrest do documento não contém um número válido: \"\""));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
@@ -237,7 +240,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
         distribuido[qint64(num(RxMDistribuicaoCustoAux, "ProdutoPara"))] += num(RxMDistribuicaoCustoAux, "Valor");
     for (const qint64 material : ordem)
         if (text::roundHalfEven(itens[material], 0) != text::roundHalfEven(distribuido[material], 0))
-            throw db::Error(nNF + QStringLiteral(" - Valor da Distribuição Financeira não confere com os itens da nota. Item:")
+            throw db::Error(QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:")
                             + QString::number(material));
 }
 

@@ -6,6 +6,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "shell/Preferencias.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -307,6 +308,67 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Fornecedor não cadastrado"));
     EXPECT_EQ(importa(), QString());
     EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
+}
+
+// The controls follow the two radio groups; the folder road brings back the last folders,
+// and leaving the file edit on the file road names an XML file and remembers it.
+TEST_F(DialogoImportacao, CaminhosMostramSeusControles)
+{
+    namespace pui = platform::ui;
+    GravaPreferenciaUsuario(QStringLiteral("NotaEntradaImportacaoXML"), QStringLiteral("caminho"), QStringLiteral("/dados/entrada"));
+    GravaPreferenciaUsuario(QStringLiteral("NotaEntradaImportacaoXML"), QStringLiteral("caminhoBackup"), QStringLiteral("/dados/backup"));
+    auto* entrada = dialogo->component<pui::Edit>(QStringLiteral("edt_ChaveAcesso"));
+    auto* localizar = dialogo->component<pui::Edit>(QStringLiteral("edtChaveAcesso"));
+    auto* backup = dialogo->component<pui::Edit>(QStringLiteral("edtCaminhoBackup"));
+    const struct {
+        const char* nome;
+        int tipo, fonte;
+        const char* rotulo;
+        bool arquivo, pasta, fonteAtiva;
+        const char* entrada;
+    } casos[] = {
+        {"CT-e de arquivo", 1, 0, "Arquivo XML", true, false, true, ""},
+        {"CT-e de pasta", 1, 1, "Caminho", false, true, true, "/dados/entrada"},
+        {"NF-e", 0, 1, "Chave de Acesso", false, false, false, ""},
+        {"de volta ao CT-e, ainda de pasta", 1, 1, "Caminho", false, true, true, "/dados/entrada"},
+        {"CT-e de arquivo de novo", 1, 0, "Arquivo XML", true, false, true, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        localizar->setText(QStringLiteral("123"));
+        entrada->setText(QStringLiteral("algo"));
+        caminho(c.tipo == 0 ? 0 : c.fonte == 0 ? 1 : 2);
+        dialogo->component<pui::RadioGroup>(QStringLiteral("RGTipoImportacao"))->setItemIndex(c.fonte);
+        EXPECT_EQ(dialogo->component<pui::Label>(QStringLiteral("lblComando"))->text(), QString::fromLatin1(c.rotulo));
+        EXPECT_EQ(!dialogo->component<pui::SpeedButton>(QStringLiteral("b_arquivo"))->isHidden(), c.arquivo);
+        for (const char* nome : {"edtChaveAcesso", "edtCaminhoBackup", "btnCaminhoBackup", "btnImportacaoPasta", "lblCaminhoBackup"})
+            EXPECT_EQ(!dialogo->findChild<QWidget*>(QString::fromLatin1(nome))->isHidden(), c.pasta) << nome;
+        EXPECT_EQ(dialogo->component<pui::RadioGroup>(QStringLiteral("RGTipoImportacao"))->isEnabled(), c.fonteAtiva);
+        EXPECT_EQ(entrada->text(), QString::fromUtf8(c.entrada));
+        EXPECT_EQ(localizar->text(), QString());
+        if (c.pasta)
+            EXPECT_EQ(backup->text(), QStringLiteral("/dados/backup"));
+    }
+    // The file road: a name without extension becomes an XML file's, and the last one is kept.
+    entrada->setText(pastas.filePath(QStringLiteral("cte-8701")));
+    emit entrada->editingFinished();
+    EXPECT_EQ(entrada->text(), pastas.filePath(QStringLiteral("cte-8701.xml")));
+    EXPECT_EQ(PreferenciaUsuario(QStringLiteral("NotaEntradaImportacaoXML"), QStringLiteral("caminho")),
+              pastas.filePath(QStringLiteral("cte-8701.xml")));
+
+    // Opened fixed on the CT-e road; a company without its manager settings opens nothing.
+    TF_Dados_XML_Novo fixo(nullptr);
+    fixo.FNotaEntradaNovo = true;
+    fixo.Prepara(1);
+    EXPECT_EQ(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->itemIndex(), 1);
+    EXPECT_FALSE(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->isEnabled());
+    conn().execute("UPDATE korva_nfe.parametros SET xml_porta = NULL, edoc_delimitador = NULL");
+    try {
+        fixo.ImportaXML(nullptr, 1);
+        ADD_FAILURE() << "aberto sem a porta";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Atenção! Porta não configurada!"));
+    }
 }
 
 // A folder import: one file of the key goes to the second window; two files are refused

@@ -238,6 +238,14 @@ TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOAr
                                    " korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
               QStringLiteral("NFe/A/1/1290"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n).toInt(), 3);
+    // The unit costs are those of this invoice's items: the cattle's credited taxes come off
+    // its 10.00 a unit.
+    EXPECT_TRUE(w->geraCustoMedio);
+    const double unitario = valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n
+                                  + QStringLiteral(" AND quantidade_conversao = 100"))
+                                .toDouble();
+    EXPECT_GT(unitario, 0);
+    EXPECT_LT(unitario, 10);
     EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
               texto);
     EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
@@ -636,6 +644,23 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     }
 }
 
+// A CT-e without its service value (vTPrest) is not entered.
+TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8596, 400, {{QStringLiteral("FRETE"), 400}}));
+    texto.replace(QStringLiteral("<vTPrest>400.00</vTPrest>"), QString());
+    auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    try {
+        w->Grava();
+        ADD_FAILURE() << "gravou sem vTPrest";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rO elemento vTPrest do documento não contém um número válido: \"\""));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 8596")).toInt(), 0);
+}
+
 // The cost-distribution check in whole units, per direct-application material.
 TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
 {
@@ -669,7 +694,7 @@ TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
                 w->Grava();
                 ADD_FAILURE() << "gravou";
             } catch (const platform::db::Error& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\r9592 - Valor da Distribuição Financeira não confere"
+                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
                                                       " com os itens da nota. Item:")
                                            + material);
             }
@@ -712,6 +737,41 @@ TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
     };
     EXPECT_EQ(titulo(150), QStringLiteral("8593-1/N"));
     EXPECT_EQ(titulo(250), QStringLiteral("8593-2/A"));
+}
+
+// The titles' local company: the user's for the company, else the company's default for
+// payable titles, else the company itself.
+TEST_F(SegundaJanela, EmpresaLocalDosTitulos)
+{
+    fornecedorVendeTresMateriais(conn());
+    const struct {
+        const char* nome;
+        QVariant doUsuario, padrao;
+        int esperada;
+    } casos[] = {
+        {"nenhuma", {}, {}, 1},
+        {"a padrão da empresa", {}, 2, 2},
+        {"a do usuário antes da padrão", 1, 2, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().startTransaction();
+        conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET codigo_empresa_local_tit_pagar = :1 WHERE codigo_empresa = 1"),
+                       {c.padrao});
+        if (c.doUsuario.isValid())
+            conn().execute(QStringLiteral("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local)"
+                                          " VALUES (USER, 1, :1)"),
+                           {c.doUsuario});
+        const QDate hoje = QDate::currentDate();
+        auto w = mapeia(comoV310(xt::nfe(9595, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}})), QStringLiteral("NFE"), 2,
+                        hoje);
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"), {s})
+                      .toInt(),
+                  c.esperada);
+        conn().rollback();
+    }
 }
 
 // A failure after the commit says that the invoice was imported: it stays written.
