@@ -389,9 +389,9 @@ public:
     // Grid edits (DeParaV3Grade.cpp).
     void rxmDataProdutoChange();
     void atualizaDadosMateriais();
-    void validaUnidadeMedida(const QString& unidade_medida);
+    virtual void validaUnidadeMedida(const QString& unidade_medida);
     double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);
-    void defineRegraCfop();
+    virtual void defineRegraCfop();
     void HabilitaDesabilitaImpostoEntradaAutomatico() override;
     void HabilitaDesabilitaColunasImpostoAuto();
     void RxMemoryDataProdutoParaValidate(const QString& novoCodigo);
