@@ -124,6 +124,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ligaChecagensV1()
     comTitulo(d[QStringLiteral("ProdutoPara")].onChange, QStringLiteral("Material"), false);
     comTitulo(RxMTitulos[QStringLiteral("Fornecedor")].onValidate, QStringLiteral("Títulos"), true);
     ctl->edt_CategoriaEntrada->OnExit = [this] { saiCategoriaV1(); };
+    // F3 opens a cell's list in an NF-e's rows only; a CT-e's cells open theirs by the button.
+    ui::Grid* g = ctl->cxGrid1DBBandedTableView1;
+    g->onKeyDown = [this, anterior = g->onKeyDown](int& key, Qt::KeyboardModifiers m) {
+        if (key == Qt::Key_F3 && EspecieDocumento() != QStringLiteral("NFe")) {
+            key = 0;
+            return;
+        }
+        if (anterior)
+            anterior(key, m);
+    };
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::saiCategoriaV1()

@@ -22,6 +22,8 @@
 #include "platform/ui/NumEdit.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <functional>
 
@@ -704,6 +706,36 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
     EXPECT_TRUE(codigos.contains(QStringLiteral("1101"))) << codigos.join(u',').toStdString();
     EXPECT_FALSE(codigos.contains(QStringLiteral("1949"))) << codigos.join(u',').toStdString();
     EXPECT_FALSE(codigos.contains(QStringLiteral("2101"))) << codigos.join(u',').toStdString();
+}
+
+// F3 in a cell with a list opens it in an NF-e's rows; in a CT-e's rows it does nothing.
+TEST_F(PrimeiraJanela, F3AbreAListaSoNasLinhasDaNFe)
+{
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    const struct {
+        const char* especie;
+        QString texto;
+        int categoria;
+        bool abre;
+    } casos[] = {{"NFE", x1::nfe200(notaDeTresItens(7470)), 2, true}, {"CTE", x1::cte104({}), 3, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.especie);
+        auto w = mapeia(c.texto, QString::fromLatin1(c.especie), c.categoria);
+        w->RxMemoryData.first();
+        auto* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+        g->setFocusedColumn(g->column(QStringLiteral("CfopPara")));
+        bool aberta = false;
+        if (c.abre)
+            korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
+                aberta = true;
+                return platform::ui::ModalResult::Cancel;
+            });
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->view(), &f3);
+        EXPECT_EQ(aberta, c.abre);
+    }
+    F_PesquisaGlobal5 = nullptr;
 }
 
 TEST_F(PrimeiraJanela, TitulosConferemEmCentavosComOTotalDoDocumento)
