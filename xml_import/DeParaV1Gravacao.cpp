@@ -5,6 +5,8 @@
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 
+#include "shell/U_KORVA.h"
+
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Controls.h"
@@ -80,6 +82,64 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()
         for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
             if (txt(RxMemoryData, o.coluna).isEmpty())
                 recusaGravacaoV1(Unseen(), QString::fromUtf8(o.mensagem), QString::fromUtf8(o.titulo));
+    verificaTitulosEEntidadeV1();
+}
+
+// The titles and the parties, told as this window tells its checks (the core's own checks
+// that follow then pass): the titles against the document's total in cents, the issuer as
+// a supplier (a purchase) or a customer (a return), active, and the titles' suppliers active.
+void TF_Nota_Entrada_DE_PARA_Produtos::verificaTitulosEEntidadeV1()
+{
+    const QString informacao = QStringLiteral("Informação");
+    if (!RxMTitulos.isEmpty()) {
+        double soma = 0;
+        for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next())
+            soma += num(RxMTitulos, "Valor");
+        const double total = ValorTotal.trimmed().isEmpty()
+                                 ? 0
+                                 : xml_import::valorDoDocumento(ValorTotal, EspecieDocumento() == QStringLiteral("CTe") ? "vTPrest" : "vNF");
+        if (xml_import::cents(soma) != xml_import::cents(total))
+            recusaGravacaoV1(Unseen(), QStringLiteral("Valor dos Títulos não confere com os itens da nota."), informacao);
+    }
+    const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
+    db::Query papel(devolucao ? QStringLiteral("SELECT CODIGO_CLIENTE FROM KORVA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")
+                              : QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"
+                                               " ORDER BY CODIGO_FORNECEDOR"));
+    papel.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade);
+    papel.open();
+    if (papel.isEmpty()) {
+        if (!devolucao)
+            codFornec = 0;
+        recusaGravacaoV1(Unseen(),
+                         devolucao ? QStringLiteral("Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.")
+                                   : QStringLiteral("Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."),
+                         informacao);
+    }
+    const QString inativo =
+        QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+    const auto recusaInativo = [&] {
+        if (Unseen())
+            throw db::Error(inativo);
+        ui::dialogs().error(inativo);
+        db::abort();
+    };
+    if (!EntidadeAtiva(IdEntidade))
+        recusaInativo();
+    for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next()) {
+        const QVariant entidade = BuscaValor(QStringLiteral("KORVA_MAT.FORNECEDOR"), QStringLiteral("ID_ENTIDADE"),
+                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), num(RxMTitulos, "Fornecedor"));
+        if (!db::isNull(entidade) && !EntidadeAtiva(entidade.toDouble()))
+            recusaInativo();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::validaUnidadeMedida(const QString& unidade_medida)
+{
+    try {
+        NucleoDePara::validaUnidadeMedida(unidade_medida);
+    } catch (const db::Error& e) {
+        recusaGravacaoV1(Unseen(), e.message(), QStringLiteral("Nota Entrada"));
+    }
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::verificaDistribuicao()

@@ -58,7 +58,7 @@ void NucleoDePara::edt_CategoriaEntradaExit()
             }
             if (q_CategoriaEntrada.isEmpty()) {
                 ui::focusControl(ctl->edt_CategoriaEntrada);
-                throw db::Error(QStringLiteral("Categoria de entrada não cadastrada"));
+                recusaAviso(Aviso::Categoria, QStringLiteral("Categoria de entrada não cadastrada"));
             }
             setSeqCategoriaEntrada(categoria);
             if (old_Categoria == 0) {

@@ -279,7 +279,7 @@ void NucleoDePara::RxMemoryDataCfopParaValidate(db::Field& f)
     }
     if (!existe && !cfop.isEmpty()) {
         verificaRegraCfop();
-        throw db::Error(QStringLiteral("CFOP Inválido, ou não cadastrado!"));
+        recusaAviso(Aviso::Cfop, QStringLiteral("CFOP Inválido, ou não cadastrado!"));
     }
 }
 
@@ -300,7 +300,7 @@ void NucleoDePara::verificaRegraCfop()
     const QChar dPara = primeiro(para, "CfopPara");
     QChar exigido;
     QString onde;
-    if (EspecieDocumento() == QStringLiteral("CTe")) {
+    if (EspecieDocumento() == QStringLiteral("CTe") && Geracao.regraCfopSoNFe) {
         const bool dentro = UF == UfDestinatario;
         exigido = dentro ? u'1' : u'2';
         onde = dentro ? QStringLiteral("Dentro do Estado") : QStringLiteral("Fora do Estado");
@@ -320,7 +320,7 @@ void NucleoDePara::verificaRegraCfop()
         }
     }
     if (dPara != exigido)
-        throw db::Error(nNF + QStringLiteral(" - O CFOP informado ") + para
+        recusaAviso(Aviso::RegraCfop, nNF + QStringLiteral(" - O CFOP informado ") + para
                         + QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para "
                                          "utilização ")
                         + onde + QStringLiteral("! Por favor, verifique!"));
@@ -332,7 +332,7 @@ void NucleoDePara::RxMemoryDataIcmsParaValidate(db::Field& f)
         return;
     if (!checagemEncontra(QStringLiteral("SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :1"),
                           {f.asString()}))
-        throw db::Error(QStringLiteral("ICMS inválido."));
+        recusaAviso(Aviso::Icms, QStringLiteral("ICMS inválido."));
 }
 
 namespace {
@@ -356,7 +356,7 @@ void NucleoDePara::RxMemoryDataIpiParaValidate(db::Field& f)
     if (!Confere || f.asString().isEmpty())
         return;
     if (!tipoTributacaoIpi(f.asString()).isValid())
-        throw db::Error(QStringLiteral("IPI inválido."));
+        recusaAviso(Aviso::Ipi, QStringLiteral("IPI inválido."));
 }
 
 void NucleoDePara::RxMemoryDataIpiParaChange()
@@ -366,7 +366,7 @@ void NucleoDePara::RxMemoryDataIpiParaChange()
     const QString codigo = campo(RxMemoryData, "IpiPara");
     const QVariant tipo = tipoTributacaoIpi(codigo);
     if (!tipo.isValid() && !codigo.isEmpty())
-        throw db::Error(QStringLiteral("IPI inválido."));
+        recusaAviso(Aviso::Ipi, QStringLiteral("IPI inválido."));
     ui::GridColumn* aliquota = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
     bool somenteLeitura = true;
     if (EspecieDocumento() == QStringLiteral("CTe")) {
@@ -406,7 +406,7 @@ void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
         {f.asString()});
     if (!q) {
         if (!f.asString().isEmpty())
-            throw db::Error(QStringLiteral("PIS/Cofins inválido."));
+            recusaAviso(Aviso::PisCofins, QStringLiteral("PIS/Cofins inválido."));
         return;
     }
     // The second window checks the code alone.

@@ -137,7 +137,7 @@ void NucleoDePara::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool 
 {
     // Only a window the user sees shows it; the unseen imports, and a window never shown,
     // report the message alone.
-    if (Unseen() || !isVisible())
+    if (Unseen() || !isVisible() || !Geracao.janelaRegraNaoLocalizada)
         return;
     // The data the lookups used, as the window reads them from an invoice and an item row.
     db::MemTable nota, item;

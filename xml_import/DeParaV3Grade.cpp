@@ -4,6 +4,7 @@
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/RespostasDaPassagem.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/C_Comum.h"
@@ -170,7 +171,7 @@ void NucleoDePara::rxmDataProdutoChange()
         emEdicao(d);
         d[QStringLiteral("ProdutoPara")].clear();
         d[QStringLiteral("DescricaoProdutoPara")].clear();
-        throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
+        recusaAviso(Aviso::Material, QStringLiteral("Material não existe ou está bloqueado!"));
     }
     emEdicao(d);
     d[QStringLiteral("DescricaoProdutoPara")].setAsString(m->nome);
@@ -231,7 +232,8 @@ void NucleoDePara::atualizaDadosMateriais()
             if (!m) {
                 if (ImportacaoEmLote())
                     throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
-                ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
+                ui::dialogs().information(textoAviso(Aviso::Material, QStringLiteral("Material não existe ou está bloqueado!")),
+                                          QStringLiteral("Material"));
                 d.edit();
                 d[QStringLiteral("ProdutoPara")].clear();
                 d[QStringLiteral("DescricaoProdutoPara")].clear();
@@ -281,7 +283,7 @@ void NucleoDePara::validaUnidadeMedida(const QString& unidade_medida)
                                    {Geracao.unidadeMaiuscula ? unidade_medida.toUpper() : unidade_medida})
                            .toInt();
     if (existe == 0)
-        throw db::Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+        recusaAviso(Aviso::Unidade, QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
 }
 
 double NucleoDePara::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida,
@@ -354,11 +356,14 @@ void NucleoDePara::RxMemoryDataIcmsParaChange()
 
 namespace {
 
+// Once per code for a whole mapping pass (each item's PIS and COFINS codes ask it).
 bool pisCofinsTributado(const QString& codigo)
 {
-    const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
-                                                          " WHERE codigo_situacao_pis_cofins = :1"),
-                                           {codigo});
+    const auto linha = primeiraLinha(respostasDaPassagem(),
+                                     QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
+                                                    " WHERE codigo_situacao_pis_cofins = :1"),
+                                     {codigo});
+    const QVariant tipo = linha && !linha->isEmpty() ? linha->first() : QVariant();
     return !nulo(tipo) && tipo.toString() == QStringLiteral("1");
 }
 

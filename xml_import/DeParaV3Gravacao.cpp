@@ -215,7 +215,7 @@ void NucleoDePara::verificaTitulos()
     for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next())
         soma += num(RxMTitulos, "Valor");
     if (cents(soma) != cents(valorTexto(ValorTotal, "vNF")))
-        throw db::Error(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+        throw db::Error(textoAviso(Aviso::TitulosNaoConferem, QStringLiteral("Valor dos Títulos não confere com os itens da nota.")));
 }
 
 double NucleoDePara::verificaEntidade()
@@ -241,8 +241,8 @@ double NucleoDePara::verificaEntidade()
         codFornec = codigo_fornecedor = q.field(0).asFloat();
     }
     if (!EntidadeAtiva(IdEntidade))
-        throw db::Error(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
-                                             "Entidades!"));
+        throw db::Error(textoAviso(Aviso::EntidadeInativa, nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado"
+                                                                                 " no Sistema. Verificar o Cadastro de Entidades!")));
     return cliente;
 }
 
@@ -426,8 +426,9 @@ void NucleoDePara::agrupaItens()
     while (!RxMemoryData.eof()) {
         const auto atual = chave();
         if (!complemento && d.num("QuantidadeConvertida") == 0 && !(d.txt("AgruparMaterial") == QStringLiteral("1")))
-            throw db::Error(QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário que a "
-                                           "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+            throw db::Error(textoAviso(Aviso::SemQuantidade,
+                                       QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário"
+                                                      " que a quantidade esteja preenchida! Por Favor Verifique os itens!")));
         RxMemoryDataAux.append();
         // The supplier's description goes along: a CT-e component learnt as a parameter is keyed by it.
         for (const char* c : {"id_item", "ProdutoPara", "DescricaoProdutoPara", "ProdutoDescricao", "FatorConversao",
@@ -693,7 +694,17 @@ void NucleoDePara::gravaTitulos(double nota)
     cobranca.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed());
     cobranca.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
     cobranca.open();
-    const double empresaLocal = cobranca.isEmpty() ? CodigoEmpresa : cobranca.field(0).asFloat();
+    // The user's own local company, else the company's default for payable titles, else the company.
+    double empresaLocal = CodigoEmpresa;
+    if (!cobranca.isEmpty()) {
+        empresaLocal = cobranca.field(0).asFloat();
+    } else {
+        db::Query padrao(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+        padrao.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
+        padrao.open();
+        if (!padrao.isEmpty() && !padrao.field(0).isNull())
+            empresaLocal = padrao.field(0).asFloat();
+    }
     // Numbered in due-date order.
     RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
     db::Query especie(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"));
@@ -710,8 +721,8 @@ void NucleoDePara::gravaTitulos(double nota)
                                       .arg(txt(RxMTitulos, "Fornecedor"))
                                       .arg(i));
         if (!EntidadeAtiva(entidade.toDouble()))
-            throw db::Error(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro "
-                                                 "de Entidades! "));
+            throw db::Error(textoAviso(Aviso::EntidadeInativa, nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se"
+                                                                                     " inativado no Sistema. Verificar o Cadastro de Entidades! ")));
         const QDateTime vencimento = f(RxMTitulos, "DataVencimento").asDateTime();
         if (!vencimento.isValid())
             throw db::Error(nNF + QStringLiteral(" - O título %1 não tem data de vencimento.").arg(i));

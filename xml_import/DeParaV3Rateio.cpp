@@ -95,7 +95,7 @@ void NucleoDePara::RxMDistribuicaoCustoContaChange()
                        "                                                  WHERE f.codigo_empresa_filial = :3))"),
         {textoConta(c[QStringLiteral("CodigoContaContabil")].asFloat()), CodigoEmpresa, CodigoEmpresa});
     if (!conta)
-        throw db::Error(QStringLiteral("Conta Contábil não existe!"));
+        recusaAviso(Aviso::Conta, QStringLiteral("Conta Contábil não existe!"));
     emEdicao(c);
     c[QStringLiteral("ContaContabil")].setAsString(conta->value(QStringLiteral("DESCRICAO")).toString());
 }
@@ -111,7 +111,7 @@ void NucleoDePara::RxMDistribuicaoCustoObjetoChange()
         : primeiraLinha(QStringLiteral("SELECT descricao FROM korva_ger.objeto_custo WHERE codigo_objeto_custo = :1"),
                         {inteiro(codigo)});
     if (!objeto)
-        throw db::Error(QStringLiteral("Objeto de Custo não existe!"));
+        recusaAviso(Aviso::ObjetoCusto, QStringLiteral("Objeto de Custo não existe!"));
     emEdicao(c);
     c[QStringLiteral("ObjetoCusto")].setAsString(objeto->value(QStringLiteral("DESCRICAO")).toString());
 }

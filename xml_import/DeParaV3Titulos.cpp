@@ -178,7 +178,7 @@ void NucleoDePara::RxMTitulosFornecedorChange()
     const auto f = primeiraLinha(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
                                  {t[QStringLiteral("Fornecedor")].asFloat()});
     if (!f)
-        throw db::Error(QStringLiteral("Fornecedor não existe!"));
+        recusaAviso(Aviso::Fornecedor, QStringLiteral("Fornecedor não existe!"));
     emEdicao(t);
     t[QStringLiteral("RazaoSocial")].setAsString(f->value(QStringLiteral("RAZAO_SOCIAL")).toString());
 }

@@ -166,7 +166,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
         db::MemTable& d = RxMemoryData;
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(true, false, false);
-            throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR
+            recusaAviso(Aviso::RegraAusente, QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR
                             + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
                             + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR + QStringLiteral(" UF Origem: ") + UF
@@ -207,7 +207,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
         db::MemTable& d = RxMemoryData;
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(false, true, false);
-            throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR
+            recusaAviso(Aviso::RegraAusente, QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR
                             + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
                             + QString::number(cat) + QStringLiteral(" - ") + categoria(cat).descricao + CR
@@ -238,7 +238,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
         db::MemTable& d = RxMemoryData;
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(false, false, true);
-            throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
+            recusaAviso(Aviso::RegraAusente, QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
                             + CR + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString()
                             + QStringLiteral(" - ") + d[QStringLiteral("ProdutoDescricao")].asString() + CR
                             + QStringLiteral(" Categoria: ") + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR

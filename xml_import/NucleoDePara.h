@@ -110,6 +110,7 @@ public:
         bool unidadeMaiuscula = true;         // the document's unit upper-cased in the material, factor and unit checks
         bool regraCfopSoNFe = true;           // the CFOP rule of the first digit for an NF-e only (else any document)
         bool ordensDoMemoNoRateio = true;     // a direct-application row takes the memo's orders when none are listed
+        bool janelaRegraNaoLocalizada = true; // a missing entry-tax rule opens the window of the data looked up
     } Geracao;
 
     // ---- steps of the loads
@@ -216,6 +217,17 @@ public:
     QString categoriaMudadaAposMapeamento() const;
     // The text of a save that failed before its commit, whatever the cause.
     virtual QString mensagemFalhaGravacao(const QString& causa) const;
+    // The checks a window words and shows its own way: those of the grid's fields, the
+    // titles, the distribution and the category (refused through recusaAviso), and three of
+    // the save (raised with textoAviso). The third window takes each text as given and
+    // raises it; the second puts the document's number before most and shows the field
+    // checks in a box of their caption.
+    enum class Aviso {
+        Categoria, Material, Unidade, Icms, Ipi, PisCofins, RegraCfop, Cfop, Fornecedor, Conta, ObjetoCusto,
+        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa
+    };
+    virtual QString textoAviso(Aviso /*aviso*/, const QString& texto) const { return texto; }
+    [[noreturn]] virtual void recusaAviso(Aviso aviso, const QString& texto) const;
     ResultadoImportacao Resultado;             // of the last save that ended well
     double MsEntrega = 0;                      // how long the hand-over to the editor took
     QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
@@ -376,9 +388,9 @@ public:
     // Grid edits (DeParaV3Grade.cpp).
     void rxmDataProdutoChange();
     void atualizaDadosMateriais();
-    void validaUnidadeMedida(const QString& unidade_medida);
+    virtual void validaUnidadeMedida(const QString& unidade_medida);
     double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);
-    void defineRegraCfop();
+    virtual void defineRegraCfop();
     void HabilitaDesabilitaImpostoEntradaAutomatico() override;
     void HabilitaDesabilitaColunasImpostoAuto();
     void RxMemoryDataProdutoParaValidate(const QString& novoCodigo);

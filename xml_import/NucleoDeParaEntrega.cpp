@@ -7,6 +7,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/NumEdit.h"
@@ -44,4 +45,9 @@ QString NucleoDePara::categoriaMudadaAposMapeamento() const
 QString NucleoDePara::mensagemFalhaGravacao(const QString& causa) const
 {
     return QStringLiteral("Erro ao importar nota ") + NumeroNota + QStringLiteral(" - ") + causa;
+}
+
+void NucleoDePara::recusaAviso(Aviso aviso, const QString& texto) const
+{
+    throw db::Error(textoAviso(aviso, texto));
 }

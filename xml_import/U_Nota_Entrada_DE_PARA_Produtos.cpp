@@ -2,11 +2,13 @@
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV1Interno.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/RespostasDaPassagem.h"
 
 #include "fiscal_documents/binding/Binding.h"
 #include "shell/Rotinas.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
@@ -44,6 +46,14 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     : NucleoDePara(owner, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Importação de XML"));
+    // The first generation's items: VALOR_TOTAL is the value less the discount, every item
+    // (a CT-e's too) is taxed on its own bases, the save records the rows' unit conversions
+    // with the factor given, and a PIS/COFINS code is only checked (the rates stay the
+    // document's or the CT-e parameter's).
+    Geracao.valorTotalComIpi = false;
+    Geracao.baseCteDoDocumento = false;
+    Geracao.aprendeConversao = true;
+    Geracao.aliquotaPisCofinsPadrao = false;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",
@@ -52,7 +62,96 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
         if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
             c->visible = false;
     ctl->cxGrid1DBBandedTableView1->columnsChanged();
+    ligaChecagensV1();
     finishCreate();
+}
+
+// In a window the user sees, each check of a column tells its refusal in an information box
+// captioned with its subject and stops silently (the field keeps its former value); a
+// material that is missing or blocked is told and left empty, not refused. Unseen, the
+// error goes on. The CFOP is this window's own check: an entry operation of the supplier's
+// state relation to the company's ("DE" within the state, "FE" from another).
+void TF_Nota_Entrada_DE_PARA_Produtos::ligaChecagensV1()
+{
+    const auto comTitulo = [this](std::function<void(db::Field&)>& passo, const QString& titulo, bool recusa) {
+        passo = [this, anterior = passo, titulo, recusa](db::Field& f) {
+            if (!anterior)
+                return;
+            try {
+                anterior(f);
+            } catch (const db::Error& e) {
+                if (Unseen())
+                    throw;
+                ui::dialogs().information(e.message(), titulo);
+                if (recusa)
+                    db::abort();
+            }
+        };
+    };
+    RxMemoryData[QStringLiteral("CfopPara")].onValidate = [this](db::Field& f) {
+        const QString cfop = f.asString();
+        if (!Confere || cfop.isEmpty())
+            return;
+        // Once per distinct code while a mapping pass runs (it writes none of these tables).
+        const auto operacao = xml_import::primeiraLinha(
+                                xml_import::respostasDaPassagem(), QStringLiteral(
+                                            "SELECT N.CST_PADRAO_IPI FROM KORVA_MAT.NATUREZA_OPERACAO N"
+                                            " WHERE N.CODIGO_NATUREZA_OPERACAO = :1"
+                                            " AND N.OPERACAO = 'E' AND N.TIPO_NATUREZA = CASE WHEN NVL((SELECT MAX(F.UF)"
+                                            " FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = (SELECT MIN(G.CODIGO_FORNECEDOR)"
+                                            " FROM KORVA_MAT.FORNECEDOR G WHERE KORVA.SO_NUMERO(G.CGC) = KORVA.SO_NUMERO(:2))), ' ')"
+                                            " = NVL((SELECT MAX(E.UF) FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :3), ' ')"
+                                            " THEN 'DE' ELSE 'FE' END"),
+                                {cfop, FCNPJEmitente, double(CodigoEmpresa)});
+        if (operacao) {
+            // The operation's default IPI situation goes into the row (and through its check).
+            const QVariant ipi = operacao->first();
+            if (!db::isNull(ipi) && !ipi.toString().trimmed().isEmpty())
+                RxMemoryData[QStringLiteral("IpiPara")].setAsString(ipi.toString().trimmed());
+            return;
+        }
+        if (Unseen())
+            throw db::Error(QStringLiteral("CFOP inválido."));
+        ui::dialogs().information(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
+        db::abort();
+    };
+    db::MemTable& d = RxMemoryData;
+    comTitulo(d[QStringLiteral("IcmsPara")].onValidate, QStringLiteral("ICMS"), true);
+    comTitulo(d[QStringLiteral("IpiPara")].onValidate, QStringLiteral("IPI"), true);
+    comTitulo(d[QStringLiteral("IpiPara")].onChange, QStringLiteral("IPI"), true);
+    comTitulo(d[QStringLiteral("CofinsPara")].onValidate, QStringLiteral("PIS/Cofins"), true);
+    comTitulo(d[QStringLiteral("PisPara")].onValidate, QStringLiteral("PIS/Cofins"), true);
+    comTitulo(d[QStringLiteral("ProdutoPara")].onChange, QStringLiteral("Material"), false);
+    comTitulo(RxMTitulos[QStringLiteral("Fornecedor")].onValidate, QStringLiteral("Títulos"), true);
+    ctl->edt_CategoriaEntrada->OnExit = [this] { saiCategoriaV1(); };
+    // F3 opens a cell's list in an NF-e's rows only; a CT-e's cells open theirs by the button.
+    ui::Grid* g = ctl->cxGrid1DBBandedTableView1;
+    g->onKeyDown = [this, anterior = g->onKeyDown](int& key, Qt::KeyboardModifiers m) {
+        if (key == Qt::Key_F3 && EspecieDocumento() != QStringLiteral("NFe")) {
+            key = 0;
+            return;
+        }
+        if (anterior)
+            anterior(key, m);
+    };
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::saiCategoriaV1()
+{
+    try {
+        edt_CategoriaEntradaExit();
+    } catch (const db::Error& e) {
+        if (Unseen() || e.message() != QStringLiteral("Categoria de entrada não cadastrada"))
+            throw;
+        ui::dialogs().information(e.message(), QStringLiteral(".:: Informação ::."));
+        db::abort();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::DefineCategoria(const QString& categoria)
+{
+    ctl->edt_CategoriaEntrada->setText(categoria);
+    saiCategoriaV1();
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos() { runDestroy(); }
@@ -188,6 +287,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos::HabilitaDesabilitaImpostoEntradaAutomatic
     vImpostoEntradaAutomatico = false;
     ctl->btnVisualizaRegrasImpostos->setVisible(false);
     HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::defineRegraCfop()
+{
+    ExisteRegraNFE = false;
+    ExisteRegraCTE = false;
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()

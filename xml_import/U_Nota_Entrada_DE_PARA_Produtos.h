@@ -44,7 +44,14 @@ public:
     bool materialSoDaLinhaAtual() const override { return true; }
     bool notaDeServico() const override;
     void buscaDeParaCategoria() override;
+    // The category's exit; in a window the user sees, a category that does not exist is told
+    // in an information box and stops silently.
+    void DefineCategoria(const QString& categoria) override;
+    // The unit must exist; in a window the user sees, an information box "Nota Entrada".
+    void validaUnidadeMedida(const QString& unidade_medida) override;
     void HabilitaDesabilitaImpostoEntradaAutomatico() override;   // never: the category's tables map
+    // No first-digit rule: the CFOP list and check are the supplier's state relation's.
+    void defineRegraCfop() override;
     void B_GravaClick() override;
 
     // The access key the XML import dialog typed (kept; the window works with the document's).
@@ -68,6 +75,11 @@ protected:
     void gravaTributacao(double nota) override;   // the database's tax rows of the new items
 
 private:
+    // The checks of the grid, the titles and the category as this window tells them (see
+    // ligaChecagensV1); the titles and the parties before the save writes anything.
+    void ligaChecagensV1();
+    void saiCategoriaV1();
+    void verificaTitulosEEntidadeV1();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -46,6 +46,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.unidadeMaiuscula = false;
     Geracao.regraCfopSoNFe = false;
     Geracao.ordensDoMemoNoRateio = false;
+    Geracao.janelaRegraNaoLocalizada = false;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;
@@ -129,6 +130,51 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusa(const QString& mensagem, c
     db::abort();
 }
 
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::textoAviso(Aviso aviso, const QString& texto) const
+{
+    const QString numero = nNF + QStringLiteral(" - ");
+    switch (aviso) {
+    case Aviso::RegraCfop:
+        return texto.startsWith(numero) ? texto.mid(numero.size()) : texto;
+    case Aviso::Cfop:
+    case Aviso::RegraAusente:
+        return texto;
+    case Aviso::EntidadeInativa:
+        return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+    case Aviso::SemQuantidade:
+        return numero + QString(texto).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    default:
+        return numero + texto;
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QString& texto) const
+{
+    const QString mensagem = textoAviso(aviso, texto);
+    if (Unseen())
+        throw db::Error(mensagem);
+    QString titulo;
+    switch (aviso) {
+    case Aviso::RegraCfop:
+    case Aviso::Cfop:
+    case Aviso::RegraAusente:
+        ui::dialogs().warning(mensagem);
+        db::abort();
+    case Aviso::Categoria: titulo = QStringLiteral(".:: Informação ::."); break;
+    case Aviso::Material: titulo = QStringLiteral("Material"); break;
+    case Aviso::Unidade: titulo = QStringLiteral("Nota Entrada"); break;
+    case Aviso::Icms: titulo = QStringLiteral("ICMS"); break;
+    case Aviso::Ipi: titulo = QStringLiteral("IPI"); break;
+    case Aviso::PisCofins: titulo = QStringLiteral("PIS/Cofins"); break;
+    case Aviso::Fornecedor: titulo = QStringLiteral("Títulos"); break;
+    case Aviso::Conta:
+    case Aviso::ObjetoCusto: titulo = QStringLiteral("Distribuição de Custo"); break;
+    default: titulo = QStringLiteral("Informação"); break;
+    }
+    ui::dialogs().information(mensagem, titulo);
+    db::abort();
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
 {
     try {
@@ -145,11 +191,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDatasCategoria()
 {
-    if (const QString mudada = categoriaMudadaAposMapeamento(); !mudada.isEmpty()) {
-        ui::focusControl(ctl->edt_CategoriaEntrada);
-        throw db::Error(nNF + QStringLiteral(" - ") + mudada);
+    // The header's checks, before anything is written: a box of their caption.
+    try {
+        if (const QString mudada = categoriaMudadaAposMapeamento(); !mudada.isEmpty()) {
+            ui::focusControl(ctl->edt_CategoriaEntrada);
+            throw db::Error(nNF + QStringLiteral(" - ") + mudada);
+        }
+        if (ctl->edt_Data->isEmpty()) {
+            ui::focusControl(ctl->edt_Data);
+            throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"));
+        }
+        NucleoDePara::verificaDatasCategoria();
+    } catch (const db::Error& e) {
+        recusa(e.message(), QStringLiteral(".:: Informação ::."));
     }
-    NucleoDePara::verificaDatasCategoria();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
@@ -161,6 +216,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
         if (txt(RxMemoryData, "AgruparMaterial") != QStringLiteral("1") && txt(RxMemoryData, "CfopPara").size() < 4)
             throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
                             + QStringLiteral(" não pode ser menor que 4 dígitos."));
+    // A CT-e is a service invoice: without its service value there is nothing to enter.
+    if (notaDeServico() && valorServico.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("O elemento vTPrest do documento não contém um número válido: \"\""));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
@@ -182,7 +240,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
         distribuido[qint64(num(RxMDistribuicaoCustoAux, "ProdutoPara"))] += num(RxMDistribuicaoCustoAux, "Valor");
     for (const qint64 material : ordem)
         if (text::roundHalfEven(itens[material], 0) != text::roundHalfEven(distribuido[material], 0))
-            throw db::Error(nNF + QStringLiteral(" - Valor da Distribuição Financeira não confere com os itens da nota. Item:")
+            throw db::Error(QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:")
                             + QString::number(material));
 }
 
@@ -194,12 +252,9 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mensagemFalhaGravacao(const QS
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick()
 {
     ExecutaOnExit();
-    ResultadoImportacao r;
-    try {
-        r = Grava();
-    } catch (const db::Error& e) {
-        recusa(e.message(), QStringLiteral("Informação"));
-    }
+    // A check of the header stops in its box; any failure once the transaction is open is
+    // raised as "Importação não realizada!" and its cause.
+    const ResultadoImportacao r = Grava();
     // The invoice is committed (or written into the caller's transaction, which stays the
     // caller's): what follows cannot undo it, and a failure is told as one after the save.
     Resultado = r;
@@ -220,19 +275,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick()
     } catch (const db::Abort&) {
         throw;
     } catch (...) {
-        recusa(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
-                                                  .arg(qlonglong(r.sequencial))
-                   + ui::exceptionMessage(std::current_exception()),
-               QStringLiteral("Informação"));
+        throw db::Error(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
+                                                                        .arg(qlonglong(r.sequencial))
+                        + ui::exceptionMessage(std::current_exception()));
     }
     if (!Unseen()) {
         ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
                                   QStringLiteral("Informação"));
-        // The user takes the invoice over in the editor, in its ordinary mode.
-        if (F_Nota_Entrada_Novo && editorNotas()) {
-            nota_entrada::EncerraImportacaoAutomatica();
-            editorNotas()->AlteraRegistro(F_Nota_Entrada_Novo->Q_Nota_Entrada());
-        }
+        // The user takes the invoice over in the editor, in its ordinary mode, as the
+        // list's "Altera" opens it.
+        if (F_Nota_Entrada_Novo && editorNotas())
+            F_Nota_Entrada_Novo->B_AlteraClick();
     }
     closeForm();
 }

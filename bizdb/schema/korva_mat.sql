@@ -12,7 +12,9 @@ CREATE TABLE korva_mat.natureza_operacao (
   operacao VARCHAR2(1) DEFAULT 'E',
   -- Operation codes (OPERACAO, the impostos_entrada section: 'E' entry, 'S' exit): their name;
   -- TIPO_NATUREZA 'DE' inside the state, 'FE' from another state, 'EI' import.
-  nome VARCHAR2(100)
+  nome VARCHAR2(100),
+  -- The IPI tax situation an entry of this operation takes unless told otherwise.
+  cst_padrao_ipi VARCHAR2(3)
 );
 
 -- The integration APIs, their resources and the call log live in the side file

@@ -1,4 +1,4 @@
-#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_p.h"
 #include "payables/ApoioJanelas.h"
 
 #include "payables/titulos/RegrasTituloPagar.h"
@@ -218,7 +218,8 @@ bool campoDeValor(int i) { return i == 1 || (i >= 6 && i <= 9); }
 
 } // namespace
 
-TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Titulo_Pagar"))
+TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
+    : TF_EntryGrid2(owner, QStringLiteral("F_Titulo_Pagar")), d(std::make_unique<Private>(*this))
 {
     setCaption(QStringLiteral("Título a Pagar"));
     Q_TituloPagar.setSql(textoSql());
@@ -234,16 +235,16 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
             vals << valorGravado(c, true);
             if (!fixasNaAlteracao.contains(c)) sets << QStringLiteral("%1 = %2").arg(c, valorGravado(c, false));
         }
-        UpdateSQL1.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.titulo_pagar /*PRG #4043*/ (%1) VALUES (%2)")
+        d->UpdateSQL1.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.titulo_pagar /*PRG #4043*/ (%1) VALUES (%2)")
                                            .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
-        UpdateSQL1.modifySQL().setText(QStringLiteral("UPDATE korva_fin.titulo_pagar /*PRG #4043*/ SET %1"
+        d->UpdateSQL1.modifySQL().setText(QStringLiteral("UPDATE korva_fin.titulo_pagar /*PRG #4043*/ SET %1"
                                                       " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR")
                                            .arg(sets.join(QStringLiteral(", "))));
-        UpdateSQL1.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.titulo_pagar /*PRG #4043*/"
+        d->UpdateSQL1.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.titulo_pagar /*PRG #4043*/"
                                                       " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR"));
-        Q_TituloPagar.setUpdateObject(&UpdateSQL1);
+        Q_TituloPagar.setUpdateObject(&d->UpdateSQL1);
     }
-    Q_Empresa.setSql(QStringLiteral(
+    d->Q_Empresa.setSql(QStringLiteral(
         "SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO, '<Todas>' RAZAO_SOCIAL FROM dual"
         " UNION ALL SELECT E.CODIGO_EMPRESA, '(' || LPAD(TO_CHAR(E.CODIGO_EMPRESA), 2, '0') || ') ' || E.RAZAO_SOCIAL, E.RAZAO_SOCIAL"
         " FROM korva_fis.empresa E WHERE korva.permissao_empresa(E.CODIGO_EMPRESA) = 1 ORDER BY 2"));
@@ -251,38 +252,38 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         QStringLiteral("SELECT ALTERA_TITULO_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
 
     auto* barraPesquisa = new QHBoxLayout;
-    Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
-    Combo_Empresa->setMinimumWidth(260);
-    ComboBox1 = new ui::ComboBox(Cliente(), QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(CamposPesquisa());
-    ComboBox2 = new ui::ComboBox(Cliente(), QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(kOperadoresTexto);
-    Word_Search = new ui::Edit(Cliente(), QStringLiteral("Word_Search"));
-    RadioMaiuscula = new ui::RadioButton(Cliente(), QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
-    RadioMinuscula = new ui::RadioButton(Cliente(), QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
-    RadioIdentico = new ui::RadioButton(Cliente(), QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
-    RadioMaiuscula->setChecked(true);
-    CheckBox1 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
-    CheckBox2 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
-    CheckBox3 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
-    CheckBox4 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
-    CheckBox1->setChecked(true);
-    B_Pesquisa = new ui::SpeedButton(Cliente(), QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisa"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Combo_Empresa, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula,
-                                                      RadioMinuscula, RadioIdentico, CheckBox1, CheckBox2, CheckBox3,
-                                                      CheckBox4, B_Pesquisa})
+    d->Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    d->Combo_Empresa->setMinimumWidth(260);
+    d->ComboBox1 = new ui::ComboBox(Cliente(), QStringLiteral("ComboBox1"));
+    d->ComboBox1->addItems(CamposPesquisa());
+    d->ComboBox2 = new ui::ComboBox(Cliente(), QStringLiteral("ComboBox2"));
+    d->ComboBox2->addItems(kOperadoresTexto);
+    d->Word_Search = new ui::Edit(Cliente(), QStringLiteral("Word_Search"));
+    d->RadioMaiuscula = new ui::RadioButton(Cliente(), QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    d->RadioMinuscula = new ui::RadioButton(Cliente(), QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    d->RadioIdentico = new ui::RadioButton(Cliente(), QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    d->RadioMaiuscula->setChecked(true);
+    d->CheckBox1 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
+    d->CheckBox2 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
+    d->CheckBox3 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
+    d->CheckBox4 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
+    d->CheckBox1->setChecked(true);
+    d->B_Pesquisa = new ui::SpeedButton(Cliente(), QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisa"));
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Combo_Empresa, d->ComboBox1, d->ComboBox2, d->Word_Search, d->RadioMaiuscula,
+                                                      d->RadioMinuscula, d->RadioIdentico, d->CheckBox1, d->CheckBox2, d->CheckBox3,
+                                                      d->CheckBox4, d->B_Pesquisa})
         barraPesquisa->addWidget(w);
     Cliente()->layout()->addItem(barraPesquisa);
 
-    B_Recibo = BotaoBarra(barra(), QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
-    b_solicitacao = BotaoBarra(barra(), QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"), QString());
-    b_solicitacao->setVisible(false);
+    d->B_Recibo = BotaoBarra(barra(), QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
+    d->b_solicitacao = BotaoBarra(barra(), QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"), QString());
+    d->b_solicitacao->setVisible(false);
 
-    DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
-    ui::setClassIdentity(DBGrid1, "TDBGrid");
-    DBGrid1->setDataSource(&DS_TituloPagar);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setMultiSelect(true);
+    d->DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
+    ui::setClassIdentity(d->DBGrid1, "TDBGrid");
+    d->DBGrid1->setDataSource(&DS_TituloPagar);
+    d->DBGrid1->setReadOnly(true);
+    d->DBGrid1->setMultiSelect(true);
     const std::pair<const char*, const char*> colunas[] = {
         {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"CODIGO_ESPECIE", "Espécie"},
         {"NUMERO_TITULO", "Número"}, {"FAVORECIDO", "Fornecedor"}, {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido"},
@@ -294,20 +295,20 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         {"CODIGO_AGENCIA_PAGAMENTO", "Agência Pagamento"}, {"NUMERO_CONTA_PAGAMENTO", "Conta Corrente Pagamento"},
         {"DOCUMENTO_PAGAMENTO", "Documento Pagamento"}};
     for (const auto& [campo, titulo] : colunas)
-        DBGrid1->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
-    payables::apoio::alinhaValores(DBGrid1);
+        d->DBGrid1->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    payables::apoio::alinhaValores(d->DBGrid1);
     // Overdue open titles in red, other open ones in blue; settled ones as drawn.
-    DBGrid1->onCustomDrawCell = [](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
+    d->DBGrid1->onCustomDrawCell = [](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
         if (s.selected) return;
         if (!r.text(QStringLiteral("DATA_BAIXA")).trimmed().isEmpty()) return;
         const QDate venc = r.value(QStringLiteral("DATA_VENCIMENTO")).toDate();
         s.text = venc.isValid() && venc < QDate::currentDate() ? QColor(Qt::red) : QColor(Qt::blue);
     };
-    DBGrid1->onDblClick = [this] { B_AlteraClick(); };
-    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
-    Cliente()->layout()->addWidget(DBGrid1);
+    d->DBGrid1->onDblClick = [this] { B_AlteraClick(); };
+    d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
+    Cliente()->layout()->addWidget(d->DBGrid1);
     montaIconesPagFor();
-    Grid = DBGrid1;
+    Grid = d->DBGrid1;
     B_Print->setEnabled(true);
 
     Q_TituloPagar.beforeOpen = [this](Dataset&) { Q_TituloPagarBeforeOpen(); };
@@ -318,13 +319,13 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     Q_TituloPagar.afterPost = [this](Dataset&) { Q_TituloPagarAfterPost(); };
     Q_TituloPagar.beforeDelete = [this](Dataset&) { Q_TituloPagarBeforeDelete(); };
 
-    AoClicar(B_Pesquisa, this, [this] { B_PesquisaClick(); });
-    AoClicar(b_solicitacao, this, [this] { b_solicitacaoClick(); });
-    AoClicar(B_Recibo, this, [this] { B_ReciboClick(); });
-    connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
-    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { ComboBox1Change(); }); });
-    CheckBox2->OnClick = [this] { if (CheckBox2->isUserClick()) CheckBox2Click(); };
-    CheckBox4->OnClick = [this] { CheckBox4Click(); };
+    AoClicar(d->B_Pesquisa, this, [this] { B_PesquisaClick(); });
+    AoClicar(d->b_solicitacao, this, [this] { b_solicitacaoClick(); });
+    AoClicar(d->B_Recibo, this, [this] { B_ReciboClick(); });
+    connect(d->Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
+    connect(d->ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { ComboBox1Change(); }); });
+    d->CheckBox2->OnClick = [this] { if (d->CheckBox2->isUserClick()) CheckBox2Click(); };
+    d->CheckBox4->OnClick = [this] { CheckBox4Click(); };
     OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_F9) {
             key = 0;
@@ -346,7 +347,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
         v_origem = QStringLiteral("O");
         vCapitalGiro = false;
-        sql_titulo_pagar = Q_TituloPagar.sql().text();
+        d->sql_titulo_pagar = Q_TituloPagar.sql().text();
         Q_BloqueiaAlteracaoTitulo.close();
         Q_BloqueiaAlteracaoTitulo.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(EmpresaAtual());
         Q_BloqueiaAlteracaoTitulo.open();
@@ -374,36 +375,36 @@ const QStringList& TF_Titulo_Pagar::Trechos()
 
 void TF_Titulo_Pagar::AbreEmpresas()
 {
-    Q_Empresa.close();
-    Q_Empresa.open();
-    m_empresas.clear();
+    d->Q_Empresa.close();
+    d->Q_Empresa.open();
+    d->m_empresas.clear();
     QStringList itens;
-    for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next()) {
-        m_empresas.append({Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
-                           Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString()});
-        itens << m_empresas.last().second;
+    for (d->Q_Empresa.first(); !d->Q_Empresa.eof(); d->Q_Empresa.next()) {
+        d->m_empresas.append({d->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                           d->Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString()});
+        itens << d->m_empresas.last().second;
     }
-    Combo_Empresa->clear();
-    Combo_Empresa->addItems(itens);
+    d->Combo_Empresa->clear();
+    d->Combo_Empresa->addItems(itens);
     SelecionaEmpresa(0);
 }
 
 double TF_Titulo_Pagar::EmpresaCombo() const
 {
-    const int i = Combo_Empresa->currentIndex();
-    return i >= 0 && i < m_empresas.size() ? m_empresas.at(i).first : 0;
+    const int i = d->Combo_Empresa->currentIndex();
+    return i >= 0 && i < d->m_empresas.size() ? d->m_empresas.at(i).first : 0;
 }
 
 void TF_Titulo_Pagar::SelecionaEmpresa(double empresa)
 {
-    for (int i = 0; i < m_empresas.size(); ++i)
-        if (m_empresas.at(i).first == empresa) Combo_Empresa->setCurrentIndex(i);
+    for (int i = 0; i < d->m_empresas.size(); ++i)
+        if (d->m_empresas.at(i).first == empresa) d->Combo_Empresa->setCurrentIndex(i);
 }
 
 void TF_Titulo_Pagar::AbrePorChave(double chave)
 {
     SQL_INICIAL_Filtro = Q_TituloPagar.sql().text();
-    if (m_empresas.isEmpty()) AbreEmpresas();
+    if (d->m_empresas.isEmpty()) AbreEmpresas();
     Q_TituloPagar.close();
     Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
     Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(0);
@@ -417,9 +418,9 @@ void TF_Titulo_Pagar::AbrePorChave(double chave)
 void TF_Titulo_Pagar::FormShowLista()
 {
     AbreEmpresas();
-    ComboBox1->setCurrentIndex(0);
+    d->ComboBox1->setCurrentIndex(0);
     ComboBox1Change();
-    B_Recibo->setVisible(LeConfiguracao(QStringLiteral("RECIBO_TITULO_PAGAR")).toInt() == 1);
+    d->B_Recibo->setVisible(LeConfiguracao(QStringLiteral("RECIBO_TITULO_PAGAR")).toInt() == 1);
     titulo = false;
     utiliza_devolucao = 0;
     v_CadastroContrato = false;
@@ -432,15 +433,29 @@ void TF_Titulo_Pagar::B_PesquisaClick()
 {
     CursorEspera espera;
     Q_TituloPagar.close();
-    Q_TituloPagar.setSql(sql_titulo_pagar);
+    Q_TituloPagar.setSql(d->sql_titulo_pagar);
     Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
     Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
     Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
-    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(CheckBox1->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(CheckBox2->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(CheckBox3->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(CheckBox4->isChecked() ? 1 : 0);
+    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(d->CheckBox1->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(d->CheckBox2->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(d->CheckBox3->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(d->CheckBox4->isChecked() ? 1 : 0);
     Q_TituloPagar.open();
+}
+
+void TF_Titulo_Pagar::PesquisaNumeroTitulo(const QString& numero)
+{
+    Q_TituloPagar.close();
+    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    SelecionaEmpresa(0);
+    d->CheckBox1->setChecked(true);
+    d->CheckBox2->setChecked(false);
+    d->CheckBox3->setChecked(false);
+    d->ComboBox1->setCurrentIndex(0);
+    ComboBox1Change();
+    d->Word_Search->setText(numero);
+    B_PesquisaClick();
 }
 
 void TF_Titulo_Pagar::Combo_EmpresaCloseUp()
@@ -449,30 +464,30 @@ void TF_Titulo_Pagar::Combo_EmpresaCloseUp()
     Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
     Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
     Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
-    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(CheckBox1->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(CheckBox2->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(CheckBox3->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(d->CheckBox1->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(d->CheckBox2->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(d->CheckBox3->isChecked() ? "S" : "N");
     Q_TituloPagar.open();
 }
 
 void TF_Titulo_Pagar::ComboBox1Change()
 {
-    ComboBox2->clear();
-    ComboBox2->addItems(campoDeValor(ComboBox1->currentIndex()) ? kOperadoresValor : kOperadoresTexto);
-    ComboBox2->setCurrentIndex(0);
+    d->ComboBox2->clear();
+    d->ComboBox2->addItems(campoDeValor(d->ComboBox1->currentIndex()) ? kOperadoresValor : kOperadoresTexto);
+    d->ComboBox2->setCurrentIndex(0);
 }
 
 void TF_Titulo_Pagar::CheckBox2Click()
 {
-    CheckBox4->setChecked(false);
+    d->CheckBox4->setChecked(false);
 }
 
 void TF_Titulo_Pagar::CheckBox4Click()
 {
-    if (!CheckBox4->isChecked()) return;
-    CheckBox1->setChecked(true);
-    CheckBox3->setChecked(true);
-    CheckBox2->setChecked(false);
+    if (!d->CheckBox4->isChecked()) return;
+    d->CheckBox1->setChecked(true);
+    d->CheckBox3->setChecked(true);
+    d->CheckBox2->setChecked(false);
 }
 
 // The list's parameters that are not in the SQL any more (their block is off) are skipped.
@@ -491,7 +506,7 @@ bool TF_Titulo_Pagar::restringeTitulosDoUsuario()
 
 void TF_Titulo_Pagar::aplicaOperadorPesquisa(const QString& criterio)
 {
-    const QString op = ComboBox2->currentText();
+    const QString op = d->ComboBox2->currentText();
     if (!kOperadoresTexto.contains(op)) throw db::Error(QStringLiteral("Operador de pesquisa inválido!"));
     const bool like = op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
     QStringList linhas = Q_TituloPagar.sql().text().split(QLatin1Char('\n'));
@@ -527,8 +542,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen()
         else if (!a && l && v) ligados << QStringLiteral("CRITERIO-C");
         else if (!a && !l && v) ligados << QStringLiteral("CRITERIO-A") << QStringLiteral("CRITERIO-C");
     }
-    const QString texto = Word_Search->text();
-    const int campo = ComboBox1->currentIndex();
+    const QString texto = d->Word_Search->text();
+    const int campo = d->ComboBox1->currentIndex();
     const bool pesquisa = chave == 0 && !texto.trimmed().isEmpty() && campo >= 0;
     const QString criterio = QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0'));
     if (pesquisa) ligados << criterio;
@@ -541,9 +556,9 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen()
     if (db::Param* p = parametro(q, "USUARIO")) p->setAsString(UsuarioAtual().trimmed());
     if (!pesquisa) return;
     QString valor = texto.trimmed();
-    if (RadioMaiuscula->isChecked()) valor = valor.toUpper();
-    else if (RadioMinuscula->isChecked()) valor = valor.toLower();
-    const QString op = ComboBox2->currentText();
+    if (d->RadioMaiuscula->isChecked()) valor = valor.toUpper();
+    else if (d->RadioMinuscula->isChecked()) valor = valor.toLower();
+    const QString op = d->ComboBox2->currentText();
     if (op == QLatin1String("Contendo")) valor = QLatin1Char('%') + valor + QLatin1Char('%');
     else if (op == QLatin1String("Iniciado")) valor += QLatin1Char('%');
     else if (op == QLatin1String("Finalizado")) valor.prepend(QLatin1Char('%'));
@@ -561,12 +576,12 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen()
         }
         p->setAsFloat(n);
     } else if (campo >= 6 && campo <= 8) {
-        const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) {
+        const QDate data = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid()) {
             ui::dialogs().error(QStringLiteral("'%1' não é uma data válida").arg(texto.trimmed()));
             db::abort();
         }
-        p->setAsDateTime(d.startOfDay());
+        p->setAsDateTime(data.startOfDay());
     } else {
         p->setAsString(valor);
     }
@@ -682,7 +697,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit()
 {
     db::Query& q = Q_TituloPagar;
     if (Field* f = q.findField(QStringLiteral("VALOR_LIQUIDO"))) f->displayFormat = QStringLiteral("##,###,##0.00");
-    m_favorecidoLido = q.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).value();
+    d->m_favorecidoLido = q.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).value();
     if (F_Titulo_Pagar_Detalhe) ajustaOrigensDoEditor();
     db::Query s;
     s.setSql(QStringLiteral("SELECT SITUACAO_APROVACAO, DATA_VENCIMENTO FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
@@ -738,7 +753,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
     ctx.temCustos = F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.active()
                  && !F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.isEmpty();
     ctx.alterando = q.state() == db::DatasetState::Edit;
-    ctx.favorecidoLido = m_favorecidoLido;
+    ctx.favorecidoLido = d->m_favorecidoLido;
     const QString erro = payables::verificaAntesDeGravar(conexao(), t, ctx);
     // The completed columns go back into the record, also before a refusal.
     for (const char* c : {"MODALIDADE_PAGAMENTO", "SEQUENCIAL_ESPECIE_TITULO", "FAVORECIDO", "ABATIMENTO", "TIPO_DESCONTO",
@@ -840,7 +855,7 @@ void TF_Titulo_Pagar::b_solicitacaoClick()
     const QString impressora = ui::dialogs().printer(QStringLiteral("Solicitação de Cheque"));
     if (impressora.isEmpty() && SaidaSolicitacaoCheque.isEmpty()) return;
     QStringList chaves;
-    DBGrid1->forEachSelectedRow([&] {
+    d->DBGrid1->forEachSelectedRow([&] {
         chaves << QString::number(qint64(Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()));
     });
     if (chaves.isEmpty()) return;
@@ -863,13 +878,13 @@ void TF_Titulo_Pagar::b_solicitacaoClick()
     r.data.pipeline = QStringLiteral("Q_Solicitacao");
     r.title.height = 12;
     r.title.add(Element::label(QStringLiteral("Titulo"), QStringLiteral("Solicitação de Cheque"), {0, 2, 120, 6})).font.bold = true;
-    Band& d = r.data.detail;
-    d.height = 6;
-    d.add(Element::dataText(QStringLiteral("Chave"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {0, 0, 20, 5}));
-    d.add(Element::dataText(QStringLiteral("Numero"), QStringLiteral("NUMERO_TITULO"), {22, 0, 30, 5}));
-    d.add(Element::dataText(QStringLiteral("Favorecido"), QStringLiteral("FAVORECIDO"), {54, 0, 80, 5}));
-    d.add(Element::dataText(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), {136, 0, 22, 5}, QStringLiteral("dd/mm/yyyy")));
-    d.add(Element::dataText(QStringLiteral("Valor"), QStringLiteral("VALOR"), {160, 0, 30, 5}, QStringLiteral("###,###,##0.00"))).align =
+    Band& linha = r.data.detail;
+    linha.height = 6;
+    linha.add(Element::dataText(QStringLiteral("Chave"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {0, 0, 20, 5}));
+    linha.add(Element::dataText(QStringLiteral("Numero"), QStringLiteral("NUMERO_TITULO"), {22, 0, 30, 5}));
+    linha.add(Element::dataText(QStringLiteral("Favorecido"), QStringLiteral("FAVORECIDO"), {54, 0, 80, 5}));
+    linha.add(Element::dataText(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), {136, 0, 22, 5}, QStringLiteral("dd/mm/yyyy")));
+    linha.add(Element::dataText(QStringLiteral("Valor"), QStringLiteral("VALOR"), {160, 0, 30, 5}, QStringLiteral("###,###,##0.00"))).align =
         Align::Right;
     const Document doc = r.run();
     PrintOptions opcoes;

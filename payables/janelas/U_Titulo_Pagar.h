@@ -14,25 +14,18 @@
 //   lista.Q_TituloPagar.insert();              // key, company, species, currency, invoice
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/UpdateSql.h"
-#include "platform/report/DatasetPipeline.h"
-#include "platform/report/Report.h"
 #include "shell/C_EntryGrid2.h"
-
-#include <QIcon>
 
 #include <QDate>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
-namespace platform::ui {
-class CheckBox;
-class ComboBox;
-class Edit;
-class Grid;
-class RadioButton;
-class SpeedButton;
-} // namespace platform::ui
+class QIcon;
+
+namespace platform::report {
+class Report;
+} // namespace platform::report
 
 class TF_Titulo_Pagar_Detalhe;
 class TF_Titulo_Pagar_DataPagamento;
@@ -59,66 +52,32 @@ public:
     explicit TF_Titulo_Pagar(QWidget* owner = nullptr);
     ~TF_Titulo_Pagar() override;
 
-    // ---- public state read by the editor and the instalment generation
-    QString sql_titulo_pagar;          // the designed SQL of Q_TituloPagar
+    // ---- public state read by the editor and the instalment generation (the controls are
+    // in the private struct; callers and tests find a control by its name,
+    // component<T>("CheckBox1"))
     bool titulo = false;               // the invoice editor is inserting a title
     bool v_CadastroContrato = false;
     bool vCapitalGiro = false;
     QString v_origem = QStringLiteral("O");   // "O": the origin rule of deletion is off
     int utiliza_devolucao = 0;
-    double v_EmpresaDevolucao = 0;
-    double v_ClienteDevolucao = 0;
-    double v_ValorDevolucao = 0;
     double v_ValorContrato = 0;
-    double v_valor_titulo = 0;
     // The invoice editor's current invoice, when the list works for it.
     std::optional<NotaEntradaDoTitulo> NotaEntrada;
 
     platform::db::Query Q_TituloPagar;
-    platform::db::UpdateSql UpdateSQL1;
     platform::db::DataSource DS_TituloPagar{&Q_TituloPagar};
-    platform::db::Query Q_Empresa;
     platform::db::Query Q_BloqueiaAlteracaoTitulo;
-
-    platform::ui::ComboBox* Combo_Empresa = nullptr;
-    platform::ui::ComboBox* ComboBox1 = nullptr;       // search field
-    platform::ui::ComboBox* ComboBox2 = nullptr;       // operator
-    platform::ui::Edit* Word_Search = nullptr;
-    platform::ui::RadioButton* RadioMaiuscula = nullptr;
-    platform::ui::RadioButton* RadioMinuscula = nullptr;
-    platform::ui::RadioButton* RadioIdentico = nullptr;
-    platform::ui::CheckBox* CheckBox1 = nullptr;       // Abertos
-    platform::ui::CheckBox* CheckBox2 = nullptr;       // Liquidados
-    platform::ui::CheckBox* CheckBox3 = nullptr;       // Vencidos
-    platform::ui::CheckBox* CheckBox4 = nullptr;       // PagFor
-    platform::ui::SpeedButton* B_Pesquisa = nullptr;
-    platform::ui::SpeedButton* B_Recibo = nullptr;
-    platform::ui::SpeedButton* b_solicitacao = nullptr;
-    platform::ui::Grid* DBGrid1 = nullptr;
-    // The PagFor column's pictures: no electronic payment awaiting its return (Image1), one
-    // awaiting it (Image2).
-    QIcon Image1;
-    QIcon Image2;
-
-    // The listing of the titles on the list ("Listagem de Títulos a Pagar"): the list's rows
-    // (ppBDEPipeline1) under the chosen company (ppBDEPipeline2), the state boxes copied.
-    platform::report::Report ppRelatorio;
-    platform::report::DatasetPipeline ppBDEPipeline1{Q_TituloPagar};
-    platform::report::DatasetPipeline ppBDEPipeline2{Q_Empresa};
 
     TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;   // owned by this window
     TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;   // the receipts, owned by this window
 
     // ---- handlers
-    void FormShowLista();
     void B_NovoClick() override;
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
     void B_PesquisaClick();
     void Combo_EmpresaCloseUp();
     void ComboBox1Change();
-    void CheckBox2Click();
-    void CheckBox4Click();
     // The cheque request of the selected titles: printed on the printer chosen in the print
     // dialog; only a request that printed marks its titles (PEDIDO_CHEQUE 1).
     void b_solicitacaoClick();
@@ -126,7 +85,6 @@ public:
     void B_ReciboClick();
     // The listing in the preview; the list's controls stay disabled while it shows.
     void B_PrintClick() override;
-    void ppRelatorioBeforePrint();
     // One audit row (user, server time, window, action, text) into korva.log_korva while
     // the setting ativa_log_auditoria is 0; a database error is swallowed. `log` is emptied.
     void Registra_Log_Korva(QString& log, const QString& action, const QString& form);
@@ -135,6 +93,36 @@ public:
     void InserirTituloPagar(double Id_Titulo_Pagar);
     // Not empty: the request is written into this PDF file instead of the printer.
     QString SaidaSolicitacaoCheque;
+
+    // A new title of origin D with a day limit for its emission date.
+    bool habilitarDataEmissao(platform::db::Dataset& DataSet) const;
+
+    // The list as the invoice editor opens it: the title of that key alone (1 for an empty
+    // list to insert into), every company, every state.
+    void AbrePorChave(double chave);
+    // The list searched again after instalments were made: every company, the open titles
+    // (not settled, not overdue), the title number containing `numero`.
+    void PesquisaNumeroTitulo(const QString& numero);
+    // The companies of the combo (0 "<Todas>" first) and the chosen one.
+    void AbreEmpresas();
+    double EmpresaCombo() const;
+    void SelecionaEmpresa(double empresa);
+
+    // The emission date of a manual title within its window; the refusal is shown.
+    bool validaDataEmissao(platform::db::Dataset& DataSet, const QDate& hoje);
+
+    // The listing of the titles on the list ("Listagem de Títulos a Pagar"): the list's rows
+    // under the chosen company, the state boxes copied; built at the first B_PrintClick.
+    platform::report::Report& Listagem();
+    // The PagFor column's picture: one for an electronic payment awaiting the bank's
+    // return, the other when none awaits it.
+    const QIcon& IconePagFor(bool retornoPendente) const;
+
+private:
+    void FormShowLista();
+    void CheckBox2Click();
+    void CheckBox4Click();
+    void ppRelatorioBeforePrint();
 
     // ---- dataset events
     void Q_TituloPagarBeforeOpen();
@@ -145,17 +133,6 @@ public:
     void Q_TituloPagarAfterPost();
     void Q_TituloPagarBeforeDelete();
 
-    // A new title of origin D with a day limit for its emission date.
-    bool habilitarDataEmissao(platform::db::Dataset& DataSet) const;
-
-    // The list as the invoice editor opens it: the title of that key alone (1 for an empty
-    // list to insert into), every company, every state.
-    void AbrePorChave(double chave);
-    // The companies of the combo (0 "<Todas>" first) and the chosen one.
-    void AbreEmpresas();
-    double EmpresaCombo() const;
-    void SelecionaEmpresa(double empresa);
-
     // Every block of the list's SQL, in the order they are switched off before opening.
     static const QStringList& Trechos();
     // The comparison of a search criterion ("Contendo", "=", "<", ...) into the lines of the
@@ -165,18 +142,15 @@ public:
     static int diasEmissaoTituloAvulso();
     // The employee sees only the titles he created.
     static bool restringeTitulosDoUsuario();
-    // The emission date of a manual title within its window; the refusal is shown.
-    bool validaDataEmissao(platform::db::Dataset& DataSet, const QDate& hoje);
 
-private:
     void montaListagem();
     void montaIconesPagFor();
     // The editor's origin group for the current title: all off for a conversion, the
     // conversion and payroll items off otherwise, the advance item by the editor's flag.
     void ajustaOrigensDoEditor();
-    bool m_logoPosto = false;           // the listing's header took the logo (once)
-    QList<QPair<double, QString>> m_empresas;
-    QVariant m_favorecidoLido;          // CODIGO_FAVORECIDO when the change began
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // The global of the list window (the invoice editor creates and frees it).

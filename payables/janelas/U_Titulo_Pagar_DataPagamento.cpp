@@ -1,7 +1,7 @@
 #include "payables/janelas/U_Titulo_Pagar_DataPagamento.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_p.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -601,26 +601,26 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorTitulo(double titulo)
 void TF_Titulo_Pagar::B_ReciboClick()
 {
     if (!Q_TituloPagar.active() || Q_TituloPagar.isEmpty()) return;
-    const std::vector<int> escolhidas = DBGrid1->selectedRows();
+    const std::vector<int> escolhidas = d->DBGrid1->selectedRows();
     if (escolhidas.empty() || std::find(escolhidas.begin(), escolhidas.end(), Q_TituloPagar.currentRow()) == escolhidas.end()) {
         ui::dialogs().information(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"));
-        ui::focusControl(DBGrid1);
+        ui::focusControl(d->DBGrid1);
         return;
     }
     LimpaClausulaIn(0);
-    DBGrid1->forEachSelectedRow([&] { InsereClausulaIn(0, Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()); });
+    d->DBGrid1->forEachSelectedRow([&] { InsereClausulaIn(0, Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()); });
     const double titulo = Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     const QString layout = LeConfiguracao(QStringLiteral("IMPRIME_RECIBO_PAGAR")).toString().trimmed().toUpper();
     TF_Titulo_Pagar_DataPagamento& dialogo = *F_Titulo_Pagar_DataPagamento;
     if (layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D")) {
         QDate ultima;
         for (const char* tabela : kTabelasPagamento) {
-            const QVariant d = conexao().scalar(
+            const QVariant data = conexao().scalar(
                 QStringLiteral("SELECT MAX(TRUNC(P.DATA_PAGAMENTO)) FROM %1 P JOIN korva_fin.tipo_baixa TB"
                                " ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA WHERE P.SEQUENCIAL_TITULO_PAGAR = :1 AND ").arg(QLatin1String(tabela))
                     + kTiposPagamento,
                 {titulo});
-            if (!d.isNull() && d.isValid() && (!ultima.isValid() || d.toDateTime().date() > ultima)) ultima = d.toDateTime().date();
+            if (!data.isNull() && data.isValid() && (!ultima.isValid() || data.toDateTime().date() > ultima)) ultima = data.toDateTime().date();
         }
         if (!ultima.isValid()) {
             ui::dialogs().warning(QStringLiteral("Não existe Pagamento nesta data!"));

@@ -705,16 +705,7 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
             }
         }
         if (gerou_parcela == 1) {
-            Lista.Q_TituloPagar.close();
-            Lista.Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
-            Lista.SelecionaEmpresa(0);
-            Lista.CheckBox1->setChecked(true);
-            Lista.CheckBox2->setChecked(false);
-            Lista.CheckBox3->setChecked(false);
-            Lista.ComboBox1->setCurrentIndex(0);
-            Lista.ComboBox1Change();
-            Lista.Word_Search->setText(numero);
-            Lista.B_PesquisaClick();
+            Lista.PesquisaNumeroTitulo(numero);
         }
         if (!aprovacao && alterado() && !VerificaPrazoMinimo()) {
             Action = ui::CloseAction::None;

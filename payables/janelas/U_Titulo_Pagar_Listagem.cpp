@@ -1,6 +1,6 @@
 // TF_Titulo_Pagar: the listing of the titles on the list, the PagFor column's pictures and
 // the window's audit row writer.
-#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_p.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -39,27 +39,27 @@ const char* const kValor = "##,##0.00";
 
 void TF_Titulo_Pagar::montaIconesPagFor()
 {
-    Image1 = marca(QColor(0x2e, 0x8b, 0x57));   // nothing awaiting the bank's return
-    Image2 = marca(QColor(0xff, 0xa5, 0x00));   // an electronic payment awaiting its return
-    ui::GridColumn* pagfor = DBGrid1->column(QStringLiteral("RETORNO"));
+    d->Image1 = marca(QColor(0x2e, 0x8b, 0x57));   // nothing awaiting the bank's return
+    d->Image2 = marca(QColor(0xff, 0xa5, 0x00));   // an electronic payment awaiting its return
+    ui::GridColumn* pagfor = d->DBGrid1->column(QStringLiteral("RETORNO"));
     pagfor->alignment = Qt::AlignCenter;
     pagfor->width = 40;
     pagfor->onGetCellIcon = [this](const ui::GridRow& r) {
-        return r.value(QStringLiteral("RETORNO")).toDouble() != 0 ? Image2 : Image1;
+        return r.value(QStringLiteral("RETORNO")).toDouble() != 0 ? d->Image2 : d->Image1;
     };
-    DBGrid1->columnsChanged();
+    d->DBGrid1->columnsChanged();
 }
 
 void TF_Titulo_Pagar::montaListagem()
 {
-    platform::report::Report& r = ppRelatorio;
+    platform::report::Report& r = d->ppRelatorio;
     r.name = QStringLiteral("Listagem de Títulos a Pagar");
     r.page = PageSetup::a4();
     r.page.orientation = Orientation::Landscape;
     r.page.setMargins(8);
     r.onEmpty = OnEmpty::PageWithBands;
-    r.setPipeline(QStringLiteral("ppBDEPipeline1"), &ppBDEPipeline1);
-    r.setPipeline(QStringLiteral("ppBDEPipeline2"), &ppBDEPipeline2);
+    r.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->ppBDEPipeline1);
+    r.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->ppBDEPipeline2);
     r.data.pipeline = QStringLiteral("ppBDEPipeline1");
 
     Band& cab = r.pageHeader;
@@ -96,11 +96,11 @@ void TF_Titulo_Pagar::montaListagem()
         const QString campo = QString::fromLatin1(c.campo);
         Element& t = r.columnHeader.add(Element::label(QStringLiteral("ppCab_") + campo, QString::fromUtf8(c.titulo), {c.x, 1, c.w, 4}));
         t.font.bold = true;
-        Element& d = r.data.detail.add(Element::dataText(QStringLiteral("ppDet_") + campo, campo, {c.x, 0.2, c.w, 4},
+        Element& det = r.data.detail.add(Element::dataText(QStringLiteral("ppDet_") + campo, campo, {c.x, 0.2, c.w, 4},
                                                          c.valor ? QString::fromLatin1(kValor) : QString()));
-        d.font.pointSize = 7;
+        det.font.pointSize = 7;
         if (!c.valor) continue;
-        t.align = d.align = Align::Right;
+        t.align = det.align = Align::Right;
         Element& s = r.summary.add(Element::label(QStringLiteral("ppTotal_") + campo, QString(), {c.x, 1.5, c.w, 4}));
         s.align = Align::Right;
         s.font.bold = true;
@@ -120,11 +120,11 @@ void TF_Titulo_Pagar::montaListagem()
 
 void TF_Titulo_Pagar::ppRelatorioBeforePrint()
 {
-    platform::report::Report& r = ppRelatorio;
+    platform::report::Report& r = d->ppRelatorio;
     // The company logo goes into the header once; a picture that cannot be read stays out.
     Element* logo = r.findElement(QStringLiteral("ppImage1"));
-    if (logo && logo->visible && logo->image.isNull() && !m_logoPosto) {
-        m_logoPosto = true;
+    if (logo && logo->visible && logo->image.isNull() && !d->m_logoPosto) {
+        d->m_logoPosto = true;
         try {
             logo->image = LogotipoEmpresa();
         } catch (const db::Error&) {
@@ -132,14 +132,14 @@ void TF_Titulo_Pagar::ppRelatorioBeforePrint()
     }
     r.findElement(QStringLiteral("ppUsuario"))->text = QStringLiteral("Usuário: ") + UsuarioAtual();
 
-    const std::pair<const char*, ui::CheckBox*> caixas[] = {{"Abertos", CheckBox1}, {"Liquidados", CheckBox2},
-                                                           {"Vencidos", CheckBox3}, {"PagFor", CheckBox4}};
+    const std::pair<const char*, ui::CheckBox*> caixas[] = {{"Abertos", d->CheckBox1}, {"Liquidados", d->CheckBox2},
+                                                           {"Vencidos", d->CheckBox3}, {"PagFor", d->CheckBox4}};
     for (const auto& [nome, caixa] : caixas)
         r.findElement(QStringLiteral("ppMarca") + QString::fromLatin1(nome))->visible = caixa->isChecked();
     const double empresa = EmpresaCombo();
     QString razao;
-    if (Q_Empresa.active() && Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresa))
-        razao = Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+    if (d->Q_Empresa.active() && d->Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresa))
+        razao = d->Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
     r.findElement(QStringLiteral("ppEmpresa"))->text = razao;
 
     // The summary: the sums of the four amounts over the rows listed.
@@ -153,13 +153,23 @@ void TF_Titulo_Pagar::ppRelatorioBeforePrint()
     }
 }
 
+platform::report::Report& TF_Titulo_Pagar::Listagem()
+{
+    return d->ppRelatorio;
+}
+
+const QIcon& TF_Titulo_Pagar::IconePagFor(bool retornoPendente) const
+{
+    return retornoPendente ? d->Image2 : d->Image1;
+}
+
 void TF_Titulo_Pagar::B_PrintClick()
 {
-    if (ppRelatorio.data.detail.elements().empty()) montaListagem();
+    if (d->ppRelatorio.data.detail.elements().empty()) montaListagem();
     Q_TituloPagar.disableControls();
     try {
         TF_Preview F_Preview(this);
-        F_Preview.Execute(ppRelatorio);
+        F_Preview.Execute(d->ppRelatorio);
     } catch (...) {
         Q_TituloPagar.enableControls();
         throw;

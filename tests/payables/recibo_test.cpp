@@ -187,7 +187,7 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     // The list's button proposes the latest payment, also when it was a statement payment.
     conn().execute("UPDATE korva.config_korva SET imprime_recibo_pagar = 'LAYOUT_D'");
     lista->AbrePorChave(hist);
-    lista->DBGrid1->selectAll();
+    lista->component<ui::Grid>("DBGrid1")->selectAll();
     QDate proposta;
     tui::modal().when("F_Titulo_Pagar_DataPagamento", [&](ui::Form&) {
         proposta = d().data_pagamento->date();
@@ -317,12 +317,12 @@ TEST_F(Recibos, BotaoDaListaPedeSelecaoEDataEMostraORecibo)
 {
     const double nota3 = chave("sequencial_nota_entrada = 3");
     lista->AbrePorChave(nota3);
-    lista->DBGrid1->clearSelection();
+    lista->component<ui::Grid>("DBGrid1")->clearSelection();
     tui::dialogs().expect(MsgKind::Information, "ATENÇÃO: É necessário selecionar o(s) Título(s) !");
     lista->B_ReciboClick();
     // Layout C asks the day, proposing the title's last payment.
     conn().execute("UPDATE korva.config_korva SET imprime_recibo_pagar = 'LAYOUT_C'");
-    lista->DBGrid1->selectAll();
+    lista->component<ui::Grid>("DBGrid1")->selectAll();
     QDate proposta;
     tui::modal().when("F_Titulo_Pagar_DataPagamento", [&](ui::Form&) {
         proposta = d().data_pagamento->date();
@@ -340,7 +340,7 @@ TEST_F(Recibos, BotaoDaListaPedeSelecaoEDataEMostraORecibo)
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 0").toInt(), 1);
     // A title never paid: no day to propose.
     lista->AbrePorChave(chave("sequencial_nota_entrada = 1"));
-    lista->DBGrid1->selectAll();
+    lista->component<ui::Grid>("DBGrid1")->selectAll();
     tui::dialogs().expect(MsgKind::Warning, "Não existe Pagamento nesta data!");
     lista->B_ReciboClick();
 }

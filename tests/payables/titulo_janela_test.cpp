@@ -58,9 +58,9 @@ protected:
     int pesquisa(bool abertos, bool liquidados, bool vencidos)
     {
         lista->AbreEmpresas();
-        lista->CheckBox1->setChecked(abertos);
-        lista->CheckBox2->setChecked(liquidados);
-        lista->CheckBox3->setChecked(vencidos);
+        lista->component<ui::CheckBox>("CheckBox1")->setChecked(abertos);
+        lista->component<ui::CheckBox>("CheckBox2")->setChecked(liquidados);
+        lista->component<ui::CheckBox>("CheckBox3")->setChecked(vencidos);
         lista->B_PesquisaClick();
         return q().recordCount();
     }
@@ -101,21 +101,21 @@ TEST_F(ListaTitulos, CaixasDeSituacaoEscolhemOsTitulosListados)
 TEST_F(ListaTitulos, PesquisaPorCampoComOperadorEValorLigado)
 {
     lista->AbreEmpresas();
-    lista->CheckBox1->setChecked(true);
-    lista->CheckBox2->setChecked(true);
-    lista->CheckBox3->setChecked(true);
+    lista->component<ui::CheckBox>("CheckBox1")->setChecked(true);
+    lista->component<ui::CheckBox>("CheckBox2")->setChecked(true);
+    lista->component<ui::CheckBox>("CheckBox3")->setChecked(true);
     // "Valor" offers only comparisons.
-    lista->ComboBox1->setCurrentIndex(9);
+    lista->component<ui::ComboBox>("ComboBox1")->setCurrentIndex(9);
     lista->ComboBox1Change();
     QStringList ops;
-    for (int i = 0; i < lista->ComboBox2->count(); ++i) ops << lista->ComboBox2->itemText(i);
+    for (int i = 0; i < lista->component<ui::ComboBox>("ComboBox2")->count(); ++i) ops << lista->component<ui::ComboBox>("ComboBox2")->itemText(i);
     EXPECT_EQ(ops, (QStringList{"=", "<", "<=", ">", ">=", "<>"}));
     // "Contendo" on the number binds the typed text upper-cased between two "%".
-    lista->ComboBox1->setCurrentIndex(0);
+    lista->component<ui::ComboBox>("ComboBox1")->setCurrentIndex(0);
     lista->ComboBox1Change();
-    lista->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+    lista->component<ui::ComboBox>("ComboBox2")->setCurrentText(QStringLiteral("Contendo"));
     const QString numero = conn().scalar("SELECT MIN(numero_titulo) FROM korva_fin.titulo_pagar WHERE numero_titulo LIKE '%-1'").toString();
-    lista->Word_Search->setText(numero.left(numero.size() - 2).toLower() + QStringLiteral("  "));
+    lista->component<ui::Edit>("Word_Search")->setText(numero.left(numero.size() - 2).toLower() + QStringLiteral("  "));
     lista->B_PesquisaClick();
     EXPECT_EQ(q().paramByName(QStringLiteral("NUMERO_TITULO")).asString(), QLatin1Char('%') + numero.left(numero.size() - 2).toUpper() + QLatin1Char('%'));
     EXPECT_TRUE(q().sql().text().contains(QStringLiteral("T.NUMERO_TITULO LIKE :NUMERO_TITULO")));
@@ -123,9 +123,9 @@ TEST_F(ListaTitulos, PesquisaPorCampoComOperadorEValorLigado)
     for (q().first(); !q().eof(); q().next())
         EXPECT_TRUE(f("NUMERO_TITULO").asString().contains(numero.left(numero.size() - 2)));
     // A value that is not a number is refused before the database sees it.
-    lista->ComboBox1->setCurrentIndex(9);
+    lista->component<ui::ComboBox>("ComboBox1")->setCurrentIndex(9);
     lista->ComboBox1Change();
-    lista->Word_Search->setText(QStringLiteral("1; DELETE"));
+    lista->component<ui::Edit>("Word_Search")->setText(QStringLiteral("1; DELETE"));
     tui::dialogs().expect(MsgKind::Error, "não é um número válido");
     EXPECT_THROW(lista->B_PesquisaClick(), db::Abort);
     EXPECT_GT(conta("1 = 1"), 0);
@@ -239,7 +239,7 @@ TEST_F(ListaTitulos, EnterAndaParaOProximoControleENaGradeParaAProximaColuna)
 {
     tui::showActive(lista.get());
     ASSERT_GT(q().recordCount(), 1);
-    for (QWidget* inicio : std::initializer_list<QWidget*>{lista->Word_Search, lista->ComboBox1, lista->ComboBox2, lista->CheckBox1}) {
+    for (QWidget* inicio : std::initializer_list<QWidget*>{lista->component<ui::Edit>("Word_Search"), lista->component<ui::ComboBox>("ComboBox1"), lista->component<ui::ComboBox>("ComboBox2"), lista->component<ui::CheckBox>("CheckBox1")}) {
         SCOPED_TRACE(inicio->objectName().toStdString());
         inicio->setFocus();
         ASSERT_TRUE(inicio->hasFocus());
@@ -250,7 +250,7 @@ TEST_F(ListaTitulos, EnterAndaParaOProximoControleENaGradeParaAProximaColuna)
         EXPECT_NE(QApplication::focusWidget(), inicio);
         EXPECT_EQ(QApplication::focusWidget(), porTab);
     }
-    ui::Grid& grade = *lista->DBGrid1;
+    ui::Grid& grade = *lista->component<ui::Grid>("DBGrid1");
     const int ultima = grade.columnCount() - 1;
     struct Caso { int de, para; };
     for (const Caso c : {Caso{0, 1}, Caso{4, 5}, Caso{ultima, 0}}) {
@@ -388,7 +388,7 @@ TEST_F(ListaTitulos, SolicitacaoDeChequeMarcaSoOQueImprimiu)
 {
     pesquisa(true, false, true);   // every open title
     ASSERT_GT(q().recordCount(), 1);
-    lista->DBGrid1->selectAll();
+    lista->component<ui::Grid>("DBGrid1")->selectAll();
     const int n = q().recordCount();
     const QString marcados = QStringLiteral("T.PEDIDO_CHEQUE = 1 AND T.DATA_BAIXA IS NULL");
     ASSERT_EQ(conta(marcados), 0);
@@ -700,8 +700,8 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
 TEST_F(ListaTitulos, ValoresDaListaAlinhadosADireita)
 {
     for (const char* c : {"VALOR", "VALOR_ATUALIZADO", "VALOR_PAGO"})
-        EXPECT_EQ(lista->DBGrid1->column(QString::fromLatin1(c))->alignment & Qt::AlignRight, Qt::AlignRight) << c;
-    EXPECT_EQ(lista->DBGrid1->column(QStringLiteral("NUMERO_TITULO"))->alignment & Qt::AlignRight, 0);
+        EXPECT_EQ(lista->component<ui::Grid>("DBGrid1")->column(QString::fromLatin1(c))->alignment & Qt::AlignRight, Qt::AlignRight) << c;
+    EXPECT_EQ(lista->component<ui::Grid>("DBGrid1")->column(QStringLiteral("NUMERO_TITULO"))->alignment & Qt::AlignRight, 0);
 }
 
 // Where a title was paid: one payment gives its bank, agency, account and "(species) document";
@@ -731,8 +731,8 @@ TEST_F(ListaTitulos, ColunasDoPagamentoPelosMovimentosBancarios)
     EXPECT_TRUE(f("CODIGO_BANCO_PAGAMENTO").isNull());
     for (const char* t : {"Banco Pagamento", "Agência Pagamento", "Conta Corrente Pagamento", "Documento Pagamento"}) {
         bool achou = false;
-        for (int i = 0; i < lista->DBGrid1->columnCount(); ++i)
-            achou = achou || lista->DBGrid1->column(i)->caption == QString::fromUtf8(t);
+        for (int i = 0; i < lista->component<ui::Grid>("DBGrid1")->columnCount(); ++i)
+            achou = achou || lista->component<ui::Grid>("DBGrid1")->column(i)->caption == QString::fromUtf8(t);
         EXPECT_TRUE(achou) << t;
     }
 }

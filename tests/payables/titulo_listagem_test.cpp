@@ -3,6 +3,7 @@
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Document.h"
+#include "platform/report/Report.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
@@ -10,6 +11,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QIcon>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -36,7 +38,7 @@ protected:
         bool controlesDesligados = false;
         tui::modal().when("F_Preview", [&](ui::Form&) {
             controlesDesligados = q().controlsDisabled();
-            for (const auto& p : lista->ppRelatorio.run().pages) textos << p.texts();
+            for (const auto& p : lista->Listagem().run().pages) textos << p.texts();
             return ModalResult::Ok;
         });
         lista->B_PrintClick();
@@ -56,10 +58,10 @@ TEST_F(ListagemTitulos, ListagemTrazAsLinhasOsTotaisAsCaixasEAEmpresa)
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.abertos << c.liquidados << c.vencidos << " empresa " << c.empresa);
         lista->SelecionaEmpresa(c.empresa);
-        lista->CheckBox1->setChecked(c.abertos);
-        lista->CheckBox2->setChecked(c.liquidados);
-        lista->CheckBox3->setChecked(c.vencidos);
-        lista->CheckBox4->setChecked(false);
+        lista->component<ui::CheckBox>("CheckBox1")->setChecked(c.abertos);
+        lista->component<ui::CheckBox>("CheckBox2")->setChecked(c.liquidados);
+        lista->component<ui::CheckBox>("CheckBox3")->setChecked(c.vencidos);
+        lista->component<ui::CheckBox>("CheckBox4")->setChecked(false);
         lista->B_PesquisaClick();
         ASSERT_GT(q().recordCount(), 0);
         double original = 0, pago = 0;
@@ -107,11 +109,11 @@ TEST_F(ListagemTitulos, ColunaPagForMostraAFiguraDoRetornoPendente)
                        " VALUES (:1, :2)", {id, id});
         ++id;
     }
-    lista->CheckBox1->setChecked(true);
-    lista->CheckBox2->setChecked(true);
-    lista->CheckBox3->setChecked(true);
+    lista->component<ui::CheckBox>("CheckBox1")->setChecked(true);
+    lista->component<ui::CheckBox>("CheckBox2")->setChecked(true);
+    lista->component<ui::CheckBox>("CheckBox3")->setChecked(true);
     lista->B_PesquisaClick();
-    ui::Grid* g = lista->DBGrid1;
+    ui::Grid* g = lista->component<ui::Grid>("DBGrid1");
     ui::GridColumn* pagfor = g->column(QStringLiteral("RETORNO"));
     int coluna = -1;
     for (int i = 0; i < g->model()->columnCount(); ++i)
@@ -123,12 +125,12 @@ TEST_F(ListagemTitulos, ColunaPagForMostraAFiguraDoRetornoPendente)
         const QModelIndex idx = g->model()->index(linha, coluna);
         const bool pendente = q().valueAt(r, q().fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).index()).toDouble() == aberto;
         const QIcon icone = g->model()->data(idx, Qt::DecorationRole).value<QIcon>();
-        EXPECT_EQ(icone.cacheKey(), (pendente ? lista->Image2 : lista->Image1).cacheKey());
+        EXPECT_EQ(icone.cacheKey(), (pendente ? lista->IconePagFor(true) : lista->IconePagFor(false)).cacheKey());
         EXPECT_FALSE(g->model()->data(idx, Qt::DisplayRole).isValid());   // the picture, not "0"/"1"
         pendentes += pendente;
     }
     EXPECT_EQ(pendentes, 1);
-    EXPECT_NE(lista->Image1.cacheKey(), lista->Image2.cacheKey());
+    EXPECT_NE(lista->IconePagFor(false).cacheKey(), lista->IconePagFor(true).cacheKey());
 }
 
 TEST_F(ListagemTitulos, RegistroDeAuditoriaSoComAConfiguracaoZero)

@@ -6,6 +6,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "shell/Preferencias.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -261,14 +262,25 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
     conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
                    " data_entrada, chave_acesso_nfe, situacao) VALUES (990002, 1, 104, 8621, TRUNC(SYSDATE), :1, 'A')",
                    {chaveDo(cte)});
-    caminho(0);
-    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k7303);
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe"));
-    EXPECT_EQ(importa(), QString());
-    caminho(1);
-    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("dup.xml"), cte));
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Documento: 8621"));
-    EXPECT_EQ(importa(), QString());
+    arquivo(QStringLiteral("dup-pasta/CTe-") + chaveDo(cte) + QStringLiteral(".xml"), cte);
+    const struct {
+        int road;
+        QString entrada, chaveLocalizar, mensagem;
+    } duplicadas[] = {
+        {0, k7303, {}, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\rDocumento: 7303")},
+        {1, arquivo(QStringLiteral("dup.xml"), cte), {}, QStringLiteral("Documento: 8621")},
+        {2, pastas.filePath(QStringLiteral("dup-pasta")), chaveDo(cte), QStringLiteral("Documento: 8621")},
+    };
+    for (const auto& c : duplicadas) {
+        SCOPED_TRACE(c.road);
+        caminho(c.road);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(c.entrada);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(c.chaveLocalizar);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(pastas.filePath(QStringLiteral("dup-bk")));
+        tui::dialogs().expect(MsgKind::Error, c.mensagem);
+        EXPECT_EQ(importa(), QString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(pastas.filePath(QStringLiteral("dup-pasta/CTe-") + chaveDo(cte) + QStringLiteral(".xml"))));
 
     // Another company's NF-e: refused in production (1), let through elsewhere (2).
     QString outra = comoV310(xt::nfe(8622, {xt::ItemNFe{}}, {}));
@@ -288,6 +300,74 @@ TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
         if (ambiente == 1)
             tui::dialogs().expect(MsgKind::Error, QStringLiteral("CNPJ do Destinatário da Nota não confere"));
         EXPECT_EQ(importa(ambiente == 1 ? QString() : V2), ambiente == 1 ? QString() : V2);
+    }
+    // An issuer that is not a supplier of the system.
+    const QString estranho = arquivo(QStringLiteral("estranho.xml"),
+                                     comoV310(xt::nfe(8623, {xt::ItemNFe{}}, {}, QDate::currentDate(), QStringLiteral("99888777000166"))));
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(estranho);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Fornecedor não cadastrado"));
+    EXPECT_EQ(importa(), QString());
+    EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
+}
+
+// The controls follow the two radio groups; the folder road brings back the last folders,
+// and leaving the file edit on the file road names an XML file and remembers it.
+TEST_F(DialogoImportacao, CaminhosMostramSeusControles)
+{
+    namespace pui = platform::ui;
+    GravaPreferenciaUsuario(QStringLiteral("NotaEntradaImportacaoXML"), QStringLiteral("caminho"), QStringLiteral("/dados/entrada"));
+    GravaPreferenciaUsuario(QStringLiteral("NotaEntradaImportacaoXML"), QStringLiteral("caminhoBackup"), QStringLiteral("/dados/backup"));
+    auto* entrada = dialogo->component<pui::Edit>(QStringLiteral("edt_ChaveAcesso"));
+    auto* localizar = dialogo->component<pui::Edit>(QStringLiteral("edtChaveAcesso"));
+    auto* backup = dialogo->component<pui::Edit>(QStringLiteral("edtCaminhoBackup"));
+    const struct {
+        const char* nome;
+        int tipo, fonte;
+        const char* rotulo;
+        bool arquivo, pasta, fonteAtiva;
+        const char* entrada;
+    } casos[] = {
+        {"CT-e de arquivo", 1, 0, "Arquivo XML", true, false, true, ""},
+        {"CT-e de pasta", 1, 1, "Caminho", false, true, true, "/dados/entrada"},
+        {"NF-e", 0, 1, "Chave de Acesso", false, false, false, ""},
+        {"de volta ao CT-e, ainda de pasta", 1, 1, "Caminho", false, true, true, "/dados/entrada"},
+        {"CT-e de arquivo de novo", 1, 0, "Arquivo XML", true, false, true, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        localizar->setText(QStringLiteral("123"));
+        entrada->setText(QStringLiteral("algo"));
+        caminho(c.tipo == 0 ? 0 : c.fonte == 0 ? 1 : 2);
+        dialogo->component<pui::RadioGroup>(QStringLiteral("RGTipoImportacao"))->setItemIndex(c.fonte);
+        EXPECT_EQ(dialogo->component<pui::Label>(QStringLiteral("lblComando"))->text(), QString::fromLatin1(c.rotulo));
+        EXPECT_EQ(!dialogo->component<pui::SpeedButton>(QStringLiteral("b_arquivo"))->isHidden(), c.arquivo);
+        for (const char* nome : {"edtChaveAcesso", "edtCaminhoBackup", "btnCaminhoBackup", "btnImportacaoPasta", "lblCaminhoBackup"})
+            EXPECT_EQ(!dialogo->findChild<QWidget*>(QString::fromLatin1(nome))->isHidden(), c.pasta) << nome;
+        EXPECT_EQ(dialogo->component<pui::RadioGroup>(QStringLiteral("RGTipoImportacao"))->isEnabled(), c.fonteAtiva);
+        EXPECT_EQ(entrada->text(), QString::fromUtf8(c.entrada));
+        EXPECT_EQ(localizar->text(), QString());
+        if (c.pasta)
+            EXPECT_EQ(backup->text(), QStringLiteral("/dados/backup"));
+    }
+    // The file road: a name without extension becomes an XML file's, and the last one is kept.
+    entrada->setText(pastas.filePath(QStringLiteral("cte-8701")));
+    emit entrada->editingFinished();
+    EXPECT_EQ(entrada->text(), pastas.filePath(QStringLiteral("cte-8701.xml")));
+    EXPECT_EQ(PreferenciaUsuario(QStringLiteral("NotaEntradaImportacaoXML"), QStringLiteral("caminho")),
+              pastas.filePath(QStringLiteral("cte-8701.xml")));
+
+    // Opened fixed on the CT-e road; a company without its manager settings opens nothing.
+    TF_Dados_XML_Novo fixo(nullptr);
+    fixo.FNotaEntradaNovo = true;
+    fixo.Prepara(1);
+    EXPECT_EQ(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->itemIndex(), 1);
+    EXPECT_FALSE(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->isEnabled());
+    conn().execute("UPDATE korva_nfe.parametros SET xml_porta = NULL, edoc_delimitador = NULL");
+    try {
+        fixo.ImportaXML(nullptr, 1);
+        ADD_FAILURE() << "aberto sem a porta";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Atenção! Porta não configurada!"));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosV1.h"
@@ -21,6 +22,10 @@
 #include "platform/ui/NumEdit.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -485,6 +490,252 @@ TEST_F(PrimeiraJanela, NFe200DeTresItensViraNotaComItensImpostosTitulosEMapeamen
                                    " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101")).toInt(),
               1101);
     EXPECT_TRUE(w->ItensAplicacaoDireta());   // the gloves
+}
+
+// Which taxes an item credits, by the company's situations (looked up with zeros in front up
+// to three characters): one item of 10 x 5.00 with freight 5 and expenses 2, ICMS 17 % on
+// 50, IPI 10 % without a base in the document, PIS 1.65 % and COFINS 7.6 %.
+TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('001', 'ENTRADA TRIBUTADA', 'E', 1, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('002', 'ENTRADA ISENTA', 'E', 2, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento,"
+                                  " codigo_tipo_tributacao, substituicao_tributaria) VALUES ('010', 'TRIBUTADA COM ST', 0, 1, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento,"
+                                  " codigo_tipo_tributacao) VALUES ('040', 'ISENTA', 0, 2)"));
+    const struct {
+        const char* caso;
+        const char *ipi, *icms, *pisCofins;
+        int creditaIpi;
+        double aliquotaIpi, baseIpi;
+        int creditaIcms;
+        double aliquotaIcms, valorIcms;
+        int creditaSt, creditaPisCofins;
+        double aliquotaPis, valorCofins;
+    } casos[] = {
+        // Taxed situations: every tax credited; the IPI base is value + expenses + freight.
+        {"tributadas", "001", "010", "50", 1, 10, 57, 1, 17, 8.5, 1, 1, 1.65, 3.8},
+        // Situations of another kind, PIS/COFINS taxed at rate zero: nothing credited.
+        {"sem crédito", "002", "040", "73", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        // "00" is looked up as "000", which the tables do not hold: IPI and ICMS credited.
+        {"não cadastradas", "00", "00", "70", 1, 10, 57, 1, 17, 8.5, 0, 0, 0, 0},
+    };
+    int numero = 7430;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        x1::NFe n;
+        n.numero = ++numero;
+        n.itens.front().vFrete = 5;
+        n.itens.front().vOutro = 2;
+        n.itens.front().ipi = QStringLiteral("<IPITrib><CST>50</CST><pIPI>10.00</pIPI><vIPI>5.70</vIPI></IPITrib>");
+        n.vIPI = 5.7;
+        auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+        digitaEmTodas(w->RxMemoryData, {{"IpiPara", QString::fromLatin1(c.ipi)},
+                                        {"IcmsPara", QString::fromLatin1(c.icms)},
+                                        {"CofinsPara", QString::fromLatin1(c.pisCofins)},
+                                        {"PisPara", QString::fromLatin1(c.pisCofins)}});
+        w->B_GravaClick();
+        ASSERT_GT(w->SequencialNota, 0);
+        const auto i = linha(QStringLiteral("SELECT credita_ipi, aliquota_ipi_nfe, base_calculo_ipi, credita_icms, icms,"
+                                            " aliquota_icms_nfe, valor_icms_nfe, credita_icms_st, credita_pis, credita_cofins,"
+                                            " aliquota_pis, aliquota_percentual_pis, valor_cofins_nfe, valor_total, valor_mercadoria"
+                                            " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                             {w->SequencialNota});
+        EXPECT_EQ(i.value(QStringLiteral("CREDITA_IPI")).toInt(), c.creditaIpi);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("ALIQUOTA_IPI_NFE")).toDouble(), c.aliquotaIpi);
+        if (c.creditaIpi)
+            EXPECT_DOUBLE_EQ(i.value(QStringLiteral("BASE_CALCULO_IPI")).toDouble(), c.baseIpi);
+        EXPECT_EQ(i.value(QStringLiteral("CREDITA_ICMS")).toInt(), c.creditaIcms);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("ICMS")).toDouble(), c.aliquotaIcms);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("ALIQUOTA_ICMS_NFE")).toDouble(), c.aliquotaIcms);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("VALOR_ICMS_NFE")).toDouble(), c.valorIcms);
+        EXPECT_EQ(i.value(QStringLiteral("CREDITA_ICMS_ST")).toInt(), c.creditaSt);
+        EXPECT_EQ(i.value(QStringLiteral("CREDITA_PIS")).toInt(), c.creditaPisCofins);
+        EXPECT_EQ(i.value(QStringLiteral("CREDITA_COFINS")).toInt(), c.creditaPisCofins);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("ALIQUOTA_PIS")).toDouble(), c.aliquotaPis);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("ALIQUOTA_PERCENTUAL_PIS")).toDouble(), c.aliquotaPis);
+        EXPECT_NEAR(i.value(QStringLiteral("VALOR_COFINS_NFE")).toDouble(), c.valorCofins, 0.005);
+        // The item's total is its value less its discount, the IPI apart.
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("VALOR_TOTAL")).toDouble(), 50);
+        EXPECT_DOUBLE_EQ(i.value(QStringLiteral("VALOR_MERCADORIA")).toDouble(), 50);
+    }
+}
+
+// A document unit the material has no conversion for: the factor the user gives is learnt
+// with the invoice (the third window refuses such a unit).
+TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)
+{
+    x1::NFe n;
+    n.numero = 7440;
+    n.itens.front().uCom = QStringLiteral("CX");
+    n.itens.front().qCom = 3;
+    n.itens.front().vUnCom = 40;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    w->RxMemoryData.first();
+    EXPECT_EQ(txt(w->RxMemoryData, "ProdutoPara"), QStringLiteral("1002"));
+    digitaEmTodas(w->RxMemoryData, {{"FatorConversao", QStringLiteral("12")}});
+    w->RxMemoryData.first();
+    EXPECT_DOUBLE_EQ(num(w->RxMemoryData, "QuantidadeConvertida"), 36);
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.conversao_unidade WHERE codigo_material = 1002"
+                                          " AND unidade_medida_conversao = 'CX'")).toDouble(),
+                     12);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade_und FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                           {w->SequencialNota}).toDouble(),
+                     36);
+}
+
+// In a window the user sees, each check tells in an information box captioned with its
+// subject and stops silently: the cell keeps its value, the save writes nothing.
+TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio)
+{
+    namespace tui = korva::test::ui;
+    using platform::ui::MsgKind;
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7450)), QStringLiteral("NFE"), 2);
+    w->ModoAutomatico = false;
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.setIndexFieldNames(QStringLiteral("id_item"));
+    const auto digita = [&](const char* coluna, const char* valor) {
+        return [&g, coluna, valor] {
+            g.first();
+            g.edit();
+            g[QString::fromLatin1(coluna)].setAsString(QString::fromLatin1(valor));
+            g.post();
+        };
+    };
+    const int antes = notas();
+    const struct {
+        const char* caso;
+        std::function<void()> acao;
+        const char *texto, *titulo;
+        bool para;               // a silent abort
+        const char* coluna;      // the cell afterwards
+        const char* fica;
+    } casos[] = {
+        // 2101 is an operation from another state; the supplier is of the company's state.
+        {"CFOP de fora", digita("CfopPara", "2101"), "CFOP inválido.", "CFOP", true, "CfopPara", "1101"},
+        {"ICMS", digita("IcmsPara", "77"), "ICMS inválido.", "ICMS", true, "IcmsPara", "00"},
+        {"IPI", digita("IpiPara", "77"), "IPI inválido.", "IPI", true, "IpiPara", "03"},
+        {"PIS/COFINS", digita("CofinsPara", "77"), "PIS/Cofins inválido.", "PIS/Cofins", true, "CofinsPara", "50"},
+        // A material that does not exist is told and cleared, not refused.
+        {"material", digita("ProdutoPara", "999999"), "Material não existe ou está bloqueado!", "Material", false, "ProdutoPara", ""},
+        {"títulos", [&] {
+             digita("ProdutoPara", "1002")();
+             w->RxMTitulos.first();
+             w->RxMTitulos.edit();
+             w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(w->RxMTitulos[QStringLiteral("Valor")].asFloat() - 0.01);
+             w->RxMTitulos.post();
+             w->B_GravaClick();
+         },
+         "Valor dos Títulos não confere com os itens da nota.", "Informação", true, "ProdutoPara", "1002"},
+        {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, "Categoria de entrada não cadastrada",
+         ".:: Informação ::.", true, "ProdutoPara", "1002"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        tui::dialogs().expect(MsgKind::Information, QString::fromUtf8(c.texto));
+        if (c.para)
+            EXPECT_THROW(c.acao(), platform::db::Abort);
+        else
+            EXPECT_NO_THROW(c.acao());
+        if (g.isEditing())
+            g.cancel();
+        ASSERT_FALSE(tui::dialogs().calls().empty());
+        EXPECT_EQ(tui::dialogs().calls().back().caption, QString::fromUtf8(c.titulo));
+        g.first();
+        EXPECT_EQ(txt(g, c.coluna), QString::fromLatin1(c.fica));
+    }
+    EXPECT_EQ(notas(), antes);
+
+    // An inactive issuer: the error dialog, nothing written.
+    auto i = mapeia(x1::nfe200(notaDeTresItens(7451)), QStringLiteral("NFE"), 2);
+    i->ModoAutomatico = false;
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = :1"), {i->IdEntidade});
+    tui::dialogs().expect(MsgKind::Error,
+                          QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+    EXPECT_THROW(i->B_GravaClick(), platform::db::Abort);
+    EXPECT_EQ(notas(), antes);
+}
+
+// An operation's default IPI situation comes with its CFOP: a typed CFOP brings it; in the
+// mapping pass an NF-e item's IPI mapping comes after it, a CT-e line's parameter before.
+TEST_F(PrimeiraJanela, CfopComIpiPadraoTrazOIpiDaOperacao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '49' WHERE codigo_natureza_operacao = 1101"));
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7460)), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.setIndexFieldNames(QStringLiteral("id_item"));
+    g.first();
+    EXPECT_EQ(txt(g, "CfopPara"), QStringLiteral("1101"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));   // the item's IPI mapping
+    g.edit();
+    g[QStringLiteral("CfopPara")].setAsString(QStringLiteral("1101"));
+    g.post();
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("49"));
+
+    // The CT-e's CFOP (5352, mapped to 1352) with a default: the parameter's IPI gives way.
+    conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '49' WHERE codigo_natureza_operacao = 1352"));
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE VALOR"), 300}};
+    auto c = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    c->RxMemoryData.first();
+    EXPECT_EQ(txt(c->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
+    EXPECT_EQ(txt(c->RxMemoryData, "IpiPara"), QStringLiteral("49"));
+}
+
+// The CFOP list of an item is the entry operations of the supplier's state relation to the
+// company's, whatever the first digit of the supplier's CFOP.
+TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza,"
+                                  " cfop, operacao) VALUES (1949, 'OUTRA ENTRADA DE OUTRO ESTADO', 'FE', '1949', 'E')"));
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7465)), QStringLiteral("NFE"), 2);
+    w->RxMemoryData.first();
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    QStringList codigos;
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            codigos << s.Query->field(0).asString();
+        return platform::ui::ModalResult::Cancel;
+    });
+    EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_TRUE(codigos.contains(QStringLiteral("1101"))) << codigos.join(u',').toStdString();
+    EXPECT_FALSE(codigos.contains(QStringLiteral("1949"))) << codigos.join(u',').toStdString();
+    EXPECT_FALSE(codigos.contains(QStringLiteral("2101"))) << codigos.join(u',').toStdString();
+}
+
+// F3 in a cell with a list opens it in an NF-e's rows; in a CT-e's rows it does nothing.
+TEST_F(PrimeiraJanela, F3AbreAListaSoNasLinhasDaNFe)
+{
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    const struct {
+        const char* especie;
+        QString texto;
+        int categoria;
+        bool abre;
+    } casos[] = {{"NFE", x1::nfe200(notaDeTresItens(7470)), 2, true}, {"CTE", x1::cte104({}), 3, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.especie);
+        auto w = mapeia(c.texto, QString::fromLatin1(c.especie), c.categoria);
+        w->RxMemoryData.first();
+        auto* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+        g->setFocusedColumn(g->column(QStringLiteral("CfopPara")));
+        bool aberta = false;
+        if (c.abre)
+            korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
+                aberta = true;
+                return platform::ui::ModalResult::Cancel;
+            });
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->view(), &f3);
+        EXPECT_EQ(aberta, c.abre);
+    }
+    F_PesquisaGlobal5 = nullptr;
 }
 
 TEST_F(PrimeiraJanela, TitulosConferemEmCentavosComOTotalDoDocumento)

@@ -18,6 +18,8 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/NumEdit.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,6 +238,14 @@ TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOAr
                                    " korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
               QStringLiteral("NFe/A/1/1290"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n).toInt(), 3);
+    // The unit costs are those of this invoice's items: the cattle's credited taxes come off
+    // its 10.00 a unit.
+    EXPECT_TRUE(w->geraCustoMedio);
+    const double unitario = valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n
+                                  + QStringLiteral(" AND quantidade_conversao = 100"))
+                                .toDouble();
+    EXPECT_GT(unitario, 0);
+    EXPECT_LT(unitario, 10);
     EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
               texto);
     EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
@@ -417,7 +427,7 @@ TEST_F(SegundaJanela, TransacaoDoChamadorEFalhaAntesDoCommit)
         w->B_GravaClick();
         ADD_FAILURE() << "gravou com o fornecedor inativo";
     } catch (const platform::db::Error& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Importação não realizada!\r\r9531 - Atenção! Esse Fornecedor encontra-se"
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Importação não realizada!\r\rAtenção! Esse Fornecedor encontra-se"
                                                           " inativado")))
             << e.message().toStdString();
     }
@@ -507,6 +517,261 @@ TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
     EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
     EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
     EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
+}
+
+// The window's messages as the user sees them: the field checks in a box of their caption
+// with the document's number before them; the CFOP's as they are, in a warning.
+TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
+{
+    using platform::ui::MsgKind;
+    const QDate hoje = QDate::currentDate();
+    auto w = mapeia(comoV310(xt::nfe(9590, {xt::ItemNFe{}}, {{QStringLiteral("001"), hoje.addDays(30), 1000}})),
+                    QStringLiteral("NFE"), 2, antesDasRegras, false);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    const auto celula = [](platform::db::MemTable& t, const char* coluna, const QString& v) {
+        return [&t, coluna, v] {
+            if (t.isEmpty())
+                t.append();
+            else
+                t.edit();
+            t[QString::fromLatin1(coluna)].setAsString(v);
+        };
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> acao;
+        MsgKind tipo;
+        QString texto, titulo;
+    } casos[] = {
+        {"ICMS", celula(g, "IcmsPara", QStringLiteral("X9")), MsgKind::Information, QStringLiteral("9590 - ICMS inválido."),
+         QStringLiteral("ICMS")},
+        {"IPI", celula(g, "IpiPara", QStringLiteral("X9")), MsgKind::Information, QStringLiteral("9590 - IPI inválido."),
+         QStringLiteral("IPI")},
+        {"PIS/COFINS", celula(g, "CofinsPara", QStringLiteral("X9")), MsgKind::Information,
+         QStringLiteral("9590 - PIS/Cofins inválido."), QStringLiteral("PIS/Cofins")},
+        {"material", celula(g, "ProdutoPara", QStringLiteral("999999")), MsgKind::Information,
+         QStringLiteral("9590 - Material não existe ou está bloqueado!"), QStringLiteral("Material")},
+        {"CFOP de outra direção", celula(g, "CfopPara", QStringLiteral("2102")), MsgKind::Warning,
+         QStringLiteral("O CFOP informado 2102 está inválido para esta operação! Somente é permitido gravar CFOP de Entrada"
+                        " para utilização Dentro do Estado! Por favor, verifique!"),
+         QString()},
+        {"CFOP não cadastrado", celula(g, "CfopPara", QStringLiteral("1999")), MsgKind::Warning,
+         QStringLiteral("CFOP Inválido, ou não cadastrado!"), QString()},
+        {"fornecedor do título", celula(w->RxMTitulos, "Fornecedor", QStringLiteral("999999")), MsgKind::Information,
+         QStringLiteral("9590 - Fornecedor não existe!"), QStringLiteral("Títulos")},
+        {"conta da distribuição", celula(w->RxMDistribuicaoCusto, "CodigoContaContabil", QStringLiteral("99999")),
+         MsgKind::Information, QStringLiteral("9590 - Conta Contábil não existe!"), QStringLiteral("Distribuição de Custo")},
+        {"objeto de custo", celula(w->RxMDistribuicaoCusto, "CodigoObjetoCusto", QStringLiteral("99999")), MsgKind::Information,
+         QStringLiteral("9590 - Objeto de Custo não existe!"), QStringLiteral("Distribuição de Custo")},
+        {"unidade da gravação", [&] { w->validaUnidadeMedida(QStringLiteral("kg")); }, MsgKind::Information,
+         QStringLiteral("9590 - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada")},
+        {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, MsgKind::Information,
+         QStringLiteral("9590 - Categoria de entrada não cadastrada"), QStringLiteral(".:: Informação ::.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        korva::test::ui::dialogs().expect(c.tipo, c.texto);
+        EXPECT_THROW(c.acao(), platform::db::Abort);
+        ASSERT_FALSE(korva::test::ui::dialogs().calls().empty());
+        EXPECT_EQ(korva::test::ui::dialogs().calls().back().text, c.texto);
+        if (!c.titulo.isEmpty())
+            EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, c.titulo);
+        for (platform::db::MemTable* t : {&g, &w->RxMTitulos, &w->RxMDistribuicaoCusto})
+            if (t->isEditing())
+                t->cancel();
+    }
+    // A missing entry-tax rule: its message in a warning, and the pass stops there.
+    auto semRegra = abre(comoV310(xt::nfe(9594, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), false);
+    semRegra->DefineDataEntrada(QDate::currentDate());
+    korva::test::ui::dialogs().expect(MsgKind::Warning,
+                                      QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: \r"
+                                                     " Produto: "));
+    EXPECT_THROW(semRegra->DefineCategoria(QStringLiteral("5")), platform::db::Abort);
+}
+
+// The save's messages: the header's checks in a box of ".:: Informação ::." before anything
+// is written; a failure inside the transaction raised as "Importação não realizada!" with
+// its cause, worded as the window words it.
+TEST_F(SegundaJanela, MensagensDaGravacao)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    auto w = mapeia(comoV310(xt::nfe(9591, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}})),
+                    QStringLiteral("NFE"), 2, hoje, false);
+    w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->clear();
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information,
+                                      QStringLiteral("9591 - Operação não realizada! Data Entrada deve ser informada"));
+    EXPECT_THROW(w->B_GravaClick(), platform::db::Abort);
+    EXPECT_EQ(korva::test::ui::dialogs().calls().back().text,
+              QStringLiteral("9591 - Operação não realizada! Data Entrada deve ser informada"));
+    EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral(".:: Informação ::."));
+    w->DefineDataEntrada(hoje);
+
+    platform::db::MemTable& g = w->RxMemoryData;
+    const struct {
+        const char* nome;
+        std::function<void()> prepara, desfaz;
+        QString causa;
+    } casos[] = {
+        {"títulos que não somam o documento",
+         [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1289.60); w->RxMTitulos.post(); },
+         [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1290); w->RxMTitulos.post(); },
+         QStringLiteral("9591 - Valor dos Títulos não confere com os itens da nota.")},
+        {"item sem quantidade",
+         [&] { digita(g, {{"QuantidadeConvertida", QStringLiteral("0")}}, {2}); },
+         [&] { digita(g, {{"QuantidadeConvertida", QStringLiteral("50")}}, {2}); },
+         QStringLiteral("9591 - Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a quantidade"
+                        " esteja preenchida! Por Favor Verifique os itens!")},
+        {"fornecedor inativo",
+         [&] { conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade ="
+                                             " (SELECT id_entidade FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101)")); },
+         [&] { conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade ="
+                                             " (SELECT id_entidade FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101)")); },
+         QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        try {
+            w->B_GravaClick();
+            ADD_FAILURE() << "gravou";
+        } catch (const platform::db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\r") + c.causa);
+        }
+        c.desfaz();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9591")).toInt(), 0);
+    }
+}
+
+// A CT-e without its service value (vTPrest) is not entered.
+TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8596, 400, {{QStringLiteral("FRETE"), 400}}));
+    texto.replace(QStringLiteral("<vTPrest>400.00</vTPrest>"), QString());
+    auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    try {
+        w->Grava();
+        ADD_FAILURE() << "gravou sem vTPrest";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rO elemento vTPrest do documento não contém um número válido: \"\""));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 8596")).toInt(), 0);
+}
+
+// The cost-distribution check in whole units, per direct-application material.
+TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
+{
+    const struct {
+        double distribuido;
+        bool grava;
+    } casos[] = {{1000.00, true}, {1000.49, true}, {998.00, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.distribuido);
+        conn().startTransaction();
+        auto w = mapeia(comoV310(xt::nfe(9592, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 1);
+        g.first();
+        g.edit();
+        g[QStringLiteral("AplicacaoDireta")].setAsInteger(1);
+        g[QStringLiteral("ProdutoValorLiquido")].setAsFloat(1000.40);
+        g.post();
+        const QString material = txt(g, "ProdutoPara");
+        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+        d.append();
+        d[QStringLiteral("ProdutoPara")].setAsString(material);
+        d[QStringLiteral("id_item")].setAsInteger(1);
+        d[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+        d[QStringLiteral("Valor")].setAsFloat(c.distribuido);
+        d.post();
+        if (c.grava) {
+            EXPECT_GT(w->Grava().sequencial, 0);
+        } else {
+            try {
+                w->Grava();
+                ADD_FAILURE() << "gravou";
+            } catch (const platform::db::Error& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
+                                                      " com os itens da nota. Item:")
+                                           + material);
+            }
+        }
+        conn().rollback();
+    }
+}
+
+// Titles are numbered in due-date order, whatever the order they were typed in; an approved
+// one is written approved.
+TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    auto w = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8593, 400, {{QStringLiteral("FRETE"), 400}})), QStringLiteral("CTE"),
+                    3, QDate::currentDate());
+    platform::db::MemTable& t = w->RxMTitulos;
+    t.close();
+    t.open();
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        double valor;
+        QDate vencimento;
+        int aprovado;
+    } titulos[] = {{250, hoje.addDays(60), 1}, {150, hoje.addDays(30), 0}};
+    for (const auto& ti : titulos) {
+        t.append();
+        t[QStringLiteral("Fornecedor")].setAsFloat(w->codFornec);
+        t[QStringLiteral("Valor")].setAsFloat(ti.valor);
+        t[QStringLiteral("DataVencimento")].setAsDateTime(QDateTime(ti.vencimento, QTime()));
+        t[QStringLiteral("Aprovado")].setAsInteger(ti.aprovado);
+        t.post();
+    }
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    const auto titulo = [&](double v) {
+        return valor(QStringLiteral("SELECT numero_titulo || '/' || NVL(situacao_aprovacao, '-') FROM korva_fin.titulo_pagar"
+                                    " WHERE sequencial_nota_entrada = :1 AND valor = :2"),
+                     {s, v})
+            .toString();
+    };
+    EXPECT_EQ(titulo(150), QStringLiteral("8593-1/N"));
+    EXPECT_EQ(titulo(250), QStringLiteral("8593-2/A"));
+}
+
+// The titles' local company: the user's for the company, else the company's default for
+// payable titles, else the company itself.
+TEST_F(SegundaJanela, EmpresaLocalDosTitulos)
+{
+    fornecedorVendeTresMateriais(conn());
+    const struct {
+        const char* nome;
+        QVariant doUsuario, padrao;
+        int esperada;
+    } casos[] = {
+        {"nenhuma", {}, {}, 1},
+        {"a padrão da empresa", {}, 2, 2},
+        {"a do usuário antes da padrão", 1, 2, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().startTransaction();
+        conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET codigo_empresa_local_tit_pagar = :1 WHERE codigo_empresa = 1"),
+                       {c.padrao});
+        if (c.doUsuario.isValid())
+            conn().execute(QStringLiteral("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local)"
+                                          " VALUES (USER, 1, :1)"),
+                           {c.doUsuario});
+        const QDate hoje = QDate::currentDate();
+        auto w = mapeia(comoV310(xt::nfe(9595, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}})), QStringLiteral("NFE"), 2,
+                        hoje);
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"), {s})
+                      .toInt(),
+                  c.esperada);
+        conn().rollback();
+    }
 }
 
 // A failure after the commit says that the invoice was imported: it stays written.

@@ -1,0 +1,60 @@
+#pragma once
+// The controls and furniture of the payable-title list, shared by the list's own source
+// files (the window, its listing, its receipt button); no other unit includes it.
+#include "payables/janelas/U_Titulo_Pagar.h"
+
+#include "platform/db/UpdateSql.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Report.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPair>
+
+namespace platform::ui {
+class CheckBox;
+class ComboBox;
+class Edit;
+class Grid;
+class RadioButton;
+class SpeedButton;
+} // namespace platform::ui
+
+struct TF_Titulo_Pagar::Private {
+    explicit Private(TF_Titulo_Pagar& lista) : ppBDEPipeline1{lista.Q_TituloPagar} {}
+
+    QString sql_titulo_pagar;          // the designed SQL of Q_TituloPagar
+    platform::db::UpdateSql UpdateSQL1;
+    platform::db::Query Q_Empresa;
+
+    // search bar
+    platform::ui::ComboBox* Combo_Empresa = nullptr;
+    platform::ui::ComboBox* ComboBox1 = nullptr;       // search field
+    platform::ui::ComboBox* ComboBox2 = nullptr;       // operator
+    platform::ui::Edit* Word_Search = nullptr;
+    platform::ui::RadioButton* RadioMaiuscula = nullptr;
+    platform::ui::RadioButton* RadioMinuscula = nullptr;
+    platform::ui::RadioButton* RadioIdentico = nullptr;
+    platform::ui::CheckBox* CheckBox1 = nullptr;       // Abertos
+    platform::ui::CheckBox* CheckBox2 = nullptr;       // Liquidados
+    platform::ui::CheckBox* CheckBox3 = nullptr;       // Vencidos
+    platform::ui::CheckBox* CheckBox4 = nullptr;       // PagFor
+    platform::ui::SpeedButton* B_Pesquisa = nullptr;
+    // tool bar
+    platform::ui::SpeedButton* B_Recibo = nullptr;
+    platform::ui::SpeedButton* b_solicitacao = nullptr;
+    platform::ui::Grid* DBGrid1 = nullptr;
+    // The PagFor column's pictures: no electronic payment awaiting its return (Image1), one
+    // awaiting it (Image2).
+    QIcon Image1;
+    QIcon Image2;
+
+    // The listing: the list's rows (ppBDEPipeline1) under the chosen company (ppBDEPipeline2).
+    platform::report::Report ppRelatorio;
+    platform::report::DatasetPipeline ppBDEPipeline1;
+    platform::report::DatasetPipeline ppBDEPipeline2{Q_Empresa};
+    bool m_logoPosto = false;           // the listing's header took the logo (once)
+
+    QList<QPair<double, QString>> m_empresas;
+    QVariant m_favorecidoLido;          // CODIGO_FAVORECIDO when the change began
+};
