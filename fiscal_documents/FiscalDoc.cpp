@@ -1,4 +1,4 @@
-#include "fiscal_documents/fiscal-doc/FiscalDoc.h"
+#include "fiscal_documents/FiscalDoc.h"
 
 #include "fiscal_documents/binding/Walk.h"
 #include "fiscal_documents/readers.inc"
