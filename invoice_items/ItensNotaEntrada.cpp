@@ -165,13 +165,64 @@ constexpr const char* zerados[] = {
 // (import additions, series and plates, locations by cost object, CIAP instalments,
 // its own batches and the batch transfers to it), in the transaction that deletes the item: they go
 // only once the deletion has been confirmed and are back when it fails.
+//
+// A modify writes only the columns whose value may differ from the stored one (an item
+// row has some 185 columns and an edit, the unit-cost refresh's above all, changes a few):
+// a column written from its own field is left out when the field holds the value it was
+// read or last written with; the columns written from another field or as 0 for null
+// (`liberacoes`, the document's rates, `nuloComoZero` with a null field) are always written.
 class ConsultaItens : public db::Query {
+public:
+    // One assignment of the modify statement: "COLUMN = expression", and whether it is
+    // written from the column's own field as it is.
+    struct Atribuicao {
+        QString coluna, texto;
+        bool doProprioCampo = false, nuloComoZero = false;
+    };
+    std::vector<Atribuicao> atribuicoes;
+    db::UpdateSql* escrita = nullptr;
+
 protected:
     void applyRecord(db::UpdateKind kind) override
     {
         if (kind == db::UpdateKind::Delete)
             ExcluiDependentesItem(fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).oldValue());
+        if (kind != db::UpdateKind::Modify || !escrita || atribuicoes.empty()) {
+            db::Query::applyRecord(kind);
+            return;
+        }
+        QStringList partes;
+        for (const Atribuicao& a : atribuicoes)
+            if (podeDiferir(a))
+                partes << a.texto;
+        // The row is still written (and found: none written means another user deleted it).
+        if (partes.isEmpty())
+            partes << atribuicoes.front().texto;
+        const QStringList completa = escrita->modifySQL().lines();
+        escrita->modifySQL().setLines({QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"
+                                                      " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")
+                                           .arg(partes.join(QStringLiteral(", ")))});
+        struct Restaura {
+            db::UpdateSql& u;
+            const QStringList& linhas;
+            ~Restaura() { u.modifySQL().setLines(linhas); }
+        } restaura{*escrita, completa};
         db::Query::applyRecord(kind);
+    }
+
+private:
+    bool podeDiferir(const Atribuicao& a) const
+    {
+        if (!a.doProprioCampo)
+            return true;
+        const db::Field* f = findField(a.coluna);
+        if (!f)
+            return true;
+        const QVariant atual = f->value(), guardado = f->oldValue();
+        const bool atualNulo = db::isNull(atual), guardadoNulo = db::isNull(guardado);
+        if (atualNulo || guardadoNulo)
+            return !(atualNulo && guardadoNulo) || a.nuloComoZero;
+        return atual.typeId() != guardado.typeId() || atual != guardado;
     }
 };
 
@@ -228,9 +279,15 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
             valor = QStringLiteral("NVL(%1, 0)").arg(valor);
         nomes << c;
         valores << valor;
-        if (c != QLatin1String("SEQUENCIAL_ITEM_ENTRADA"))
+        if (c != QLatin1String("SEQUENCIAL_ITEM_ENTRADA")) {
             atribuicoes << c + QStringLiteral(" = ") + valor;
+            d->Q_Item_Entrada.atribuicoes.push_back(
+                {c, atribuicoes.back(), !liberacoes.contains(c) && c != QLatin1String("ALIQUOTA_ICMS_NFE")
+                                            && c != QLatin1String("ALIQUOTA_IPI_NFE"),
+                 nuloComoZero.contains(c)});
+        }
     }
+    d->Q_Item_Entrada.escrita = &d->Upd_Item_Entrada;
     d->Upd_Item_Entrada.insertSQL().add(QStringLiteral("INSERT INTO KORVA_MAT.ITEM_ENTRADA (%1) VALUES (%2)")
                                             .arg(nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     d->Upd_Item_Entrada.modifySQL().add(QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"

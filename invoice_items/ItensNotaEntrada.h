@@ -84,7 +84,8 @@ public:
     // Every item's unit cost derived again when the first item's taxes ask for it.
     void atualizaDadosCustoMedioUnitario();
 
-    // ---- the checks before an item is written (ItensNotaEntradaChecagem.cpp)
+    // ---- the checks before an item is written (ItensNotaEntradaChecagem.cpp: the handlers
+    // hand the item to ChecagemItemEntrada, ChecagemItemEntrada.h)
     void Q_Item_EntradaBeforePost();
     void BeforePostItemEntrada();
     bool Verifica_RateioItem();
@@ -106,9 +107,13 @@ private:
     // other tabs told.
     void RecalculaNotaDoItem();
     bool m_soMarca = false;   // the post under way changes only the selection mark
-    // A run over every item (the unit-cost refresh) recalculates the invoice once, after its
-    // last item, instead of after each one: `m_recalculoPendente` says an item was written.
+    // A run over every item (the unit-cost refresh) writes its items and recalculates the
+    // invoice once, after its last item, instead of after each one: `m_recalculoPendente`
+    // says an item was posted that an own post would have written.
     bool m_recalculoAdiado = false, m_recalculoPendente = false;
+    // The items the run posted, written in one transaction.
+    void EscreveItensAdiados();
+    bool ItemEscritoAoGravar();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -4,6 +4,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoice_items/RespostasDaRenovacao.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
@@ -292,17 +293,36 @@ void ItensNotaEntrada::Q_Item_EntradaAfterPost()
         m_soMarca = false;
         return;
     }
-    if (q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull() || numero(q, "VALOR_UNITARIO_ITEM") <= 0
-        || numero(q, "VALOR_MERCADORIA") <= 0)
+    if (!ItemEscritoAoGravar())
         return;
-    // The item reaches the database now, apart from the invoice's save
-    q.applyUpdates();
-    q.commitUpdates();
+    // A run over every item (the unit-cost refresh) writes its items after the last, all in
+    // one transaction (EscreveItensAdiados)
     if (m_recalculoAdiado) {
         m_recalculoPendente = true;
         return;
     }
+    // The item reaches the database now, apart from the invoice's save
+    q.applyUpdates();
+    q.commitUpdates();
     RecalculaNotaDoItem();
+}
+
+void ItensNotaEntrada::EscreveItensAdiados()
+{
+    if (!m_recalculoPendente)
+        return;
+    db::Query& q = Q_Item_Entrada();
+    q.applyUpdates();
+    q.commitUpdates();
+}
+
+// What an item posted on its own would have written at once: an item with material, price
+// and goods value (Q_Item_EntradaAfterPost).
+bool ItensNotaEntrada::ItemEscritoAoGravar()
+{
+    db::Query& q = Q_Item_Entrada();
+    return !q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull() && numero(q, "VALOR_UNITARIO_ITEM") > 0
+           && numero(q, "VALOR_MERCADORIA") > 0;
 }
 
 void ItensNotaEntrada::RecalculaNotaDoItem()
@@ -447,9 +467,14 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
         ~ControlesDaRenovacao() { itens.enableControls(); }
     } controles{q};
     const MemoriaCadeiaComplementos cadeia;
+    const RenovacaoDeItens renovacao;
     q.first();
     bool primeiro = true;
     while (!q.eof()) {
+        // An item an own post would not write stays pending, as it would have: the items
+        // before it are written first.
+        if (m_recalculoAdiado && !ItemEscritoAoGravar())
+            EscreveItensAdiados();
         e.MainTable = &q;
         q.edit();
         try {
@@ -459,11 +484,12 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
             // The refused item keeps its stored values; the caller hears of the failure.
             if (q.isEditing())
                 q.cancel();
-            // The items written before it still recalculate the invoice; the refusal is what
-            // the caller hears.
+            // The items refreshed before it are written and still recalculate the invoice;
+            // the refusal is what the caller hears.
             if (m_recalculoPendente) {
                 m_recalculoAdiado = false;
                 try {
+                    EscreveItensAdiados();
                     RecalculaNotaDoItem();
                 } catch (...) {
                 }
@@ -478,6 +504,7 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     }
     if (m_recalculoPendente) {
         m_recalculoAdiado = false;
+        EscreveItensAdiados();
         RecalculaNotaDoItem();
     }
 }

@@ -1172,9 +1172,14 @@ void PatrimonioItem::atualizaDadosBemPatrimonio()
         GerarBem();
         return;
     }
+    // An item without an asset code has no asset to bring up to date ('' is null: no asset
+    // has it); the statements below would look for one and update none.
+    const QString codigo = Valor("CODIGO_BEM_INICIAL").toString().trimmed();
+    if (codigo.isEmpty())
+        return;
     const QVariant id = db::mainConnection().scalar(QStringLiteral("SELECT NVL(MAX(ID_BEM), 0) FROM KORVA_FIS.BEM"
                                                         " WHERE CODIGO_EMPRESA = :1 AND CODIGO_BEM = :2"),
-                                         {Valor("CODIGO_EMPRESA"), Valor("CODIGO_BEM_INICIAL").toString().trimmed()});
+                                         {Valor("CODIGO_EMPRESA"), codigo});
     db::mainConnection().execute(
         QStringLiteral(
             "UPDATE KORVA_FIS.BEM SET DESCRICAO = :1, COMPLEMENTO = :2, ID_CATEGORIA = :3, ID_MARCA_BEM = :4,"

@@ -1,6 +1,7 @@
 #include "invoice_items/U_Custo_Item_Entrada.h"
 
 #include "invoice_items/U_Valida_Item_Entrada.h"
+#include "invoice_items/RespostasDaRenovacao.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Dataset.h"
@@ -109,10 +110,11 @@ std::optional<CustoMedioUnitario> custoDaCadeia(Dataset* item, Dataset& nota, co
     no.empresa = nota.fieldByName(u"CODIGO_EMPRESA"_s).value();
     const qint64 editada = no.sequencial;
     if (editada != 0) {
-        const QVariant dev = BuscaValor(u"korva_mat.categoria_nota_entrada"_s, u"Devolucao"_s,
-                                        u"sequencial_categoria_entrada"_s, QString(),
-                                        nota.fieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA"_s).value());
-        no.devolucao = dev.isValid() && !dev.isNull() ? dev.toInt() : 0;
+        // The key bound as text, as BuscaValor binds it.
+        const auto dev = linhaDeReferencia(
+            u"SELECT Devolucao FROM korva_mat.categoria_nota_entrada WHERE sequencial_categoria_entrada = :1"_s,
+            {platform::db::valueToString(nota.fieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA"_s).value())});
+        no.devolucao = dev && (*dev)[0].isValid() && !(*dev)[0].isNull() ? (*dev)[0].toInt() : 0;
     }
     no.cliFor = nota.fieldByName(no.devolucao != 0 ? u"CODIGO_CLIENTE"_s : u"CODIGO_FORNECEDOR"_s).value();
 

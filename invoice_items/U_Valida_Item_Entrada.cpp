@@ -1,4 +1,5 @@
 #include "invoice_items/U_Valida_Item_Entrada.h"
+#include "invoice_items/RespostasDaRenovacao.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
@@ -122,17 +123,16 @@ double valorCalculado(const QString& sql, std::initializer_list<std::pair<QStrin
 
 Situacao leSituacao(const QString& tabela, const QString& chave, const QString& cst)
 {
-    Query q(u"SELECT OPERACAO, NVL(CODIGO_TIPO_TRIBUTACAO, 0) CODIGO_TIPO_TRIBUTACAO,"
-            " NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) TRIBUTADO_ALIQUOTA_ZERO FROM "_s + tabela +
-            u" WHERE "_s + chave + u" = :cst"_s);
-    q.paramByName(u"cst"_s).setAsString(cst);
-    q.open();
+    const auto linha = linhaDeReferencia(u"SELECT OPERACAO, NVL(CODIGO_TIPO_TRIBUTACAO, 0) CODIGO_TIPO_TRIBUTACAO,"
+                                         " NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) TRIBUTADO_ALIQUOTA_ZERO FROM "_s + tabela +
+                                             u" WHERE "_s + chave + u" = :cst"_s,
+                                         {cst});
     Situacao s;
-    if (q.isEmpty()) return s;
+    if (!linha) return s;
     s.existe = true;
-    s.operacao = q.fieldByName(u"OPERACAO"_s).asString();
-    s.tipo = static_cast<int>(q.fieldByName(u"CODIGO_TIPO_TRIBUTACAO"_s).asInteger());
-    s.aliquotaZero = static_cast<int>(q.fieldByName(u"TRIBUTADO_ALIQUOTA_ZERO"_s).asInteger());
+    s.operacao = (*linha)[0].toString();
+    s.tipo = static_cast<int>((*linha)[1].toLongLong());
+    s.aliquotaZero = static_cast<int>((*linha)[2].toLongLong());
     return s;
 }
 
@@ -141,16 +141,13 @@ bool validaCredito(platform::db::Field* descricao, double cfop, double codigo, c
 {
     // The lines set at once: each line added parses the statement's parameters again, and
     // every item's save runs these checks.
-    Query q;
-    q.sql().setLines({u"SELECT T.CODIGO_CREDITO, T.DESCRICAO"_s, u"  FROM "_s + tabela + u" T"_s,
-                      u"  JOIN "_s + tabelaCfop + u" C ON C."_s + colunaCfop + u" = T.CODIGO_CREDITO"_s,
-                      u" WHERE C.CODIGO_NATUREZA_OPERACAO = :cfop"_s, u"   AND T.CODIGO_CREDITO = :codigo_credito"_s,
-                      u" ORDER BY T.CODIGO_CREDITO"_s});
-    q.paramByName(u"cfop"_s).setAsFloat(cfop);
-    q.paramByName(u"codigo_credito"_s).setAsFloat(codigo);
-    q.open();
-    if (!q.isEmpty()) {
-        if (descricao) descricao->setAsString(q.fieldByName(u"DESCRICAO"_s).asString());
+    const auto linha = linhaDeReferencia(u"SELECT T.CODIGO_CREDITO, T.DESCRICAO FROM "_s + tabela + u" T JOIN "_s
+                                             + tabelaCfop + u" C ON C."_s + colunaCfop + u" = T.CODIGO_CREDITO"
+                                             " WHERE C.CODIGO_NATUREZA_OPERACAO = :cfop AND T.CODIGO_CREDITO = :codigo_credito"
+                                             " ORDER BY T.CODIGO_CREDITO"_s,
+                                         {cfop, codigo});
+    if (linha) {
+        if (descricao) descricao->setAsString((*linha)[1].toString());
         return true;
     }
     if (descricao) descricao->setAsString(QString());
@@ -162,14 +159,13 @@ bool validaCredito(platform::db::Field* descricao, double cfop, double codigo, c
 
 bool ValidaCFOPEntrada(double Cfop)
 {
-    Query q(u"SELECT OPERACAO FROM korva_mat.natureza_operacao WHERE codigo_natureza_operacao = :cfop"_s);
-    q.paramByName(u"cfop"_s).setAsFloat(Cfop);
-    q.open();
-    if (q.isEmpty()) {
+    const auto linha =
+        linhaDeReferencia(u"SELECT OPERACAO FROM korva_mat.natureza_operacao WHERE codigo_natureza_operacao = :cfop"_s, {Cfop});
+    if (!linha) {
         erro(u"É necessário informar um CFOP válido! Por favor verifique!"_s);
         return false;
     }
-    if (q.fieldByName(u"OPERACAO"_s).asString() != u"E"_s) {
+    if ((*linha)[0].toString() != u"E"_s) {
         erro(u"O CFOP informado não é de Entrada! Por favor, verifique! "_s);
         return false;
     }
@@ -193,17 +189,15 @@ bool ValidaBaseCredito(platform::db::Field* Descricao, double Cfop, double Codig
 bool ValidaPisCofinsPessoaFisica(const QString& Cst, double CodigoFornecedor)
 {
     // The entity's kind of person ('F' natural, 'J' legal) is its tipo_pessoa.
-    Query q;
-    q.sql().setLines({u"SELECT E.TIPO_PESSOA TIPO_ENTIDADE, NVL(S.PERMITE_PESSOA_FISICA, 0) PERMITE_PESSOA_FISICA"_s,
-                      u"  FROM korva_ven.entidade E"_s, u"  JOIN korva_mat.fornecedor F ON F.ID_ENTIDADE = E.ID_ENTIDADE"_s,
-                      u"  JOIN korva_fis.situacao_tributaria_pis_cofins S ON S.CODIGO_SITUACAO_PIS_COFINS = :cst"_s,
-                      u" WHERE F.CODIGO_FORNECEDOR = :codigo_fornecedor"_s});
-    q.paramByName(u"cst"_s).setAsString(Cst);
-    q.paramByName(u"codigo_fornecedor"_s).setAsFloat(CodigoFornecedor);
-    q.open();
-    if (q.isEmpty() || q.fieldByName(u"TIPO_ENTIDADE"_s).asString() != u"F"_s)
+    const auto linha = linhaDeReferencia(
+        u"SELECT E.TIPO_PESSOA TIPO_ENTIDADE, NVL(S.PERMITE_PESSOA_FISICA, 0) PERMITE_PESSOA_FISICA"
+        "  FROM korva_ven.entidade E JOIN korva_mat.fornecedor F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
+        "  JOIN korva_fis.situacao_tributaria_pis_cofins S ON S.CODIGO_SITUACAO_PIS_COFINS = :cst"
+        " WHERE F.CODIGO_FORNECEDOR = :codigo_fornecedor"_s,
+        {Cst, CodigoFornecedor});
+    if (!linha || (*linha)[0].toString() != u"F"_s)
         return true;
-    if (q.fieldByName(u"PERMITE_PESSOA_FISICA"_s).asInteger() != 0)
+    if ((*linha)[1].toLongLong() != 0)
         return true;
     platform::ui::dialogs().warning(
         u"Situação Tributária "_s + Cst + u" de Pis/Cofins não permitida para pessoa física!\n"
@@ -217,24 +211,21 @@ bool ValidaSituacaoICMS(const QString& Cst, bool Mensagem, platform::ui::DBEdit*
                         const QString& Categoria, double RegimeEspecial)
 {
     int ressarcimento = 0;
-    {
-        Query q(u"SELECT NVL(ressarcimento_st, 0) ressarcimento_st FROM korva_mat.categoria_nota_entrada"
-                " WHERE sequencial_categoria_entrada = :categoria"_s);
-        q.paramByName(u"categoria"_s).setAsInteger(platform::text::StrToIntDef(Categoria.trimmed(), 0));
-        q.open();
-        if (!q.isEmpty()) ressarcimento = static_cast<int>(q.field(0).asInteger());
-    }
+    const auto categoria = linhaDeReferencia(u"SELECT NVL(ressarcimento_st, 0) ressarcimento_st FROM korva_mat.categoria_nota_entrada"
+                                             " WHERE sequencial_categoria_entrada = :categoria"_s,
+                                             {qint64(platform::text::StrToIntDef(Categoria.trimmed(), 0))});
+    if (categoria) ressarcimento = static_cast<int>((*categoria)[0].toLongLong());
 
-    Query q(u"SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 0) CODIGO_TIPO_TRIBUTACAO, NVL(DIFERIMENTO, 0) DIFERIMENTO,"
-            " CODIGO_TIPO_DIFERIMENTO FROM korva_fis.situacao_tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"_s);
-    q.paramByName(u"cst"_s).setAsString(Cst);
-    q.open();
-    if (q.isEmpty()) {
+    const auto situacao = linhaDeReferencia(u"SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 0) CODIGO_TIPO_TRIBUTACAO, NVL(DIFERIMENTO, 0) DIFERIMENTO,"
+                                            " CODIGO_TIPO_DIFERIMENTO FROM korva_fis.situacao_tributaria"
+                                            " WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"_s,
+                                            {Cst});
+    if (!situacao) {
         erro(u"Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"_s);
         return false;
     }
-    const int tipo = static_cast<int>(q.fieldByName(u"CODIGO_TIPO_TRIBUTACAO"_s).asInteger());
-    const int diferimento = static_cast<int>(q.fieldByName(u"DIFERIMENTO"_s).asInteger());
+    const int tipo = static_cast<int>((*situacao)[0].toLongLong());
+    const int diferimento = static_cast<int>((*situacao)[1].toLongLong());
 
     // The warnings do not change the answer: a deferred situation may have no value.
     if (ressarcimento == 0 && tipo == 1 && Mensagem) {

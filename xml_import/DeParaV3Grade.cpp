@@ -4,6 +4,7 @@
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/RespostasDaPassagem.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/C_Comum.h"
@@ -355,11 +356,14 @@ void NucleoDePara::RxMemoryDataIcmsParaChange()
 
 namespace {
 
+// Once per code for a whole mapping pass (each item's PIS and COFINS codes ask it).
 bool pisCofinsTributado(const QString& codigo)
 {
-    const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
-                                                          " WHERE codigo_situacao_pis_cofins = :1"),
-                                           {codigo});
+    const auto linha = primeiraLinha(respostasDaPassagem(),
+                                     QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
+                                                    " WHERE codigo_situacao_pis_cofins = :1"),
+                                     {codigo});
+    const QVariant tipo = linha && !linha->isEmpty() ? linha->first() : QVariant();
     return !nulo(tipo) && tipo.toString() == QStringLiteral("1");
 }
 

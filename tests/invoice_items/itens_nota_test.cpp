@@ -801,3 +801,56 @@ TEST_F(ItensNota, PesoDaNotaPelosProdutosDosItens)
     nota_entrada::PesoNota(e());
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), 7);
 }
+
+// ---------------------------------------------------------------- the item's write-back
+
+// The item query writes back only the columns that may differ from the stored row: a value
+// changed and changed back reaches the table both times, a release flag follows its alias
+// whatever the flag was read as, a null column written as 0 for null and the document's ICMS
+// rate (from ICMS) are written although no field of theirs changed. The item's own events
+// are set aside: the write-back alone is under test.
+TEST_F(ItensNota, GravacaoDoItemEscreveOQuePodeDiferirDoGuardado)
+{
+    struct Passo {
+        const char* campo;
+        QVariant valor;
+        const char* coluna;   // read back from the table
+        double esperado;
+    };
+    struct Caso {
+        const char* nome;
+        const char* antes;    // run on the table before the items are read
+        std::vector<Passo> passos;
+    };
+    const Caso casos[] = {
+        {"changed and changed back", nullptr,
+         {{"VALOR_FRETE", 12.5, "valor_frete", 12.5}, {"VALOR_FRETE", 0.0, "valor_frete", 0}, {"VALOR_FRETE", 12.5, "valor_frete", 12.5}}},
+        {"release flag read as 1, its alias to 0 and back to 1",
+         "UPDATE korva_mat.item_entrada SET liberado_valor_icms_nfe = 1 WHERE sequencial_nota_entrada = :1",
+         {{"LIBERADO_VALOR_ICMS_NFE1", 0, "liberado_valor_icms_nfe", 0}, {"LIBERADO_VALOR_ICMS_NFE1", 1, "liberado_valor_icms_nfe", 1}}},
+        {"null column written as 0", "UPDATE korva_mat.item_entrada SET quantidade_conferida = NULL WHERE sequencial_nota_entrada = :1",
+         {{"VALOR_FRETE", 3.0, "NVL(quantidade_conferida, -1)", 0}}},
+        {"document's ICMS rate follows ICMS", "UPDATE korva_mat.item_entrada SET aliquota_icms_nfe = 99 WHERE sequencial_nota_entrada = :1",
+         {{"VALOR_FRETE", 4.0, "aliquota_icms_nfe - NVL(icms, 0)", 0}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_frete = 0 WHERE sequencial_nota_entrada = :1"), {nota});
+        if (caso.antes)
+            conn().execute(QString::fromLatin1(caso.antes), {nota});
+        abre();
+        item().beforePost = nullptr;
+        item().afterPost = nullptr;
+        item().first();
+        for (const Passo& p : caso.passos) {
+            item().edit();
+            f(p.campo).setValue(p.valor);
+            item().post();
+            item().applyUpdates();
+            item().commitUpdates();
+            EXPECT_DOUBLE_EQ(coluna(p.coluna).value(0).toDouble(), p.esperado) << p.campo << " = " << p.valor.toString().toStdString();
+        }
+        lista.reset();
+        SetUp();
+    }
+}
