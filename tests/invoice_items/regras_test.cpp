@@ -46,7 +46,7 @@ protected:
     void ipi(int id, QVariant classificacao, QVariant entidade)
     {
         conn().execute("INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
-                       " id_classificacao_fiscal, id_entidade, codigo_situacao_tributaria, aliquota) VALUES (:1, 2, :2, :3, '00', 5)",
+                       " id_classificacao_fiscal, id_entidade, codigo_situacao_tributaria, aliquota) VALUES (:1, 2, :2, :3, '000', 5)",
                        {id, classificacao, entidade});
     }
     void pis(int id, QVariant classificacao, QVariant enquadramento, QVariant entidade)

@@ -153,12 +153,13 @@ TEST_F(ImportacaoDocumento, SegundoDocumentoDoFornecedorECategoriaUsaOIpiAprendi
                                 + QStringLiteral(" AND i.credita_ipi <> CASE WHEN s.codigo_tipo_tributacao = 1 THEN 1 ELSE 0 END"),
                             r.sequencial),
                       0);
-            if (*c.ipiDoItem)
+            if (*c.ipiDoItem) {
                 EXPECT_EQ(valor(QStringLiteral("SELECT MAX(situacao_tributaria_ipi) FROM korva_mat.item_entrada"
                                                " WHERE sequencial_nota_entrada = %1")
                                     .arg(qlonglong(r.sequencial)))
                               .toString(),
                           QString::fromLatin1(c.ipiDoItem));
+            }
         }
         // What was learnt is a code of the company's table.
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_situacao_tributaria_ipi d WHERE NOT EXISTS"
