@@ -9,6 +9,25 @@
 
 set(KORVA_WARNINGS -Wall -Wextra)
 
+# The run-time name (soname) of a shared library the linker finds at `library` (a path, or
+# a list whose first .so is it): libpq.so.5 for /usr/lib/.../libpq.so. For the libraries a
+# layer opens on first use (platform/files/SharedLibrary.h) instead of linking them.
+function(korva_soname_of out library)
+  set(path "")
+  foreach(item IN LISTS library)
+    if(item MATCHES "\\.so")
+      set(path "${item}")
+      break()
+    endif()
+  endforeach()
+  file(REAL_PATH "${path}" real)
+  get_filename_component(name "${real}" NAME)
+  if(NOT name MATCHES "^(.+\\.so\\.[0-9]+)")
+    message(FATAL_ERROR "korva_soname_of: no versioned shared library behind '${library}' (${real})")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 function(korva_pch_targets)
   file(WRITE ${CMAKE_BINARY_DIR}/pch/pch_stub.cpp "// precompiled-header carrier\n")
   add_library(korva_pch_core STATIC ${CMAKE_BINARY_DIR}/pch/pch_stub.cpp)

@@ -1,6 +1,6 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"

@@ -15,7 +15,7 @@
 
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/titulos/NotaEntradaContrato.h"
 #include "incoming_invoice/fechamento/NotaEntradaFechamento.h"

@@ -3,7 +3,7 @@
 #include "printing/ConsultasFormularioNota.h"
 #include "printing/U_LayoutNotaFiscal.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 namespace impressao {
 

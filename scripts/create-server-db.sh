@@ -8,7 +8,7 @@
 #   KORVA_ROLE_PASSWORD   the role KORVA_USER                (always)
 #   KORVA_OPERADOR_PASSWORD, KORVA_SUPERVISOR_PASSWORD        (with --demo)
 # The database must not exist yet; when anything fails it is dropped again, so a second run
-# starts clean. KORVA_SQL names the korva-sql program (default: build/bizdb/korva-sql).
+# starts clean. KORVA_SQL names the korva-sql program (default: build/bizdb/tools/korva-sql).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,7 +65,7 @@ if [ ${#demo[@]} -gt 0 ] && { [ -z "${KORVA_OPERADOR_PASSWORD:-}" ] || [ -z "${K
   exit 2
 fi
 
-korva_sql=${KORVA_SQL:-build/bizdb/korva-sql}
+korva_sql=${KORVA_SQL:-build/bizdb/tools/korva-sql}
 if [ ! -x "$korva_sql" ]; then
   echo "create-server-db: korva-sql não encontrado em $korva_sql (compile-o ou defina KORVA_SQL)" >&2
   exit 1

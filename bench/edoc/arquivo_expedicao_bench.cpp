@@ -10,7 +10,7 @@
 
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
-#include "edoc/ArquivoExpedicao.h"
+#include "edoc/gerenciador/ArquivoExpedicao.h"
 #include "edoc/ArquivoExportacao.h"
 
 #include "platform/db/Connection.h"

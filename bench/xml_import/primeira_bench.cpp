@@ -143,13 +143,15 @@ int main(int argc, char** argv)
         f.open(QIODevice::WriteOnly);
         f.write("nada");
     }
-    std::vector<double> partida;
+    std::vector<double> partida, partidaCpu;
     for (int rep = 0; rep < repeticoes; ++rep) {
         copia(modelo, copiaHost);
-        partida.push_back(roda({host, QStringLiteral("--database"), copiaHost, QStringLiteral("--import-xml"), vazio}, ambiente).parede);
+        const Tempo r = roda({host, QStringLiteral("--database"), copiaHost, QStringLiteral("--import-xml"), vazio}, ambiente);
+        partida.push_back(r.parede);
+        partidaCpu.push_back(r.cpu);
     }
-    // [size][0 first window, 1 third window, 2 raw]
-    std::vector<std::array<std::vector<double>, 3>> t(n);
+    // [size][0 first window, 1 third window, 2 raw]: wall and CPU times
+    std::vector<std::array<std::vector<double>, 3>> t(n), cpu(n);
     for (int rep = 0; rep < repeticoes; ++rep)
         for (size_t k = 0; k < n; ++k)
             for (int passo = 0; passo < 3; ++passo) {
@@ -171,6 +173,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 t[k][size_t(lado)].push_back(r.parede);
+                cpu[k][size_t(lado)].push_back(r.cpu);
             }
     std::printf("%d repetitions, whole processes (wall ms: median [min - max])\n", repeticoes);
     std::printf("%-6s %28s %28s %28s %9s %9s\n", "items", kJanela, "third window (NF-e 4.00)", "raw importer",
@@ -186,8 +189,17 @@ int main(int argc, char** argv)
                     kTamanhosPrimeira[k], m[k][0].mediana, m[k][0].minimo, m[k][0].maximo, m[k][1].mediana, m[k][1].minimo,
                     m[k][1].maximo, m[k][2].mediana, m[k][2].minimo, m[k][2].maximo, vsRaw, vsTerceira);
     }
-    const Medida p = mede(partida);
-    std::printf("korva-host start-up alone (a document refused at once): %.1f [%.1f - %.1f] ms\n", p.mediana, p.minimo, p.maximo);
+    // Under load the wall times swing by half; the CPU of each process (user + system) is steadier.
+    std::printf("CPU ms, median [min - max]:\n");
+    for (size_t k = 0; k < n; ++k) {
+        const Medida a = mede(cpu[k][0]), b = mede(cpu[k][1]), c = mede(cpu[k][2]);
+        std::printf("%-6d %10.1f [%7.1f - %7.1f] %10.1f [%7.1f - %7.1f] %10.1f [%7.1f - %7.1f] %8.2fx %8.2fx\n",
+                    kTamanhosPrimeira[k], a.mediana, a.minimo, a.maximo, b.mediana, b.minimo, b.maximo, c.mediana, c.minimo,
+                    c.maximo, a.mediana / c.mediana, a.mediana / b.mediana);
+    }
+    const Medida p = mede(partida), pc = mede(partidaCpu);
+    std::printf("korva-host start-up alone (a document refused at once): %.1f [%.1f - %.1f] ms, CPU %.1f [%.1f - %.1f] ms\n",
+                p.mediana, p.minimo, p.maximo, pc.mediana, pc.minimo, pc.maximo);
     std::printf("%-6s %26s %12s\n", "items", (std::string(kCurta) + " less start-up").c_str(), "vs raw");
     for (size_t k = 0; k < n; ++k)
         std::printf("%-6d %26.1f %11.2fx\n", kTamanhosPrimeira[k], m[k][0].mediana - p.mediana,

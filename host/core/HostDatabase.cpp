@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/PasswordDigest.h"
 #include "platform/db/Server.h"
 
@@ -33,11 +34,31 @@ QString settingOr(const QString& name, const QString& fallback)
     return v.isEmpty() ? fallback : v;
 }
 
-// Why an existing file cannot serve as this system's database, or empty when it can. The
-// file is only read: opened immutable, so that SQLite creates no journal, write-ahead log
-// or shared-memory file beside it. A file without write permission is refused even for a
+// Whether the tables only this system's databases hold are in the file open on `handle`.
+bool holdsSystemTables(sqlite3* handle)
+{
+    sqlite3_stmt* st = nullptr;
+    bool ours = false;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                           " AND lower(name) IN ('ora_user', 'korva.korva_session', 'korva_fis.empresa')",
+                           -1, &st, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        ours = sqlite3_column_int(st, 0) == 3;
+    sqlite3_finalize(st);
+    return ours;
+}
+
+const QString notOurs = QStringLiteral("não é um banco de dados do sistema");
+
+// Why an existing file cannot serve as this system's database, as far as can be told without
+// reading it as a database, or empty. A file without write permission is refused even for a
 // user (root) whom the system would let write it: the session writes its hand-over rows.
-QString refusalOfExisting(const QString& file)
+// Such a file is read here, opened immutable, so that SQLite creates no journal, write-ahead
+// log or shared-memory file beside it; a writable one is checked by the open itself
+// (openExisting), which then reads the schema once for both.
+QString refusalBeforeOpening(const QString& file)
 {
     const QFileInfo info(file);
     if (!info.isFile())
@@ -48,30 +69,32 @@ QString refusalOfExisting(const QString& file)
     const QByteArray header = f.read(16);
     f.close();
     if (header != QByteArray("SQLite format 3", 16))
-        return info.size() == 0 ? QStringLiteral("está vazio e não é um banco de dados do sistema")
-                                : QStringLiteral("não é um banco de dados do sistema");
+        return info.size() == 0 ? QStringLiteral("está vazio e não é um banco de dados do sistema") : notOurs;
+    const QFileDevice::Permissions bits = QFile::permissions(file);
+    if (info.isWritable() && (bits & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
+        return {};
     sqlite3* h = nullptr;
     const QByteArray uri = "file:" + QUrl::fromLocalFile(info.absoluteFilePath()).path(QUrl::FullyEncoded).toUtf8()
                            + "?immutable=1";
-    bool ours = false;
-    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h,
-                               "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                               " AND lower(name) IN ('ora_user', 'korva.korva_session', 'korva_fis.empresa')",
-                               -1, &st, nullptr)
-                == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            ours = sqlite3_column_int(st, 0) == 3;
-        sqlite3_finalize(st);
-    }
+    const bool ours = sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK
+                      && holdsSystemTables(h);
     sqlite3_close_v2(h);
-    if (!ours)
-        return QStringLiteral("não é um banco de dados do sistema");
-    const QFileDevice::Permissions bits = QFile::permissions(file);
-    if (!info.isWritable() || !(bits & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
-        return QStringLiteral("é somente leitura; a sessão precisa gravar nele");
-    return {};
+    return ours ? QStringLiteral("é somente leitura; a sessão precisa gravar nele") : notOurs;
+}
+
+// An existing file of this system opened with its routines (as bizdb::open does), its tables
+// checked on the connection's own handle before anything is written; null with `refusal` set
+// when the file is not one.
+std::unique_ptr<platform::db::Connection> openExisting(const QString& file, QString& refusal)
+{
+    refusal = refusalBeforeOpening(file);
+    if (!refusal.isEmpty())
+        return nullptr;
+    auto conn = platform::db::openCheckedFile(
+        file, [](sqlite3* handle) { return holdsSystemTables(handle) ? QString() : notOurs; }, refusal);
+    if (conn)
+        bizdb::registerRoutines(*conn);
+    return conn;
 }
 
 // Moves a finished file over the target in one step (rename within one folder).
@@ -276,11 +299,15 @@ bool HostDatabase::openProvingLater(const QString& address)
             logins.roleUnknown = logins.rolePassword.isEmpty();
             createInPlace(file, logins);
             m_created = true;
-        } else if (const QString why = refusalOfExisting(file); !why.isEmpty()) {
-            m_error = QStringLiteral("o arquivo %1 %2; nada foi alterado nele").arg(file, why);
-            return false;
+            m_connection = bizdb::open(file);
+        } else {
+            QString why;
+            m_connection = openExisting(file, why);
+            if (!m_connection) {
+                m_error = QStringLiteral("o arquivo %1 %2; nada foi alterado nele").arg(file, why);
+                return false;
+            }
         }
-        m_connection = bizdb::open(file);
       }
         // The proof (a slow derivation) runs on its own thread; without a password the
         // session's user is the installation's, as before.

@@ -3,12 +3,14 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/Backend.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/PasswordDigest.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteBackend.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <utility>
 
 namespace platform::db {
 
@@ -46,6 +48,8 @@ Connection::~Connection() = default;
 namespace {
 // The password openServer hands to the open it makes (the constructor is private).
 thread_local const QString* serverPassword = nullptr;
+// The check openCheckedFile hands to the open it makes.
+thread_local const FileCheck* fileCheck = nullptr;
 } // namespace
 
 bool isServerAddress(const QString& location)
@@ -69,6 +73,24 @@ std::unique_ptr<Connection> openServer(const QString& address, const QString& pa
     }
 }
 
+std::unique_ptr<Connection> openCheckedFile(const QString& file, const FileCheck& check, QString& refusal)
+{
+    refusal.clear();
+    fileCheck = &check;
+    try {
+        auto c = Connection::open(file);
+        fileCheck = nullptr;
+        return c;
+    } catch (const SqliteBackend::Refused& r) {
+        fileCheck = nullptr;
+        refusal = r.why;
+        return nullptr;
+    } catch (...) {
+        fileCheck = nullptr;
+        throw;
+    }
+}
+
 std::unique_ptr<Connection> Connection::open(const QString& location)
 {
     if (isServerAddress(location)) {
@@ -76,7 +98,8 @@ std::unique_ptr<Connection> Connection::open(const QString& location)
         serverPassword = nullptr;
         return std::unique_ptr<Connection>(new Connection(openPgBackend(location, password)));
     }
-    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(location)));
+    const FileCheck* check = std::exchange(fileCheck, nullptr);
+    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(location, check)));
 }
 
 const QString& Connection::file() const { return d->location(); }

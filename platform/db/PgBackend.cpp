@@ -1,4 +1,5 @@
-// The server backend: a PostgreSQL database over libpq, spoken to in Oracle SQL.
+// The server backend: a PostgreSQL database over libpq (opened on first use, PgLibrary.h),
+// spoken to in Oracle SQL.
 //
 // - The statements are the dialect's (Dialect.h, Target::Postgres), finished for the server
 //   (PgDialect.cpp); the functions they call live in the schema korva_ora (PgSupport.cpp),
@@ -14,6 +15,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/LocalDate.h"
+#include "platform/db/PgLibrary.h"
 #include "platform/db/PgSupport.h"
 #include "platform/db/RawCells.h"
 #include "platform/db/Server.h"
@@ -24,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <libpq-fe.h>
 #include <optional>
 
 namespace platform::db {
@@ -51,18 +52,18 @@ struct Result {
     Result& operator=(Result&& o) noexcept
     {
         if (this != &o) {
-            if (r) PQclear(r);
+            if (r) libpq().PQclear(r);
             r = o.r;
             o.r = nullptr;
         }
         return *this;
     }
-    ~Result() { if (r) PQclear(r); }
+    ~Result() { if (r) libpq().PQclear(r); }
 };
 
 QString field(const PGresult* r, int code)
 {
-    const char* v = PQresultErrorField(r, code);
+    const char* v = libpq().PQresultErrorField(r, code);
     return v ? QString::fromUtf8(v) : QString();
 }
 
@@ -92,10 +93,10 @@ QString identifier(const QString& dotted)
 // A server error as the layer reports it: Oracle's code where one is meant.
 QString mapError(const PGresult* r, const QString& sqlText, PGconn* conn)
 {
-    if (!r || PQstatus(conn) == CONNECTION_BAD)
+    if (!r || libpq().PQstatus(conn) == CONNECTION_BAD)
         return QStringLiteral("A conexão com o servidor de banco de dados foi perdida; nada foi gravado e a operação "
                               "pode ser repetida (%1)")
-            .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+            .arg(QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed());
     const QString state = field(r, PG_DIAG_SQLSTATE);
     const QString message = field(r, PG_DIAG_MESSAGE_PRIMARY);
     const QString schema = field(r, PG_DIAG_SCHEMA_NAME);
@@ -150,7 +151,7 @@ QString mapError(const PGresult* r, const QString& sqlText, PGconn* conn)
         return QStringLiteral("A conexão com o servidor de banco de dados foi perdida; nada foi gravado e a operação "
                               "pode ser repetida (%1)")
             .arg(message);
-    return message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : message;
+    return message.isEmpty() ? QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed() : message;
 }
 
 // A value as the server's text, and its type (0: the server infers it from the place).
@@ -364,9 +365,9 @@ public:
             m_onRow = false;
             return false;
         }
-        if (!m_result.r || m_row + 1 >= PQntuples(m_result.r)) {
+        if (!m_result.r || m_row + 1 >= libpq().PQntuples(m_result.r)) {
             m_onRow = false;
-            m_row = m_result.r ? PQntuples(m_result.r) : 0;
+            m_row = m_result.r ? libpq().PQntuples(m_result.r) : 0;
             return false;
         }
         ++m_row;
@@ -384,7 +385,7 @@ public:
     int columnCount() const override
     {
         if (m_rows) return int(m_rows->columns.size());
-        return m_result.r ? PQnfields(m_result.r) : 0;
+        return m_result.r ? libpq().PQnfields(m_result.r) : 0;
     }
     QString columnName(int col) const override
     {
@@ -392,7 +393,7 @@ public:
         if (!m_result.r) return {};
         if (m_step && size_t(col) < m_step->longNames.size() && !m_step->longNames[size_t(col)].isEmpty())
             return m_step->longNames[size_t(col)];
-        const QString n = QString::fromUtf8(PQfname(m_result.r, col));
+        const QString n = QString::fromUtf8(libpq().PQfname(m_result.r, col));
         // Unquoted names are folded to lower case by the server; Oracle's are upper case.
         return n == n.toLower() ? n.toUpper() : n;
     }
@@ -401,52 +402,52 @@ public:
     {
         if (m_rows || !m_result.r) return 0;
         int size = 0;
-        dialect::kindOfDeclaredType(declaredTypeOf(PQftype(m_result.r, col), PQfmod(m_result.r, col)), &size);
+        dialect::kindOfDeclaredType(declaredTypeOf(libpq().PQftype(m_result.r, col), libpq().PQfmod(m_result.r, col)), &size);
         return size;
     }
     bool isNull(int col) const override
     {
         if (m_rows) return db::isNull(rowValue(col));
-        return !m_onRow || PQgetisnull(m_result.r, m_row, col);
+        return !m_onRow || libpq().PQgetisnull(m_result.r, m_row, col);
     }
     QVariant value(int col) const override;
     qint64 asInt64(int col) const override
     {
         if (m_rows) return rowValue(col).toLongLong();
-        if (!m_onRow || PQgetisnull(m_result.r, m_row, col)) return 0;
-        const char* s = PQgetvalue(m_result.r, m_row, col);
-        const Oid t = PQftype(m_result.r, col);
+        if (!m_onRow || libpq().PQgetisnull(m_result.r, m_row, col)) return 0;
+        const char* s = libpq().PQgetvalue(m_result.r, m_row, col);
+        const Oid t = libpq().PQftype(m_result.r, col);
         if (t == kInt8 || t == kInt4 || t == kInt2) return std::strtoll(s, nullptr, 10);
         return qint64(std::strtod(s, nullptr));
     }
     double asDouble(int col) const override
     {
         if (m_rows) return rowValue(col).toDouble();
-        if (!m_onRow || PQgetisnull(m_result.r, m_row, col)) return 0;
-        return std::strtod(PQgetvalue(m_result.r, m_row, col), nullptr);
+        if (!m_onRow || libpq().PQgetisnull(m_result.r, m_row, col)) return 0;
+        return std::strtod(libpq().PQgetvalue(m_result.r, m_row, col), nullptr);
     }
     QString asString(int col) const override
     {
         if (m_rows) return value(col).toString();
-        if (!m_onRow || PQgetisnull(m_result.r, m_row, col)) return {};
-        const Oid t = PQftype(m_result.r, col);
+        if (!m_onRow || libpq().PQgetisnull(m_result.r, m_row, col)) return {};
+        const Oid t = libpq().PQftype(m_result.r, col);
         if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return value(col).toString();
-        return QString::fromUtf8(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col));
+        return QString::fromUtf8(libpq().PQgetvalue(m_result.r, m_row, col), libpq().PQgetlength(m_result.r, m_row, col));
     }
     const char* rawText(int col, int* length) const override
     {
-        if (m_rows || !m_onRow || PQgetisnull(m_result.r, m_row, col)) return nullptr;
-        const Oid t = PQftype(m_result.r, col);
+        if (m_rows || !m_onRow || libpq().PQgetisnull(m_result.r, m_row, col)) return nullptr;
+        const Oid t = libpq().PQftype(m_result.r, col);
         if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return nullptr;
-        *length = PQgetlength(m_result.r, m_row, col);
-        return PQgetvalue(m_result.r, m_row, col);
+        *length = libpq().PQgetlength(m_result.r, m_row, col);
+        return libpq().PQgetvalue(m_result.r, m_row, col);
     }
     bool asDays(int col, double* days) const override
     {
-        if (m_rows || !m_onRow || PQgetisnull(m_result.r, m_row, col)) return false;
-        const Oid t = PQftype(m_result.r, col);
+        if (m_rows || !m_onRow || libpq().PQgetisnull(m_result.r, m_row, col)) return false;
+        const Oid t = libpq().PQftype(m_result.r, col);
         if (t != kTimestamp && t != kDate && t != kTimestampTz) return false;
-        return timestampDays(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col), days);
+        return timestampDays(libpq().PQgetvalue(m_result.r, m_row, col), libpq().PQgetlength(m_result.r, m_row, col), days);
     }
     QVariant outValue(int index) const override
     {
@@ -523,7 +524,7 @@ public:
                     SentClock::time_point since, SentStatement::Purpose purpose, const PGresult* result)
     {
         SentStatement sent;
-        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        const ExecStatusType status = result ? libpq().PQresultStatus(result) : PGRES_FATAL_ERROR;
         sent.failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
         sent.connection = c == side ? 1 : 0;
         sent.purpose = purpose;
@@ -539,9 +540,9 @@ public:
     // PQexec of a command, recorded when a recorder listens.
     PGresult* sendCommand(PGconn* c, const char* sql)
     {
-        if (!recorder) return PQexec(c, sql);
+        if (!recorder) return libpq().PQexec(c, sql);
         const auto since = SentClock::now();
-        PGresult* r = PQexec(c, sql);
+        PGresult* r = libpq().PQexec(c, sql);
         const bool undo = std::strncmp(sql, "SAVEPOINT ", 10) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0
                           || std::strncmp(sql, "ROLLBACK TO ", 12) == 0;
         recordSent(c, QByteArray(sql), {}, {}, since, undo ? SentStatement::Purpose::Undo : sending, r);
@@ -551,8 +552,8 @@ public:
     ~PgBackend() override
     {
         translations.clear();
-        if (side) PQfinish(side);
-        if (conn) PQfinish(conn);
+        if (side) libpq().PQfinish(side);
+        if (conn) libpq().PQfinish(conn);
     }
 
     const char* engine() const override { return "postgresql"; }
@@ -585,17 +586,17 @@ public:
         return std::make_unique<PgStatement>(this, translation(oracleSql));
     }
 
-    bool serverInTransaction() const { return PQtransactionStatus(conn) != PQTRANS_IDLE; }
+    bool serverInTransaction() const { return libpq().PQtransactionStatus(conn) != PQTRANS_IDLE; }
 
     // A command without values and without rows; throws the mapped error.
     void command(PGconn* c, const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
         Result r(sendCommand(c, text.constData()));
-        const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
+        const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
     }
-    void quietly(PGconn* c, const char* sql) { PQclear(sendCommand(c, sql)); }
+    void quietly(PGconn* c, const char* sql) { libpq().PQclear(sendCommand(c, sql)); }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
                 int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
@@ -617,9 +618,9 @@ public:
         }
         const QByteArray u = sql.toUtf8();
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
-        Result r(PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
+        Result r(libpq().PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
         if (recorder) recordSent(c, u, params, types, since, sending, r.r);
-        const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
+        const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
         return r;
     }
@@ -646,14 +647,14 @@ public:
 
     void reconnectIfLost()
     {
-        if (PQstatus(conn) != CONNECTION_BAD) return;
+        if (libpq().PQstatus(conn) != CONNECTION_BAD) return;
         if (explicitTx)
             throw Error(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada "
                                        "foi gravado e a operação pode ser repetida"));
-        PQreset(conn);
-        if (PQstatus(conn) != CONNECTION_OK)
+        libpq().PQreset(conn);
+        if (libpq().PQstatus(conn) != CONNECTION_OK)
             throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
-                            .arg(address, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+                            .arg(address, QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed()));
         setUpSession(conn);
         syncedUid = -1;
         syncedWindow.clear();
@@ -747,22 +748,22 @@ public:
         if (!explicitTx) return;
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
-        if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
+        if (!r.r || libpq().PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
     }
     void rollback() override
     {
         if (!explicitTx) return;
         explicitTx = false;
-        if (PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
+        if (libpq().PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
     }
 
     PGconn* sideConnection()
     {
-        if (PQstatus(side) == CONNECTION_BAD) {
-            PQreset(side);
-            if (PQstatus(side) != CONNECTION_OK)
+        if (libpq().PQstatus(side) == CONNECTION_BAD) {
+            libpq().PQreset(side);
+            if (libpq().PQstatus(side) != CONNECTION_OK)
                 throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
-                                .arg(address, QString::fromUtf8(PQerrorMessage(side)).trimmed()));
+                                .arg(address, QString::fromUtf8(libpq().PQerrorMessage(side)).trimmed()));
             setUpSession(side);
         }
         return side;
@@ -782,7 +783,7 @@ public:
             if (step.kind != StepKind::Sql)
                 throw Error(QStringLiteral("Comando não suportado numa gravação autônoma"), tr->safeSql);
             Result r = exec(sideConnection(), step.sql, bound, tr->safeSql);
-            changes += QByteArray(PQcmdTuples(r.r)).toLongLong();
+            changes += QByteArray(libpq().PQcmdTuples(r.r)).toLongLong();
             if (step.ddl) schemaChanged();
         }
         return changes;
@@ -791,7 +792,7 @@ public:
     qint64 nextval(const QString& sequence) override
     {
         Result r = statement(QStringLiteral("SELECT korva_ora.ora_nextval($1)"), {sequence}, QStringLiteral("NEXTVAL"));
-        const qint64 v = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+        const qint64 v = QByteArray(libpq().PQgetvalue(r.r, 0, 0)).toLongLong();
         currval.insert(sequence, v);
         return v;
     }
@@ -830,12 +831,12 @@ public:
         const QString sql = QStringLiteral("SELECT salt, hash FROM korva_ora.%1 WHERE name = $1")
                                 .arg(table == SecretTable::Users ? QLatin1String("ora_user") : QLatin1String("ora_role"));
         Result r = statement(sql, {name.toUpper()}, sql);
-        if (PQntuples(r.r) == 0) return std::nullopt;
+        if (libpq().PQntuples(r.r) == 0) return std::nullopt;
         auto bytes = [&](int col) {
             size_t n = 0;
-            unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r.r, 0, col)), &n);
+            unsigned char* raw = libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(libpq().PQgetvalue(r.r, 0, col)), &n);
             QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(n));
-            PQfreemem(raw);
+            libpq().PQfreemem(raw);
             return b;
         };
         return PasswordDigest{bytes(0), bytes(1)};
@@ -882,9 +883,9 @@ public:
         try {
             Sending purpose(*this, SentStatement::Purpose::Catalog);
             Result r = exec(conn, sql, {identifier(table)}, sql);
-            for (int i = 0; i < PQntuples(r.r); ++i)
-                cols.emplace_back(QString::fromUtf8(PQgetvalue(r.r, i, 0)).toUpper(),
-                                  oracleType(QString::fromUtf8(PQgetvalue(r.r, i, 1))));
+            for (int i = 0; i < libpq().PQntuples(r.r); ++i)
+                cols.emplace_back(QString::fromUtf8(libpq().PQgetvalue(r.r, i, 0)).toUpper(),
+                                  oracleType(QString::fromUtf8(libpq().PQgetvalue(r.r, i, 1))));
         } catch (const Error&) {
         }
         return *columns.insert(table, std::move(cols));
@@ -900,9 +901,9 @@ public:
 
     void ensureSupport()
     {
-        Result v(PQexec(conn, "SELECT max(version) FROM korva_ora.ora_version"));
-        if (v.r && PQresultStatus(v.r) == PGRES_TUPLES_OK && PQntuples(v.r) == 1 && !PQgetisnull(v.r, 0, 0)
-            && std::atoi(PQgetvalue(v.r, 0, 0)) >= kPgSupportVersion)
+        Result v(libpq().PQexec(conn, "SELECT max(version) FROM korva_ora.ora_version"));
+        if (v.r && libpq().PQresultStatus(v.r) == PGRES_TUPLES_OK && libpq().PQntuples(v.r) == 1 && !libpq().PQgetisnull(v.r, 0, 0)
+            && std::atoi(libpq().PQgetvalue(v.r, 0, 0)) >= kPgSupportVersion)
             return;
         command(conn, QStringLiteral("BEGIN"));
         try {
@@ -931,8 +932,8 @@ std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)
 {
     Result r = run(selectSql);
     std::vector<QVariant> out;
-    if (PQntuples(r.r) > 0)
-        for (int c = 0; c < PQnfields(r.r); ++c) out.push_back(cell(r.r, 0, c));
+    if (libpq().PQntuples(r.r) > 0)
+        for (int c = 0; c < libpq().PQnfields(r.r); ++c) out.push_back(cell(r.r, 0, c));
     return out;
 }
 
@@ -951,7 +952,7 @@ void PgStatement::execute()
         const Step& step = steps.back();
         m_result = run(step.sql);
         m_step = &step;
-        m_changes = PQresultStatus(m_result.r) == PGRES_COMMAND_OK ? QByteArray(PQcmdTuples(m_result.r)).toLongLong() : 0;
+        m_changes = libpq().PQresultStatus(m_result.r) == PGRES_COMMAND_OK ? QByteArray(libpq().PQcmdTuples(m_result.r)).toLongLong() : 0;
         if (step.ddl) d->schemaChanged();
         return;
     }
@@ -1020,7 +1021,7 @@ void PgStatement::runStep(const Step& step, bool needsUnit, Begin& begin, Finish
     switch (step.kind) {
     case StepKind::Sql: {
         Result r = run(step.sql);
-        if (PQresultStatus(r.r) == PGRES_COMMAND_OK) m_changes += QByteArray(PQcmdTuples(r.r)).toLongLong();
+        if (libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK) m_changes += QByteArray(libpq().PQcmdTuples(r.r)).toLongLong();
         if (step.ddl) d->schemaChanged();
         break;
     }
@@ -1108,11 +1109,11 @@ void PgStatement::runCall(const Step& step)
 void PgStatement::selectInto(const Step& step)
 {
     Result r = run(step.sql);
-    const int columns = PQnfields(r.r);
+    const int columns = libpq().PQnfields(r.r);
     if (columns < int(step.targets.size())) throw Error(QStringLiteral("ORA-00947: não há valores suficientes"), sql());
     if (columns > int(step.targets.size())) throw Error(QStringLiteral("ORA-00913: valores demais"), sql());
-    if (PQntuples(r.r) == 0) throw Error(QStringLiteral("ORA-01403: dados não encontrados"), sql());
-    if (PQntuples(r.r) > 1)
+    if (libpq().PQntuples(r.r) == 0) throw Error(QStringLiteral("ORA-01403: dados não encontrados"), sql());
+    if (libpq().PQntuples(r.r) > 1)
         throw Error(QStringLiteral("ORA-01422: a extração exata retorna mais do que o número solicitado de linhas"), sql());
     for (size_t i = 0; i < step.targets.size(); ++i) setOut(size_t(step.targets[i]), cell(r.r, 0, int(i)));
 }
@@ -1185,17 +1186,17 @@ FieldKind PgStatement::columnKind(int col) const
         return k;
     }
     if (!m_result.r) return k;
-    k = dialect::kindOfDeclaredType(declaredTypeOf(PQftype(m_result.r, col), PQfmod(m_result.r, col)));
+    k = dialect::kindOfDeclaredType(declaredTypeOf(libpq().PQftype(m_result.r, col), libpq().PQfmod(m_result.r, col)));
     if (m_step && size_t(col) < m_step->kinds.size()) k = dialect::widerKind(k, m_step->kinds[size_t(col)]);
     return k;
 }
 
 QVariant PgStatement::cell(const PGresult* r, int row, int col) const
 {
-    if (PQgetisnull(r, row, col)) return {};
-    const char* s = PQgetvalue(r, row, col);
-    const int n = PQgetlength(r, row, col);
-    switch (PQftype(r, col)) {
+    if (libpq().PQgetisnull(r, row, col)) return {};
+    const char* s = libpq().PQgetvalue(r, row, col);
+    const int n = libpq().PQgetlength(r, row, col);
+    switch (libpq().PQftype(r, col)) {
     case kInt2:
     case kInt4:
     case kInt8:
@@ -1204,7 +1205,7 @@ QVariant PgStatement::cell(const PGresult* r, int row, int col) const
     case kFloat4:
     case kFloat8: return QVariant(std::strtod(s, nullptr));
     case kNumeric: {
-        const int mod = PQfmod(r, col);
+        const int mod = libpq().PQfmod(r, col);
         const bool integral = std::memchr(s, '.', size_t(n)) == nullptr && n < 19;
         if (integral && (mod < 4 || ((mod - 4) & 0xffff) == 0)) return QVariant(qlonglong(std::strtoll(s, nullptr, 10)));
         return QVariant(std::strtod(s, nullptr));
@@ -1214,9 +1215,9 @@ QVariant PgStatement::cell(const PGresult* r, int row, int col) const
     case kTimestampTz: return QVariant(parseTimestamp(s, n));
     case kBytea: {
         size_t len = 0;
-        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &len);
+        unsigned char* raw = libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &len);
         QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(len));
-        PQfreemem(raw);
+        libpq().PQfreemem(raw);
         return b.isEmpty() ? QVariant() : QVariant(b);
     }
     default: {
@@ -1296,16 +1297,16 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
     // line, a log, a shortcut) gives it away.
     {
         char* err = nullptr;
-        PQconninfoOption* options = PQconninfoParse(address.toUtf8().constData(), &err);
+        PQconninfoOption* options = libpq().PQconninfoParse(address.toUtf8().constData(), &err);
         if (!options) {
             const QString why = err ? QString::fromUtf8(err).trimmed() : QString();
-            PQfreemem(err);
+            libpq().PQfreemem(err);
             throw Error(QStringLiteral("Endereço de servidor inválido (%1)").arg(why));
         }
         bool hasPassword = false;
         for (PQconninfoOption* o = options; o->keyword; ++o)
             if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) hasPassword = true;
-        PQconninfoFree(options);
+        libpq().PQconninfoFree(options);
         if (hasPassword)
             throw Error(QStringLiteral("O endereço do servidor não pode conter a senha: ela vem das configurações "
                                        "(ou de ~/.pgpass)"));
@@ -1318,14 +1319,14 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
     auto connect = [&]() {
         const char* keys[] = {"dbname", "password", "application_name", "connect_timeout", "client_encoding", nullptr};
         const char* values[] = {dbname.constData(), password.isEmpty() ? nullptr : pw.constData(), "korva", "10", "UTF8", nullptr};
-        PGconn* c = PQconnectdbParams(keys, values, 1);
-        if (PQstatus(c) != CONNECTION_OK) {
-            const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-            PQfinish(c);
+        PGconn* c = libpq().PQconnectdbParams(keys, values, 1);
+        if (libpq().PQstatus(c) != CONNECTION_OK) {
+            const QString msg = QString::fromUtf8(libpq().PQerrorMessage(c)).trimmed();
+            libpq().PQfinish(c);
             throw Error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: %2").arg(d->address, msg));
         }
         // The server's notices (NOTICE: ... does not exist, skipping) are no one's business.
-        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        libpq().PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
         return c;
     };
     d->conn = connect();

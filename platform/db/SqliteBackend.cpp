@@ -511,11 +511,18 @@ static void dropColumnRuleTriggers(sqlite3* h)
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file)
+std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const FileCheck* check)
 {
     auto d = std::make_unique<SqliteBackend>();
     d->file = file;
     openHandle(&d->db, file);
+    if (check) {
+        // Before the side file, the journal mode and the layer's tables: a refused file
+        // is closed as it was found.
+        QString why = (*check)(d->db);
+        if (!why.isEmpty())
+            throw Refused{std::move(why)};
+    }
     const QString sideFile = file + QStringLiteral(".autonomous");
     openHandle(&d->side, sideFile);
     d->exec(d->side, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"

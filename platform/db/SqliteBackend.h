@@ -4,6 +4,7 @@
 // SqliteStatement.cpp, OracleFunctions.cpp, OracleLibrary.cpp).
 #include "platform/db/Backend.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/FileCheck.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,8 +35,13 @@ struct SqliteBackend final : Backend, dialect::Context {
     };
     QHash<int, QHash<QString, RowSequence>> rowSequences;
 
-    // Opens (creating when new) the file and its side file.
-    static std::unique_ptr<SqliteBackend> open(const QString& file);
+    // Opens (creating when new) the file and its side file. A `check` (FileCheck.h) sees the
+    // file first, on the business handle before anything is written or created; its refusal
+    // closes the file and throws Refused.
+    static std::unique_ptr<SqliteBackend> open(const QString& file, const FileCheck* check = nullptr);
+    struct Refused {
+        QString why;
+    };
     ~SqliteBackend() override;
 
     // Backend

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <cerrno>
 #include <memory>
@@ -12,16 +12,6 @@
 namespace platform::net {
 
 namespace {
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-void ensureGlobalInit()
-{
-    static CurlGlobal global;
-    (void)global;
-}
 
 struct Transfer {
     detail::TransferControl* control = nullptr;
@@ -105,14 +95,15 @@ QString seconds(int ms)
 {
     const QString where = displayUrl(url);
     const QString host = QUrl(url).host();
+    const LibCurl& lib = libcurl();
     long osErrno = 0;
-    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
+    lib.easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
     double connectTime = 0;
-    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME, &connectTime);
+    lib.easy_getinfo(c, CURLINFO_CONNECT_TIME, &connectTime);
     const QString technical = QStringLiteral("libcurl %1 (%2): %3")
                                   .arg(int(rc))
-                                  .arg(QString::fromUtf8(curl_easy_strerror(rc)),
-                                       QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc)).trimmed());
+                                  .arg(QString::fromUtf8(lib.easy_strerror(rc)),
+                                       QString::fromUtf8(errorText[0] ? errorText : lib.easy_strerror(rc)).trimmed());
     using K = Error::Kind;
     switch (rc) {
     case CURLE_ABORTED_BY_CALLBACK:
@@ -179,7 +170,8 @@ bool isRedirect(int status)
 
 HttpReply sendOnce(const HttpRequest& request, const QString& url, detail::TransferControl* control)
 {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const LibCurl& lib = libcurl();
+    std::unique_ptr<CURL, decltype(lib.easy_cleanup)> curl(lib.easy_init(), lib.easy_cleanup);
     if (!curl)
         throw Error(Error::Kind::Other, QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     CURL* c = curl.get();
@@ -190,46 +182,46 @@ HttpReply sendOnce(const HttpRequest& request, const QString& url, detail::Trans
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray caFile = request.caFile.toLocal8Bit();
 
-    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyTls ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyTls ? 2L : 0L);
+    lib.easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    lib.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    lib.easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    lib.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyTls ? 1L : 0L);
+    lib.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyTls ? 2L : 0L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        lib.easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    lib.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    lib.easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    lib.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     if (request.method == "GET") {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
         if (request.method != "POST")
-            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+            lib.easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        lib.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        lib.easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
     }
 
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
-    curl_slist* list = curl_slist_append(nullptr, "Expect:");   // no 100-continue round trip
+    std::unique_ptr<curl_slist, decltype(lib.slist_free_all)> headers(nullptr, lib.slist_free_all);
+    curl_slist* list = lib.slist_append(nullptr, "Expect:");   // no 100-continue round trip
     for (const Header& h : request.headers)
-        list = curl_slist_append(list, (h.first + ": " + h.second).constData());
+        list = lib.slist_append(list, (h.first + ": " + h.second).constData());
     headers.reset(list);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    lib.easy_setopt(c, CURLOPT_HTTPHEADER, list);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = lib.easy_perform(c);
     if (rc != CURLE_OK)
         raiseTransportError(c, rc, errorText, t, request, url);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     HttpReply reply;
     reply.status = int(status);
     reply.reason = t.reason;
@@ -264,7 +256,7 @@ QString displayUrl(const QString& url)
 
 HttpReply send(const HttpRequest& request)
 {
-    ensureGlobalInit();
+    libcurl();   // a missing library is said before any window waits on the transfer
     if (detail::shouldWaitInteractively())
         return detail::sendInteractively(request);
     return detail::sendBlocking(request, nullptr);

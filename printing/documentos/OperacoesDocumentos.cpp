@@ -1,6 +1,6 @@
 #include "printing/documentos/OperacoesDocumentos.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"

@@ -387,7 +387,7 @@ TEST(ServerDatabase, KorvaSqlCreatesACompanyDatabaseOnce)
     auto run = [&](const QStringList& args, const QProcessEnvironment& env) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(korva::test::binaryDir() + QStringLiteral("/bizdb/korva-sql"), args);
+        p.start(korva::test::binaryDir() + QStringLiteral("/bizdb/tools/korva-sql"), args);
         p.waitForFinished(120000);
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
     };

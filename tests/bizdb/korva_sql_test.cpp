@@ -18,7 +18,7 @@ protected:
     Outcome run(const QStringList& args, const QByteArray& input = {})
     {
         QProcess p;
-        p.start(korva::test::binaryDir() + QStringLiteral("/bizdb/korva-sql"), args);
+        p.start(korva::test::binaryDir() + QStringLiteral("/bizdb/tools/korva-sql"), args);
         EXPECT_TRUE(p.waitForStarted());
         p.write(input);
         p.closeWriteChannel();

@@ -4,7 +4,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
-#include "edoc/ArquivoExpedicao.h"
+#include "edoc/gerenciador/ArquivoExpedicao.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

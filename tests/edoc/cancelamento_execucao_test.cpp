@@ -4,7 +4,7 @@
 // the error each raises.
 #include "tests/support/bizdb/BizDbFixture.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

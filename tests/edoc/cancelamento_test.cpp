@@ -6,8 +6,8 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDocCancelamento.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"

@@ -7,8 +7,8 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

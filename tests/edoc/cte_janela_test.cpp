@@ -8,7 +8,7 @@
 #include "tests/support/soap/FakeAverbacao.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
 

@@ -12,7 +12,7 @@
 
 #include "boletos/PlugBoleto.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"

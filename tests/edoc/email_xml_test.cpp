@@ -7,7 +7,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/EmailDocumento.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

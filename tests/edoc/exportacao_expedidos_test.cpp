@@ -4,7 +4,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "edoc/gerenciador/U_ExportacaoProdutosExpedidos.h"
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Controls.h"

@@ -8,7 +8,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "bizdb/demo/Demo.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

@@ -11,7 +11,7 @@
 
 #include "connectors/BibliotecaSafeTrace.h"
 #include "connectors/WSIntegracaoRavex.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
 

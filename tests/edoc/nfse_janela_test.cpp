@@ -9,8 +9,8 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
-#include "edoc/U_eDoc.h"
-#include "edoc/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

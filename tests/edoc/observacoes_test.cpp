@@ -6,9 +6,9 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDocObservacao.h"
-#include "edoc/U_eDocValidaNumeroNota.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

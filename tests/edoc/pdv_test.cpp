@@ -5,9 +5,9 @@
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/PontoDeVenda.h"
-#include "edoc/U_SAT.h"
-#include "edoc/U_CupomPDV.h"
+#include "edoc/gerenciador/PontoDeVenda.h"
+#include "edoc/gerenciador/U_SAT.h"
+#include "edoc/gerenciador/U_CupomPDV.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

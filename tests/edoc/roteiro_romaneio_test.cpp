@@ -10,7 +10,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
 

@@ -5,7 +5,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"

@@ -13,7 +13,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
-#include "edoc/U_NFe.h"
+#include "edoc/gerenciador/U_NFe.h"
 #include "printing/ImpressaoNotaEntrada.h"
 #include "printing/OperacoesImpressaoLista.h"
 #include "printing/U_Nota_Entrada_Impressao.h"

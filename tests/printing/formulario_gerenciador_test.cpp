@@ -7,9 +7,9 @@
 
 #include "printing/FormularioGerenciador.h"
 
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDocCancelamento.h"
-#include "edoc/U_eDocValidaNumeroNota.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

@@ -1,5 +1,5 @@
 // CT-e 1.04 reader, read as the first supplier-import window reads it.
-#include "fiscal_documents/fiscal-doc/FiscalDoc.h"
+#include "fiscal_documents/FiscalDoc.h"
 #include "fiscal_documents/procCTe_v104/procCTe_v104.h"
 #include "tests/fiscal_documents/support/ReaderFixture.h"
 

@@ -1,5 +1,5 @@
 // NF-e 2.00 reader, read as the first supplier-import window reads it.
-#include "fiscal_documents/fiscal-doc/FiscalDoc.h"
+#include "fiscal_documents/FiscalDoc.h"
 #include "fiscal_documents/procNFe_v200/procNFe_v200.h"
 #include "tests/fiscal_documents/support/ReaderFixture.h"
 

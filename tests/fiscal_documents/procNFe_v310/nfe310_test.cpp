@@ -1,5 +1,5 @@
 // NF-e 3.10 reader, read as the second-generation supplier import reads it.
-#include "fiscal_documents/fiscal-doc/FiscalDoc.h"
+#include "fiscal_documents/FiscalDoc.h"
 #include "fiscal_documents/procNFe_v310/procNFe_v310.h"
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
 #include "tests/fiscal_documents/support/ReaderFixture.h"

@@ -1,6 +1,6 @@
 // The support tool: dump, get and the refusal of unsupported documents.
 #include "fiscal_documents/binding/Walk.h"
-#include "fiscal_documents/fiscal-doc/FiscalDoc.h"
+#include "fiscal_documents/FiscalDoc.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Replays the committed fuzz corpus and the fixtures through the fuzz entry point, and
 // truncations of the fixtures at many lengths: every input ends cleanly.
-#include "fiscal_documents/fiscal-doc/FiscalDoc.h"
+#include "fiscal_documents/FiscalDoc.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // NF-e of an outgoing invoice opens the guide and certificate dialog on that invoice, with
 // the city and name of the NF-e's company; a selection holding an NF-e that is not
 // authorised is refused before any dialog. And the three windows lay out their controls.
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"

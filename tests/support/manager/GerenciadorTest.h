@@ -17,7 +17,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 

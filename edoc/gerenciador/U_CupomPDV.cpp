@@ -1,0 +1,247 @@
+// The point-of-sale stand-in of one coupon: the tape and the operations' buttons.
+#include "edoc/gerenciador/U_CupomPDV.h"
+
+#include "edoc/gerenciador/PontoDeVenda.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/C_Comum.h"
+#include "shell/U_KORVA.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace ui = platform::ui;
+namespace db = platform::db;
+using platform::ui::ResultColor;
+
+struct TF_CupomPDV::Private {
+    double id = 0;
+    int empresa = 0;
+    double pdv = 0;
+    edoc::OperacoesPDV operacoes;
+    ui::ResultPanel* mmFita = nullptr;
+    std::map<QString, std::function<void()>> acoes;
+
+    QString coluna(const char* c) const
+    {
+        return db::mainConnection()
+            .scalar(QStringLiteral("SELECT %1 FROM korva_pdv.cupom WHERE id_cupom = :1").arg(QLatin1String(c)), {id})
+            .toString()
+            .trimmed();
+    }
+    QString chave() const { return coluna("chave_acesso"); }
+    TFormaEmissao forma() const
+    {
+        // The point of sale's current emission type (1 normal, 9 offline contingency).
+        TFormaEmissao f;
+        const int tipo = db::mainConnection().scalar(QStringLiteral("SELECT NVL(tipo_emissao, 1) FROM korva_pdv.pdv WHERE sequencial_pdv = :1"),
+                                                     {pdv}).toInt();
+        if (tipo == 9) {
+            f.codigo = 9;
+            f.descricao = QStringLiteral("OFFLINE");
+            f.MotivoContingencia = db::mainConnection()
+                                       .scalar(QStringLiteral("SELECT contingencia_motivo FROM korva_pdv.pdv WHERE sequencial_pdv = :1"), {pdv})
+                                       .toString();
+        }
+        return f;
+    }
+
+    // The coupon as the point of sale prints it.
+    void mostraCupom()
+    {
+        db::Query q(QStringLiteral("SELECT C.ID_CUPOM, C.NUMERO_CUPOM, C.SITUACAO, C.CPF, C.CHAVE_ACESSO, C.NUMERO_PROTOCOLO, C.VALOR_TROCO,"
+                                   " P.DESCRICAO PDV, CL.RAZAO_SOCIAL FROM korva_pdv.cupom C JOIN korva_pdv.pdv P ON P.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV"
+                                   " LEFT JOIN korva_pdv.cliente CL ON CL.ID_CLIENTE = C.ID_CLIENTE WHERE C.ID_CUPOM = :ID"));
+        q.paramByName(QStringLiteral("ID")).setAsFloat(id);
+        q.open();
+        if (q.isEmpty()) {
+            mmFita->appendLine(QStringLiteral("Cupom %1 não encontrado.").arg(id, 0, 'f', 0), ResultColor::Red, true);
+            return;
+        }
+        auto f = [&](const char* c) { return q.fieldByName(QString::fromLatin1(c)).asString(); };
+        mmFita->appendLine(QStringLiteral("%1 — Cupom nº %2 (id %3)").arg(f("PDV"), f("NUMERO_CUPOM"), f("ID_CUPOM")), ResultColor::Black, true);
+        mmFita->appendLine(QStringLiteral("Cliente: %1   CPF/CNPJ: %2").arg(f("RAZAO_SOCIAL"), f("CPF")));
+        db::Query itens(QStringLiteral("SELECT I.SEQUENCIAL_INS, P.DESCRICAO, I.QUANTIDADE, I.VALOR_UNITARIO, I.VALOR_BRUTO,"
+                                       " NVL(I.VALOR_DESCONTO, 0) + NVL(I.VALOR_DESCONTO_VENDA, 0) DESCONTO FROM korva_pdv.cupom_item I"
+                                       " JOIN korva_pdv.produto P ON P.ID_PRODUTO = I.ID_PRODUTO WHERE I.ID_CUPOM = :ID ORDER BY I.SEQUENCIAL_INS"));
+        itens.paramByName(QStringLiteral("ID")).setAsFloat(id);
+        itens.open();
+        double total = 0;
+        for (itens.first(); !itens.eof(); itens.next()) {
+            const double bruto = itens.fieldByName(QStringLiteral("VALOR_BRUTO")).asFloat();
+            const double desconto = itens.fieldByName(QStringLiteral("DESCONTO")).asFloat();
+            total += bruto - desconto;
+            mmFita->appendLine(QStringLiteral("%1  %2  %3 x %4 = %5%6")
+                                   .arg(itens.fieldByName(QStringLiteral("SEQUENCIAL_INS")).asString(),
+                                        itens.fieldByName(QStringLiteral("DESCRICAO")).asString())
+                                   .arg(itens.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 0, 'f', 3)
+                                   .arg(itens.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat(), 0, 'f', 2)
+                                   .arg(bruto, 0, 'f', 2)
+                                   .arg(desconto > 0 ? QStringLiteral("  (desconto %1)").arg(desconto, 0, 'f', 2) : QString()));
+        }
+        mmFita->appendLine(QStringLiteral("TOTAL R$ %1").arg(total, 0, 'f', 2), ResultColor::Black, true);
+        db::Query pagos(QStringLiteral("SELECT F.DESCRICAO, R.VALOR FROM korva_pdv.cupom_recebimento R JOIN korva_pdv.forma_pagamento F"
+                                       " ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO WHERE R.ID_CUPOM = :ID ORDER BY R.ID_CUPOM_RECEBIMENTO"));
+        pagos.paramByName(QStringLiteral("ID")).setAsFloat(id);
+        pagos.open();
+        for (pagos.first(); !pagos.eof(); pagos.next())
+            mmFita->appendLine(QStringLiteral("   %1  R$ %2").arg(pagos.fieldByName(QStringLiteral("DESCRICAO")).asString())
+                                   .arg(pagos.fieldByName(QStringLiteral("VALOR")).asFloat(), 0, 'f', 2));
+        if (q.fieldByName(QStringLiteral("VALOR_TROCO")).asFloat() > 0)
+            mmFita->appendLine(QStringLiteral("   Troco  R$ %1").arg(q.fieldByName(QStringLiteral("VALOR_TROCO")).asFloat(), 0, 'f', 2));
+        mostraSituacao();
+    }
+    void mostraSituacao()
+    {
+        const QString s = coluna("situacao");
+        mmFita->appendLine(QStringLiteral("Situação: %1   Chave: %2   Protocolo: %3")
+                               .arg(s + QStringLiteral(" - ")
+                                        + db::mainConnection().scalar(QStringLiteral("SELECT korva_pdv.descricao_situacao(:1) FROM DUAL"), {s}).toString(),
+                                    chave(), coluna("numero_protocolo")),
+                           ResultColor::Blue, true);
+    }
+};
+
+TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
+    : TF_Single_Form5(owner, QStringLiteral("F_CupomPDV")), d(std::make_unique<Private>())
+{
+    d->id = idCupom;
+    setCaption(QStringLiteral("Cupom %1").arg(idCupom, 0, 'f', 0));
+    resize(900, 640);
+    auto* corpo = static_cast<QVBoxLayout*>(barra().Cliente->layout());
+    auto* botoes = new QGridLayout;
+    edoc::OperacoesPDV& o = d->operacoes;
+    ui::ResultPanel*& fita = d->mmFita;
+    const QString usuario = UsuarioAtual();
+    auto justificativa = [this](const QString& titulo) {
+        const std::optional<QString> t = ui::dialogs().input(titulo, QStringLiteral("Justificativa (mínimo de 15 caracteres):"));
+        if (!t || t->trimmed().size() < 15) {
+            if (t)
+                ui::dialogs().warning(QStringLiteral("A justificativa deve conter mais de 15 caracteres!"));
+            return QString();
+        }
+        return t->trimmed();
+    };
+    const std::pair<const char*, std::function<void()>> acoes[] = {
+        {"Enviar NFC-e", [&, this] { o.EnviarNFCe(d->id, fita, d->forma(), TTipoEnvioNFCe::teNFCE); }},
+        {"Enviar NF-e", [&, this] { o.EnviarNFCe(d->id, fita, d->forma(), TTipoEnvioNFCe::TeNFE); }},
+        {"Consultar", [&, this] { o.ConsultarNFCe(d->id, d->chave(), fita, TTipoEnvioNFCe::teNFCE); }},
+        {"Resolver", [&, this] { o.ResolverNFCe(d->id, d->chave(), fita, TTipoEnvioNFCe::teNFCE); }},
+        {"Descartar", [&, this] { o.DescartarNFCe(d->id, d->chave(), fita, TTipoEnvioNFCe::teNFCE); }},
+        {"Reenviar", [&, this] { o.ReenviarNFCe(d->id, fita, d->forma(), usuario, TTipoEnvioNFCe::teNFCE, 0); }},
+        {"Cancelar", [&, this, justificativa] {
+             const QString j = justificativa(QStringLiteral("Cancelamento"));
+             if (!j.isEmpty())
+                 o.CancelarNFCe(d->id, d->chave(), j, fita, usuario, TTipoEnvioNFCe::teNFCE);
+         }},
+        {"Inutilizar", [&, this, justificativa] {
+             const std::optional<QString> faixa = ui::dialogs().input(QStringLiteral("Inutilização"), QStringLiteral("Série:Inicial:Final"));
+             if (!faixa || faixa->split(u':').size() != 3)
+                 return;
+             const QString j = justificativa(QStringLiteral("Inutilização"));
+             if (j.isEmpty())
+                 return;
+             const QStringList p = faixa->split(u':');
+             const TRetornoManager r = o.InutilizarNFCe(p[0].trimmed(), p[1].trimmed(), p[2].trimmed(), j, true, TTipoEnvioNFCe::teNFCE);
+             fita->appendLine(QStringLiteral("   ") + r.codigoRetorno + QStringLiteral(" ") + r.descricaoRetorno, ResultColor::Green, true);
+         }},
+        {"Imprimir", [&, this] { o.ImprimirNFCe(d->chave(), fita); }},
+        {"Visualizar", [&, this] { o.PreviewNFCe(d->chave(), fita); }},
+        {"E-mail", [&, this] {
+             const std::optional<QString> e = ui::dialogs().input(QStringLiteral("E-mail"), QStringLiteral("Destinatários:"));
+             if (e)
+                 o.EnviarEmailNFCe(d->id, *e, d->chave(), fita, TTipoEnvioNFCe::teNFCE);
+         }},
+        {"XML", [&, this] { o.RecuperarXMLNFCe(d->chave(), fita, d->id, TTipoEnvioNFCe::teNFCE); }},
+        {"Status NFC-e", [&] { o.ConsultarStatusNFCe(fita); }},
+        {"Status NF-e", [&] { o.ConsultarStatusNFe(fita); }},
+        {"Contingência", [&, this] {
+             o.AtualizarTipoEmissaoPDVs(QStringLiteral("9"), TTipoConexao::tcDBE, d->empresa,
+                                        QStringLiteral("Contingência OFFLINE informada no PDV"), DataHoraServidor());
+             o.InserirLogTipoEmissao(d->pdv, 9, 0, d->empresa, QStringLiteral("Contingência OFFLINE informada no PDV"), usuario,
+                                     QStringLiteral("OFFLINE"), TTipoConexao::tcDBE);
+             o.SetarModoManagerNFCe(QStringLiteral("9"));
+             fita->appendLine(QStringLiteral("   Pontos de venda em contingência OFFLINE."), ResultColor::Black);
+         }},
+        {"Normal", [&, this] {
+             o.AtualizarTipoEmissaoPDVs(QStringLiteral("1"), TTipoConexao::tcDBE, d->empresa, QString(), QDateTime());
+             o.InserirLogTipoEmissao(d->pdv, 1, 0, d->empresa, QStringLiteral("Emissão normal"), usuario, QString(), TTipoConexao::tcDBE);
+             o.SetarModoManagerNFCe(QStringLiteral("1"));
+             fita->appendLine(QStringLiteral("   Pontos de venda em emissão normal."), ResultColor::Black);
+         }},
+        {"Enviar CF-e", [&, this] {
+             TRetornoManager r;
+             o.EnviarCFeSAT(fita, d->forma(), r, TTipoEnvioNFCe::TeCFE, d->id);
+         }},
+        {"Reenviar CF-e", [&, this] { o.ReenviarCFe(fita, d->forma(), TTipoEnvioNFCe::TeCFE, usuario, d->id); }},
+        {"Cancelar CF-e", [&, this, justificativa] {
+             const QString j = justificativa(QStringLiteral("Cancelamento"));
+             if (!j.isEmpty())
+                 o.CancelarCFe(d->chave(), j, TTipoEnvioNFCe::TeCFE, usuario, fita, d->id);
+         }},
+        // The point of sale's own step: the register of this point of sale is closed now.
+        {"Fechar caixa", [this] {
+             db::mainConnection().execute(QStringLiteral("INSERT INTO korva_pdv.fechamento (id_fechamento, sequencial_pdv, data_fechamento)"
+                                                         " VALUES (korva_pdv.sq_fechamento.NEXTVAL, :1, SYSDATE)"),
+                                          {d->pdv});
+             d->mmFita->appendLine(QStringLiteral("Caixa fechado."), ResultColor::Black, true);
+         }},
+    };
+    int n = 0;
+    for (const auto& [titulo, acao] : acoes) {
+        QString nome = QStringLiteral("btn") + QString::fromUtf8(titulo);
+        nome.remove(u' ').remove(u'-');
+        auto* b = new ui::SpeedButton(barra().Cliente, nome, QString::fromUtf8(titulo));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumWidth(120);
+        botoes->addWidget(b, n / 6, n % 6);
+        ++n;
+        d->acoes[nome] = acao;
+        AoClicar(b, this, [this, nome] { executa(nome); });
+    }
+    corpo->addLayout(botoes);
+    d->mmFita = new ui::ResultPanel(barra().Cliente, QStringLiteral("mmFita"));
+    corpo->addWidget(d->mmFita, 1);
+
+    // The point of sale's connection is the module's own; the coupon names company and
+    // point of sale.
+    d->operacoes.conexaoPDV = QStringLiteral("Data_Base");
+    d->empresa = db::mainConnection().scalar(QStringLiteral("SELECT codigo_empresa FROM korva_pdv.cupom WHERE id_cupom = :1"), {idCupom}).toInt();
+    d->pdv = db::mainConnection().scalar(QStringLiteral("SELECT sequencial_pdv FROM korva_pdv.cupom WHERE id_cupom = :1"), {idCupom}).toDouble();
+    d->mostraCupom();
+    try {
+        d->operacoes.setarParametrosEDocNFCe(d->empresa, TTipoConexao::tcDBE, d->pdv, TOrigemEnvio_Log::oePDV);
+    } catch (const std::exception& e) {
+        d->mmFita->appendLine(QString::fromUtf8(e.what()), ResultColor::Red, true);
+    }
+    finishCreate();
+}
+
+TF_CupomPDV::~TF_CupomPDV() = default;
+
+edoc::OperacoesPDV& TF_CupomPDV::operacoes()
+{
+    return d->operacoes;
+}
+
+void TF_CupomPDV::executa(const QString& botao)
+{
+    auto a = d->acoes.find(botao);
+    if (a == d->acoes.end())
+        return;
+    try {
+        a->second();
+    } catch (const edoc::AbortoSilencioso&) {
+    } catch (const std::exception& e) {
+        d->mmFita->appendLine(QStringLiteral("   ") + QString::fromUtf8(e.what()), ResultColor::Red, true);
+    }
+    d->mostraSituacao();
+}

@@ -1,0 +1,771 @@
+#pragma once
+// TF_eDoc, "Gerenciador e-Doc": the fiscal-document manager window. It shows the company's
+// own electronic documents of one business object on a page per kind and runs their
+// operations at the fiscal-document manager server (edoc/ManagerAPIWeb.h): the NF-e road
+// (send, resend, resolve, discard, status), the emission modes, the selection checks.
+//
+//     F_eDoc = new TF_eDoc(nullptr);
+//     const TNFe nfe = F_eDoc->gerenciarNFe(idNotaFiscal);   // modal; the list ignores the result
+//     delete F_eDoc; F_eDoc = nullptr;
+//
+// The operations of each part of the window live in their own file (U_eDoc*.cpp); the
+// controls and datasets are found by their names (component<T>("btnEnvia")).
+#include "edoc/AverbacaoSeguro.h"
+#include "edoc/RetornoManager.h"
+#include "shell/C_Form5.h"
+
+#include "platform/ui/ResultPanel.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace platform::db { class Dataset; class Query; }
+namespace platform::report { class Pipeline; class Report; }
+namespace edoc { class OperacoesPDV; }
+namespace boleto { class GerenciadorDocumentos; }
+enum class TOperacaoBoleto;
+class TF_eDocImpressaoBoleto;
+
+// One document on its way to the manager server.
+struct TNFe {
+    int id_nota = 0;
+    QStringList NFe;                // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
+};
+
+// One CT-e on its way to the manager server.
+struct TCTe {
+    int id_cte = 0;
+    QStringList CTe;                // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
+};
+
+// One manifest (MDF-e) on its way to the manager server.
+struct TMDFe {
+    int id_mdfe = 0;
+    QStringList MDFe;               // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao, retorno_completo;
+};
+
+struct PaginaMDFe;
+
+// What the cancellation reason dialog hands back: the user's justification and reason
+// (D sale withdrawn, N new billing) with the physical reception or the destination order it
+// needs, the reprint choice and whether the cancellation was confirmed.
+struct DadosCancelamento {
+    bool confirmado = false;
+    QString justificativa, motivo;
+    int sequencial_pedido_destino = 0, id_recepcao_produto = 0, reimprime = 0;
+    // Several documents with reader-shipped boxes: each one's reception and destination, by
+    // id_nota_fiscal (the single values above serve the others).
+    struct PorDocumento {
+        int id_recepcao_produto = 0, sequencial_pedido_destino = 0;
+    };
+    std::map<qint64, PorDocumento> documentos;
+};
+
+class TF_eDoc : public TF_Single_Form5 {
+public:
+    explicit TF_eDoc(QWidget* owner = nullptr);
+    ~TF_eDoc() override;
+
+    // ---- entry operations (U_eDoc.cpp)
+    TNFe gerenciarNFe(int id_nota_fiscal);
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    void gerenciarRomaneio();
+
+    platform::db::Query& retornaQueryAtiva();
+    // One line of the progress log; black is regular, other colours bold; an empty text is
+    // a separator line.
+    void exibirLog(const QString& texto, platform::ui::ResultColor cor = platform::ui::ResultColor::Black);
+    void limpaLog();
+    void remarcarSelecao(platform::db::Dataset& conjunto);
+
+    void FormShow();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void btnEnviaClick();
+    void btnResolveClick();
+    void btnCancelaClick();
+    void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
+    void btnAtualizaStatusClick();
+    void CopiarChaveAcesso1Click();
+    // ---- what the window shows when it opens (U_eDocExibicao.cpp): the click on the access
+    // key opens its copy menu (ppChaveAcesso); the mode combo draws FS-DA unavailable while
+    // the company does not allow it; the buttons of the visible page (a button whose road
+    // answers no click stays hidden).
+    void DBText4Click();
+    void aplicaEstiloComboModo();
+    void aplicaBotoesExibicao();
+    // ---- a load list's trip (U_eDocRomaneioViagem.cpp): the CT-e issued for the load's NF-e
+    // put the trip page beside the load list (at opening and on moving to another load's row);
+    // changing page sets the manager up for the trip's CT-e or the load's NF-e.
+    void Q_RomaneioAfterScroll();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void configurarAbaAtiva();
+
+    // ---- start-up, certificate, EPEC control, guards (U_eDocInicio.cpp)
+    void FormCreate();
+    void configurarParametrosEDoc(const QString& cnpj = {});
+    void VerificaVencimentoCertificado(const QString& tipo);
+    void HabilitarControleContingenciaEPEC(bool habilitar);
+    bool permiteContingenciaFSDA(double codigo_empresa);
+    void desabilitarItemCombo(int indice, bool desabilitar);
+    void consultarModoManager();
+    // The user's temporary folder as the system gives it, with its closing separator (empty
+    // when the system gives none): where the manager's PDFs and XML are downloaded.
+    static QString GetNomeDiretorioTemp();
+    void exibirAlertaComunicacao(bool exibir, const QString& mensagem);
+    bool verificaCertificadoVencido(const QString& retorno);
+    bool VerificaBO(int id_nfe);
+    bool titulosReceberBaixados();
+    QString impressoraEDocSelecionada();
+    // ---- billing-date control (U_eDocDataFaturamento.cpp): the reason an open, closed or
+    // missing billing day (korva_fis.controle_data_faturamento, "dd/mm/yyyy") refuses an
+    // invoice's exit date, empty when it is that day; the check shows it and aborts silently.
+    static QString recusaDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    static void validarDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
+    // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
+    void validarDataFaturamentoRomaneio();
+    // True when the company keeps ICMS collection guides and the cattle purchase order has
+    // some: its settlement's entry NF-e cannot be cancelled.
+    bool exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
+    void TimerAtualizaStatusTimer();
+    void TimerStandByTimer();
+
+    // ---- NF-e road (U_eDocNFe.cpp)
+    void enviarNFeFacade(platform::db::Query& notas);
+    void enviarLoteNFe(platform::db::Query& notas, TRetornoManager& retorno);
+    TRetornoManager reenviarNFeIgnorandoModo(const QString& id, const QString& chave);
+    TRetornoManager verificarRetornoContingencia(int id, const QString& chave, bool consultarPelaChave, const QString& modo,
+                                                 const QString& resposta);
+    TRetornoManager consultarNFePorChave(const QString& chave, double id);
+    void atualizarSituacaoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
+    void resolverNFeFacade(platform::db::Query& notas);
+    TRetornoManager resolverNFe(int id, const QString& chave);
+    void descartarNFe(const QString& chave);
+    void consultarStatusServico();
+    void gerarTX2NFe(TNFe& nfe);
+    void atualizarNumeracaoNFe(platform::db::Query& selecao);
+
+    // ---- emission modes (U_eDocModos.cpp)
+    QString validarStatus(const QString& retorno);
+    void alterarModoManagerNFe(const QString& modo);
+    void validarModo(const QString& retorno);
+    void comboModoChange();
+    void comboModoCloseUp();
+    TFormaEmissao formaEmissaoSelecionada();
+    QString motivoContingenciaSelecionado();
+    void carregarMotivosContingencia(const QString& lista);
+    void setarFormaEmissaoNota(int id_nota, int forma, const QString& justificativa);
+    void atualizarFormaEmissaoNFe(TNFe& nfe);
+    void TrataIndicadoresContingencia(const TFormaEmissao& forma);
+    void exibirRetornoDocumento(const TRetornoManager& retorno, const QString& rotulo);
+
+    // ---- facades and mode lists (U_eDocFacades.cpp)
+    void enviarFacade();
+    void resolverFacade();
+    void atualizarStatusFacade();
+    void alterarModoFacade();
+    void cancelarFacade();
+    // The voiding dialog of the page's kind: CT-e numbers on the CT-e pages, NFS-e numbers on
+    // the NFS-e page, NF-e numbers otherwise; the manifests' voiding is not built ("Falta
+    // Desenvolver!").
+    void inutilizarFacade();
+    // Q_ParametrosVendas reopened for the company of the visible list's current row, before
+    // the manifests' or CT-e's cancellation.
+    void reabreParametrosVendasCancelamento();
+    void carregarModosNFe();
+
+    // ---- selection, buttons, checks, cancellation loops (U_eDocSelecao.cpp)
+    platform::db::Query& selecionarNFe();
+    void habilitaBotoesNFe(bool habilitar, bool reabilitarDocumentos = false);
+    bool validarSelecaoEnvio(const QString& operacao);
+    void verificaSelecaoCancelamento(platform::db::Query& notas);
+    void gerenciaCancelamento(platform::db::Query& notas);
+    QString modeloDocumentoNota(double id_nota);
+    double tipoDocumentoNota(double id_nota);
+    // The reason dialog and the per-document cancellation, given by the cancellation's road;
+    // while they are missing the cancel button stays hidden.
+    std::function<DadosCancelamento(const QString& tipoDocumento)> dialogoCancelamento;
+    std::function<void(const QString& chave, double id_nota_fiscal)> cancelarNFe;
+
+    // ---- NF-e cancellation (U_eDocCancelamentoNFe.cpp)
+    // Keeps what the reason dialog handed back until its next call.
+    void dadosCancelamento(const DadosCancelamento& dados);
+    const DadosCancelamento& cancelamento() const { return vDadosCancelamento; }
+    // One authorised NF-e: refused unless authorised; confirmed, its database side and the
+    // request to the manager run in one transaction that records C only when the manager
+    // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
+    void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
+    // The database side of a cancellation, inside the caller's transaction: a blank kept
+    // justification becomes the document's own, else "Erro na Digitação da Nota Fiscal"; the
+    // current user is registered (KORVA.PKG_KORVA.SET_USUARIO) before the package call. The
+    // NF-e's (korva_nfe.pkg_nota_fiscal.cancelar_nfe with the kept reprint flag, reason,
+    // reception and destination order, the document's own when several documents carry
+    // reader-shipped boxes) raises the package's translated message; the CT-e's
+    // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text) its own message.
+    void executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento);
+    void executarCancelamentoCTe(double id_cte, const QString& data_cancelamento);
+    QString mensagemCancelamento;
+    // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
+    int vImprimeCancelamento = 0;
+
+    // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
+    void btnReenviaClick();
+    void btnExportaClick();
+    void reenviarEmailFacade();
+    void exportarXmlFacade();
+    // Both refuse (warning, silent abort) a selection holding a document neither authorised
+    // nor cancelled, or an empty one.
+    void verificaSelecaoReenviarEmail(platform::db::Query& notas);
+    void verificaSelecaoExportaXml(platform::db::Query& notas);
+    void gerenciaReenvioemails(platform::db::Query& notas);
+    // One mail request per billing address of the recipient; a refused address is a red
+    // line and the others are still mailed.
+    void reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade);
+    // The mail request of a document to each billing address of `email` (the manager path
+    // names the document kind); success lines name `documento` and the recipient, a refused
+    // address is a red line naming `documentoFalha` and the address, and the others still go.
+    void enviaEmailPorEndereco(platform::db::Query& email, const QString& caminho, const QString& chave,
+                               const QString& assunto, const QString& texto, const QString& documento,
+                               const QString& documentoFalha, const QString& numero, const QString& nome,
+                               bool reabilitarDocumentos);
+    void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
+    // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
+    void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
+    // On the NFS-e page: the manager's XML of the NFS-e (its number and issue date, the
+    // company's city and CNPJ), fetched from the address the manager replies (only on its own
+    // host) into pasta/<number>.xml; raises with the reason.
+    void exportarXmlNFSe(const QString& pasta, double id_nota);
+
+    // ---- mail and XML export of CT-e (U_eDocEmailXmlCTe.cpp), the CT-e branches of the two
+    // facades above. Both checks refuse (warning, silent abort) a selection holding a CT-e
+    // neither authorised nor cancelled, or an empty one.
+    void verificaSelecaoExportaXMLCTe(platform::db::Query& ctes);
+    void verificaSelecaoReenviarEmailCTe(platform::db::Query& ctes);
+    // pasta/<key>.xml from the manager, replaced only by a successful export; raises
+    // "Problemas ao exportar XML!" with the reason.
+    void exportarXmlCTe(const QString& chave, const QString& pasta);
+    // Each CT-e mailed to the billing addresses of the party that pays for it.
+    void gerenciaReenvioEmailsCte(platform::db::Query& ctes);
+    // One mail request per billing address of the entity; a refused address is a red line and
+    // the others (and the caller's other CT-e) are still mailed.
+    void enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double id_entidade);
+    // The recipient's cancellation XML of a cancelled NF-e (the procCancNFe element); false,
+    // with the reason in `erro`, when the manager has none or answers something else.
+    bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
+
+    // ---- observations of the selected NF-e (U_eDocObservacao.cpp): notes in typing are
+    // edited, cancelled notes alone shown read-only, any other selection refused.
+    void btnObservacoesRomaneioClick();
+    void btnObservacoesCompraGadoClick();
+    void verificaSelecaoObservacoes(platform::db::Query& notas);
+    void observacoes();
+    // "Observações" of the trip page: the general observations of the first ticked CT-e,
+    // written to every ticked one; refused (warning, silent abort) without a ticked CT-e or
+    // with one that is not in typing.
+    void btnObservacoesViagemClick();
+    void verificarSelecaoObservacaoCTe(platform::db::Query& selecao);
+
+    // ---- card checks of orders paid through the card checkout (U_eDocCartao.cpp), on the
+    // load list's send: the NF-e about to be sent whose order's pre-authorisation expired, is
+    // neither paid nor authorised, or covers less than the NF-e are logged in red and
+    // returned (their situation untouched); after the authorisation each payment is
+    // captured, a failure logged in red with the NF-e left authorised.
+    struct ClienteCheckout {
+        std::function<QString(const QString& pedido)> consultar, capturar;   // "OK" or the reason
+    };
+    ClienteCheckout clienteCheckout;   // empty: Cielo_API_Checkout::TCieloCheckout
+    static ClienteCheckout checkoutPadrao();
+    QList<double> consultarPagamentoCartao();
+    void capturarPagamentoCartao();
+    // The refused NF-e taken out of the selection (key 1) and `notas` reopened.
+    void retiraRecusadasCartao(platform::db::Query& notas);
+
+    // ---- Supplier Pay steps of the customers the financing scheme finances (U_eDocSupplierPay.cpp):
+    // the pre-authorisation of the selection (key 1) before the load list's send, which stops
+    // the send when refused; after the send and every resolve the billing and the boletos of
+    // the authorised ones (and of `pendentes`, NF-e whose billing is pending), each refusal a
+    // red line; the un-billing of a cancelled NF-e, which raises when refused. A refused
+    // billing or un-billing keeps the NF-e's situation and marks it pending.
+    void validarPreAutorizacoesSupplierPay();
+    void enviarFaturamentoSupplierPay(const QList<double>& pendentes = {});
+    void solicitarBoletosSupplierPay(const QList<double>& pendentes = {});
+    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+    // The NF-e of the visible page's list whose step is pending ("F" billing, "C" un-billing).
+    QList<double> pendentesSupplierPay(const QString& etapa);
+
+    // ---- boletos of the receivable titles after an NF-e send (U_eDocBoletos.cpp). The remittance
+    // type of the first title's account (retornaTipoRemessa: "SM" when none) chooses the road:
+    // SM the boleto window for the authorised NF-e of the selection (typed line present:
+    // resend), PM and PA the registration platform for the titles of the visible page (the
+    // load lists, or the NF-e); any other type nothing. Errors are red lines.
+    void gerarBoletosNFe(platform::db::Query& selecao);
+    void enviarBoletosNFe(platform::db::Query& selecao, TOperacaoBoleto operacao);
+    // Every account and species of the titles of the NF-e under key 7 is homologated for
+    // boletos (card titles pass); false also when there are no titles.
+    bool verificaContasBoleto();
+    // The boleto window's run for the SM road (empty: GerenciarGeracaoBoleto(operacao, true, false)).
+    std::function<bool(TF_eDocImpressaoBoleto& janela, TOperacaoBoleto operacao)> gerarBoletosJanela;
+    QString retornaTipoRemessa();
+    // Own numbers for the titles without one (a failure is a red line and the title is not
+    // sent), registration, situation, PDF; keys 9, 10, 12 and 13 are cleared at the end.
+    void gerenciarBoletosPlugBoleto();
+    // One title's own number in a transaction of its own (joining an open one); false, with
+    // the translated reason, when the numbering refuses.
+    bool gerarNossoNumero(double sequencial_titulo_receber, QString* erro = nullptr);
+    // The manager as the boleto window's document manager while the returned object lives.
+    std::unique_ptr<boleto::GerenciadorDocumentos> registrarGerenciadorBoletos();
+    struct RoteiroPlugBoleto;
+    void reabrirNotasPlugBoleto(RoteiroPlugBoleto& r);
+    void reabrirParametrosPlugBoleto(RoteiroPlugBoleto& r);
+
+    // ---- print and preview of NF-e (U_eDocImpressao.cpp)
+    void btnImprimeClick();
+    void btnPreviewClick();
+    void imprimeFacade();
+    void previewFacade();
+    void previewNFe();
+    // The NFS-e page's preview: the manager's PDFs of the ticked NFS-e it renders, merged and
+    // opened; the others in the NFS-e conference copy.
+    void previewNFSe();
+    // The PDF the manager names for an NF-e, fetched only from the manager's own host and
+    // only when it is a PDF, into the temporary folder as <key>.pdf; raises with the reason.
+    QString baixarPdfNFe(const QString& chave);
+    // The same for an NFS-e (by the company's city, RPS number and series), as <number>.pdf.
+    QString baixarPdfNFSe(const QString& numero, const QString& serie, const QString& chave);
+    // The conference copy of the NFS-e under key 5, with each note's instalments and items.
+    platform::report::Report& relatorioConferenciaNFSe();
+    // Where a merged PDF goes: the default printer, the viewer. Replaceable (tests);
+    // by default ImprimeArquivo and AbreArquivo.
+    std::function<bool(const QString& arquivo)> imprimeArquivoPdf, abreArquivoPdf;
+    // The conference copy of the NF-e under key 5 of KORVA.CLAUSULA_IN, printed (false) or
+    // shown (true). Replaceable (tests); by default the printer, or TF_Preview.
+    std::function<void(platform::report::Report& relatorio, bool visualizar)> exibeConferencia;
+    platform::report::Report& relatorioConferencia();
+
+    // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
+    // (trips under key 14), both filled by whoever opens the window.
+    void gerenciarCTe();
+    void gerenciarViagem();
+    bool abaCTeAtiva();
+    platform::db::Query& selecionarCTe();
+    // The ticked rows of the CT-e list or of the trip list into key 1 (nothing is cleared).
+    void marcarCTeSelecionados();
+    void marcarCTeViagemSelecionados();
+    // 1 when the CT-e's category marks it issued by another system (0 without category).
+    int retornaDocumentoEmitidoForaSistema(double id_cte);
+    // One document consulted by key at the manager: a CT-e on the CT-e pages, else an NF-e.
+    TRetornoManager consultarDocumento(const QString& chave, double id);
+    platform::db::Query& Q_CTeSelecionado();
+    void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
+    void habilitaBotoesPorEspecieCTe();
+    void carregarModosCTe();
+    TFormaEmissao formaEmissaoSelecionadaCTe();
+    void setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao);
+    QString retornaModoCTe();
+    void alterarModoCTe(const QString& modo);
+    void consultarStatusServicoCTe();
+    void validarStatusCTe(const QString& retorno);
+    bool verificaSelecaoEnvioCTe(const QString& operacao);
+    void enviarCTe(platform::db::Query& ctes);
+    void enviarLoteCTe(platform::db::Query& ctes, TRetornoManager& retorno);
+    TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    void atualizarSituacaoCTe(const TRetornoManager& retorno, bool descartar);
+    void gravarXMLCTe(const TRetornoManager& retorno);
+    void exibirRetornoCTe(const TRetornoManager& retorno);
+    void setarSituacaoCTeProcessamento(double id_cte);
+    void setarSituacaoCTeDigitacao(double id_cte);
+    void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
+    void setarSituacaoCTeDenegado(double id_cte);
+    void setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte);
+    QString buscarXMLCancelamentoCTe(const QString& chave);
+    void resolverCTeSelecionados(platform::db::Query& ctes);
+    TRetornoManager resolverCTe(int id_cte, const QString& chave, const QString& numero);
+    void descartarCTe(const QString& chave);
+    bool verificaSelecaoCancelamentoCTe(platform::db::Query& ctes);
+    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
+    void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
+    // True when a receivable title of the CT-e has an amount received (its cancellation is refused).
+    bool cteComTituloRecebido(double id_cte);
+    void gerenciaCancelamentoCTe(platform::db::Query& ctes);
+    void Q_CteAfterOpen(platform::db::Dataset& q);
+    // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
+    void Q_ViagemAfterScroll();
+
+    // ---- MDF-e road (U_eDocMDFe.cpp): the MDF-e page on the manifests the caller stored
+    // under key 16 of KORVA.CLAUSULA_IN (closed for typing), its list, status and modes,
+    // send, resolve, discard, the situations, and the events of an authorised manifest.
+    void gerenciarMDFe();
+    bool paginaMDFeAtiva();
+    PaginaMDFe& paginaMDFe();
+    void Q_MDFeAfterOpen(platform::db::Dataset& q);
+    platform::db::Query& selecionarMDFe();
+    void marcarTodosMDFe(int valor);
+    void inverterSelecaoMDFe();
+    void reselecionarMDFe(platform::db::Dataset& conjunto);
+    void carregarModosMDFe();
+    TFormaEmissao formaEmissaoMDFe();
+    void consultarStatusMDFe();
+    void exibirStatusMDFe(const QString& retorno);
+    void alterarModoMDFe(const QString& modo);
+    bool validaSelecaoMDFe(const QString& operacao);
+    void enviarMDFe(platform::db::Query& selecao);
+    void enviarLoteMDFe(platform::db::Query& selecao, TRetornoManager& retorno);
+    void setarFormaEmissaoMDFe(TMDFe& mdfe);
+    void resolverMDFe(platform::db::Query& selecao);
+    TRetornoManager resolveMDFe(int id_mdfe, const QString& chave, const QString& numero);
+    TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
+    void descartarMDFe(const QString& chave);
+    void atualizarSituacaoMDFe(const TRetornoManager& retorno, bool resolve);
+    void setarXmlMDFe(const TRetornoManager& retorno);
+    void setarSituacaoMDFeProcessamento(double id_mdfe);
+    void setarSituacaoMDFeAutorizado(const TRetornoManager& retorno);
+    void setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave);
+    void setarSituacaoMDFeDenegado(double id_mdfe);
+    void setarSituacaoMDFeDigitacao(double id_mdfe);
+    void setarSituacaoMDFeEncerrado(const TRetornoManager& retorno);
+    QString obterXmlCancelamentoMDFe(const QString& chave);
+    void exibirRetornoMDFe(const TRetornoManager& retorno);
+    // Cancellation: the manifest stays A until the manager answers 135.
+    void verificaSelecaoCancelamentoMDFe(platform::db::Query& selecao);
+    void gerenciaCancelamentoMDFe(platform::db::Query& selecao);
+    void cancelarMDFe(double id_mdfe);
+    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
+    void btnEncerraClick();
+    void encerrarFacade();
+    void gerenciaEncerramentoMDFe(platform::db::Query& selecao);
+    void encerrarMDFe(double id_mdfe);
+    void btnInserirCondutorClick();
+    QVariant pesquisarCondutor();
+    void inserirCondutorMDFe();
+    void gravarCondutorMDFe(platform::db::Query& condutor, double id_mdfe, int sequencia);
+    void btnObservacaoMDFeClick();
+    void verificaSelecaoReenviarEmailMDFe(platform::db::Query& selecao);
+    void gerenciaReenvioEmailsMDFe(platform::db::Query& selecao);
+    void enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero);
+    void verificaSelecaoExportaXMLMDFe(platform::db::Query& selecao);
+    void exportarXmlMDFe(const QString& chave, const QString& caminho);
+    // The manager prints each ticked manifest closed, authorised or cancelled, or issued in
+    // contingency, on the printer chosen for the manager; the others are named.
+    void imprimirMDFe();
+    void previewMDFe();
+    void cancelarMDFeFacade();
+    // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):
+    // one queued notification per carrier address and e-mail of at most ten invoices.
+    void EnviarEmailTransportadora(platform::db::Query& notas);
+    // The customers' shipping files of the selection's NF-e (U_eDocArquivoExpedicao.cpp).
+    void enviarArquivoExpedicao(platform::db::Query& selecao);
+    // The MDF-e page beside a load's or a trip's tab when that load (its master) or trip has manifests.
+    void verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    void reenviarEmailMDFeFacade();
+    void exportarXmlMDFeFacade();
+    // True when a manifest that lists the NF-e (id_cte 0) or the CT-e (id_nota_fiscal 0) is
+    // neither in typing nor cancelled; `descricao` gets that manifest's situation.
+    bool existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
+    // The employee search of the driver inclusion (its code, or Null); empty: the global
+    // search over the employees of the driver function.
+    std::function<QVariant()> pesquisaCondutorMDFe;
+    // The observation dialog of a manifest in typing; empty: TF_eDocObservacao on the first
+    // ticked manifest.
+    std::function<void(double id_mdfe)> observacaoMDFe;
+    // The download of a DAMDFE from the manager's host, and the opening of the merged PDF
+    // (empty: the HTTP layer and AbreArquivo).
+    std::function<QByteArray(const QString& url)> baixarArquivoMDFe;
+    std::function<void(const QString& arquivo)> abreArquivoMDFe;
+
+    // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
+    // letters of the ticked CT-e; a letter printed before goes the second-copy road: a
+    // "Sem Valor" copy, or for the users of korva.parametros_usuario_2via a counted copy when
+    // "Modo Rascunho." is cleared. A letter printed on paper is recorded once it printed.
+    void imprimeCartaFrete(bool p_imprimir);
+    void confirmarReimpressaoCartaFrete(platform::db::Query& impressas, bool p_imprimir);
+    void imprimirOuVisualizarCartaFrete(platform::db::Query& cartas, bool p_imprimir, bool semValor);
+    void registrarImpressaoCartaFrete(double sequencial_carta_frete);
+    // The incoming invoices of the letters of the last print run (korva_fis.pkg_cte.
+    // gerar_nota_entrada_carta_frete): every letter first printed, and every letter printed
+    // before that has no incoming invoice yet. Run after the transport documents.
+    void geraNotaEntradaCartaFrete();
+    // The printer output of the letters (empty: the default printer without a dialog).
+    std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- the load page's prints (U_eDocRomaneioImpressao.cpp): the commitment term of the
+    // loads of the ticked NF-e, through the document model of the company's sales parameters
+    // (ID_DOCUMENTO_TERMO_COMPROMISSO), and the load list as a spreadsheet.
+    void btnTermoCompromissoClick();
+    void btnExportaRomaneioExcelClick();
+    // The loads of the ticked rows of the load grid, one a line (CR LF), in load order.
+    QString romaneiosTermoCompromisso();
+    // The document-model printer, window-less, on the model with SEQUENCIAL_ROMANEIO = the
+    // loads; set at start-up by the printing library.
+    static inline std::function<void(double id_modelo, const QString& romaneios)> imprimeTermoCompromisso;
+
+    // ---- fuelling orders (U_eDocAbastecimento.cpp): prints (true) or previews (false) the
+    // fuelling orders of the trips of the ticked CT-e, one page per order.
+    void previewAbastecimentoViagem(bool p_imprimir);
+    // The printer output and the preview of the orders (empty: the default printer without a
+    // dialog, and the preview window).
+    std::function<void(platform::report::Report&)> imprimeAbastecimentoNaImpressora;
+    std::function<void(platform::report::Report&)> previewAbastecimento;
+
+    // ---- DACTE (U_eDocDacte.cpp): the print and preview of the ticked CT-e. The server
+    // prints (or renders as PDF) the authorised, cancelled and contingency CT-e; preview shows
+    // the others in the conference reports (DACTE for conference; a paper CT its own).
+    void imprimirCTe();
+    void previewCTe();
+    void Q_DacteConferenciaAfterOpen(platform::db::Dataset& q);
+    void montaDacteConferencia(platform::report::Report& r, bool manual, platform::db::Query& conferencia,
+                               platform::db::Query& documentos, platform::db::Query& servicos, platform::report::Pipeline& pCte,
+                               platform::report::Pipeline& pDocs, platform::report::Pipeline& pServicos);
+    // A report of the window to the screen (visualiza) or the default printer; set, it takes
+    // the report instead (a caller's own output).
+    std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
+    void exibeRelatorio(platform::report::Report& r, bool visualiza);
+    // Opens the merged DACTE file (empty: the program's PDF viewer).
+    std::function<void(const QString& arquivo)> abreArquivoDactes;
+
+    // ---- delivery documents of the ticked NF-e and the EPEC button (U_eDocComprovantes.cpp):
+    // the receipt and the stub list of the NF-e that are authorised, cancelled or denied,
+    // issued in contingency, or of an order category that allows documents without fiscal
+    // value; the chooser TF_eDoc_Impressao_Comprovantes asks which and how.
+    void btnComprovanteClick();
+    int permiteDocSemValidadeFiscal(double id_nota_fiscal);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimirRelacaoCanhotos(bool Visualiza);
+    void Q_CanhotosAfterOpen(platform::db::Dataset& q);
+    // Opens the list of the pending EPEC documents, in the normal mode only.
+    void btnContingenciaClick();
+    // The EPEC list window, modal, owned by the manager; set by the window's own unit.
+    static inline std::function<void(TF_eDoc&)> abreContingenciaEPEC;
+
+    // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
+    void carregarPreferenciasImpressao();
+    void CheckUtilizaImpressaoEdocClick();
+    void carregarImpressorasEDoc(const QString& lista, const QString& impressora);
+    void ComboBoxImpressorasCloseUp();
+    void gravarPreferenciasImpressao();
+    void FormClose();
+
+    // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(platform::db::Query& ctes);
+    void processarAverbacaoCTe(platform::db::Query& ctes);
+    TXMLAverbacao averbarDocumentoCTe(bool cancelando, double id_cte);
+    void gravarRetornoAverbacao(const TXMLAverbacao& retorno, bool cancelando, double id_cte);
+    platform::db::Query& selecionarCTeAverbacaoPendente();
+
+    // ---- transit guides and sanitary certificates (U_eDocCertificados.cpp)
+    // An outgoing invoice of the selection as the certificate dialog takes it: its key, its
+    // company, and the company's city and name that the dialog prints.
+    struct NotaCertificado {
+        double sequencial_nota = 0;
+        int codigo_empresa = 0;
+        QString cidade, nome_empresa;
+    };
+    // The certificate dialog, shown modally for one invoice; set once at start-up by the
+    // printing library. Without it "Certificados" stays hidden.
+    static inline std::function<void(const NotaCertificado&)> abreCertificado;
+    // The CT-e transport-document printer ("Documentos" of the CT-e and trip pages) on the
+    // CT-e stored under key 16 of KORVA.CLAUSULA_IN, modal; set at start-up by the printing
+    // library.
+    static inline std::function<void()> abreDocumentosTransporte;
+    // "Documentos" (U_eDocDocumentos.cpp), also on the print panel: by the remittance type of
+    // the company's default account the registration platform (PM, PA), nothing (another type)
+    // or, for SM, the duplicatas, the boletos, the return voucher and the delivery stubs not
+    // returned of the selected NF-e; on the CT-e, trip and MDF-e pages the transport documents
+    // of the ticked CT-e.
+    void btnDocumentosClick();
+    // The duplicata statement for the duplicata routines, chosen by the business line of the
+    // first document's company, its load list's distribution and representatives.
+    void escolherSqlDuplicata(platform::db::Query& documentos);
+    QString sql_impressao_duplicata;
+    // The four duplicata statements by their query name ("Q_Impressao_Duplicata",
+    // "Q_Impressao_Duplicata_MetodoC", "Q_Duplicata_Marchant", "Q_DuplicataSemTitulo").
+    static QString sqlDuplicata(const QString& nome);
+    // The duplicata routines of the installations, by the upper-case value of the setting
+    // imprime_duplicata that names them: a library that offers one registers it at start-up
+    // (it reads sql_impressao_duplicata); a homologated value without routine ends in
+    // "Não foi possível executar a impressão da(s) duplicata(s)!".
+    static inline std::map<QString, std::function<void(TF_eDoc&)>> rotinasImpressaoDuplicata;
+    // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
+    void exibeBotaoCertificados();
+    void BtnCertificadosClick();
+    // The papers of a document print only when it is authorised, or in typing or processing
+    // issued in contingency: walks the selection from its current row; warning and silent
+    // abort for any other document or for none.
+    void verificaSelecaoAutorizada(platform::db::Query& selecao);
+
+    // ---- NFS-e road (U_eDocNFSe.cpp): the page "NFSe" on the fiscal notes the caller listed
+    // under the key `id_nota_fiscal` of KORVA.CLAUSULA_IN; the RPS of the manager's standard
+    // pattern or, for a company of the city BIRIGUI, of its own pattern; each line of the
+    // send's reply handled by itself.
+    void gerenciarNFSe(int id_nota_fiscal);
+    bool paginaNFSeAtiva();
+    platform::db::Query& selecionarNFSe();
+    void remarcarSelecaoNFSe(platform::db::Dataset& conjunto);
+    // The page's selection buttons: 1 ticks every row, 0 none, -1 inverts.
+    void marcarTodosNFSe(int valor);
+    void carregarModosNFSe();
+    // The environment shown is the company's setting; the manager is not asked.
+    void atualizarStatusNFSe();
+    void enviarNFSe(platform::db::Query& selecao);
+    void enviarLoteNFSe(platform::db::Query& selecao);
+    void gerarNFSe(TNFe& rNFe);
+    // The print-data text of the note's receivable titles; null without titles.
+    QVariant dadosImpressaoNFSe(double id_nota);
+    void adicionarImpressoraTX2(TNFe& rNFe);
+    void resolverNFSe(platform::db::Query& selecao);
+    void descartarNFSe(double id);
+    QString obterHandleNFSe(double id);
+    QString consultarNFSePorHandle(const QString& handle);
+    QString consultarNFSePorIntegracao(double id);
+    QString consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie);
+    QString consultarNFSeExistente(const QString& linha);
+    bool nfseLocalizada(const QString& retorno);
+    TRetornoManager interpretarRetornoNFSe(const QString& retorno);
+    void aplicarRetornoNFSe(const TRetornoManager& r);
+    void verificaSelecaoReenviarEmailNFSe(platform::db::Query& selecao);
+    void gerenciaReenvioemailsNFSe(platform::db::Query& selecao);
+    void enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade);
+    // The NFS-e e-mail of each invoice of `selecao` (ID_NOTA_FISCAL, NOME_DEST, NUMERO_DOCUMENTO,
+    // ID_ENTIDADE_DEST), the toolbar off while it runs and on again also after a failure
+    // (U_eDocEnvioEmailNFSe.cpp).
+    void gerenciaEnvioemailsNFSe(platform::db::Query& selecao);
+    // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
+    // request to the manager and the situation C in one transaction; refused, it stays A.
+    void cancelarNFSeAutorizada(double id);
+    // The key dialog shown for each reply line of a send, with that line's RPS number
+    // (empty: TF_eDocSetaChaveNFSe, modal).
+    std::function<void(const QString& rps)> informaChaveNFSe;
+
+    // ---- invoice-form print panel of a company without NF-e (U_eDocFormulario.cpp):
+    // the selected invoices printed on their order category's form layout after the user
+    // confirmed the first form's number, each marked printed (A, "Impressa") once printed;
+    // the cancellation of printed invoices in full ("Integral") or of the form ("Formulário").
+    void btnImprimeNotaClick();
+    void imprimirFormularioNota(platform::db::Query& notas);
+    bool validarSelecaoImpressao();
+    void AtribuiPropriedadesImpressora();
+    // Raises "Problemas ao setar a situação da Nota para Impressa! " and the reason.
+    void setarSituacaoNotaImpressa(double id_nota_fiscal);
+    void BtnCancelaIntegralClick();
+    void BtnCancelaFormularioClick();
+    void cancelarImpressao(int pImprime);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void cancelarNotaImpressa(double id_nota_fiscal);
+    // What the printing library gives the panel at start-up: the custom paper form of the
+    // print job ("Custom", 18 by 18 cm), and the invoice and item queries (by :id_nota_fiscal)
+    // the stored layouts read through "RBpp_NotaFiscal" and "RBpp_ItemNota". Unset: "Imprime"
+    // refuses with a message.
+    struct FormularioNotaFiscal {
+        std::function<void()> atribuiPropriedadesImpressora;
+        std::function<QString()> sqlNotaFiscal, sqlItemNota;
+    };
+    static inline FormularioNotaFiscal formularioNotaFiscal;
+    // Where one laid-out form goes (tests); empty: the printer `impressora` (blank: the
+    // system's default).
+    std::function<void(platform::report::Report& formulario, const QString& impressora)> imprimeFormularioNotaFiscal;
+    // ---- undo billing (U_eDocDesfazerFaturamento.cpp): "Desfazer Faturamento" on the load
+    // list undoes the billing of each ticked order in its own transaction (rows done before
+    // an error stay undone); "Desfazer Manifestação" on the trip page the ticked CT-e's.
+    void btnDesfazerClick();
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // Refuses (warning, silent abort) an empty selection, or a document that is neither in
+    // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
+    void verificaSelecaoFaturamento(platform::db::Query& selecao);
+    void Q_RomaneioAfterOpen(platform::db::Dataset& q);
+    // The load road's steps inside each order's undo, replaceable (tests); empty: the load
+    // road's own (postarReclassificacaoDesfazer with "D", which raises on a refusal; the
+    // invoice's korva_ven.controle_icmsst_retido rows, atualizarUnidadesICMSSTRetido and
+    // excluirControleICMSSTRetido).
+    struct PassosDesfazerFaturamento {
+        std::function<void(const QString& romaneio, const QString& operacao)> reclassificacao;
+        std::function<bool(double sequencial_nota_saida)> possuiControleICMSST;
+        std::function<void(double sequencial_nota_saida)> devolveControleICMSST;
+    };
+    PassosDesfazerFaturamento passosDesfazerFaturamento;
+
+    // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/gerenciador/PontoDeVenda.h),
+    // for the point-of-sale program that owns this window
+    edoc::OperacoesPDV& pdv();
+
+    // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
+    // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
+    QString retornaNumeroAutomatico(const QString& tipo);
+    // Asks the manager to print the taxable unit ("1") when an item of an NF-e under key 1 has
+    // a commercial unit other than its taxable unit, or the installation is one the setting
+    // INSTALACOES_IMPRIME_UNIDADE_TRIBUTAVEL names; else "0". An exception reply raises.
+    void setarImprimirUnidadeTributada();
+    // The environment the manager's NFC-e status reports (empty when it reports none).
+    QString ambienteStatusNFCeManager();
+
+    // ---- trip monitoring and traceability of the sent NF-e (U_eDocMonitoramento.cpp)
+    // Each load of the NF-e under key 1 whose carrier is monitored, without pending invoices
+    // and not yet sent ('P'), sent under its master load's number; each failure a red line,
+    // the next load goes on.
+    void enviarXMLViagemMonitoramento();
+    // The sent trips ('A' or 'M') of loads left without pending or issued invoices, cancelled.
+    void cancelarIntegracaoViagem();
+    // Each load of issued invoices to traceability clients; a failure is a red line naming
+    // the load and the next load goes on.
+    void enviarRomaneiosSafeTrace();
+    void BtnMonitoramentoClick();
+
+    // ---- the load road's side steps (U_eDocRomaneioControles.cpp)
+    // Gives the withheld ICMS-ST units of the outgoing invoice back to the other invoices'
+    // control rows, and deletes its own rows; both inside the caller's transaction.
+    void atualizarUnidadesICMSSTRetido(const QString& sequencialNotaSaida);
+    void excluirControleICMSSTRetido(double sequencialNotaSaida);
+    // Tells the integration webhook about the load's reclassification (operation "D" on an
+    // undo); raises "Erro ao comunicar com o WebHooks ..." so that the caller rolls back.
+    void postarReclassificacaoDesfazer(const QString& sequencialRomaneio, const QString& operacao);
+    // True when a slaughter batch settled by the cattle purchase order belongs to a closed
+    // SIGSIF slaughter apuration of its day.
+    bool existeApuracaoSigSifFechada(double idOrdemCompra);
+
+    // ---- state the other parts and callers read
+    QString ServerURL() const;
+    QString delimitador() const;
+    platform::ui::ResultPanel* RichProgresso() const;
+    platform::db::Query& Q_NFe();
+    platform::db::Query& Q_Romaneio();
+    platform::db::Query& Q_NFeSelecionada();
+    // The sales settings (korva_ven.parametros) of the company whose documents are handled;
+    // the cancellation reopens it for the current document's company.
+    platform::db::Query& Q_ParametrosVendas();
+    bool FSemControle = false;
+    bool utilizaSistemaMonitoramento = false, utilizaIntegracaoSafeTrace = false;
+    bool V_ExistGuiaRecolhimento = false, V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool vPermiteContigenciaFSDA = true;
+    int vParametroDataFaturamento = 0, vCodigoEmpresa = 0, V_QtdeReentradaSelecionado = 0;
+    QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
+
+    struct Private;
+
+private:
+    void criaControles();
+    void criaMenuChaveAcesso();
+    void ligaViagemRomaneio();
+    void criaAbasCTe();
+    void criaDesfazerFaturamento();
+    void criaObservacoesViagem();
+    void abreCTe(bool viagem);
+    void ligaCancelamento();
+    DadosCancelamento vDadosCancelamento;
+    std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
+    void ligaEventos();
+    std::unique_ptr<Private> d;
+    std::shared_ptr<edoc::OperacoesPDV> m_pdv;
+};
+
+extern TF_eDoc* F_eDoc;

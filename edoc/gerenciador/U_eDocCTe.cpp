@@ -1,0 +1,1084 @@
+// The CT-e road of the manager: the CT-e and trip pages with their lists, the ticked CT-e,
+// the CT-e emission modes and server status, the batch send with its verdicts, resolve,
+// discard, consult, the XML kept on the CT-e, the situation writers and the CT-e pieces of
+// the cancellation.
+#include "edoc/gerenciador/U_eDocPrivate.h"
+
+#include "edoc/TX2CTe.h"
+
+#include "shell/instalacao/Instalacao.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+
+#include <QVBoxLayout>
+
+using namespace edoc::janela;
+using platform::ui::ResultColor;
+
+namespace {
+
+const QString kColunasListaCTe = QStringLiteral(
+    " C.ID_CTE, C.CODIGO_EMPRESA, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO, C.DATA_EMISSAO, C.CHAVE_ACESSO,"
+    " C.SITUACAO, SUBSTR(KORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_CTE, NVL(C.FORMA_EMISSAO, 1) FORMA_EMISSAO,"
+    " SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(C.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    " C.VALOR_PRESTACAO_SERVICO_TOTAL, C.VALOR_TOTAL_CARGA, R.NOME REMETENTE, D.NOME DESTINATARIO,"
+    " KORVA.SO_NUMERO(E.CGC) CNPJ, S.NUMERO_AVERBACAO, S.SITUACAO_AVERBACAO,"
+    " CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(K.DOCUMENTO_MANUAL, 0) = 0 THEN 1 ELSE 0 END SEL");
+const QString kJuncoesListaCTe = QStringLiteral(
+    "  LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
+    "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE R ON R.ID_ENTIDADE = C.ID_ENTIDADE_REMETENTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE D ON D.ID_ENTIDADE = C.ID_ENTIDADE_DESTINATARIO"
+    "  LEFT JOIN KORVA_FIS.CTE_SEGURO S ON S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM KORVA_FIS.CTE_SEGURO S2"
+    "       WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL_SEGURO = 4)");
+
+// The CT-e tab: the closed CT-e under key 15; those in P or D of a category sent to the
+// manager start ticked.
+const QString kSqlCTeAvulso = QStringLiteral("SELECT") + kColunasListaCTe + QStringLiteral(" FROM KORVA_FIS.CTE C")
+                              + kJuncoesListaCTe + QStringLiteral(
+                                  " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 15) AND NVL(C.FECHADO, 0) = 1"
+                                  " ORDER BY C.NUMERO_DOCUMENTO");
+
+// The trip tab: the closed CT-e of the trips under key 14, reached through a trip's orders or
+// naming the trip themselves, whose company has the CNPJ of the trip's issuer.
+const QString kSqlViagemCTe =
+    QStringLiteral("SELECT") + kColunasListaCTe
+    + QStringLiteral(", VC.ID_CTE_VIAGEM FROM KORVA_FIS.CTE C"
+                     "  JOIN (SELECT VP.ID_CTE, VP.ID_CTE_VIAGEM FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP"
+                     "        UNION SELECT C2.ID_CTE, C2.ID_CTE_VIAGEM FROM KORVA_FIS.CTE C2 WHERE C2.ID_CTE_VIAGEM IS NOT NULL) VC"
+                     "    ON VC.ID_CTE = C.ID_CTE"
+                     "  JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VC.ID_CTE_VIAGEM"
+                     "  JOIN KORVA_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.ID_EMITENTE")
+    + kJuncoesListaCTe
+    + QStringLiteral(" WHERE VC.ID_CTE_VIAGEM IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 14)"
+                     "   AND NVL(C.FECHADO, 0) = 1 AND KORVA.SO_NUMERO(E.CGC) = KORVA.SO_NUMERO(EV.CPF_CNPJ)"
+                     " ORDER BY 3, C.SERIE, C.NUMERO_DOCUMENTO");
+
+const QString kSqlCTeSelecionado = QStringLiteral(
+    "SELECT C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, NVL(C.ESPECIE, 'CTe') ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,"
+    "       C.CHAVE_ACESSO, NVL(C.FORMA_EMISSAO, 1) FORMA_EMISSAO, NVL(C.FECHADO, 0) FECHADO, C.ID_ENTIDADE_TOMADOR,"
+    "       NVL(K.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA,"
+    "       (SELECT MIN(F.SEQUENCIAL_CARTA_FRETE) FROM KORVA_FIS.CTE_CARTA_FRETE F WHERE F.ID_CTE = C.ID_CTE) SEQUENCIAL_CARTA_FRETE,"
+    "       NVL((SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE), C.ID_CTE_VIAGEM)"
+    "       ID_CTE_VIAGEM,"
+    "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIS.CTE_CARTA_FRETE F JOIN KORVA_FIS.CTE_CARTA_FRETE_EMISSAO I"
+    "            ON I.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA,"
+    "       NVL(C.TOMADOR_PAPEL, 0) TOMADOR_PAPEL,"
+    "       RE.ID_ENTIDADE REMETENTE_ID_ENTIDADE, RE.NOME REMETENTE_RAZAO_SOCIAL,"
+    "       EX.ID_ENTIDADE EXPEDIDOR_ID_ENTIDADE, EX.NOME EXPEDIDOR_RAZAO_SOCIAL,"
+    "       RC.ID_ENTIDADE RECEBEDOR_ID_ENTIDADE, RC.NOME RECEBEDOR_RAZAO_SOCIAL,"
+    "       DE.ID_ENTIDADE DESTINATARIO_ID_ENTIDADE, DE.NOME DESTINATARIO_RAZAO_SOCIAL,"
+    "       TM.ID_ENTIDADE TOMADOR_ID_ENTIDADE, TM.NOME TOMADOR_RAZAO_SOCIAL"
+    "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE RE ON RE.ID_ENTIDADE = C.ID_ENTIDADE_REMETENTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE EX ON EX.ID_ENTIDADE = C.ID_ENTIDADE_EXPEDIDOR"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE RC ON RC.ID_ENTIDADE = C.ID_ENTIDADE_RECEBEDOR"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE DE ON DE.ID_ENTIDADE = C.ID_ENTIDADE_DESTINATARIO"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE TM ON TM.ID_ENTIDADE = C.ID_ENTIDADE_TOMADOR"
+    " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
+    " ORDER BY C.SERIE, C.NUMERO_DOCUMENTO");
+
+// The company's own NF-e a trip CT-e carries that are not authorised yet.
+const QString kSqlNFeNaoAutorizadaCTe = QStringLiteral(
+    "SELECT C.NUMERO_DOCUMENTO CTE, N.NUMERO_DOCUMENTO NFE FROM KORVA_FIS.CTE C"
+    "  JOIN KORVA_FIS.CTE_DOCUMENTO D ON D.ID_CTE = C.ID_CTE AND D.MODELO = 55"
+    "  JOIN KORVA_NFE.NOTA_FISCAL N ON N.CHAVE_ACESSO = D.NFE_CHAVE_ACESSO"
+    " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1) AND NVL(N.SITUACAO, ' ') <> 'A'"
+    " ORDER BY C.NUMERO_DOCUMENTO, N.NUMERO_DOCUMENTO");
+
+const QString kConsultaLoteCTe = QStringLiteral(
+    "/ManagerAPIWeb/cte/consulta?Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,"
+    "dtAutorizacao,nct,serie,nprotcanc,xmlcteautorizado&Visao=TspdCTe&Filtro=lote=");
+const QString kConsultaChaveCTe = QStringLiteral(
+    "/ManagerAPIWeb/cte/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,"
+    "dtAutorizacao,numero,serie&Filtro=chave=");
+
+QStringList linhasRespostaCTe(const QString& r)
+{
+    QStringList linhas = QString(r).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    return linhas;
+}
+
+// One block on korva_fis.cte committed at once; an error carries its text and the database's.
+void blocoCTe(const QString& bloco, const std::vector<QVariant>& valores, const QString& erro)
+{
+    try {
+        db::mainConnection().execute(bloco, valores);
+    } catch (const db::Error& e) {
+        throw db::Error(erro + kCr + e.message());
+    }
+}
+
+// The replication-mode bracket around a situation change that the database cancels.
+void blocoReplicacaoCTe(const QString& atualizacao, const std::vector<QVariant>& valores, const QString& erro)
+{
+    db::Connection& c = db::mainConnection();
+    try {
+        c.execute(QStringLiteral("BEGIN korva.pkg_rpl.enable_replication_mode; END;"));
+        c.execute(atualizacao, valores);
+        c.execute(QStringLiteral("BEGIN COMMIT; END;"));
+        c.execute(QStringLiteral("BEGIN korva.pkg_rpl.disable_replication_mode; END;"));
+    } catch (const db::Error& e) {
+        try {
+            c.execute(QStringLiteral("BEGIN korva.pkg_rpl.disable_replication_mode; END;"));
+        } catch (const db::Error&) {
+        }
+        throw db::Error(erro.isEmpty() ? e.message() : erro + kCr + e.message());
+    }
+}
+
+// Situations a resolve acts on: still at the server, verdict pending.
+bool pendenteCTe(const QString& s)
+{
+    return s.isEmpty() || s == QLatin1String("P") || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
+           || s == QLatin1String("REJEITADA");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pages and opening
+
+void TF_eDoc::criaAbasCTe()
+{
+    Private& p = *d;
+    auto lista = [&](ui::TabSheet* aba, const char* nome, db::DataSource& ds, bool viagem) {
+        auto* l = new QVBoxLayout(aba);
+        auto* averbar = new ui::SpeedButton(aba, viagem ? QStringLiteral("btnAverbarSeguro") : QStringLiteral("btnAverbarSeguroManual"),
+                                            QStringLiteral("Averbar Seguro"));
+        connect(averbar, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnAverbarSeguroClick(); }); });
+        l->addWidget(averbar);
+        if (!viagem)
+            p.btnAverbarSeguroManual = averbar;
+        auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
+        g->setDataSource(&ds);
+        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+        if (viagem)
+            g->addColumn(QStringLiteral("ID_CTE_VIAGEM"), QStringLiteral("Viagem"));
+        g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Espécie"));
+        g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+        g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+        g->addColumn(QStringLiteral("REMETENTE"), QStringLiteral("Remetente"));
+        g->addColumn(QStringLiteral("DESTINATARIO"), QStringLiteral("Destinatário"));
+        g->addColumn(QStringLiteral("VALOR_PRESTACAO_SERVICO_TOTAL"), QStringLiteral("Valor Prestação"));
+        g->addColumn(QStringLiteral("VALOR_TOTAL_CARGA"), QStringLiteral("Valor Carga"));
+        g->addColumn(QStringLiteral("SITUACAO_CTE"), QStringLiteral("Situação"));
+        g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
+        g->addColumn(QStringLiteral("NUMERO_AVERBACAO"), QStringLiteral("Averbação"));
+        g->addColumn(QStringLiteral("SITUACAO_AVERBACAO"), QStringLiteral("Sit. Averbação"));
+        l->addWidget(g);
+        return g;
+    };
+    p.cxGridDBTCTeAvulso = lista(p.TabSheetCTe, "cxGridDBTCTeAvulso", p.DS_Cte, false);
+    p.cxGridDBTViagem = lista(p.TabSheetViagem, "cxGridDBTViagem", p.DS_Viagem, true);
+    p.Q_Cte.setSql(kSqlCTeAvulso);
+    p.Q_Viagem.setSql(kSqlViagemCTe);
+    p.Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
+    // Moving to a row of another trip shows that trip's manifests on the MDF-e page; walking
+    // the rows to collect the ticked ones is no move.
+    p.Q_Viagem.afterScroll = [this](db::Dataset& q) {
+        if (!q.controlsDisabled())
+            ui::firewall([&] { Q_ViagemAfterScroll(); });
+    };
+    for (db::Query* q : {&p.Q_Cte, &p.Q_Viagem}) {
+        q->setCachedUpdates(true);
+        // A row ticked or unticked by the user: the toolbar follows the ticked CT-e's species.
+        q->afterPost = [this](db::Dataset&) {
+            if (!d->remarcandoCTe && abaCTeAtiva())
+                ui::firewall([&] { habilitaBotoesPorEspecieCTe(); });
+        };
+    }
+}
+
+bool TF_eDoc::abaCTeAtiva()
+{
+    Private& p = *d;
+    return (p.TabSheetCTe->tabVisible() && p.PageControl1->activePage() == p.TabSheetCTe)
+           || (p.TabSheetViagem->tabVisible() && p.PageControl1->activePage() == p.TabSheetViagem);
+}
+
+void TF_eDoc::Q_CteAfterOpen(db::Dataset& q)
+{
+    for (const char* c : {"VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
+        if (db::Field* f = q.findField(QString::fromLatin1(c)))
+            f->displayFormat = QStringLiteral("#,0.00");
+}
+
+void TF_eDoc::abreCTe(bool viagem)
+{
+    Private& p = *d;
+    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetNFe,
+                            viagem ? p.TabSheetCTe : p.TabSheetViagem})
+        t->setTabVisible(false);
+    ui::TabSheet* aba = viagem ? p.TabSheetViagem : p.TabSheetCTe;
+    aba->setTabVisible(true);
+    p.PageControl1->setActivePage(aba);
+    for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante})
+        b->setVisible(false);
+    // "Reenvia Email" and "Exporta XML": the CT-e's mail and XML (U_eDocEmailXmlCTe.cpp).
+    for (ui::SpeedButton* b : {p.btnReenvia, p.btnExporta})
+        b->setVisible(true);
+    p.Panel4->setVisible(true);
+    p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
+    // "Documentos": the transport documents (contract, declaration, freight letter) of the
+    // ticked CT-e, under key 16, in the printing library's window (btnDocumentosClick).
+    p.btnDocumentos->setVisible(bool(abreDocumentosTransporte));
+    // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
+    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
+        b->setVisible(true);
+    db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
+    q.close();
+    q.open();
+    Q_CteAfterOpen(q);
+    if (q.isEmpty()) {
+        ui::dialogs().warning(viagem ? QStringLiteral("Nenhum documento eletrônico a ser gerenciado")
+                                     : QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        return;
+    }
+    q.first();
+    p.abreParametros(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    configurarParametrosEDoc(q.fieldByName(QStringLiteral("CNPJ")).asString());
+    VerificaVencimentoCertificado(QStringLiteral("cte"));
+    carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    carregarModosCTe();
+    // The first trip's manifests on the MDF-e page beside it (opening the list has shown
+    // them already, unless its row named no trip).
+    if (viagem)
+        Q_ViagemAfterScroll();
+    p.Panel1->setVisible(true);
+    p.pnlGerenciador->setVisible(true);
+    p.Pnl_Impressao->setVisible(false);
+    showModal();
+}
+
+void TF_eDoc::Q_ViagemAfterScroll()
+{
+    Private& p = *d;
+    // The load page lists its own trips' CT-e with its own manifests.
+    if (p.TabSheetRomaneio->tabVisible() || !p.Q_Viagem.active() || p.Q_Viagem.isEmpty())
+        return;
+    const int viagem = int(p.Q_Viagem.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger());
+    if (viagem == p.v_sequencial_viagem_selecionada)
+        return;
+    p.v_sequencial_viagem_selecionada = viagem;
+    verificaMDFeRomaneioViagem(0, viagem);
+}
+
+void TF_eDoc::gerenciarCTe()
+{
+    abreCTe(false);
+}
+
+void TF_eDoc::gerenciarViagem()
+{
+    abreCTe(true);
+}
+
+db::Query& TF_eDoc::Q_CTeSelecionado()
+{
+    return d->Q_CTeSelecionado;
+}
+
+// ---------------------------------------------------------------- selection
+
+namespace {
+
+// The ticked rows of a CT-e list under key 1, in row order; the list keeps its row.
+void marcaCTeDaLista(db::Query& lista)
+{
+    if (!lista.active())
+        return;
+    const db::Bookmark marca = lista.bookmark();
+    lista.disableControls();
+    struct Reativa {
+        db::Query& q;
+        ~Reativa() { q.enableControls(); }
+    } reativa{lista};
+    for (lista.first(); !lista.eof(); lista.next())
+        if (lista.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+            InsereClausulaIn(1, lista.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+    if (lista.bookmarkValid(marca))
+        lista.gotoBookmark(marca);
+}
+
+} // namespace
+
+void TF_eDoc::marcarCTeSelecionados()
+{
+    marcaCTeDaLista(d->Q_Cte);
+}
+
+void TF_eDoc::marcarCTeViagemSelecionados()
+{
+    marcaCTeDaLista(d->Q_Viagem);
+}
+
+int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
+{
+    return db::mainConnection()
+        .scalar(QStringLiteral("SELECT NVL(MAX(K.DOCUMENTO_EMITIDO_FORA_SISTEMA), 0) FROM KORVA_FIS.CTE C"
+                               "  JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE WHERE C.ID_CTE = :1"),
+                {id_cte})
+        .toInt();
+}
+
+TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
+{
+    if (abaCTeAtiva())
+        return consultarCTe(chave, id);
+    return consultarNFePorChave(chave, id);
+}
+
+db::Query& TF_eDoc::selecionarCTe()
+{
+    Private& p = *d;
+    LimpaClausulaIn(1);
+    if (p.TabSheetCTe->tabVisible())
+        marcarCTeSelecionados();
+    else
+        marcarCTeViagemSelecionados();
+    p.Q_CTeSelecionado.close();
+    p.Q_CTeSelecionado.open();
+    p.Q_CTeSelecionado.first();
+    return p.Q_CTeSelecionado;
+}
+
+void TF_eDoc::remarcarSelecaoCTe(db::Dataset& conjunto)
+{
+    struct Remarcando {
+        bool& f;
+        ~Remarcando() { f = false; }
+    } remarcando{d->remarcandoCTe = true};
+    try {
+        db::Query& ativa = retornaQueryAtiva();
+        ativa.close();
+        ativa.open();
+        Q_CteAfterOpen(ativa);
+        for (conjunto.first(); !conjunto.eof(); conjunto.next()) {
+            if (!ativa.locate(QStringLiteral("ID_CTE"), conjunto.fieldByName(QStringLiteral("ID_CTE")).value()))
+                continue;
+            ativa.edit();
+            ativa.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            ativa.post();
+        }
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Black);
+    }
+}
+
+// The toolbar by the species of the last ticked CT-e: an electronic CT-e every operation,
+// a paper CT only printing; a CT-e another system issued may be cancelled.
+void TF_eDoc::habilitaBotoesPorEspecieCTe()
+{
+    Private& p = *d;
+    db::Query& sel = selecionarCTe();
+    if (sel.isEmpty())
+        return;
+    sel.last();
+    const QString especie = sel.fieldByName(QStringLiteral("ESPECIE")).asString().trimmed();
+    if (especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0) {
+        habilitaBotoesNFe(true, true);
+    } else if (especie.compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0) {
+        habilitaBotoesNFe(false);
+        p.btnImprime->setEnabled(true);
+        p.btnPreview->setEnabled(true);
+        p.BtnCertificados->setEnabled(false);
+        p.btnTermoCompromisso->setVisible(false);
+    } else {
+        habilitaBotoesNFe(false);
+    }
+    if (sel.fieldByName(QStringLiteral("DOCUMENTO_EMITIDO_FORA_SISTEMA")).asInteger() == 1)
+        p.btnCancela->setEnabled(true);
+    sel.first();
+}
+
+// ---------------------------------------------------------------- modes and status
+
+void TF_eDoc::carregarModosCTe()
+{
+    Private& p = *d;
+    ui::ComboBox* c = p.comboModo;
+    const QSignalBlocker bloqueio(c);
+    c->clear();
+    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")});
+    c->setCurrentIndex(0);
+    c->setProperty("indiceConfirmado", 0);
+    ui::setTag(c, 0);
+    // FS-DA unavailable for a company that does not allow it, as in the NF-e list.
+    desabilitarItemCombo(1, true);
+}
+
+TFormaEmissao TF_eDoc::formaEmissaoSelecionadaCTe()
+{
+    TFormaEmissao f;
+    switch (d->comboModo->currentIndex()) {
+    case 1: f.codigo = 5; f.descricao = QStringLiteral("FS-DA"); break;
+    case 2: f.codigo = 7; f.descricao = QStringLiteral("SVC-RS"); break;
+    case 3: f.codigo = 8; f.descricao = QStringLiteral("SVC-SP"); break;
+    default: break;
+    }
+    return f;
+}
+
+void TF_eDoc::setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao)
+{
+    const TFormaEmissao f = formaEmissaoSelecionadaCTe();
+    descricaoFormaEmissao = f.descricao;
+    const bool fsda = f.codigo == 5;
+    blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET forma_emissao = :1, contingencia_data = CASE WHEN :2 = 1 THEN SYSDATE END,"
+                            " contingencia_justificativa = :3 WHERE id_cte = :4; COMMIT; END;"),
+             {int(f.codigo), fsda ? 1 : 0, fsda ? QVariant(motivoContingenciaSelecionado()) : QVariant(), id_cte},
+             QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "));
+}
+
+QString TF_eDoc::retornaModoCTe()
+{
+    Private& p = *d;
+    const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
+    edoc::validaException(r, p.delimitador);
+    const QString maiusculo = r.toUpper();
+    if (!maiusculo.contains(QLatin1String("MODOOPERACAO=FSDA")))
+        return QStringLiteral("NORMAL");
+    const qsizetype a = maiusculo.indexOf(QLatin1String("AMBIENTE="));
+    p.lblAmbiente->setText(a >= 0 && r.mid(a + 9, 1) == QLatin1String("2") ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
+    p.comboModo->setCurrentIndex(1);
+    p.comboModo->setProperty("indiceConfirmado", 1);
+    p.GroupBoxMotivoContingencia->setVisible(true);
+    return QStringLiteral("CONTINGENCIA");
+}
+
+void TF_eDoc::alterarModoCTe(const QString& modo)
+{
+    Private& p = *d;
+    try {
+        limpaLog();
+        exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
+        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?Modo=")
+                                        + QString::fromLatin1(edoc::CodificaValor(QString(modo).remove(u'-').trimmed())));
+        exibirLog(QStringLiteral("recuperando retorno ..."));
+        edoc::validaException(r, p.delimitador);
+        validarModo(r);
+        if (p.comboModo->currentIndex() != 1)
+            consultarStatusServicoCTe();
+        p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
+        if (modo.toUpper() != QLatin1String("FS-DA")) {
+            p.GroupBoxMotivoContingencia->setVisible(false);
+            ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo);
+        } else {
+            p.GroupBoxMotivoContingencia->setVisible(true);
+            ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo + kCr
+                                      + QStringLiteral("Informe o Motivo da Contingência."));
+        }
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!") + kCr
+                            + QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_eDoc::consultarStatusServicoCTe()
+{
+    Private& p = *d;
+    if (!p.btnAtualizaStatus->isEnabled())
+        return;
+    try {
+        p.btnAtualizaStatus->setEnabled(false);
+        exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/status"));
+        // After an expired certificate the button comes back after the cool-down too.
+        if (!verificaCertificadoVencido(r)) {
+            edoc::validaException(r, p.delimitador);
+            validarStatusCTe(r);
+            limpaLog();
+        }
+        p.TimerAtualizaStatus->start();
+    } catch (const db::Abort&) {
+        p.TimerAtualizaStatus->start();
+        throw;
+    } catch (const std::exception& e) {
+        p.TimerAtualizaStatus->start();
+        throw db::Error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_eDoc::validarStatusCTe(const QString& retorno)
+{
+    Private& p = *d;
+    const edoc::StatusManager st = edoc::lerStatusManager(retorno);
+    p.lblAmbiente->setText(st.ambiente);
+    p.lblScan->setText(st.scan);
+    p.lblSefaz->setText(st.normal);
+    const qsizetype m = retorno.indexOf(QLatin1String("MODOATUAL="));
+    const QString trecho = m < 0 ? QString() : retorno.mid(m + 10, 10).toUpper();
+    QString modo;
+    if (trecho.contains(QLatin1String("NORMAL")))
+        modo = trecho.mid(trecho.indexOf(QLatin1String("NORMAL")), 6);
+    else if (trecho.contains(QLatin1String("FSDA")))
+        modo = QStringLiteral("FSDA");
+    else if (trecho.contains(QLatin1String("SVCRS")))
+        modo = QStringLiteral("SVCRS");
+    else if (trecho.contains(QLatin1String("SVCSP")))
+        modo = QStringLiteral("SVCSP");
+    modo = modo.trimmed();
+    if (modo == QLatin1String("NORMAL"))
+        p.comboModo->setCurrentIndex(0);
+    else if (modo == QLatin1String("FSDA"))
+        p.comboModo->setCurrentIndex(1);
+    else if (modo == QLatin1String("SVCRS"))
+        p.comboModo->setCurrentIndex(2);
+    else if (modo == QLatin1String("SVCSP"))
+        p.comboModo->setCurrentIndex(3);
+    p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
+    p.GroupBoxMotivoContingencia->setVisible(p.comboModo->currentIndex() == 1);
+}
+
+// ---------------------------------------------------------------- send
+
+bool TF_eDoc::verificaSelecaoEnvioCTe(const QString& operacao)
+{
+    Private& p = *d;
+    db::Query& sel = p.Q_CTeSelecionado;
+    const bool envio = operacao == QLatin1String("E");
+    bool ok = true;
+    if (!sel.active() || sel.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Selecione um CTe para prosseguir! "));
+        ok = false;
+    }
+    bool fora = false;
+    if (sel.active())
+        for (sel.first(); !sel.eof(); sel.next()) {
+            const QString s = sel.fieldByName(QStringLiteral("SITUACAO")).asString();
+            if (s != (envio ? QLatin1String("D") : QLatin1String("P")) || sel.fieldByName(QStringLiteral("FECHADO")).asInteger() == 0)
+                fora = true;
+        }
+    if (fora) {
+        ui::dialogs().warning(envio ? QStringLiteral("Atenção! Somente é permitido enviar CTe fechado e em Digitação!") + kCr
+                                          + QStringLiteral("Utilize o botão resolver caso tenha CTe em Processamento.")
+                                    : QStringLiteral("Atenção! Somente é permitido resolver CTe em Processamento!") + kCr
+                                          + QStringLiteral("Utilize o botão enviar caso tenha CTe em Digitação."));
+        ok = false;
+    }
+    // Every ticked trip CT-e: its NF-e must be authorised first.
+    if (envio && p.PageControl1->activePage() == p.TabSheetViagem && sel.active() && !sel.isEmpty()) {
+        db::Query nfe(kSqlNFeNaoAutorizadaCTe);
+        nfe.open();
+        if (!nfe.isEmpty()) {
+            QStringList linhas;
+            for (nfe.first(); !nfe.eof(); nfe.next())
+                linhas << QStringLiteral("CTe ") + nfe.fieldByName(QStringLiteral("CTE")).asString() + QStringLiteral(" - NFe ")
+                              + nfe.fieldByName(QStringLiteral("NFE")).asString();
+            ui::dialogs().warning(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!") + kCr
+                                  + QStringLiteral("Verifique: ") + kCr + linhas.join(kCr));
+            ok = false;
+        }
+    }
+    if (envio && formaEmissaoSelecionadaCTe().codigo == 5 && motivoContingenciaSelecionado().trimmed().isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
+        ok = false;
+    }
+    if (sel.active())
+        sel.first();
+    return ok;
+}
+
+void TF_eDoc::enviarCTe(db::Query& ctes)
+{
+    if (!verificaSelecaoEnvioCTe(QStringLiteral("E")))
+        return;
+    try {
+        if (!ctes.isEmpty())
+            consultarStatusServicoCTe();
+        limpaLog();
+        TRetornoManager retorno;
+        enviarLoteCTe(ctes, retorno);
+        exibirLog(QString());
+        averbarSeguroCTe(ctes);
+        remarcarSelecaoCTe(ctes);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        remarcarSelecaoCTe(ctes);
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
+{
+    Private& p = *d;
+    const QString config = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?GetConfig=1"));
+    for (const QString& l : linhasRespostaCTe(config))
+        if (l.section(u'=', 0, 0).trimmed().compare(QLatin1String("NumeroAutomatico"), Qt::CaseInsensitive) == 0
+            && l.section(u'=', 1).trimmed() == QLatin1String("1"))
+            throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      "
+                                           "automática ativa no ManagerEdoc."));
+    exibirLog(QStringLiteral("Montando lote de envio CTe..."));
+    QStringList lote;
+    const double numeroLote = edoc::montarLoteCTe(lote, p.Q_Parametros.versaoCteModal);
+    lote << QStringLiteral("Formato=tx2");
+    p.geradorCTe.log = [this](const QString& t, edoc::GeradorTX2CTe::Cor c) {
+        exibirLog(t, c == edoc::GeradorTX2CTe::Cor::Vermelho ? ResultColor::Red : ResultColor::Black);
+    };
+    const QString csrt = p.Q_Parametros.enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
+    QList<double> ids;
+    for (ctes.first(); !ctes.eof(); ctes.next()) {
+        const QString numero = ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+        const double id = ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat();
+        if (!p.geradorCTe.validarTagsCTe(numero, id))
+            continue;
+        TCTe cte;
+        cte.id_cte = int(id);
+        setarFormaEmissaoCTe(id, cte.descricaoFormaEmissao);
+        const QString chave = ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
+        const edoc::TX2CTe tx2 = p.geradorCTe.montarCTe(id, p.Q_Parametros.enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
+                                                                                                    : QString());
+        lote << tx2.linhas;
+        ids << id;
+        exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" adicionado ao lote."));
+    }
+    // Nothing passed the checks: no request at all.
+    if (ids.isEmpty()) {
+        exibirLog(QStringLiteral("Nenhum CTe adicionado ao lote: nada foi enviado. Verifique as mensagens acima."), ResultColor::Red);
+        return;
+    }
+    // In processing once the whole batch is built: a CT-e whose text failed is still typing.
+    for (double id : ids)
+        setarSituacaoCTeProcessamento(id);
+    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
+    edoc::validaException(resposta, p.delimitador);
+    const QString consulta = p.IdHTTP1.get(kConsultaLoteCTe + QString::number(numeroLote, 'f', 0));
+    edoc::validaException(consulta, p.delimitador);
+    ctes.close();
+    ctes.open();
+    const QString modo = formaEmissaoSelecionadaCTe().descricao;
+    for (const QString& linha : linhasRespostaCTe(consulta)) {
+        double id = 0;
+        try {
+            const QString chave = linha.section(p.delimitador, 1, 1).trimmed();
+            if (chave.isEmpty() || !ctes.locate(QStringLiteral("CHAVE_ACESSO"), chave))
+                continue;
+            id = ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat();
+            TRetornoManager r;
+            const bool registrou = edoc::registroContingencia(modo, linha);
+            edoc::lerRetornoConsulta(linha, p.delimitador, id, edoc::AbaRetorno::CTe, r);
+            r.id_documento = id;
+            edoc::aplicaRegistroContingencia(r, modo, registrou);
+            r.descricaoFormaEmissao = modo;
+            if (r.numero_documento.isEmpty())
+                r.numero_documento = ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+            atualizarSituacaoCTe(r, false);
+            exibirRetornoCTe(r);
+            retorno = r;
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (id != 0) {
+                try {
+                    QString descricao;
+                    setarFormaEmissaoCTe(id, descricao);
+                } catch (const std::exception&) {
+                }
+            }
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- results
+
+TRetornoManager TF_eDoc::consultarCTe(const QString& chave, double id_cte)
+{
+    Private& p = *d;
+    const QString r = p.IdHTTP1.get(kConsultaChaveCTe + QString::fromLatin1(edoc::CodificaValor(chave)));
+    edoc::validaException(r, p.delimitador);
+    TRetornoManager retorno;
+    edoc::lerRetornoConsulta(linhasRespostaCTe(r).value(0), p.delimitador, id_cte, edoc::AbaRetorno::CTe, retorno);
+    retorno.id_documento = id_cte;
+    return retorno;
+}
+
+void TF_eDoc::atualizarSituacaoCTe(const TRetornoManager& r, bool descartar)
+{
+    gravarXMLCTe(r);
+    const double id = r.id_documento;
+    if (r.situacao == QLatin1String("A"))
+        setarSituacaoCTeAutorizado(r);
+    else if (r.situacao == QLatin1String("G"))
+        setarSituacaoCTeDenegado(id);
+    else if (r.situacao == QLatin1String("C"))
+        setarSituacaoCTeCancelado(r.chaveAcesso, QStringLiteral("R"), id);
+    else if (r.situacao == QLatin1String("P"))
+        setarSituacaoCTeProcessamento(id);
+    else if (r.situacao == QLatin1String("D") && descartar) {
+        descartarCTe(r.chaveAcesso);
+        setarSituacaoCTeDigitacao(id);
+    }
+}
+
+void TF_eDoc::gravarXMLCTe(const TRetornoManager& r)
+{
+    Private& p = *d;
+    QString xml = r.xmlDestinatario;
+    if (xml.trimmed().isEmpty()) {
+        try {
+            xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(r.chaveAcesso)));
+            // An exception reply is no XML: the one stored stays.
+            if (xml.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
+                xml.clear();
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            xml.clear();
+        }
+    }
+    if (xml.trimmed().isEmpty())
+        return;
+    try {
+        db::Query q(QStringLiteral("UPDATE korva_fis.cte SET arquivo_cte = :xml WHERE id_cte = :id"));
+        q.paramByName(QStringLiteral("xml")).setAsClob(xml);
+        q.paramByName(QStringLiteral("id")).setAsFloat(r.id_documento);
+        q.execSQL();
+    } catch (const db::Error& e) {
+        throw db::Error(QStringLiteral("Problemas ao setar o XML no CTe!") + kCr + e.message());
+    }
+}
+
+void TF_eDoc::exibirRetornoCTe(const TRetornoManager& r)
+{
+    const QString base = QStringLiteral("CTe: ") + r.numero_documento + QStringLiteral(" : Resultado: ");
+    if (r.situacao == QLatin1String("C") || (r.situacao == QLatin1String("P") && r.descricaoFormaEmissao == QLatin1String("FS-DA"))) {
+        exibirLog(base + r.descricaoRetorno, ResultColor::Green);
+        return;
+    }
+    const QString linha = base + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
+    if (r.situacao == QLatin1String("P") || r.situacao == QLatin1String("D") || r.situacao == QLatin1String("G"))
+        exibirLog(linha, ResultColor::Red);
+    else if (r.situacao == QLatin1String("A"))
+        exibirLog(linha, ResultColor::Green);
+    else
+        exibirLog(linha, ResultColor::Black);
+}
+
+void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
+{
+    blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET situacao = 'P', usuario_transmissao = :1 WHERE id_cte = :2; COMMIT; END;"),
+             {UsuarioAtual().trimmed(), id_cte}, QStringLiteral("Problemas ao setar a CTe em processamento"));
+}
+
+void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte)
+{
+    blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET situacao = 'D', forma_emissao = 1 WHERE id_cte = :1; COMMIT; END;"), {id_cte},
+             QStringLiteral("Problemas ao setar a CTe em digitação"));
+}
+
+void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& r)
+{
+    if (r.situacao != QLatin1String("A"))
+        return;
+    blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET situacao = 'A', data_autorizacao = TO_DATE(:1, 'dd/MM/YYYY HH24:MI:ss'),"
+                            " numero_protocolo = :2 WHERE id_cte = :3; COMMIT; END;"),
+             {r.dataAutorizacao, r.protocolo, r.id_documento}, QStringLiteral("Problemas ao setar a CTe para Autorizada"));
+}
+
+void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
+{
+    blocoReplicacaoCTe(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'G' WHERE id_cte = :1"), {id_cte}, QString());
+    blocoCTe(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, SYSDATE, 'G'); COMMIT; END;"), {id_cte},
+             QStringLiteral("Problemas ao setar a CTe Denegada"));
+}
+
+void TF_eDoc::setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte)
+{
+    QString data;
+    try {
+        data = consultarCTe(chave, id_cte).dataCancelamento;
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    const QString xml = buscarXMLCancelamentoCTe(chave);
+    blocoReplicacaoCTe(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'C', xml_cancelamento = :1,"
+                                      " data_cancelamento = NVL(TO_DATE(:2, 'dd/MM/YYYY HH24:MI:ss'), SYSDATE) WHERE id_cte = :3"),
+                       {xml.isEmpty() ? QVariant() : QVariant(xml), data.isEmpty() ? QVariant() : QVariant(data), id_cte},
+                       QStringLiteral("Problemas ao setar a CTe Cancelado"));
+    if (tipo == QLatin1String("R"))
+        blocoCTe(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, SYSDATE, 'C'); COMMIT; END;"), {id_cte},
+                 QStringLiteral("Problemas ao setar a CTe Cancelado"));
+}
+
+QString TF_eDoc::buscarXMLCancelamentoCTe(const QString& chave)
+{
+    Private& p = *d;
+    try {
+        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=")
+                                        + QString::fromLatin1(edoc::CodificaValor(chave)));
+        edoc::validaException(r, p.delimitador);
+        return edoc::extrairProcEventoCTe(r);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// ---------------------------------------------------------------- resolve and discard
+
+void TF_eDoc::resolverCTeSelecionados(db::Query& ctes)
+{
+    try {
+        limpaLog();
+        if (formaEmissaoSelecionadaCTe().codigo != 1) {
+            ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+            return;
+        }
+        if (!verificaSelecaoEnvioCTe(QStringLiteral("R")))
+            return;
+        if (!ctes.isEmpty())
+            consultarStatusServicoCTe();
+        for (ctes.first(); !ctes.eof(); ctes.next()) {
+            resolverCTe(int(ctes.fieldByName(QStringLiteral("ID_CTE")).asInteger()),
+                        ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(),
+                        ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString());
+            exibirLog(QString());
+        }
+        averbarSeguroCTe(ctes);
+        remarcarSelecaoCTe(ctes);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        remarcarSelecaoCTe(ctes);
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+TRetornoManager TF_eDoc::resolverCTe(int id_cte, const QString& chave, const QString& numero)
+{
+    Private& p = *d;
+    TRetornoManager r;
+    try {
+        exibirLog(QStringLiteral("Consultando CTe ..."));
+        r = consultarCTe(chave, id_cte);
+        if (pendenteCTe(r.situacao)) {
+            exibirLog(QStringLiteral("Setando parâmetros ..."));
+            exibirLog(QStringLiteral("Resolvendo CTe..."));
+            QString resposta;
+            bool resolvido = false;
+            try {
+                resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                if (edoc::verificaServicoParalisado(resposta, [this](const QString& t) { exibirLog(t, ResultColor::Red); }))
+                    db::abort();   // the service is stopped: the CT-e stays in processing
+                edoc::validaException(resposta, p.delimitador);
+                resolvido = true;
+            } catch (const db::Abort&) {
+                return r;
+            } catch (const std::exception& e) {
+                const QString mensagem = QString::fromUtf8(e.what());
+                if (mensagem.contains(QLatin1String("EspdManCTeHandleNotFoundException"))) {
+                    // The server holds no such CT-e: it was never sent, it is typing again.
+                    setarSituacaoCTeDigitacao(id_cte);
+                    throw;
+                }
+                // SEFAZ may have authorised it meanwhile: the situation is asked again and
+                // written only when it is known; otherwise it stays in processing.
+                exibirLog(mensagem, ResultColor::Red);
+                r = situacaoAposResolveRecusado(
+                    mensagem, [&] { return consultarCTe(chave, id_cte); }, [](const QString& s) { return pendenteCTe(s); });
+            }
+            // Resolved: the server's verdict is consulted again.
+            if (resolvido)
+                r = consultarCTe(chave, id_cte);
+        } else if (r.descricaoRetorno.isEmpty()) {
+            r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
+        }
+        if (r.numero_documento.isEmpty())
+            r.numero_documento = numero;
+        exibirLog(QStringLiteral("Processando retorno..."));
+        atualizarSituacaoCTe(r, true);
+        exibirRetornoCTe(r);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+    return r;
+}
+
+void TF_eDoc::descartarCTe(const QString& chave)
+{
+    Private& p = *d;
+    QString r;
+    try {
+        r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/descarta"), {{QStringLiteral("chaveNota"), chave}});
+        edoc::validaException(r, p.delimitador);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The server no longer has the CT-e: nothing to discard.
+        const QString naoEncontrado = QStringLiteral("não foi encontrad");
+        if (r.contains(naoEncontrado) || QString::fromUtf8(e.what()).contains(naoEncontrado))
+            return;
+        throw db::Error(QStringLiteral("Problemas ao descartar CTe do Manager e-Doc!") + QString::fromUtf8(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------- cancellation
+
+bool TF_eDoc::verificaSelecaoCancelamentoCTe(db::Query& ctes)
+{
+    vTipoDocumentoCancelamento = QStringLiteral("0");
+    QStringList naoAutorizadas;
+    for (ctes.first(); !ctes.eof(); ctes.next())
+        if (ctes.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
+            naoAutorizadas << ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    if (!naoAutorizadas.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) ") + naoAutorizadas.join(QStringLiteral(", "))
+                              + QStringLiteral(" pois somente é permitido o cancelamento de CTe Autorizadas! "));
+        return false;
+    }
+    if (ctes.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "));
+        return false;
+    }
+    ctes.first();
+    return true;
+}
+
+QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
+{
+    Q_UNUSED(id_cte);
+    const QString d = this->delimitador();
+    const QString codigo = retorno.section(d, 1, 1).trimmed();
+    mensagemCancelamento = retorno.section(d, 2).trimmed();
+    if (mensagemCancelamento.isEmpty())
+        mensagemCancelamento = retorno.trimmed();
+    return codigo;
+}
+
+namespace {
+
+// The cancellation record of a CT-e: protocol (none for one issued outside the system),
+// justification, user and the situation C, inside the caller's transaction.
+void gravaCancelamentoCTe(double id_cte, const QString& protocolo, const QString& justificativa)
+{
+    db::mainConnection().execute(QStringLiteral("UPDATE korva_fis.cte SET numero_protocolo_cancelamento = :1,"
+                                                " justificativa_cancelamento = :2, usuario_cancelamento = :3, situacao = 'C'"
+                                                " WHERE id_cte = :4"),
+                                 {protocolo.isEmpty() ? QVariant() : QVariant(protocolo), justificativa, UsuarioAtual().trimmed(), id_cte});
+}
+
+} // namespace
+
+bool TF_eDoc::cteComTituloRecebido(double id_cte)
+{
+    // The amount received of a title is its value less what is still open today.
+    return db::mainConnection()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_titulo_receber CT JOIN korva_fin.titulo_receber T"
+                                      " ON T.SEQUENCIAL_TITULO_RECEBER = CT.SEQUENCIAL_TITULO_RECEBER"
+                                      " WHERE CT.ID_CTE = :1"
+                                      "   AND T.VALOR - NVL(korva_fin.pkg_titulo_receber.valor_aberto(T.SEQUENCIAL_TITULO_RECEBER, SYSDATE), 0) > 0"),
+                       {id_cte})
+               .toInt()
+           > 0;
+}
+
+void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
+{
+    Private& p = *d;
+    db::Query cte(QStringLiteral("SELECT C.SITUACAO, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FORA_SISTEMA,"
+                                 "       KORVA.SO_NUMERO(E.CGC) CNPJ, NVL(ES.FUSO_HORARIO, '-03:00') FUSO"
+                                 "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
+                                 "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+                                 "  LEFT JOIN KORVA_MAT.ESTADO ES ON ES.UF = E.UF"
+                                 " WHERE C.ID_CTE = :id_cte"));
+    cte.paramByName(QStringLiteral("id_cte")).setAsFloat(id_cte);
+    cte.open();
+    if (cte.isEmpty() || cte.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
+        return;
+    }
+    QString situacaoMDFe;
+    if (existeMDFeAtivo(id_cte, 0, &situacaoMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
+                              + situacaoMDFe + QStringLiteral("\"!"));
+        return;
+    }
+    if (cteComTituloRecebido(id_cte)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a"
+                                             " baixa do Titulo se quiser continuar o Cancelamento!"));
+        return;
+    }
+    mensagemCancelamento.clear();
+    if (!cancelamento().confirmado)
+        return;
+    const bool foraSistema = cte.fieldByName(QStringLiteral("FORA_SISTEMA")).asInteger() == 1;
+    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    bool cancelado = false;
+    try {
+        // The CT-e stays authorised until the manager confirms: the database side and the record
+        // of C are one transaction, rolled back on any refusal. One issued by another system is
+        // not at the manager; its cancellation is the database's alone, committed here.
+        db::TransactionIfNone tx(banco);
+        executarCancelamentoCTe(id_cte, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        const QString justificativa = cancelamento().justificativa.trimmed();
+        if (foraSistema) {
+            gravaCancelamentoCTe(id_cte, QString(), justificativa);
+            tx.commit();
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" cancelado (emitido fora do sistema)."), ResultColor::Green);
+            return;
+        }
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
+                                         {{QStringLiteral("ChaveNota"), chave},
+                                          {QStringLiteral("Justificativa"), justificativa},
+                                          {QStringLiteral("fuso"), cte.fieldByName(QStringLiteral("FUSO")).asString()},
+                                          {QStringLiteral("CNPJ"), cte.fieldByName(QStringLiteral("CNPJ")).asString()},
+                                          {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
+        edoc::validaException(r, p.delimitador);
+        const QString codigo = validaRetornoCancelamentoCTe(r, id_cte);
+        if (codigo != QLatin1String("101") && codigo != QLatin1String("135")) {
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(mensagemCancelamento, ResultColor::Red);
+            return;   // rolled back: the CT-e stays authorised
+        }
+        gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), justificativa);
+        tx.commit();
+        cancelado = true;
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + QString::fromUtf8(e.what()), ResultColor::Red);
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no"
+                                           " campo \"Progresso\" !"));
+        throw;
+    }
+    if (cancelado) {
+        exibirLog(QString(), ResultColor::Green);
+        exibirLog(mensagemCancelamento, ResultColor::Green);
+        setarSituacaoCTeCancelado(chave, QStringLiteral("N"), id_cte);
+    }
+}
+
+void TF_eDoc::gerenciaCancelamentoCTe(db::Query& ctes)
+{
+    if (!dialogoCancelamento)
+        return;
+    const DadosCancelamento dados = dialogoCancelamento(vTipoDocumentoCancelamento);
+    if (!dados.confirmado)
+        return;
+    dadosCancelamento(dados);
+    limpaLog();
+    consultarStatusServicoCTe();
+    for (ctes.first(); !ctes.eof(); ctes.next())
+        cancelarCTe(ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat(),
+                    ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString());
+    remarcarSelecaoCTe(ctes);
+}

@@ -1,0 +1,195 @@
+// The toolbar's dispatchers: each action goes to the road of the visible page's document
+// kind (MDF-e, CT-e, NFS-e, then NF-e); the NF-e road is the one built here, the other
+// kinds' pages come with their own roads. Also the NF-e mode list of the combo.
+#include "edoc/gerenciador/U_eDocPrivate.h"
+
+#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
+#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace edoc::janela;
+using platform::ui::ResultColor;
+
+void TF_eDoc::enviarFacade()
+{
+    if (paginaNFSeAtiva()) {
+        enviarNFSe(selecionarNFSe());
+        return;
+    }
+    if (paginaMDFeAtiva()) {
+        enviarMDFe(selecionarMDFe());
+        return;
+    }
+    if (abaCTeAtiva()) {
+        enviarCTe(selecionarCTe());
+        return;
+    }
+    enviarNFeFacade(selecionarNFe());
+}
+
+void TF_eDoc::resolverFacade()
+{
+    if (paginaNFSeAtiva()) {
+        resolverNFSe(selecionarNFSe());
+        return;
+    }
+    if (paginaMDFeAtiva()) {
+        resolverMDFe(selecionarMDFe());
+        return;
+    }
+    if (abaCTeAtiva()) {
+        resolverCTeSelecionados(selecionarCTe());
+        return;
+    }
+    db::Query& notas = selecionarNFe();
+    resolverNFeFacade(notas);
+}
+
+void TF_eDoc::atualizarStatusFacade()
+{
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+        return;
+    try {
+        if (paginaNFSeAtiva())
+            atualizarStatusNFSe();
+        else if (paginaMDFeAtiva())
+            consultarStatusMDFe();
+        else if (abaCTeAtiva())
+            consultarStatusServicoCTe();
+        else
+            consultarStatusServico();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::alterarModoFacade()
+{
+    if (abaCTeAtiva()) {
+        alterarModoCTe(formaEmissaoSelecionadaCTe().descricao);
+        return;
+    }
+    if (paginaMDFeAtiva()) {
+        alterarModoMDFe(formaEmissaoMDFe().descricao);
+        return;
+    }
+    alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
+    HabilitarControleContingenciaEPEC(true);
+}
+
+void TF_eDoc::cancelarFacade()
+{
+    Private& p = *d;
+    struct Reabilita {
+        TF_eDoc* j;
+        ~Reabilita() { j->habilitaBotoesNFe(true); }
+    } reabilita{this};
+    if (paginaMDFeAtiva()) {
+        cancelarMDFeFacade();
+        return;
+    }
+    if (abaCTeAtiva()) {
+        if (!verificaSelecaoCancelamentoCTe(selecionarCTe()))
+            return;
+        if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+            return;
+        try {
+            reabreParametrosVendasCancelamento();
+            limpaLog();
+            dadosCancelamento(DadosCancelamento{});
+            habilitaBotoesNFe(false);
+            gerenciaCancelamentoCTe(selecionarCTe());
+            averbarSeguroCTe(selecionarCTe());
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The endorsements of what was cancelled before the error still go.
+            const QString mensagem = QString::fromUtf8(e.what());
+            try {
+                averbarSeguroCTe(selecionarCTe());
+            } catch (const db::Abort&) {
+                throw;
+            } catch (const std::exception& averbacao) {
+                exibirLog(QString::fromUtf8(averbacao.what()), ResultColor::Red);
+            }
+            remarcarSelecaoCTe(selecionarCTe());
+            exibirLog(QString());
+            exibirLog(mensagem, ResultColor::Red);
+        }
+        return;
+    }
+    // The NF-e and the NFS-e page cancel their own selection.
+    auto selecao = [this]() -> db::Query& { return paginaNFSeAtiva() ? selecionarNFSe() : selecionarNFe(); };
+    verificaSelecaoCancelamento(selecao());
+    if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+        return;
+    try {
+        limpaLog();
+        habilitaBotoesNFe(false);
+        gerenciaCancelamento(selecao());
+        // The trips left without issued invoices are cancelled at the monitoring service.
+        if (utilizaSistemaMonitoramento)
+            cancelarIntegracaoViagem();
+        if (p.PageControl1->activePage() == p.TabSheetNFe && p.Q_NFe.active() && !p.Q_NFe.isEmpty()
+            && p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"))
+            p.GroupCancelamento->setVisible(true);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        remarcarSelecao(selecao());
+        exibirLog(QString());
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::reabreParametrosVendasCancelamento()
+{
+    Private& p = *d;
+    db::Query& ativa = retornaQueryAtiva();
+    const double empresa = ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
+    if (p.Q_ParametrosVendas.sql().isEmpty())
+        p.abreParametros(empresa);
+    p.Q_ParametrosVendas.close();
+    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    p.Q_ParametrosVendas.open();
+}
+
+void TF_eDoc::inutilizarFacade()
+{
+    if (paginaMDFeAtiva()) {
+        ui::dialogs().warning(QStringLiteral("Falta Desenvolver!"));
+        return;
+    }
+    if (abaCTeAtiva()) {
+        TF_Inutilizacao_CTe dialogo(this);
+        dialogo.showModal();
+        return;
+    }
+    TF_Inutilizacao_eDoc dialogo(this);
+    dialogo.setarTipoInutilizacao(paginaNFSeAtiva() ? 1 : 0);
+    dialogo.showModal();
+}
+
+void TF_eDoc::carregarModosNFe()
+{
+    Private& p = *d;
+    ui::ComboBox* c = p.comboModo;
+    const QSignalBlocker bloqueio(c);
+    c->clear();
+    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA")});
+    db::Query& ativa = retornaQueryAtiva();
+    p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    c->addItem(p.Q_Parametros.svc.isEmpty() ? QStringLiteral("SVC-RS") : p.Q_Parametros.svc);
+    c->addItem(QStringLiteral("EPEC"));
+    c->setCurrentIndex(0);
+    c->setProperty("indiceConfirmado", 0);
+    ui::setTag(c, 0);
+    desabilitarItemCombo(1, true);
+}

@@ -1,0 +1,837 @@
+// The NFS-e road of the document manager: the page of service invoices, the RPS in the
+// manager's TX2 format (its standard pattern and the pattern of the city of Birigui), the
+// batch send with its replies, resolve, discard, the status panel and the e-mail resend.
+#include "edoc/gerenciador/U_eDocPrivate.h"
+
+#include "edoc/EmailDocumento.h"
+#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace edoc::janela;
+using platform::ui::ResultColor;
+
+struct PaginaNFSe {
+    db::DataSource DS_NFSe;
+    ui::Grid* cxGridNFSeDBTb = nullptr;
+};
+
+namespace {
+
+const QString kNfseCampos = QStringLiteral("nprotocolo,idintegracao,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nrps,serie,nprotcanc");
+const QString kNfseConsulta = QStringLiteral("/ManagerAPIWeb/nfse/consulta");
+
+// The service invoices the caller listed under its key, with their recipient and title.
+const QString kSqlListaNFSe = QStringLiteral(
+    "SELECT /*9038*/ CASE WHEN N.SITUACAO IN ('P', 'D') THEN 1 ELSE 0 END SEL,"
+    "       NVL(M.CODIGO_MODELO_DOCUMENTO, '') MODELO, N.ESPECIE, N.SERIE, N.NUMERO_DOCUMENTO,"
+    "       SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
+    "       SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(N.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    "       NS.SEQUENCIAL_CATEGORIA_PEDIDO CATEGORIA, N.ID_ENTIDADE_DEST, E.CODIGO_ENTIDADE CODIGO_ENTIDADE_DEST, N.NOME_DEST,"
+    "       N.DATA_EMISSAO, N.DATA_SAIDA_ENTRADA, N.VALOR_TOTAL,"
+    "       N.USUARIO_CRIACAO || ' ' || TO_CHAR(N.DATA_CRIACAO, 'DD/MM/YYYY HH24:MI') CRIACAO,"
+    "       N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,"
+    "       NS.SEQUENCIAL_NOTA_SAIDA, N.USUARIO_CRIACAO,"
+    "       (SELECT MIN(R.SEQUENCIAL_TITULO_RECEBER) FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R"
+    "         WHERE R.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) SEQUENCIAL_TITULO_RECEBER,"
+    "       CAST(NULL AS VARCHAR2(60)) LINHA_DIGITAVEL"
+    "  FROM KORVA_MAT.NOTA_SAIDA NS JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL"
+    "  LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = N.ID_ENTIDADE_DEST"
+    " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = :id_nota_fiscal)"
+    " ORDER BY N.ESPECIE, N.SERIE, N.NUMERO_DOCUMENTO");
+
+// The service items' sums of one note: PIS and COFINS over their bases, CSLL, IR and INSS over
+// the item totals, each term rounded to cents.
+const QString kSqlNfseSomas = QStringLiteral(
+    "(SELECT SUM(ROUND(I.BASE_PIS * I.ALIQUOTA_PIS / 100, 2)) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) %1PIS,"
+    " (SELECT SUM(ROUND(I.BASE_COFINS * I.ALIQUOTA_COFINS / 100, 2)) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) %1COFINS,"
+    " (SELECT SUM(ROUND(I.VALOR_TOTAL * I.CSLL / 100, 2)) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) %1CSLL,"
+    " (SELECT SUM(ROUND(I.VALOR_TOTAL * I.IRRF / 100, 2)) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) %2,"
+    " (SELECT SUM(ROUND(I.VALOR_TOTAL * I.INSS / 100, 2)) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) %1INSS");
+
+const QString kSqlNfseOrigem = QStringLiteral(
+    "  FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+    "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+    "  LEFT JOIN KORVA_NFE.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE ED ON ED.ID_ENTIDADE = N.ID_ENTIDADE_DEST"
+    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal");
+
+const QString kSqlNfseIbgeEmpresa = QStringLiteral(
+    "(SELECT MAX(C.CODIGO_IBGE) FROM KORVA_FIN.CEP CP JOIN KORVA_FIN.CIDADE C ON C.CODIGO_CIDADE = CP.CODIGO_CIDADE"
+    "  WHERE CP.CEP = KORVA.SO_NUMERO(EMP.CEP))");
+
+const QString kSqlNfseInscricaoPrestador = QStringLiteral(
+    "CASE WHEN NVL(PV.IDENTIFICACAO_AMBIENTE_NFE, 1) = 2 THEN '555555' ELSE EMP.INSCRICAO_MUNICIPAL END");
+
+// The standard pattern's RPS fields, in the order written; the key last, not written.
+QString sqlTagsNFSe()
+{
+    return QStringLiteral(
+               "SELECT N.NUMERO_DOCUMENTO NUMERORPS, N.SERIE SERIERPS, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATAEMISSAO,"
+               " 6 TIPOTRIBUTACAO, %1 CODIGOCIDADEPRESTACAO,"
+               " N.NOME_DEST RAZAOSOCIALTOMADOR, ED.ENDERECO ENDERECOTOMADOR, ED.NUMERO NUMEROTOMADOR,"
+               " N.CIDADE_DEST DESCRICAOCIDADETOMADOR, N.CODIGO_IBGE_DEST CODIGOCIDADETOMADOR, N.UF_DEST UFTOMADOR,"
+               " 'BRASIL' PAISTOMADOR, ED.FONE TELEFONETOMADOR, KORVA.SO_NUMERO(ED.CEP) CEPTOMADOR, ED.BAIRRO BAIRROTOMADOR,"
+               " N.CNPJ_DEST CPFCNPJTOMADOR, N.IE_DEST INSCRICAOESTADUALTOMADOR,"
+               " %2 INSCRICAOMUNICIPALPRESTADOR, EMP.RAZAO_SOCIAL RAZAOSOCIALPRESTADOR,"
+               " NS.CODIGO_ATIVIDADE_SERVICO CODIGOTRIBUTACAOMUNICIPIO, ED.INSCRICAO_MUNICIPAL INSCRICAOMUNICIPALTOMADOR, ")
+               .arg(kSqlNfseIbgeEmpresa, kSqlNfseInscricaoPrestador)
+        + kSqlNfseSomas.arg(QStringLiteral("VALOR"), QStringLiteral("VALORIR"))
+        + QStringLiteral(
+              ", (SELECT SUM(I.QUANTIDADE) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA)"
+              " QUANTIDADESERVICOS,"
+              " (SELECT MAX(NVL(IT.DESCRICAO, I.DESCRICAO)) FROM KORVA_MAT.ITEM_NOTA_SERVICO I LEFT JOIN KORVA_NFE.ITEM_NOTA IT ON IT.ID_ITEM_NOTA = I.ID_ITEM_NOTA"
+              "   WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) DISCRIMINACAOSERVICO,"
+              " (SELECT MAX(I.VALOR_UNITARIO) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA)"
+              " VALORUNITARIOSERVICO,"
+              " (SELECT MAX(I.ALIQUOTA_ISSQN_NFE) FROM KORVA_MAT.ITEM_NOTA_SERVICO I WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA)"
+              " ALIQUOTAISS,"
+              " 2 ISSRETIDO, N.ID_NOTA_FISCAL IDINTEGRACAO,"
+              " :DADOS_IMPRESSAO || '|Observacao=' || NS.OBSERVACOES_CORPO DADOSIMPRESSAO, N.ID_NOTA_FISCAL")
+        + kSqlNfseOrigem;
+}
+
+// The Birigui pattern's RPS fields; the transporter and construction-deduction texts of the
+// pattern are empty and never written; the key last.
+QString sqlTagsNFSeBirigui()
+{
+    return QStringLiteral(
+               "SELECT N.NUMERO_DOCUMENTO NUMERORT, N.SERIE CODIGOSERIERT, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATAEMISSAORT,"
+               " 0 NUMERONFD, N.SERIE CODSERIEDOCUMENTO,"
+               " (SELECT MAX(I.CODIGO_NATUREZA_OPERACAO) FROM KORVA_MAT.ITEM_NOTA_SERVICO I"
+               "   WHERE I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA) CODNATUREZAOPERACAO,"
+               " %1 CODIGOCIDADE, %2 INSCRICAOMUNICIPALEMISSOR, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATAEMISSAO,"
+               " N.NOME_DEST RAZAOTOMADOR, N.NOME_DEST NOMEFANTASIATOMADOR, ED.ENDERECO ENDERECOTOMADOR, ED.NUMERO NUMEROENDERECOTOMADOR,"
+               " N.CIDADE_DEST CIDADETOMADOR, N.UF_DEST ESTADOTOMADOR, 'BRASIL' PAISTOMADOR, ED.FONE FONETOMADOR, ED.FONE FAXTOMADOR,"
+               " KORVA.SO_NUMERO(ED.CEP) CEPTOMADOR, ED.BAIRRO BAIRROTOMADOR, EMP.EMAIL_FINANCEIRO EMAILTOMADOR,"
+               " NVL(ED.TIPO_PESSOA, 'J') TPPESSOA, N.CNPJ_DEST CPFCNPJTOMADOR, N.IE_DEST INSCRICAOESTADUALTOMADOR,"
+               " ED.INSCRICAO_MUNICIPAL INSCRICAOMUNICIPALTOMADOR, NS.OBSERVACOES_CORPO OBSERVACAO, ")
+               .arg(kSqlNfseIbgeEmpresa, kSqlNfseInscricaoPrestador)
+        + kSqlNfseSomas.arg(QString(), QStringLiteral("IRRF"))
+        + QStringLiteral(", 0 TOTALDEDUCOESCONSTRUCAO, 'True' TRIBUTADONOMUNICIPIO, :DADOS_IMPRESSAO DADOSIMPRESSAO,"
+                         " N.ID_NOTA_FISCAL IDINTEGRACAO, N.ID_NOTA_FISCAL")
+        + kSqlNfseOrigem;
+}
+
+const QString kSqlFaturaNFSe = QStringLiteral(
+    "SELECT T.VALOR, T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, COUNT(*) OVER () CONT"
+    "  FROM KORVA_FIN.TITULO_RECEBER T JOIN KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
+    "  JOIN KORVA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = R.SEQUENCIAL_NOTA_SAIDA"
+    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO");
+
+const QString kSqlItensNFSeBirigui = QStringLiteral(
+    "SELECT I.QUANTIDADE, NVL(IT.DESCRICAO, I.DESCRICAO) DESCRICAO, NS.CODIGO_ATIVIDADE_SERVICO CODATIVIDADE, I.VALOR_UNITARIO VALORUNITARIO,"
+    "       I.ALIQUOTA_ISSQN_NFE ALIQUOTA, 'False' IMPOSTORETIDO"
+    "  FROM KORVA_MAT.ITEM_NOTA_SERVICO I JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+    "  JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL"
+    "  LEFT JOIN KORVA_NFE.ITEM_NOTA IT ON IT.ID_ITEM_NOTA = I.ID_ITEM_NOTA"
+    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO");
+
+bool cidadeBirigui(const QString& cidade)
+{
+    return cidade == QLatin1String("BIRIGUI");
+}
+
+// A value as the RPS writes it: numbers with a decimal point and no trailing zeros, text as it is.
+QString valorNfse(const db::Field& f)
+{
+    const QVariant v = f.value();
+    if (v.typeId() == QMetaType::Double) {
+        const double x = v.toDouble();
+        if (x == std::floor(x) && std::fabs(x) < 1e15)
+            return QString::number(qlonglong(x));
+        return QString::number(x, 'f', 4).remove(QRegularExpression(QStringLiteral("0+$")));
+    }
+    // A line break inside a stored text would start another field of the RPS.
+    return v.toString().replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// Each non-null column but the last (the key) as NAME=value.
+void nfseCamposTX2(db::Query& q, QStringList& linhas)
+{
+    for (int i = 0; i + 1 < q.fieldCount(); ++i) {
+        const db::Field& f = q.field(i);
+        if (!f.isNull())
+            linhas << f.fieldName().toUpper() + u'=' + valorNfse(f);
+    }
+}
+
+// The situation updates of one service invoice, committed at once.
+void nfseBloco(const QString& bloco, const std::vector<QVariant>& valores, const QString& erro)
+{
+    try {
+        db::mainConnection().execute(bloco, valores);
+    } catch (const db::Error& e) {
+        throw db::Error(erro + kCr + e.message());
+    }
+}
+
+QString nfseEntre(const QString& linha, const QString& inicio)
+{
+    const int i = linha.indexOf(inicio, 0, Qt::CaseInsensitive);
+    if (i < 0)
+        return {};
+    const int a = i + inicio.size();
+    const int f = linha.indexOf(u')', a);
+    return f < 0 ? QString() : linha.mid(a, f - a).trimmed();
+}
+
+} // namespace
+
+bool TF_eDoc::paginaNFSeAtiva()
+{
+    Private& p = *d;
+    return p.TabSheetNFSe->tabVisible() && p.PageControl1->activePage() == p.TabSheetNFSe;
+}
+
+void TF_eDoc::gerenciarNFSe(int id_nota_fiscal)
+{
+    Private& p = *d;
+    if (!p.nfse) {
+        p.nfse = std::make_shared<PaginaNFSe>();
+        PaginaNFSe& n = *p.nfse;
+        n.DS_NFSe.setDataset(&p.Q_NFSe);
+        auto* l = new QVBoxLayout(p.TabSheetNFSe);
+        auto* g = new ui::Grid(p.TabSheetNFSe, QStringLiteral("cxGridNFSeDBTb"));
+        n.cxGridNFSeDBTb = g;
+        g->setDataSource(&n.DS_NFSe);
+        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+        g->addColumn(QStringLiteral("MODELO"), QStringLiteral("Mod"));
+        g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp"));
+        g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+        g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+        g->addColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"));
+        g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
+        g->addColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"));
+        g->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+        g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"))->displayFormat = QStringLiteral("#,0.00");
+        g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
+        l->addWidget(g);
+        p.Q_NFSe.setSql(kSqlListaNFSe);
+        p.Q_NFSe.setCachedUpdates(true);
+    }
+    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetViagem, p.TabSheetNFe})
+        t->setTabVisible(false);
+    p.TabSheetNFSe->setTabVisible(true);
+    p.PageControl1->setActivePage(p.TabSheetNFSe);
+    p.btnExportaRomaneioExcel->setVisible(false);
+    p.btnComprovante->setVisible(false);
+    p.Panel4->setVisible(true);
+    p.Q_NFSe.close();
+    p.Q_NFSe.paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
+    p.Q_NFSe.open();
+    p.Q_NFSe.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+    p.pnlGerenciador->setVisible(true);
+    if (p.Q_NFSe.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        return;
+    }
+    const double empresa = p.Q_NFSe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    p.abreParametros(empresa);
+    configurarParametrosEDoc();
+    VerificaVencimentoCertificado(QStringLiteral("nfse"));
+    carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    p.Q_ParametrosVendas.close();
+    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    p.Q_ParametrosVendas.open();
+    if (p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 1) {
+        p.Panel1->setVisible(false);
+        p.Pnl_Impressao->setVisible(true);
+        resize(width(), 607 - p.Panel1->height());
+        p.BtnCancelaFormulario->setEnabled(false);
+    } else {
+        p.Panel1->setVisible(true);
+        p.Pnl_Impressao->setVisible(false);
+        resize(width(), 600);
+    }
+    showModal();
+    carregarModosNFSe();
+}
+
+db::Query& TF_eDoc::selecionarNFSe()
+{
+    Private& p = *d;
+    LimpaClausulaIn(1);
+    if (p.Q_NFSe.active()) {
+        const db::Bookmark marca = p.Q_NFSe.bookmark();
+        for (p.Q_NFSe.first(); !p.Q_NFSe.eof(); p.Q_NFSe.next())
+            if (p.Q_NFSe.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+                InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        if (p.Q_NFSe.bookmarkValid(marca))
+            p.Q_NFSe.gotoBookmark(marca);
+    }
+    p.Q_NFeSelecionada.close();
+    p.Q_NFeSelecionada.open();
+    p.Q_NFeSelecionada.first();
+    return p.Q_NFeSelecionada;
+}
+
+void TF_eDoc::marcarTodosNFSe(int valor)
+{
+    db::Query& q = d->Q_NFSe;
+    if (!q.active())
+        return;
+    for (q.first(); !q.eof(); q.next()) {
+        q.edit();
+        db::Field& sel = q.fieldByName(QStringLiteral("SEL"));
+        sel.setAsInteger(valor < 0 ? (sel.asInteger() == 1 ? 0 : 1) : valor);
+        q.post();
+    }
+    q.first();
+}
+
+void TF_eDoc::carregarModosNFSe()
+{
+    ui::ComboBox* c = d->comboModo;
+    const QSignalBlocker bloqueio(c);
+    c->clear();
+    c->addItem(QStringLiteral("Normal"));
+    c->setCurrentIndex(0);
+}
+
+void TF_eDoc::atualizarStatusNFSe()
+{
+    Private& p = *d;
+    if (!p.btnAtualizaStatus->isEnabled())
+        return;
+    p.btnAtualizaStatus->setEnabled(false);
+    p.lblInfoCertificado->setText(QString());
+    // The environment is the company's setting; the manager is not asked.
+    p.lblAmbiente->setText(p.Q_Parametros.ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+    p.comboModo->setCurrentIndex(0);
+    p.comboModo->setEnabled(false);
+    p.GroupBoxMotivoContingencia->setVisible(false);
+    p.lblSefaz->setText(QStringLiteral("-"));
+    p.lblScan->setText(QStringLiteral("-"));
+    p.TimerAtualizaStatus->stop();
+}
+
+void TF_eDoc::enviarNFSe(db::Query& selecao)
+{
+    try {
+        if (!validarSelecaoEnvio(QStringLiteral("E")))
+            return;
+        if (!selecao.isEmpty())
+            atualizarStatusNFSe();
+        limpaLog();
+        enviarLoteNFSe(selecao);
+        exibirLog(QString());
+        // The boletos of the authorised notes' titles; a failure there is a red line.
+        try {
+            gerarBoletosNFe(selecao);
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
+        remarcarSelecaoNFSe(selecao);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::remarcarSelecaoNFSe(db::Dataset& conjunto)
+{
+    Private& p = *d;
+    try {
+        QList<QVariant> ids;
+        for (conjunto.first(); !conjunto.eof(); conjunto.next())
+            ids << conjunto.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value();
+        p.Q_NFSe.close();
+        p.Q_NFSe.open();
+        for (const QVariant& id : ids) {
+            if (!p.Q_NFSe.locate(QStringLiteral("ID_NOTA_FISCAL"), id))
+                continue;
+            p.Q_NFSe.edit();
+            p.Q_NFSe.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            p.Q_NFSe.post();
+        }
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
+{
+    Private& p = *d;
+    const QString cidade = p.Q_Parametros.cidade;
+    exibirLog(QStringLiteral("Montando lote de envio NFSe..."));
+    QStringList lote{QStringLiteral("formato=tx2")};
+    if (!cidadeBirigui(cidade))
+        lote << QStringLiteral("padrao=TecnoNFSe");
+    lote << QStringLiteral("nomecidade=") + cidade;
+    // The batch's RPS in order: the manager answers one line per RPS.
+    QStringList numeros;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        TNFe rps;
+        rps.id_nota = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+        nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'P', usuario_transmissao = :1"
+                                 " WHERE id_nota_fiscal = :2; COMMIT; END;"),
+                  {UsuarioAtual().trimmed(), rps.id_nota}, QStringLiteral("Problemas ao setar a NFSe em processamento"));
+        const QString numero = db::mainConnection()
+                                   .scalar(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1"),
+                                           {rps.id_nota})
+                                   .toString();
+        gerarNFSe(rps);
+        lote << rps.NFe;
+        numeros << numero;
+        exibirLog(QStringLiteral("NFSe ") + numero + QStringLiteral(" adicionada ao lote."));
+    }
+    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."));
+    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}});
+    QStringList linhas = QString(resposta).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    for (int i = 0; i < linhas.size(); ++i) {
+        QString linha = linhas.at(i);
+        try {
+            if (linha.contains(QLatin1String("EspdManNFSeJaExiste"), Qt::CaseInsensitive)) {
+                linha = consultarNFSeExistente(linha);
+            } else {
+                const QString handle = linha.section(p.delimitador, 0, 0).trimmed();
+                if (handle.isEmpty())
+                    throw db::Error(QStringLiteral("Retorno do Manager sem handle: ") + linha);
+                edoc::validaException(linha, p.delimitador);
+                // The key dialog of this line's RPS (the batch's RPS in the order sent).
+                const QString rps = i < numeros.size() ? numeros.at(i) : QString();
+                if (informaChaveNFSe)
+                    informaChaveNFSe(rps);
+                else {
+                    TF_eDocSetaChaveNFSe chave(this, p.Q_Parametros.empresa);
+                    chave.edNFSe->setText(rps);
+                    chave.showModal();
+                }
+                const QString resolve = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/resolve"),
+                                                       {{QStringLiteral("NomeCidade"), cidade}, {QStringLiteral("Handle"), handle}});
+                edoc::validaException(resolve, p.delimitador);
+                linha = consultarNFSePorHandle(handle);
+            }
+            edoc::validaException(linha, p.delimitador);
+            const TRetornoManager r = interpretarRetornoNFSe(linha);
+            aplicarRetornoNFSe(r);
+            exibirRetornoDocumento(r, QStringLiteral("NFS-e"));
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            remarcarSelecaoNFSe(selecao);
+        }
+    }
+}
+
+void TF_eDoc::gerarNFSe(TNFe& rNFe)
+{
+    Private& p = *d;
+    rNFe.NFe.clear();
+    rNFe.NFe << QStringLiteral("INCLUIRRPS");
+    const QVariant dadosImpressao = dadosImpressaoNFSe(rNFe.id_nota);
+    const bool birigui = cidadeBirigui(p.Q_Parametros.cidade);
+    db::Query tags(birigui ? sqlTagsNFSeBirigui() : sqlTagsNFSe());
+    tags.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(rNFe.id_nota);
+    if (birigui && dadosImpressao.isNull())
+        tags.paramByName(QStringLiteral("DADOS_IMPRESSAO")).clear();
+    else
+        tags.paramByName(QStringLiteral("DADOS_IMPRESSAO")).setAsString(dadosImpressao.isNull() ? QStringLiteral(" ") : dadosImpressao.toString());
+    tags.open();
+    if (tags.isEmpty())
+        throw db::Error(QStringLiteral("NFSe %1 não encontrada para montar o RPS.").arg(rNFe.id_nota));
+    nfseCamposTX2(tags, rNFe.NFe);
+    adicionarImpressoraTX2(rNFe);
+    if (!birigui) {
+        rNFe.NFe << edoc::camposEmailNFSe(rNFe.id_nota);
+        rNFe.NFe << QStringLiteral("SALVARRPS");
+    } else {
+        rNFe.NFe << QStringLiteral("SALVARRPS");
+        db::Query faturas(kSqlFaturaNFSe);
+        faturas.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(rNFe.id_nota);
+        faturas.open();
+        if (!faturas.isEmpty() && faturas.fieldByName(QStringLiteral("CONT")).asInteger() > 1)
+            for (faturas.first(); !faturas.eof(); faturas.next())
+                rNFe.NFe << QStringLiteral("INCLUIRFATURA") << QStringLiteral("NumFatura=") + faturas.fieldByName(QStringLiteral("NUMERO_TITULO")).asString()
+                         << QStringLiteral("VencimentoFatura=") + faturas.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asString()
+                         << QStringLiteral("ValorFatura=") + valorNfse(faturas.fieldByName(QStringLiteral("VALOR")))
+                         << QStringLiteral("SALVARFATURA");
+        db::Query itens(kSqlItensNFSeBirigui);
+        itens.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(rNFe.id_nota);
+        itens.open();
+        for (itens.first(); !itens.eof(); itens.next()) {
+            rNFe.NFe << QStringLiteral("INCLUIRSERVICO");
+            nfseCamposTX2(itens, rNFe.NFe);
+            rNFe.NFe << QStringLiteral("SALVARSERVICO");
+        }
+        rNFe.NFe << edoc::camposEmailNFSe(rNFe.id_nota);
+    }
+    // The RPS is kept with the note; a failed store does not stop the send.
+    try {
+        db::mainConnection().execute(QStringLiteral("UPDATE KORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :1 WHERE ID_NOTA_FISCAL = :2"),
+                                     {rNFe.NFe.join(QStringLiteral("\r\n")), rNFe.id_nota});
+    } catch (const db::Error&) {
+    }
+}
+
+QVariant TF_eDoc::dadosImpressaoNFSe(double id_nota)
+{
+    db::Query t(QStringLiteral(
+        "SELECT MAX(T.NUMERO_TITULO) NUMERO, SUM(T.VALOR) VALOR, COUNT(*) QTDE, MAX(T.DATA_VENCIMENTO) VENCIMENTO,"
+        "       MAX(NVL(C.ENDERECO_COBRANCA, C.ENDERECO)) ENDERECO"
+        "  FROM KORVA_FIN.TITULO_RECEBER T JOIN KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER"
+        "  JOIN KORVA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = R.SEQUENCIAL_NOTA_SAIDA"
+        "  LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
+        " WHERE N.ID_NOTA_FISCAL = :id"));
+    t.paramByName(QStringLiteral("id")).setAsFloat(id_nota);
+    t.open();
+    if (t.isEmpty() || t.fieldByName(QStringLiteral("QTDE")).asInteger() == 0)
+        return {};
+    const double valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
+    const QString extenso = db::mainConnection().scalar(QStringLiteral("SELECT KORVA.EXTENSO(:1) FROM DUAL"), {valor}).toString().trimmed();
+    const bool uma = t.fieldByName(QStringLiteral("QTDE")).asInteger() == 1;
+    return QStringLiteral("NumeroFatura=") + t.fieldByName(QStringLiteral("NUMERO")).asString() + QStringLiteral("|ValorTotalLiquido=")
+           + QString::number(valor, 'f', 2) + QStringLiteral("|DataVencimentoFatura=")
+           + (uma ? t.fieldByName(QStringLiteral("VENCIMENTO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Parcelado"))
+           + QStringLiteral("|PrestacaoServ=xxxxx|ValorExtenso=") + extenso + QStringLiteral("|EndCobranca=")
+           + t.fieldByName(QStringLiteral("ENDERECO")).asString();
+}
+
+void TF_eDoc::adicionarImpressoraTX2(TNFe& rNFe)
+{
+    Private& p = *d;
+    p.Q_UsuarioPreferencias.close();
+    p.Q_UsuarioPreferencias.open();
+    if (p.Q_UsuarioPreferencias.isEmpty())
+        return;
+    const qint64 usa = p.Q_UsuarioPreferencias.fieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC")).asInteger();
+    if (usa == 0 || (usa == 1 && p.ComboBoxImpressoras->currentIndex() <= 0))
+        return;
+    const QString impressora = p.Q_UsuarioPreferencias.fieldByName(QStringLiteral("IMPRESSORA")).asString();
+    if (!impressora.trimmed().isEmpty())
+        rNFe.NFe << QStringLiteral("IMPRESSORA=") + impressora;
+}
+
+QString TF_eDoc::consultarNFSePorHandle(const QString& handle)
+{
+    return d->IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
+                          + QString::fromLatin1(edoc::CodificaValor(handle)));
+}
+
+QString TF_eDoc::consultarNFSePorIntegracao(double id)
+{
+    return d->IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos
+                          + QStringLiteral("&visao=TspdNFSe&Filtro=idintegracao=") + QString::number(qlonglong(id)));
+}
+
+QString TF_eDoc::consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie)
+{
+    return d->IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
+                          + QString::fromLatin1(edoc::CodificaValor(cnpj)) + QStringLiteral("+and+nrps=")
+                          + QString::fromLatin1(edoc::CodificaValor(nrps)) + QStringLiteral("+and+serie=")
+                          + QString::fromLatin1(edoc::CodificaValor(serie)));
+}
+
+QString TF_eDoc::consultarNFSeExistente(const QString& linha)
+{
+    const QString rps = nfseEntre(linha, QStringLiteral("rps("));
+    const QString serie = nfseEntre(linha, QStringLiteral("série("));
+    return consultarNFSePorRps(d->Q_Parametros.cnpj, rps, serie);
+}
+
+bool TF_eDoc::nfseLocalizada(const QString& retorno)
+{
+    return !retorno.toUpper().contains(QLatin1String("NENHUM"));
+}
+
+TRetornoManager TF_eDoc::interpretarRetornoNFSe(const QString& retorno)
+{
+    // The eleven consult fields in the order asked: nprotocolo, idintegracao, motivo,
+    // situacao, envemail, email, dtCancelamento, dtAutorizacao, nrps, serie, nprotcanc.
+    const QStringList f = retorno.trimmed().split(d->delimitador);
+    if (f.size() < 4)
+        throw db::Error(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ") + kCr + retorno);
+    auto campo = [&](int i) { return i < f.size() ? f.at(i).trimmed() : QString(); };
+    TRetornoManager r;
+    r.retorno_completo = retorno;
+    r.protocolo = campo(0);
+    r.chaveAcesso = campo(1);
+    r.descricaoRetorno = campo(2);
+    const QString palavra = campo(3).toUpper();
+    r.eMailEnviado = campo(4);
+    r.destinatariosEmail = campo(5);
+    r.dataCancelamento = campo(6);
+    r.dataAutorizacao = campo(7);
+    r.numero_documento = campo(8);
+    r.serie_documento = campo(9);
+    r.protocoloCancelamento = campo(10);
+    bool ok = false;
+    const qint64 id = r.chaveAcesso.toLongLong(&ok);
+    if (!r.chaveAcesso.isEmpty() && ok)
+        r.id_documento = double(id);
+    if (palavra == QLatin1String("AUTORIZADA"))
+        r.situacao = QStringLiteral("A");
+    else if (palavra == QLatin1String("CANCELADA"))
+        r.situacao = QStringLiteral("C");
+    else if (palavra == QLatin1String("DENEGADA"))
+        r.situacao = QStringLiteral("G");
+    else if (palavra == QLatin1String("REJEITADA"))
+        r.situacao = QStringLiteral("D");
+    else if (palavra == QLatin1String("REGISTRADA") || palavra == QLatin1String("PENDENTE"))
+        r.situacao = QStringLiteral("P");   // still with the city hall: kept in processing
+    else
+        r.situacao = palavra;
+    r.descricaoSituacao = campo(3);
+    if (r.descricaoRetorno.isEmpty())
+        r.descricaoRetorno = r.descricaoSituacao;
+    return r;
+}
+
+void TF_eDoc::aplicarRetornoNFSe(const TRetornoManager& r)
+{
+    const double id = r.id_documento;
+    if (id <= 0)
+        throw db::Error(QStringLiteral("Retorno do Manager sem código de integração: ") + r.retorno_completo);
+    if (r.situacao == QLatin1String("A")) {
+        nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'A', numero_protocolo = :1,"
+                                 " data_autorizacao = NVL(TO_DATE(:2, 'dd/MM/YYYY HH24:MI:ss'), SYSDATE) WHERE id_nota_fiscal = :3; COMMIT; END;"),
+                  {r.protocolo, r.dataAutorizacao.isEmpty() ? QVariant() : QVariant(r.dataAutorizacao), id},
+                  QStringLiteral("Problemas ao setar a NFSe para Autorizada"));
+    } else if (r.situacao == QLatin1String("G")) {
+        nfseBloco(QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.denegar_nfe_facade(:1); COMMIT; END;"), {id},
+                  QStringLiteral("Problemas ao setar a situação da NFSe para Denegada!"));
+    } else if (r.situacao == QLatin1String("C")) {
+        nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'C', protocolo_cancelamento = :1,"
+                                 " data_cancelamento = NVL(TO_DATE(:2, 'dd/MM/YYYY HH24:MI:ss'), SYSDATE) WHERE id_nota_fiscal = :3; COMMIT; END;"),
+                  {r.protocoloCancelamento.isEmpty() ? QVariant() : QVariant(r.protocoloCancelamento),
+                   r.dataCancelamento.isEmpty() ? QVariant() : QVariant(r.dataCancelamento), id},
+                  QStringLiteral("Problemas ao setar a NFSe para Cancelada"));
+    } else if (r.situacao == QLatin1String("P")) {
+        nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'P', usuario_transmissao = :1"
+                                 " WHERE id_nota_fiscal = :2; COMMIT; END;"),
+                  {UsuarioAtual().trimmed(), id}, QStringLiteral("Problemas ao setar a NFSe em processamento"));
+    } else if (r.situacao == QLatin1String("D")) {
+        descartarNFSe(id);
+        nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal = :1; COMMIT; END;"), {id},
+                  QStringLiteral("Problemas ao setar a NFSe em digitação"));
+    }
+}
+
+QString TF_eDoc::obterHandleNFSe(double id)
+{
+    Private& p = *d;
+    const QString r = p.IdHTTP1.get(kNfseConsulta + QStringLiteral("?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=")
+                                    + QString::fromLatin1(edoc::CodificaValor(p.Q_Parametros.cnpj)) + QStringLiteral("+and+idintegracao=")
+                                    + QString::number(qlonglong(id)));
+    if (r.toUpper().contains(QLatin1String("NENHUM")))
+        throw db::Error(QStringLiteral("NFSe não encontrada no Manager e-Doc! CNPJ ") + p.Q_Parametros.cnpj
+                        + QStringLiteral("Código Integração: ") + QString::number(qlonglong(id)));
+    return r.trimmed();
+}
+
+void TF_eDoc::descartarNFSe(double id)
+{
+    Private& p = *d;
+    try {
+        const QString handle = obterHandleNFSe(id);
+        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/descarta"),
+                                         {{QStringLiteral("NomeCidade"), p.Q_Parametros.cidade}, {QStringLiteral("handle"), handle}});
+        edoc::validaException(r, p.delimitador);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw db::Error(QStringLiteral("Problemas ao descartar NFse do Manager e-Doc!") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_eDoc::resolverNFSe(db::Query& selecao)
+{
+    Private& p = *d;
+    if (!validarSelecaoEnvio(QStringLiteral("R")) || selecao.isEmpty())
+        return;
+    atualizarStatusNFSe();
+    limpaLog();
+    exibirLog(QStringLiteral("Resolvendo..."));
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const double id = selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
+        const QString numero = selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+        try {
+            exibirLog(QStringLiteral("NFSe ") + numero);
+            exibirLog(QStringLiteral("Consultando primeira tentativa..."));
+            QString r = consultarNFSePorIntegracao(id);
+            edoc::validaException(r, p.delimitador);
+            if (!nfseLocalizada(r)) {
+                exibirLog(QStringLiteral("  NFSe não localizada..."));
+                exibirLog(QStringLiteral("Consultando segunda tentativa......"));
+                r = consultarNFSePorRps(p.Q_Parametros.cnpj, numero, selecao.fieldByName(QStringLiteral("SERIE")).asString());
+                edoc::validaException(r, p.delimitador);
+            }
+            if (nfseLocalizada(r)) {
+                exibirLog(QStringLiteral("Resolvendo NFSe..."));
+                const TRetornoManager ret = interpretarRetornoNFSe(r);
+                aplicarRetornoNFSe(ret);
+                exibirRetornoDocumento(ret, QStringLiteral("NFS-e"));
+            } else {
+                nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal = :1; COMMIT; END;"), {id},
+                          QStringLiteral("Problemas ao setar a NFSe em digitação"));
+                exibirLog(QStringLiteral("  NFSe não localizada, envie-a novamente..."));
+            }
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
+    }
+    exibirLog(QString());
+    remarcarSelecaoNFSe(selecao);
+}
+
+void TF_eDoc::verificaSelecaoReenviarEmailNFSe(db::Query& selecao)
+{
+    QStringList recusadas;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const QString s = selecao.fieldByName(QStringLiteral("SITUACAO")).asString();
+        if (!s.startsWith(u'A') && !s.startsWith(u'C'))
+            recusadas << selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    }
+    if (!recusadas.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Para a(s) NFSe(s) ") + recusadas.join(u',')
+                              + QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de NFSes "
+                                               "Autorizadas ou Canceladas! "));
+        db::abort();
+    }
+    if (selecao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Selecione uma NFS-e para prosseguir! "));
+        db::abort();
+    }
+}
+
+void TF_eDoc::gerenciaReenvioemailsNFSe(db::Query& selecao)
+{
+    struct Reabilita {
+        TF_eDoc& j;
+        ~Reabilita() { j.habilitaBotoesNFe(true); }
+    } reabilita{*this};
+    verificaSelecaoReenviarEmailNFSe(selecao);
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+        return;
+    limpaLog();
+    habilitaBotoesNFe(false);
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        enviarEmailNFSe(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat(), selecao.fieldByName(QStringLiteral("NOME_DEST")).asString(),
+                        selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
+                        selecao.fieldByName(QStringLiteral("ID_ENTIDADE_DEST")).asFloat());
+}
+
+void TF_eDoc::enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade)
+{
+    Private& p = *d;
+    try {
+        const QString assunto = QStringLiteral("Envio de Nota de Serviço Eletronica - ") + numero;
+        const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
+        exibirLog(QStringLiteral("Configurando envio de email..."));
+        exibirLog(QStringLiteral("Carregando parâmetros..."));
+        db::Query email(QStringLiteral("SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
+                                       " WHERE ID_ENTIDADE = :id AND TIPO_MAIL = 'FA'"));
+        email.paramByName(QStringLiteral("id")).setAsFloat(idEntidade);
+        email.open();
+        if (email.isEmpty())
+            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero, ResultColor::Red);
+        for (email.first(); !email.eof(); email.next()) {
+            const QString handle = obterHandleNFSe(id);
+            exibirLog(QStringLiteral("Enviando email..."));
+            const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/email"),
+                                             {{QStringLiteral("EmailTomador"), email.fieldByName(QStringLiteral("EMAIL")).asString().simplified()},
+                                              {QStringLiteral("Handle"), handle},
+                                              {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
+                                              {QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+                                              {QStringLiteral("Assunto"), assunto},
+                                              {QStringLiteral("Texto"), texto}});
+            exibirLog(QStringLiteral("Recuperando retorno..."));
+            edoc::validaException(r, p.delimitador);
+            exibirLog(QString(r).remove(QStringLiteral("OK,")).trimmed() + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome,
+                      ResultColor::Green);
+        }
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        habilitaBotoesNFe(true);
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::cancelarNFSeAutorizada(double id)
+{
+    Private& p = *d;
+    db::Query nota(QStringLiteral("SELECT ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, NVL(SITUACAO, ' ') SITUACAO,"
+                                  "       NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
+    nota.paramByName(QStringLiteral("id")).setAsFloat(id);
+    nota.open();
+    if (nota.isEmpty() || nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return;
+    }
+    // An MDF-e on its way (neither in typing nor cancelled) still carries the note.
+    QString mdfe;
+    if (existeMDFeAtivo(0, id, &mdfe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                              + mdfe + QStringLiteral("\"!"));
+        return;
+    }
+    mensagemCancelamento.clear();
+    if (!vDadosCancelamento.confirmado)
+        return;
+    const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    try {
+        // The database side and the recording of C are one transaction: a refused request
+        // leaves the NFS-e authorised.
+        db::TransactionIfNone tx(banco);
+        executarCancelamentoNFe(id, nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime());
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
+                                                {{QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+                                                 {QStringLiteral("SerieRPS"), nota.fieldByName(QStringLiteral("SERIE")).asString()},
+                                                 {QStringLiteral("NumRPS"), numero},
+                                                 {QStringLiteral("IDIntegracao"), QString::number(qlonglong(id))},
+                                                 {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
+                                                 {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
+        edoc::validaException(resposta, p.delimitador);
+        // The manager's word on the note, as for an NF-e: C only when it reports it cancelled.
+        const QString consulta = consultarNFSePorIntegracao(id);
+        edoc::validaException(consulta, p.delimitador);
+        const TRetornoManager r = nfseLocalizada(consulta) ? interpretarRetornoNFSe(consulta) : TRetornoManager{};
+        if (r.situacao != QLatin1String("C")) {
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
+                          + (r.descricaoSituacao.isEmpty() ? QStringLiteral("não localizada") : r.descricaoSituacao) + QStringLiteral("\". ")
+                          + resposta.trimmed().section(p.delimitador, 1),
+                      ResultColor::Red);
+            return;   // the transaction rolls back: the NFS-e stays authorised
+        }
+        db::Query grava(QStringLiteral("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', DATA_CANCELAMENTO = NVL(DATA_CANCELAMENTO, SYSDATE),"
+                                       " USUARIO_CANCELAMENTO = :usuario WHERE ID_NOTA_FISCAL = :id"));
+        grava.paramByName(QStringLiteral("usuario")).setAsString(UsuarioAtual().trimmed());
+        grava.paramByName(QStringLiteral("id")).setAsFloat(id);
+        grava.execSQL();
+        tx.commit();
+        mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+        exibirLog(QString(), ResultColor::Green);
+        exibirLog(mensagemCancelamento, ResultColor::Green);
+        mensagemCancelamento.clear();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString mensagem = QString::fromUtf8(e.what());
+        edoc::janela::mostraErroCancelamentoNFe(p.Q_ParametrosVendas, mensagem);
+        throw db::Error(mensagem);
+    }
+}

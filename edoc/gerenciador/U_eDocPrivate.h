@@ -1,0 +1,149 @@
+#pragma once
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files
+// (not for callers: they find controls by name).
+#include "edoc/gerenciador/U_eDoc.h"
+
+#include "edoc/ManagerAPIWeb.h"
+#include "edoc/TX2CTe.h"
+#include "edoc/TX2NFe.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace edoc::janela {
+
+namespace db = platform::db;
+namespace ui = platform::ui;
+
+inline const QString kCr = QStringLiteral("\r");
+
+// After the manager refused a resolve: the document's situation is asked again, as the tax
+// authority may have answered meanwhile. A known verdict is returned; a consult that fails,
+// or one that finds the document still pending, raises the refusal itself.
+template <class Consulta, class Pendente>
+TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta consulta, Pendente pendente)
+{
+    TRetornoManager depois;
+    try {
+        depois = consulta();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        throw std::runtime_error(recusa.toStdString());
+    }
+    if (pendente(depois.situacao))
+        throw std::runtime_error(recusa.toStdString());
+    return depois;
+}
+
+// The error box of a failed NF-e or NFS-e cancellation: a company that issues NF-e
+// (`utiliza_nfe` of the sales parameters) reads the error in the log, another in the box.
+void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
+
+} // namespace edoc::janela
+
+namespace platform::ui { class FormBuilder; }
+
+struct TF_eDoc::Private {
+    // ---- pages and their datasets
+    platform::ui::PageControl* PageControl1 = nullptr;
+    platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr,
+                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr, *TabSheetNFSe = nullptr, *TabSheetMDFe = nullptr;
+    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe;
+    platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
+    platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
+    platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
+    platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
+    platform::ui::SpeedButton *btnAverbarSeguroManual = nullptr;
+    bool remarcandoCTe = false;
+    int v_sequencial_romaneio_selecionado = 0, v_sequencial_romaneio_viagem = 0, v_id_viagem_romaneio = 0;   // the load list's trip
+    int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests the MDF-e page shows
+    QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
+    platform::ui::GroupBox* GroupCancelamento = nullptr;
+    platform::ui::Panel* PnlProtocolo = nullptr;   // the authorisation protocol's line
+    platform::ui::DBText* DBText4 = nullptr;
+    QMenu* ppChaveAcesso = nullptr;   // the access key's copy menu
+
+    // ---- operations panel
+    platform::ui::Panel *Panel1 = nullptr, *Panel4 = nullptr, *Pnl_Impressao = nullptr, *pnlGerenciador = nullptr;
+    platform::ui::Label* LblDanfeDacte = nullptr;
+    platform::ui::SpeedButton *btnEnvia = nullptr, *btnResolve = nullptr, *btnCancela = nullptr, *btnImprime = nullptr,
+                              *btnPreview = nullptr, *btnReenvia = nullptr, *btnExporta = nullptr, *btnInutiliza = nullptr,
+                              *btnDocumentos = nullptr, *BtnCertificados = nullptr, *btnComprovante = nullptr,
+                              *btnEncerra = nullptr, *BtnMonitoramento = nullptr, *btnTermoCompromisso = nullptr,
+                              *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr;
+    platform::ui::SpeedButton *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr, *b_InverterSelecao = nullptr,
+                              *btnExportaRomaneioExcel = nullptr;
+    platform::ui::SpeedButton *btnImprimeNota = nullptr, *BtnCancelaIntegral = nullptr, *BtnCancelaFormulario = nullptr,
+                              *btnComprovantePy = nullptr, *btnDocumentosPy = nullptr;
+    platform::ui::Panel* pnlStatusComunicacaoManager = nullptr;
+    platform::ui::Memo* MemoMensagemFalhaComunicacao = nullptr;
+    platform::ui::GroupBox *GroupBoxProgresso = nullptr, *GroupBoxEdoc = nullptr, *GroupBoxMotivoContingencia = nullptr;
+    platform::ui::ResultPanel* RichProgresso = nullptr;
+    platform::ui::Label *lblAmbiente = nullptr, *lblSefaz = nullptr, *lblScan = nullptr;
+    platform::ui::ComboBox *comboModo = nullptr, *ComboBoxMotivoContingencia = nullptr, *ComboBoxImpressoras = nullptr;
+    platform::ui::SpeedButton* btnAtualizaStatus = nullptr;
+    platform::ui::CheckBox* CheckUtilizaImpressaoEdoc = nullptr;
+
+    // ---- certificate line and EPEC indicator
+    platform::ui::Panel *pnlVerificaCertificado = nullptr, *pnlAlerta = nullptr, *pnlDocumentoContingencia = nullptr;
+    platform::ui::Label *lblInfoCertificado = nullptr, *lblInfoDataCertificado = nullptr, *lblTextoDocumentosPendentes = nullptr;
+    platform::ui::SpeedButton* btnContingencia = nullptr;
+    QTimer *TimerAtualizaStatus = nullptr, *TimerStandBy = nullptr;
+
+    // ---- settings, selection and the manager client
+    edoc::ParametrosManager Q_Parametros;
+    bool parametrosAbertos = false;
+    platform::db::Query Q_ParametrosVendas, Q_NFeSelecionada, Q_UsuarioPreferencias;
+    edoc::ClienteManager IdHTTP1;
+    edoc::GeradorTX2NFe gerador;
+    edoc::GeradorTX2CTe geradorCTe;
+    platform::db::Query Q_CTeSelecionado;
+    QString delimitador = QStringLiteral("|");
+    std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
+    std::shared_ptr<struct PaginaNFSe> nfse;   // the NFS-e page's own state (U_eDocNFSe.cpp)
+    // The fuelling orders' logo: read the first time they print in this window, then kept.
+    bool logoAbastecimentoLido = false;
+    QImage logoAbastecimento;
+    // The freight letters: the logo read at the first printed letter of the window; the
+    // letters of the last print run (first printed: their CT-e; printed before: letter, CT-e).
+    bool logoCartaFreteCarregado = false;
+    QList<double> cartasFreteNovas;
+    QList<QPair<double, double>> cartasFreteImpressas;
+    // The DACTE conference reports: the header prints counted, the logo loaded once per run.
+    int contadorDacte = 0;
+    bool logoDacteCarregado = false;
+    // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of
+    // "Documentos": read the first time each prints in this window, kept for the next prints.
+    struct LogoRelatorioDocumentos {
+        bool carregado = false;
+        QImage imagem;
+    } logoCanhotosDocumentos, logoVoucherDocumentos;
+
+    // Reads the settings of the company (0: of the current row of the active page).
+    void abreParametros(double empresa);
+    // The print buttons after LblDanfeDacte: "Imprime" then "Preview", or the MDF-e page's
+    // own order, "Preview" first.
+    void ordenaBotoesImpressao(bool previewPrimeiro);
+    // The window's blocks, each written as a FormBuilder table in the window's order (U_eDoc.cpp).
+    void criaAlertaContingencia(platform::ui::FormBuilder& raiz);
+    void criaPaginas(platform::ui::FormBuilder& raiz);
+    void criaPaginaNFe();
+    void criaSelecao(platform::ui::FormBuilder& raiz);
+    void criaOperacoes(platform::ui::FormBuilder& raiz);
+    void criaGerenciador(platform::ui::FormBuilder& raiz);
+    void criaImpressao(platform::ui::FormBuilder& raiz);
+    void criaCertificado(platform::ui::FormBuilder& raiz);
+};

@@ -1,0 +1,53 @@
+#include "edoc/gerenciador/U_eDoc_Impressao_Comprovantes.h"
+
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QVBoxLayout>
+
+namespace ui = platform::ui;
+
+TF_eDoc_Impressao_Comprovantes::TF_eDoc_Impressao_Comprovantes(QWidget* owner)
+    : TF_Print_Form5(owner, QStringLiteral("F_eDoc_Impressao_Comprovantes"))
+{
+    setCaption(QStringLiteral("Impressão Comprovantes"));
+    B_Imprime->setText(QStringLiteral("Im&prime"));
+    auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
+    cbxComprovanteEntrega = new ui::CheckBox(Cliente(), QStringLiteral("cbxComprovanteEntrega"), QStringLiteral("Comprovante de Entrega"));
+    cbxRelacaoCanhotos = new ui::CheckBox(Cliente(), QStringLiteral("cbxRelacaoCanhotos"), QStringLiteral("Relação de Canhotos"));
+    layout->addWidget(cbxComprovanteEntrega);
+    layout->addWidget(cbxRelacaoCanhotos);
+    layout->addStretch(1);
+    resize(320, 160);
+    OnShow = [this] { FormShow(); };
+    finishCreate();
+}
+
+TF_eDoc_Impressao_Comprovantes::~TF_eDoc_Impressao_Comprovantes() = default;
+
+// Closed any other way (its window button, "Sair"), the chooser answers Cancel.
+void TF_eDoc_Impressao_Comprovantes::FormShow()
+{
+    vVisualiza = false;
+}
+
+void TF_eDoc_Impressao_Comprovantes::B_ImprimeClick(QObject*)
+{
+    confirma(false);
+}
+
+void TF_eDoc_Impressao_Comprovantes::B_VisualizaClick(QObject*)
+{
+    confirma(true);
+}
+
+void TF_eDoc_Impressao_Comprovantes::confirma(bool visualiza)
+{
+    if (!cbxComprovanteEntrega->isChecked() && !cbxRelacaoCanhotos->isChecked()) {
+        ui::dialogs().warning(QStringLiteral("Não foi selecionado uma opção para impressão!"));
+        throw platform::db::Abort();
+    }
+    vVisualiza = visualiza;
+    setModalResult(ui::ModalResult::Ok);
+}

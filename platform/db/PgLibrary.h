@@ -1,0 +1,43 @@
+#pragma once
+// libpq, the PostgreSQL client library of the server backend, opened the first time a server
+// database is opened (platform/files/SharedLibrary.h) rather than linked: a process on the
+// embedded database never loads it, nor the libraries it brings (Kerberos, LDAP, SASL, TLS).
+// The header declares libpq's types; its functions are called through libpq().
+#include <libpq-fe.h>
+
+namespace platform::db {
+
+// The functions of libpq the server backend calls, by their own names.
+struct LibPq {
+    decltype(&::PQclear) PQclear;
+    decltype(&::PQcmdTuples) PQcmdTuples;
+    decltype(&::PQconnectdbParams) PQconnectdbParams;
+    decltype(&::PQconninfoFree) PQconninfoFree;
+    decltype(&::PQconninfoParse) PQconninfoParse;
+    decltype(&::PQerrorMessage) PQerrorMessage;
+    decltype(&::PQexec) PQexec;
+    decltype(&::PQexecParams) PQexecParams;
+    decltype(&::PQfinish) PQfinish;
+    decltype(&::PQfmod) PQfmod;
+    decltype(&::PQfname) PQfname;
+    decltype(&::PQfreemem) PQfreemem;
+    decltype(&::PQftype) PQftype;
+    decltype(&::PQgetisnull) PQgetisnull;
+    decltype(&::PQgetlength) PQgetlength;
+    decltype(&::PQgetvalue) PQgetvalue;
+    decltype(&::PQnfields) PQnfields;
+    decltype(&::PQntuples) PQntuples;
+    decltype(&::PQreset) PQreset;
+    decltype(&::PQresultErrorField) PQresultErrorField;
+    decltype(&::PQresultStatus) PQresultStatus;
+    decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;
+    decltype(&::PQstatus) PQstatus;
+    decltype(&::PQtransactionStatus) PQtransactionStatus;
+    decltype(&::PQunescapeBytea) PQunescapeBytea;
+};
+
+// libpq's functions, the library loaded on the first call; throws Error ("Não foi possível
+// carregar libpq.so.5 ... Instale o pacote libpq5.") when the library or a function is missing.
+const LibPq& libpq();
+
+} // namespace platform::db

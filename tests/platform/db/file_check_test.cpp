@@ -1,0 +1,102 @@
+// Opening an existing file only once a check accepted it, on the connection's own handle:
+// accepted, it opens as Connection::open does; refused, it is closed as it was found.
+#include "platform/db/Connection.h"
+#include "platform/db/FileCheck.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace platform::db;
+
+namespace {
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<não abriu>");
+}
+
+// Tables of the file as the check sees them.
+int tablesNamed(sqlite3* h, const char* name)
+{
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    return n;
+}
+
+TEST(FileCheck, AcceptedOpensRefusedIsLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* table;   // the file's one table
+        bool wal;            // the file in WAL mode (as this layer's files are)
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"aceito", "agenda", true, true},
+        {"recusado em WAL", "outra", true, false},
+        {"recusado sem WAL", "outra", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korva::test::TempDir dir;
+        const QString file = dir.file(QStringLiteral("banco.db"));
+        {
+            sqlite3* h = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+            const QByteArray sql = QByteArray(c.wal ? "PRAGMA journal_mode=WAL;" : "") + "CREATE TABLE " + c.table + " (nome TEXT)";
+            ASSERT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(h);
+        }
+        const QByteArray before = bytesOf(file);
+        bool sawSideFile = true;
+        const FileCheck check = [&](sqlite3* h) {
+            sawSideFile = QFile::exists(file + QStringLiteral(".autonomous"));
+            return tablesNamed(h, "agenda") == 1 ? QString() : QStringLiteral("não tem a agenda");
+        };
+        QString refusal = QStringLiteral("(não mudou)");
+        auto conn = openCheckedFile(file, check, refusal);
+        EXPECT_FALSE(sawSideFile) << "the check runs before the side file is made";
+        if (c.accepted) {
+            ASSERT_TRUE(conn);
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda")).toInt(), 0);
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM dual")).toInt(), 1) << "the layer's own tables";
+            EXPECT_TRUE(QFile::exists(file + QStringLiteral(".autonomous")));
+        } else {
+            EXPECT_FALSE(conn);
+            EXPECT_EQ(refusal, QStringLiteral("não tem a agenda"));
+            EXPECT_EQ(bytesOf(file), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("banco.db")});
+        }
+    }
+}
+
+// A file that cannot be opened is the open's error, as with Connection::open, not a refusal;
+// and the check given to that open is not left for the next one.
+TEST(FileCheck, AFolderIsAnErrorNotARefusal)
+{
+    korva::test::TempDir dir;
+    int checks = 0;
+    const FileCheck check = [&](sqlite3*) {
+        ++checks;
+        return QStringLiteral("recusado");
+    };
+    QString refusal;
+    EXPECT_THROW(openCheckedFile(dir.path(), check, refusal), Error);
+    EXPECT_TRUE(refusal.isEmpty());
+    EXPECT_EQ(checks, 0);
+    EXPECT_TRUE(Connection::open(dir.file(QStringLiteral("outro.db"))));
+    EXPECT_EQ(checks, 0);
+}
+
+} // namespace
