@@ -15,8 +15,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
+
+#include <QApplication>
 
 #include <functional>
 
@@ -517,6 +521,44 @@ TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
     EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
     EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
     EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
+}
+
+// "Inclui Titulo" on a CT-e the user sees: the third window goes on in the new title's
+// supplier cell; the second adds the title and leaves the focus where it was.
+TEST_F(SegundaJanela, IncluiTituloDeixaOFocoOndeEstava)
+{
+    const QString texto = xt::cte(QStringLiteral("3.00"), 8575, 350, {{QStringLiteral("FRETE"), 350}});
+    const struct {
+        const char* nome;
+        std::unique_ptr<NucleoDePara> w;
+        bool focoNoTitulo;
+    } casos[] = {
+        {"segunda", abre(comoCTe200(texto), QStringLiteral("CTE"), false), false},
+        {"terceira", abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("CTE"), false), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        korva::test::ui::showActive(c.w.get());
+        auto* categoria = c.w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"));
+        auto* g = c.w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"));
+        auto* inclui = c.w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"));
+        ASSERT_TRUE(inclui->isEnabled());
+        categoria->setFocus();
+        const int antes = c.w->RxMTitulos.recordCount();
+        inclui->click();
+        EXPECT_EQ(c.w->RxMTitulos.recordCount(), antes + 1);
+        EXPECT_EQ(txt(c.w->RxMTitulos, "NumeroDuplicata"), QStringLiteral("0"));
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        if (c.focoNoTitulo) {
+            EXPECT_TRUE(foco == g->view() || g->view()->isAncestorOf(foco)) << foco->objectName().toStdString();
+            ASSERT_NE(g->focusedColumn(), nullptr);
+            EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("Fornecedor"));
+        } else {
+            EXPECT_TRUE(foco == categoria || categoria->isAncestorOf(foco)) << foco->objectName().toStdString();
+        }
+        c.w->hide();
+    }
 }
 
 // The window's messages as the user sees them: the field checks in a box of their caption
