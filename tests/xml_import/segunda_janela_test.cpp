@@ -288,7 +288,7 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
     EXPECT_EQ(txt(g, "CofinsDe"), QString());
     vaiPara(g, 3);
     EXPECT_EQ(txt(g, "IpiDe"), QString());
-    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("00")}, {"IpiPara", QStringLiteral("03")},
+    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("00")}, {"IpiPara", QStringLiteral("003")},
                {"CofinsPara", QStringLiteral("70")}});
     // The cattle's unit "KG" with a factor, the box's "UN" without one.
     vaiPara(g, 1);
@@ -345,7 +345,7 @@ TEST_F(SegundaJanela, AgruparQtdeNaJuncaoDasLinhasDeUmMaterial)
         auto w = mapeia(comoV310(xt::nfe(9520, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
         platform::db::MemTable& g = w->RxMemoryData;
         ASSERT_EQ(g.recordCount(), 2);
-        digita(g, {{"IpiPara", QStringLiteral("02")}});
+        digita(g, {{"IpiPara", QStringLiteral("002")}});
         vaiPara(g, 1);
         g.edit();
         g[QStringLiteral("AgruparMaterial")].setAsString(c.primeiraMarcada ? QStringLiteral("1") : QStringLiteral("0"));
@@ -390,7 +390,7 @@ TEST_F(SegundaJanela, CTe200CadaItemComSuaPropriaBase)
     EXPECT_EQ(txt(g, "IpiDe"), QString());     // the first component without parameter: no IPI code yet
     vaiPara(g, 1);
     EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 100);
-    digita(g, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}, {"IpiPara", QStringLiteral("03")}});
+    digita(g, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}, {"IpiPara", QStringLiteral("003")}});
     w->RxMTitulos.first();
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
