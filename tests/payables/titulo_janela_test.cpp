@@ -633,7 +633,7 @@ TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
         TF_Titulo_Pagar_Detalhe_Custo& custo = *e().F_Titulo_Pagar_Detalhe_Custo;
         tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
             db::Query& l = e().Q_Custo_Titulo_Pagar;
-            EXPECT_EQ(custo.LabelEmpenho->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+            EXPECT_EQ(custo.component<ui::Label>("LabelEmpenho")->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
             l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
             l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
             if (c.recusaEmpenho) {
@@ -656,8 +656,8 @@ TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
                     }
                 }
                 EXPECT_EQ(l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value().toString(), c.objetoDepois.toString());
-                EXPECT_EQ(platform::ui::isReadOnly(custo.DBEdit2), c.objetoTravado);
-                EXPECT_EQ(custo.b_objeto->isEnabled(), !c.objetoTravado);
+                EXPECT_EQ(platform::ui::isReadOnly(custo.component<ui::DBEdit>("DBEdit2")), c.objetoTravado);
+                EXPECT_EQ(custo.component<ui::SpeedButton>("b_objeto")->isEnabled(), !c.objetoTravado);
             }
             l.cancel();
             w.closeForm();
@@ -680,10 +680,10 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
     bool mostrado = false;
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
         mostrado = true;
-        EXPECT_FALSE(platform::ui::enabledFlag(c.DBEdit1));
+        EXPECT_FALSE(platform::ui::enabledFlag(c.component<ui::DBEdit>("DBEdit1")));
         EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava));
-        EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit3));
-        EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit2));
+        EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit3")));
+        EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit2")));
         db::Query& l = e().Q_Custo_Titulo_Pagar;
         EXPECT_FALSE(l.recordDiffersFromStored());
         w.closeForm();
