@@ -223,5 +223,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick()
                                                      "esta nota de entrada deverá ser informado a distribuição de custos do item."),
                                       QStringLiteral("Importação XML"));
     }
+    if (AposGravacao)
+        AposGravacao();
     closeForm();
 }

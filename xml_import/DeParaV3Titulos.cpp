@@ -148,6 +148,8 @@ void NucleoDePara::sbInserirTituloClick()
     t[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
     t[QStringLiteral("RazaoSocial")].setAsString(NomeRemetente);
     t.post();
+    if (!Geracao.focoNoNovoTitulo)
+        return;
     // The user goes on in the new title's supplier cell.
     ctl->cxGridTitulos->setFocusedColumn(ctl->cxGridTitulos->column(QStringLiteral("Fornecedor")));
     if (ctl->cxGridTitulos->isVisible())

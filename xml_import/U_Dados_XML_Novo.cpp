@@ -469,6 +469,8 @@ std::unique_ptr<NucleoDePara> TF_Dados_XML_Novo::criaJanelaMapeamento(Geracao ge
             auto w = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(this);
             if (!cte)
                 w->SetChaveNFe(chave.trimmed());
+            // Once its invoice is saved the typed key is done with.
+            w->AposGravacao = [this] { d->edt_ChaveAcesso->clear(); };
             janela = std::move(w);
         } else if (geracao == Geracao::V2) {
             auto w = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(this);
@@ -478,9 +480,10 @@ std::unique_ptr<NucleoDePara> TF_Dados_XML_Novo::criaJanelaMapeamento(Geracao ge
         } else {
             janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
         }
+        // Every window saves under the dialog's company and checks CFOPs by its state.
+        janela->CodigoEmpresa = d->codEmpresa.toDouble();
+        janela->UfEmpresa = d->parametros.uf;
         if (geracao != Geracao::V1) {
-            janela->CodigoEmpresa = d->codEmpresa.toDouble();
-            janela->UfEmpresa = d->parametros.uf;
             janela->nEspecie = especie;
             janela->nChaveAcesso = pasta ? chave : cte ? QString() : chave;
         }

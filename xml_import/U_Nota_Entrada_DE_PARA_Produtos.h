@@ -21,6 +21,7 @@
 //     w.B_GravaClick();                                    // w.SequencialNota: the new invoice
 #include "xml_import/NucleoDePara.h"
 
+#include <functional>
 #include <memory>
 
 class TF_Nota_Entrada_DE_PARA_Produtos : public NucleoDePara {
@@ -57,6 +58,9 @@ public:
     // The access key the XML import dialog typed (kept; the window works with the document's).
     void SetChaveNFe(const QString& valor);
     QString ChaveNFe() const;
+    // Run once a save through the window has ended well, before it closes: the XML import
+    // dialog empties its access-key edit there.
+    std::function<void()> AposGravacao;
 
     // The CT-e's taker: its CNPJ and role ("Remetente", "Expedidor", "Recebedor",
     // "Destinatario" or "Tomador"), set by ExecutaWS.

@@ -127,7 +127,7 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         " valor_imposto_importacao, iof, import_tipo_intermediador, tpvia_transporte_intermediario,"
         " import_valor_adicional_renov)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1007, 1, 1, 'UN', 'UN', 1, 1, 42000, 42000,"
-        " 42000, 2, 1101, '00', 1, 18, 42000, 7560, '03', '50', '50', 1.65, 7.6, 42000, 42000, 693, 3192, 1, 0, 0, 0, 42000, 'C', 0, '24/1234567-8', TRUNC(SYSDATE) - 12, 'SP', 'PORTO DE SANTOS',"
+        " 42000, 2, 1101, '00', 1, 18, 42000, 7560, '003', '50', '50', 1.65, 7.6, 42000, 42000, 693, 3192, 1, 0, 0, 0, 42000, 'C', 0, '24/1234567-8', TRUNC(SYSDATE) - 12, 'SP', 'PORTO DE SANTOS',"
         " TRUNC(SYSDATE) - 10, 107, 21, 42000, 1850, 5880, 0, 1, 1, 1050"
         " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4220",
         "INSERT INTO korva_mat.item_entrada_adicao (id_item_entrada_adicao, sequencial_item_entrada, numero_adicao,"

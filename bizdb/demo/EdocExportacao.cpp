@@ -170,7 +170,7 @@ void exportacaoEntradas(platform::db::Connection& c)
                       " codigo_situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins,"
                       " base_calculo_icms, icms, valor_icms_nfe, base_calculo_pis, aliquota_percentual_pis, valor_pis_nfe)"
                       " VALUES (korva_mat.sq_item_entrada.NEXTVAL, korva_mat.sq_nota_entrada.CURRVAL, :1, 2, 2, 'CX', :2, :3, :4, ROUND(:2 * :4, 2), ROUND(:2 * :4, 2), :5,"
-                      " :6, '03', :7, :7, :8, :9, ROUND(:8 * :9 / 100, 2), :10, :11, ROUND(:10 * :11 / 100, 2))"),
+                      " :6, '003', :7, :7, :8, :9, ROUND(:8 * :9 / 100, 2), :10, :11, ROUND(:10 * :11 / 100, 2))"),
                   {material, qtd, qtd * 10, unit, natureza, QString::fromLatin1(cst), QString::fromLatin1(pis), base, aliq,
                    QString::fromLatin1(pis) == QLatin1String("01") ? base : 0.0, QString::fromLatin1(pis) == QLatin1String("01") ? 1.65 : 0.0});
     };

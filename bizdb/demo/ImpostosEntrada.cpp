@@ -24,12 +24,12 @@ void impostosEntrada(platform::db::Connection& c)
         "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento, codigo_tipo_tributacao)"
         " VALUES ('090', 'OUTRAS - TRANSFERENCIA E REGIME ESPECIAL', 0, 3)",
 
-        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('00', 'ENTRADA COM RECUPERACAO DE CREDITO', 'E', 1, 0)",
-        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('01', 'ENTRADA TRIBUTADA COM ALIQUOTA ZERO', 'E', 1, 1)",
-        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('02', 'ENTRADA ISENTA', 'E', 2, 0)",
-        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('03', 'ENTRADA NAO TRIBUTADA', 'E', 2, 0)",
-        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('49', 'OUTRAS ENTRADAS', 'E', 3, 0)",
-        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('50', 'SAIDA TRIBUTADA', 'S', 1, 0)",
+        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('000', 'ENTRADA COM RECUPERACAO DE CREDITO', 'E', 1, 0)",
+        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('001', 'ENTRADA TRIBUTADA COM ALIQUOTA ZERO', 'E', 1, 1)",
+        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('002', 'ENTRADA ISENTA', 'E', 2, 0)",
+        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('003', 'ENTRADA NAO TRIBUTADA', 'E', 2, 0)",
+        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('049', 'OUTRAS ENTRADAS', 'E', 3, 0)",
+        "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('050', 'SAIDA TRIBUTADA', 'S', 1, 0)",
 
         "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('50', 'OPERACAO COM DIREITO A CREDITO', 'E', 1, 0, 0)",
         "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)",
@@ -91,14 +91,14 @@ void impostosEntrada(platform::db::Connection& c)
         "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada, id_entidade,"
         " id_classificacao_fiscal, data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi,"
         " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 2, 5, 2,"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), '00', 5, 1, 0, 'KORVA', SYSDATE)",
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), '000', 5, 1, 0, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
         " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
-        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 2, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '03', 0, 0, 0,"
+        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 2, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '003', 0, 0, 0,"
         " 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
         " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
-        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 1, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '02', 0, 0, 0,"
+        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 1, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '002', 0, 0, 0,"
         " 'KORVA', SYSDATE)",
 
         // PIS/COFINS: packaging from legal persons with credit (1,65 % and 7,6 %); cattle
@@ -129,7 +129,7 @@ void impostosEntrada(platform::db::Connection& c)
         " aliquota_percentual_cofins, valor_pis_nfe, valor_cofins_nfe, credita_icms, credita_ipi, credita_pis,"
         " credita_cofins, valor_unitario)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'PCT', 4, 100, 250, 1000, 1000, 2,"
-        " 1101, '00', '00', '50', '50', 17, 1000, 170, 5, 50, 50, 1.65, 7.6, 16.5, 76, 1, 1, 1, 1, 9.375"
+        " 1101, '00', '000', '50', '50', 17, 1000, 170, 5, 50, 50, 1.65, 7.6, 16.5, 76, 1, 1, 1, 1, 9.375"
         " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4103",
         "UPDATE korva_mat.nota_entrada SET nota_complemento = 4103, serie_complemento = '1'"
         " WHERE codigo_empresa = 1 AND nota_entrada = 4139",

@@ -56,7 +56,7 @@ void remessaParaArmazenagem(platform::db::Connection& c)
         " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1102, '90', 0, 0, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
         " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
-        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 62, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '03', 0, 0, 0,"
+        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 62, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '003', 0, 0, 0,"
         " 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
         " data_inicial, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins, credito_presumido, credita_pis,"
@@ -121,7 +121,7 @@ void itensDasNotasSemItens(platform::db::Connection& c)
                       " valor_total, valor_ipi, codigo_natureza_operacao, codigo_situacao_tributaria,"
                       " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
                       " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
-                      " VALUES (:1, :2, :3, :4, :5, :6, :6, 10, 10, 10, :7, :7, :8, :8, 0, :9, '90', '03', '70', '70',"
+                      " VALUES (:1, :2, :3, :4, :5, :6, :6, 10, 10, 10, :7, :7, :8, :8, 0, :9, '90', '003', '70', '70',"
                       " 0, 0, 0, 0, 0, 0, 0, 'C')"),
                   {item, n.sequencial, m.material, almoxarifado, n.empresa, QString::fromLatin1(m.unidade),
                    n.total / 10, n.total, n.cfop});
@@ -158,7 +158,7 @@ void itensDasNotasSemItens(platform::db::Connection& c)
                           " valor_mercadoria, valor_total, valor_ipi, codigo_natureza_operacao, codigo_situacao_tributaria,"
                           " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
                           " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
-                          " VALUES (:1, :2, 1003, :3, :4, 'KG', 'KG', 1, 1, 1, :5, :5, :5, :5, 0, 1101, '90', '03', '70',"
+                          " VALUES (:1, :2, 1003, :3, :4, 'KG', 'KG', 1, 1, 1, :5, :5, :5, :5, 0, 1101, '90', '003', '70',"
                           " '70', 0, 0, 0, 0, 0, 0, 0, 'C')"),
                       {item, d.sequencial, d.empresa == 2 ? 2 : 1, d.empresa, resto});
         } else {

@@ -74,7 +74,7 @@ protected:
         f("ICMS").setAsFloat(17);
         f("BASE_CALCULO_ICMS").setAsFloat(100);
         f("VALOR_ICMS_NFE").setAsFloat(17);
-        f("SITUACAO_TRIBUTARIA_IPI").setAsString(QStringLiteral("03"));
+        f("SITUACAO_TRIBUTARIA_IPI").setAsString(QStringLiteral("003"));
         f("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("70"));
     }
     int gravacoesCompletas = 0;

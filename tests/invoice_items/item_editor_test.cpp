@@ -299,7 +299,7 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
         EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("90"));
         EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
         EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_IPI").asInteger(), 0);
-        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_IPI").asString(), QStringLiteral("00"));
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_IPI").asString(), QStringLiteral("000"));
         EXPECT_DOUBLE_EQ(f("IPI").asFloat(), 5);
         EXPECT_EQ(f("CREDITA_IPI").asInteger(), 1);
         EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_PISCOFINS").asInteger(), 0);
@@ -479,8 +479,7 @@ TEST_F(EditorItem, MaterialComParametrosIvaPreencheETravaAAbaIva)
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860, inicio_imposto_entrada_auto = NULL"));
     conn().execute(QStringLiteral("UPDATE korva_mat.material SET iva_codigo_cfop = 1101, iva_rubro = '00',"
                                   " iva_inciso = 'A', iva_caixa = '12', iva_aliquota = 10 WHERE codigo_material = 1002"));
-    // the IPI situation a new item of this country starts with
-    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('003', 'SEM IPI', 'E', 2, 0)"));
+    // a new item of this country starts with the demo's IPI situation 003 (not taxed)
     abreNota(numeroNota(4103));
     naJanela(true, [&](Janela& j) {
         f("CODIGO_MATERIAL").setAsFloat(1002);

@@ -568,7 +568,7 @@ TEST_F(ItensNota, ItemNovoGravadoVaiAoBancoComImpostosETotais)
         {"UNIDADE_ENTRADA", QStringLiteral("PCT")}, {"QUANTIDADE_CONVERSAO", 1}, {"QUANTIDADE_UND", 25},
         {"VALOR_UNITARIO_ITEM", 100}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100},
         {"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("00")}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ICMS", 17},
-        {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 17}, {"SITUACAO_TRIBUTARIA_IPI", QStringLiteral("03")},
+        {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 17}, {"SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003")},
         {"BASE_CALCULO_PIS", 100}, {"SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70")}};
     for (const auto& [campo, v] : valores)
         f(campo).setValue(v);

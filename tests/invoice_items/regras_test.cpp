@@ -46,7 +46,7 @@ protected:
     void ipi(int id, QVariant classificacao, QVariant entidade)
     {
         conn().execute("INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
-                       " id_classificacao_fiscal, id_entidade, codigo_situacao_tributaria, aliquota) VALUES (:1, 2, :2, :3, '00', 5)",
+                       " id_classificacao_fiscal, id_entidade, codigo_situacao_tributaria, aliquota) VALUES (:1, 2, :2, :3, '000', 5)",
                        {id, classificacao, entidade});
     }
     void pis(int id, QVariant classificacao, QVariant enquadramento, QVariant entidade)
@@ -244,7 +244,7 @@ TEST_F(Regras, RespostaTrazAsColunasNaOrdemENulosFicamNulos)
     ipi(5, nulo(), nulo());
     const TRetornaRegra i = BuscaRegraIPI(2, 10, 5, kEntrada);
     ASSERT_EQ(i.size(), RegraIPI::Colunas);
-    EXPECT_EQ(i[RegraIPI::codigo_situacao_tributaria].toString(), "00");
+    EXPECT_EQ(i[RegraIPI::codigo_situacao_tributaria].toString(), "000");
     EXPECT_DOUBLE_EQ(i[RegraIPI::aliquota].toDouble(), 5);
 
     pis(6, 10, nulo(), nulo());
@@ -309,8 +309,8 @@ TEST_F(BizDbTest, RegrasDeDemonstracaoAtendemAsEmpresas)
     const QDateTime hoje = QDateTime::currentDateTime();
     EXPECT_EQ(BuscaRegraICMS(2, "MS", "MS", 0, 2, 2, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "90");
     EXPECT_EQ(BuscaRegraICMS(2, "MS", "MS", 0, 0, 2, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "00");
-    EXPECT_EQ(BuscaRegraIPI(2, 2, 5, hoje)[RegraIPI::codigo_situacao_tributaria].toString(), "00");
-    EXPECT_EQ(BuscaRegraIPI(2, 3, 6, hoje)[RegraIPI::codigo_situacao_tributaria].toString(), "03");
+    EXPECT_EQ(BuscaRegraIPI(2, 2, 5, hoje)[RegraIPI::codigo_situacao_tributaria].toString(), "000");
+    EXPECT_EQ(BuscaRegraIPI(2, 3, 6, hoje)[RegraIPI::codigo_situacao_tributaria].toString(), "003");
     EXPECT_EQ(BuscaRegraPISCOFINS(2, 2, 1, 5, hoje)[RegraPISCOFINS::codigo_situacao_tributaria].toString(), "50");
     // Salt from Goiás with its rate difference; cattle in MS deferred; company 2 in MT.
     EXPECT_DOUBLE_EQ(BuscaRegraICMS(2, "GO", "MS", 0, 0, 3, hoje)[RegraICMS::aliquota_diferencial].toDouble(), 5);

@@ -37,7 +37,7 @@ protected:
         return lista->Q_Nota_Entrada().fieldByName(QString::fromLatin1(nome));
     }
     // The stored item of invoice 4103 (4 packs at 250.00: goods 1000.00, ICMS "00" at 17 %,
-    // IPI "00" at 5 % with 50.00 on the document, PIS/COFINS "50" at 1.65/7.60) open in the
+    // IPI "000" at 5 % with 50.00 on the document, PIS/COFINS "50" at 1.65/7.60) open in the
     // item editor with the automatic entry taxation switched off; `passos` run there, then
     // the changes are dropped.
     void naJanela(const std::function<void(Janela&, TributacaoItem&)>& passos)
@@ -139,25 +139,25 @@ struct Consequencia {
     bool fechada = false;   // the invoice is closed ("F")
 };
 const Consequencia kConsequencias[] = {
-    {"icms isento zera aliquota e reducao", "40", "00", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+    {"icms isento zera aliquota e reducao", "40", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
      {{"ICMS", 0}, {"REDUCAO_ICMS", 0}}},
-    {"icms sem reducao permitida zera reducao", "00", "00", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+    {"icms sem reducao permitida zera reducao", "00", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
      {{"ICMS", 17}, {"REDUCAO_ICMS", 0}}},
-    {"icms com reducao permitida mantem reducao", "20", "00", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+    {"icms com reducao permitida mantem reducao", "20", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
      {{"REDUCAO_ICMS", 10}}},
-    {"ipi nao tributado zera aliquota e soma o ipi da nota na base", "00", "02", "50",
+    {"ipi nao tributado zera aliquota e soma o ipi da nota na base", "00", "002", "50",
      &AtualizaSituacao::atualiza_base_ipi, {}, {{"IPI", 0}, {"BASE_CALCULO_IPI", 1050}}},
-    {"pis nao tributado zera aliquotas e valores sem flag", "00", "00", "70", nullptr, {},
+    {"pis nao tributado zera aliquotas e valores sem flag", "00", "000", "70", nullptr, {},
      {{"ALIQUOTA_PERCENTUAL_PIS", 0}, {"VALOR_PIS_NFE", 0}, {"ALIQUOTA_PERCENTUAL_COFINS", 0}, {"VALOR_COFINS_NFE", 0}}},
-    {"sem substituicao zera o st aproveitado", "00", "00", "50", nullptr,
+    {"sem substituicao zera o st aproveitado", "00", "000", "50", nullptr,
      {{"BASE_CALCULO_ICMS_ST", 100}, {"ALIQUOTA_ICMS_ST", 12}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}},
      {{"BASE_CALCULO_ICMS_ST", 0}, {"ALIQUOTA_ICMS_ST", 0}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}}},
-    {"com substituicao zera o st retido", "10", "00", "50", nullptr,
+    {"com substituicao zera o st retido", "10", "000", "50", nullptr,
      {{"BASE_CALCULO_ICMS_ST", 100}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}, {"FORMATO_ICMS_ST_RETIDO", 2}},
      {{"BASE_CALCULO_ICMS_ST", 100}, {"BASE_CALCULO_ICMS_ST_RETIDO", 0}}},
-    {"formato 2 sem valor retido zera o valor st", "60", "00", "50", nullptr,
+    {"formato 2 sem valor retido zera o valor st", "60", "000", "50", nullptr,
      {{"FORMATO_ICMS_ST_RETIDO", 2}, {"VALOR_ICMS_ST", 30}, {"VALOR_ICMS_ST_RETIDO", 0}}, {{"VALOR_ICMS_ST", 0}}},
-    {"nota fechada nao muda nada", "40", "02", "70", &AtualizaSituacao::atualiza_base_ipi, {{"REDUCAO_ICMS", 10}},
+    {"nota fechada nao muda nada", "40", "002", "70", &AtualizaSituacao::atualiza_base_ipi, {{"REDUCAO_ICMS", 10}},
      {{"ICMS", 17}, {"REDUCAO_ICMS", 10}, {"IPI", 5}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}}, true},
 };
 void PrintTo(const Consequencia& c, std::ostream* os) { *os << c.nome; }

@@ -213,15 +213,15 @@ struct CasoIpi {
     QStringList avisos;
 };
 const CasoIpi kCasosIpi[] = {
-    {"tributada na gravacao", "00", true, 5, 5, true, true, true, {}},
-    {"tributada sem aliquota recusa", "00", true, 0, 0, false, true, true,
+    {"tributada na gravacao", "000", true, 5, 5, true, true, true, {}},
+    {"tributada sem aliquota recusa", "000", true, 0, 0, false, true, true,
      {"A alíquota de IPI deve ser maior que zero. Por favor verifique!"}},
-    {"tributada sem valor recusa", "00", true, 5, 0, false, true, true,
+    {"tributada sem valor recusa", "000", true, 5, 0, false, true, true,
      {"O valor de IPI deve ser maior que zero. Por favor verifique!"}},
-    {"aliquota zero sem mensagens fecha", "01", false, 5, 5, true, false, true, {}},
-    {"aliquota zero na gravacao nao exige valor", "01", true, 0, 0, true, true, true, {}},
-    {"isenta sem mensagens fecha", "02", false, 5, 5, true, false, false, {}},
-    {"de saida recusa", "50", false, 5, 5, false, true, true,
+    {"aliquota zero sem mensagens fecha", "001", false, 5, 5, true, false, true, {}},
+    {"aliquota zero na gravacao nao exige valor", "001", true, 0, 0, true, true, true, {}},
+    {"isenta sem mensagens fecha", "002", false, 5, 5, true, false, false, {}},
+    {"de saida recusa", "050", false, 5, 5, false, true, true,
      {"Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"}},
     {"nao cadastrada recusa", "88", true, 5, 5, false, true, true,
      {"Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"}},

@@ -705,7 +705,7 @@ TEST_F(Apoio, CTeParameterWrittenOnceAndFoundWhateverTheCase)
         a[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("UN"));
         a[QStringLiteral("IcmsPara")].setAsString(QStringLiteral("00"));
         a[QStringLiteral("AliquotaIcms")].setAsFloat(12);
-        a[QStringLiteral("IpiPara")].setAsString(QStringLiteral("03"));
+        a[QStringLiteral("IpiPara")].setAsString(QStringLiteral("003"));
         a[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));
         a[QStringLiteral("AliquotaPis")].setAsFloat(1.65);
         a[QStringLiteral("AliquotaCofins")].setAsFloat(7.6);

@@ -3,6 +3,7 @@
 // each, the window each layout goes to, developer mode, and the move of a folder's file after
 // the second window's save.
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -29,6 +30,7 @@
 namespace {
 
 namespace xt = korva::test::xml;
+namespace x1 = korva::test::xml1;
 namespace tui = korva::test::ui;
 using platform::ui::MsgKind;
 
@@ -57,6 +59,8 @@ protected:
             janela = w.objectName();
             especie = w.nEspecie;
             chave = w.nChaveAcesso;
+            empresa = w.CodigoEmpresa;
+            ufEmpresa = w.UfEmpresa;
         };
     }
     void TearDown() override
@@ -108,6 +112,8 @@ protected:
     korva::test::FakeManager manager;
     std::unique_ptr<TF_Dados_XML_Novo> dialogo;
     QString janela, especie, chave;
+    double empresa = -1;
+    QString ufEmpresa;
 };
 
 const QString V1 = QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos");
@@ -414,6 +420,59 @@ TEST_F(DialogoImportacao, PastaMoveOArquivoSoDepoisDaGravacao)
     ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
     EXPECT_EQ(movido.readAll(), texto.toUtf8());
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {k}).toInt(), 1);
+}
+
+// Every window, the first one too, works for the dialog's company and its state; the first
+// window's save empties the typed key, a window closed without saving leaves it.
+TEST_F(DialogoImportacao, PrimeiraJanelaGravaNaEmpresaDoDialogoELimpaAChave)
+{
+    int tecla = Qt::Key_M;
+    dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialogo->ModoDesenvolvedor());
+    x1::NFe nfe;
+    nfe.numero = 7481;
+    x1::CTe frete;
+    frete.numero = 8241;
+    frete.componentes = {{QStringLiteral("FRETE VALOR"), 350}};
+    const struct {
+        const char* nome;
+        int road;
+        QString texto;
+        QString janela;
+    } casos[] = {
+        {"NF-e 2.00", 0, x1::nfe200(nfe), V1},
+        {"CT-e 1.04", 1, x1::cte104(frete), V1},
+        {"NF-e 4.00", 0, xt::nfe(8641, {xt::ItemNFe{}}, {}), V3},
+    };
+    auto* edit = dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caminho(c.road);
+        const QString f = arquivo(QString::fromLatin1(c.nome).replace(u' ', u'_') + QStringLiteral(".xml"), c.texto);
+        edit->setText(f);
+        empresa = -1;
+        ufEmpresa.clear();
+        EXPECT_EQ(importa(c.janela), c.janela);
+        EXPECT_DOUBLE_EQ(empresa, 1);
+        EXPECT_EQ(ufEmpresa, QStringLiteral("MS"));
+        EXPECT_EQ(edit->text(), f);   // closed without saving
+    }
+
+    // The CT-e mapped and saved in the first window: under company 1, the key edit empty.
+    caminho(1);
+    edit->setText(arquivo(QStringLiteral("CT-e_1_04.xml"), x1::cte104(frete)));
+    tui::modal().when(V1, [](platform::ui::Form& form) {
+        auto& w = static_cast<TF_Nota_Entrada_DE_PARA_Produtos&>(form);
+        w.DefineDataEntrada(QDate::currentDate());
+        w.DefineCategoria(QStringLiteral("3"));
+        tui::dialogs().expect(MsgKind::Information, QStringLiteral("Dados Importados com sucesso."));
+        w.B_GravaClick();
+        return platform::ui::ModalResult::Ok;
+    });
+    dialogo->B_ImportaClick();
+    const QString k = chaveDo(x1::cte104(frete));
+    EXPECT_EQ(conn().scalar("SELECT codigo_empresa FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {k}).toInt(), 1);
+    EXPECT_TRUE(edit->text().isEmpty());
 }
 
 } // namespace

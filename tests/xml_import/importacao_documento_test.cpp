@@ -8,6 +8,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
+#include "tests/support/xml_import/DocumentosV1.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -19,6 +20,8 @@
 #include <QRegularExpression>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,56 @@ TEST_F(ImportacaoDocumento, OMesmoDocumentoDuasVezesERecusadoNaSegunda)
     EXPECT_TRUE(segunda.erros.first().startsWith(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe")));
     EXPECT_EQ(segunda.sequencial, 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), notas);
+}
+
+// The IPI situations the mappings learn are the company's own codes: the next document of the
+// supplier and category maps to one the check accepts, and the item's credit follows the
+// kind of the situation its code names (the document's 53 maps to 003, not taxed: no credit).
+TEST_F(ImportacaoDocumento, SegundoDocumentoDoFornecedorECategoriaUsaOIpiAprendido)
+{
+    xt::ItemNFe caixa;
+    caixa.cProd = QStringLiteral("SUP-7302");
+    caixa.uCom = QStringLiteral("UN");
+    caixa.qCom = 50;
+    caixa.vUnCom = 4;
+    const struct {
+        const char* leiaute;
+        std::function<QString(int)> documento;
+        const char* ipiDoItem;   // empty: any the company holds
+    } casos[] = {
+        {"NF-e 2.00", [](int n) { korva::test::xml1::NFe d; d.numero = n; return korva::test::xml1::nfe200(d); }, "003"},
+        {"NF-e 4.00", [&](int n) { return xt::nfe(n, {caixa}, {}); }, ""},
+    };
+    int numero = 9260;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.leiaute);
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            const auto r = ImportaDocumento(c.documento(++numero), 1, 2);
+            ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+            const QString item = QStringLiteral(" FROM korva_mat.item_entrada i LEFT JOIN korva_fis.situacao_tributaria_ipi s"
+                                                " ON s.codigo_situacao_ipi = i.situacao_tributaria_ipi"
+                                                " WHERE i.sequencial_nota_entrada = %1");
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*)") + item + QStringLiteral(" AND s.codigo_situacao_ipi IS NULL"), r.sequencial), 0);
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*)") + item
+                                + QStringLiteral(" AND i.credita_ipi <> CASE WHEN s.codigo_tipo_tributacao = 1 THEN 1 ELSE 0 END"),
+                            r.sequencial),
+                      0);
+            if (*c.ipiDoItem) {
+                EXPECT_EQ(valor(QStringLiteral("SELECT MAX(situacao_tributaria_ipi) FROM korva_mat.item_entrada"
+                                               " WHERE sequencial_nota_entrada = %1")
+                                    .arg(qlonglong(r.sequencial)))
+                              .toString(),
+                          QString::fromLatin1(c.ipiDoItem));
+            }
+        }
+        // What was learnt is a code of the company's table.
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_situacao_tributaria_ipi d WHERE NOT EXISTS"
+                                       " (SELECT 1 FROM korva_fis.situacao_tributaria_ipi s"
+                                       " WHERE s.codigo_situacao_ipi = d.codigo_situacao_ipi_para)"))
+                      .toInt(),
+                  0);
+    }
 }
 
 TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)

@@ -308,7 +308,7 @@ TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
     if (!d.isEditing())
         d.edit();
     for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"CfopPara", "1352"}, {"IcmsPara", "090"}, {"IpiPara", "03"}, {"CofinsPara", "50"}})
+             {"CfopPara", "1352"}, {"IcmsPara", "090"}, {"IpiPara", "003"}, {"CofinsPara", "50"}})
         d[QString::fromLatin1(campo)].setAsString(QString::fromLatin1(valor));
     d[QStringLiteral("AliquotaIcms")].setAsFloat(12);
     if (d.isEditing())

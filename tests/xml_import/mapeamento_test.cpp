@@ -140,7 +140,7 @@ TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)
     EXPECT_EQ(texto(*w, "CfopPara"), "1101");
     EXPECT_EQ(texto(*w, "IcmsPara"), "00");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 17);
-    EXPECT_EQ(texto(*w, "IpiPara"), "00");
+    EXPECT_EQ(texto(*w, "IpiPara"), "000");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIPI"), 5);
     EXPECT_EQ(texto(*w, "CofinsPara"), "50");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
@@ -227,7 +227,7 @@ TEST_F(Mapeamento, CTeFreightByItsImportParameter)
     EXPECT_EQ(texto(*w, "CfopPara"), "1352");
     EXPECT_EQ(texto(*w, "IcmsDe"), "00");
     EXPECT_EQ(texto(*w, "IcmsPara"), "00");
-    EXPECT_EQ(texto(*w, "IpiPara"), "03");
+    EXPECT_EQ(texto(*w, "IpiPara"), "003");
     EXPECT_EQ(texto(*w, "CofinsPara"), "50");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 12);
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 7.6);

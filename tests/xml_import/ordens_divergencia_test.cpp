@@ -410,7 +410,7 @@ TEST_F(OrdensImportacao, CustoMedioDosItensRefeitoQuandoASalvaPede)
     ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
     w->RxMemoryData.first();
     w->RxMemoryData.edit();
-    w->RxMemoryData[QStringLiteral("IpiPara")].setAsString(QStringLiteral("03"));   // the IPI the category does not map
+    w->RxMemoryData[QStringLiteral("IpiPara")].setAsString(QStringLiteral("003"));   // the IPI the category does not map
     w->RxMemoryData.post();
     const auto r = w->Grava();
     ASSERT_GT(r.sequencial, 0);

@@ -41,7 +41,7 @@ protected:
     {
         nota_entrada::ReiniciaModos();
         // The supplier's IPI 50 of packaging is credited (the demo maps only its 99 and 53).
-        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '050', '00')"));
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '050', '000')"));
     }
     void TearDown() override { nota_entrada::ReiniciaModos(); }
 
@@ -303,12 +303,12 @@ TEST_F(PrimeiraJanela, NFe200MapeiaMaterialDoVinculoCodigosDaCategoriaEGruposEmS
     EXPECT_EQ(txt(g, "IcmsDe"), QStringLiteral("000"));
     EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("00"));
     EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("53"));
-    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));   // 53 looked up as 053
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("003"));   // 53 looked up as 053
     // IPI 50 as 050; PIS 01 and COFINS 02 each with its own code, COFINS mapped by 02.
     g.setRecNo(linha[QStringLiteral("LUVA-NITRÍLICA")]);
     EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1008"));
     EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("50"));
-    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("00"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("000"));
     EXPECT_DOUBLE_EQ(num(g, "AliquotaIPI"), 5);
     EXPECT_DOUBLE_EQ(num(g, "ValorIPI"), 35);
     EXPECT_EQ(txt(g, "PisDe"), QStringLiteral("01"));
@@ -375,14 +375,14 @@ TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
     g.first();
     EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1010"));   // the parameter, found whatever the case
     EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("00"));
-    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("003"));
     EXPECT_EQ(txt(g, "CofinsPara"), QStringLiteral("50"));
     EXPECT_DOUBLE_EQ(num(g, "AliquotaIcms"), 12);
     EXPECT_DOUBLE_EQ(num(g, "ProdutoQtde"), 1);
     g.next();
     EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
     EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("053"));
-    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("003"));
     EXPECT_TRUE(txt(g, "CofinsDe").isEmpty());
     EXPECT_TRUE(txt(g, "CofinsPara").isEmpty());
     EXPECT_EQ(txt(g, "IcmsDe"), QStringLiteral("90"));
@@ -497,8 +497,6 @@ TEST_F(PrimeiraJanela, NFe200DeTresItensViraNotaComItensImpostosTitulosEMapeamen
 // 50, IPI 10 % without a base in the document, PIS 1.65 % and COFINS 7.6 %.
 TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
 {
-    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('001', 'ENTRADA TRIBUTADA', 'E', 1, 0)"));
-    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('002', 'ENTRADA ISENTA', 'E', 2, 0)"));
     conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento,"
                                   " codigo_tipo_tributacao, substituicao_tributaria) VALUES ('010', 'TRIBUTADA COM ST', 0, 1, 1)"));
     conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento,"
@@ -517,8 +515,8 @@ TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
         {"tributadas", "001", "010", "50", 1, 10, 57, 1, 17, 8.5, 1, 1, 1.65, 3.8},
         // Situations of another kind, PIS/COFINS taxed at rate zero: nothing credited.
         {"sem crédito", "002", "040", "73", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        // "00" is looked up as "000", which the tables do not hold: IPI and ICMS credited.
-        {"não cadastradas", "00", "00", "70", 1, 10, 57, 1, 17, 8.5, 0, 0, 0, 0},
+        // ICMS "00" is looked up as "000", which its table does not hold: credited; IPI 000 is taxed.
+        {"icms não cadastrada", "000", "00", "70", 1, 10, 57, 1, 17, 8.5, 0, 0, 0, 0},
     };
     int numero = 7430;
     for (const auto& c : casos) {
@@ -616,7 +614,7 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
         // 2101 is an operation from another state; the supplier is of the company's state.
         {"CFOP de fora", digita("CfopPara", "2101"), "CFOP inválido.", "CFOP", true, "CfopPara", "1101"},
         {"ICMS", digita("IcmsPara", "77"), "ICMS inválido.", "ICMS", true, "IcmsPara", "00"},
-        {"IPI", digita("IpiPara", "77"), "IPI inválido.", "IPI", true, "IpiPara", "03"},
+        {"IPI", digita("IpiPara", "77"), "IPI inválido.", "IPI", true, "IpiPara", "003"},
         {"PIS/COFINS", digita("CofinsPara", "77"), "PIS/Cofins inválido.", "PIS/Cofins", true, "CofinsPara", "50"},
         // A material that does not exist is told and cleared, not refused.
         {"material", digita("ProdutoPara", "999999"), "Material não existe ou está bloqueado!", "Material", false, "ProdutoPara", ""},
@@ -662,26 +660,26 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
 // mapping pass an NF-e item's IPI mapping comes after it, a CT-e line's parameter before.
 TEST_F(PrimeiraJanela, CfopComIpiPadraoTrazOIpiDaOperacao)
 {
-    conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '49' WHERE codigo_natureza_operacao = 1101"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '049' WHERE codigo_natureza_operacao = 1101"));
     auto w = mapeia(x1::nfe200(notaDeTresItens(7460)), QStringLiteral("NFE"), 2);
     platform::db::MemTable& g = w->RxMemoryData;
     g.setIndexFieldNames(QStringLiteral("id_item"));
     g.first();
     EXPECT_EQ(txt(g, "CfopPara"), QStringLiteral("1101"));
-    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));   // the item's IPI mapping
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("003"));   // the item's IPI mapping
     g.edit();
     g[QStringLiteral("CfopPara")].setAsString(QStringLiteral("1101"));
     g.post();
-    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("49"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("049"));
 
     // The CT-e's CFOP (5352, mapped to 1352) with a default: the parameter's IPI gives way.
-    conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '49' WHERE codigo_natureza_operacao = 1352"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '049' WHERE codigo_natureza_operacao = 1352"));
     x1::CTe d;
     d.componentes = {{QStringLiteral("FRETE VALOR"), 300}};
     auto c = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
     c->RxMemoryData.first();
     EXPECT_EQ(txt(c->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
-    EXPECT_EQ(txt(c->RxMemoryData, "IpiPara"), QStringLiteral("49"));
+    EXPECT_EQ(txt(c->RxMemoryData, "IpiPara"), QStringLiteral("049"));
 }
 
 // The CFOP list of an item is the entry operations of the supplier's state relation to the

@@ -15,8 +15,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
+
+#include <QApplication>
 
 #include <functional>
 
@@ -284,7 +288,7 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
     EXPECT_EQ(txt(g, "CofinsDe"), QString());
     vaiPara(g, 3);
     EXPECT_EQ(txt(g, "IpiDe"), QString());
-    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("00")}, {"IpiPara", QStringLiteral("03")},
+    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("00")}, {"IpiPara", QStringLiteral("003")},
                {"CofinsPara", QStringLiteral("70")}});
     // The cattle's unit "KG" with a factor, the box's "UN" without one.
     vaiPara(g, 1);
@@ -341,7 +345,7 @@ TEST_F(SegundaJanela, AgruparQtdeNaJuncaoDasLinhasDeUmMaterial)
         auto w = mapeia(comoV310(xt::nfe(9520, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
         platform::db::MemTable& g = w->RxMemoryData;
         ASSERT_EQ(g.recordCount(), 2);
-        digita(g, {{"IpiPara", QStringLiteral("02")}});
+        digita(g, {{"IpiPara", QStringLiteral("002")}});
         vaiPara(g, 1);
         g.edit();
         g[QStringLiteral("AgruparMaterial")].setAsString(c.primeiraMarcada ? QStringLiteral("1") : QStringLiteral("0"));
@@ -386,7 +390,7 @@ TEST_F(SegundaJanela, CTe200CadaItemComSuaPropriaBase)
     EXPECT_EQ(txt(g, "IpiDe"), QString());     // the first component without parameter: no IPI code yet
     vaiPara(g, 1);
     EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 100);
-    digita(g, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}, {"IpiPara", QStringLiteral("03")}});
+    digita(g, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}, {"IpiPara", QStringLiteral("003")}});
     w->RxMTitulos.first();
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
@@ -517,6 +521,106 @@ TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
     EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
     EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
     EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
+}
+
+// "Inclui Titulo" on a CT-e the user sees: the third window goes on in the new title's
+// supplier cell; the second adds the title and leaves the focus where it was.
+TEST_F(SegundaJanela, IncluiTituloDeixaOFocoOndeEstava)
+{
+    const QString texto = xt::cte(QStringLiteral("3.00"), 8575, 350, {{QStringLiteral("FRETE"), 350}});
+    const struct {
+        const char* nome;
+        std::unique_ptr<NucleoDePara> w;
+        bool focoNoTitulo;
+    } casos[] = {
+        {"segunda", abre(comoCTe200(texto), QStringLiteral("CTE"), false), false},
+        {"terceira", abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("CTE"), false), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        korva::test::ui::showActive(c.w.get());
+        auto* categoria = c.w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"));
+        auto* g = c.w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"));
+        auto* inclui = c.w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"));
+        ASSERT_TRUE(inclui->isEnabled());
+        categoria->setFocus();
+        const int antes = c.w->RxMTitulos.recordCount();
+        inclui->click();
+        EXPECT_EQ(c.w->RxMTitulos.recordCount(), antes + 1);
+        EXPECT_EQ(txt(c.w->RxMTitulos, "NumeroDuplicata"), QStringLiteral("0"));
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        if (c.focoNoTitulo) {
+            EXPECT_TRUE(foco == g->view() || g->view()->isAncestorOf(foco)) << foco->objectName().toStdString();
+            ASSERT_NE(g->focusedColumn(), nullptr);
+            EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("Fornecedor"));
+        } else {
+            EXPECT_TRUE(foco == categoria || categoria->isAncestorOf(foco)) << foco->objectName().toStdString();
+        }
+        c.w->hide();
+    }
+}
+
+// A material blocked after the mapping, found by the refresh of all rows: the second window
+// tells it in a box "Material" with its number where the user sees it and raises it in any
+// unseen import; the third window raises it in the Multi-CTe batch alone. A box clears that
+// row's material; a raise leaves the rows as they were.
+TEST_F(SegundaJanela, MaterialBloqueadoNaAtualizacaoDeTodasAsLinhas)
+{
+    fornecedorVendeTresMateriais(conn());
+    using Terceira = TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+    enum class Modo { Vista, Automatico, Lote };
+    const struct {
+        const char* nome;
+        bool segunda;
+        Modo modo;
+        bool caixa;
+        QString texto;
+    } casos[] = {
+        {"segunda vista", true, Modo::Vista, true, QStringLiteral("9610 - Material não existe ou está bloqueado!")},
+        {"segunda sem janela", true, Modo::Automatico, false, QStringLiteral("9610 - Material não existe ou está bloqueado!")},
+        {"segunda no lote", true, Modo::Lote, false, QStringLiteral("9610 - Material não existe ou está bloqueado!")},
+        {"terceira vista", false, Modo::Vista, true, QStringLiteral("Material não existe ou está bloqueado!")},
+        {"terceira sem janela", false, Modo::Automatico, true, QStringLiteral("Material não existe ou está bloqueado!")},
+        {"terceira no lote", false, Modo::Lote, false, QStringLiteral("Material não existe ou está bloqueado!")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nota_entrada::ReiniciaModos();
+        conn().execute(QStringLiteral("UPDATE korva_mat.material SET situacao = 'D' WHERE codigo_material = 1003"));
+        const QString texto = xt::nfe(9610, tresItens(), {});
+        const bool automatico = c.modo == Modo::Automatico;
+        std::unique_ptr<NucleoDePara> w;
+        if (c.segunda)
+            w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, QDate::currentDate(), automatico);
+        else
+            w = mapeia<Terceira>(texto, QStringLiteral("NFE"), 2, QDate::currentDate(), automatico);
+        platform::db::MemTable& g = w->RxMemoryData;
+        const auto linha = [&g](const char* material) {
+            return g.locate(QStringLiteral("ProdutoPara"), std::vector<QVariant>{QVariant(QString::fromLatin1(material))});
+        };
+        ASSERT_TRUE(linha("1003"));
+        ASSERT_TRUE(linha("1002"));
+        conn().execute(QStringLiteral("UPDATE korva_mat.material SET situacao = 'B' WHERE codigo_material = 1003"));
+        if (c.modo == Modo::Lote)
+            nota_entrada::IniciaMultiCTeEmLote();
+        if (c.caixa) {
+            korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, c.texto);
+            EXPECT_NO_THROW(w->atualizaDadosMateriais());
+            ASSERT_FALSE(korva::test::ui::dialogs().calls().empty());
+            EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral("Material"));
+            EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));   // back on the row it started on
+            EXPECT_FALSE(linha("1003"));   // the blocked row's material cleared
+        } else {
+            try {
+                w->atualizaDadosMateriais();
+                ADD_FAILURE() << "atualizou com o material bloqueado";
+            } catch (const platform::db::Error& e) {
+                EXPECT_EQ(e.message(), c.texto);
+            }
+            EXPECT_TRUE(linha("1003"));
+        }
+    }
 }
 
 // The window's messages as the user sees them: the field checks in a box of their caption
