@@ -504,8 +504,7 @@ void DistribuicaoItem::AntesDeGravar()
                                                                QStringLiteral("CODIGO_BEM"), QString(), codigo));
         if (campo("ID_BEM").isNull()) {
             ui::dialogs().warning(QStringLiteral("É obrigatório a escolha um patrimônio.!"));
-            if (ui::canFocus(dlg.DBEdit4))
-                dlg.DBEdit4->setFocus();
+            dlg.FocaBem();
             throw db::Abort();
         }
         if (!db::isNull(db::mainConnection().scalar(QStringLiteral("SELECT DATA_BAIXA FROM KORVA_FIS.BEM WHERE ID_BEM = :1"),

@@ -98,10 +98,40 @@ QString empenhos(int unificado, bool aplicacaoDireta, int referenciada, const QS
 
 } // namespace
 
+struct TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Private {
+    ui::GroupBox* GroupBoxDestino = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;   // commitment or account
+    ui::SpeedButton* b_empenho = nullptr;
+    ui::DBText* DBText2 = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr;   // cost object
+    ui::SpeedButton* b_objeto_custo = nullptr;
+    ui::DBText* DBText1 = nullptr;
+    ui::Label* lbBem = nullptr;
+    ui::DBEdit* DBEdit4 = nullptr;   // asset
+    ui::SpeedButton* b_equipamento = nullptr;
+    ui::DBText* DBText5 = nullptr;
+    ui::DBEdit* DBEdit3 = nullptr;   // value
+    ui::DBText* DBText3 = nullptr;   // distributed
+    ui::DBText* DBText4 = nullptr;   // still to distribute
+    ui::GroupBox* gpbFrotas = nullptr;
+    ui::DBEdit* edtQuantidadeComb = nullptr;
+    ui::DBEdit* edtKMAtual = nullptr;
+    ui::GroupBox* grpManutencaoIndustrial = nullptr;
+    ui::DBEdit* DBEditNROS = nullptr;
+    ui::SpeedButton* b_pesquisaOrdemServicoFrotas = nullptr;
+    ui::DBText* DBTextDescOS = nullptr;
+    ui::DBEdit* DBEditQTOS = nullptr;
+    ui::GroupBox* gpOrdemServicoFrotas = nullptr;
+    ui::DBEdit* DBEdit6 = nullptr;
+    ui::SpeedButton* b_OrdemServicoFrotas = nullptr;
+    ui::DBText* DBText6 = nullptr;
+    ui::DBEdit* DBEdit5 = nullptr;
+};
+
 TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(
     QWidget* owner, TF_Nota_Entrada_Detalhe_Item_Novo& item, DistribuicaoItem& distribuicao)
     : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo")), m_item(item),
-      m_distribuicao(distribuicao)
+      m_distribuicao(distribuicao), d(std::make_unique<Private>())
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Detalhes da Distribuição Financeira"));
@@ -125,17 +155,17 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     };
     const auto botao = [&](const char* nome) { return new SpeedButton(Cliente(), QString::fromLatin1(nome), QStringLiteral("...")); };
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Valor")), 0, 0);
-    DBEdit3 = edit("DBEdit3", "VALOR");
-    g->addWidget(DBEdit3, 0, 1);
+    d->DBEdit3 = edit("DBEdit3", "VALOR");
+    g->addWidget(d->DBEdit3, 0, 1);
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Distribuído R$ ")), 0, 2);
-    DBText3 = texto("DBText3", "VALOR_DISTRIBUIDO", totais);
-    g->addWidget(DBText3, 0, 3);
+    d->DBText3 = texto("DBText3", "VALOR_DISTRIBUIDO", totais);
+    g->addWidget(d->DBText3, 0, 3);
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("A Distribuir R$ ")), 0, 4);
-    DBText4 = texto("DBText4", "A_DISTRIBUIR", totais);
-    g->addWidget(DBText4, 0, 5);
-    GroupBoxDestino = new GroupBox(Cliente(), QStringLiteral("GroupBoxDestino"), QStringLiteral("Destino"));
-    auto* dg = new QGridLayout(GroupBoxDestino);
-    g->addWidget(GroupBoxDestino, 1, 0, 1, 6);
+    d->DBText4 = texto("DBText4", "A_DISTRIBUIR", totais);
+    g->addWidget(d->DBText4, 0, 5);
+    d->GroupBoxDestino = new GroupBox(Cliente(), QStringLiteral("GroupBoxDestino"), QStringLiteral("Destino"));
+    auto* dg = new QGridLayout(d->GroupBoxDestino);
+    g->addWidget(d->GroupBoxDestino, 1, 0, 1, 6);
     // One line of a group: caption, field and, when given, search button and description.
     const auto linhaEm = [&](GroupBox* grupo, QGridLayout* lg, int l, const char* titulo, DBEdit* e, SpeedButton* b,
                              DBText* t) {
@@ -152,20 +182,20 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
         return r;
     };
     const auto linha = [&](int l, const char* titulo, DBEdit* e, SpeedButton* b, DBText* t) {
-        return linhaEm(GroupBoxDestino, dg, l, titulo, e, b, t);
+        return linhaEm(d->GroupBoxDestino, dg, l, titulo, e, b, t);
     };
-    DBEdit2 = edit("DBEdit2", "CODIGO_EMPENHO");
-    b_empenho = botao("b_empenho");
-    DBText2 = texto("DBText2", "DESCRICAO_EMPENHO", ds);
-    linha(0, "Conta Contábil", DBEdit2, b_empenho, DBText2);
-    DBEdit4 = edit("DBEdit4", "CODIGO_BEM");
-    b_equipamento = botao("b_equipamento");
-    DBText5 = texto("DBText5", "DESCRICAO_BEM", ds);
-    lbBem = linha(1, "Bem", DBEdit4, b_equipamento, DBText5);
-    DBEdit1 = edit("DBEdit1", "CODIGO_OBJETO_CUSTO");
-    b_objeto_custo = botao("b_objeto_custo");
-    DBText1 = texto("DBText1", "DESCRICAO_OBJETO_CUSTO", ds);
-    linha(2, "Objeto Custo", DBEdit1, b_objeto_custo, DBText1);
+    d->DBEdit2 = edit("DBEdit2", "CODIGO_EMPENHO");
+    d->b_empenho = botao("b_empenho");
+    d->DBText2 = texto("DBText2", "DESCRICAO_EMPENHO", ds);
+    linha(0, "Conta Contábil", d->DBEdit2, d->b_empenho, d->DBText2);
+    d->DBEdit4 = edit("DBEdit4", "CODIGO_BEM");
+    d->b_equipamento = botao("b_equipamento");
+    d->DBText5 = texto("DBText5", "DESCRICAO_BEM", ds);
+    d->lbBem = linha(1, "Bem", d->DBEdit4, d->b_equipamento, d->DBText5);
+    d->DBEdit1 = edit("DBEdit1", "CODIGO_OBJETO_CUSTO");
+    d->b_objeto_custo = botao("b_objeto_custo");
+    d->DBText1 = texto("DBText1", "DESCRICAO_OBJETO_CUSTO", ds);
+    linha(2, "Objeto Custo", d->DBEdit1, d->b_objeto_custo, d->DBText1);
     // The fleet data of a fuel, and the two kinds of maintenance order.
     const auto grupo = [&](GroupBox*& gb, const char* nome, const char* titulo, int l) {
         gb = new GroupBox(Cliente(), QString::fromLatin1(nome), QString::fromUtf8(titulo));
@@ -173,55 +203,61 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
         gb->setVisible(false);
         return new QGridLayout(gb);
     };
-    QGridLayout* fg = grupo(gpbFrotas, "gpbFrotas", "Frotas", 2);
-    edtQuantidadeComb = edit("edtQuantidadeComb", "QUANTIDADE_COMBUSTIVEL");
-    edtKMAtual = edit("edtKMAtual", "KM_ATUAL");
-    linhaEm(gpbFrotas, fg, 0, "Quantidade", edtQuantidadeComb, nullptr, nullptr);
-    linhaEm(gpbFrotas, fg, 1, "KM Atual", edtKMAtual, nullptr, nullptr);
-    QGridLayout* mg = grupo(grpManutencaoIndustrial, "grpManutencaoIndustrial", "Manutenção Industrial", 3);
-    DBEditNROS = edit("DBEditNROS", "NUM_OS_MANUTENCAO_INDUSTRIAL");
-    b_pesquisaOrdemServicoFrotas = botao("b_pesquisaOrdemServicoFrotas");
-    DBTextDescOS = texto("DBTextDescOS", "DESC_ORDEM_SERVICO", ds);
-    linhaEm(grpManutencaoIndustrial, mg, 0, "Ordem Serviço", DBEditNROS, b_pesquisaOrdemServicoFrotas, DBTextDescOS);
-    DBEditQTOS = edit("DBEditQTOS", "QUANTIDADE_OS_MANUTENCAO");
-    linhaEm(grpManutencaoIndustrial, mg, 1, "Quantidade", DBEditQTOS, nullptr, nullptr);
-    QGridLayout* og = grupo(gpOrdemServicoFrotas, "gpOrdemServicoFrotas", "Ordem de Serviço Frotas", 4);
-    DBEdit6 = edit("DBEdit6", "NUM_OS_FROTAS");
-    b_OrdemServicoFrotas = botao("b_OrdemServicoFrotas");
-    DBText6 = texto("DBText6", "DESC_ORDEM_SERVICO", ds);
-    linhaEm(gpOrdemServicoFrotas, og, 0, "Ordem Serviço", DBEdit6, b_OrdemServicoFrotas, DBText6);
-    DBEdit5 = edit("DBEdit5", "QUANTIDADE_OS_MANUTENCAO");
-    linhaEm(gpOrdemServicoFrotas, og, 1, "Quantidade", DBEdit5, nullptr, nullptr);
-    DBEdit2->setSearchButton(b_empenho);
-    DBEdit1->setSearchButton(b_objeto_custo);
-    DBEdit4->setSearchButton(b_equipamento);
-    DBEditNROS->setSearchButton(b_pesquisaOrdemServicoFrotas);
-    DBEdit6->setSearchButton(b_OrdemServicoFrotas);
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEditNROS->OnExit = [this] { DBEditNROSExit(); };
-    DBEdit6->OnExit = [this] { DBEdit6Exit(); };
-    for (DBEdit* e : {DBEdit3, edtQuantidadeComb, edtKMAtual, DBEditQTOS, DBEdit5})
+    QGridLayout* fg = grupo(d->gpbFrotas, "gpbFrotas", "Frotas", 2);
+    d->edtQuantidadeComb = edit("edtQuantidadeComb", "QUANTIDADE_COMBUSTIVEL");
+    d->edtKMAtual = edit("edtKMAtual", "KM_ATUAL");
+    linhaEm(d->gpbFrotas, fg, 0, "Quantidade", d->edtQuantidadeComb, nullptr, nullptr);
+    linhaEm(d->gpbFrotas, fg, 1, "KM Atual", d->edtKMAtual, nullptr, nullptr);
+    QGridLayout* mg = grupo(d->grpManutencaoIndustrial, "grpManutencaoIndustrial", "Manutenção Industrial", 3);
+    d->DBEditNROS = edit("DBEditNROS", "NUM_OS_MANUTENCAO_INDUSTRIAL");
+    d->b_pesquisaOrdemServicoFrotas = botao("b_pesquisaOrdemServicoFrotas");
+    d->DBTextDescOS = texto("DBTextDescOS", "DESC_ORDEM_SERVICO", ds);
+    linhaEm(d->grpManutencaoIndustrial, mg, 0, "Ordem Serviço", d->DBEditNROS, d->b_pesquisaOrdemServicoFrotas, d->DBTextDescOS);
+    d->DBEditQTOS = edit("DBEditQTOS", "QUANTIDADE_OS_MANUTENCAO");
+    linhaEm(d->grpManutencaoIndustrial, mg, 1, "Quantidade", d->DBEditQTOS, nullptr, nullptr);
+    QGridLayout* og = grupo(d->gpOrdemServicoFrotas, "gpOrdemServicoFrotas", "Ordem de Serviço Frotas", 4);
+    d->DBEdit6 = edit("DBEdit6", "NUM_OS_FROTAS");
+    d->b_OrdemServicoFrotas = botao("b_OrdemServicoFrotas");
+    d->DBText6 = texto("DBText6", "DESC_ORDEM_SERVICO", ds);
+    linhaEm(d->gpOrdemServicoFrotas, og, 0, "Ordem Serviço", d->DBEdit6, d->b_OrdemServicoFrotas, d->DBText6);
+    d->DBEdit5 = edit("DBEdit5", "QUANTIDADE_OS_MANUTENCAO");
+    linhaEm(d->gpOrdemServicoFrotas, og, 1, "Quantidade", d->DBEdit5, nullptr, nullptr);
+    d->DBEdit2->setSearchButton(d->b_empenho);
+    d->DBEdit1->setSearchButton(d->b_objeto_custo);
+    d->DBEdit4->setSearchButton(d->b_equipamento);
+    d->DBEditNROS->setSearchButton(d->b_pesquisaOrdemServicoFrotas);
+    d->DBEdit6->setSearchButton(d->b_OrdemServicoFrotas);
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    d->DBEditNROS->OnExit = [this] { DBEditNROSExit(); };
+    d->DBEdit6->OnExit = [this] { DBEdit6Exit(); };
+    for (DBEdit* e : {d->DBEdit3, d->edtQuantidadeComb, d->edtKMAtual, d->DBEditQTOS, d->DBEdit5})
         e->OnExit = [this] { DBEdit3Exit(); };
     const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::*f)()) {
         disconnect(b, nullptr, this, nullptr);
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
-    clique(b_empenho, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick);
-    clique(b_objeto_custo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick);
-    clique(b_equipamento, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick);
-    clique(b_pesquisaOrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServicoFrotasClick);
-    clique(b_OrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick);
+    clique(d->b_empenho, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick);
+    clique(d->b_objeto_custo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick);
+    clique(d->b_equipamento, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick);
+    clique(d->b_pesquisaOrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServicoFrotasClick);
+    clique(d->b_OrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick);
     clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick);
     OnShow = [this] { FormShow(); };
-    FirstTabField = DBEdit3;
+    FirstTabField = d->DBEdit3;
     finishCreate();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo()
 {
     runDestroy();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FocaBem()
+{
+    if (ui::canFocus(d->DBEdit4))
+        d->DBEdit4->setFocus();
 }
 
 QVariant TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Empresa() const
@@ -262,10 +298,10 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Atualiza_Valores() 
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Trava(bool travado)
 {
-    for (QWidget* w : {static_cast<QWidget*>(b_empenho), static_cast<QWidget*>(b_objeto_custo),
-                       static_cast<QWidget*>(b_equipamento), static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit1),
-                       static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(edtQuantidadeComb),
-                       static_cast<QWidget*>(edtKMAtual)}) {
+    for (QWidget* w : {static_cast<QWidget*>(d->b_empenho), static_cast<QWidget*>(d->b_objeto_custo),
+                       static_cast<QWidget*>(d->b_equipamento), static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit1),
+                       static_cast<QWidget*>(d->DBEdit3), static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->edtQuantidadeComb),
+                       static_cast<QWidget*>(d->edtKMAtual)}) {
         w->setEnabled(!travado);
         if (qobject_cast<QLineEdit*>(w)) {
             ui::setBackground(w, travado ? QColor(240, 240, 240) : QColor(Qt::white));
@@ -278,7 +314,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
     db::Query& q = *MainTable;
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    FirstTabField = DBEdit3;
+    FirstTabField = d->DBEdit3;
     TF_DetailGridComum::FormShow();
     Atualiza_Valores();
     // The category's demands (Q_INFORMAR_EQUIPAMENTO): the asset, maintenance orders and their kind.
@@ -294,20 +330,20 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
     const bool exigeOs = achou && st->asInt64(1) == 1;
     const QString tipoOs = achou ? st->asString(2).trimmed() : QString();
     st.reset();
-    for (QWidget* w : {static_cast<QWidget*>(lbBem), static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(b_equipamento),
-                       static_cast<QWidget*>(DBText5)})
+    for (QWidget* w : {static_cast<QWidget*>(d->lbBem), static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->b_equipamento),
+                       static_cast<QWidget*>(d->DBText5)})
         w->setVisible(m_informarEquipamento);
     if (q.state() == db::DatasetState::Edit && plano_contas_unificado == 1)
         verifica_conta_contabil(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
     // A fuel of a category that asks for the asset carries the vehicle's fuel and odometer.
     m_frotas = m_informarEquipamento && m_item.MaterialFamiliaCombustivel();
-    gpbFrotas->setVisible(m_frotas);
+    d->gpbFrotas->setVisible(m_frotas);
     resize(width(), m_frotas ? AlturaComFrotas : AlturaCurta);
     Trava(false);
     m_manutencaoIndustrial = exigeOs && tipoOs == u"M";
     m_ordemServicoFrotas = exigeOs && tipoOs == u"F";
-    grpManutencaoIndustrial->setVisible(m_manutencaoIndustrial);
-    gpOrdemServicoFrotas->setVisible(m_ordemServicoFrotas);
+    d->grpManutencaoIndustrial->setVisible(m_manutencaoIndustrial);
+    d->gpOrdemServicoFrotas->setVisible(m_ordemServicoFrotas);
     // A new row of an invoice whose purchase orders came from maintenance orders starts on
     // the first of those orders, for the whole quantity of the item.
     if (m_manutencaoIndustrial && q.state() == db::DatasetState::Insert) {
@@ -346,15 +382,15 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_cont
     if (!q.isEditing())
         q.edit();
     const bool livre = contabil::AplicaObjetoCusto(q, c) == contabil::ObjetoDaConta::Escolhido;
-    b_objeto_custo->setEnabled(livre);
-    DBEdit1->setReadOnly(!livre);
+    d->b_objeto_custo->setEnabled(livre);
+    d->DBEdit1->setReadOnly(!livre);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
 {
     db::Query& q = *MainTable;
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
-    if (codigo.isEmpty() || !DBEdit2->isEnabled())
+    if (codigo.isEmpty() || !d->DBEdit2->isEnabled())
         return;
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
@@ -377,8 +413,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
                                  " visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
                 : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar"
                                  " ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"));
-        if (ui::canFocus(DBEdit2))
-            DBEdit2->setFocus();
+        if (ui::canFocus(d->DBEdit2))
+            d->DBEdit2->setFocus();
         throw db::Abort();
     }
     if (!q.isEditing())
@@ -392,7 +428,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
 {
     db::Query& q = *MainTable;
     const QVariant objeto = q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
-    if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !DBEdit1->isEnabled())
+    if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !d->DBEdit1->isEnabled())
         return;
     const QString empenho = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (plano_contas_unificado == 1)
@@ -414,7 +450,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
     st->execute();
     if (!st->next() || st->asInt64(0) == 0) {
         ui::dialogs().warning(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"));
-        QWidget* foco = DBEdit1->isReadOnly() ? static_cast<QWidget*>(DBEdit4) : DBEdit1;
+        QWidget* foco = d->DBEdit1->isReadOnly() ? static_cast<QWidget*>(d->DBEdit4) : d->DBEdit1;
         if (ui::canFocus(foco))
             foco->setFocus();
         throw db::Abort();
@@ -430,7 +466,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
 {
     db::Query& q = *MainTable;
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
-    if (codigo.isEmpty() || !DBEdit4->isEnabled())
+    if (codigo.isEmpty() || !d->DBEdit4->isEnabled())
         return;
     QVariant objeto;
     if (codigo != u"0") {
@@ -455,14 +491,14 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
         st->execute();
         if (!st->next()) {
             ui::dialogs().error(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"));
-            if (ui::canFocus(DBEdit4))
-                DBEdit4->setFocus();
+            if (ui::canFocus(d->DBEdit4))
+                d->DBEdit4->setFocus();
             throw db::Abort();
         }
         if (st->asString(1) != u"A") {
             ui::dialogs().error(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"));
-            if (ui::canFocus(DBEdit4))
-                DBEdit4->setFocus();
+            if (ui::canFocus(d->DBEdit4))
+                d->DBEdit4->setFocus();
             throw db::Abort();
         }
         if (!q.isEditing())
@@ -470,7 +506,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
         q.fieldByName(QStringLiteral("DESCRICAO_BEM")).setValue(st->value(0));
         objeto = st->value(2);
     }
-    if (!DBEdit1->isReadOnly()) {
+    if (!d->DBEdit1->isReadOnly()) {
         if (!q.isEditing())
             q.edit();
         q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(db::isNull(objeto) ? QVariant(0) : objeto);
@@ -480,7 +516,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit3Exit()
 {
-    if (ui::canFocus(DBEdit3))
+    if (ui::canFocus(d->DBEdit3))
         Atualiza_Valores();
 }
 
@@ -514,8 +550,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Escolhido(
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 {
-    if (ui::canFocus(DBEdit2))
-        DBEdit2->setFocus();
+    if (ui::canFocus(d->DBEdit2))
+        d->DBEdit2->setFocus();
     const QString sql = empenhos(plano_contas_unificado, AplicacaoDireta(), referenciada(),
                                  QStringLiteral(" AND UPPER(P.DESCRICAO) LIKE :WordSearch"));
     auto parametros = nota_entrada::ParametrosRestricao(sql, Nota(), Material());
@@ -528,13 +564,13 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick()
 {
-    if (!b_objeto_custo->isEnabled())
+    if (!d->b_objeto_custo->isEnabled())
         return;
     const QString empenho = MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
-    if (ui::canFocus(DBEdit1))
-        DBEdit1->setFocus();
+    if (ui::canFocus(d->DBEdit1))
+        d->DBEdit1->setFocus();
     QString sql = QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O"
                                  " WHERE O.ATIVO = 1 AND ")
                   + QString::fromLatin1(objetosDoUsuario);
@@ -555,8 +591,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick()
 {
-    if (ui::canFocus(DBEdit4))
-        DBEdit4->setFocus();
+    if (ui::canFocus(d->DBEdit4))
+        d->DBEdit4->setFocus();
     // The active vehicles of the fleet and the plant's industrial objects (no plate).
     const QVariant v = pesquisa(
         QStringLiteral("SELECT /*PRG# 5049*/ X.\"Descrição\", X.\"Código\", X.\"Placa\" FROM ("
@@ -598,8 +634,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServ
                        " O.DATA_ABERTURA \"Data Abertura\" FROM KORVA_MAN.ORDEM_SERVICO O WHERE O.DATA_ENCERRAMENTO IS NULL"
                        " AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch ORDER BY O.DATA_ABERTURA DESC"),
         {}, 1);
-    if (ui::canFocus(DBEditNROS))
-        DBEditNROS->setFocus();
+    if (ui::canFocus(d->DBEditNROS))
+        d->DBEditNROS->setFocus();
     Escolhido(v, "NUM_OS_MANUTENCAO_INDUSTRIAL", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit);
 }
 
@@ -608,8 +644,8 @@ QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::BemDaOrdemFrotas
     const QString bem = MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
     if (bem.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("É Necessário Infromar o Bem!"));
-        if (ui::canFocus(DBEdit4))
-            DBEdit4->setFocus();
+        if (ui::canFocus(d->DBEdit4))
+            d->DBEdit4->setFocus();
         throw db::Abort();
     }
     return bem;
@@ -631,8 +667,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrota
                                     + QStringLiteral(" AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch"
                                                      " ORDER BY O.DATA_ABERTURA DESC"),
                                 {{QStringLiteral("bem"), bem}}, 1);
-    if (ui::canFocus(DBEdit6))
-        DBEdit6->setFocus();
+    if (ui::canFocus(d->DBEdit6))
+        d->DBEdit6->setFocus();
     Escolhido(v, "NUM_OS_FROTAS", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit);
 }
 
@@ -657,8 +693,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit()
     if (!achou) {
         ui::dialogs().warning(QStringLiteral("ATENÇÃO! Ordem de Serviço não localizado. Por favor verifique."));
         q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).clear();
-        if (ui::canFocus(DBEdit6))
-            DBEdit6->setFocus();
+        if (ui::canFocus(d->DBEdit6))
+            d->DBEdit6->setFocus();
         throw db::Abort();
     }
     q.fieldByName(QStringLiteral("DESC_ORDEM_SERVICO")).setValue(abertura);

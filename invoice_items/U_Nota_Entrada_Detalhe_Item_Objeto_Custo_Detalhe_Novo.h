@@ -16,13 +16,6 @@ namespace platform::db {
 class DataSource;
 class Statement;
 }
-namespace platform::ui {
-class DBEdit;
-class DBText;
-class GroupBox;
-class Label;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public TF_DetailGrid2 {
 public:
@@ -65,33 +58,9 @@ public:
     void b_pesquisaOrdemServicoFrotasClick();   // industrial maintenance orders
     void b_OrdemServicoFrotasClick();           // fleet maintenance orders of the row's asset
 
-    platform::ui::GroupBox* GroupBoxDestino = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;   // commitment or account
-    platform::ui::SpeedButton* b_empenho = nullptr;
-    platform::ui::DBText* DBText2 = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;   // cost object
-    platform::ui::SpeedButton* b_objeto_custo = nullptr;
-    platform::ui::DBText* DBText1 = nullptr;
-    platform::ui::Label* lbBem = nullptr;
-    platform::ui::DBEdit* DBEdit4 = nullptr;   // asset
-    platform::ui::SpeedButton* b_equipamento = nullptr;
-    platform::ui::DBText* DBText5 = nullptr;
-    platform::ui::DBEdit* DBEdit3 = nullptr;   // value
-    platform::ui::DBText* DBText3 = nullptr;   // distributed
-    platform::ui::DBText* DBText4 = nullptr;   // still to distribute
-    platform::ui::GroupBox* gpbFrotas = nullptr;
-    platform::ui::DBEdit* edtQuantidadeComb = nullptr;
-    platform::ui::DBEdit* edtKMAtual = nullptr;
-    platform::ui::GroupBox* grpManutencaoIndustrial = nullptr;
-    platform::ui::DBEdit* DBEditNROS = nullptr;
-    platform::ui::SpeedButton* b_pesquisaOrdemServicoFrotas = nullptr;
-    platform::ui::DBText* DBTextDescOS = nullptr;
-    platform::ui::DBEdit* DBEditQTOS = nullptr;
-    platform::ui::GroupBox* gpOrdemServicoFrotas = nullptr;
-    platform::ui::DBEdit* DBEdit6 = nullptr;
-    platform::ui::SpeedButton* b_OrdemServicoFrotas = nullptr;
-    platform::ui::DBText* DBText6 = nullptr;
-    platform::ui::DBEdit* DBEdit5 = nullptr;
+    // The asset box takes the focus, where it can (after a refused asset). The controls are
+    // in the private struct; tests find a control by its name, component<ui::DBEdit>("DBEdit4").
+    void FocaBem();
 
 private:
     void Atualiza_Valores();
@@ -116,4 +85,6 @@ private:
     bool m_frotas = false, m_manutencaoIndustrial = false, m_ordemServicoFrotas = false;
     int m_centroCusto = 0, m_objetosConta = 0;
     QVariant m_empresaConta;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(DistribuicaoDoItem, NovaLinhaTomaORestanteEDepoisNaoHaSaldo)
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
             dlg.DBEdit2Exit();
             EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), 10);
-            EXPECT_TRUE(dlg.DBEdit1->isReadOnly());
+            EXPECT_TRUE(dlg.component<platform::ui::DBEdit>("DBEdit1")->isReadOnly());
             dlg.B_GravaClick();
             return ModalResult::Ok;
         });

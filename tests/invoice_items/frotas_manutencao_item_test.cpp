@@ -9,6 +9,8 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 
 #include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
 
 #include <QDate>
@@ -114,14 +116,14 @@ TEST_F(FrotasDoItem, GruposDoDetalheSeguemOMaterialEACategoria)
             EXPECT_EQ(g.column(QStringLiteral("NUM_OS_SERVICO"))->visible, c.colunasOrdem);
             EXPECT_EQ(g.column(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))->visible, c.colunasOrdem);
             novaLinha(dist, [&](Detalhe& dlg, platform::db::Query&) {
-                EXPECT_EQ(dlg.DBEdit4->isVisible(), c.bem);
-                EXPECT_EQ(dlg.gpbFrotas->isVisible(), c.frotas);
+                EXPECT_EQ(dlg.component<platform::ui::DBEdit>("DBEdit4")->isVisible(), c.bem);
+                EXPECT_EQ(dlg.component<platform::ui::GroupBox>("gpbFrotas")->isVisible(), c.frotas);
                 EXPECT_EQ(dlg.MostraFrotas(), c.frotas);
-                EXPECT_EQ(dlg.grpManutencaoIndustrial->isVisible(), c.industrial);
+                EXPECT_EQ(dlg.component<platform::ui::GroupBox>("grpManutencaoIndustrial")->isVisible(), c.industrial);
                 EXPECT_EQ(dlg.MostraManutencaoIndustrial(), c.industrial);
-                EXPECT_EQ(dlg.gpOrdemServicoFrotas->isVisible(), c.ordemFrotas);
+                EXPECT_EQ(dlg.component<platform::ui::GroupBox>("gpOrdemServicoFrotas")->isVisible(), c.ordemFrotas);
                 (c.frotas ? alturaComFrotas : alturaSemFrotas) = dlg.height();
-                EXPECT_TRUE(dlg.edtQuantidadeComb->isEnabled());
+                EXPECT_TRUE(dlg.component<platform::ui::DBEdit>("edtQuantidadeComb")->isEnabled());
             });
         });
     }
@@ -139,7 +141,7 @@ TEST_F(FrotasDoItem, PesquisasDeBensEOrdensDeServico)
             EXPECT_THROW(dlg.b_OrdemServicoFrotasClick(), platform::db::Abort);
             // active vehicles (with plate) and the plant's industrial objects; the inactive
             // truck CM-13 and assets of neither kind are left out
-            dlg.DBEdit1->setReadOnly(true);
+            dlg.component<platform::ui::DBEdit>("DBEdit1")->setReadOnly(true);
             EXPECT_EQ(pesquisa_([&] { dlg.b_equipamentoClick(); }, QStringLiteral("CAMINHAO TRUCK REFRIGERADO 12")),
                       (QStringList{"CAMINHAO TRUCK REFRIGERADO 12: CM-12", "COMPRESSOR DA CAMARA FRIA 03: CF-03"}));
             EXPECT_EQ(campo(q, "CODIGO_BEM"), QStringLiteral("CM-12"));
@@ -229,7 +231,7 @@ TEST_F(FrotasDoItem, SaidasDoBemEDasOrdensDeServico)
                     conn().execute(QString::fromLatin1(c.antes));
                 q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
                 q.fieldByName(QStringLiteral("DESCRICAO_BEM")).clear();
-                dlg.DBEdit1->setReadOnly(!c.objetoLivre);
+                dlg.component<platform::ui::DBEdit>("DBEdit1")->setReadOnly(!c.objetoLivre);
                 q.fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QString::fromLatin1(c.codigo));
                 if (*c.erro) {
                     const bool aviso = QString::fromUtf8(c.erro).startsWith(QStringLiteral("Objeto"));
