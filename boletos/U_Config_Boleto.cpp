@@ -1,9 +1,10 @@
 #include "boletos/U_Config_Boleto.h"
 
-#include "boletos/U_TipoCodBar.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -34,11 +35,11 @@ struct TF_Config_Boleto::Private {
     platform::ui::SpeedButton* btnPesquisaCampo = nullptr;
 };
 
-TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Config_Boleto")), m_tipo(tipo), d(std::make_unique<Private>())
+TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, const LeiauteTipoCodBar& leiaute)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Config_Boleto")), m_leiaute(leiaute), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Pagamento Eletrônico"));
-    db::DataSource* ds = &tipo.DS_ConfigBoleto;
+    db::DataSource* ds = &leiaute.fonte;
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo) {
         e = new ui::DBEdit(Cliente(), QString::fromLatin1(nome));
         e->setDataSource(ds);
@@ -67,8 +68,8 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo)
     d->DBEditCampo->setSearchButton(d->btnPesquisaCampo);
     d->DBEditCampo->OnExit = [this] { DBEditCampoExit(); };
     AoClicar(d->btnPesquisaCampo, this, [this] { btnPesquisaCampoClick(); });
-    tipo.Q_ConfigBoleto.afterInsert = [this](db::Dataset&) { Q_ConfigBoletoAfterInsert(); };
-    tipo.Q_ConfigBoleto.beforePost = [this](db::Dataset&) { Q_ConfigBoletoBeforePost(); };
+    leiaute.linhas.afterInsert = [this](db::Dataset&) { Q_ConfigBoletoAfterInsert(); };
+    leiaute.linhas.beforePost = [this](db::Dataset&) { Q_ConfigBoletoBeforePost(); };
     FirstTabField = d->DBEditCampo;
     finishCreate();
 }
@@ -97,14 +98,14 @@ void TF_Config_Boleto::btnPesquisaCampoClick()
     F_PesquisaGlobal->WordSearch = false;
     const QVariant nome = F_PesquisaGlobal->Open();
     if (!nome.isValid() || db::isNull(nome)) return;
-    db::Query& c = m_tipo.Q_ConfigBoleto;
+    db::Query& c = m_leiaute.linhas;
     if (!c.isEditing()) c.edit();
     c.fieldByName(QStringLiteral("NOME_CAMPO")).setValue(nome);
 }
 
 void TF_Config_Boleto::DBEditCampoExit()
 {
-    db::Query& c = m_tipo.Q_ConfigBoleto;
+    db::Query& c = m_leiaute.linhas;
     const QString nome = c.fieldByName(QStringLiteral("NOME_CAMPO")).asString();
     if (nome.isEmpty()) return;
     if (!CampoValido(nome)) {
@@ -117,8 +118,8 @@ void TF_Config_Boleto::DBEditCampoExit()
 
 void TF_Config_Boleto::Q_ConfigBoletoAfterInsert()
 {
-    db::Query& c = m_tipo.Q_ConfigBoleto;
-    const QVariant tipo = m_tipo.Tipo().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
+    db::Query& c = m_leiaute.linhas;
+    const QVariant tipo = m_leiaute.tipos.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
     c.fieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_CONFIG_BOLETO")));
     c.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(tipo);
     c.fieldByName(QStringLiteral("TIPO")).setAsFloat(0);
@@ -133,7 +134,7 @@ void TF_Config_Boleto::Q_ConfigBoletoAfterInsert()
 
 void TF_Config_Boleto::Q_ConfigBoletoBeforePost()
 {
-    if (!CampoValido(m_tipo.Q_ConfigBoleto.fieldByName(QStringLiteral("NOME_CAMPO")).asString())) {
+    if (!CampoValido(m_leiaute.linhas.fieldByName(QStringLiteral("NOME_CAMPO")).asString())) {
         ui::dialogs().error(QStringLiteral("Nome de Campo Inválido!"));
         db::abort();
     }

@@ -8,11 +8,23 @@
 
 #include <memory>
 
-class TF_TipoCodBar;
+namespace platform::db {
+class DataSource;
+class Query;
+} // namespace platform::db
+
+// The rows the editor works on, held by the barcode type's window (TF_TipoCodBar): the
+// type's layout rows and their source, and the bank's type list whose current row is the
+// type the rows belong to.
+struct LeiauteTipoCodBar {
+    platform::db::Query& linhas;
+    platform::db::DataSource& fonte;
+    platform::db::Query& tipos;
+};
 
 class TF_Config_Boleto : public TF_DetailGrid2 {
 public:
-    TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo);
+    TF_Config_Boleto(QWidget* owner, const LeiauteTipoCodBar& leiaute);
     ~TF_Config_Boleto() override;
 
     void btnPesquisaCampoClick();
@@ -25,7 +37,7 @@ public:
     static bool CampoValido(const QString& nome);
 
 private:
-    TF_TipoCodBar& m_tipo;
+    LeiauteTipoCodBar m_leiaute;
     struct Private;
     std::unique_ptr<Private> d;
 };

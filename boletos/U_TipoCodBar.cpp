@@ -111,7 +111,7 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        d->F_Config_Boleto = new TF_Config_Boleto(this, *this);
+        d->F_Config_Boleto = new TF_Config_Boleto(this, {Q_ConfigBoleto, DS_ConfigBoleto, Tipo()});
         ::F_Config_Boleto = d->F_Config_Boleto;
     };
     finishCreate();

@@ -5,7 +5,10 @@
 // which column of a payable title's payment instructions. The layout rows are edited in
 // TF_Config_Boleto and written at once; a bank has at most one standard type.
 //
-//   F_Banco_Detalhe->F_TipoCodBar->NovoRegistro(F_Banco_Detalhe->Q_TipoCodBar);
+// The bank editor owns it (TF_Banco_Detalhe::TipoCodBar()) and runs it on its type list from
+// the "Tipos de Códigos de Barra" tab: "Adiciona" NovoRegistro(Q_TipoCodBar), "Modifica"
+// AlteraRegistro(Q_TipoCodBar) on the current type. It owns the layout row editor and hands
+// it its rows (LeiauteTipoCodBar), so that editor knows no barcode-type window.
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

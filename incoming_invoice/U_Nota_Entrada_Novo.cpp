@@ -142,6 +142,57 @@ struct TF_Nota_Entrada_Novo::Private {
     TF_Nota_Entrada_Novo::CriacaoEditor criacaoEditor = TF_Nota_Entrada_Novo::CriacaoEditor::Imediata;
     std::vector<std::unique_ptr<ExtensaoListaNotas>> extensoes;
     int codigoPaisEmpresa = 0;
+
+    // search bar
+    ui::ComboBox* Combo_Empresa = nullptr;
+    ui::ComboBox* ComboCampo = nullptr;
+    ui::ComboBox* ComboOperador = nullptr;
+    ui::Edit* Word_Search = nullptr;
+    ui::Label* lbEmitente = nullptr;
+    ui::SpeedButton* btnPesquisaEmitente = nullptr;
+    ui::Button* btnLocaliza = nullptr;
+    // tool bar and the window's menu
+    ui::SpeedButton* BtneDoc = nullptr;
+    ui::MenuItem* eDoc1 = nullptr;
+    ui::MenuItem* ImportaXML1 = nullptr;
+    QMenu* mnImpressao = nullptr;                        // "Impressão"
+    ui::MenuItem* ImprimirNota1 = nullptr;
+    ui::MenuItem* ReciboMateriais1 = nullptr;
+    ui::MenuItem* NotaEntrada1 = nullptr;
+    ui::MenuItem* Documentos1 = nullptr;
+    ui::MenuItem* CancelaNota1 = nullptr;                // "Cancelar nota"
+    // tabs
+    ui::PageControl* pgPrincipal = nullptr;
+    ui::TabSheet* tsNotasEntrada = nullptr;
+    ui::TabSheet* tsImportacaoXML = nullptr;
+    ui::TabSheet* tsMultiCte = nullptr;
+    // "Notas de Entrada": status boxes, entry period, grid
+    ui::Label* lbSituacao = nullptr;
+    ui::CheckBox* CkbAbertas = nullptr;
+    ui::CheckBox* CkbAdvertencia = nullptr;
+    ui::CheckBox* CkbDivergentes = nullptr;
+    ui::CheckBox* CkbCanceladas = nullptr;
+    ui::CheckBox* CkbDenegadas = nullptr;
+    ui::CheckBox* CkbFechadas = nullptr;
+    ui::CheckBox* ChkAgAnalise = nullptr;
+    ui::CheckBox* ChkAnalisado = nullptr;
+    ui::Label* lbPeriodoEntrada = nullptr;
+    ui::DateEdit* DataInicialEd = nullptr;
+    ui::DateEdit* DataFinalEd = nullptr;
+    ui::SpeedButton* btn_ExportaExcelNotaEntrada = nullptr;
+    ui::Grid* view_NotasEntrada = nullptr;
+    // "Importação XML": emission period, grid, result log
+    ui::Label* lbPeriodoEmissao = nullptr;
+    ui::DateEdit* cxDataInicial = nullptr;
+    ui::DateEdit* cxDataFinal = nullptr;
+    ui::SpeedButton* b_Exporta_Xml = nullptr;
+    ui::SpeedButton* btnExportaExcel = nullptr;
+    ui::Grid* view_ImportacaoXml = nullptr;
+    ui::ResultPanel* redtResultado = nullptr;
+    // "Multi CTe": emission period, grid
+    ui::DateEdit* cxDataInicialMultiCTE = nullptr;
+    ui::DateEdit* cxDataFinalMultiCTE = nullptr;
+    ui::Grid* view_MultiCte = nullptr;
 };
 
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacaoEditor)
@@ -154,7 +205,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacao
     MontaConsultas();
     MontaControles();
     MainTable = &d->Q_Nota_Entrada;
-    cxGridTV = view_NotasEntrada;
+    cxGridTV = d->view_NotasEntrada;
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnDestroy = [this] { FormDestroy(); };
@@ -180,6 +231,48 @@ db::Query& TF_Nota_Entrada_Novo::Q_Empresa() { return d->Q_Empresa; }
 db::Query& TF_Nota_Entrada_Novo::Q_ImportaXML() { return d->Q_ImportaXML; }
 db::Query& TF_Nota_Entrada_Novo::Q_MultiCTE() { return d->Q_MultiCTE; }
 db::StoredProc& TF_Nota_Entrada_Novo::SP_DESCRICAO_SITUACAO_TELAS() { return d->SP_DESCRICAO_SITUACAO_TELAS; }
+
+ui::Grid& TF_Nota_Entrada_Novo::GradeAba(Aba aba)
+{
+    return *(aba == Aba::ImportacaoXML ? d->view_ImportacaoXml : aba == Aba::MultiCte ? d->view_MultiCte : d->view_NotasEntrada);
+}
+
+ui::TabSheet& TF_Nota_Entrada_Novo::PaginaAba(Aba aba)
+{
+    return *(aba == Aba::ImportacaoXML ? d->tsImportacaoXML : aba == Aba::MultiCte ? d->tsMultiCte : d->tsNotasEntrada);
+}
+
+TF_Nota_Entrada_Novo::Pesquisa TF_Nota_Entrada_Novo::PesquisaAtual() const
+{
+    return {d->ComboCampo->currentText(), d->ComboOperador->currentText(), d->Word_Search->text()};
+}
+
+void TF_Nota_Entrada_Novo::DefinePesquisa(const Pesquisa& p)
+{
+    d->ComboCampo->setCurrentText(p.campo);
+    d->ComboOperador->setCurrentText(p.operador);
+    d->Word_Search->setText(p.texto);
+}
+
+void TF_Nota_Entrada_Novo::LocalizaChaveNaAba(Aba aba, const QString& chave)
+{
+    DefinePesquisa({QStringLiteral("Chave de Acesso"), QStringLiteral("="), chave});
+    const auto mudanca = d->pgPrincipal->OnChange;
+    d->pgPrincipal->OnChange = nullptr;
+    d->pgPrincipal->setActivePage(&PaginaAba(aba));
+    d->pgPrincipal->OnChange = mudanca;
+    btnLocalizaClick();
+}
+
+void TF_Nota_Entrada_Novo::EscreveResultado(const QString& texto, ui::ResultColor cor)
+{
+    d->redtResultado->appendLine(texto, cor);
+}
+
+void TF_Nota_Entrada_Novo::LimpaResultado()
+{
+    d->redtResultado->clearLines();
+}
 
 void TF_Nota_Entrada_Novo::MontaConsultas()
 {
@@ -240,11 +333,11 @@ void TF_Nota_Entrada_Novo::MontaControles()
     static_cast<QVBoxLayout*>(Cliente()->layout())->addLayout(raiz, 1);
     raiz->addLayout(MontaBarraPesquisa());
 
-    pgPrincipal = new ui::PageControl(Cliente(), QStringLiteral("pgPrincipal"));
-    raiz->addWidget(pgPrincipal, 1);
-    tsNotasEntrada = pgPrincipal->addPage(QStringLiteral("tsNotasEntrada"), QStringLiteral("Notas de Entrada"));
-    tsImportacaoXML = pgPrincipal->addPage(QStringLiteral("tsImportacaoXML"), QStringLiteral("Importação XML"));
-    tsMultiCte = pgPrincipal->addPage(QStringLiteral("tsMultiCte"), QStringLiteral("Multi CTe"));
+    d->pgPrincipal = new ui::PageControl(Cliente(), QStringLiteral("pgPrincipal"));
+    raiz->addWidget(d->pgPrincipal, 1);
+    d->tsNotasEntrada = d->pgPrincipal->addPage(QStringLiteral("tsNotasEntrada"), QStringLiteral("Notas de Entrada"));
+    d->tsImportacaoXML = d->pgPrincipal->addPage(QStringLiteral("tsImportacaoXML"), QStringLiteral("Importação XML"));
+    d->tsMultiCte = d->pgPrincipal->addPage(QStringLiteral("tsMultiCte"), QStringLiteral("Multi CTe"));
     MontaAbaNotasEntrada();
     MontaAbaImportacaoXML();
     MontaAbaMultiCte();
@@ -257,22 +350,22 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     B_Print->setVisible(false);
     Imprime1->setVisible(false);
     Permisses1->setVisible(false);
-    BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
-    eDoc1 = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
-    ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
-    mnImpressao = PopupMenu1->addMenu(QStringLiteral("Impressão"));
-    mnImpressao->setObjectName(QStringLiteral("mnImpressao"));
-    mnImpressao->menuAction()->setObjectName(QStringLiteral("Impressao1"));
-    ImprimirNota1 = ItemMenu(this, mnImpressao, QStringLiteral("ImprimirNota1"), QStringLiteral("Imprimir nota"), QKeySequence());
-    ReciboMateriais1 = ItemMenu(this, mnImpressao, QStringLiteral("ReciboMateriais1"), QStringLiteral("Recibo de materiais"),
+    d->BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
+    d->eDoc1 = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
+    d->ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
+    d->mnImpressao = PopupMenu1->addMenu(QStringLiteral("Impressão"));
+    d->mnImpressao->setObjectName(QStringLiteral("mnImpressao"));
+    d->mnImpressao->menuAction()->setObjectName(QStringLiteral("Impressao1"));
+    d->ImprimirNota1 = ItemMenu(this, d->mnImpressao, QStringLiteral("ImprimirNota1"), QStringLiteral("Imprimir nota"), QKeySequence());
+    d->ReciboMateriais1 = ItemMenu(this, d->mnImpressao, QStringLiteral("ReciboMateriais1"), QStringLiteral("Recibo de materiais"),
                                 QKeySequence());
-    NotaEntrada1 = ItemMenu(this, mnImpressao, QStringLiteral("NotaEntrada1"), QStringLiteral("Nota de entrada"), QKeySequence());
-    Documentos1 = ItemMenu(this, mnImpressao, QStringLiteral("Documentos1"), QStringLiteral("Documentos"), QKeySequence());
-    Documentos1->setEnabled(bool(OperacaoDocumentos));
-    ImprimirNota1->setEnabled(bool(OperacaoImprimeNota));
-    ReciboMateriais1->setEnabled(bool(OperacaoReciboMateriais));
-    NotaEntrada1->setEnabled(bool(OperacaoNotaEntradaUnica));
-    CancelaNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("CancelaNota1"), QStringLiteral("Cancelar nota"), QKeySequence());
+    d->NotaEntrada1 = ItemMenu(this, d->mnImpressao, QStringLiteral("NotaEntrada1"), QStringLiteral("Nota de entrada"), QKeySequence());
+    d->Documentos1 = ItemMenu(this, d->mnImpressao, QStringLiteral("Documentos1"), QStringLiteral("Documentos"), QKeySequence());
+    d->Documentos1->setEnabled(bool(OperacaoDocumentos));
+    d->ImprimirNota1->setEnabled(bool(OperacaoImprimeNota));
+    d->ReciboMateriais1->setEnabled(bool(OperacaoReciboMateriais));
+    d->NotaEntrada1->setEnabled(bool(OperacaoNotaEntradaUnica));
+    d->CancelaNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("CancelaNota1"), QStringLiteral("Cancelar nota"), QKeySequence());
 }
 
 void TF_Nota_Entrada_Novo::b_imprime_notaClick()
@@ -324,38 +417,38 @@ QHBoxLayout* TF_Nota_Entrada_Novo::MontaBarraPesquisa()
     using namespace platform::ui;
     auto* barraPesquisa = new QHBoxLayout;
     barraPesquisa->addWidget(new Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("Empresa")));
-    Combo_Empresa = new ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
-    Combo_Empresa->setMinimumWidth(320);
-    barraPesquisa->addWidget(Combo_Empresa);
+    d->Combo_Empresa = new ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    d->Combo_Empresa->setMinimumWidth(320);
+    barraPesquisa->addWidget(d->Combo_Empresa);
     barraPesquisa->addSpacing(12);
     barraPesquisa->addWidget(new Label(Cliente(), QStringLiteral("lbCampo"), QStringLiteral("Pesquisar por")));
-    ComboCampo = new ComboBox(Cliente(), QStringLiteral("ComboCampo"));
-    ComboCampo->addItems(nota_entrada::CamposPesquisa());
-    barraPesquisa->addWidget(ComboCampo);
-    ComboOperador = new ComboBox(Cliente(), QStringLiteral("ComboOperador"));
-    ComboOperador->addItems(nota_entrada::OperadoresPesquisa());
-    ComboOperador->setCurrentText(QStringLiteral("="));
-    barraPesquisa->addWidget(ComboOperador);
+    d->ComboCampo = new ComboBox(Cliente(), QStringLiteral("ComboCampo"));
+    d->ComboCampo->addItems(nota_entrada::CamposPesquisa());
+    barraPesquisa->addWidget(d->ComboCampo);
+    d->ComboOperador = new ComboBox(Cliente(), QStringLiteral("ComboOperador"));
+    d->ComboOperador->addItems(nota_entrada::OperadoresPesquisa());
+    d->ComboOperador->setCurrentText(QStringLiteral("="));
+    barraPesquisa->addWidget(d->ComboOperador);
 
     auto* texto = new QWidget(Cliente());
     texto->setObjectName(QStringLiteral("pnTextoPesquisa"));
     auto* linha = new QHBoxLayout(texto);
     linha->setContentsMargins(0, 0, 0, 0);
-    Word_Search = new Edit(texto, QStringLiteral("Word_Search"));
-    Word_Search->setFixedWidth(280);
-    linha->addWidget(Word_Search);
-    btnPesquisaEmitente = new SpeedButton(texto, QStringLiteral("btnPesquisaEmitente"), QStringLiteral("..."));
-    btnPesquisaEmitente->setToolTip(QStringLiteral("Pesquisar Emitente"));
-    linha->addWidget(btnPesquisaEmitente);
-    lbEmitente = new Label(texto, QStringLiteral("lbEmitente"));
-    lbEmitente->setMinimumWidth(220);
-    linha->addWidget(lbEmitente);
+    d->Word_Search = new Edit(texto, QStringLiteral("Word_Search"));
+    d->Word_Search->setFixedWidth(280);
+    linha->addWidget(d->Word_Search);
+    d->btnPesquisaEmitente = new SpeedButton(texto, QStringLiteral("btnPesquisaEmitente"), QStringLiteral("..."));
+    d->btnPesquisaEmitente->setToolTip(QStringLiteral("Pesquisar Emitente"));
+    linha->addWidget(d->btnPesquisaEmitente);
+    d->lbEmitente = new Label(texto, QStringLiteral("lbEmitente"));
+    d->lbEmitente->setMinimumWidth(220);
+    linha->addWidget(d->lbEmitente);
     linha->addStretch(1);
-    texto->setFixedWidth(qMax(280, 50 + btnPesquisaEmitente->sizeHint().width() + 220 + 2 * linha->spacing()));
+    texto->setFixedWidth(qMax(280, 50 + d->btnPesquisaEmitente->sizeHint().width() + 220 + 2 * linha->spacing()));
     barraPesquisa->addWidget(texto);
 
-    btnLocaliza = new Button(Cliente(), QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"));
-    barraPesquisa->addWidget(btnLocaliza);
+    d->btnLocaliza = new Button(Cliente(), QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"));
+    barraPesquisa->addWidget(d->btnLocaliza);
     barraPesquisa->addStretch(1);
     return barraPesquisa;
 }
@@ -365,23 +458,23 @@ QHBoxLayout* TF_Nota_Entrada_Novo::MontaBarraPesquisa()
 void TF_Nota_Entrada_Novo::MontaAbaNotasEntrada()
 {
     using namespace platform::ui;
-    auto* l = new QVBoxLayout(tsNotasEntrada);
-    auto* filtros = new Panel(tsNotasEntrada, QStringLiteral("pnFiltrosNotas"));
+    auto* l = new QVBoxLayout(d->tsNotasEntrada);
+    auto* filtros = new Panel(d->tsNotasEntrada, QStringLiteral("pnFiltrosNotas"));
     auto* colunaFiltros = new QVBoxLayout(filtros);
     colunaFiltros->setContentsMargins(8, 4, 8, 4);
-    lbSituacao = new Label(filtros, QStringLiteral("lbSituacao"), QStringLiteral("Situação"));
-    colunaFiltros->addWidget(lbSituacao);
+    d->lbSituacao = new Label(filtros, QStringLiteral("lbSituacao"), QStringLiteral("Situação"));
+    colunaFiltros->addWidget(d->lbSituacao);
     auto* caixasLinha = new QHBoxLayout;
     struct Caixa { CheckBox** caixa; const char* nome; const char* titulo; bool marcada; };
     const Caixa caixas[] = {
-        {&CkbAbertas, "CkbAbertas", "Abertas", true},
-        {&CkbAdvertencia, "CkbAdvertencia", "Advertências", true},
-        {&CkbDivergentes, "CkbDivergentes", "Divergentes", true},
-        {&CkbCanceladas, "CkbCanceladas", "Canceladas", false},
-        {&CkbDenegadas, "CkbDenegadas", "Denegadas", false},
-        {&ChkAgAnalise, "ChkAgAnalise", "Ag. Análise", true},
-        {&ChkAnalisado, "ChkAnalisado", "Analisado", true},
-        {&CkbFechadas, "CkbFechadas", "Fechadas", false},
+        {&d->CkbAbertas, "CkbAbertas", "Abertas", true},
+        {&d->CkbAdvertencia, "CkbAdvertencia", "Advertências", true},
+        {&d->CkbDivergentes, "CkbDivergentes", "Divergentes", true},
+        {&d->CkbCanceladas, "CkbCanceladas", "Canceladas", false},
+        {&d->CkbDenegadas, "CkbDenegadas", "Denegadas", false},
+        {&d->ChkAgAnalise, "ChkAgAnalise", "Ag. Análise", true},
+        {&d->ChkAnalisado, "ChkAnalisado", "Analisado", true},
+        {&d->CkbFechadas, "CkbFechadas", "Fechadas", false},
     };
     for (const Caixa& c : caixas) {
         *c.caixa = new CheckBox(filtros, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo));
@@ -391,23 +484,23 @@ void TF_Nota_Entrada_Novo::MontaAbaNotasEntrada()
     colunaFiltros->addLayout(caixasLinha);
 
     auto* periodo = new QHBoxLayout;
-    lbPeriodoEntrada = new Label(tsNotasEntrada, QStringLiteral("lbPeriodoEntrada"), QStringLiteral("Período Entrada"));
-    DataInicialEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataInicialEd"));
-    DataFinalEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataFinalEd"));
-    btn_ExportaExcelNotaEntrada = new SpeedButton(tsNotasEntrada, QStringLiteral("btn_ExportaExcelNotaEntrada"),
+    d->lbPeriodoEntrada = new Label(d->tsNotasEntrada, QStringLiteral("lbPeriodoEntrada"), QStringLiteral("Período Entrada"));
+    d->DataInicialEd = new DateEdit(d->tsNotasEntrada, QStringLiteral("DataInicialEd"));
+    d->DataFinalEd = new DateEdit(d->tsNotasEntrada, QStringLiteral("DataFinalEd"));
+    d->btn_ExportaExcelNotaEntrada = new SpeedButton(d->tsNotasEntrada, QStringLiteral("btn_ExportaExcelNotaEntrada"),
                                                   QStringLiteral("Excel"));
-    btn_ExportaExcelNotaEntrada->setToolTip(QStringLiteral("Exportar para Excel"));
-    btn_ExportaExcelNotaEntrada->setFocusPolicy(Qt::TabFocus);   // Tab reaches it, Enter passes over it
-    for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEntrada, DataInicialEd, DataFinalEd})
+    d->btn_ExportaExcelNotaEntrada->setToolTip(QStringLiteral("Exportar para Excel"));
+    d->btn_ExportaExcelNotaEntrada->setFocusPolicy(Qt::TabFocus);   // Tab reaches it, Enter passes over it
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lbPeriodoEntrada, d->DataInicialEd, d->DataFinalEd})
         periodo->addWidget(w);
-    DataInicialEd->setFixedWidth(DataInicialEd->fittingWidth());
-    DataFinalEd->setFixedWidth(DataFinalEd->fittingWidth());
+    d->DataInicialEd->setFixedWidth(d->DataInicialEd->fittingWidth());
+    d->DataFinalEd->setFixedWidth(d->DataFinalEd->fittingWidth());
     periodo->addStretch(1);
-    periodo->addWidget(btn_ExportaExcelNotaEntrada);
+    periodo->addWidget(d->btn_ExportaExcelNotaEntrada);
     l->addWidget(filtros);
     l->addLayout(periodo);
     MontaGradeNotas();
-    l->addWidget(view_NotasEntrada, 1);
+    l->addWidget(d->view_NotasEntrada, 1);
 }
 
 // Second tab: documents addressed to the company. The stored-XML export opens its own
@@ -415,132 +508,132 @@ void TF_Nota_Entrada_Novo::MontaAbaNotasEntrada()
 void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
 {
     using namespace platform::ui;
-    auto* l = new QVBoxLayout(tsImportacaoXML);
+    auto* l = new QVBoxLayout(d->tsImportacaoXML);
     auto* periodo = new QHBoxLayout;
-    lbPeriodoEmissao = new Label(tsImportacaoXML, QStringLiteral("lbPeriodoEmissao"), QStringLiteral("Período Emissão"));
-    cxDataInicial = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataInicial"));
-    cxDataFinal = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataFinal"));
-    b_Exporta_Xml = new SpeedButton(tsImportacaoXML, QStringLiteral("b_Exporta_Xml"), QStringLiteral("XML"));
-    b_Exporta_Xml->setToolTip(QStringLiteral("Exportar XML em pasta local"));
-    b_Exporta_Xml->setEnabled(bool(AbreExportacaoXml));
-    btnExportaExcel = new SpeedButton(tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
-    btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
-    btnExportaExcel->setFocusPolicy(Qt::TabFocus);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEmissao, cxDataInicial, cxDataFinal})
+    d->lbPeriodoEmissao = new Label(d->tsImportacaoXML, QStringLiteral("lbPeriodoEmissao"), QStringLiteral("Período Emissão"));
+    d->cxDataInicial = new DateEdit(d->tsImportacaoXML, QStringLiteral("cxDataInicial"));
+    d->cxDataFinal = new DateEdit(d->tsImportacaoXML, QStringLiteral("cxDataFinal"));
+    d->b_Exporta_Xml = new SpeedButton(d->tsImportacaoXML, QStringLiteral("b_Exporta_Xml"), QStringLiteral("XML"));
+    d->b_Exporta_Xml->setToolTip(QStringLiteral("Exportar XML em pasta local"));
+    d->b_Exporta_Xml->setEnabled(bool(AbreExportacaoXml));
+    d->btnExportaExcel = new SpeedButton(d->tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
+    d->btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
+    d->btnExportaExcel->setFocusPolicy(Qt::TabFocus);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lbPeriodoEmissao, d->cxDataInicial, d->cxDataFinal})
         periodo->addWidget(w);
     periodo->addStretch(1);
-    periodo->addWidget(b_Exporta_Xml);
-    periodo->addWidget(btnExportaExcel);
+    periodo->addWidget(d->b_Exporta_Xml);
+    periodo->addWidget(d->btnExportaExcel);
     l->addLayout(periodo);
-    view_ImportacaoXml = new platform::ui::Grid(tsImportacaoXML, QStringLiteral("view_ImportacaoXml"));
-    view_ImportacaoXml->setDataSource(&d->DS_ImportaXML);
-    view_ImportacaoXml->addColumn(QStringLiteral("NNF"), QStringLiteral("Documento"));
-    view_ImportacaoXml->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
-    view_ImportacaoXml->addColumn(QStringLiteral("CNPJ_EMITENTE"), QStringLiteral("CNPJ / CPF"));
-    view_ImportacaoXml->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
-    view_ImportacaoXml->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
-    view_ImportacaoXml->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"))->displayFormat = FormatoValor;
-    view_ImportacaoXml->addColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"))->width = 300;
-    AjustaTitulos(*view_ImportacaoXml);
-    view_ImportacaoXml->columnsChanged();
-    l->addWidget(view_ImportacaoXml, 1);
-    redtResultado = new ResultPanel(tsImportacaoXML, QStringLiteral("redtResultado"));
-    redtResultado->setFixedHeight(90);
-    l->addWidget(redtResultado);
+    d->view_ImportacaoXml = new platform::ui::Grid(d->tsImportacaoXML, QStringLiteral("view_ImportacaoXml"));
+    d->view_ImportacaoXml->setDataSource(&d->DS_ImportaXML);
+    d->view_ImportacaoXml->addColumn(QStringLiteral("NNF"), QStringLiteral("Documento"));
+    d->view_ImportacaoXml->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+    d->view_ImportacaoXml->addColumn(QStringLiteral("CNPJ_EMITENTE"), QStringLiteral("CNPJ / CPF"));
+    d->view_ImportacaoXml->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+    d->view_ImportacaoXml->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+    d->view_ImportacaoXml->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"))->displayFormat = FormatoValor;
+    d->view_ImportacaoXml->addColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"))->width = 300;
+    AjustaTitulos(*d->view_ImportacaoXml);
+    d->view_ImportacaoXml->columnsChanged();
+    l->addWidget(d->view_ImportacaoXml, 1);
+    d->redtResultado = new ResultPanel(d->tsImportacaoXML, QStringLiteral("redtResultado"));
+    d->redtResultado->setFixedHeight(90);
+    l->addWidget(d->redtResultado);
 }
 
 // Third tab: CT-e of the Multi-CTe integration.
 void TF_Nota_Entrada_Novo::MontaAbaMultiCte()
 {
     using namespace platform::ui;
-    auto* l = new QVBoxLayout(tsMultiCte);
+    auto* l = new QVBoxLayout(d->tsMultiCte);
     auto* periodo = new QHBoxLayout;
-    periodo->addWidget(new Label(tsMultiCte, QStringLiteral("lbPeriodoEmissaoMultiCTE"), QStringLiteral("Período Emissão")));
-    cxDataInicialMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataInicialMultiCTE"));
-    cxDataFinalMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataFinalMultiCTE"));
-    periodo->addWidget(cxDataInicialMultiCTE);
-    periodo->addWidget(cxDataFinalMultiCTE);
+    periodo->addWidget(new Label(d->tsMultiCte, QStringLiteral("lbPeriodoEmissaoMultiCTE"), QStringLiteral("Período Emissão")));
+    d->cxDataInicialMultiCTE = new DateEdit(d->tsMultiCte, QStringLiteral("cxDataInicialMultiCTE"));
+    d->cxDataFinalMultiCTE = new DateEdit(d->tsMultiCte, QStringLiteral("cxDataFinalMultiCTE"));
+    periodo->addWidget(d->cxDataInicialMultiCTE);
+    periodo->addWidget(d->cxDataFinalMultiCTE);
     periodo->addStretch(1);
     l->addLayout(periodo);
-    view_MultiCte = new platform::ui::Grid(tsMultiCte, QStringLiteral("view_MultiCte"));
-    view_MultiCte->setDataSource(&d->DS_MultiCTE);
-    view_MultiCte->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
-    view_MultiCte->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
-    view_MultiCte->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
-    view_MultiCte->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
-    AjustaTitulos(*view_MultiCte);
-    view_MultiCte->columnsChanged();
-    l->addWidget(view_MultiCte, 1);
+    d->view_MultiCte = new platform::ui::Grid(d->tsMultiCte, QStringLiteral("view_MultiCte"));
+    d->view_MultiCte->setDataSource(&d->DS_MultiCTE);
+    d->view_MultiCte->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+    d->view_MultiCte->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+    d->view_MultiCte->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+    d->view_MultiCte->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
+    AjustaTitulos(*d->view_MultiCte);
+    d->view_MultiCte->columnsChanged();
+    l->addWidget(d->view_MultiCte, 1);
 }
 
 // Every handler of the window's controls, in one place.
 void TF_Nota_Entrada_Novo::LigaEventos()
 {
     using platform::ui::firewall;
-    AoClicar(eDoc1, this, [this] { BtneDocClick(); });
-    AoClicar(ImportaXML1, this, [this] { btnLocalizaClick(); });
-    AoClicar(ImprimirNota1, this, [this] { b_imprime_notaClick(); });
-    AoClicar(ReciboMateriais1, this, [this] { b_reciboClick(); });
-    AoClicar(NotaEntrada1, this, [this] { BtnImprime1Click(); });
-    AoClicar(Documentos1, this, [this] {
+    AoClicar(d->eDoc1, this, [this] { BtneDocClick(); });
+    AoClicar(d->ImportaXML1, this, [this] { btnLocalizaClick(); });
+    AoClicar(d->ImprimirNota1, this, [this] { b_imprime_notaClick(); });
+    AoClicar(d->ReciboMateriais1, this, [this] { b_reciboClick(); });
+    AoClicar(d->NotaEntrada1, this, [this] { BtnImprime1Click(); });
+    AoClicar(d->Documentos1, this, [this] {
         if (OperacaoDocumentos)
             OperacaoDocumentos(*this);
     });
-    AoClicar(CancelaNota1, this, [this] { b_cancela_notaClick(); });
-    AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
-    AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
-    AoClicar(btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });
-    AoClicar(btnExportaExcel, this, [this] { btnExportaExcelClick(); });
-    AoClicar(b_Exporta_Xml, this, [this] { if (AbreExportacaoXml) AbreExportacaoXml(*this); });
-    connect(btnLocaliza, &QPushButton::clicked, this, [this] { firewall([&] { btnLocalizaClick(); }); });
-    connect(ComboCampo, qOverload<int>(&QComboBox::activated), this, [this](int) { firewall([&] { ComboCampoCloseUp(); }); });
-    connect(ComboOperador, qOverload<int>(&QComboBox::activated), this,
+    AoClicar(d->CancelaNota1, this, [this] { b_cancela_notaClick(); });
+    AoClicar(d->BtneDoc, this, [this] { BtneDocClick(); });
+    AoClicar(d->btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
+    AoClicar(d->btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });
+    AoClicar(d->btnExportaExcel, this, [this] { btnExportaExcelClick(); });
+    AoClicar(d->b_Exporta_Xml, this, [this] { if (AbreExportacaoXml) AbreExportacaoXml(*this); });
+    connect(d->btnLocaliza, &QPushButton::clicked, this, [this] { firewall([&] { btnLocalizaClick(); }); });
+    connect(d->ComboCampo, qOverload<int>(&QComboBox::activated), this, [this](int) { firewall([&] { ComboCampoCloseUp(); }); });
+    connect(d->ComboOperador, qOverload<int>(&QComboBox::activated), this,
             [this](int) { firewall([&] { ComboOperadorCloseUp(); }); });
-    connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this,
+    connect(d->Combo_Empresa, qOverload<int>(&QComboBox::activated), this,
             [this](int) { firewall([&] { Combo_EmpresaCloseUp(); }); });
-    connect(Word_Search, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(d->Word_Search, &QLineEdit::textEdited, this, [this](const QString& t) {
         firewall([&] {
             if (t != t.toUpper()) {
-                const int pos = Word_Search->cursorPosition();
-                Word_Search->setText(t.toUpper());
-                Word_Search->setCursorPosition(pos);
+                const int pos = d->Word_Search->cursorPosition();
+                d->Word_Search->setText(t.toUpper());
+                d->Word_Search->setCursorPosition(pos);
             }
             Word_SearchChange();
         });
     });
-    connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+    connect(d->Word_Search, &QLineEdit::returnPressed, this, [this] {
         firewall([&] {
-            if (btnLocaliza->isEnabled())
+            if (d->btnLocaliza->isEnabled())
                 btnLocalizaClick();
         });
     });
-    connect(Word_Search, &QLineEdit::editingFinished, this, [this] { firewall([&] { Word_SearchExit(); }); });
+    connect(d->Word_Search, &QLineEdit::editingFinished, this, [this] { firewall([&] { Word_SearchExit(); }); });
     // Enter in the search text, or on a focused "Localiza", searches (when "Localiza" is
     // enabled); anywhere else it moves to the next control.
     OnKeyPress = [this](QChar& tecla) {
         if (tecla != QChar(u'\r'))
             return;
         QWidget* foco = activeControl();
-        if (foco != Word_Search && foco != btnLocaliza)
+        if (foco != d->Word_Search && foco != d->btnLocaliza)
             return;
         tecla = QChar();
-        if (btnLocaliza->isEnabled()) {
+        if (d->btnLocaliza->isEnabled()) {
             Word_SearchExit();
             btnLocalizaClick();
         }
     };
-    pgPrincipal->OnChange = [this] { pgPrincipalChange(); };
+    d->pgPrincipal->OnChange = [this] { pgPrincipalChange(); };
 }
 
 void TF_Nota_Entrada_Novo::MontaGradeNotas()
 {
     using namespace platform::ui;
-    view_NotasEntrada = new platform::ui::Grid(tsNotasEntrada, QStringLiteral("view_NotasEntrada"));
-    view_NotasEntrada->setDataSource(&d->DS_Nota_Entrada);
-    view_NotasEntrada->setReadOnly(true);
+    d->view_NotasEntrada = new platform::ui::Grid(d->tsNotasEntrada, QStringLiteral("view_NotasEntrada"));
+    d->view_NotasEntrada->setDataSource(&d->DS_Nota_Entrada);
+    d->view_NotasEntrada->setReadOnly(true);
     for (const Coluna& c : colunasNotas) {
         const bool mde = qstrcmp(c.campo, "ULTIMO_EVENTO") == 0;
-        GridColumn* col = view_NotasEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
+        GridColumn* col = d->view_NotasEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
                                                        mde ? GridColumn::ButtonEdit : GridColumn::Text);
         col->width = c.largura;
         if (qstrcmp(c.campo, "VALOR_TOTAL") == 0) {
@@ -561,12 +654,12 @@ void TF_Nota_Entrada_Novo::MontaGradeNotas()
         }
     }
     for (const char* oculta : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})
-        view_NotasEntrada->addColumn(QString::fromLatin1(oculta))->visible = false;
-    AjustaTitulos(*view_NotasEntrada);
-    view_NotasEntrada->columnsChanged();
+        d->view_NotasEntrada->addColumn(QString::fromLatin1(oculta))->visible = false;
+    AjustaTitulos(*d->view_NotasEntrada);
+    d->view_NotasEntrada->columnsChanged();
     // A title click sorts the list's query, so that the export and the filter see that order.
-    view_NotasEntrada->onTitleClick = [this](GridColumn& c) { OnCliqueTitulo(c); };
-    view_NotasEntrada->onCustomDrawCell = [this](const GridRow& r, const GridColumn&, CellStyle& s) {
+    d->view_NotasEntrada->onTitleClick = [this](GridColumn& c) { OnCliqueTitulo(c); };
+    d->view_NotasEntrada->onCustomDrawCell = [this](const GridRow& r, const GridColumn&, CellStyle& s) {
         s.text = QColor(Qt::black);
         s.font.setBold(false);
         s.font.setItalic(false);
@@ -576,7 +669,7 @@ void TF_Nota_Entrada_Novo::MontaGradeNotas()
             s.background = QColor(0, 0, 128);
         }
     };
-    view_NotasEntrada->onDblClick = [this] {
+    d->view_NotasEntrada->onDblClick = [this] {
         if (B_Altera->isEnabled())
             B_Altera->click();
     };
@@ -586,14 +679,14 @@ platform::ui::CheckBox* TF_Nota_Entrada_Novo::CaixaSituacao(const QString& situa
 {
     if (situacao.isEmpty()) return nullptr;
     switch (situacao.at(0).unicode()) {
-    case 'D': return CkbDivergentes;
-    case 'A': return CkbAbertas;
-    case 'F': return CkbFechadas;
-    case 'V': return CkbAdvertencia;
-    case 'C': return CkbCanceladas;
-    case 'R': return CkbDenegadas;
-    case 'O': return ChkAgAnalise;
-    case 'L': return ChkAnalisado;
+    case 'D': return d->CkbDivergentes;
+    case 'A': return d->CkbAbertas;
+    case 'F': return d->CkbFechadas;
+    case 'V': return d->CkbAdvertencia;
+    case 'C': return d->CkbCanceladas;
+    case 'R': return d->CkbDenegadas;
+    case 'O': return d->ChkAgAnalise;
+    case 'L': return d->ChkAnalisado;
     default: return nullptr;
     }
 }
@@ -628,30 +721,30 @@ void TF_Nota_Entrada_Novo::AbreEmpresas()
                             d->Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString()});
         itens << d->empresas.last().second;
     }
-    Combo_Empresa->clear();
-    Combo_Empresa->addItems(itens);
+    d->Combo_Empresa->clear();
+    d->Combo_Empresa->addItems(itens);
 }
 
 void TF_Nota_Entrada_Novo::SelecionaEmpresa(double empresa)
 {
     for (int i = 0; i < d->empresas.size(); ++i)
         if (d->empresas.at(i).first == empresa) {
-            Combo_Empresa->setCurrentIndex(i);
+            d->Combo_Empresa->setCurrentIndex(i);
             return;
         }
 }
 
 double TF_Nota_Entrada_Novo::EmpresaSelecionada() const
 {
-    const int i = Combo_Empresa->currentIndex();
+    const int i = d->Combo_Empresa->currentIndex();
     return i >= 0 && i < d->empresas.size() ? d->empresas.at(i).first : 0;
 }
 
 Aba TF_Nota_Entrada_Novo::AbaAtiva() const
 {
-    const auto* pagina = pgPrincipal->activePage();
-    if (pagina == tsImportacaoXML) return Aba::ImportacaoXML;
-    if (pagina == tsMultiCte) return Aba::MultiCte;
+    const auto* pagina = d->pgPrincipal->activePage();
+    if (pagina == d->tsImportacaoXML) return Aba::ImportacaoXML;
+    if (pagina == d->tsMultiCte) return Aba::MultiCte;
     return Aba::NotasEntrada;
 }
 
@@ -663,8 +756,8 @@ void TF_Nota_Entrada_Novo::AplicaParametrosEmpresa(double empresa)
     const bool console =
         d->Q_NotaEntradaParametro.fieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).asInteger() == 1;
     // "Fechadas" stays last: after "Analisado", or after "Denegadas" when the two hide.
-    ChkAgAnalise->setVisible(console);
-    ChkAnalisado->setVisible(console);
+    d->ChkAgAnalise->setVisible(console);
+    d->ChkAnalisado->setVisible(console);
 }
 
 void TF_Nota_Entrada_Novo::FormCreate()
@@ -719,17 +812,17 @@ void TF_Nota_Entrada_Novo::FormShow()
     if (!vAtivaCadNotaEntrada)
         return;
     OrganizaBotoesBarra(barra().ToolBar1);
-    pgPrincipal->setActivePageIndex(0);
-    lbEmitente->setVisible(false);
-    btnPesquisaEmitente->setVisible(false);
-    Word_Search->setFixedWidth(280);
+    d->pgPrincipal->setActivePageIndex(0);
+    d->lbEmitente->setVisible(false);
+    d->btnPesquisaEmitente->setVisible(false);
+    d->Word_Search->setFixedWidth(280);
 
     const QDate hoje = DataHoraServidor().date();
-    DataInicialEd->setDate(hoje.addDays(-60));
-    DataFinalEd->setDate(hoje);
-    for (ui::DateEdit* e : {cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE})
+    d->DataInicialEd->setDate(hoje.addDays(-60));
+    d->DataFinalEd->setDate(hoje);
+    for (ui::DateEdit* e : {d->cxDataInicial, d->cxDataFinal, d->cxDataInicialMultiCTE, d->cxDataFinalMultiCTE})
         e->setDate(hoje);
-    ComboCampo->setCurrentText(QStringLiteral("Documento"));
+    d->ComboCampo->setCurrentText(QStringLiteral("Documento"));
 
     d->Q_ConfigKorva.close();
     d->Q_ConfigKorva.open();
@@ -737,8 +830,8 @@ void TF_Nota_Entrada_Novo::FormShow()
     d->codigoPaisEmpresa = int(d->Q_ConfigKorva.fieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).asInteger());
 
     const std::pair<ui::CheckBox*, const char*> codigos[] = {
-        {CkbAbertas, "D"},   {CkbAdvertencia, "V"}, {CkbDivergentes, "I"}, {CkbCanceladas, "C"},
-        {CkbDenegadas, "R"}, {CkbFechadas, "F"},    {ChkAgAnalise, "O"},   {ChkAnalisado, "L"},
+        {d->CkbAbertas, "D"},   {d->CkbAdvertencia, "V"}, {d->CkbDivergentes, "I"}, {d->CkbCanceladas, "C"},
+        {d->CkbDenegadas, "R"}, {d->CkbFechadas, "F"},    {d->ChkAgAnalise, "O"},   {d->ChkAnalisado, "L"},
     };
     for (const auto& [caixa, codigo] : codigos) {
         d->SP_DESCRICAO_SITUACAO_TELAS.paramByName(QStringLiteral("SITUACAO")).setAsString(QString::fromLatin1(codigo));
@@ -756,8 +849,8 @@ void TF_Nota_Entrada_Novo::FormShow()
         q.paramByName(nome).setAsString(valor);
     q.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
     q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(0);
-    q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(DataInicialEd));
-    q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(DataFinalEd));
+    q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(d->DataInicialEd));
+    q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(d->DataFinalEd));
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setKind(db::FieldKind::Float);
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).clear();
     PreparaAberturaNotas();
@@ -784,7 +877,7 @@ void TF_Nota_Entrada_Novo::FormShow()
     utiliza_nfe = int(p.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger());
     tipo_ambiente = int(p.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger());
     tipo_emissor = int(p.fieldByName(QStringLiteral("TIPO_EMISSOR")).asInteger());
-    tsMultiCte->setTabVisible(p.fieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).asInteger() == 1);
+    d->tsMultiCte->setTabVisible(p.fieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).asInteger() == 1);
     // The rows are up: the editor is built as soon as the event loop is free.
     if (!d->editor)
         QTimer::singleShot(0, this, [this] { EditorNotas(); });
@@ -863,7 +956,7 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick()
     if (outraAba && EmpresaSelecionada() <= 0) {
         ui::dialogs().information(EmpresaNaoSelecionada, Informacao);
         SelecionaEmpresa(EmpresaAtual().toDouble());
-        ui::focusControl(Combo_Empresa);
+        ui::focusControl(d->Combo_Empresa);
         return;
     }
     std::optional<CursorEspera> espera;
@@ -880,10 +973,10 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick()
         p.clear();
 
     const nota_entrada::CondicaoPesquisa c = nota_entrada::MontaCondicaoPesquisa(
-        aba, ComboCampo->currentText(), ComboOperador->currentText(), Word_Search->text());
+        aba, d->ComboCampo->currentText(), d->ComboOperador->currentText(), d->Word_Search->text());
     if (!c.valida) {
         ui::dialogs().information(c.mensagem, Informacao);
-        ui::focusControl(Word_Search);
+        ui::focusControl(d->Word_Search);
         return;
     }
     SubstituiTextoSQL(q, nota_entrada::MarcadorFiltro, c.sql);
@@ -898,59 +991,59 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick()
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
         q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(semFiltroData);
         nota_entrada::SituacoesMarcadas s;
-        s.abertas = CkbAbertas->isChecked();
-        s.advertencia = CkbAdvertencia->isChecked();
-        s.divergentes = CkbDivergentes->isChecked();
-        s.canceladas = CkbCanceladas->isChecked();
-        s.denegadas = CkbDenegadas->isChecked();
-        s.fechadas = CkbFechadas->isChecked();
-        s.agAnalise = ChkAgAnalise->isChecked();
-        s.analisado = ChkAnalisado->isChecked();
+        s.abertas = d->CkbAbertas->isChecked();
+        s.advertencia = d->CkbAdvertencia->isChecked();
+        s.divergentes = d->CkbDivergentes->isChecked();
+        s.canceladas = d->CkbCanceladas->isChecked();
+        s.denegadas = d->CkbDenegadas->isChecked();
+        s.fechadas = d->CkbFechadas->isChecked();
+        s.agAnalise = d->ChkAgAnalise->isChecked();
+        s.analisado = d->ChkAnalisado->isChecked();
         for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao(s, c.pesquisaChave))
             q.paramByName(nome).setAsString(valor);
         q.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
-        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(DataInicialEd));
-        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(DataFinalEd));
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(d->DataInicialEd));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(d->DataFinalEd));
         q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setKind(db::FieldKind::Float);
         q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).clear();
         PreparaAberturaNotas();
         break;
     }
     case Aba::ImportacaoXML:
-        redtResultado->clearLines();
+        d->redtResultado->clearLines();
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
-        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(cxDataInicial));
-        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(cxDataFinal));
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(d->cxDataInicial));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(d->cxDataFinal));
         q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(semFiltroData);
         break;
     case Aba::MultiCte:
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
-        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(cxDataInicialMultiCTE));
-        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(cxDataFinalMultiCTE));
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(d->cxDataInicialMultiCTE));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(d->cxDataFinalMultiCTE));
         q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(semFiltroData);
         break;
     }
     q.open();
     if (outraAba)
-        ui::focusControl(aba == Aba::ImportacaoXML ? static_cast<QWidget*>(view_ImportacaoXml) : view_MultiCte);
+        ui::focusControl(aba == Aba::ImportacaoXML ? static_cast<QWidget*>(d->view_ImportacaoXml) : d->view_MultiCte);
 }
 
 void TF_Nota_Entrada_Novo::ComboCampoCloseUp()
 {
-    Word_Search->clear();
-    lbEmitente->clear();
-    const bool codigo = ComboCampo->currentText() == QStringLiteral("Código Emitente");
-    lbEmitente->setVisible(codigo);
-    btnPesquisaEmitente->setVisible(codigo);
-    Word_Search->setFixedWidth(codigo ? 50 : 280);
-    ComboOperador->setCurrentText(ComboCampo->currentText() == QLatin1String("Nome Emitente") ? QStringLiteral("Contendo")
+    d->Word_Search->clear();
+    d->lbEmitente->clear();
+    const bool codigo = d->ComboCampo->currentText() == QStringLiteral("Código Emitente");
+    d->lbEmitente->setVisible(codigo);
+    d->btnPesquisaEmitente->setVisible(codigo);
+    d->Word_Search->setFixedWidth(codigo ? 50 : 280);
+    d->ComboOperador->setCurrentText(d->ComboCampo->currentText() == QLatin1String("Nome Emitente") ? QStringLiteral("Contendo")
                                                                                                : QStringLiteral("="));
-    ui::focusControl(Word_Search);
+    ui::focusControl(d->Word_Search);
 }
 
 void TF_Nota_Entrada_Novo::ComboOperadorCloseUp()
 {
-    ui::focusControl(Word_Search);
+    ui::focusControl(d->Word_Search);
 }
 
 void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp()
@@ -960,23 +1053,23 @@ void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp()
 
 void TF_Nota_Entrada_Novo::Word_SearchChange()
 {
-    const bool chave = !Word_Search->text().trimmed().isEmpty() && ComboCampo->currentText() == QLatin1String("Chave de Acesso");
-    for (QWidget* w : std::initializer_list<QWidget*>{CkbAbertas, CkbAdvertencia, CkbDivergentes, CkbCanceladas,
-                                                      CkbDenegadas, CkbFechadas, DataInicialEd, DataFinalEd, cxDataInicial,
-                                                      cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE,
-                                                      lbPeriodoEmissao, lbSituacao, lbPeriodoEntrada})
+    const bool chave = !d->Word_Search->text().trimmed().isEmpty() && d->ComboCampo->currentText() == QLatin1String("Chave de Acesso");
+    for (QWidget* w : std::initializer_list<QWidget*>{d->CkbAbertas, d->CkbAdvertencia, d->CkbDivergentes, d->CkbCanceladas,
+                                                      d->CkbDenegadas, d->CkbFechadas, d->DataInicialEd, d->DataFinalEd, d->cxDataInicial,
+                                                      d->cxDataFinal, d->cxDataInicialMultiCTE, d->cxDataFinalMultiCTE,
+                                                      d->lbPeriodoEmissao, d->lbSituacao, d->lbPeriodoEntrada})
         w->setEnabled(!chave);
 }
 
 void TF_Nota_Entrada_Novo::Word_SearchExit()
 {
-    if (ComboCampo->currentText() != QStringLiteral("Código Emitente"))
+    if (d->ComboCampo->currentText() != QStringLiteral("Código Emitente"))
         return;
-    const QString codigo = Word_Search->text().trimmed();
+    const QString codigo = d->Word_Search->text().trimmed();
     const QVariant nome = codigo.isEmpty() ? QVariant()
                                            : BuscaValor(QStringLiteral("korva_mat.fornecedor"), QStringLiteral("razao_social"),
                                                         QStringLiteral("codigo_fornecedor"), {}, codigo);
-    lbEmitente->setText(nome.toString());
+    d->lbEmitente->setText(nome.toString());
 }
 
 void TF_Nota_Entrada_Novo::pgPrincipalChange()
@@ -994,10 +1087,10 @@ void TF_Nota_Entrada_Novo::AtualizaAcoes()
     B_Altera->setEnabled(notas);
     B_Exclui->setEnabled(notas && !NO_Delete);
     B_Filtro->setEnabled(notas);
-    BtneDoc->setEnabled(notas);
-    CancelaNota1->setEnabled(notas && !NO_Update);
+    d->BtneDoc->setEnabled(notas);
+    d->CancelaNota1->setEnabled(notas && !NO_Update);
     const std::pair<QAction*, QWidget*> itens[] = {
-        {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {eDoc1, BtneDoc},
+        {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {d->eDoc1, d->BtneDoc},
     };
     for (const auto& [item, botao] : itens)
         item->setEnabled(ui::enabledFlag(botao));
@@ -1005,7 +1098,7 @@ void TF_Nota_Entrada_Novo::AtualizaAcoes()
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll()
 {
-    if (BtneDoc)
+    if (d->BtneDoc)
         AtualizaAcoes();
 }
 
@@ -1014,7 +1107,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
     if (EmpresaSelecionada() <= 0) {
         ui::dialogs().information(EmpresaNaoSelecionada, Informacao);
         SelecionaEmpresa(EmpresaAtual().toDouble());
-        ui::focusControl(Combo_Empresa);
+        ui::focusControl(d->Combo_Empresa);
         return;
     }
     TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();
@@ -1095,25 +1188,25 @@ void TF_Nota_Entrada_Novo::BtneDocClick()
 void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick()
 {
     if (d->Q_Nota_Entrada.active() && !d->Q_Nota_Entrada.isEmpty())
-        ExportaGridExcel(view_NotasEntrada);
+        ExportaGridExcel(d->view_NotasEntrada);
 }
 
 void TF_Nota_Entrada_Novo::btnExportaExcelClick()
 {
     if (d->Q_ImportaXML.active() && !d->Q_ImportaXML.isEmpty())
-        ExportaGridExcel(view_ImportacaoXml);
+        ExportaGridExcel(d->view_ImportacaoXml);
 }
 
 void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
 {
-    ui::focusControl(Word_Search);
+    ui::focusControl(d->Word_Search);
     if (!F_PesquisaGlobal5Report)
         return;
     F_PesquisaGlobal5Report->parametrosPesquisa.Sql = QStringLiteral(
         "SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KORVA_MAT.FORNECEDOR");
     const std::unique_ptr<QStringList> escolha = F_PesquisaGlobal5Report->Open();
     if (escolha && !escolha->isEmpty()) {
-        Word_Search->setText(escolha->first());
+        d->Word_Search->setText(escolha->first());
         Word_SearchExit();
     }
 }

@@ -14,10 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QHBoxLayout;
-class QLabel;
-class QMenu;
 namespace platform::db {
 class DataSource;
 class Query;
@@ -25,17 +22,11 @@ class StoredProc;
 class UpdateSql;
 } // namespace platform::db
 namespace platform::ui {
-class Button;
 class CheckBox;
-class ComboBox;
 class DateEdit;
-class Edit;
 class Grid;
-class Label;
-class MenuItem;
-class PageControl;
-class ResultPanel;
 class TabSheet;
+enum class ResultColor;
 } // namespace platform::ui
 
 // Operations that another library adds to the list's tabs (the manifestation and
@@ -144,50 +135,24 @@ public:
     platform::db::Query& Q_MultiCTE();
     platform::db::StoredProc& SP_DESCRICAO_SITUACAO_TELAS();
 
-    platform::ui::ComboBox* Combo_Empresa = nullptr;
-    platform::ui::ComboBox* ComboCampo = nullptr;
-    platform::ui::ComboBox* ComboOperador = nullptr;
-    platform::ui::Edit* Word_Search = nullptr;
-    platform::ui::Label* lbEmitente = nullptr;
-    platform::ui::SpeedButton* btnPesquisaEmitente = nullptr;
-    platform::ui::Button* btnLocaliza = nullptr;
-    platform::ui::SpeedButton* BtneDoc = nullptr;
-    platform::ui::MenuItem* eDoc1 = nullptr;
-    platform::ui::MenuItem* ImportaXML1 = nullptr;
-    QMenu* mnImpressao = nullptr;                        // "Impressão" in the window's menu
-    platform::ui::MenuItem* ImprimirNota1 = nullptr;
-    platform::ui::MenuItem* ReciboMateriais1 = nullptr;
-    platform::ui::MenuItem* NotaEntrada1 = nullptr;
-    platform::ui::MenuItem* Documentos1 = nullptr;
-    platform::ui::MenuItem* CancelaNota1 = nullptr;       // "Cancelar nota"
-    platform::ui::PageControl* pgPrincipal = nullptr;
-    platform::ui::TabSheet* tsNotasEntrada = nullptr;
-    platform::ui::TabSheet* tsImportacaoXML = nullptr;
-    platform::ui::TabSheet* tsMultiCte = nullptr;
-    platform::ui::CheckBox* CkbAbertas = nullptr;
-    platform::ui::CheckBox* CkbAdvertencia = nullptr;
-    platform::ui::CheckBox* CkbDivergentes = nullptr;
-    platform::ui::CheckBox* CkbCanceladas = nullptr;
-    platform::ui::CheckBox* CkbDenegadas = nullptr;
-    platform::ui::CheckBox* CkbFechadas = nullptr;
-    platform::ui::CheckBox* ChkAgAnalise = nullptr;
-    platform::ui::CheckBox* ChkAnalisado = nullptr;
-    platform::ui::DateEdit* DataInicialEd = nullptr;
-    platform::ui::DateEdit* DataFinalEd = nullptr;
-    platform::ui::DateEdit* cxDataInicial = nullptr;
-    platform::ui::DateEdit* cxDataFinal = nullptr;
-    platform::ui::DateEdit* cxDataInicialMultiCTE = nullptr;
-    platform::ui::DateEdit* cxDataFinalMultiCTE = nullptr;
-    platform::ui::Label* lbPeriodoEmissao = nullptr;
-    platform::ui::Label* lbSituacao = nullptr;
-    platform::ui::Label* lbPeriodoEntrada = nullptr;
-    platform::ui::Grid* view_NotasEntrada = nullptr;
-    platform::ui::Grid* view_ImportacaoXml = nullptr;
-    platform::ui::Grid* view_MultiCte = nullptr;
-    platform::ui::SpeedButton* btn_ExportaExcelNotaEntrada = nullptr;
-    platform::ui::SpeedButton* btnExportaExcel = nullptr;
-    platform::ui::SpeedButton* b_Exporta_Xml = nullptr;
-    platform::ui::ResultPanel* redtResultado = nullptr;
+    // ---- what the list's extensions (xml_import/mde) reach; the controls are in the
+    // private struct, tests find them by name (component<ui::CheckBox>("CkbAbertas"))
+    // The grid of a tab (view_NotasEntrada, view_ImportacaoXml, view_MultiCte) and its page
+    // (tsNotasEntrada, ...): an extension gives a tab its columns and its buttons.
+    platform::ui::Grid& GradeAba(nota_entrada::Aba aba);
+    platform::ui::TabSheet& PaginaAba(nota_entrada::Aba aba);
+    // The search bar's field, operator and text.
+    struct Pesquisa {
+        QString campo, operador, texto;
+    };
+    Pesquisa PesquisaAtual() const;
+    void DefinePesquisa(const Pesquisa& pesquisa);
+    // That tab made active (its change handler not run) and searched for the access key
+    // ("Chave de Acesso" "="); the search bar keeps the key.
+    void LocalizaChaveNaAba(nota_entrada::Aba aba, const QString& chave);
+    // The result log under the "Importação XML" grid.
+    void EscreveResultado(const QString& texto, platform::ui::ResultColor cor);
+    void LimpaResultado();
 
 private:
     void MontaControles();

@@ -3,7 +3,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
-#include "shell/C_PesquisaGlobal2.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -100,6 +99,28 @@ PainelPorColuna MontaPainelPorColuna(QWidget* cliente, const QStringList& operad
     return p;
 }
 
+QString PredicadoPorColuna(const QString& operador, const QString& valor, QString* ligado)
+{
+    const QString v = valor.trimmed();
+    const QString p = QStringLiteral(":VALOR_PESQUISA");
+    if (operador == QLatin1String("Contendo")) {
+        *ligado = QLatin1Char('%') + v + QLatin1Char('%');
+        return QStringLiteral("LIKE ") + p;
+    }
+    if (operador == QLatin1String("Iniciado")) {
+        *ligado = v + QLatin1Char('%');
+        return QStringLiteral("LIKE ") + p;
+    }
+    if (operador == QLatin1String("Finalizado")) {
+        *ligado = QLatin1Char('%') + v;
+        return QStringLiteral("LIKE ") + p;
+    }
+    static const QStringList comparacoes = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    *ligado = v;
+    return (comparacoes.contains(operador) ? operador : QStringLiteral("=")) + QLatin1Char(' ') + p;
+}
+
 QString CondicaoPorColuna(QStringList& linhas, const PainelPorColuna& painel)
 {
     int onde = PrimeiraLinhaCom(linhas, MarcadorWhere);
@@ -123,7 +144,7 @@ QString CondicaoPorColuna(QStringList& linhas, const PainelPorColuna& painel)
         valor = valor.toLower();
     }
     QString ligado;
-    const QString predicado = TPesquisaPorColuna::Predicado(painel.ComboBox2->currentText(), valor, &ligado);
+    const QString predicado = PredicadoPorColuna(painel.ComboBox2->currentText(), valor, &ligado);
     linhas.insert(onde, MarcadorWhere);
     linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
     return ligado;

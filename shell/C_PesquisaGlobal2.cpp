@@ -102,28 +102,6 @@ void TPesquisaPorColuna::montaColunas()
     DBGrid1->columnsChanged();
 }
 
-QString TPesquisaPorColuna::Predicado(const QString& operador, const QString& valor, QString* ligado)
-{
-    const QString v = valor.trimmed();
-    const QString p = QLatin1Char(':') + ParametroPesquisa;
-    if (operador == QLatin1String("Contendo")) {
-        *ligado = QLatin1Char('%') + v + QLatin1Char('%');
-        return QStringLiteral("LIKE ") + p;
-    }
-    if (operador == QLatin1String("Iniciado")) {
-        *ligado = v + QLatin1Char('%');
-        return QStringLiteral("LIKE ") + p;
-    }
-    if (operador == QLatin1String("Finalizado")) {
-        *ligado = QLatin1Char('%') + v;
-        return QStringLiteral("LIKE ") + p;
-    }
-    static const QStringList comparacoes = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                                            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
-    *ligado = v;
-    return (comparacoes.contains(operador) ? operador : QStringLiteral("=")) + QLatin1Char(' ') + p;
-}
-
 void TPesquisaPorColuna::poeTexto(const QStringList& linhas, const QString* valorPesquisa)
 {
     Query->close();

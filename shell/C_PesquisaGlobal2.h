@@ -48,10 +48,6 @@ class TPesquisaPorColuna : public platform::ui::Form, public PainelPorColuna {
 public:
     ~TPesquisaPorColuna() override;
 
-    // The comparison for an operator name and a value: "LIKE :VALOR_PESQUISA" or
-    // "<op> :VALOR_PESQUISA"; *ligado receives the value to bind (patterns made here).
-    static QString Predicado(const QString& operador, const QString& valor, QString* ligado);
-
     void Pesquisa();                          // the search of the bar
     void CliqueTitulo(platform::ui::GridColumn& Column);
     void B_OKClick();

@@ -230,10 +230,10 @@ void NucleoDePara::atualizaDadosMateriais()
                 continue;
             const auto m = codigoValido(codigo) ? leMaterial(codigo, d[QStringLiteral("UnidadeMedida")].asString()) : std::nullopt;
             if (!m) {
-                if (ImportacaoEmLote())
-                    throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
-                ui::dialogs().information(textoAviso(Aviso::Material, QStringLiteral("Material não existe ou está bloqueado!")),
-                                          QStringLiteral("Material"));
+                const QString aviso = textoAviso(Aviso::Material, QStringLiteral("Material não existe ou está bloqueado!"));
+                if (ImportacaoEmLote() || (!Geracao.materialAusenteSoNoLote && Unseen()))
+                    throw db::Error(aviso);
+                ui::dialogs().information(aviso, QStringLiteral("Material"));
                 d.edit();
                 d[QStringLiteral("ProdutoPara")].clear();
                 d[QStringLiteral("DescricaoProdutoPara")].clear();

@@ -112,6 +112,8 @@ public:
         bool ordensDoMemoNoRateio = true;     // a direct-application row takes the memo's orders when none are listed
         bool janelaRegraNaoLocalizada = true; // a missing entry-tax rule opens the window of the data looked up
         bool focoNoNovoTitulo = true;         // "Inclui Titulo" puts the focus on the new title's supplier cell
+        bool materialAusenteSoNoLote = true;  // the refresh of all rows raises a material not found in the
+                                              // Multi-CTe batch only (else a box); off: in any unseen import
     } Geracao;
 
     // ---- steps of the loads

@@ -48,6 +48,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.ordensDoMemoNoRateio = false;
     Geracao.janelaRegraNaoLocalizada = false;
     Geracao.focoNoNovoTitulo = false;
+    Geracao.materialAusenteSoNoLote = false;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;

@@ -124,12 +124,13 @@ void BM_ListaNotas(benchmark::State& state)
 {
     Base& b = base();
     TF_Nota_Entrada_Novo& j = *b.janela;
+    platform::ui::Grid& grade = j.GradeAba(nota_entrada::Aba::NotasEntrada);
     double total = 0;
     int vezes = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         j.btnLocalizaClick();
-        const QPixmap tela = j.view_NotasEntrada->grab();
+        const QPixmap tela = grade.grab();
         benchmark::DoNotOptimize(tela.cacheKey());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++vezes;

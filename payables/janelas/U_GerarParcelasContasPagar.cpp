@@ -15,6 +15,7 @@
 #include "shell/C_PesquisaGlobal2.h"
 #include "shell/U_KORVA.h"
 
+#include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <cmath>
@@ -27,65 +28,87 @@ using payables::apoio::conexao;
 QString formataValor(double v) { return platform::text::FormatFloat(QStringLiteral("##,###,##0.00"), v); }
 } // namespace
 
+struct TF_GerarParcelasContasPagar::Private {
+    ui::Edit* Edit1 = nullptr;                     // count
+    ui::Label* Label4 = nullptr;
+    ui::Label* Label7 = nullptr;                   // instalment value
+    ui::RadioGroup* AdrockRadioGroup1 = nullptr;   // Prazo
+    ui::DateEdit* cxDateEdit1 = nullptr;           // start date
+    ui::Edit* edtDiaFixo = nullptr;
+    ui::Edit* Edit2 = nullptr;                     // day step
+    ui::RadioGroup* cxRadioGroup1 = nullptr;       // origin of the new titles
+    ui::Panel* Panel2 = nullptr;
+    ui::Edit* EditEmpresaLocal = nullptr;
+    ui::SpeedButton* B_Local = nullptr;
+    ui::Label* Label10 = nullptr;
+    ui::DateEdit* cxDateEdit2 = nullptr;           // emission of forecasts
+    ui::Label* Label5 = nullptr;                   // "Valor Total Parcela"
+    ui::Label* Label8 = nullptr;
+    ui::Label* Label6 = nullptr;                   // "Valor Contrato"
+    ui::Label* DBText1 = nullptr;
+    ui::SpeedButton* B_OK = nullptr;
+    QDate m_vencimentoOriginal;
+};
+
 TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner, TF_Titulo_Pagar_Detalhe& editor)
-    : TF_Single_Form(owner, QStringLiteral("F_GerarParcelasContasPagar")), m_editor(editor)
+    : TF_Single_Form(owner, QStringLiteral("F_GerarParcelasContasPagar")), m_editor(editor), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Gerar Parcelas Contas Pagar"));
     QWidget* c = Cliente();
     auto* f = new QFormLayout;
     c->layout()->addItem(f);
-    Edit1 = new ui::Edit(c, QStringLiteral("Edit1"));
-    f->addRow(QStringLiteral("Parcelas"), Edit1);
-    Label4 = new ui::Label(c, QStringLiteral("Label4"), QStringLiteral("Valor Parcela"));
-    Label7 = new ui::Label(c, QStringLiteral("Label7"));
-    f->addRow(Label4, Label7);
-    AdrockRadioGroup1 = new ui::RadioGroup(c, QStringLiteral("AdrockRadioGroup1"), QStringLiteral("Prazo"));
-    AdrockRadioGroup1->setItems({QStringLiteral("Data Fixa"), QStringLiteral("Dia Fixo"), QStringLiteral("Projeção Dias")});
-    f->addRow(AdrockRadioGroup1);
-    cxDateEdit1 = new ui::DateEdit(c, QStringLiteral("cxDateEdit1"));
-    edtDiaFixo = new ui::Edit(c, QStringLiteral("edtDiaFixo"));
-    Edit2 = new ui::Edit(c, QStringLiteral("Edit2"));
-    Edit2->setText(QStringLiteral("30"));
+    d->Edit1 = new ui::Edit(c, QStringLiteral("Edit1"));
+    f->addRow(QStringLiteral("Parcelas"), d->Edit1);
+    d->Label4 = new ui::Label(c, QStringLiteral("Label4"), QStringLiteral("Valor Parcela"));
+    d->Label7 = new ui::Label(c, QStringLiteral("Label7"));
+    f->addRow(d->Label4, d->Label7);
+    d->AdrockRadioGroup1 = new ui::RadioGroup(c, QStringLiteral("AdrockRadioGroup1"), QStringLiteral("Prazo"));
+    d->AdrockRadioGroup1->setItems({QStringLiteral("Data Fixa"), QStringLiteral("Dia Fixo"), QStringLiteral("Projeção Dias")});
+    f->addRow(d->AdrockRadioGroup1);
+    d->cxDateEdit1 = new ui::DateEdit(c, QStringLiteral("cxDateEdit1"));
+    d->edtDiaFixo = new ui::Edit(c, QStringLiteral("edtDiaFixo"));
+    d->Edit2 = new ui::Edit(c, QStringLiteral("Edit2"));
+    d->Edit2->setText(QStringLiteral("30"));
     auto* entradas = new QHBoxLayout;
-    entradas->addWidget(cxDateEdit1);
-    entradas->addWidget(edtDiaFixo);
-    entradas->addWidget(Edit2);
+    entradas->addWidget(d->cxDateEdit1);
+    entradas->addWidget(d->edtDiaFixo);
+    entradas->addWidget(d->Edit2);
     f->addRow(entradas);
-    cxRadioGroup1 = new ui::RadioGroup(c, QStringLiteral("cxRadioGroup1"), QString());
-    cxRadioGroup1->setItems({QStringLiteral("Manter  Origem"), QStringLiteral("Previsão")});
-    f->addRow(cxRadioGroup1);
-    Panel2 = new ui::Panel(c, QStringLiteral("Panel2"));
-    auto* p = new QHBoxLayout(Panel2);
-    EditEmpresaLocal = new ui::Edit(Panel2, QStringLiteral("EditEmpresaLocal"));
-    B_Local = new ui::SpeedButton(Panel2, QStringLiteral("B_Local"), QStringLiteral("..."));
-    Label10 = new ui::Label(Panel2, QStringLiteral("Label10"));
-    cxDateEdit2 = new ui::DateEdit(Panel2, QStringLiteral("cxDateEdit2"));
-    p->addWidget(EditEmpresaLocal);
-    p->addWidget(B_Local);
-    p->addWidget(Label10);
-    p->addWidget(new ui::Label(Panel2, QString(), QStringLiteral("Emissão")));
-    p->addWidget(cxDateEdit2);
-    f->addRow(Panel2);
-    Label5 = new ui::Label(c, QStringLiteral("Label5"), QStringLiteral("Valor Total Parcela"));
-    Label8 = new ui::Label(c, QStringLiteral("Label8"));
-    Label6 = new ui::Label(c, QStringLiteral("Label6"), QStringLiteral("Valor Contrato"));
-    DBText1 = new ui::Label(c, QStringLiteral("DBText1"));
-    f->addRow(Label5, Label8);
-    f->addRow(Label6, DBText1);
-    B_OK = BotaoBarra(barra(), QStringLiteral("B_OK"), QStringLiteral("&OK"), QStringLiteral("Grava e fecha a tela"));
+    d->cxRadioGroup1 = new ui::RadioGroup(c, QStringLiteral("cxRadioGroup1"), QString());
+    d->cxRadioGroup1->setItems({QStringLiteral("Manter  Origem"), QStringLiteral("Previsão")});
+    f->addRow(d->cxRadioGroup1);
+    d->Panel2 = new ui::Panel(c, QStringLiteral("Panel2"));
+    auto* p = new QHBoxLayout(d->Panel2);
+    d->EditEmpresaLocal = new ui::Edit(d->Panel2, QStringLiteral("EditEmpresaLocal"));
+    d->B_Local = new ui::SpeedButton(d->Panel2, QStringLiteral("B_Local"), QStringLiteral("..."));
+    d->Label10 = new ui::Label(d->Panel2, QStringLiteral("Label10"));
+    d->cxDateEdit2 = new ui::DateEdit(d->Panel2, QStringLiteral("cxDateEdit2"));
+    p->addWidget(d->EditEmpresaLocal);
+    p->addWidget(d->B_Local);
+    p->addWidget(d->Label10);
+    p->addWidget(new ui::Label(d->Panel2, QString(), QStringLiteral("Emissão")));
+    p->addWidget(d->cxDateEdit2);
+    f->addRow(d->Panel2);
+    d->Label5 = new ui::Label(c, QStringLiteral("Label5"), QStringLiteral("Valor Total Parcela"));
+    d->Label8 = new ui::Label(c, QStringLiteral("Label8"));
+    d->Label6 = new ui::Label(c, QStringLiteral("Label6"), QStringLiteral("Valor Contrato"));
+    d->DBText1 = new ui::Label(c, QStringLiteral("DBText1"));
+    f->addRow(d->Label5, d->Label8);
+    f->addRow(d->Label6, d->DBText1);
+    d->B_OK = BotaoBarra(barra(), QStringLiteral("B_OK"), QStringLiteral("&OK"), QStringLiteral("Grava e fecha a tela"));
 
-    AoClicar(B_OK, this, [this] { B_OKClick(); });
-    AoClicar(B_Local, this, [this] { B_LocalClick(); });
-    AdrockRadioGroup1->OnClick = [this] { AdrockRadioGroup1Click(); };
-    cxRadioGroup1->OnClick = [this] { cxRadioGroup1Click(); };
-    connect(Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
-    connect(EditEmpresaLocal, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { EditEmpresaLocalExit(); }); });
+    AoClicar(d->B_OK, this, [this] { B_OKClick(); });
+    AoClicar(d->B_Local, this, [this] { B_LocalClick(); });
+    d->AdrockRadioGroup1->OnClick = [this] { AdrockRadioGroup1Click(); };
+    d->cxRadioGroup1->OnClick = [this] { cxRadioGroup1Click(); };
+    connect(d->Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
+    connect(d->EditEmpresaLocal, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { EditEmpresaLocalExit(); }); });
     const auto mostra = OnShow;
     OnShow = [this, mostra] {
         if (mostra) mostra();
         FormShowParcelas();
     };
-    Panel2->setVisible(false);
+    d->Panel2->setVisible(false);
     finishCreate();
 }
 
@@ -98,18 +121,18 @@ void TF_GerarParcelasContasPagar::Prepara(bool contrato)
 {
     db::Query& t = *m_editor.MainTable;
     const double valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
-    m_vencimentoOriginal = t.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDateTime().date();
-    Label7->setText(formataValor(valor));
-    cxDateEdit1->setDate(m_vencimentoOriginal);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label5, Label8, Label6, DBText1}) w->setVisible(contrato);
+    d->m_vencimentoOriginal = t.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDateTime().date();
+    d->Label7->setText(formataValor(valor));
+    d->cxDateEdit1->setDate(d->m_vencimentoOriginal);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Label5, d->Label8, d->Label6, d->DBText1}) w->setVisible(contrato);
     if (contrato) {
         // A title of value 0 has no count: the user types it.
-        Edit1->setText(valor > 0 ? QString::number(std::round(m_editor.Lista.v_ValorContrato / valor)) : QString());
-        DBText1->setText(formataValor(m_editor.Lista.v_ValorContrato));
-        AdrockRadioGroup1->setItemIndex(0);
+        d->Edit1->setText(valor > 0 ? QString::number(std::round(m_editor.Lista.v_ValorContrato / valor)) : QString());
+        d->DBText1->setText(formataValor(m_editor.Lista.v_ValorContrato));
+        d->AdrockRadioGroup1->setItemIndex(0);
     } else {
-        Edit1->setText(QStringLiteral("1"));
-        AdrockRadioGroup1->setItemIndex(2);
+        d->Edit1->setText(QStringLiteral("1"));
+        d->AdrockRadioGroup1->setItemIndex(2);
     }
     AdrockRadioGroup1Click();
 }
@@ -117,48 +140,48 @@ void TF_GerarParcelasContasPagar::Prepara(bool contrato)
 void TF_GerarParcelasContasPagar::FormShowParcelas()
 {
     bool ok = false;
-    const int n = Edit1->text().trimmed().toInt(&ok);
-    if (ok) Edit1->setText(QString::number(n));
+    const int n = d->Edit1->text().trimmed().toInt(&ok);
+    if (ok) d->Edit1->setText(QString::number(n));
     v_new_sequencial = 0;
-    cxRadioGroup1->setItemIndex(0);
-    Panel2->setVisible(false);
+    d->cxRadioGroup1->setItemIndex(0);
+    d->Panel2->setVisible(false);
 }
 
 void TF_GerarParcelasContasPagar::Edit1Exit()
 {
-    if (Edit1->text().trimmed().isEmpty()) {
+    if (d->Edit1->text().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Digite a quantidade de parcelas !"));
-        ui::focusControl(Edit1);
+        ui::focusControl(d->Edit1);
         db::abort();
     }
-    Label4->setVisible(true);
-    if (ui::visibleFlag(Label6)) {
-        const int n = Edit1->text().trimmed().toInt();
+    d->Label4->setVisible(true);
+    if (ui::visibleFlag(d->Label6)) {
+        const int n = d->Edit1->text().trimmed().toInt();
         const double valor = m_editor.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
         const double diferenca = m_editor.Lista.v_ValorContrato - n * valor;
         // The series' total once the last instalment takes the difference: the contract's value.
-        Label8->setText(formataValor(n > 0 ? n * valor + diferenca : 0));
+        d->Label8->setText(formataValor(n > 0 ? n * valor + diferenca : 0));
     }
 }
 
 void TF_GerarParcelasContasPagar::AdrockRadioGroup1Click()
 {
-    const int modo = AdrockRadioGroup1->itemIndex();
-    cxDateEdit1->setVisible(modo == 0);
-    edtDiaFixo->setVisible(modo == 1);
-    Edit2->setVisible(modo == 2);
-    if (modo == 0) cxDateEdit1->setDate(m_vencimentoOriginal);
+    const int modo = d->AdrockRadioGroup1->itemIndex();
+    d->cxDateEdit1->setVisible(modo == 0);
+    d->edtDiaFixo->setVisible(modo == 1);
+    d->Edit2->setVisible(modo == 2);
+    if (modo == 0) d->cxDateEdit1->setDate(d->m_vencimentoOriginal);
 }
 
 void TF_GerarParcelasContasPagar::cxRadioGroup1Click()
 {
-    const bool previsao = cxRadioGroup1->itemIndex() == 1;
-    Panel2->setVisible(previsao);
+    const bool previsao = d->cxRadioGroup1->itemIndex() == 1;
+    d->Panel2->setVisible(previsao);
     if (!previsao || !m_editor.MainTable) return;
     db::Query& t = *m_editor.MainTable;
-    EditEmpresaLocal->setText(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).asString());
-    Label10->setText(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL")).asString());
-    cxDateEdit2->setDate(t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date());
+    d->EditEmpresaLocal->setText(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).asString());
+    d->Label10->setText(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL")).asString());
+    d->cxDateEdit2->setDate(t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date());
 }
 
 void TF_GerarParcelasContasPagar::B_LocalClick()
@@ -168,43 +191,43 @@ void TF_GerarParcelasContasPagar::B_LocalClick()
         QStringLiteral("SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM korva.empresas_permitidas"), 1, 2, 1,
         pgStyle::pgWordSearch);
     if (r.isNull() || !r.isValid()) return;
-    EditEmpresaLocal->setText(r.toString());
+    d->EditEmpresaLocal->setText(r.toString());
     EditEmpresaLocalExit();
 }
 
 void TF_GerarParcelasContasPagar::EditEmpresaLocalExit()
 {
-    const QString codigo = EditEmpresaLocal->text().trimmed();
+    const QString codigo = d->EditEmpresaLocal->text().trimmed();
     if (codigo.isEmpty()) return;
-    Label10->setText(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
+    d->Label10->setText(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
                                 QString(), codigo)
                          .toString());
 }
 
 void TF_GerarParcelasContasPagar::B_OKClick()
 {
-    const bool contrato = ui::visibleFlag(Label6);
+    const bool contrato = ui::visibleFlag(d->Label6);
     if (ui::dialogs().confirm(QStringLiteral("Confirma a criação das parcelas?"), ui::Buttons::YesNo) != ui::ModalResult::Yes) return;
     db::Query& t = *m_editor.MainTable;
     if (m_editor.AtivaOuDesativa && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
         m_editor.Grava();
         if (!t.isEditing()) t.edit();
     }
-    if (Edit1->text().trimmed().isEmpty()) {
+    if (d->Edit1->text().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Digite a quantidade de parcelas !"));
-        ui::focusControl(Edit1);
+        ui::focusControl(d->Edit1);
         return;
     }
     payables::PedidoParcelas p;
     p.titulo = qint64(t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
-    p.quantidade = Edit1->text();
-    p.modo = static_cast<payables::ModoPrazo>(AdrockRadioGroup1->itemIndex());
-    p.inicio = cxDateEdit1->date();
-    p.passoDias = Edit2->text().trimmed().toInt();
-    p.previsao = cxRadioGroup1->itemIndex() == 1;
+    p.quantidade = d->Edit1->text();
+    p.modo = static_cast<payables::ModoPrazo>(d->AdrockRadioGroup1->itemIndex());
+    p.inicio = d->cxDateEdit1->date();
+    p.passoDias = d->Edit2->text().trimmed().toInt();
+    p.previsao = d->cxRadioGroup1->itemIndex() == 1;
     if (p.previsao) {
-        p.empresaLocal = EditEmpresaLocal->text().trimmed().isEmpty() ? QVariant() : QVariant(EditEmpresaLocal->text().trimmed());
-        p.emissao = cxDateEdit2->date();
+        p.empresaLocal = d->EditEmpresaLocal->text().trimmed().isEmpty() ? QVariant() : QVariant(d->EditEmpresaLocal->text().trimmed());
+        p.emissao = d->cxDateEdit2->date();
     }
     p.contrato = contrato;
     p.valorContrato = m_editor.Lista.v_ValorContrato;
@@ -227,8 +250,8 @@ void TF_GerarParcelasContasPagar::B_OKClick()
     if (!r.chaves.isEmpty()) {
         const double ultimo = conexao().scalar(QStringLiteral("SELECT VALOR FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"),
                                                {v_new_sequencial}).toDouble();
-        Label7->setText(formataValor(ultimo));
+        d->Label7->setText(formataValor(ultimo));
     }
     ui::dialogs().information(QStringLiteral("Parcelas geradas com sucesso !"));
-    ui::focusControl(Edit1);
+    ui::focusControl(d->Edit1);
 }

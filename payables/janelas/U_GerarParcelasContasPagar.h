@@ -5,16 +5,7 @@
 // reads v_new_sequencial afterwards (0 when nothing was made).
 #include "shell/C_Form.h"
 
-#include <QDate>
-
-namespace platform::ui {
-class DateEdit;
-class Edit;
-class Label;
-class Panel;
-class RadioGroup;
-class SpeedButton;
-} // namespace platform::ui
+#include <memory>
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -26,25 +17,8 @@ public:
     QString v_numero_titulo;
     double v_new_sequencial = 0;
 
-    platform::ui::Edit* Edit1 = nullptr;              // count
-    platform::ui::Label* Label4 = nullptr;
-    platform::ui::Label* Label7 = nullptr;            // instalment value
-    platform::ui::RadioGroup* AdrockRadioGroup1 = nullptr;   // Prazo
-    platform::ui::DateEdit* cxDateEdit1 = nullptr;    // start date
-    platform::ui::Edit* edtDiaFixo = nullptr;
-    platform::ui::Edit* Edit2 = nullptr;              // day step
-    platform::ui::RadioGroup* cxRadioGroup1 = nullptr;  // origin of the new titles
-    platform::ui::Panel* Panel2 = nullptr;
-    platform::ui::Edit* EditEmpresaLocal = nullptr;
-    platform::ui::SpeedButton* B_Local = nullptr;
-    platform::ui::Label* Label10 = nullptr;
-    platform::ui::DateEdit* cxDateEdit2 = nullptr;    // emission of forecasts
-    platform::ui::Label* Label5 = nullptr;            // "Valor Total Parcela"
-    platform::ui::Label* Label8 = nullptr;
-    platform::ui::Label* Label6 = nullptr;            // "Valor Contrato"
-    platform::ui::Label* DBText1 = nullptr;
-    platform::ui::SpeedButton* B_OK = nullptr;
-
+    // (the controls are in the private struct; tests find a control by its name,
+    // component<ui::Edit>("Edit1"))
     void FormShowParcelas();
     void Edit1Exit();
     void AdrockRadioGroup1Click();
@@ -59,5 +33,6 @@ public:
 
 private:
     TF_Titulo_Pagar_Detalhe& m_editor;
-    QDate m_vencimentoOriginal;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -50,8 +50,26 @@ QString TF_Titulo_Pagar_Detalhe_Custo::SqlEmpenhos(bool unificado, bool umEmpenh
     return sql;
 }
 
+struct TF_Titulo_Pagar_Detalhe_Custo::Private {
+    ui::DBEdit* DBEdit1 = nullptr;          // value
+    ui::GroupBox* Destino = nullptr;
+    ui::Label* LabelEmpenho = nullptr;
+    ui::DBEdit* DBEdit3 = nullptr;          // commitment
+    ui::SpeedButton* b_empenho = nullptr;
+    ui::DBText* DBText2 = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;          // cost object
+    ui::SpeedButton* b_objeto = nullptr;
+    ui::DBText* DBText1 = nullptr;
+    ui::Label* L_Conta_Contabil = nullptr;
+    ui::DBMemo* DBMemo1 = nullptr;
+    ui::Panel* Panelhistorico = nullptr;
+    ui::DBEdit* DBEdit4 = nullptr;          // history code
+    ui::SpeedButton* btn_historico = nullptr;
+    ui::DBText* DBText4 = nullptr;
+};
+
 TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Custo")), m_titulo(titulo)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Custo")), m_titulo(titulo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Distribuição Financeira"));
     db::DataSource* ds = &titulo.DS_Custo_Titulo_Pagar;
@@ -67,56 +85,56 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_
         t->setDataSource(ds);
         t->setDataField(QString::fromLatin1(campo));
     };
-    edit(DBEdit1, Cliente(), "DBEdit1", "VALOR");
-    f->addRow(QStringLiteral("Valor"), DBEdit1);
-    Destino = new ui::GroupBox(Cliente(), QStringLiteral("Destino"), QStringLiteral("Destino"));
-    auto* g = new QFormLayout(Destino);
-    edit(DBEdit3, Destino, "DBEdit3", "CODIGO_EMPENHO");
-    b_empenho = new ui::SpeedButton(Destino, QStringLiteral("b_empenho"), QStringLiteral("..."));
-    texto(DBText2, Destino, "DBText2", "DESCRICAO_EMPENHO");
+    edit(d->DBEdit1, Cliente(), "DBEdit1", "VALOR");
+    f->addRow(QStringLiteral("Valor"), d->DBEdit1);
+    d->Destino = new ui::GroupBox(Cliente(), QStringLiteral("Destino"), QStringLiteral("Destino"));
+    auto* g = new QFormLayout(d->Destino);
+    edit(d->DBEdit3, d->Destino, "DBEdit3", "CODIGO_EMPENHO");
+    d->b_empenho = new ui::SpeedButton(d->Destino, QStringLiteral("b_empenho"), QStringLiteral("..."));
+    texto(d->DBText2, d->Destino, "DBText2", "DESCRICAO_EMPENHO");
     auto* l1 = new QHBoxLayout;
-    l1->addWidget(DBEdit3);
-    l1->addWidget(b_empenho);
-    l1->addWidget(DBText2);
-    LabelEmpenho = new ui::Label(Destino, QStringLiteral("LabelEmpenho"), QStringLiteral("Empenho"));
-    g->addRow(LabelEmpenho, l1);
-    edit(DBEdit2, Destino, "DBEdit2", "CODIGO_OBJETO_CUSTO");
-    b_objeto = new ui::SpeedButton(Destino, QStringLiteral("b_objeto"), QStringLiteral("..."));
-    texto(DBText1, Destino, "DBText1", "DESCRICAO_OBJETO_CUSTO");
+    l1->addWidget(d->DBEdit3);
+    l1->addWidget(d->b_empenho);
+    l1->addWidget(d->DBText2);
+    d->LabelEmpenho = new ui::Label(d->Destino, QStringLiteral("LabelEmpenho"), QStringLiteral("Empenho"));
+    g->addRow(d->LabelEmpenho, l1);
+    edit(d->DBEdit2, d->Destino, "DBEdit2", "CODIGO_OBJETO_CUSTO");
+    d->b_objeto = new ui::SpeedButton(d->Destino, QStringLiteral("b_objeto"), QStringLiteral("..."));
+    texto(d->DBText1, d->Destino, "DBText1", "DESCRICAO_OBJETO_CUSTO");
     auto* l2 = new QHBoxLayout;
-    l2->addWidget(DBEdit2);
-    l2->addWidget(b_objeto);
-    l2->addWidget(DBText1);
+    l2->addWidget(d->DBEdit2);
+    l2->addWidget(d->b_objeto);
+    l2->addWidget(d->DBText1);
     g->addRow(QStringLiteral("Objeto Custo"), l2);
-    L_Conta_Contabil = new ui::Label(Destino, QStringLiteral("L_Conta_Contabil"));
-    g->addRow(L_Conta_Contabil);
-    DBMemo1 = new ui::DBMemo(Destino, QStringLiteral("DBMemo1"));
-    DBMemo1->setDataSource(ds);
-    DBMemo1->setDataField(QStringLiteral("OBSERVACAO"));
-    DBMemo1->setMaxLength(500);
-    g->addRow(QStringLiteral("Observaçâo"), DBMemo1);
-    f->addRow(Destino);
-    Panelhistorico = new ui::Panel(Cliente(), QStringLiteral("Panelhistorico"));
-    auto* h = new QHBoxLayout(Panelhistorico);
-    edit(DBEdit4, Panelhistorico, "DBEdit4", "CODIGO_HISTORICO");
-    btn_historico = new ui::SpeedButton(Panelhistorico, QStringLiteral("btn_historico"), QStringLiteral("..."));
-    texto(DBText4, Panelhistorico, "DBText4", "DESCRICAO_HISTORICO");
-    h->addWidget(new ui::Label(Panelhistorico, QString(), QStringLiteral("Histórico Contábil")));
-    h->addWidget(DBEdit4);
-    h->addWidget(btn_historico);
-    h->addWidget(DBText4);
-    f->addRow(Panelhistorico);
-    FirstTabField = DBEdit1;
+    d->L_Conta_Contabil = new ui::Label(d->Destino, QStringLiteral("L_Conta_Contabil"));
+    g->addRow(d->L_Conta_Contabil);
+    d->DBMemo1 = new ui::DBMemo(d->Destino, QStringLiteral("DBMemo1"));
+    d->DBMemo1->setDataSource(ds);
+    d->DBMemo1->setDataField(QStringLiteral("OBSERVACAO"));
+    d->DBMemo1->setMaxLength(500);
+    g->addRow(QStringLiteral("Observaçâo"), d->DBMemo1);
+    f->addRow(d->Destino);
+    d->Panelhistorico = new ui::Panel(Cliente(), QStringLiteral("Panelhistorico"));
+    auto* h = new QHBoxLayout(d->Panelhistorico);
+    edit(d->DBEdit4, d->Panelhistorico, "DBEdit4", "CODIGO_HISTORICO");
+    d->btn_historico = new ui::SpeedButton(d->Panelhistorico, QStringLiteral("btn_historico"), QStringLiteral("..."));
+    texto(d->DBText4, d->Panelhistorico, "DBText4", "DESCRICAO_HISTORICO");
+    h->addWidget(new ui::Label(d->Panelhistorico, QString(), QStringLiteral("Histórico Contábil")));
+    h->addWidget(d->DBEdit4);
+    h->addWidget(d->btn_historico);
+    h->addWidget(d->DBText4);
+    f->addRow(d->Panelhistorico);
+    FirstTabField = d->DBEdit1;
 
-    AoClicar(b_empenho, this, [this] { b_empenhoClick(); });
-    AoClicar(b_objeto, this, [this] { b_objetoClick(); });
-    AoClicar(btn_historico, this, [this] { btn_historicoClick(); });
-    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit3->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3) { k = 0; b_empenhoClick(); } };
-    DBEdit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && b_objeto->isEnabled()) { k = 0; b_objetoClick(); } };
-    DBEdit4->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && btn_historico->isEnabled()) { k = 0; btn_historicoClick(); } };
+    AoClicar(d->b_empenho, this, [this] { b_empenhoClick(); });
+    AoClicar(d->b_objeto, this, [this] { b_objetoClick(); });
+    AoClicar(d->btn_historico, this, [this] { btn_historicoClick(); });
+    d->DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    d->DBEdit3->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3) { k = 0; b_empenhoClick(); } };
+    d->DBEdit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && d->b_objeto->isEnabled()) { k = 0; b_objetoClick(); } };
+    d->DBEdit4->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && d->btn_historico->isEnabled()) { k = 0; btn_historicoClick(); } };
     OnShow = [this] { FormShowCusto(); };
     OnClose = [this](ui::CloseAction& a) { FormCloseCusto(a); };
     disconnect(B_Grava, nullptr, this, nullptr);
@@ -148,21 +166,21 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
     plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     db::Query& l = linha();
     const bool origemA = l.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit3, DBEdit2, b_objeto, b_empenho}) w->setEnabled(!origemA);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit3, d->DBEdit2, d->b_objeto, d->b_empenho}) w->setEnabled(!origemA);
     const bool unificado = plano_contas_unificado == 1;
-    LabelEmpenho->setText(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
-    L_Conta_Contabil->setVisible(!unificado);
-    Panelhistorico->setVisible(conexao().scalar(QStringLiteral("SELECT /*PRG #6101*/ h.valor_n visualiza FROM korva_fis.parametro_contabil h"
+    d->LabelEmpenho->setText(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+    d->L_Conta_Contabil->setVisible(!unificado);
+    d->Panelhistorico->setVisible(conexao().scalar(QStringLiteral("SELECT /*PRG #6101*/ h.valor_n visualiza FROM korva_fis.parametro_contabil h"
                                                                " WHERE h.nome = 'p$_visualiza_historico_titulo_pagar'")).toInt() == 1);
     // A line of a closed invoice stays locked whatever the checks below find.
     const bool fechado = m_titulo.v_nota_entrada_fechado;
     if (fechado) {
-        HabilitaControles(Destino, false);
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, B_Novo, B_Grava}) w->setEnabled(false);
+        HabilitaControles(d->Destino, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, B_Novo, B_Grava}) w->setEnabled(false);
         Grava1->setEnabled(false);
     }
     if (l.state() == db::DatasetState::Insert) {
-        L_Conta_Contabil->clear();
+        d->L_Conta_Contabil->clear();
     } else {
         DBEdit2Exit();
     }
@@ -177,24 +195,24 @@ void TF_Titulo_Pagar_Detalhe_Custo::verifica_conta_contabil(const QVariant& codi
     if (contabil::AplicaObjetoCusto(l, Q_ContaContabil) == contabil::ObjetoDaConta::Escolhido) {
         // An advance's line keeps its object as it is.
         if (l.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("A")) {
-            b_objeto->setEnabled(true);
-            ui::setReadOnly(DBEdit2, false);
+            d->b_objeto->setEnabled(true);
+            ui::setReadOnly(d->DBEdit2, false);
         }
         return;
     }
-    b_objeto->setEnabled(false);
-    ui::setReadOnly(DBEdit2, true);
+    d->b_objeto->setEnabled(false);
+    ui::setReadOnly(d->DBEdit2, true);
 }
 
 void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick()
 {
-    ui::focusControl(DBEdit3);
+    ui::focusControl(d->DBEdit3);
     if (!F_PesquisaGlobal2) return;
     const QVariant r = F_PesquisaGlobal2->Open(SqlEmpenhos(plano_contas_unificado == 1, false),
                                                {{QStringLiteral("codigo_empresa"), empresa()}}, 2, 1, 1, pgStyle::pgWordSearch);
     if (vazio(r)) return;
     linha().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(r);
-    DBEdit3->refresh();
+    d->DBEdit3->refresh();
     DBEdit3Exit();
 }
 
@@ -202,7 +220,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit()
 {
     db::Query& l = linha();
     const QVariant codigo = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
-    if (!DBEdit3->isEnabled() || vazio(codigo)) return;
+    if (!d->DBEdit3->isEnabled() || vazio(codigo)) return;
     const bool unificado = plano_contas_unificado == 1;
     if (unificado) verifica_conta_contabil(codigo);
     db::Query q;
@@ -215,7 +233,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit()
                                                          " como visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
                                         : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não"
                                                          " estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"));
-        ui::focusControl(DBEdit3);
+        ui::focusControl(d->DBEdit3);
         db::abort();
     }
     if (!l.isEditing()) l.edit();
@@ -225,7 +243,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit()
 
 void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
 {
-    ui::focusControl(DBEdit2);
+    ui::focusControl(d->DBEdit2);
     if (!F_PesquisaGlobal2) return;
     db::Query& l = linha();
     QString sql = QStringLiteral("SELECT OC.DESCRICAO \"Descrição\", OC.CODIGO_OBJETO_CUSTO \"Código\" FROM korva_ger.objeto_custo OC"
@@ -251,7 +269,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
     const QVariant r = F_PesquisaGlobal2->Open(sql, valores, 2, 1, 1, pgStyle::pgWordSearch);
     if (vazio(r)) return;
     l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(r);
-    DBEdit2->refresh();
+    d->DBEdit2->refresh();
     DBEdit2Exit();
 }
 
@@ -263,9 +281,9 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
     db::Connection& c = conexao();
     auto mostraConta = [&](const QString& sql) {
         const QVariant conta = c.scalar(sql, {empenho, empresa(), objeto});
-        L_Conta_Contabil->setText(conta.toString());
+        d->L_Conta_Contabil->setText(conta.toString());
     };
-    if (!DBEdit2->isEnabled()) {
+    if (!d->DBEdit2->isEnabled()) {
         mostraConta(QStringLiteral("SELECT /*PRG #4046*/ CC.CONTA || ' - ' || CC.DESCRICAO FROM korva_fis.conta_contabil CC"
                                    " JOIN korva_ger.empenho_conta EC ON EC.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
                                    " JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO AND TO_CHAR(E.CODIGO_CONTA_CONTABIL) = CC.CONTA"
@@ -297,7 +315,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
                                                          " não estar ativo ou não pertencer a esta conta contábil! Verifique no cadastro de Conta Contábil!")
                                         : QStringLiteral("Este objeto de custo pode não estar cadastrado ou então não permitido para o usuário, pode"
                                                          " não estar ativo ou não pertencer a este empenho! Verifique no cadastro de empenho!"));
-        ui::focusControl(DBEdit2);
+        ui::focusControl(d->DBEdit2);
         db::abort();
     }
     if (l.isEditing()) l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).setValue(descricao);
@@ -307,7 +325,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
 
 void TF_Titulo_Pagar_Detalhe_Custo::btn_historicoClick()
 {
-    ui::focusControl(DBEdit4);
+    ui::focusControl(d->DBEdit4);
     if (!F_PesquisaGlobal2) return;
     const QVariant r = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT /*PRG #6101*/ codigo_historico \"Código\", descricao \"Descrição\" FROM korva_fis.historico ORDER BY descricao"), 1, 2,
@@ -336,7 +354,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClickCusto()
     ExecutaOnExit();
     if (linha().fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed().isEmpty()) {
         ui::dialogs().information(QStringLiteral("Cadastre um empenho válido!"));
-        ui::focusControl(DBEdit3);
+        ui::focusControl(d->DBEdit3);
         db::abort();
     }
     B_GravaClick();

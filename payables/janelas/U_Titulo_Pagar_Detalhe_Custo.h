@@ -8,15 +8,7 @@
 #include "shell/C_DetailGrid2.h"
 #include "shell/ContaContabil.h"
 
-namespace platform::ui {
-class DBEdit;
-class DBMemo;
-class DBText;
-class Label;
-class Panel;
-class SpeedButton;
-class GroupBox;
-} // namespace platform::ui
+#include <memory>
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -29,22 +21,8 @@ public:
     // The line commitment's account as the account check last read it.
     contabil::ContaContabil Q_ContaContabil;
 
-    platform::ui::DBEdit* DBEdit1 = nullptr;          // value
-    platform::ui::GroupBox* Destino = nullptr;
-    platform::ui::Label* LabelEmpenho = nullptr;
-    platform::ui::DBEdit* DBEdit3 = nullptr;          // commitment
-    platform::ui::SpeedButton* b_empenho = nullptr;
-    platform::ui::DBText* DBText2 = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;          // cost object
-    platform::ui::SpeedButton* b_objeto = nullptr;
-    platform::ui::DBText* DBText1 = nullptr;
-    platform::ui::Label* L_Conta_Contabil = nullptr;
-    platform::ui::DBMemo* DBMemo1 = nullptr;
-    platform::ui::Panel* Panelhistorico = nullptr;
-    platform::ui::DBEdit* DBEdit4 = nullptr;          // history code
-    platform::ui::SpeedButton* btn_historico = nullptr;
-    platform::ui::DBText* DBText4 = nullptr;
-
+    // (the controls are in the private struct; tests find a control by its name,
+    // component<ui::DBEdit>("DBEdit3"))
     void FormShowCusto();
     void FormCloseCusto(platform::ui::CloseAction& Action);
     void B_GravaClickCusto();
@@ -64,6 +42,8 @@ public:
 
 private:
     TF_Titulo_Pagar_Detalhe& m_titulo;
+    struct Private;
+    std::unique_ptr<Private> d;
     QVariant empresa() const;
     platform::db::Query& linha() const;
 };

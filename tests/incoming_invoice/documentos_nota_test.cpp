@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
+namespace ui = platform::ui;
 using platform::ui::DialogKind;
 using platform::ui::ModalResult;
 using platform::ui::MsgKind;
@@ -616,7 +617,7 @@ TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
 
 TEST_F(EditorDocumentos, ListaAbreExportacaoNaDataDoServidorENaEmpresaDaLista)
 {
-    ASSERT_TRUE(lista->b_Exporta_Xml->isEnabled());
+    ASSERT_TRUE(lista->component<ui::SpeedButton>("b_Exporta_Xml")->isEnabled());
     bool mostrou = false;
     tui::modal().when("F_Nota_Entrada_ExportarXml", [&](platform::ui::Form& w) {
         auto& x = static_cast<TF_Nota_Entrada_ExportarXml&>(w);
@@ -627,7 +628,7 @@ TEST_F(EditorDocumentos, ListaAbreExportacaoNaDataDoServidorENaEmpresaDaLista)
         EXPECT_TRUE(x.Q_Nota_Entrada.active());
         return ModalResult::Cancel;
     });
-    lista->b_Exporta_Xml->click();
+    lista->component<ui::SpeedButton>("b_Exporta_Xml")->click();
     EXPECT_TRUE(mostrou);
 }
 

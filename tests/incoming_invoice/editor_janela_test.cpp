@@ -45,6 +45,7 @@
 #include <cmath>
 
 namespace tui = korva::test::ui;
+namespace ui = platform::ui;
 using platform::ui::ModalResult;
 using platform::ui::MsgKind;
 
@@ -86,7 +87,7 @@ protected:
     void duploCliqueNaNota(double sequencial)
     {
         ASSERT_EQ(korva::test::abreSoANota(q(), sequencial), 1);
-        QTableView* v = lista->view_NotasEntrada->view();
+        QTableView* v = lista->component<ui::Grid>("view_NotasEntrada")->view();
         const QRect celula = v->visualRect(v->model()->index(0, 4));
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, celula.center());
     }
@@ -1034,8 +1035,8 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
         ASSERT_EQ(korva::test::abreSoANota(q(), entrada), 1);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Impressao"), ModalResult::Ok);
         tui::dialogs().expect(tipo, mensagem).answer(ModalResult::Ok);
-        ASSERT_TRUE(lista->ImprimirNota1->isEnabled());
-        lista->ImprimirNota1->trigger();
+        ASSERT_TRUE(lista->component<ui::MenuItem>("ImprimirNota1")->isEnabled());
+        lista->component<ui::MenuItem>("ImprimirNota1")->trigger();
     };
     imprime(0, MsgKind::Warning,
             QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
@@ -1073,8 +1074,8 @@ TEST_F(EditorNaJanela, ImprimirNotaDaListaPassaPelasOpcoesAteOFormulario)
         rd.outputFile = pasta.filePath(arquivo);
         ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Impressao"), std::move(opcoes));
-        ASSERT_TRUE(lista->ImprimirNota1->isEnabled());
-        lista->ImprimirNota1->trigger();
+        ASSERT_TRUE(lista->component<ui::MenuItem>("ImprimirNota1")->isEnabled());
+        lista->component<ui::MenuItem>("ImprimirNota1")->trigger();
         EXPECT_TRUE(tui::modal().allAnswered());
     };
 
@@ -1118,13 +1119,13 @@ TEST_F(EditorNaJanela, ImprimirNotaDaListaPassaPelasOpcoesAteOFormulario)
 // title buttons and their menu items are off when the window shows it.
 TEST_F(EditorNaJanela, DocumentosDoMenuImpressaoAbreOImpressorDeModelos)
 {
-    ASSERT_TRUE(lista->Documentos1->isEnabled());
+    ASSERT_TRUE(lista->component<ui::MenuItem>("Documentos1")->isEnabled());
     QString titulo;
     tui::modal().when(QStringLiteral("F_ImprimeDocumento"), [&](platform::ui::Form& f) {
         titulo = f.windowTitle();
         return ModalResult::Cancel;
     });
-    lista->Documentos1->trigger();
+    lista->component<ui::MenuItem>("Documentos1")->trigger();
     EXPECT_EQ(titulo, QStringLiteral("Impressão de Documentos"));
 }
 

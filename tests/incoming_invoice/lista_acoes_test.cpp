@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <memory>
 
+namespace ui = platform::ui;
+
 namespace {
 
 class AcoesDaLista : public korva::test::BizDbTest {
@@ -83,7 +85,7 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         const std::pair<platform::ui::SpeedButton*, const char*> dicas[] = {
             {j->B_Novo, "Cria um novo registro"},   {j->B_Altera, "Altera o registro corrente"},
             {j->B_Exclui, "Exclui o registro corrente"}, {j->B_Filtro, "Filtra os dados"},
-            {j->B_Sair, "Fechar a tela"},           {j->BtneDoc, "Abrir gerenciador eDoc"},
+            {j->B_Sair, "Fechar a tela"},           {j->component<ui::SpeedButton>("BtneDoc"), "Abrir gerenciador eDoc"},
         };
         for (const auto& [botao, dica] : dicas)
             EXPECT_EQ(botao->toolTip(), QString::fromUtf8(dica)) << botao->objectName().toStdString();
@@ -97,12 +99,12 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         ligadas.insert(0, "Altera1");
         if (j->B_Novo->isEnabled())
             ligadas.insert(0, "Novo1");
-        if (j->BtneDoc->isEnabled())
+        if (j->component<ui::SpeedButton>("BtneDoc")->isEnabled())
             ligadas.insert(ligadas.indexOf("Sair1") + 1, "eDoc1");
         EXPECT_EQ(entradasLigadas(*j), ligadas);
         QStringList empresas;
-        for (int i = 0; i < j->Combo_Empresa->count(); ++i)
-            empresas << j->Combo_Empresa->itemText(i);
+        for (int i = 0; i < j->component<ui::ComboBox>("Combo_Empresa")->count(); ++i)
+            empresas << j->component<ui::ComboBox>("Combo_Empresa")->itemText(i);
         EXPECT_EQ(empresas, c.empresas);
         j.reset();
         conn().execute("BEGIN korva.pkg_korva.set_empresa(1); END;");
@@ -116,8 +118,8 @@ TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
     auto j = abreComo(QStringLiteral("SUPERVISOR"));
     platform::db::Query& q = j->Q_Nota_Entrada();
     ASSERT_TRUE(q.locate(QStringLiteral("ID_NOTA_FISCAL"), QVariant()));
-    EXPECT_TRUE(j->BtneDoc->isEnabled()) << "without an NF-e eDoc says so";
-    EXPECT_TRUE(j->eDoc1->isEnabled());
+    EXPECT_TRUE(j->component<ui::SpeedButton>("BtneDoc")->isEnabled()) << "without an NF-e eDoc says so";
+    EXPECT_TRUE(j->component<ui::MenuItem>("eDoc1")->isEnabled());
     bool comNFe = false;
     for (q.first(); !q.eof(); q.next())
         if (!q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).isNull()) {
@@ -125,29 +127,29 @@ TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
             break;
         }
     ASSERT_TRUE(comNFe) << "the demo lists an invoice with its NF-e";
-    EXPECT_TRUE(j->BtneDoc->isEnabled()) << "eDoc opens the document manager on it";
-    EXPECT_TRUE(j->eDoc1->isEnabled());
-    EXPECT_EQ(j->BtneDoc->toolTip(), QStringLiteral("Abrir gerenciador eDoc"));
+    EXPECT_TRUE(j->component<ui::SpeedButton>("BtneDoc")->isEnabled()) << "eDoc opens the document manager on it";
+    EXPECT_TRUE(j->component<ui::MenuItem>("eDoc1")->isEnabled());
+    EXPECT_EQ(j->component<ui::SpeedButton>("BtneDoc")->toolTip(), QStringLiteral("Abrir gerenciador eDoc"));
     q.first();
 
-    for (platform::ui::TabSheet* aba : {j->tsImportacaoXML, j->tsMultiCte}) {
+    for (platform::ui::TabSheet* aba : {j->component<ui::TabSheet>("tsImportacaoXML"), j->component<ui::TabSheet>("tsMultiCte")}) {
         SCOPED_TRACE(aba->objectName().toStdString());
-        j->pgPrincipal->setActivePage(aba);
+        j->component<ui::PageControl>("pgPrincipal")->setActivePage(aba);
         j->pgPrincipalChange();
-        for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1, j->eDoc1, j->Novo1, j->Altera1, j->CancelaNota1})
+        for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1, j->component<ui::MenuItem>("eDoc1"), j->Novo1, j->Altera1, j->component<ui::MenuItem>("CancelaNota1")})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        for (QWidget* b : std::initializer_list<QWidget*>{j->B_Exclui, j->B_Filtro, j->BtneDoc})
+        for (QWidget* b : std::initializer_list<QWidget*>{j->B_Exclui, j->B_Filtro, j->component<ui::SpeedButton>("BtneDoc")})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        EXPECT_TRUE(j->ImportaXML1->isEnabled());
+        EXPECT_TRUE(j->component<ui::MenuItem>("ImportaXML1")->isEnabled());
     }
-    EXPECT_FALSE(j->b_Exporta_Xml->isEnabled());
-    EXPECT_EQ(j->b_Exporta_Xml->toolTip(), QStringLiteral("Exportar XML em pasta local"));
+    EXPECT_FALSE(j->component<ui::SpeedButton>("b_Exporta_Xml")->isEnabled());
+    EXPECT_EQ(j->component<ui::SpeedButton>("b_Exporta_Xml")->toolTip(), QStringLiteral("Exportar XML em pasta local"));
 
-    j->pgPrincipal->setActivePage(j->tsNotasEntrada);
+    j->component<ui::PageControl>("pgPrincipal")->setActivePage(j->component<ui::TabSheet>("tsNotasEntrada"));
     j->pgPrincipalChange();
     for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(j->eDoc1->isEnabled(), j->BtneDoc->isEnabled());
+    EXPECT_EQ(j->component<ui::MenuItem>("eDoc1")->isEnabled(), j->component<ui::SpeedButton>("BtneDoc")->isEnabled());
     EXPECT_EQ(j->findChild<QAction*>("ExecutaConsulta1"), nullptr) << "no entry that does nothing";
 }
 
@@ -163,12 +165,12 @@ TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
     platform::db::Query& q = j->Q_Nota_Entrada();
     ASSERT_TRUE(q.locate(QStringLiteral("SITUACAO"), QStringLiteral("A")));
     const double nota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
-    ASSERT_TRUE(j->CancelaNota1->isEnabled());
+    ASSERT_TRUE(j->component<ui::MenuItem>("CancelaNota1")->isEnabled());
     j->utiliza_nfe = 0;   // a company without NF-e
 
     korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
         .answer(platform::ui::ModalResult::No);
-    j->CancelaNota1->trigger();
+    j->component<ui::MenuItem>("CancelaNota1")->trigger();
     EXPECT_EQ(situacao(nota), QStringLiteral("A"));
 
     // The company issued this NF-e itself, in production, through the Korva emitter.
@@ -178,14 +180,14 @@ TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
     korva::test::ui::dialogs()
         .expect(platform::ui::MsgKind::Information, "Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Korva.")
         .answer(platform::ui::ModalResult::Ok);
-    j->CancelaNota1->trigger();
+    j->component<ui::MenuItem>("CancelaNota1")->trigger();
     EXPECT_EQ(situacao(nota), QStringLiteral("A"));
 
     // Another emitter than Korva's: the invoice is cancelled here.
     j->tipo_emissor = 2;
     korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
         .answer(platform::ui::ModalResult::Yes);
-    j->CancelaNota1->trigger();
+    j->component<ui::MenuItem>("CancelaNota1")->trigger();
     EXPECT_EQ(situacao(nota), QStringLiteral("C"));
     EXPECT_FALSE(conn().inTransaction()) << "the cancellation is committed";
 }

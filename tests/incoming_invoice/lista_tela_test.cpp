@@ -29,6 +29,7 @@
 #include <memory>
 
 namespace tui = korva::test::ui;
+namespace ui = platform::ui;
 using platform::ui::ModalResult;
 
 namespace {
@@ -68,8 +69,8 @@ TEST_F(TelaDaLista, AbreNoTamanhoPedidoComAsCaixasDeSituacaoEspacadasPorIgual)
 {
     auto j = abre();
     EXPECT_EQ(j->size(), QSize(1280, 720)) << "fits a 1366-pixel screen";
-    const QList<platform::ui::CheckBox*> caixas{j->CkbAbertas,   j->CkbAdvertencia, j->CkbDivergentes, j->CkbCanceladas,
-                                                j->CkbDenegadas, j->ChkAgAnalise,   j->ChkAnalisado,   j->CkbFechadas};
+    const QList<platform::ui::CheckBox*> caixas{j->component<ui::CheckBox>("CkbAbertas"),   j->component<ui::CheckBox>("CkbAdvertencia"), j->component<ui::CheckBox>("CkbDivergentes"), j->component<ui::CheckBox>("CkbCanceladas"),
+                                                j->component<ui::CheckBox>("CkbDenegadas"), j->component<ui::CheckBox>("ChkAgAnalise"),   j->component<ui::CheckBox>("ChkAnalisado"),   j->component<ui::CheckBox>("CkbFechadas")};
     // At the window's smallest width every box is still whole inside its panel.
     j->resize(j->minimumSizeHint().width(), 720);
     QCoreApplication::processEvents();
@@ -77,7 +78,7 @@ TEST_F(TelaDaLista, AbreNoTamanhoPedidoComAsCaixasDeSituacaoEspacadasPorIgual)
         SCOPED_TRACE(largura);
         j->resize(largura, 720);
         QCoreApplication::processEvents();
-        const QWidget* painel = j->CkbAbertas->parentWidget();
+        const QWidget* painel = j->component<ui::CheckBox>("CkbAbertas")->parentWidget();
         QList<int> passos;
         for (int i = 0; i < caixas.size(); ++i) {
             EXPECT_TRUE(painel->rect().contains(caixas[i]->geometry())) << caixas[i]->objectName().toStdString();
@@ -93,7 +94,7 @@ TEST_F(TelaDaLista, AbreNoTamanhoPedidoComAsCaixasDeSituacaoEspacadasPorIgual)
 TEST_F(TelaDaLista, TitulosCabemComASetaELocalizaNaoSaiDoLugar)
 {
     auto j = abre();
-    platform::ui::Grid* g = j->view_NotasEntrada;
+    platform::ui::Grid* g = j->component<ui::Grid>("view_NotasEntrada");
     const QFontMetrics fm(g->view()->horizontalHeader()->font());
     for (int i = 0; i < g->columnCount(); ++i) {
         const platform::ui::GridColumn* c = g->column(i);
@@ -101,12 +102,12 @@ TEST_F(TelaDaLista, TitulosCabemComASetaELocalizaNaoSaiDoLugar)
             continue;
         EXPECT_GE(g->view()->columnWidth(i), fm.horizontalAdvance(c->caption) + 16) << c->caption.toStdString();
     }
-    const QPoint antes = j->btnLocaliza->mapTo(j.get(), QPoint());
+    const QPoint antes = j->component<ui::Button>("btnLocaliza")->mapTo(j.get(), QPoint());
     for (const char* campo : {"Código Emitente", "Nome Emitente", "Documento"}) {
-        j->ComboCampo->setCurrentText(QString::fromUtf8(campo));
+        j->component<ui::ComboBox>("ComboCampo")->setCurrentText(QString::fromUtf8(campo));
         j->ComboCampoCloseUp();
         QCoreApplication::processEvents();
-        EXPECT_EQ(j->btnLocaliza->mapTo(j.get(), QPoint()), antes) << campo;
+        EXPECT_EQ(j->component<ui::Button>("btnLocaliza")->mapTo(j.get(), QPoint()), antes) << campo;
     }
 }
 
@@ -114,7 +115,7 @@ TEST_F(TelaDaLista, BotaoDireitoNaGradeAbreOMenuDaJanela)
 {
     auto j = abre();
     tui::showActive(j.get());
-    QWidget* celulas = j->view_NotasEntrada->view()->viewport();
+    QWidget* celulas = j->component<ui::Grid>("view_NotasEntrada")->view()->viewport();
     const QPoint onde(40, 30);
     QContextMenuEvent clique(QContextMenuEvent::Mouse, onde, celulas->mapToGlobal(onde));
     QCoreApplication::sendEvent(celulas, &clique);
@@ -138,7 +139,7 @@ TEST_F(TelaDaLista, OrdemPeloTituloEhAOrdemDaConsulta)
     QStringList ordenados = nomesNaOrdem(q);
     std::sort(ordenados.begin(), ordenados.end());
     ASSERT_NE(nomesNaOrdem(q), ordenados) << "the list opens in another order, so that the click shows";
-    clicaTitulo(j->view_NotasEntrada, QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
+    clicaTitulo(j->component<ui::Grid>("view_NotasEntrada"), QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
     QStringList nomes = nomesNaOrdem(q);
     EXPECT_EQ(nomes, ordenados);
     EXPECT_EQ(j->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME_CLIENTE_FORNECEDOR\""));
@@ -153,7 +154,7 @@ TEST_F(TelaDaLista, OrdemPeloTituloEhAOrdemDaConsulta)
     j->B_FiltroClick();
     EXPECT_EQ(classificar, QStringList{"NOME_CLIENTE_FORNECEDOR"});
 
-    clicaTitulo(j->view_NotasEntrada, QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
+    clicaTitulo(j->component<ui::Grid>("view_NotasEntrada"), QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
     nomes = nomesNaOrdem(q);
     std::reverse(ordenados.begin(), ordenados.end());
     EXPECT_EQ(nomes, ordenados) << "the second click sorts downwards";
@@ -168,22 +169,22 @@ TEST_F(TelaDaLista, EnterNoTextoOuEmLocalizaPesquisa)
     platform::db::Query& q = j->Q_Nota_Entrada();
     const int todas = q.recordCount();
     ASSERT_GT(todas, 1);
-    j->Word_Search->setFocus();
-    tui::typeText(j->Word_Search, numero);
-    QTest::keyClick(j->Word_Search, Qt::Key_Return);
+    j->component<ui::Edit>("Word_Search")->setFocus();
+    tui::typeText(j->component<ui::Edit>("Word_Search"), numero);
+    QTest::keyClick(j->component<ui::Edit>("Word_Search"), Qt::Key_Return);
     ASSERT_EQ(q.recordCount(), 1) << "Enter in the text searches";
     EXPECT_EQ(q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger(), 1);
 
-    j->Word_Search->clear();
-    j->btnLocaliza->setFocus();
-    ASSERT_TRUE(j->btnLocaliza->hasFocus());
-    QTest::keyClick(j->btnLocaliza, Qt::Key_Return);
+    j->component<ui::Edit>("Word_Search")->clear();
+    j->component<ui::Button>("btnLocaliza")->setFocus();
+    ASSERT_TRUE(j->component<ui::Button>("btnLocaliza")->hasFocus());
+    QTest::keyClick(j->component<ui::Button>("btnLocaliza"), Qt::Key_Return);
     EXPECT_EQ(q.recordCount(), todas) << "Enter on \"Localiza\" clicks it";
 
     // elsewhere Enter still walks to the next control
-    j->ComboCampo->setFocus();
-    QTest::keyClick(j->ComboCampo, Qt::Key_Return);
-    EXPECT_FALSE(j->ComboCampo->hasFocus());
+    j->component<ui::ComboBox>("ComboCampo")->setFocus();
+    QTest::keyClick(j->component<ui::ComboBox>("ComboCampo"), Qt::Key_Return);
+    EXPECT_FALSE(j->component<ui::ComboBox>("ComboCampo")->hasFocus());
 }
 
 // Tab leaves the read-only grid and walks the window, the tool bar, the tabs and "Excel"
@@ -192,13 +193,13 @@ TEST_F(TelaDaLista, TabSaiDaGradeEAlcancaBarraAbasEExcel)
 {
     auto j = abre();
     tui::showActive(j.get());
-    QTableView* celulas = j->view_NotasEntrada->view();
+    QTableView* celulas = j->component<ui::Grid>("view_NotasEntrada")->view();
     celulas->setFocus();
     ASSERT_TRUE(celulas->hasFocus());
     QTest::keyClick(celulas, Qt::Key_Tab);
     QWidget* depois = QApplication::focusWidget();
     ASSERT_NE(depois, nullptr);
-    EXPECT_FALSE(depois == celulas || j->view_NotasEntrada->isAncestorOf(depois)) << "Tab leaves the grid";
+    EXPECT_FALSE(depois == celulas || j->component<ui::Grid>("view_NotasEntrada")->isAncestorOf(depois)) << "Tab leaves the grid";
 
     // one round of Tab through the window
     QStringList alcancados;

@@ -20,6 +20,7 @@
 #include <memory>
 
 namespace tui = korva::test::ui;
+namespace ui = platform::ui;
 using platform::ui::ModalResult;
 using platform::ui::MsgKind;
 
@@ -58,13 +59,13 @@ TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60Dias)
 {
     auto j = abre();
     ASSERT_TRUE(j->vAtivaCadNotaEntrada);
-    EXPECT_EQ(j->Combo_Empresa->currentText(), QStringLiteral("( 01) FRIGORIFICO VALE VERDE LTDA"));
+    EXPECT_EQ(j->component<ui::ComboBox>("Combo_Empresa")->currentText(), QStringLiteral("( 01) FRIGORIFICO VALE VERDE LTDA"));
     const QDate hoje = conn().now().date();
-    EXPECT_EQ(j->DataInicialEd->date(), hoje.addDays(-60));
-    EXPECT_EQ(j->DataFinalEd->date(), hoje);
-    EXPECT_EQ(j->cxDataInicial->date(), hoje);
-    EXPECT_EQ(j->ComboCampo->currentText(), QStringLiteral("Documento"));
-    EXPECT_EQ(j->ComboOperador->currentText(), QStringLiteral("="));
+    EXPECT_EQ(j->component<ui::DateEdit>("DataInicialEd")->date(), hoje.addDays(-60));
+    EXPECT_EQ(j->component<ui::DateEdit>("DataFinalEd")->date(), hoje);
+    EXPECT_EQ(j->component<ui::DateEdit>("cxDataInicial")->date(), hoje);
+    EXPECT_EQ(j->component<ui::ComboBox>("ComboCampo")->currentText(), QStringLiteral("Documento"));
+    EXPECT_EQ(j->component<ui::ComboBox>("ComboOperador")->currentText(), QStringLiteral("="));
 }
 
 TEST_F(ListaNotas, ListaAsSituacoesPadrao)
@@ -83,7 +84,7 @@ TEST_F(ListaNotas, GuardaOEstadoQueOEditorEAsTelasDeMapeamentoLeem)
     EXPECT_EQ(j->utiliza_nfe, 1);
     EXPECT_EQ(j->tipo_ambiente, 2);
     EXPECT_FALSE(j->v_AprovacaoTituloPagar);
-    EXPECT_TRUE(j->tsMultiCte->tabVisible());
+    EXPECT_TRUE(j->component<ui::TabSheet>("tsMultiCte")->tabVisible());
 }
 
 TEST_F(ListaNotas, MarcaANotaDeSuprimentoEnquantoAberta)
@@ -98,11 +99,11 @@ TEST_F(ListaNotas, MarcaANotaDeSuprimentoEnquantoAberta)
 TEST_F(ListaNotas, LegendasECoresVemDoBanco)
 {
     auto j = abre();
-    EXPECT_EQ(j->CkbAbertas->text(), QStringLiteral("* Abertas"));
-    EXPECT_EQ(j->ChkAnalisado->text(), QStringLiteral("* Analisado"));
-    EXPECT_EQ(j->CkbDivergentes->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(platform::ui::visibleFlag(j->ChkAgAnalise));   // company 1 uses the divergence console
-    EXPECT_GT(j->CkbFechadas->x(), j->ChkAnalisado->x()) << "\"Fechadas\" comes last";
+    EXPECT_EQ(j->component<ui::CheckBox>("CkbAbertas")->text(), QStringLiteral("* Abertas"));
+    EXPECT_EQ(j->component<ui::CheckBox>("ChkAnalisado")->text(), QStringLiteral("* Analisado"));
+    EXPECT_EQ(j->component<ui::CheckBox>("CkbDivergentes")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(platform::ui::visibleFlag(j->component<ui::CheckBox>("ChkAgAnalise")));   // company 1 uses the divergence console
+    EXPECT_GT(j->component<ui::CheckBox>("CkbFechadas")->x(), j->component<ui::CheckBox>("ChkAnalisado")->x()) << "\"Fechadas\" comes last";
 }
 
 TEST_F(ListaNotas, NovoAlteraEExcluiFicamDisponiveis)
@@ -144,20 +145,20 @@ TEST_F(ListaNotas, PesquisaPorChaveListaANotaEmQualquerSituacaoEData)
         conn().scalar("SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 6").toString();
     auto j = abre();
     ASSERT_FALSE(j->Q_Nota_Entrada().locate("SEQUENCIAL_NOTA_ENTRADA", 6.0));
-    j->ComboCampo->setCurrentText("Chave de Acesso");
+    j->component<ui::ComboBox>("ComboCampo")->setCurrentText("Chave de Acesso");
     j->ComboCampoCloseUp();
-    tui::typeText(j->Word_Search, chave.left(2) + "-" + chave.mid(2));
-    EXPECT_FALSE(j->CkbAbertas->isEnabled()) << "a key search switches the status and period filters off";
-    EXPECT_FALSE(j->DataInicialEd->isEnabled());
-    EXPECT_TRUE(j->ChkAnalisado->isEnabled());
+    tui::typeText(j->component<ui::Edit>("Word_Search"), chave.left(2) + "-" + chave.mid(2));
+    EXPECT_FALSE(j->component<ui::CheckBox>("CkbAbertas")->isEnabled()) << "a key search switches the status and period filters off";
+    EXPECT_FALSE(j->component<ui::DateEdit>("DataInicialEd")->isEnabled());
+    EXPECT_TRUE(j->component<ui::CheckBox>("ChkAnalisado")->isEnabled());
     j->btnLocalizaClick();
     ASSERT_EQ(j->Q_Nota_Entrada().recordCount(), 1);
     EXPECT_EQ(j->Q_Nota_Entrada().fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger(), 6);
 
     // a new search without text lists the period again
-    j->Word_Search->clear();
+    j->component<ui::Edit>("Word_Search")->clear();
     j->Word_SearchChange();
-    EXPECT_TRUE(j->CkbAbertas->isEnabled());
+    EXPECT_TRUE(j->component<ui::CheckBox>("CkbAbertas")->isEnabled());
     j->btnLocalizaClick();
     EXPECT_FALSE(j->Q_Nota_Entrada().locate("SEQUENCIAL_NOTA_ENTRADA", 6.0));
 }
@@ -167,19 +168,19 @@ TEST_F(ListaNotas, DocumentoComLetraRecusaECnpjPesquisaSoOsDigitos)
     auto j = abre();
     const int antes = j->Q_Nota_Entrada().recordCount();
     tui::dialogs().expect(MsgKind::Information, "Conteúdo digitado é inválido para pesquisar o campo \"Documento\".");
-    j->Word_Search->setText("41A");
+    j->component<ui::Edit>("Word_Search")->setText("41A");
     j->btnLocalizaClick();
     EXPECT_FALSE(j->Q_Nota_Entrada().active()) << "the search stops before opening";
     EXPECT_GT(antes, 0);
 
     // the client of the returns: its CNPJ typed with points, slash and dash
     conn().execute("UPDATE korva_fin.cliente SET cgc = '07526557000100' WHERE codigo_cliente = 201");
-    j->ComboCampo->setCurrentText("CPF/CNPJ Emitente");
+    j->component<ui::ComboBox>("ComboCampo")->setCurrentText("CPF/CNPJ Emitente");
     j->ComboCampoCloseUp();
-    j->Word_Search->setText("07.526.557/0001-00");
-    j->CkbCanceladas->setChecked(true);
-    j->CkbDenegadas->setChecked(true);
-    j->CkbFechadas->setChecked(true);
+    j->component<ui::Edit>("Word_Search")->setText("07.526.557/0001-00");
+    j->component<ui::CheckBox>("CkbCanceladas")->setChecked(true);
+    j->component<ui::CheckBox>("CkbDenegadas")->setChecked(true);
+    j->component<ui::CheckBox>("CkbFechadas")->setChecked(true);
     j->btnLocalizaClick();
     EXPECT_EQ(j->Q_Nota_Entrada().recordCount(), contaNaLista("N.codigo_cliente = 201 AND N.data_entrada >= TRUNC(SYSDATE) - 60"));
     EXPECT_GT(j->Q_Nota_Entrada().recordCount(), 0);
@@ -188,17 +189,17 @@ TEST_F(ListaNotas, DocumentoComLetraRecusaECnpjPesquisaSoOsDigitos)
 TEST_F(ListaNotas, TodasAsEmpresasNaPrimeiraAbaERecusadasNasOutras)
 {
     auto j = abre();
-    ASSERT_EQ(j->Combo_Empresa->itemText(j->Combo_Empresa->count() - 1), "<Todas>");
-    j->Combo_Empresa->setCurrentIndex(j->Combo_Empresa->count() - 1);
+    ASSERT_EQ(j->component<ui::ComboBox>("Combo_Empresa")->itemText(j->component<ui::ComboBox>("Combo_Empresa")->count() - 1), "<Todas>");
+    j->component<ui::ComboBox>("Combo_Empresa")->setCurrentIndex(j->component<ui::ComboBox>("Combo_Empresa")->count() - 1);
     j->Combo_EmpresaCloseUp();
     QSet<qint64> empresas;
     for (j->Q_Nota_Entrada().first(); !j->Q_Nota_Entrada().eof(); j->Q_Nota_Entrada().next())
         empresas.insert(j->Q_Nota_Entrada().fieldByName("CODIGO_EMPRESA").asInteger());
     EXPECT_EQ(empresas, (QSet<qint64>{1, 2, 3, 4, 5}));
 
-    for (platform::ui::TabSheet* aba : {j->tsImportacaoXML, j->tsMultiCte}) {
-        j->Combo_Empresa->setCurrentIndex(j->Combo_Empresa->count() - 1);
-        j->pgPrincipal->setActivePage(aba);
+    for (platform::ui::TabSheet* aba : {j->component<ui::TabSheet>("tsImportacaoXML"), j->component<ui::TabSheet>("tsMultiCte")}) {
+        j->component<ui::ComboBox>("Combo_Empresa")->setCurrentIndex(j->component<ui::ComboBox>("Combo_Empresa")->count() - 1);
+        j->component<ui::PageControl>("pgPrincipal")->setActivePage(aba);
         tui::dialogs().expect(MsgKind::Information, "Empresa não foi selecionada.");
         j->btnLocalizaClick();
         EXPECT_EQ(j->EmpresaSelecionada(), 1) << "back on the session company";
@@ -210,16 +211,16 @@ TEST_F(ListaNotas, AnalisadoSoComACaixaEBaixaDeDivergenciaComoFechada)
     auto j = abre();
     platform::db::Query& q = j->Q_Nota_Entrada();
     ASSERT_TRUE(q.locate("SITUACAO", "L"));
-    j->ChkAnalisado->setChecked(false);
+    j->component<ui::CheckBox>("ChkAnalisado")->setChecked(false);
     j->btnLocalizaClick();
     EXPECT_FALSE(q.locate("SITUACAO", "L"));
 
     // invoice 18 has its divergences written off: "FECHADA", listed under closed ones
     ASSERT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 18.0));
     EXPECT_EQ(q.fieldByName("DESCRICAO_SITUACAO").asString(), "FECHADA");
-    for (platform::ui::CheckBox* c : {j->CkbAbertas, j->CkbAdvertencia, j->CkbDivergentes, j->ChkAgAnalise})
+    for (platform::ui::CheckBox* c : {j->component<ui::CheckBox>("CkbAbertas"), j->component<ui::CheckBox>("CkbAdvertencia"), j->component<ui::CheckBox>("CkbDivergentes"), j->component<ui::CheckBox>("ChkAgAnalise")})
         c->setChecked(false);
-    j->CkbFechadas->setChecked(true);
+    j->component<ui::CheckBox>("CkbFechadas")->setChecked(true);
     j->btnLocalizaClick();
     EXPECT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 18.0));
     for (q.first(); !q.eof(); q.next())
@@ -229,7 +230,7 @@ TEST_F(ListaNotas, AnalisadoSoComACaixaEBaixaDeDivergenciaComoFechada)
 TEST_F(ListaNotas, GradeColoreAsLinhasPelaSituacaoEAbasLigamOsBotoes)
 {
     auto j = abre();
-    platform::ui::Grid* g = j->view_NotasEntrada;
+    platform::ui::Grid* g = j->component<ui::Grid>("view_NotasEntrada");
     ASSERT_TRUE(g->onCustomDrawCell);
     platform::db::Query& q = j->Q_Nota_Entrada();
     for (const char* situacao : {"A", "D", "V", "O", "L"}) {
@@ -249,37 +250,37 @@ TEST_F(ListaNotas, GradeColoreAsLinhasPelaSituacaoEAbasLigamOsBotoes)
     EXPECT_EQ(g->column("ULTIMO_EVENTO")->caption, "MDe");
     EXPECT_FALSE(g->column("MDE")->visible);
 
-    j->Combo_Empresa->setCurrentIndex(0);
-    j->pgPrincipal->setActivePage(j->tsImportacaoXML);
+    j->component<ui::ComboBox>("Combo_Empresa")->setCurrentIndex(0);
+    j->component<ui::PageControl>("pgPrincipal")->setActivePage(j->component<ui::TabSheet>("tsImportacaoXML"));
     j->pgPrincipalChange();
     EXPECT_FALSE(j->B_Exclui->isEnabled());
-    EXPECT_FALSE(j->BtneDoc->isEnabled());
+    EXPECT_FALSE(j->component<ui::SpeedButton>("BtneDoc")->isEnabled());
     EXPECT_TRUE(j->Q_ImportaXML().active());
-    j->pgPrincipal->setActivePage(j->tsNotasEntrada);
+    j->component<ui::PageControl>("pgPrincipal")->setActivePage(j->component<ui::TabSheet>("tsNotasEntrada"));
     j->pgPrincipalChange();
     EXPECT_TRUE(j->B_Exclui->isEnabled());
-    EXPECT_TRUE(j->BtneDoc->isEnabled());
+    EXPECT_TRUE(j->component<ui::SpeedButton>("BtneDoc")->isEnabled());
 }
 
 TEST_F(ListaNotas, CodigoDoEmitenteMostraORemetenteAoSair)
 {
     auto j = abre();
-    j->ComboCampo->setCurrentText("Código Emitente");
+    j->component<ui::ComboBox>("ComboCampo")->setCurrentText("Código Emitente");
     j->ComboCampoCloseUp();
-    EXPECT_TRUE(platform::ui::visibleFlag(j->lbEmitente));
-    EXPECT_EQ(j->Word_Search->width(), 50);
-    EXPECT_EQ(j->ComboOperador->currentText(), "=");
-    j->Word_Search->setText("102");
+    EXPECT_TRUE(platform::ui::visibleFlag(j->component<ui::Label>("lbEmitente")));
+    EXPECT_EQ(j->component<ui::Edit>("Word_Search")->width(), 50);
+    EXPECT_EQ(j->component<ui::ComboBox>("ComboOperador")->currentText(), "=");
+    j->component<ui::Edit>("Word_Search")->setText("102");
     j->Word_SearchExit();
-    EXPECT_EQ(j->lbEmitente->text(), "EMBALAGENS PANTANAL LTDA");
-    j->Word_Search->setText("555");
+    EXPECT_EQ(j->component<ui::Label>("lbEmitente")->text(), "EMBALAGENS PANTANAL LTDA");
+    j->component<ui::Edit>("Word_Search")->setText("555");
     j->Word_SearchExit();
-    EXPECT_TRUE(j->lbEmitente->text().isEmpty());
-    j->ComboCampo->setCurrentText("Nome Emitente");
+    EXPECT_TRUE(j->component<ui::Label>("lbEmitente")->text().isEmpty());
+    j->component<ui::ComboBox>("ComboCampo")->setCurrentText("Nome Emitente");
     j->ComboCampoCloseUp();
-    EXPECT_EQ(j->ComboOperador->currentText(), "Contendo");
-    EXPECT_FALSE(platform::ui::visibleFlag(j->lbEmitente));
-    EXPECT_EQ(j->Word_Search->width(), 280);
+    EXPECT_EQ(j->component<ui::ComboBox>("ComboOperador")->currentText(), "Contendo");
+    EXPECT_FALSE(platform::ui::visibleFlag(j->component<ui::Label>("lbEmitente")));
+    EXPECT_EQ(j->component<ui::Edit>("Word_Search")->width(), 280);
 }
 
 TEST_F(ListaNotas, EDocSemNFeAvisa)
@@ -315,7 +316,7 @@ TEST_F(ListaNotas, PesquisaDoEmitentePoeOCodigoEscolhidoNoTextoEMostraONome)
 {
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
     auto j = abre();
-    j->ComboCampo->setCurrentText("Código Emitente");
+    j->component<ui::ComboBox>("ComboCampo")->setCurrentText("Código Emitente");
     j->ComboCampoCloseUp();
     tui::modal().when("F_PesquisaGlobal5Report", [](platform::ui::Form& f) {
         auto& pesquisa = static_cast<TF_PesquisaGlobal5Report&>(f);
@@ -323,12 +324,12 @@ TEST_F(ListaNotas, PesquisaDoEmitentePoeOCodigoEscolhidoNoTextoEMostraONome)
         return ModalResult::Ok;
     });
     j->btnPesquisaEmitenteClick();
-    EXPECT_EQ(j->Word_Search->text(), "103");
-    EXPECT_EQ(j->lbEmitente->text(), "SAL MINERAL CERRADO S/A");
+    EXPECT_EQ(j->component<ui::Edit>("Word_Search")->text(), "103");
+    EXPECT_EQ(j->component<ui::Label>("lbEmitente")->text(), "SAL MINERAL CERRADO S/A");
     // cancelled: the text stays
     tui::modal().when("F_PesquisaGlobal5Report", [](platform::ui::Form&) { return ModalResult::Cancel; });
     j->btnPesquisaEmitenteClick();
-    EXPECT_EQ(j->Word_Search->text(), "103");
+    EXPECT_EQ(j->component<ui::Edit>("Word_Search")->text(), "103");
     delete F_PesquisaGlobal5Report;
     F_PesquisaGlobal5Report = nullptr;
 }
@@ -387,10 +388,10 @@ TEST_F(ListaNotas, SemConsoleDeDivergenciaEscondeAnaliseEFechadasVoltaParaOLugar
 {
     conn().execute("UPDATE korva_mat.nota_entrada_parametros SET utiliza_console_divergencia = 0 WHERE codigo_empresa = 1");
     auto j = abre();
-    EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAgAnalise));
-    EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAnalisado));
-    EXPECT_GT(j->CkbFechadas->x(), j->CkbDenegadas->x());
-    EXPECT_LT(j->CkbFechadas->x(), j->CkbDenegadas->x() + 2 * j->CkbDenegadas->width()) << "right after \"Denegadas\"";
+    EXPECT_FALSE(platform::ui::visibleFlag(j->component<ui::CheckBox>("ChkAgAnalise")));
+    EXPECT_FALSE(platform::ui::visibleFlag(j->component<ui::CheckBox>("ChkAnalisado")));
+    EXPECT_GT(j->component<ui::CheckBox>("CkbFechadas")->x(), j->component<ui::CheckBox>("CkbDenegadas")->x());
+    EXPECT_LT(j->component<ui::CheckBox>("CkbFechadas")->x(), j->component<ui::CheckBox>("CkbDenegadas")->x() + 2 * j->component<ui::CheckBox>("CkbDenegadas")->width()) << "right after \"Denegadas\"";
 }
 
 TEST_F(ListaNotas, ListaTrazAsReferenciasDoCabecalhoEUmaLinhaPorChaveManifestada)

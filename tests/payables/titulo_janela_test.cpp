@@ -323,11 +323,11 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     q().edit();
     TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
     d.Prepara(false);
-    EXPECT_EQ(d.Edit1->text(), "1");
-    EXPECT_EQ(d.AdrockRadioGroup1->itemIndex(), 2);
-    EXPECT_FALSE(platform::ui::visibleFlag(d.Label6));
+    EXPECT_EQ(d.component<ui::Edit>("Edit1")->text(), "1");
+    EXPECT_EQ(d.component<ui::RadioGroup>("AdrockRadioGroup1")->itemIndex(), 2);
+    EXPECT_FALSE(platform::ui::visibleFlag(d.component<ui::Label>("Label6")));
     const int antes = conta("1 = 1");
-    d.Edit1->setText(QStringLiteral("2"));
+    d.component<ui::Edit>("Edit1")->setText(QStringLiteral("2"));
     tui::dialogs().expect(MsgKind::Confirmation, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
     tui::dialogs().expect(MsgKind::Information, "Parcelas geradas com sucesso !");
     d.B_OKClick();
@@ -340,7 +340,7 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     lista->AbrePorChave(k);
     q().edit();
     d.Prepara(false);
-    d.Edit1->setText(QStringLiteral("2"));
+    d.component<ui::Edit>("Edit1")->setText(QStringLiteral("2"));
     tui::dialogs().expect(MsgKind::Confirmation, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
     tui::dialogs().expect(MsgKind::Warning, "Já existe um título a pagar com este mesmo número");
     d.B_OKClick();
@@ -359,14 +359,14 @@ TEST_F(ListaTitulos, ParcelasDeContratoMostramOTotalDaSerie)
     lista->v_ValorContrato = 4000;
     TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
     d.Prepara(true);
-    EXPECT_TRUE(platform::ui::visibleFlag(d.Label6));
-    EXPECT_EQ(d.AdrockRadioGroup1->itemIndex(), 0);
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("3"));
+    EXPECT_TRUE(platform::ui::visibleFlag(d.component<ui::Label>("Label6")));
+    EXPECT_EQ(d.component<ui::RadioGroup>("AdrockRadioGroup1")->itemIndex(), 0);
+    EXPECT_EQ(d.component<ui::Edit>("Edit1")->text(), QStringLiteral("3"));
     d.Edit1Exit();
-    EXPECT_EQ(d.Label8->text(), QStringLiteral("4.000,00"));
-    d.Edit1->setText(QStringLiteral("2"));
+    EXPECT_EQ(d.component<ui::Label>("Label8")->text(), QStringLiteral("4.000,00"));
+    d.component<ui::Edit>("Edit1")->setText(QStringLiteral("2"));
     d.Edit1Exit();
-    EXPECT_EQ(d.Label8->text(), QStringLiteral("4.000,00"));
+    EXPECT_EQ(d.component<ui::Label>("Label8")->text(), QStringLiteral("4.000,00"));
 }
 
 TEST_F(ListaTitulos, RecarregarTituloNaoEscreveNaTabelaDeChaves)
@@ -633,7 +633,7 @@ TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
         TF_Titulo_Pagar_Detalhe_Custo& custo = *e().F_Titulo_Pagar_Detalhe_Custo;
         tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
             db::Query& l = e().Q_Custo_Titulo_Pagar;
-            EXPECT_EQ(custo.LabelEmpenho->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+            EXPECT_EQ(custo.component<ui::Label>("LabelEmpenho")->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
             l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
             l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
             if (c.recusaEmpenho) {
@@ -656,8 +656,8 @@ TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
                     }
                 }
                 EXPECT_EQ(l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value().toString(), c.objetoDepois.toString());
-                EXPECT_EQ(platform::ui::isReadOnly(custo.DBEdit2), c.objetoTravado);
-                EXPECT_EQ(custo.b_objeto->isEnabled(), !c.objetoTravado);
+                EXPECT_EQ(platform::ui::isReadOnly(custo.component<ui::DBEdit>("DBEdit2")), c.objetoTravado);
+                EXPECT_EQ(custo.component<ui::SpeedButton>("b_objeto")->isEnabled(), !c.objetoTravado);
             }
             l.cancel();
             w.closeForm();
@@ -680,10 +680,10 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
     bool mostrado = false;
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
         mostrado = true;
-        EXPECT_FALSE(platform::ui::enabledFlag(c.DBEdit1));
+        EXPECT_FALSE(platform::ui::enabledFlag(c.component<ui::DBEdit>("DBEdit1")));
         EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava));
-        EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit3));
-        EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit2));
+        EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit3")));
+        EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit2")));
         db::Query& l = e().Q_Custo_Titulo_Pagar;
         EXPECT_FALSE(l.recordDiffersFromStored());
         w.closeForm();

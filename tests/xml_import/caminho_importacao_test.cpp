@@ -32,6 +32,7 @@
 namespace {
 
 namespace tui = korva::test::ui;
+namespace ui = platform::ui;
 using platform::ui::ModalResult;
 using platform::ui::ResultColor;
 
@@ -50,16 +51,16 @@ protected:
         QCoreApplication::processEvents();
         ops = OperacoesImportacaoXML::DaLista(*lista);
         ASSERT_NE(ops, nullptr);
-        QObject::connect(lista->redtResultado, &QTextEdit::textChanged, lista.get(), [this] {
-            const auto& l = lista->redtResultado->lines();
+        QObject::connect(lista->component<ui::ResultPanel>("redtResultado"), &QTextEdit::textChanged, lista.get(), [this] {
+            const auto& l = lista->component<ui::ResultPanel>("redtResultado")->lines();
             if (l.size() < visto)
                 visto = 0;
             for (size_t i = visto; i < l.size(); ++i)
                 escritas.push_back(l[i]);
             visto = l.size();
         });
-        lista->cxDataInicial->setDate(QDate::currentDate().addDays(-30));
-        lista->pgPrincipal->setActivePage(lista->tsImportacaoXML);
+        lista->component<ui::DateEdit>("cxDataInicial")->setDate(QDate::currentDate().addDays(-30));
+        lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsImportacaoXML"));
         lista->btnLocalizaClick();
     }
     void TearDown() override
@@ -208,7 +209,7 @@ TEST_F(CaminhoImportacao, RecusaDaGeracaoFicaNoPainel)
         ops->b_importa_nota->click();
         const QString esperada = QString::fromUtf8(c.linha) + chave(c.documento);
         bool mostrada = false;
-        for (const auto& l : lista->redtResultado->lines())
+        for (const auto& l : lista->component<ui::ResultPanel>("redtResultado")->lines())
             mostrada = mostrada || (l.text == esperada && l.color == ResultColor::Red);
         EXPECT_TRUE(mostrada) << todas().toStdString();
         EXPECT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), c.documento));
@@ -264,8 +265,8 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
 TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
 {
     conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
-    lista->cxDataInicialMultiCTE->setDate(QDate::currentDate().addDays(-30));
-    lista->pgPrincipal->setActivePage(lista->tsMultiCte);
+    lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
     lista->btnLocalizaClick();
     ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 202));
     const QString chave = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 namespace tui = korva::test::ui;
+namespace ui = platform::ui;
 using platform::ui::ModalResult;
 using platform::ui::MsgKind;
 using platform::ui::ResultColor;
@@ -109,8 +110,8 @@ protected:
         ops = OperacoesImportacaoXML::DaLista(*lista);
         ASSERT_NE(ops, nullptr);
         // Every line written, also those a later search of the tab clears.
-        QObject::connect(lista->redtResultado, &QTextEdit::textChanged, lista.get(), [this] {
-            const auto& l = lista->redtResultado->lines();
+        QObject::connect(lista->component<ui::ResultPanel>("redtResultado"), &QTextEdit::textChanged, lista.get(), [this] {
+            const auto& l = lista->component<ui::ResultPanel>("redtResultado")->lines();
             if (l.size() < visto)
                 visto = 0;
             for (size_t i = visto; i < l.size(); ++i)
@@ -118,9 +119,9 @@ protected:
             visto = l.size();
         });
         const QDate hoje = QDate::currentDate();
-        lista->cxDataInicial->setDate(hoje.addDays(-30));
-        lista->cxDataInicialMultiCTE->setDate(hoje.addDays(-30));
-        lista->pgPrincipal->setActivePage(lista->tsImportacaoXML);
+        lista->component<ui::DateEdit>("cxDataInicial")->setDate(hoje.addDays(-30));
+        lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(hoje.addDays(-30));
+        lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsImportacaoXML"));
         lista->btnLocalizaClick();
     }
     void TearDown() override
@@ -145,7 +146,7 @@ protected:
     QStringList linhas() const
     {
         QStringList r;
-        for (const auto& l : lista->redtResultado->lines())
+        for (const auto& l : lista->component<ui::ResultPanel>("redtResultado")->lines())
             r << l.text;
         return r;
     }
@@ -313,7 +314,7 @@ TEST_F(AbasImportacao, GeracaoRecusaNenhumaOuMaisDeDezAutorizadas)
             ++n;
         }
     ASSERT_EQ(n, 11);
-    lista->redtResultado->clearLines();
+    lista->component<ui::ResultPanel>("redtResultado")->clearLines();
     ops->b_importa_notaClick();
     EXPECT_TRUE(temLinha(QStringLiteral("Não é permitido selecionar mais que 10 notas simultaneamente!"), ResultColor::Red));
     EXPECT_TRUE(entregas.empty());
@@ -332,10 +333,10 @@ TEST_F(AbasImportacao, ManifestacaoEDownloadRecusamMaisDeCinquentaChaves)
     ops->b_downloadClick();
     EXPECT_FALSE(temLinha(QStringLiteral("Selecione no mímino 1 chave"), ResultColor::Red)) << "50 pass";
     marca(101);
-    lista->redtResultado->clearLines();
+    lista->component<ui::ResultPanel>("redtResultado")->clearLines();
     ops->b_downloadClick();
     EXPECT_TRUE(temLinha(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), ResultColor::Red));
-    lista->redtResultado->clearLines();
+    lista->component<ui::ResultPanel>("redtResultado")->clearLines();
     ops->b_mdeClick();
     EXPECT_TRUE(temLinha(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), ResultColor::Red));
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso LIKE '50260311222%'").toInt(), 0);
@@ -606,7 +607,7 @@ protected:
     void SetUp() override
     {
         AbasImportacao::SetUp();
-        lista->pgPrincipal->setActivePage(lista->tsMultiCte);
+        lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
         lista->btnLocalizaClick();
     }
     platform::db::Query& ctes() { return lista->Q_MultiCTE(); }

@@ -561,6 +561,68 @@ TEST_F(SegundaJanela, IncluiTituloDeixaOFocoOndeEstava)
     }
 }
 
+// A material blocked after the mapping, found by the refresh of all rows: the second window
+// tells it in a box "Material" with its number where the user sees it and raises it in any
+// unseen import; the third window raises it in the Multi-CTe batch alone. A box clears that
+// row's material; a raise leaves the rows as they were.
+TEST_F(SegundaJanela, MaterialBloqueadoNaAtualizacaoDeTodasAsLinhas)
+{
+    fornecedorVendeTresMateriais(conn());
+    using Terceira = TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+    enum class Modo { Vista, Automatico, Lote };
+    const struct {
+        const char* nome;
+        bool segunda;
+        Modo modo;
+        bool caixa;
+        QString texto;
+    } casos[] = {
+        {"segunda vista", true, Modo::Vista, true, QStringLiteral("9610 - Material não existe ou está bloqueado!")},
+        {"segunda sem janela", true, Modo::Automatico, false, QStringLiteral("9610 - Material não existe ou está bloqueado!")},
+        {"segunda no lote", true, Modo::Lote, false, QStringLiteral("9610 - Material não existe ou está bloqueado!")},
+        {"terceira vista", false, Modo::Vista, true, QStringLiteral("Material não existe ou está bloqueado!")},
+        {"terceira sem janela", false, Modo::Automatico, true, QStringLiteral("Material não existe ou está bloqueado!")},
+        {"terceira no lote", false, Modo::Lote, false, QStringLiteral("Material não existe ou está bloqueado!")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nota_entrada::ReiniciaModos();
+        conn().execute(QStringLiteral("UPDATE korva_mat.material SET situacao = 'D' WHERE codigo_material = 1003"));
+        const QString texto = xt::nfe(9610, tresItens(), {});
+        const bool automatico = c.modo == Modo::Automatico;
+        std::unique_ptr<NucleoDePara> w;
+        if (c.segunda)
+            w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, QDate::currentDate(), automatico);
+        else
+            w = mapeia<Terceira>(texto, QStringLiteral("NFE"), 2, QDate::currentDate(), automatico);
+        platform::db::MemTable& g = w->RxMemoryData;
+        const auto linha = [&g](const char* material) {
+            return g.locate(QStringLiteral("ProdutoPara"), std::vector<QVariant>{QVariant(QString::fromLatin1(material))});
+        };
+        ASSERT_TRUE(linha("1003"));
+        ASSERT_TRUE(linha("1002"));
+        conn().execute(QStringLiteral("UPDATE korva_mat.material SET situacao = 'B' WHERE codigo_material = 1003"));
+        if (c.modo == Modo::Lote)
+            nota_entrada::IniciaMultiCTeEmLote();
+        if (c.caixa) {
+            korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, c.texto);
+            EXPECT_NO_THROW(w->atualizaDadosMateriais());
+            ASSERT_FALSE(korva::test::ui::dialogs().calls().empty());
+            EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral("Material"));
+            EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));   // back on the row it started on
+            EXPECT_FALSE(linha("1003"));   // the blocked row's material cleared
+        } else {
+            try {
+                w->atualizaDadosMateriais();
+                ADD_FAILURE() << "atualizou com o material bloqueado";
+            } catch (const platform::db::Error& e) {
+                EXPECT_EQ(e.message(), c.texto);
+            }
+            EXPECT_TRUE(linha("1003"));
+        }
+    }
+}
+
 // The window's messages as the user sees them: the field checks in a box of their caption
 // with the document's number before them; the CFOP's as they are, in a warning.
 TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)

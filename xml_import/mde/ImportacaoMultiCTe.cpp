@@ -86,7 +86,7 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
     q.setCachedUpdates(true);
     j.SQLOriginalMultiCTE = q.sql().text();
 
-    Grid* g = j.view_MultiCte;
+    Grid* g = &j.GradeAba(nota_entrada::Aba::MultiCte);
     g->removeColumns();
     const int cte = g->addBand(QStringLiteral("Multi CTe"));
     const int nota = g->addBand(QStringLiteral("Nota Entrada"));
@@ -117,11 +117,12 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
     g->setReadOnly(true);
     g->onDblClick = [this] { ui::firewall([&] { btnPosicinarInconcistenciaClick(); }); };
 
-    auto* l = qobject_cast<QVBoxLayout*>(j.tsMultiCte->layout());
+    TabSheet& pagina = j.PaginaAba(nota_entrada::Aba::MultiCte);
+    auto* l = qobject_cast<QVBoxLayout*>(pagina.layout());
     auto* barra = new QHBoxLayout;
-    btnImportarMultiCTE = new Button(j.tsMultiCte, QStringLiteral("btnImportarMultiCTE"), QStringLiteral("Importar Multi CTe"));
+    btnImportarMultiCTE = new Button(&pagina, QStringLiteral("btnImportarMultiCTE"), QStringLiteral("Importar Multi CTe"));
     btnPosicinarInconcistencia =
-        new Button(j.tsMultiCte, QStringLiteral("btnPosicinarInconcistencia"), QStringLiteral("Posicionar na Inconsistência"));
+        new Button(&pagina, QStringLiteral("btnPosicinarInconcistencia"), QStringLiteral("Posicionar na Inconsistência"));
     barra->addWidget(btnImportarMultiCTE);
     barra->addWidget(btnPosicinarInconcistencia);
     barra->addStretch(1);
@@ -291,29 +292,16 @@ void OperacoesImportacaoXML::btnPosicinarInconcistenciaClick()
     db::Query& q = j.Q_MultiCTE();
     if (!q.active() || q.isEmpty())
         return;
-    const QString campoAntes = j.ComboCampo->currentText(), operadorAntes = j.ComboOperador->currentText(),
-                  textoAntes = j.Word_Search->text();
     const QString chave = campoMulti(q, "CTE_CHAVE_ACESSO");
     const bool semNota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull();
-    j.ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
-    j.ComboOperador->setCurrentText(QStringLiteral("="));
-    j.Word_Search->setText(chave);
+    // The search bar as the user left it comes back when the operation ends.
     struct Restaura {
         TF_Nota_Entrada_Novo& j;
-        QString campo, operador, texto;
-        ~Restaura()
-        {
-            j.ComboCampo->setCurrentText(campo);
-            j.ComboOperador->setCurrentText(operador);
-            j.Word_Search->setText(texto);
-        }
-    } restaura{j, campoAntes, operadorAntes, textoAntes};
+        TF_Nota_Entrada_Novo::Pesquisa antes;
+        ~Restaura() { j.DefinePesquisa(antes); }
+    } restaura{j, j.PesquisaAtual()};
     // The tab is searched for the key, so that its current row is the CT-e's document.
-    const auto mudanca = j.pgPrincipal->OnChange;
-    j.pgPrincipal->OnChange = nullptr;
-    j.pgPrincipal->setActivePage(semNota ? j.tsImportacaoXML : j.tsNotasEntrada);
-    j.pgPrincipal->OnChange = mudanca;
-    j.btnLocalizaClick();
+    j.LocalizaChaveNaAba(semNota ? nota_entrada::Aba::ImportacaoXML : nota_entrada::Aba::NotasEntrada, chave);
     if (semNota)
         return;
     db::Query& n = j.Q_Nota_Entrada();

@@ -223,7 +223,7 @@ double OperacoesImportacaoXML::empresa() const
 
 void OperacoesImportacaoXML::escreve(const QString& texto, ResultColor cor)
 {
-    j.redtResultado->appendLine(texto, cor);
+    j.EscreveResultado(texto, cor);
 }
 
 // The document list with the manifestation columns, its grid, legend and buttons.
@@ -262,7 +262,7 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     q.setCachedUpdates(true);
     j.SQLOriginalImportaXML = q.sql().text();
 
-    Grid* g = j.view_ImportacaoXml;
+    Grid* g = &j.GradeAba(nota_entrada::Aba::ImportacaoXML);
     g->removeColumns();
     GridColumn* tick = g->addColumn(QStringLiteral("CHECK_XML"), QString(), GridColumn::CheckBox);
     tick->width = 30;
@@ -322,16 +322,18 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     };
 
     // The first tab's "MDe" button opens the same history, with "&Sincronizar".
-    if (GridColumn* mdeNotas = j.view_NotasEntrada->column(QStringLiteral("ULTIMO_EVENTO"))) {
+    Grid& notas = j.GradeAba(nota_entrada::Aba::NotasEntrada);
+    if (GridColumn* mdeNotas = notas.column(QStringLiteral("ULTIMO_EVENTO"))) {
         mdeNotas->buttonEnabled = true;
         mdeNotas->onButtonClick = [this](GridColumn&) { cxEditRepository1ButtonItem1PropertiesButtonClick(true); };
-        j.view_NotasEntrada->columnsChanged();
+        notas.columnsChanged();
     }
 
-    auto* l = qobject_cast<QVBoxLayout*>(j.tsImportacaoXML->layout());
+    TabSheet& pagina = j.PaginaAba(nota_entrada::Aba::ImportacaoXML);
+    auto* l = qobject_cast<QVBoxLayout*>(pagina.layout());
     auto* barra = new QHBoxLayout;
     auto botao = [&](SpeedButton*& b, const char* nome, const char* titulo, const char* dica) {
-        b = new SpeedButton(j.tsImportacaoXML, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        b = new SpeedButton(&pagina, QString::fromLatin1(nome), QString::fromUtf8(titulo));
         b->setToolTip(QString::fromUtf8(dica));
         barra->addWidget(b);
     };
@@ -347,7 +349,7 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     barra->addStretch(1);
     for (const char* legenda : {"Pendente", "Manifestado", "Manifestado e Confirmado",
                                 "Manifestado - Desconhecimento ou Operação não realizada", "XML Baixado"}) {
-        auto* lb = new Label(j.tsImportacaoXML, QString(), QString::fromUtf8(legenda));
+        auto* lb = new Label(&pagina, QString(), QString::fromUtf8(legenda));
         QPalette p = lb->palette();
         p.setColor(QPalette::WindowText, CorLegenda(QString::fromUtf8(legenda)));
         lb->setPalette(p);
@@ -355,7 +357,7 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     }
     if (l) {
         l->insertLayout(1, barra);
-        ProgressBar1 = new ProgressBar(j.tsImportacaoXML, QStringLiteral("ProgressBar1"));
+        ProgressBar1 = new ProgressBar(&pagina, QStringLiteral("ProgressBar1"));
         ProgressBar1->setVisible(false);
         l->addWidget(ProgressBar1);
     }
@@ -470,7 +472,7 @@ void OperacoesImportacaoXML::b_mdeClick()
     for (const Marcada& m : chaves)
         linhas << m.chave;
     dialogo->Memo1->setLines(linhas);
-    j.redtResultado->clearLines();
+    j.LimpaResultado();
     if (chaves.size() > 50) {
         escreve(TituloSelecao, ResultColor::Red);
         return;
@@ -511,7 +513,7 @@ void OperacoesImportacaoXML::executaMde(double emp, const Marcada& m, const QStr
 void OperacoesImportacaoXML::EnviaManifestacao(const TF_Notas_Destinadas_Mde& dialogo, const std::vector<Marcada>& chaves)
 {
     CursorEspera espera;
-    j.redtResultado->clearLines();
+    j.LimpaResultado();
     ConfiguraClienteManager();
     const QString entrada = dialogo.ComboBox1->currentText();
     const QStringList linhas = dialogo.Memo1->lines();
@@ -582,7 +584,7 @@ EstadoDownload OperacoesImportacaoXML::estadoDownload(const QString& chave)
 void OperacoesImportacaoXML::b_downloadClick()
 {
     CursorEspera espera;
-    j.redtResultado->clearLines();
+    j.LimpaResultado();
     std::vector<Marcada> chaves;
     for (const Marcada& m : marcadas())
         if (m.situacao.toUpper() == QStringLiteral("AUTORIZADA"))
@@ -637,7 +639,7 @@ void OperacoesImportacaoXML::SpeedButton3Click()
     const QString arquivo = ui::dialogs().openFile(QStringLiteral("Abrir"), {}, QStringLiteral("xml (*.xml)"));
     if (arquivo.isEmpty())
         return;
-    j.redtResultado->clearLines();
+    j.LimpaResultado();
     ConfiguraClienteManager();
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -699,7 +701,7 @@ void OperacoesImportacaoXML::b_importa_notaClick()
         return;
     }
     // A transaction someone else opened stays theirs: the batch commits none it did not open.
-    j.redtResultado->clearLines();
+    j.LimpaResultado();
     for (const Marcada& m : chaves) {
         bool pulada = false;
         if (m.xml == QStringLiteral("Não")) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace platform::ui {
+class Button;
 class ProgressBar;
 class Panel;
 }
