@@ -117,7 +117,7 @@ TEST_P(FlagsDaVerificacao, CadaFlagSoSobrescreveSuasColunas)
         AtualizaSituacao flags;
         if (caso.flag)
             flags.*caso.flag = true;
-        t.verifica_situacao(QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("50"), flags);
+        t.verifica_situacao(QStringLiteral("00"), QStringLiteral("000"), QStringLiteral("50"), flags);
         for (const auto& [coluna, antes] : kAlterados) {
             const auto e = caso.esperado.find(coluna);
             EXPECT_DOUBLE_EQ(f(coluna.c_str()).asFloat(), e == caso.esperado.end() ? antes : e->second) << coluna;
