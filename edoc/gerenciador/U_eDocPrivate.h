@@ -48,8 +48,9 @@ TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta cons
     return depois;
 }
 
-// The error box of a failed NF-e or NFS-e cancellation: a company that issues NF-e
-// (`utiliza_nfe` of the sales parameters) reads the error in the log, another in the box.
+// The error box of a failed NF-e or NFS-e cancellation. When the company issues NF-e
+// (`utiliza_nfe` of the sales parameters) it points to the red line of "Progresso";
+// otherwise it carries the manager's error itself.
 void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
 
 } // namespace edoc::janela
