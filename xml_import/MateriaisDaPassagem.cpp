@@ -76,8 +76,8 @@ std::vector<std::pair<qlonglong, qlonglong>> faixas(const std::vector<qlonglong>
     return r;
 }
 
-// The rows of `sql` (its last two values the ends of a run, ":n" and ":n+1" after `antes`)
-// for every run of the codes.
+} // namespace
+
 std::vector<QVariantMap> emFaixas(const QString& sql, const std::vector<QVariant>& antes, const std::vector<qlonglong>& codigos)
 {
     std::vector<QVariantMap> r;
@@ -91,8 +91,6 @@ std::vector<QVariantMap> emFaixas(const QString& sql, const std::vector<QVariant
     return r;
 }
 
-// A material's code as the steps give it, when it is a plain number: the reading up front
-// compares numbers, the steps' statements the text converted to a number.
 std::optional<qlonglong> numeroDoCodigo(const QString& codigo)
 {
     bool ok = false;
@@ -101,6 +99,8 @@ std::optional<qlonglong> numeroDoCodigo(const QString& codigo)
         return std::nullopt;
     return n;
 }
+
+namespace {
 
 qlonglong numero(const QVariant& v) { return v.toLongLong(); }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace xml_import {
@@ -33,6 +34,15 @@ const QString& sqlUnidadeDoMaterial();          // :1 the material, :2 the unit 
 struct MaterialDoItem {
     QString codigo, unidade;
 };
+
+// The rows of `sql` for every run of `codigos` (in order, distinct): its last two values are
+// the ends of a run (":n+1" and ":n+2" after the n values of `antes`). A run's codes lie close
+// together, so that the rows between them it reads besides are few.
+std::vector<QVariantMap> emFaixas(const QString& sql, const std::vector<QVariant>& antes, const std::vector<qlonglong>& codigos);
+
+// A material's code as a number when the text is that number written plainly ("1002", not
+// "01002" or "1002.0"): the statements compare the text converted to a number.
+std::optional<qlonglong> numeroDoCodigo(const QString& codigo);
 
 void antecipaMateriais(RespostasDaPassagem& respostas, const std::vector<QVariant>& fornecedores,
                        const std::vector<MaterialDoItem>& itens, double empresa, bool unidadeMaiuscula);
