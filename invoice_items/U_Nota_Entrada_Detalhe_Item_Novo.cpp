@@ -1868,6 +1868,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DefinePorEdit(ui::DBEdit* Edit, const ch
     ui::setBackground(Edit, corBotao);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::DefinePorRegra(bool DaRegra, ui::DBEdit* Edit, ui::SpeedButton* Busca,
+                                                       const char* Campo, const QVariant& Valor, bool SoSaida)
+{
+    if (DaRegra)
+        DefinePorEdit(Edit, Campo, Valor, SoSaida);
+    else
+        HabilitaEdit(Edit, true);
+    if (Busca)
+        Busca->setEnabled(!DaRegra);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaCredito(ui::DBCheckBox* Caixa, const char* Campo, const QVariant& Valor)
 {
     const int credito = inteiro(Valor);
@@ -2073,20 +2084,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms
     try {
         using namespace RegraICMS;
         campo("ID_PARAMETRO_IMP_ENT_ICMS").setValue(icms[id_parametro_imp_ent_icms]);
-        if (regraPositiva(icms[codigo_natureza_operacao])) {
-            DefinePorEdit(d->DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
-            d->b_cfop->setEnabled(false);
-        } else {
-            HabilitaEdit(d->DBEdit18, true);
-            d->b_cfop->setEnabled(true);
-        }
-        if (regraPreenchida(icms[codigo_situacao_tributaria])) {
-            DefinePorEdit(d->DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
-            d->b_STributaria->setEnabled(false);
-        } else {
-            HabilitaEdit(d->DBEdit20, true);
-            d->b_STributaria->setEnabled(true);
-        }
+        DefinePorRegra(regraPositiva(icms[codigo_natureza_operacao]), d->DBEdit18, d->b_cfop, "CODIGO_NATUREZA_OPERACAO",
+                       icms[codigo_natureza_operacao]);
+        DefinePorRegra(regraPreenchida(icms[codigo_situacao_tributaria]), d->DBEdit20, d->b_STributaria,
+                       "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
         const auto taxa = [&](int pos, ui::DBEdit* e, const char* f, bool soSaida, bool abreSeNao) {
             if (regraPositiva(icms[pos]))
                 DefinePorEdit(e, f, icms[pos], soSaida);
@@ -2131,17 +2132,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIPI(const QVariantList& ipi)
     try {
         using namespace RegraIPI;
         campo("ID_PARAMETRO_IMP_ENT_IPI").setValue(ipi[id_parametro_imp_ent_ipi]);
-        if (regraPreenchida(ipi[codigo_situacao_tributaria])) {
-            DefinePorEdit(d->DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
-            d->SpeedButton11->setEnabled(false);
-        } else {
-            HabilitaEdit(d->DBEdit38, true);
-            d->SpeedButton11->setEnabled(true);
-        }
-        if (regraPositiva(ipi[aliquota]))
-            DefinePorEdit(d->DBEdit5, "IPI", ipi[aliquota]);
-        else
-            HabilitaEdit(d->DBEdit5, true);
+        DefinePorRegra(regraPreenchida(ipi[codigo_situacao_tributaria]), d->DBEdit38, d->SpeedButton11,
+                       "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
+        DefinePorRegra(regraPositiva(ipi[aliquota]), d->DBEdit5, nullptr, "IPI", ipi[aliquota]);
         AplicaCredito(d->cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
     } catch (const std::exception& e) {
         FalhaRegraImposto(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r"),
@@ -2157,33 +2150,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraPISCOFINS(const QVariantList&
     try {
         using namespace RegraPISCOFINS;
         campo("ID_PARAMETRO_IMP_ENT_PISCOFINS").setValue(pis[id_parametro_imp_ent_piscofins]);
-        const auto codigoComBotao = [&](int pos, ui::DBEdit* e, ui::SpeedButton* b, const char* f) {
-            if (regraPositiva(pis[pos])) {
-                DefinePorEdit(e, f, pis[pos], true);
-                b->setEnabled(false);
-            } else {
-                HabilitaEdit(e, true);
-                b->setEnabled(true);
-            }
-        };
-        codigoComBotao(codigo_base_credito, d->DBEdit49, d->b_base_credito, "CODIGO_BASE_CREDITO");
-        codigoComBotao(codigo_tipo_credito, d->DBEdit50, d->b_tipo_credito, "CODIGO_TIPO_CREDITO");
-        if (regraPreenchida(pis[codigo_situacao_tributaria])) {
-            DefinePorEdit(d->DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
+        DefinePorRegra(regraPositiva(pis[codigo_base_credito]), d->DBEdit49, d->b_base_credito, "CODIGO_BASE_CREDITO",
+                       pis[codigo_base_credito], true);
+        DefinePorRegra(regraPositiva(pis[codigo_tipo_credito]), d->DBEdit50, d->b_tipo_credito, "CODIGO_TIPO_CREDITO",
+                       pis[codigo_tipo_credito], true);
+        const bool situacaoDaRegra = regraPreenchida(pis[codigo_situacao_tributaria]);
+        DefinePorRegra(situacaoDaRegra, d->DBEdit51, d->b_sit_pis_cofins, "SITUACAO_TRIBUTARIA_PIS",
+                       pis[codigo_situacao_tributaria]);
+        if (situacaoDaRegra)
             campo("SITUACAO_TRIBUTARIA_COFINS").setValue(pis[codigo_situacao_tributaria]);
-            d->b_sit_pis_cofins->setEnabled(false);
-        } else {
-            HabilitaEdit(d->DBEdit51, true);
-            d->b_sit_pis_cofins->setEnabled(true);
-        }
-        if (regraPositiva(pis[aliquota_pis]))
-            DefinePorEdit(d->DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
-        else
-            HabilitaEdit(d->DBEdit53, true);
-        if (regraPositiva(pis[aliquota_cofins]))
-            DefinePorEdit(d->DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
-        else
-            HabilitaEdit(d->DBEdit54, true);
+        DefinePorRegra(regraPositiva(pis[aliquota_pis]), d->DBEdit53, nullptr, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
+        DefinePorRegra(regraPositiva(pis[aliquota_cofins]), d->DBEdit54, nullptr, "ALIQUOTA_PERCENTUAL_COFINS",
+                       pis[aliquota_cofins]);
         AplicaCredito(d->cbPis, "CREDITA_PIS", pis[credita_pis]);
         AplicaCredito(d->cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
     } catch (const std::exception& e) {

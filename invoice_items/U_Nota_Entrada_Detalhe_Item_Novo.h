@@ -252,6 +252,10 @@ private:
     void MostraRegrasNaoLocalizadas(const ClassificacaoParte& parte, bool faltaICMS, bool faltaIPI, bool faltaPISCOFINS);
     // Sets a field through its edit: enter handler, value, exit handler, edit disabled.
     void DefinePorEdit(platform::ui::DBEdit* Edit, const char* Campo, const QVariant& Valor, bool SoSaida = false);
+    // A value the tax rule gives is set through its edit and locks it with its search button
+    // (when it has one); with none from the rule, both are open for the user.
+    void DefinePorRegra(bool DaRegra, platform::ui::DBEdit* Edit, platform::ui::SpeedButton* Busca, const char* Campo,
+                        const QVariant& Valor, bool SoSaida = false);
     void AplicaCredito(platform::ui::DBCheckBox* Caixa, const char* Campo, const QVariant& Valor);
     // What every value exit shares: the refusal of a quantity or price not above 0, the
     // releases withdrawn on change, the situation check.

@@ -40,14 +40,19 @@ protected:
     qint64 autorizada()
     {
         const qint64 id = idNFe("A");
+        entregaAoManager(id, QStringLiteral("02/12/2026 10:15:00"));
+        return id;
+    }
+    // The manager holds the stored NF-e `id` as authorised at `dataAutorizacao`.
+    void entregaAoManager(qint64 id, const QString& dataAutorizacao)
+    {
         korva::test::DocumentoManager doc;
         doc.chave = coluna(id, "chave_acesso").toString();
         doc.numero = coluna(id, "numero_documento").toString();
         doc.serie = coluna(id, "serie").toString();
         doc.protocolo = coluna(id, "numero_protocolo").toString();
-        doc.dataAutorizacao = QStringLiteral("02/12/2026 10:15:00");
+        doc.dataAutorizacao = dataAutorizacao;
         manager.documento(doc);
-        return id;
     }
     qint64 idNFe(const char* situacao)
     {
@@ -438,13 +443,7 @@ TEST_F(CancelamentoNFe, DemoDoRomaneio5970PorNovoFaturamento)
     const qint64 id = conn().scalar(QStringLiteral("SELECT id_nota_fiscal FROM korva_nfe.nota_fiscal"
                                                    " WHERE codigo_empresa = 1 AND numero_documento = 15970")).toLongLong();
     ASSERT_GT(id, 0);
-    korva::test::DocumentoManager doc;
-    doc.chave = coluna(id, "chave_acesso").toString();
-    doc.numero = coluna(id, "numero_documento").toString();
-    doc.serie = coluna(id, "serie").toString();
-    doc.protocolo = coluna(id, "numero_protocolo").toString();
-    doc.dataAutorizacao = QStringLiteral("16/12/2026 09:40:00");
-    manager.documento(doc);
+    entregaAoManager(id, QStringLiteral("16/12/2026 09:40:00"));
     auto caixas = [&](int pedido) {
         return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
                                             " ON I.sequencial_item_pedido = L.sequencial_item_pedido WHERE I.sequencial_pedido = :1"),
