@@ -3,6 +3,7 @@
 // conversion factor, the remittance invoice and the CFOP rule of the operation.
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/NucleoDeParaControles.h"
+#include "xml_import/MateriaisDaPassagem.h"
 #include "xml_import/RespostasDaPassagem.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -238,8 +239,7 @@ void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const Q
     // Read once per material and unit in a mapping pass (the material step asks twice).
     const auto fator = xml_import::primeiraLinha(
         xml_import::respostasDaPassagem(),
-        QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE"
-                       " WHERE CODIGO_MATERIAL = :1 AND UNIDADE_MEDIDA_CONVERSAO = :2"),
+        xml_import::sqlFatorConversao(),
         {CodigoMaterial, Geracao.unidadeMaiuscula ? UnidadeDANFE.toUpper() : UnidadeDANFE});
     if (!fator)
         return;

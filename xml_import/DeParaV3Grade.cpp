@@ -4,6 +4,7 @@
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/NucleoDePara.h"
+#include "xml_import/MateriaisDaPassagem.h"
 #include "xml_import/RespostasDaPassagem.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -100,10 +101,7 @@ Destino destinoMaterial(double material, double empresa, const QStringList& pedi
                                              " WHERE codigo_material = :1"),
                               {material});
     } else {
-        l = primeiraLinha(QStringLiteral("SELECT m.aplicacao_direta, m.codigo_almoxarifado FROM korva_mat.material m"
-                                         " WHERE m.codigo_material = :1 AND m.codigo_almoxarifado IN"
-                                         "   (SELECT a.codigo_almoxarifado FROM korva_mat.v_almoxarifado a WHERE a.codigo_empresa = :2)"),
-                          {material, empresa});
+        l = primeiraLinha(respostasDaPassagem(), sqlDestinoMaterial(), {material, empresa});
         if (!l)
             l = primeiraLinha(
                 QStringLiteral("SELECT m.aplicacao_direta,"
@@ -131,13 +129,7 @@ struct Material {
 // document's unit when the material has a conversion to it, else the material's own.
 std::optional<Material> leMaterial(const QString& codigo, const QString& unidadeDocumento)
 {
-    const auto l = primeiraLinha(
-        QStringLiteral("SELECT m.nome, m.codigo_unidade_medida,"
-                       "       (SELECT MIN(c.unidade_medida_conversao) FROM korva_mat.conversao_unidade c"
-                       "          JOIN korva_mat.unidade_medida u ON u.codigo_unidade_medida = c.unidade_medida_conversao"
-                       "         WHERE c.codigo_material = :2 AND u.codigo_unidade_medida = :1) unidade_documento"
-                       "  FROM korva_mat.v_material m WHERE m.codigo_material = :2 AND m.situacao = 'D'"),
-        {unidadeDocumento, codigo});
+    const auto l = primeiraLinha(respostasDaPassagem(), sqlMaterialLivre(), {unidadeDocumento, codigo});
     if (!l)
         return std::nullopt;
     Material m;
@@ -193,10 +185,10 @@ void NucleoDePara::RxMemoryDataProdutoParaValidate(const QString& novoCodigo)
 {
     if (novoCodigo.trimmed().isEmpty())
         return;
-    const QVariant aplicacao = codigoValido(novoCodigo)
-        ? conexao().scalar(QStringLiteral("SELECT aplicacao_direta FROM korva_mat.material WHERE codigo_material = :1"),
-                           {novoCodigo.trimmed()})
-        : QVariant();
+    std::optional<QVariantMap> material;
+    if (codigoValido(novoCodigo))
+        material = primeiraLinha(respostasDaPassagem(), sqlAplicacaoDireta(), {novoCodigo.trimmed()});
+    const QVariant aplicacao = material ? material->value(QStringLiteral("APLICACAO_DIRETA")) : QVariant();
     RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(nulo(aplicacao) ? QVariant() : QVariant(aplicacao.toInt()));
     RxMemoryDataAfterScroll();
 }
@@ -205,11 +197,9 @@ void NucleoDePara::RxMemoryDataUnidadeMaterialValidate(const QString& unidade)
 {
     if (unidade.isEmpty())
         return;
-    const int existe = conexao()
-                           .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.conversao_unidade"
-                                                  " WHERE codigo_material = :1 AND unidade_medida_conversao = :2"),
-                                   {RxMemoryData[QStringLiteral("ProdutoPara")].asString(), unidade})
-                           .toInt();
+    const auto conversoes =
+        primeiraLinha(respostasDaPassagem(), sqlUnidadeDoMaterial(), {RxMemoryData[QStringLiteral("ProdutoPara")].asString(), unidade});
+    const int existe = conversoes ? conversoes->value(QStringLiteral("QUANTAS")).toInt() : 0;
     if (existe == 0)
         throw db::Error(QStringLiteral("Unidade de Medida não cadastrada para este material!"));
 }

@@ -4,6 +4,7 @@
 // prepared for the whole save.
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/MateriaisDaPassagem.h"
 
 #include "shell/U_KORVA.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace platform;
 using xml_import::CamposDoConjunto;
@@ -111,12 +113,43 @@ public:
         m_totalDocumento = total.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(total, m_cte ? "vTPrest" : "vNF");
     }
 
+    // The materials of all the save's rows, read before the first: the warehouses each may
+    // take and its flag that adds the IPI to the ICMS base.
+    void leMateriais()
+    {
+        std::set<qlonglong> codigos;
+        for (g.first(); !g.eof(); g.next())
+            if (const auto n = xml_import::numeroDoCodigo(c.txt("ProdutoPara")))
+                codigos.insert(*n);
+        const std::vector<qlonglong> ordenados(codigos.begin(), codigos.end());
+        for (const QVariantMap& l : xml_import::emFaixas(
+                 QStringLiteral("SELECT codigo_material, destaca_ipi_base_calculo_icms FROM korva_mat.material"
+                                " WHERE codigo_material BETWEEN :1 AND :2"),
+                 {}, ordenados)) {
+            const qlonglong n = l.value(QStringLiteral("CODIGO_MATERIAL")).toLongLong();
+            if (codigos.count(n))
+                m_destaca[n].push_back(l.value(QStringLiteral("DESTACA_IPI_BASE_CALCULO_ICMS")));
+        }
+        for (const QVariantMap& l : xml_import::emFaixas(
+                 QStringLiteral("SELECT codigo_material, codigo_almoxarifado FROM korva_mat.estoque"
+                                " WHERE codigo_material BETWEEN :1 AND :2"),
+                 {}, ordenados))
+            m_estoques.emplace(l.value(QStringLiteral("CODIGO_MATERIAL")).toDouble(), l.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toDouble());
+        m_materiaisLidos = std::move(codigos);
+    }
+
     void gravaLinha()
     {
         const double item = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"));
-        if (!w.validaAlmoxarifadoMaterial(c.num("CodigoAlmoxarifado"), c.num("ProdutoPara")))
+        // A warehouse the material's stock rows hold passes; any other is told by the check.
+        const double almoxarifado = c.num("CodigoAlmoxarifado"), material = c.num("ProdutoPara");
+        if (!m_estoques.count({material, almoxarifado}) && !w.validaAlmoxarifadoMaterial(almoxarifado, material))
             db::abort();
-        w.validaUnidadeMedida(c.txt("UnidadeMaterial"));
+        // A unit found once is found for every row (a missing one ends the save).
+        if (const QString unidade = c.txt("UnidadeMaterial"); !m_unidadesValidas.count(unidade)) {
+            w.validaUnidadeMedida(unidade);
+            m_unidadesValidas.insert(unidade);
+        }
         const TributosGravados t = tributos();
         insere(item, t);
         if (m_cte) {
@@ -278,6 +311,13 @@ private:
     // The material's flag that adds the IPI to the ICMS base (null without the material).
     QVariant destacaIpi(const QString& material)
     {
+        if (const auto n = xml_import::numeroDoCodigo(material); n && m_materiaisLidos.count(*n)) {
+            const auto lido = m_destaca.find(*n);
+            if (lido == m_destaca.end())
+                return QVariant();
+            if (lido->second.size() == 1)
+                return lido->second.front();
+        }
         db::Query& q = w.consulta(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
         q.paramByName(QStringLiteral("M")).setAsString(material);
         q.open();
@@ -369,6 +409,10 @@ private:
     std::map<QString, SituacaoGravada> m_situacoesIpi, m_situacoesIcms, m_situacoesPisCofins;
     std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
     std::unique_ptr<InsercaoItemEntrada> m_insercao;
+    std::set<qlonglong> m_materiaisLidos;
+    std::map<qlonglong, std::vector<QVariant>> m_destaca;
+    std::set<std::pair<double, double>> m_estoques;   // (material, warehouse)
+    std::set<QString> m_unidadesValidas;
 };
 
 } // namespace
@@ -376,6 +420,7 @@ private:
 void NucleoDePara::gravaItens(double nota)
 {
     GravacaoItensEntrada gravacao(*this, nota);
+    gravacao.leMateriais();
     for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next())
         gravacao.gravaLinha();
 }

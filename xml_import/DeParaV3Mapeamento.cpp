@@ -7,6 +7,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
 #include "xml_import/LinhasDaPassagem.h"
+#include "xml_import/MateriaisDaPassagem.h"
 
 #include "fiscal_documents/binding/Binding.h"
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
@@ -279,8 +280,18 @@ void PassagemDeParaV3::mapeiaNFe()
                         .toDouble();
     if (!w.RxMemoryOrdemCompra.active())
         w.RxMemoryOrdemCompra.open();
+    std::vector<ItemNFe> itens;
+    for (int i = 0; i < n; ++i)
+        itens.push_back(w.itemNFe(i));
+    if (RespostasDaPassagem* respostas = respostasDaPassagem()) {
+        std::vector<MaterialDoItem> materiais;
+        for (const ItemNFe& prod : itens)
+            materiais.push_back({prod.cProd, prod.uCom});
+        antecipaMateriais(*respostas, fornecedoresDoEmitente(w.CNPJEmitente()), materiais, w.CodigoEmpresa,
+                          w.Geracao.unidadeMaiuscula);
+    }
     for (int i = 0; i < n; ++i) {
-        const ItemNFe prod = w.itemNFe(i);
+        const ItemNFe& prod = itens[size_t(i)];
         const QString& nItem = prod.nItem;
         const QString item = QStringLiteral("det nItem=\"%1\"").arg(nItem.isEmpty() ? QString::number(i + 1) : nItem);
 
@@ -317,13 +328,7 @@ void PassagemDeParaV3::materialDoItem(const QString& cProd)
     if (!fornecedores.empty()) {
         std::vector<QVariant> valores{cProd};
         valores.insert(valores.end(), fornecedores.begin(), fornecedores.end());
-        m_vinculo = primeiraLinha(respostasDaPassagem(),
-                                  QStringLiteral("SELECT mf.codigo_material, m.id_classificacao_fiscal, mf.codigo_fornecedor"
-                                                 "  FROM korva_mat.material_fornecedor mf"
-                                                 "  JOIN korva_mat.material m ON m.codigo_material = mf.codigo_material"
-                                                 " WHERE mf.codigo_material_fornecedor = :1 AND mf.codigo_fornecedor")
-                                      + listaDeValores(int(fornecedores.size()), 2),
-                                  valores);
+        m_vinculo = primeiraLinha(respostasDaPassagem(), sqlVinculoMaterial(int(fornecedores.size())), valores);
     }
     if (m_vinculo) {
         w.IdClassificacaoFiscal = m_vinculo->value(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).toDouble();

@@ -10,16 +10,23 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <map>
+#include <QHashFunctions>
+
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
 namespace xml_import {
 
+// The keys hold a statement's whole text: hashed, a lookup reads the key once.
+struct HashDaChave {
+    size_t operator()(const QString& k) const noexcept { return qHash(k); }
+};
+
 struct RespostasDaPassagem {
-    std::map<QString, QVariantList> regras;
-    std::map<QString, std::optional<QVariantMap>> linhas;
-    std::map<QString, std::vector<QVariant>> colunas;   // the first column of every row
+    std::unordered_map<QString, QVariantList, HashDaChave> regras;
+    std::unordered_map<QString, std::optional<QVariantMap>, HashDaChave> linhas;
+    std::unordered_map<QString, std::vector<QVariant>, HashDaChave> colunas;   // the first column of every row
 };
 
 // The answers of the pass running now (a pass runs to its end on the window's thread), null

@@ -105,6 +105,34 @@ TEST_F(ImportacaoDocumento, NFeDeTresItensEDuasParcelasViraNotaFechada)
     }
 }
 
+// The save reads its materials' warehouses and flags before its first item: each item still
+// takes its own material's, and a warehouse one material does not allow refuses the save at
+// that item with the check's message, writing nothing.
+TEST_F(ImportacaoDocumento, CadaItemGravadoComOsDadosDoSeuMaterial)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET destaca_ipi_base_calculo_icms = 1 WHERE codigo_material = 1002"));
+    const QDate hoje = QDate::currentDate();
+    const auto r = ImportaDocumento(xt::nfe(9211, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 600}, {QStringLiteral("002"), hoje.addDays(60), 690}}), 1, 2);
+    ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+    const QString destaca = QStringLiteral("SELECT destaca_ipi_base_calculo_icms FROM korva_mat.item_entrada"
+                                           " WHERE sequencial_nota_entrada = %1 AND codigo_material = %2");
+    EXPECT_EQ(conn().scalar(destaca.arg(qlonglong(r.sequencial)).arg(1002)).toInt(), 1);
+    EXPECT_EQ(conn().scalar(destaca.arg(qlonglong(r.sequencial)).arg(1003)).toInt(), 0);
+    EXPECT_EQ(conn().scalar(destaca.arg(qlonglong(r.sequencial)).arg(1001)).toInt(), 0);
+}
+
+TEST_F(ImportacaoDocumento, AlmoxarifadoQueUmDosMateriaisNaoPermiteRecusaAGravacao)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.estoque WHERE codigo_material = 1003 AND codigo_almoxarifado = 1"));
+    const int notas = valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
+    const QDate hoje = QDate::currentDate();
+    const auto r = ImportaDocumento(xt::nfe(9212, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 600}, {QStringLiteral("002"), hoje.addDays(60), 690}}), 1, 2);
+    EXPECT_EQ(r.sequencial, 0);
+    EXPECT_TRUE(r.erros.join(u' ').contains(QStringLiteral("O almoxarifado 1 não está permitido para o material/produto 1003!")))
+        << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), notas);
+}
+
 TEST_F(ImportacaoDocumento, OMesmoDocumentoDuasVezesERecusadoNaSegunda)
 {
     const QString texto = xt::nfe(9202, tresItens(), {{QStringLiteral("001"), QDate::currentDate().addDays(30), 1290}});

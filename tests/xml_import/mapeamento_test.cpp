@@ -2,10 +2,14 @@
 // CT-e, in table mode and with the entry-tax rules, and the documents it refuses.
 #include "tests/xml_import/JanelaTeste.h"
 
+#include "xml_import/DeParaV3Comum.h"
+#include "xml_import/MateriaisDaPassagem.h"
+
 #include "platform/db/Errors.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +169,117 @@ TEST_F(Mapeamento, MissingIcmsRuleEndsThePass)
         << erro;
     EXPECT_LE(w->RxMemoryData.recordCount(), 1);   // the first row stays as far as it got, the second is never built
     EXPECT_EQ(w->old_Categoria, 5);
+}
+
+// The material step of a pass with the materials read up front for the whole document: each
+// item gets its own link, material, unit and factor, whatever the other items ask.
+std::string prodEm(const std::string& cProd, const std::string& unidade)
+{
+    return "<cProd>" + cProd + "</cProd><xProd>ITEM " + cProd + "</xProd><CFOP>5101</CFOP><uCom>" + unidade
+        + "</uCom><qCom>2.0000</qCom><vUnCom>5.00</vUnCom><vProd>10.00</vProd>";
+}
+
+TEST_F(Mapeamento, EachItemTakesItsOwnMaterialAndUnit)
+{
+    auto w = janela(nfe(det(1, prodEm("SUP-7302", "UN"), icms00) + det(2, prodEm("sup-7302", "UN"), icms00)
+                        + det(3, prodEm("SUP-7307", "pct"), icms00) + det(4, prodEm("LUVA-NITRÍLICA", "CX"), icms00)
+                        + det(5, prodEm("SEM-VINCULO", "UN"), icms00) + det(6, prodEm("SUP-7310", "SC"), icms00)));
+    w->buscaDeParaCategoria();
+    struct Esperado {
+        const char *produto, *unidade, *descricao;
+        double fator, almoxarifado;
+        int direta;
+    };
+    const Esperado esperados[] = {
+        {"1002", "UN", "CAIXA DE PAPELAO 20 KG", 1, 3, 0},
+        {"", "", "", 0, 0, 0},   // the code only differs in case: no link
+        {"1002", "PCT", "CAIXA DE PAPELAO 20 KG", 25, 3, 0},   // the document's unit upper-cased has the conversion
+        {"1008", "CX", "LUVA NITRILICA CAIXA 100 UN", 1, 1, 1},
+        {"", "", "", 0, 0, 0},
+        {"1002", "UN", "CAIXA DE PAPELAO 20 KG", 1, 3, 0},   // no conversion to SC: the material's own unit
+    };
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 6);
+    w->RxMemoryData.first();
+    for (const Esperado& e : esperados) {
+        SCOPED_TRACE(texto(*w, "ProdutoDe").toStdString());
+        EXPECT_EQ(texto(*w, "ProdutoPara"), e.produto);
+        EXPECT_EQ(texto(*w, "UnidadeMaterial"), e.unidade);
+        EXPECT_EQ(texto(*w, "DescricaoProdutoPara"), e.descricao);
+        EXPECT_DOUBLE_EQ(numero(*w, "FatorConversao"), e.fator);
+        EXPECT_DOUBLE_EQ(numero(*w, "CodigoAlmoxarifado"), e.almoxarifado);
+        EXPECT_EQ(int(numero(*w, "AplicacaoDireta")), e.direta);
+        w->RxMemoryData.next();
+    }
+}
+
+// A blocked material still ends the pass at its own item, with the step's message.
+TEST_F(Mapeamento, BlockedMaterialEndsThePassAtItsItem)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1004, 102, 'DET-5L')"));
+    auto w = janela(nfe(det(1, prodEm("SUP-7302", "UN"), icms00) + det(2, prodEm("DET-5L", "UN"), icms00)
+                        + det(3, prodEm("SUP-7307", "UN"), icms00)));
+    EXPECT_THAT(erroDoPasso(*w), testing::HasSubstr("Material não existe ou está bloqueado!"));
+    EXPECT_LE(w->RxMemoryData.recordCount(), 2);
+    w->RxMemoryData.first();
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "1002");
+}
+
+// What the reading up front answers is what each item's own statement gives, for the keys the
+// steps ask; a code two suppliers of the issuer link to different materials is left to its
+// own statement, whose first row decides.
+TEST_F(Mapeamento, MaterialsReadUpFrontAnswerAsTheItemsOwnStatements)
+{
+    using namespace xml_import;
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf)"
+                                  " VALUES (902, 'FILIAL DO TESTE', '33.444.555/0001-72', 'MS')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1008, 902, 'SUP-7310')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1004, 102, 'DET-5L')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1003, 102, 'SAL ')"));
+    const std::vector<QVariant> fornecedores{102.0, 902.0};
+    const std::vector<MaterialDoItem> itens{{QStringLiteral("SUP-7302"), QStringLiteral("un")},
+                                            {QStringLiteral("SUP-7307"), QStringLiteral("PCT")},
+                                            {QStringLiteral("sup-7307"), QStringLiteral("PCT")},
+                                            {QStringLiteral("SUP-7310"), QStringLiteral("UN")},
+                                            {QStringLiteral("DET-5L"), QStringLiteral("UN")},
+                                            {QStringLiteral("SAL"), QStringLiteral("KG")},
+                                            {QStringLiteral("SAL "), QStringLiteral("SC")},
+                                            {QStringLiteral("LUVA-NITRÍLICA"), QStringLiteral("")},
+                                            {QStringLiteral("SEM-VINCULO"), QStringLiteral("UN")}};
+    RespostasDaPassagem r;
+    antecipaMateriais(r, fornecedores, itens, 1, true);
+
+    const auto confere = [&](const QString& sql, const std::vector<QVariant>& valores) {
+        const auto lida = r.linhas.find(chaveDaResposta(sql, valores));
+        if (lida == r.linhas.end())
+            return false;
+        const auto propria = primeiraLinha(sql, valores);
+        EXPECT_EQ(lida->second.has_value(), propria.has_value()) << chaveDaResposta(sql, valores).toStdString();
+        if (lida->second && propria)
+            for (auto c = propria->cbegin(); c != propria->cend(); ++c)
+                EXPECT_EQ(lida->second->value(c.key()).toString(), c.value().toString())
+                    << c.key().toStdString() << " em " << chaveDaResposta(sql, valores).toStdString();
+        return true;
+    };
+    const QString vinculo = sqlVinculoMaterial(2);
+    for (const MaterialDoItem& i : itens)
+        confere(vinculo, {i.codigo, 102.0, 902.0});
+    EXPECT_FALSE(r.linhas.count(chaveDaResposta(vinculo, {QStringLiteral("SUP-7310"), 102.0, 902.0})));
+    for (const char* m : {"1002", "1003", "1004", "1008", "1001"}) {
+        const QString codigo = QString::fromLatin1(m);
+        confere(sqlAplicacaoDireta(), {codigo});
+        confere(sqlDestinoMaterial(), {codigo.toDouble(), 1.0});
+        for (const char* u : {"UN", "PCT", "KG", "SC", "CX", "un"}) {
+            const QString unidade = QString::fromLatin1(u);
+            confere(sqlMaterialLivre(), {unidade, codigo});
+            confere(sqlFatorConversao(), {codigo, unidade});
+            confere(sqlUnidadeDoMaterial(), {codigo, unidade});
+        }
+    }
+    // The linked materials' answers were all read up front.
+    EXPECT_TRUE(confere(sqlMaterialLivre(), {QStringLiteral("PCT"), QStringLiteral("1002")}));
+    EXPECT_TRUE(confere(sqlFatorConversao(), {QStringLiteral("1002"), QStringLiteral("PCT")}));
+    EXPECT_TRUE(confere(sqlMaterialLivre(), {QStringLiteral("UN"), QStringLiteral("1004")}));
+    EXPECT_TRUE(confere(sqlDestinoMaterial(), {1008.0, 1.0}));
 }
 
 struct Recusa {
