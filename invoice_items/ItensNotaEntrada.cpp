@@ -191,17 +191,28 @@ protected:
             db::Query::applyRecord(kind);
             return;
         }
-        QStringList partes;
-        for (const Atribuicao& a : atribuicoes)
-            if (podeDiferir(a))
-                partes << a.texto;
+        campos.resize(atribuicoes.size(), nullptr);
+        escritas.assign(atribuicoes.size(), false);
+        bool alguma = false;
+        for (size_t i = 0; i < atribuicoes.size(); ++i)
+            alguma |= escritas[i] = podeDiferir(i);
         // The row is still written (and found: none written means another user deleted it).
-        if (partes.isEmpty())
-            partes << atribuicoes.front().texto;
+        if (!alguma)
+            escritas.front() = true;
+        // The rows of one run (the unit-cost refresh) mostly write the same columns: the
+        // statement of the previous row is used again.
+        if (escritas != escritasDoComando) {
+            QStringList partes;
+            for (size_t i = 0; i < atribuicoes.size(); ++i)
+                if (escritas[i])
+                    partes << atribuicoes[i].texto;
+            comando = QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"
+                                     " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")
+                          .arg(partes.join(QStringLiteral(", ")));
+            escritasDoComando = escritas;
+        }
         const QStringList completa = escrita->modifySQL().lines();
-        escrita->modifySQL().setLines({QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"
-                                                      " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")
-                                           .arg(partes.join(QStringLiteral(", ")))});
+        escrita->modifySQL().setLines({comando});
         struct Restaura {
             db::UpdateSql& u;
             const QStringList& linhas;
@@ -211,11 +222,20 @@ protected:
     }
 
 private:
-    bool podeDiferir(const Atribuicao& a) const
+    // The field of each assignment, found once: a dataset's fields outlive a close and
+    // reopen (one whose column is not read now has no index).
+    std::vector<db::Field*> campos;
+    std::vector<bool> escritas, escritasDoComando;
+    QString comando;
+
+    bool podeDiferir(size_t i)
     {
+        const Atribuicao& a = atribuicoes[i];
         if (!a.doProprioCampo)
             return true;
-        const db::Field* f = findField(a.coluna);
+        db::Field*& f = campos[i];
+        if (!f || f->index() < 0)
+            f = findField(a.coluna);
         if (!f)
             return true;
         const QVariant atual = f->value(), guardado = f->oldValue();

@@ -10,9 +10,11 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QColor>
 #include <QPalette>
+#include <QWidget>
 
 #include <initializer_list>
 #include <utility>
@@ -44,8 +46,32 @@ void zera(platform::ui::DBEdit* e)
         f->setValue(0);
 }
 
+// Whether the widget's own palette already gives both roles the colour in every group: setting
+// it again changes nothing (Qt keeps an equal palette as it is), and the checks of every item
+// of an invoice set the same colours on the same edits, item after item.
+bool jaTemCor(const QWidget* w, QPalette::ColorRole a, QPalette::ColorRole b, const QColor& cor)
+{
+    if (!w->testAttribute(Qt::WA_SetPalette))
+        return false;
+    const QPalette& p = w->palette();
+    const QBrush pincel(cor);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const QPalette::ColorRole r : {a, b})
+            if (!p.isBrushSet(g, r) || p.brush(g, r) != pincel)
+                return false;
+    return true;
+}
+
+void fundo(QWidget* w, const QColor& cor)
+{
+    if (!jaTemCor(w, QPalette::Base, QPalette::Window, cor))
+        platform::ui::setBackground(w, cor);
+}
+
 void corDoTexto(QWidget* w, const QColor& cor)
 {
+    if (jaTemCor(w, QPalette::Text, QPalette::WindowText, cor))
+        return;
     QPalette p = w->palette();
     p.setColor(QPalette::Text, cor);
     p.setColor(QPalette::WindowText, cor);
@@ -57,7 +83,7 @@ void aparenciaLiberacao(platform::ui::DBEdit* e, bool liberado)
 {
     if (!e) return;
     e->setReadOnly(!liberado);
-    platform::ui::setBackground(e, liberado ? kLiberado : kBtnFace);
+    fundo(e, liberado ? kLiberado : kBtnFace);
     corDoTexto(e, liberado ? QColor(Qt::black) : kGray);
 }
 
@@ -65,7 +91,7 @@ void abreAliquota(platform::ui::DBEdit* e)
 {
     if (!e) return;
     e->setEnabled(true);
-    platform::ui::setBackground(e, kWindow);
+    fundo(e, kWindow);
 }
 
 // A closed rate edit: disabled, menu-coloured, its rate and the value set to 0.
@@ -73,7 +99,7 @@ void fechaAliquota(platform::ui::DBEdit* aliquota, platform::ui::DBEdit* valor)
 {
     if (aliquota) {
         aliquota->setEnabled(false);
-        platform::ui::setBackground(aliquota, kMenu);
+        fundo(aliquota, kMenu);
     }
     zera(aliquota);
     zera(valor);

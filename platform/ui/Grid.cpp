@@ -727,6 +727,12 @@ bool Grid::isExpanded(int datasetRow) const
 
 void Grid::collapseAll()
 {
+    // Detail rows (and the grids inside them) exist only under expanded rows: with none
+    // there is nothing to collapse, and a dataset's scroll need not look at every row (the
+    // items grid collapses on each scroll of its items, so a run over them grew with the
+    // square of the rows).
+    if (m_expanded.isEmpty())
+        return;
     const QList<int> rows = m_expanded.values();
     for (Grid* d : [&] {
              std::vector<Grid*> out;

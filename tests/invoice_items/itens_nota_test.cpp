@@ -854,3 +854,47 @@ TEST_F(ItensNota, GravacaoDoItemEscreveOQuePodeDiferirDoGuardado)
         SetUp();
     }
 }
+
+// Rows posted one after the other and written together (the unit-cost refresh's way) write
+// each its own changed columns, whether a row changes the same columns as the row before it
+// or others: a column the row did not change keeps what was stored after the items were read
+// (here another session's freight), also once the items have been read again.
+TEST_F(ItensNota, ItensGravadosJuntosEscrevemCadaUmSoASuasColunas)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_frete = 0, despesas_acessorias = 0"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    abre();
+    item().beforePost = nullptr;
+    item().afterPost = nullptr;
+    ASSERT_EQ(item().recordCount(), 3);
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_frete = 7 WHERE sequencial_nota_entrada = :1"
+                                  " AND sequencial_item_entrada > (SELECT MIN(sequencial_item_entrada)"
+                                  "   FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
+                   {nota});
+    const auto grava = [&](std::initializer_list<std::pair<const char*, double>> linhas) {
+        item().first();
+        for (const auto& [campo, valor] : linhas) {
+            if (campo) {
+                item().edit();
+                f(campo).setAsFloat(valor);
+                item().post();
+            }
+            item().next();
+        }
+        item().applyUpdates();
+        item().commitUpdates();
+    };
+    grava({{"VALOR_FRETE", 12.5}, {"DESPESAS_ACESSORIAS", 3}, {"DESPESAS_ACESSORIAS", 4}});
+    EXPECT_EQ(coluna("valor_frete"), (QStringList{"12.5", "7", "7"}));
+    EXPECT_EQ(coluna("despesas_acessorias"), (QStringList{"0", "3", "4"}));
+
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET despesas_acessorias = 9 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    itens().AbreItens();
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET despesas_acessorias = 5 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    grava({{nullptr, 0}, {"VALOR_FRETE", 1}, {"VALOR_FRETE", 2}});
+    EXPECT_EQ(coluna("valor_frete"), (QStringList{"12.5", "1", "2"}));
+    EXPECT_EQ(coluna("despesas_acessorias"), (QStringList{"5", "5", "5"}));
+}

@@ -311,6 +311,46 @@ TEST_F(Checks, LiberacaoDoValorSegueACaixa)
     EXPECT_EQ(e("VALOR_IPI_NFE")->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
+// The colours follow the situation check after check, in every colour group of the edit,
+// also after something else painted one group of an edit in between.
+TEST_F(Checks, CoresDasEdicoesSeguemASituacaoEmTodosOsGrupos)
+{
+    const auto emTodos = [](QWidget* w, QPalette::ColorRole papel, const QColor& cor) {
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            if (w->palette().color(g, papel) != cor)
+                return false;
+        return true;
+    };
+    const QColor aberta(Qt::white), fechada(0xF0, 0xF0, 0xF0), cinza(0x80, 0x80, 0x80);
+    const auto pintaUmGrupo = [](QWidget* w, QPalette::ColorGroup g, QPalette::ColorRole papel) {
+        QPalette p = w->palette();
+        p.setColor(g, papel, Qt::red);
+        w->setPalette(p);
+    };
+    platform::ui::DBEdit* aliquota = e("ALIQUOTA_PERCENTUAL_PIS");
+    for (const char* cst : {"50", "70", "70", "50", "50"}) {
+        SCOPED_TRACE(cst);
+        pisCofins(cst, false);
+        const QColor esperada = QString::fromLatin1(cst) == u"50" ? aberta : fechada;
+        EXPECT_TRUE(emTodos(aliquota, QPalette::Base, esperada));
+        EXPECT_TRUE(emTodos(aliquota, QPalette::Window, esperada));
+    }
+    pintaUmGrupo(aliquota, QPalette::Disabled, QPalette::Base);
+    pisCofins("50", false);
+    EXPECT_TRUE(emTodos(aliquota, QPalette::Base, aberta));
+    pintaUmGrupo(aliquota, QPalette::Inactive, QPalette::Window);
+    pisCofins("70", false);
+    EXPECT_TRUE(emTodos(aliquota, QPalette::Window, fechada));
+
+    platform::ui::DBEdit* valor = e("VALOR_IPI_NFE");
+    HabilitaCampoLiberado(valor, b("LIB_IPI"));
+    EXPECT_TRUE(emTodos(valor, QPalette::Text, cinza));
+    pintaUmGrupo(valor, QPalette::Inactive, QPalette::WindowText);
+    HabilitaCampoLiberado(valor, b("LIB_IPI"));
+    EXPECT_TRUE(emTodos(valor, QPalette::WindowText, cinza));
+    EXPECT_TRUE(emTodos(valor, QPalette::Base, fechada));
+}
+
 TEST_F(Checks, LiberacaoDoIssPedeBaseEAliquota)
 {
     marca("LIB_ISS");
