@@ -7,6 +7,8 @@
 #include "platform/db/Types.h"
 #include "platform/text/Format.h"
 
+#include <QDate>
+
 #include <cstring>
 
 namespace xml_import {
@@ -62,8 +64,8 @@ PassagemDeMapeamento::~PassagemDeMapeamento() { g_respostasDaPassagem = m_anteri
 
 QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valores)
 {
-    // Each value after its type; a number by its bits (four characters), not its text: the
-    // pass builds a key for every lookup of every item.
+    // Each value after its type; a number or a date by its bits (four characters), not its
+    // text: the pass builds a key for every lookup of every item.
     QString k;
     k.reserve(texto.size() + 24 * qsizetype(valores.size()));
     k += texto;
@@ -74,11 +76,17 @@ QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valor
     for (const QVariant& v : valores) {
         k += QChar(0x1f);
         poe16(quint32(v.typeId()), 2);
-        if (v.typeId() == QMetaType::Double) {
+        if (v.isNull() && v.typeId() != QMetaType::QString) {
+            k += QChar(0x1e);   // a null apart from any value of its type (a text's null is its empty text)
+        } else if (v.typeId() == QMetaType::Double) {
             const double d = v.toDouble();
             quint64 bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
             poe16(bits, 4);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            poe16(quint64(v.toLongLong()), 4);
+        } else if (v.typeId() == QMetaType::QDate) {
+            poe16(quint64(v.toDate().toJulianDay()), 4);
         } else {
             k += v.toString();
         }
