@@ -27,10 +27,10 @@ void demoRows(Connection& c)
         "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, uf, cidade,"
         " codigo_pais, ramo_atividade) VALUES (2, 'VALE VERDE CARNES E DERIVADOS S/A', 'VV CARNES', '98.765.432/0001-98',"
         " '987654321', 'MT', 'CUIABA', 1058, 'COMERCIO DE CARNES')",
-        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('00', 'TRIBUTADA INTEGRALMENTE', 0)",
-        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('20', 'COM REDUÇÃO DE BASE DE CÁLCULO', 0)",
-        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('51', 'DIFERIMENTO', 1)",
-        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('90', 'OUTRAS', 0)",
+        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 0)",
+        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('020', 'COM REDUÇÃO DE BASE DE CÁLCULO', 0)",
+        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('051', 'DIFERIMENTO', 1)",
+        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento) VALUES ('090', 'OUTRAS', 0)",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
         " (1, 'ADMINISTRADOR DO SISTEMA', 'F', '52998224725', 'MS', 'CAMPO GRANDE', 1)",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"

@@ -188,13 +188,18 @@ void DefineEspecieProdutorRural(platform::db::Dataset& h, const CategoriaEntrada
     using namespace registro;
     if (c.inteiro("NFE_PRODUTOR_RURAL") != 1)
         return;
-    const double empresa = numero(h, "CODIGO_EMPRESA");
-    define(h, "ESPECIE",
-           escalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
-                   {empresa}));
-    define(h, "SERIE",
-           escalar(QStringLiteral("SELECT SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"),
-                   {empresa}));
+    // Both from the company's one row of sales parameters (none: both cleared).
+    auto p = platform::db::mainConnection().prepare(
+        QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL, SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
+                       " WHERE CODIGO_EMPRESA = :1"));
+    p->bind(0, numero(h, "CODIGO_EMPRESA"));
+    p->execute();
+    const bool temParametros = p->next();
+    const QVariant especie = temParametros ? p->value(0) : QVariant();
+    const QVariant serie = temParametros ? p->value(1) : QVariant();
+    p.reset();
+    define(h, "ESPECIE", especie);
+    define(h, "SERIE", serie);
 }
 
 void NumeraDevolucaoDaEmpresa(platform::db::Dataset& h)

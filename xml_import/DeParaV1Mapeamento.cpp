@@ -4,6 +4,7 @@
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/LinhasDaPassagem.h"
+#include "xml_import/MateriaisDaPassagem.h"
 #include "xml_import/RespostasDaPassagem.h"
 
 #include "fiscal_documents/impostos/GruposImposto.h"
@@ -220,9 +221,20 @@ void PassagemDeParaV1::linhaCteSemParametro(const QString& cfop, double basePart
 void PassagemDeParaV1::mapeiaNFe(procNFe_v200::IXMLTNfeProc* nfe)
 {
     auto* itens = nfe->Get_NFe()->Get_infNFe()->Get_det();
+    std::vector<ItemNFe> lidos;
+    for (int i = 0; i < itens->Count(); ++i)
+        lidos.push_back(itemNFe(nfe, i));
+    // The material step's statements for all the items up front (the link stays each item's).
+    if (RespostasDaPassagem* respostas = respostasDaPassagem()) {
+        std::vector<MaterialDoItem> materiais;
+        for (const ItemNFe& prod : lidos)
+            materiais.push_back({prod.cProd, prod.uCom});
+        antecipaMateriais(*respostas, fornecedoresDoEmitente(w.CNPJEmitente()), materiais, w.CodigoEmpresa,
+                          w.Geracao.unidadeMaiuscula);
+    }
     for (int i = 0; i < itens->Count(); ++i) {
         auto* det = itens->Get_Item(i);
-        const ItemNFe prod = itemNFe(nfe, i);
+        const ItemNFe& prod = lidos[size_t(i)];
         const QString item = QStringLiteral("det nItem=\"%1\"").arg(prod.nItem.isEmpty() ? QString::number(i + 1) : prod.nItem);
         g.append();
         // The supplier's texts exactly as the document gives them.

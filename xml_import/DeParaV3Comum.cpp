@@ -7,6 +7,10 @@
 #include "platform/db/Types.h"
 #include "platform/text/Format.h"
 
+#include <QDate>
+
+#include <cstring>
+
 namespace xml_import {
 
 using namespace platform;
@@ -60,12 +64,32 @@ PassagemDeMapeamento::~PassagemDeMapeamento() { g_respostasDaPassagem = m_anteri
 
 QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valores)
 {
-    QString k = texto;
+    // Each value after its type; a number or a date by its bits (four characters), not its
+    // text: the pass builds a key for every lookup of every item.
+    QString k;
+    k.reserve(texto.size() + 24 * qsizetype(valores.size()));
+    k += texto;
+    const auto poe16 = [&k](quint64 bits, int partes) {
+        for (int i = 0; i < partes; ++i)
+            k += QChar(char16_t((bits >> (16 * i)) & 0xffff));
+    };
     for (const QVariant& v : valores) {
         k += QChar(0x1f);
-        k += QString::number(v.typeId());
-        k += QChar(0x1e);
-        k += v.toString();
+        poe16(quint32(v.typeId()), 2);
+        if (v.isNull() && v.typeId() != QMetaType::QString) {
+            k += QChar(0x1e);   // a null apart from any value of its type (a text's null is its empty text)
+        } else if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            quint64 bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            poe16(bits, 4);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            poe16(quint64(v.toLongLong()), 4);
+        } else if (v.typeId() == QMetaType::QDate) {
+            poe16(quint64(v.toDate().toJulianDay()), 4);
+        } else {
+            k += v.toString();
+        }
     }
     return k;
 }

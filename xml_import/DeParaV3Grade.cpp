@@ -178,7 +178,13 @@ void NucleoDePara::rxmDataProdutoChange()
     d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
     if (!jaEditava)
         d.post();
-    atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
+    // The factor of the document's unit; on the row still in edit, the unit the row records
+    // when it is the same has brought its factor already (the factor and the quantities it
+    // gives depend on nothing written since).
+    const QString documento = d[QStringLiteral("UnidadeMedida")].asString();
+    if (jaEditava && !m->unidadeRegistro.isEmpty() && documento == m->unidadeRegistro)
+        return;
+    atualizaFator(*this, codigo, documento);
 }
 
 void NucleoDePara::RxMemoryDataProdutoParaValidate(const QString& novoCodigo)

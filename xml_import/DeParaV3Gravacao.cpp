@@ -6,6 +6,7 @@
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/MateriaisDaPassagem.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
@@ -371,8 +372,59 @@ double NucleoDePara::gravaCabecalho(double cliente)
     return nota;
 }
 
+namespace {
+
+// The materials a column of the rows names, as plain numbers, read without moving the rows'
+// cursor (no scroll events).
+std::vector<qlonglong> materiaisDasLinhas(db::Dataset& d, const char* coluna)
+{
+    std::set<qlonglong> codigos;
+    const int c = d.fieldByName(QString::fromLatin1(coluna)).index();
+    for (int i = 0; i < d.rowCount(); ++i)
+        if (const auto n = xml_import::numeroDoCodigo(SomenteNumeros(d.valueAt(i, c).toString())))
+            codigos.insert(*n);
+    return {codigos.begin(), codigos.end()};
+}
+
+// What a statement per row would find for a material, read for all the rows' materials at
+// once: `lida(material)` is empty for a material the reading does not answer.
+class LidasPorMaterial {
+public:
+    LidasPorMaterial(const QString& sql, const std::vector<QVariant>& antes, const std::vector<qlonglong>& materiais)
+        : m_lidos(materiais.begin(), materiais.end())
+    {
+        for (QVariantMap& l : xml_import::emFaixas(sql, antes, materiais)) {
+            const qlonglong n = l.take(QStringLiteral("CODIGO_MATERIAL")).toLongLong();
+            if (m_lidos.count(n))
+                m_linhas[n].push_back(std::move(l));
+        }
+    }
+    const std::vector<QVariantMap>* lida(const QString& material) const
+    {
+        static const std::vector<QVariantMap> nenhuma;
+        const auto n = xml_import::numeroDoCodigo(material);
+        if (!n || !m_lidos.count(*n))
+            return nullptr;
+        const auto a = m_linhas.find(*n);
+        return a == m_linhas.end() ? &nenhuma : &a->second;
+    }
+
+private:
+    std::set<qlonglong> m_lidos;
+    std::map<qlonglong, std::vector<QVariantMap>> m_linhas;
+};
+
+} // namespace
+
 void NucleoDePara::gravaVinculosFornecedor()
 {
+    // The supplier's codes of the rows' materials, read before the walk; once the walk writes
+    // a link, each row reads its own again.
+    const LidasPorMaterial lidos(QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+                                                " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
+                                                " WHERE MF.CODIGO_FORNECEDOR = :1 AND MF.CODIGO_MATERIAL BETWEEN :2 AND :3"),
+                                 {codFornec}, materiaisDasLinhas(RxMemoryData, "ProdutoPara"));
+    bool escreveu = false;
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
         // The supplier's code is kept as the document gives it; a material keeps one code
         // per supplier, and a code names one material of the supplier.
@@ -380,21 +432,28 @@ void NucleoDePara::gravaVinculosFornecedor()
         if (de.trimmed().isEmpty())
             continue;
         const QString material = SomenteNumeros(txt(RxMemoryData, "ProdutoPara"));
-        db::Query& q = consulta(QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
-                                   " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
-                                   " WHERE MF.CODIGO_MATERIAL = :MATERIAL AND MF.CODIGO_FORNECEDOR = :FORNECEDOR"));
-        q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
-        q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codFornec);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            if (q.field(0).asString() == de)
-                break;
-        if (!q.isEmpty() && !q.eof())
+        std::vector<QString> atuais;   // the material's codes of the supplier, as the statement gives them
+        const std::vector<QVariantMap>* lida = escreveu ? nullptr : lidos.lida(material);
+        if (lida && lida->size() <= 1) {
+            for (const QVariantMap& l : *lida)
+                atuais.push_back(l.value(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR")).toString());
+        } else {
+            db::Query& q = consulta(QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+                                       " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
+                                       " WHERE MF.CODIGO_MATERIAL = :MATERIAL AND MF.CODIGO_FORNECEDOR = :FORNECEDOR"));
+            q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
+            q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codFornec);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                atuais.push_back(q.field(0).asString());
+        }
+        if (std::find(atuais.begin(), atuais.end(), de) != atuais.end())
             continue;   // the link holds the code already
+        escreveu = true;
         executaSql(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
                                " AND CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
                 {{"FORNECEDOR", codFornec}, {"CODIGO", de}});
-        if (q.isEmpty())
+        if (atuais.empty())
             executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
                                    " CODIGO_MATERIAL_FORNECEDOR) SELECT M.CODIGO_MATERIAL, :FORNECEDOR, :CODIGO"
                                    " FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
@@ -403,7 +462,7 @@ void NucleoDePara::gravaVinculosFornecedor()
             executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"
                                    " WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL"
                                    " AND CODIGO_MATERIAL_FORNECEDOR = :ANTIGO"),
-                    {{"CODIGO", de}, {"FORNECEDOR", codFornec}, {"MATERIAL", material}, {"ANTIGO", (q.first(), q.field(0).asString())}});
+                    {{"CODIGO", de}, {"FORNECEDOR", codFornec}, {"MATERIAL", material}, {"ANTIGO", atuais.front()}});
     }
 }
 
@@ -557,32 +616,36 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     std::map<std::pair<QString, QString>, QVariant> fatores;   // (material, unit) -> factor
     std::map<const Mapa*, std::map<QString, QString>> mapas;    // table -> DE -> PARA
     std::set<std::pair<QString, QString>> novas;               // conversions the save records
+    // The rows' materials' conversions, read before the walk (which writes none of them).
+    const LidasPorMaterial conversoes(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE"
+                                                     " WHERE CODIGO_MATERIAL BETWEEN :1 AND :2"),
+                                      {}, materiaisDasLinhas(RxMemoryData, "ProdutoPara"));
+    const auto existeConversao = [&](const QString& material, const QString& unidade) {
+        if (const std::vector<QVariantMap>* lida = conversoes.lida(material))
+            return std::any_of(lida->begin(), lida->end(), [&unidade](const QVariantMap& l) {
+                return l.value(QStringLiteral("UNIDADE_MEDIDA_CONVERSAO")).toString() == unidade;
+            });
+        db::Query& q = consulta(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
+                                               " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
+        q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
+        q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
+        q.open();
+        return !q.isEmpty();
+    };
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
         // The document's unit as written when the save learns conversions, else upper-cased.
         const QString unidade = Geracao.aprendeConversao ? txt(RxMemoryData, "UnidadeMedida") : txt(RxMemoryData, "UnidadeMedida").toUpper();
         if (!unidade.isEmpty() && Geracao.aprendeConversao) {
             // Learnt as given: a row without factor records no conversion.
             const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
-            if (!fatores.count(chave) && !novas.count(chave)) {
-                db::Query& q = consulta(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
-                                                       " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
-                q.paramByName(QStringLiteral("MATERIAL")).setAsString(chave.first);
-                q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
-                q.open();
-                if (q.isEmpty())
-                    novas.insert(chave);
-            }
+            if (!fatores.count(chave) && !novas.count(chave) && !existeConversao(chave.first, unidade))
+                novas.insert(chave);
             if (!f(RxMemoryData, "FatorConversao").isNull())
                 fatores[chave] = f(RxMemoryData, "FatorConversao").value();
         } else if (!unidade.isEmpty()) {
             const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
             if (!fatores.count(chave)) {
-                db::Query& q = consulta(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
-                                           " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
-                q.paramByName(QStringLiteral("MATERIAL")).setAsString(chave.first);
-                q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
-                q.open();
-                if (q.isEmpty())
+                if (!existeConversao(chave.first, unidade))
                     throw db::Error(QStringLiteral("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de "
                                                    "unidade ")
                                     + unidade + QStringLiteral(" ou informar manualmente um tipo de unidade já cadastrado."));

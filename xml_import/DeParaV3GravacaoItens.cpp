@@ -140,7 +140,7 @@ public:
 
     void gravaLinha()
     {
-        const double item = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"));
+        const double item = numeroDoItem();
         // A warehouse the material's stock rows hold passes; any other is told by the check.
         const double almoxarifado = c.num("CodigoAlmoxarifado"), material = c.num("ProdutoPara");
         if (!m_estoques.count({material, almoxarifado}) && !w.validaAlmoxarifadoMaterial(almoxarifado, material))
@@ -163,6 +163,24 @@ public:
     }
 
 private:
+    // The item's number from its sequence, on one statement prepared for the save (a
+    // missing sequence takes the system's message, as ProximoSequencial gives it).
+    double numeroDoItem()
+    {
+        try {
+            if (!m_sequencia)
+                m_sequencia = xml_import::conexao().prepare(QStringLiteral("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL"));
+            m_sequencia->execute();
+        } catch (const db::Error& e) {
+            if (e.message().contains(QStringLiteral("ORA-02289")))
+                throw db::Error(QStringLiteral("Sequence KORVA_MAT.SQ_ITEM_ENTRADA não existe!"), e.sql());
+            throw;
+        }
+        const double numero = m_sequencia->next() ? m_sequencia->asDouble(0) : 0;
+        m_sequencia->reset();
+        return numero;
+    }
+
     // The row's rates, bases and values by the company's situations; the bases the item's
     // parts give where the row has none are written into the row.
     TributosGravados tributos()
@@ -409,6 +427,7 @@ private:
     std::map<QString, SituacaoGravada> m_situacoesIpi, m_situacoesIcms, m_situacoesPisCofins;
     std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
     std::unique_ptr<InsercaoItemEntrada> m_insercao;
+    std::unique_ptr<db::Statement> m_sequencia;
     std::set<qlonglong> m_materiaisLidos;
     std::map<qlonglong, std::vector<QVariant>> m_destaca;
     std::set<std::pair<double, double>> m_estoques;   // (material, warehouse)

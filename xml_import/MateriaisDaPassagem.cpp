@@ -2,6 +2,8 @@
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/LinhasDaPassagem.h"
 
+#include "platform/db/Connection.h"
+
 #include <map>
 #include <optional>
 #include <set>
@@ -82,11 +84,22 @@ std::vector<QVariantMap> emFaixas(const QString& sql, const std::vector<QVariant
 {
     std::vector<QVariantMap> r;
     for (const auto& [de, ate] : faixas(codigos)) {
-        std::vector<QVariant> v = antes;
-        v.push_back(de);
-        v.push_back(ate);
-        for (QVariantMap& l : linhas(sql, v))
+        auto st = conexao().prepare(sql);
+        for (size_t i = 0; i < antes.size(); ++i)
+            st->bind(int(i), antes[i]);
+        st->bind(int(antes.size()), de);
+        st->bind(int(antes.size()) + 1, ate);
+        st->execute();
+        // The columns' names once for all the rows (upper case, as primeiraLinha gives them).
+        QStringList nomes;
+        for (int c = 0; c < st->columnCount(); ++c)
+            nomes << st->columnName(c).toUpper();
+        while (st->next()) {
+            QVariantMap l;
+            for (int c = 0; c < nomes.size(); ++c)
+                l.insert(nomes[c], st->isNull(c) ? QVariant() : st->value(c));
             r.push_back(std::move(l));
+        }
     }
     return r;
 }
@@ -218,15 +231,19 @@ void antecipaMateriais(RespostasDaPassagem& r, const std::vector<QVariant>& forn
     porMaterial(fatores, emFaixas(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO"
                                                  "  FROM KORVA_MAT.V_CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL BETWEEN :1 AND :2"),
                                   {}, materiais));
-    const auto daChave = [](const std::map<qlonglong, std::vector<QVariantMap>>& em, qlonglong n) {
+    static const std::vector<QVariantMap> nenhuma;
+    const auto daChave = [](const std::map<qlonglong, std::vector<QVariantMap>>& em,
+                            qlonglong n) -> const std::vector<QVariantMap>& {
         const auto a = em.find(n);
-        return a == em.end() ? std::vector<QVariantMap>() : a->second;
+        return a == em.end() ? nenhuma : a->second;
     };
     const QString unidadeConversao = QStringLiteral("UNIDADE_MEDIDA_CONVERSAO");
 
     for (const auto& [n, codigo] : codigoDe) {
-        const std::vector<QVariantMap> cadastro = daChave(cadastros, n), livre = daChave(livres, n);
-        const std::vector<QVariantMap> conversao = daChave(conversoes, n), fator = daChave(fatores, n);
+        const std::vector<QVariantMap>& cadastro = daChave(cadastros, n);
+        const std::vector<QVariantMap>& livre = daChave(livres, n);
+        const std::vector<QVariantMap>& conversao = daChave(conversoes, n);
+        const std::vector<QVariantMap>& fator = daChave(fatores, n);
         if (cadastro.size() > 1 || livre.size() > 1)
             continue;   // a code the tables hold twice: each step asks its own statement
 
@@ -240,9 +257,9 @@ void antecipaMateriais(RespostasDaPassagem& r, const std::vector<QVariant>& forn
                                   {QStringLiteral("CODIGO_ALMOXARIFADO"), cadastro[0].value(QStringLiteral("CODIGO_ALMOXARIFADO"))}};
         guarda(r, sqlDestinoMaterial(), {double(n), empresa}, destino);
 
-        // The units the steps ask of the material: the document's, the material's own, and
-        // the one its row records.
-        std::set<QString> unidades;
+        // The units the steps ask of the material: the one its row records (its count of
+        // conversions) and, upper-cased as the factor is asked, that one and the document's.
+        std::set<QString> registradas, deFator;
         for (const QString& u : unidadesDoDocumento[n]) {
             const QString documento = maiuscula(u);
             std::optional<QVariantMap> m;
@@ -255,15 +272,15 @@ void antecipaMateriais(RespostasDaPassagem& r, const std::vector<QVariant>& forn
                 m = QVariantMap{{QStringLiteral("NOME"), livre[0].value(QStringLiteral("NOME"))},
                                 {QStringLiteral("CODIGO_UNIDADE_MEDIDA"), livre[0].value(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))},
                                 {QStringLiteral("UNIDADE_DOCUMENTO"), registrada}};
-                const QString principal = livre[0].value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString();
-                unidades.insert(principal);
-                unidades.insert(registrada.isNull() ? principal : registrada.toString());
+                const QString doc = registrada.toString();
+                const QString registro = doc.isEmpty() ? livre[0].value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString() : doc;
+                registradas.insert(registro);
+                deFator.insert(maiuscula(registro));
+                deFator.insert(documento);
             }
             guarda(r, sqlMaterialLivre(), {documento, codigo}, m);
-            unidades.insert(u);
-            unidades.insert(documento);
         }
-        for (const QString& u : unidades) {
+        for (const QString& u : registradas) {
             if (u.isEmpty())
                 continue;   // no value: the statements compare with null
             qlonglong quantas = 0;
@@ -271,6 +288,10 @@ void antecipaMateriais(RespostasDaPassagem& r, const std::vector<QVariant>& forn
                 if (c.value(unidadeConversao).toString() == u)
                     ++quantas;
             guarda(r, sqlUnidadeDoMaterial(), {codigo, u}, QVariantMap{{QStringLiteral("QUANTAS"), quantas}});
+        }
+        for (const QString& u : deFator) {
+            if (u.isEmpty())
+                continue;
             std::vector<const QVariantMap*> deste;
             for (const QVariantMap& f : fator)
                 if (f.value(unidadeConversao).toString() == u)

@@ -166,7 +166,7 @@ public:
             {"CODIGO_MATERIAL", 1002}, {"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_UNIDADE_MEDIDA", QStringLiteral("UN")},
             {"UNIDADE_ENTRADA", QStringLiteral("PCT")}, {"QUANTIDADE_CONVERSAO", 1}, {"QUANTIDADE_UND", 25},
             {"VALOR_UNITARIO_ITEM", 100}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100},
-            {"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("00")}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ICMS", 17},
+            {"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("000")}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ICMS", 17},
             {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 17}, {"SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003")},
             {"SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70")}, {"BASE_CALCULO_PIS", 100}};
         for (const auto& [campo, v] : valores)

@@ -57,12 +57,12 @@ void geraRegras(platform::db::Connection& c, int regras)
                       "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada,"
                       " uf_origem, uf_destino, natureza_estabelecimento, enquadramento_estabelecimento, id_classificacao_fiscal,"
                       " data_inicial, data_final, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota)"
-                      " VALUES (:1, :2, :3, 'MS', :4, :5, :6, TO_DATE('01/01/2024','DD/MM/YYYY'), :7, 2101, '00', 12)"),
+                      " VALUES (:1, :2, :3, 'MS', :4, :5, :6, TO_DATE('01/01/2024','DD/MM/YYYY'), :7, 2101, '000', 12)"),
                   {i + 1, categoria, uf, i % 3, i % 4 == 0 ? QVariant() : QVariant(i % 3), classificacao, fim});
         c.execute(QStringLiteral(
                       "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
                       " id_entidade, id_classificacao_fiscal, data_inicial, data_final, codigo_situacao_tributaria, aliquota)"
-                      " VALUES (:1, :2, :3, :4, TO_DATE('01/01/2024','DD/MM/YYYY'), :5, '00', 5)"),
+                      " VALUES (:1, :2, :3, :4, TO_DATE('01/01/2024','DD/MM/YYYY'), :5, '000', 5)"),
                   {i + 1, categoria, i % 7 == 0 ? QVariant() : QVariant(1 + i % 40), i < Abertas ? 0 : 10 + i / 25, fim});
         c.execute(QStringLiteral(
                       "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins,"

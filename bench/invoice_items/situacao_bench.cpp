@@ -94,7 +94,7 @@ struct Cenario {
                                          " valor_total, desconto_nota, despesas_acessorias, codigo_natureza_operacao,"
                                          " codigo_situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis)"
                                          " VALUES (korva_mat.sq_item_entrada.NEXTVAL, :1, 1002, 1, 1, 'PCT', 1, 25, :2, :2, :2,"
-                                         " 0, 1, 1101, '00', '00', '50')"),
+                                         " 0, 1, 1101, '000', '000', '50')"),
                           {nota, 10.0 + i % 97});
         conn->execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET despesas_acessorias = 250, total_produtos = 1000 + :2"
                                      " WHERE sequencial_nota_entrada = :1"),

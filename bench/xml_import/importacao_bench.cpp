@@ -111,7 +111,7 @@ struct Bruto {
                            " valor_unitario_item, valor_mercadoria, valor_total, codigo_natureza_operacao, codigo_situacao_tributaria,"
                            " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, base_calculo_icms,"
                            " valor_icms_nfe, aliquota_pis, aliquota_cofins, base_calculo_pis, base_calculo_cofins, valor_pis_nfe,"
-                           " valor_cofins_nfe) VALUES (?, ?, ?, 1, 1, 'KG', 10, 10, ?, ?, ?, 1101, '00', '03', '70', '70', 17, ?, ?,"
+                           " valor_cofins_nfe) VALUES (?, ?, ?, 1, 1, 'KG', 10, 10, ?, ?, ?, 1101, '000', '003', '70', '70', 17, ?, ?,"
                            " 0, 0, ?, ?, 0, 0)",
                            -1, &item, nullptr);
         sqlite3_prepare_v2(h,

@@ -75,7 +75,7 @@ public:
                            " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, quantidade_conversao, quantidade_und,"
                            " valor_unitario_item, valor_mercadoria, valor_total, codigo_natureza_operacao, codigo_situacao_tributaria,"
                            " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, base_calculo_icms,"
-                           " valor_icms_nfe) VALUES (?, ?, ?, 1, 1, 'KG', 10, 10, ?, ?, ?, 1101, '00', '03', '70', '70', 17, ?, ?)",
+                           " valor_icms_nfe) VALUES (?, ?, ?, 1, 1, 'KG', 10, 10, ?, ?, ?, 1101, '000', '003', '70', '70', 17, ?, ?)",
                            -1, &item, nullptr);
         sqlite3_prepare_v2(h,
                            "INSERT INTO \"korva_mat.tributacao_entrada\" (sequencial_tributacao_entrada, sequencial_nota_entrada,"
@@ -152,7 +152,7 @@ public:
                                    " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, quantidade_conversao, quantidade_und,"
                                    " valor_unitario_item, valor_mercadoria, valor_total, codigo_natureza_operacao, codigo_situacao_tributaria,"
                                    " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, base_calculo_icms,"
-                                   " valor_icms_nfe) VALUES ($1, $2, $3, 1, 1, 'KG', 10, 10, $4, $5, $6, 1101, '00', '03', '70', '70', 17, $7, $8)");
+                                   " valor_icms_nfe) VALUES ($1, $2, $3, 1, 1, 'KG', 10, 10, $4, $5, $6, 1101, '000', '003', '70', '70', 17, $7, $8)");
         ok = ok && prepara("imposto", "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
                                       " codigo_tipo_imposto, imposto_creditado) VALUES ($1, $2, 1, 17)");
         ok = ok && prepara("titulo", "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"

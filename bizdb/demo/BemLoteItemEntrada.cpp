@@ -36,7 +36,7 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
         " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1005, 1, 1, 'KG', 'KG', 100, 100, 18.5, 1850,"
-        " 1850, 3, 1101, '00', 0, 0, 0, 0, 18.5, 'C' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        " 1850, 3, 1101, '000', 0, 0, 0, 0, 18.5, 'C' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
         "INSERT INTO korva_mat.lote_validade (id_lote_validade, sequencial_item_entrada, sequencial_produto, quantidade,"
         " data_validade, numero_lote_fabrica, documento) SELECT korva_mat.sq_lote_validade.NEXTVAL, i.sequencial_item_entrada,"
         " 5002, 6, TRUNC(SYSDATE) + 180, 'TT-2291', 'CERT-88' FROM korva_mat.item_entrada i WHERE i.codigo_material = 1005",
@@ -82,7 +82,7 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         " taxa_depreciacao_bem, vida_util_bem, valor_base_depreciacao_bem, gerar_ciap_bem, valor_base_ciap_bem,"
         " numero_parcela_ciap_bem, valor_original_ciap_bem)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1006, 1, 1, 'UN', 'UN', 2, 2, 15000, 30000,"
-        " 30000, 2, 1101, '00', 1, 0, 0, 0, 15000, 'C', '1', 'BALANCA RODOVIARIA 80 T', 1, 1, 1, 1, 10, 10, 13800, 1, 1200,"
+        " 30000, 2, 1101, '000', 1, 0, 0, 0, 15000, 'C', '1', 'BALANCA RODOVIARIA 80 T', 1, 1, 1, 1, 10, 10, 13800, 1, 1200,"
         " 48, 1200 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4196",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
@@ -127,7 +127,7 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         " valor_imposto_importacao, iof, import_tipo_intermediador, tpvia_transporte_intermediario,"
         " import_valor_adicional_renov)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1007, 1, 1, 'UN', 'UN', 1, 1, 42000, 42000,"
-        " 42000, 2, 1101, '00', 1, 18, 42000, 7560, '003', '50', '50', 1.65, 7.6, 42000, 42000, 693, 3192, 1, 0, 0, 0, 42000, 'C', 0, '24/1234567-8', TRUNC(SYSDATE) - 12, 'SP', 'PORTO DE SANTOS',"
+        " 42000, 2, 1101, '000', 1, 18, 42000, 7560, '003', '50', '50', 1.65, 7.6, 42000, 42000, 693, 3192, 1, 0, 0, 0, 42000, 'C', 0, '24/1234567-8', TRUNC(SYSDATE) - 12, 'SP', 'PORTO DE SANTOS',"
         " TRUNC(SYSDATE) - 10, 107, 21, 42000, 1850, 5880, 0, 1, 1, 1050"
         " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4220",
         "INSERT INTO korva_mat.item_entrada_adicao (id_item_entrada_adicao, sequencial_item_entrada, numero_adicao,"

@@ -22,7 +22,7 @@ void distribuicaoItemEntrada(platform::db::Connection& c)
         " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao,"
         " aplicacao_direta)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1008, 1, 1, 'CX', 'CX', 10, 10, 50, 500, 500, 2,"
-        " 1101, '00', 0, 0, 0, 0, 50, 'C', 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        " 1101, '000', 0, 0, 0, 0, 50, 'C', 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
         "INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, sequencial_nota_entrada,"
         " codigo_material, codigo_almoxarifado, codigo_objeto_custo, codigo_empenho, valor)"
         " SELECT korva_mat.sq_objeto_custo_item_entrada.NEXTVAL, sequencial_nota_entrada, 1008, 1, 10, '3102', 300"

@@ -104,7 +104,7 @@ void edocDocumentos(platform::db::Connection& c)
         " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
         " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
         " VALUES (korva_mat.sq_item_entrada.NEXTVAL, korva_mat.sq_nota_entrada.CURRVAL, 1901, 1, 1, 'KG', 'KG', 24, 24, 24,"
-        " 10, 10, 240, 240, 0, 1101, '90', '003', '70', '70', 0, 0, 0, 0, 0, 0, 0, 'C')"));
+        " 10, 10, 240, 240, 0, 1101, '090', '003', '70', '70', 0, 0, 0, 0, 0, 0, 0, 'C')"));
     c.execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa,"
                              " codigo_cliente, data, sequencial_pedido, operacao, sequencial_nota_entrada, sequencial_nota_saida,"
                              " opcao_devolucao) VALUES (5903, 5903, 1, 211, :1, 5903, 'P', korva_mat.sq_nota_entrada.CURRVAL, 8903, 'C')"),

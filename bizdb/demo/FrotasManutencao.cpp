@@ -80,14 +80,14 @@ void frotasManutencao(platform::db::Connection& c)
         " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao,"
         " aplicacao_direta)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1021, 1, 1, 'LT', 'LT', 500, 500, 6, 3000, 3000, 2,"
-        " 1101, '00', 0, 0, 0, 0, 6, 'C', 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4161",
+        " 1101, '000', 0, 0, 0, 0, 6, 'C', 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4161",
         "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
         " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
         " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
         " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao,"
         " aplicacao_direta)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1022, 1, 1, 'UN', 'UN', 4, 4, 150, 600, 600, 2,"
-        " 1101, '00', 0, 0, 0, 0, 150, 'C', 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4162",
+        " 1101, '000', 0, 0, 0, 0, 150, 'C', 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4162",
         // ---- the purchase behind the bearings
         "INSERT INTO korva_mat.processo_compra (ano_processo, numero_processo, data_abertura) VALUES (2026, 41, TRUNC(SYSDATE) - 6)",
         "INSERT INTO korva_mat.ordem_compra (numero_ordem_compra, ano_ordem_compra, numero_ordem, data_emissao, codigo_empresa,"

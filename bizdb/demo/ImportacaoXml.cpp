@@ -32,9 +32,9 @@ void importacaoXml(platform::db::Connection& c)
         "INSERT INTO korva_mat.depara_natureza_operacao VALUES (1, 5101, 1101)",
         "INSERT INTO korva_mat.depara_natureza_operacao VALUES (2, 5101, 1101)",
         "INSERT INTO korva_mat.depara_natureza_operacao VALUES (3, 5352, 1352)",
-        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (1, '000', '51')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (2, '000', '00')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (3, '00', '00')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (1, '000', '051')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (2, '000', '000')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (3, '00', '000')",
         "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (1, '000', '002')",
         "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '000', '003')",
         "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (3, '000', '003')",
@@ -49,12 +49,12 @@ void importacaoXml(platform::db::Connection& c)
         "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
         " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
         " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, 'FRETE',"
-        " 1010, 'UN', '00', 12, '003', 0, '50', 1.65, 7.6)",
+        " 1010, 'UN', '000', 12, '003', 0, '50', 1.65, 7.6)",
         "UPDATE korva_mat.categoria_nota_entrada SET frete = 1 WHERE sequencial_categoria_entrada = 3",
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
         " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 3, 'MS', 'MS',"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1352, '00', 12, 1, 'KORVA', SYSDATE)",
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1352, '000', 12, 1, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
         " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
         " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 3, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '003', 0, 0, 0,"

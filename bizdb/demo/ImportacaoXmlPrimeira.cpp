@@ -137,11 +137,11 @@ void importacaoXmlPrimeira(platform::db::Connection& c)
         "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
         " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
         " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, 'FRETE VALOR',"
-        " 1010, 'UN', '00', 12, '003', 0, '50', 1.65, 7.6)",
+        " 1010, 'UN', '000', 12, '003', 0, '50', 1.65, 7.6)",
         "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
         " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
         " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, 'TAXA PEDAGIO',"
-        " 1010, 'UN', '00', 12, '003', 0, '50', 1.65, 7.6)",
+        " 1010, 'UN', '000', 12, '003', 0, '50', 1.65, 7.6)",
         // A carrier of the company's state, active, with no instalment rule of its own.
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
         " (30, 'TRANSPORTADORA CAMPO BELO LTDA', 'J', '48123456000175', 'MS', 'CAMPO GRANDE', 1)",
@@ -161,7 +161,7 @@ void importacaoXmlPrimeira(platform::db::Connection& c)
         " codigo_almoxarifado, quantidade, quantidade_und, quantidade_conversao, valor_unitario, valor_unitario_item,"
         " valor_mercadoria, valor_total, codigo_natureza_operacao, codigo_situacao_tributaria, situacao_tributaria_ipi,"
         " situacao_tributaria_pis, situacao_tributaria_cofins, codigo_unidade_medida) VALUES (korva_mat.sq_item_entrada.NEXTVAL,"
-        " korva_mat.sq_nota_entrada.CURRVAL, 1010, 1, 1, 1, 1, 350, 350, 350, 350, 1352, '00', '003', '50', '50', 'UN')",
+        " korva_mat.sq_nota_entrada.CURRVAL, 1010, 1, 1, 1, 1, 350, 350, 350, 350, 1352, '000', '003', '50', '50', 'UN')",
     };
     for (const char* l : linhas)
         c.execute(QString::fromUtf8(l));

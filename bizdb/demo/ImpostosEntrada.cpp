@@ -15,14 +15,12 @@ void impostosEntrada(platform::db::Connection& c)
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop, operacao)"
         " VALUES (5101, 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 1, '5101', 'S')",
 
-        "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 1 WHERE codigo_situacao_tributaria IN ('00', '20')",
+        "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 1 WHERE codigo_situacao_tributaria IN ('000', '020')",
         "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 3, codigo_tipo_diferimento = 1"
-        " WHERE codigo_situacao_tributaria = '51'",
-        "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 3 WHERE codigo_situacao_tributaria = '90'",
+        " WHERE codigo_situacao_tributaria = '051'",
+        "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 3 WHERE codigo_situacao_tributaria = '090'",
         "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento, codigo_tipo_tributacao)"
-        " VALUES ('40', 'ISENTA', 0, 2)",
-        "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento, codigo_tipo_tributacao)"
-        " VALUES ('090', 'OUTRAS - TRANSFERENCIA E REGIME ESPECIAL', 0, 3)",
+        " VALUES ('040', 'ISENTA', 0, 2)",
 
         "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('000', 'ENTRADA COM RECUPERACAO DE CREDITO', 'E', 1, 0)",
         "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('001', 'ENTRADA TRIBUTADA COM ALIQUOTA ZERO', 'E', 1, 1)",
@@ -67,24 +65,24 @@ void impostosEntrada(platform::db::Connection& c)
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, id_classificacao_fiscal, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota,"
         " credita_icms, usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 1, 'MS', 'MS', 1,"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '51', 0, 0, 'KORVA', SYSDATE)",
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '051', 0, 0, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
         " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 2, 'MS', 'MS',"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '00', 17, 1, 'KORVA', SYSDATE)",
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '000', 17, 1, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, enquadramento_estabelecimento, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria,"
         " aliquota, credita_icms, usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 2,"
-        " 'MS', 'MS', 2, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '90', 0, 0, 'KORVA', SYSDATE)",
+        " 'MS', 'MS', 2, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '090', 0, 0, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, id_classificacao_fiscal, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota,"
         " credita_icms, aliquota_diferencial, credita_diferencial_aliquota, aliquota_origem, aliquota_icms_interno,"
         " difal_forma_calculo, usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 2, 'GO',"
-        " 'MS', 3, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2101, '00', 12, 1, 5, 0, 12, 17, 'D', 'KORVA', SYSDATE)",
+        " 'MS', 3, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2101, '000', 12, 1, 5, 0, 12, 17, 'D', 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
         " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 2, 'MS', 'MT',"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2101, '00', 12, 1, 'KORVA', SYSDATE)",
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2101, '000', 12, 1, 'KORVA', SYSDATE)",
 
         // IPI: packaging taxed at 5 % with credit (the rule of Embalagens Pantanal also
         // serves the other suppliers of packaging); salt and other goods not taxed.
@@ -129,7 +127,7 @@ void impostosEntrada(platform::db::Connection& c)
         " aliquota_percentual_cofins, valor_pis_nfe, valor_cofins_nfe, credita_icms, credita_ipi, credita_pis,"
         " credita_cofins, valor_unitario)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'PCT', 4, 100, 250, 1000, 1000, 2,"
-        " 1101, '00', '000', '50', '50', 17, 1000, 170, 5, 50, 50, 1.65, 7.6, 16.5, 76, 1, 1, 1, 1, 9.375"
+        " 1101, '000', '000', '50', '50', 17, 1000, 170, 5, 50, 50, 1.65, 7.6, 16.5, 76, 1, 1, 1, 1, 9.375"
         " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4103",
         "UPDATE korva_mat.nota_entrada SET nota_complemento = 4103, serie_complemento = '1'"
         " WHERE codigo_empresa = 1 AND nota_entrada = 4139",
@@ -138,7 +136,7 @@ void impostosEntrada(platform::db::Connection& c)
         " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
         " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'PCT', 0, 0, 0, 200, 200, 2,"
-        " 1101, '90', 0, 0, 0, 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4139",
+        " 1101, '090', 0, 0, 0, 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4139",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }

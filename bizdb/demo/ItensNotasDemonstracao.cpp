@@ -49,11 +49,11 @@ void remessaParaArmazenagem(platform::db::Connection& c)
         "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
         " nota_complemento, importacao, estoque, realizar_apontamento_ret_rem, credita_icms, credita_ipi,"
         " objeto_custo_item_nota_entrada) VALUES (62, 'RETORNO DE REMESSA PARA ARMAZENAGEM', 1, 0, 0, 0, 1, 1, 0, 0, 0)",
-        // The return of stored goods is not taxed: ICMS 90, IPI 03, PIS/COFINS 70, no credit.
+        // The return of stored goods is not taxed: ICMS 090, IPI 003, PIS/COFINS 70, no credit.
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
         " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 62, 'MS', 'MS',"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1102, '90', 0, 0, 'KORVA', SYSDATE)",
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1102, '090', 0, 0, 'KORVA', SYSDATE)",
         "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
         " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
         " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 62, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '003', 0, 0, 0,"
@@ -121,7 +121,7 @@ void itensDasNotasSemItens(platform::db::Connection& c)
                       " valor_total, valor_ipi, codigo_natureza_operacao, codigo_situacao_tributaria,"
                       " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
                       " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
-                      " VALUES (:1, :2, :3, :4, :5, :6, :6, 10, 10, 10, :7, :7, :8, :8, 0, :9, '90', '003', '70', '70',"
+                      " VALUES (:1, :2, :3, :4, :5, :6, :6, 10, 10, 10, :7, :7, :8, :8, 0, :9, '090', '003', '70', '70',"
                       " 0, 0, 0, 0, 0, 0, 0, 'C')"),
                   {item, n.sequencial, m.material, almoxarifado, n.empresa, QString::fromLatin1(m.unidade),
                    n.total / 10, n.total, n.cfop});
@@ -158,7 +158,7 @@ void itensDasNotasSemItens(platform::db::Connection& c)
                           " valor_mercadoria, valor_total, valor_ipi, codigo_natureza_operacao, codigo_situacao_tributaria,"
                           " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
                           " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
-                          " VALUES (:1, :2, 1003, :3, :4, 'KG', 'KG', 1, 1, 1, :5, :5, :5, :5, 0, 1101, '90', '003', '70',"
+                          " VALUES (:1, :2, 1003, :3, :4, 'KG', 'KG', 1, 1, 1, :5, :5, :5, :5, 0, 1101, '090', '003', '70',"
                           " '70', 0, 0, 0, 0, 0, 0, 0, 'C')"),
                       {item, d.sequencial, d.empresa == 2 ? 2 : 1, d.empresa, resto});
         } else {

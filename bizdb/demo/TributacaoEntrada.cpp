@@ -112,7 +112,7 @@ void tributacaoEntrada(platform::db::Connection& c)
                       " valor_pis_nfe, valor_cofins_nfe, credita_icms, credita_ipi, credita_pis, credita_cofins,"
                       " valor_unitario, utilizacao)"
                       " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'UN', 'PCT', 1, 25, 100,"
-                      " 100, 100, :desconto, 1102, '00', 1, '003', '50', '50', 17, :base, 16.43, 1.65, 7.6, :base, :base, :pis,"
+                      " 100, 100, :desconto, 1102, '000', 1, '003', '50', '50', 17, :base, 16.43, 1.65, 7.6, :base, :base, :pis,"
                       " 7.35, 1, 0, 1, 1, :unitario, 'C' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149"),
                   {i.desconto, i.base, i.pis, i.unitario});
     const char* const depois[] = {

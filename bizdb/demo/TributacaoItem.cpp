@@ -22,11 +22,11 @@ void tributacaoItem(platform::db::Connection& c)
     const char* const rows[] = {
         "UPDATE korva_mat.natureza_operacao SET tipo_natureza = 'DE' WHERE codigo_natureza_operacao = 1101",
         "UPDATE korva_mat.natureza_operacao SET tipo_natureza = 'FE' WHERE codigo_natureza_operacao = 2101",
-        "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 1 WHERE codigo_situacao_tributaria = '20'",
+        "UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 1 WHERE codigo_situacao_tributaria = '020'",
         "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento, codigo_tipo_tributacao,"
-        " substituicao_tributaria) VALUES ('10', 'TRIBUTADA E COM COBRANCA DO ICMS POR SUBSTITUICAO TRIBUTARIA', 0, 1, 1)",
+        " substituicao_tributaria) VALUES ('010', 'TRIBUTADA E COM COBRANCA DO ICMS POR SUBSTITUICAO TRIBUTARIA', 0, 1, 1)",
         "INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento, codigo_tipo_tributacao)"
-        " VALUES ('60', 'ICMS COBRADO ANTERIORMENTE POR SUBSTITUICAO TRIBUTARIA', 0, 3)",
+        " VALUES ('060', 'ICMS COBRADO ANTERIORMENTE POR SUBSTITUICAO TRIBUTARIA', 0, 3)",
         "UPDATE korva_fis.situacao_tributaria_pis_cofins SET incide_custo_medio = 1, aliq_pis_nao_cumulativo = 1.65,"
         " aliq_cofins_nao_cumulativo = 7.6, aliq_pis_cumulativo = 0.65, aliq_cofins_cumulativo = 3"
         " WHERE codigo_situacao_pis_cofins = '50'",
@@ -44,9 +44,9 @@ void tributacaoItem(platform::db::Connection& c)
         "INSERT INTO korva_fis.formato_icms_st_retido VALUES (2, 'ST RETIDO CALCULADO PELO DESTINATARIO')",
         "INSERT INTO korva_fis.formato_icms_st_retido VALUES (3, 'SEM INFORMACAO DO ST RETIDO')",
         // the stored items carry the tax type of their ICMS situation
-        "UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 1 WHERE codigo_situacao_tributaria IN ('00', '10', '20')",
-        "UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 3 WHERE codigo_situacao_tributaria IN ('51', '60', '90', '090')",
-        "UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2 WHERE codigo_situacao_tributaria = '40'",
+        "UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 1 WHERE codigo_situacao_tributaria IN ('000', '010', '020')",
+        "UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 3 WHERE codigo_situacao_tributaria IN ('051', '060', '090')",
+        "UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2 WHERE codigo_situacao_tributaria = '040'",
         // the stored items carry the bases the editor computes from their goods value
         "UPDATE korva_mat.item_entrada SET base_calculo_pis = valor_mercadoria, base_calculo_cofins = valor_mercadoria"
         " WHERE base_calculo_pis IS NULL AND situacao_tributaria_pis IS NOT NULL",

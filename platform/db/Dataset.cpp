@@ -312,12 +312,37 @@ static bool isFieldKey(const QString& name)
     return true;
 }
 
+// The key of an ASCII name without blank at either end ("ProdutoPara"): its upper case written
+// into `buffer`, which the returned string only views. Empty when the name needs the full
+// trimming and upper-casing.
+static QString asciiFieldKey(const QString& name, char16_t* buffer, qsizetype capacity)
+{
+    const qsizetype n = name.size();
+    if (n == 0 || n > capacity || name.front().unicode() <= ' ' || name.back().unicode() <= ' ')
+        return QString();
+    const char16_t* c = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80)
+            return QString();
+        buffer[i] = c[i] >= 'a' && c[i] <= 'z' ? char16_t(c[i] - ('a' - 'A')) : c[i];
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar*>(buffer), n);
+}
+
 Field* Dataset::findField(const QString& name) const
 {
     // Every bound control looks its field up on every change of its dataset, and reading
     // loops row after row: the name is trimmed and upper-cased only when it needs it (that
-    // copy was a tenth of a 500-item import). The vector state is left clean for the reads.
-    Field* f = m_byName.value(isFieldKey(name) ? name : name.trimmed().toUpper(), nullptr);
+    // copy was a tenth of a 500-item import), and an ASCII name in mixed case is upper-cased
+    // on the stack. The vector state is left clean for the reads.
+    Field* f = nullptr;
+    if (isFieldKey(name)) {
+        f = m_byName.value(name, nullptr);
+    } else {
+        char16_t buffer[64];
+        const QString ascii = asciiFieldKey(name, buffer, 64);
+        f = m_byName.value(ascii.isNull() ? name.trimmed().toUpper() : ascii, nullptr);
+    }
     clearUpperVectorState();
     return f;
 }

@@ -52,7 +52,7 @@ TEST_F(RotinasTributacao, ReconstroiAutomaticasPorImpostoTipoECfopEMantemManuais
     const double nota = nota4149();
     // One item moves to another CFOP and becomes exempt of ICMS; the others keep theirs.
     conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_natureza_operacao = 1101,"
-                                  " codigo_situacao_tributaria = '40' WHERE sequencial_item_entrada ="
+                                  " codigo_situacao_tributaria = '040' WHERE sequencial_item_entrada ="
                                   " (SELECT MAX(sequencial_item_entrada) FROM korva_mat.item_entrada"
                                   "  WHERE sequencial_nota_entrada = :1)"),
                    {nota});

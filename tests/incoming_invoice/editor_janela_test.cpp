@@ -491,7 +491,7 @@ TEST_F(EditorNaJanela, ItensTrazemSeusValoresDosLivros)
 {
     const QVariant item = conn().scalar("SELECT MIN(sequencial_item_entrada) FROM korva_mat.item_entrada"
                                         " WHERE sequencial_nota_entrada = :1", {kNota4148});
-    conn().execute("UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '40', base_calculo_icms = 0,"
+    conn().execute("UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '040', base_calculo_icms = 0,"
                    " situacao_tributaria_ipi = '049', base_calculo_ipi = 0, valor_mercadoria = 1000, valor_ipi = 0,"
                    " valor_frete = 0, despesas_acessorias = 20, desconto_nota = 5, codigo_tipo_credito = 101,"
                    " base_calculo_pis = 1015, valor_pis_nfe = 16.75, credita_pis = 1,"

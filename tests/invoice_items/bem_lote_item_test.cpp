@@ -70,7 +70,7 @@ protected:
     // outside their taxation), for saves through those checks.
     void tributacaoAceita()
     {
-        f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QStringLiteral("00"));
+        f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QStringLiteral("000"));
         f("ICMS").setAsFloat(17);
         f("BASE_CALCULO_ICMS").setAsFloat(100);
         f("VALOR_ICMS_NFE").setAsFloat(17);

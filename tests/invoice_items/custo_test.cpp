@@ -335,7 +335,7 @@ TEST_F(CustoUnitario, CustoMedioRecalculaODiferencialEABaseDeDepreciacao)
     auto n = abreNota(9001);
     // Salt from Goiás (its rule gives the double base): 1000.00 of goods, 12 % at origin, 17 % inside.
     ItemEditado a({{"CODIGO_MATERIAL", 1003}, {"QUANTIDADE_UND", 10}, {"VALOR_MERCADORIA", 1000},
-                   {"CODIGO_SITUACAO_TRIBUTARIA", "00"}, {"CODIGO_NATUREZA_OPERACAO", 2101}, {"ID_CLASSIFICACAO_FISCAL", 3},
+                   {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 2101}, {"ID_CLASSIFICACAO_FISCAL", 3},
                    {"DIFERENCIAL_ALIQUOTA", 5}, {"ALIQUOTA_ESTADO_ORIGEM", 12}, {"ALIQUOTA_ICMS_INTERNO", 17},
                    {"VALOR_BASE_CIAP_BEM", 6.02}});
     const EntradaCustoMedio entrada{*n, a.t, false, 0, {1}};
@@ -353,7 +353,7 @@ TEST_F(CustoUnitario, CustoMedioSemFormaNaNotaNaoGravaAForma)
     nota(9001, 5001);
     auto n = abreNota(9001);
     ItemEditado a({{"CODIGO_MATERIAL", 1003}, {"QUANTIDADE_UND", 10}, {"VALOR_MERCADORIA", 1000},
-                   {"CODIGO_SITUACAO_TRIBUTARIA", "00"}, {"CODIGO_NATUREZA_OPERACAO", 2101}, {"ID_CLASSIFICACAO_FISCAL", 3},
+                   {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 2101}, {"ID_CLASSIFICACAO_FISCAL", 3},
                    {"DIFERENCIAL_ALIQUOTA", 5}, {"ALIQUOTA_ESTADO_ORIGEM", 12}, {"ALIQUOTA_ICMS_INTERNO", 17}});
     const EntradaCustoMedio entrada{*n, a.t, false, 0, {}};
     ASSERT_TRUE(AtualizaCustoMedioItens(entrada));

@@ -82,7 +82,7 @@ TEST_F(EstradaDoItem, NotaNovaTomaARegraDoEnquadramentoDoFornecedorComoANotaGuar
         cstGuardada = f("CODIGO_SITUACAO_TRIBUTARIA").asString();
         aliquotaGuardada = f("ICMS").asFloat();
     });
-    EXPECT_EQ(cstGuardada, QStringLiteral("90"));
+    EXPECT_EQ(cstGuardada, QStringLiteral("090"));
     EXPECT_EQ(cstNova, cstGuardada);
     EXPECT_DOUBLE_EQ(aliquotaNova, aliquotaGuardada);
     EXPECT_DOUBLE_EQ(aliquotaNova, 0);

@@ -296,7 +296,7 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
         EXPECT_EQ(f("CODIGO_NCM").asString(), QStringLiteral("48191000"));
         // the supplier is in the Simples Nacional: the packaging rule of ICMS 90
         EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_ICMS").asInteger(), 0);
-        EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("90"));
+        EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("090"));
         EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
         EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_IPI").asInteger(), 0);
         EXPECT_EQ(f("SITUACAO_TRIBUTARIA_IPI").asString(), QStringLiteral("000"));
@@ -435,7 +435,7 @@ TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
         false,
         [&](Janela& j) {
             j.DBEdit1Exit();
-            EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("00"));
+            EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("000"));
             EXPECT_DOUBLE_EQ(f("ICMS").asFloat(), 17);
             EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_ICMS").isNull());
             EXPECT_FALSE(item().recordDiffersFromStored());
@@ -477,7 +477,7 @@ TEST_F(EditorItem, MaterialComParametrosIvaPreencheETravaAAbaIva)
 {
     // the rules are switched off: only the material's own IVA parameters fill the item
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860, inicio_imposto_entrada_auto = NULL"));
-    conn().execute(QStringLiteral("UPDATE korva_mat.material SET iva_codigo_cfop = 1101, iva_rubro = '00',"
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET iva_codigo_cfop = 1101, iva_rubro = '000',"
                                   " iva_inciso = 'A', iva_caixa = '12', iva_aliquota = 10 WHERE codigo_material = 1002"));
     // a new item of this country starts with the demo's IPI situation 003 (not taxed)
     abreNota(numeroNota(4103));
@@ -485,7 +485,7 @@ TEST_F(EditorItem, MaterialComParametrosIvaPreencheETravaAAbaIva)
         f("CODIGO_MATERIAL").setAsFloat(1002);
         j.DBEdit1Exit();
         EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
-        EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("00"));
+        EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("000"));
         EXPECT_FALSE(f("DESCRICAO_SITUACAO_TRIBUTARIA").asString().isEmpty());
         EXPECT_EQ(f("IVA_INCISO").asString(), QStringLiteral("A"));
         EXPECT_EQ(f("IVA_CAIXA").asString(), QStringLiteral("12"));

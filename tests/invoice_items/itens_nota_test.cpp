@@ -354,7 +354,7 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
          "torna-se obrigatório o preenchimento da Nota Remessa!"},
         {"reducao da base", [&] {
              conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 1"
-                                           " WHERE codigo_situacao_tributaria = '00'"));
+                                           " WHERE codigo_situacao_tributaria = '000'"));
          }, MsgKind::Error, "é necessário informar a Aliquota de Redução."},
         {"situacao inexistente fora do Brasil", [&] {
              cabecalho().fieldByName(QStringLiteral("CODIGO_PAIS")).setAsFloat(5860);
@@ -367,7 +367,7 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
          }, MsgKind::Error, "Para Forma de Base Calculo Dupla"},
         {"substituicao sem base", [&] {
              conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET substituicao_tributaria = 1"
-                                           " WHERE codigo_situacao_tributaria = '00'"));
+                                           " WHERE codigo_situacao_tributaria = '000'"));
          }, MsgKind::Error, "Informe Base Calculo ICMS ST "},
         {"st sem formato", valor("VALOR_ICMS_ST", 5), MsgKind::Error, "é Obrigatório Informar o Formato!"},
         {"importacao sem DI", [&] {
@@ -567,7 +567,7 @@ TEST_F(ItensNota, ItemNovoGravadoVaiAoBancoComImpostosETotais)
         {"CODIGO_MATERIAL", 1002}, {"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_UNIDADE_MEDIDA", QStringLiteral("UN")},
         {"UNIDADE_ENTRADA", QStringLiteral("PCT")}, {"QUANTIDADE_CONVERSAO", 1}, {"QUANTIDADE_UND", 25},
         {"VALOR_UNITARIO_ITEM", 100}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100},
-        {"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("00")}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ICMS", 17},
+        {"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("000")}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ICMS", 17},
         {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 17}, {"SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003")},
         {"BASE_CALCULO_PIS", 100}, {"SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70")}};
     for (const auto& [campo, v] : valores)

@@ -40,7 +40,7 @@ protected:
                        " sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento,"
                        " enquadramento_estabelecimento, id_classificacao_fiscal, data_inicial, data_final,"
                        " codigo_natureza_operacao, codigo_situacao_tributaria, aliquota)"
-                       " VALUES (:1, 2, :2, :3, :4, :5, :6, :7, :8, 1101, '00', 17)",
+                       " VALUES (:1, 2, :2, :3, :4, :5, :6, :7, :8, 1101, '000', 17)",
                        {r.id, r.ufOrigem, r.ufDestino, r.natureza, r.enquadramento, r.classificacao, r.inicio, r.fim});
     }
     void ipi(int id, QVariant classificacao, QVariant entidade)
@@ -226,13 +226,13 @@ TEST_F(Regras, RespostaTrazAsColunasNaOrdemENulosFicamNulos)
     conn().execute("INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada,"
                    " uf_origem, uf_destino, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota,"
                    " aliquota_reducao, formato_icms_st_retido, aliquota_icms_interno, credita_icms)"
-                   " VALUES (9, 2, 'GO', 'MS', 2101, '20', 12, 33.33, 2, 17, 1)");
+                   " VALUES (9, 2, 'GO', 'MS', 2101, '020', 12, 33.33, 2, 17, 1)");
     const TRetornaRegra r = BuscaRegraICMS(2, "GO", "MS", 0, 0, 0, kEntrada);
     ASSERT_EQ(r.size(), RegraICMS::Colunas);
     EXPECT_EQ(r[RegraICMS::id_parametro_imp_ent_icms].toInt(), 9);
     EXPECT_EQ(r[RegraICMS::uf_origem].toString(), "GO");
     EXPECT_EQ(r[RegraICMS::codigo_natureza_operacao].toInt(), 2101);
-    EXPECT_EQ(r[RegraICMS::codigo_situacao_tributaria].toString(), "20");
+    EXPECT_EQ(r[RegraICMS::codigo_situacao_tributaria].toString(), "020");
     EXPECT_DOUBLE_EQ(r[RegraICMS::aliquota].toDouble(), 12);
     EXPECT_DOUBLE_EQ(r[RegraICMS::aliquota_reducao].toDouble(), 33.33);
     EXPECT_EQ(r[RegraICMS::credita_icms].toInt(), 1);
@@ -307,14 +307,14 @@ TEST_F(BizDbTest, RegrasDeDemonstracaoAtendemAsEmpresas)
 {
     // Packaging bought by company 1 (MS) from Embalagens Pantanal (entity 5, Simples).
     const QDateTime hoje = QDateTime::currentDateTime();
-    EXPECT_EQ(BuscaRegraICMS(2, "MS", "MS", 0, 2, 2, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "90");
-    EXPECT_EQ(BuscaRegraICMS(2, "MS", "MS", 0, 0, 2, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "00");
+    EXPECT_EQ(BuscaRegraICMS(2, "MS", "MS", 0, 2, 2, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "090");
+    EXPECT_EQ(BuscaRegraICMS(2, "MS", "MS", 0, 0, 2, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "000");
     EXPECT_EQ(BuscaRegraIPI(2, 2, 5, hoje)[RegraIPI::codigo_situacao_tributaria].toString(), "000");
     EXPECT_EQ(BuscaRegraIPI(2, 3, 6, hoje)[RegraIPI::codigo_situacao_tributaria].toString(), "003");
     EXPECT_EQ(BuscaRegraPISCOFINS(2, 2, 1, 5, hoje)[RegraPISCOFINS::codigo_situacao_tributaria].toString(), "50");
     // Salt from Goiás with its rate difference; cattle in MS deferred; company 2 in MT.
     EXPECT_DOUBLE_EQ(BuscaRegraICMS(2, "GO", "MS", 0, 0, 3, hoje)[RegraICMS::aliquota_diferencial].toDouble(), 5);
-    EXPECT_EQ(BuscaRegraICMS(1, "MS", "MS", 0, 0, 1, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "51");
+    EXPECT_EQ(BuscaRegraICMS(1, "MS", "MS", 0, 0, 1, hoje)[RegraICMS::codigo_situacao_tributaria].toString(), "051");
     EXPECT_TRUE(RegraEncontrada(BuscaRegraICMS(2, "MS", "MT", 0, 0, 2, hoje)));
 }
 

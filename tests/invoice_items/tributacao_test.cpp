@@ -36,7 +36,7 @@ protected:
     {
         return lista->Q_Nota_Entrada().fieldByName(QString::fromLatin1(nome));
     }
-    // The stored item of invoice 4103 (4 packs at 250.00: goods 1000.00, ICMS "00" at 17 %,
+    // The stored item of invoice 4103 (4 packs at 250.00: goods 1000.00, ICMS "000" at 17 %,
     // IPI "000" at 5 % with 50.00 on the document, PIS/COFINS "50" at 1.65/7.60) open in the
     // item editor with the automatic entry taxation switched off; `passos` run there, then
     // the changes are dropped.
@@ -117,7 +117,7 @@ TEST_P(FlagsDaVerificacao, CadaFlagSoSobrescreveSuasColunas)
         AtualizaSituacao flags;
         if (caso.flag)
             flags.*caso.flag = true;
-        t.verifica_situacao(QStringLiteral("00"), QStringLiteral("000"), QStringLiteral("50"), flags);
+        t.verifica_situacao(QStringLiteral("000"), QStringLiteral("000"), QStringLiteral("50"), flags);
         for (const auto& [coluna, antes] : kAlterados) {
             const auto e = caso.esperado.find(coluna);
             EXPECT_DOUBLE_EQ(f(coluna.c_str()).asFloat(), e == caso.esperado.end() ? antes : e->second) << coluna;
@@ -139,25 +139,25 @@ struct Consequencia {
     bool fechada = false;   // the invoice is closed ("F")
 };
 const Consequencia kConsequencias[] = {
-    {"icms isento zera aliquota e reducao", "40", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+    {"icms isento zera aliquota e reducao", "040", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
      {{"ICMS", 0}, {"REDUCAO_ICMS", 0}}},
-    {"icms sem reducao permitida zera reducao", "00", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+    {"icms sem reducao permitida zera reducao", "000", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
      {{"ICMS", 17}, {"REDUCAO_ICMS", 0}}},
-    {"icms com reducao permitida mantem reducao", "20", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+    {"icms com reducao permitida mantem reducao", "020", "000", "50", nullptr, {{"REDUCAO_ICMS", 10}},
      {{"REDUCAO_ICMS", 10}}},
-    {"ipi nao tributado zera aliquota e soma o ipi da nota na base", "00", "002", "50",
+    {"ipi nao tributado zera aliquota e soma o ipi da nota na base", "000", "002", "50",
      &AtualizaSituacao::atualiza_base_ipi, {}, {{"IPI", 0}, {"BASE_CALCULO_IPI", 1050}}},
-    {"pis nao tributado zera aliquotas e valores sem flag", "00", "000", "70", nullptr, {},
+    {"pis nao tributado zera aliquotas e valores sem flag", "000", "000", "70", nullptr, {},
      {{"ALIQUOTA_PERCENTUAL_PIS", 0}, {"VALOR_PIS_NFE", 0}, {"ALIQUOTA_PERCENTUAL_COFINS", 0}, {"VALOR_COFINS_NFE", 0}}},
-    {"sem substituicao zera o st aproveitado", "00", "000", "50", nullptr,
+    {"sem substituicao zera o st aproveitado", "000", "000", "50", nullptr,
      {{"BASE_CALCULO_ICMS_ST", 100}, {"ALIQUOTA_ICMS_ST", 12}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}},
      {{"BASE_CALCULO_ICMS_ST", 0}, {"ALIQUOTA_ICMS_ST", 0}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}}},
-    {"com substituicao zera o st retido", "10", "000", "50", nullptr,
+    {"com substituicao zera o st retido", "010", "000", "50", nullptr,
      {{"BASE_CALCULO_ICMS_ST", 100}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}, {"FORMATO_ICMS_ST_RETIDO", 2}},
      {{"BASE_CALCULO_ICMS_ST", 100}, {"BASE_CALCULO_ICMS_ST_RETIDO", 0}}},
-    {"formato 2 sem valor retido zera o valor st", "60", "000", "50", nullptr,
+    {"formato 2 sem valor retido zera o valor st", "060", "000", "50", nullptr,
      {{"FORMATO_ICMS_ST_RETIDO", 2}, {"VALOR_ICMS_ST", 30}, {"VALOR_ICMS_ST_RETIDO", 0}}, {{"VALOR_ICMS_ST", 0}}},
-    {"nota fechada nao muda nada", "40", "002", "70", &AtualizaSituacao::atualiza_base_ipi, {{"REDUCAO_ICMS", 10}},
+    {"nota fechada nao muda nada", "040", "002", "70", &AtualizaSituacao::atualiza_base_ipi, {{"REDUCAO_ICMS", 10}},
      {{"ICMS", 17}, {"REDUCAO_ICMS", 10}, {"IPI", 5}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}}, true},
 };
 void PrintTo(const Consequencia& c, std::ostream* os) { *os << c.nome; }
@@ -177,12 +177,12 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
         t.verifica_situacao(QString::fromLatin1(c.icms), QString::fromLatin1(c.ipi), QString::fromLatin1(c.pis), flags);
         for (const auto& [coluna, valor] : c.depois)
             EXPECT_DOUBLE_EQ(f(coluna.c_str()).asFloat(), valor) << coluna;
-        if (qstrcmp(c.icms, "10") == 0) {
+        if (qstrcmp(c.icms, "010") == 0) {
             EXPECT_TRUE(f("FORMATO_ICMS_ST_RETIDO").isNull());
             EXPECT_TRUE(t.controle<platform::ui::DBEdit>("DbEdtBaseCalculoAproveitamentoICMSST")->isEnabled());
             EXPECT_FALSE(t.controle<platform::ui::DBEdit>("DbEdtBaseCalculoSAproveitamentoICMSST")->isEnabled());
         }
-        if (qstrcmp(c.icms, "40") == 0 && !c.fechada) {
+        if (qstrcmp(c.icms, "040") == 0 && !c.fechada) {
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit16")->isEnabled());
         }
     });
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Situacoes, SituacaoDoItem, ::testing::ValuesIn(kConsequ
 TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
 {
     naJanela([&](Janela& j, TributacaoItem& t) {
-        for (const char* cst : {"00", "20"}) {
+        for (const char* cst : {"000", "020"}) {
             SCOPED_TRACE(cst);
             j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
             ASSERT_TRUE(j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked());
@@ -203,7 +203,7 @@ TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
             t.DBEdit20Enter();
             f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QString::fromLatin1(cst));
             t.DBEdit20Exit();
-            const bool mudou = qstrcmp(cst, "20") == 0;
+            const bool mudou = qstrcmp(cst, "020") == 0;
             EXPECT_EQ(j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked(), !mudou);
             EXPECT_EQ(f("LIBERADO_VALOR_ICMS_NFE1").asInteger(), mudou ? 0 : 1);
             EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), mudou ? 0 : 18);
@@ -212,7 +212,7 @@ TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
             if (j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked())
                 j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
         }
-        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit16")->isEnabled());   // "20" allows a base reduction
+        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit16")->isEnabled());   // "020" allows a base reduction
     });
 }
 

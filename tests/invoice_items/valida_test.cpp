@@ -143,15 +143,15 @@ struct CasoIcms {
     QStringList avisos;
 };
 const CasoIcms kCasosIcms[] = {
-    {"tributada sem mensagens", "00", false, 0, 0, 17, 17, true, true, {}},
-    {"nao tributada sem mensagens fecha e zera", "40", false, 0, 0, 17, 17, false, false, {}},
-    {"nao tributada na gravacao fica aberta", "40", true, 0, 0, 17, 17, true, false, {}},
+    {"tributada sem mensagens", "000", false, 0, 0, 17, 17, true, true, {}},
+    {"nao tributada sem mensagens fecha e zera", "040", false, 0, 0, 17, 17, false, false, {}},
+    {"nao tributada na gravacao fica aberta", "040", true, 0, 0, 17, 17, true, false, {}},
     {"transferencia com 090 abre", "090", false, 1, 0, 4, 4, true, true, {}},
     {"regime especial com 090 abre", "090", true, 0, 1, 4, 4, true, true, {}},
-    {"transferencia com outra nao tributada fecha", "40", true, 1, 0, 4, 4, false, false, {}},
-    {"tributada com aliquota zero avisa", "00", true, 0, 0, 0, 0, true, true,
+    {"transferencia com outra nao tributada fecha", "040", true, 1, 0, 4, 4, false, false, {}},
+    {"tributada com aliquota zero avisa", "000", true, 0, 0, 0, 0, true, true,
      {"A alíquota de ICMS deve ser maior que zero. Por favor verifique!"}},
-    {"tributada com valor zero avisa", "20", true, 0, 0, 12, 0, true, true,
+    {"tributada com valor zero avisa", "020", true, 0, 0, 12, 0, true, true,
      {"O valor de ICMS deve ser maior que zero. Por favor verifique!"}},
 };
 
@@ -183,21 +183,21 @@ TEST_F(Checks, IcmsSemSituacaoCadastradaRecusaSemMexerNosCampos)
 
 TEST_F(Checks, IcmsDiferidoOuComRessarcimentoNaoAvisaValorZero)
 {
-    conn().execute("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 1 WHERE codigo_situacao_tributaria = '51'");
+    conn().execute("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_tributacao = 1 WHERE codigo_situacao_tributaria = '051'");
     set("ICMS", 12);
-    EXPECT_TRUE(icms("51", true));
+    EXPECT_TRUE(icms("051", true));
     conn().execute("UPDATE korva_mat.categoria_nota_entrada SET ressarcimento_st = 1 WHERE sequencial_categoria_entrada = 2");
     set("ICMS", 0);
-    EXPECT_TRUE(icms("00", true));
+    EXPECT_TRUE(icms("000", true));
     EXPECT_TRUE(mensagens().isEmpty());
 }
 
 TEST_F(Checks, CaixaMarcadaEmSituacaoSemLiberacaoEhDesmarcadaETravaOValor)
 {
     marca("LIB_ICMS");
-    EXPECT_TRUE(icms("00", false));
+    EXPECT_TRUE(icms("000", false));
     EXPECT_TRUE(liberado(e("VALOR_ICMS_NFE")));
-    EXPECT_TRUE(icms("40", false));
+    EXPECT_TRUE(icms("040", false));
     EXPECT_FALSE(b("LIB_ICMS")->isChecked());
     EXPECT_EQ(item.fieldByName("LIB_ICMS").asInteger(), 0);
     EXPECT_FALSE(liberado(e("VALOR_ICMS_NFE")));
@@ -399,7 +399,7 @@ protected:
     QString forma(double material, double fornecedor, double classificacao = 3, const QString& uf = "GO",
                   double enquadramento = 0)
     {
-        return BuscaFormaCalculoDifal("00", uf, "MS", fornecedor, material, 2, 0, enquadramento, classificacao, 2101, hoje);
+        return BuscaFormaCalculoDifal("000", uf, "MS", fornecedor, material, 2, 0, enquadramento, classificacao, 2101, hoje);
     }
 };
 
@@ -424,7 +424,7 @@ TEST_F(Difal, RegraComChaveDiferenteNaoDaAForma)
                    " WHERE uf_origem = 'MS' AND uf_destino = 'MT'");
     conn().execute("UPDATE korva_mat.fornecedor SET forma_calculo_difal = 'U' WHERE codigo_fornecedor = 102");
     auto mt = [&](double enquadramento) {
-        return BuscaFormaCalculoDifal("00", "MS", "MT", 102, 1002, 2, 0, enquadramento, 2, 2101, hoje);
+        return BuscaFormaCalculoDifal("000", "MS", "MT", 102, 1002, 2, 0, enquadramento, 2, 2101, hoje);
     };
     EXPECT_EQ(mt(1), "D");
     EXPECT_EQ(mt(0), "D");   // a parameter without a value matches a set key

@@ -47,9 +47,9 @@ TEST_F(RotinasNoBancoDoSistema, LookupsOfTheDemoData)
     EXPECT_TRUE(dialogos.calls().empty());
     QWidget janela;
     auto* edit = new platform::ui::Edit(&janela, u"ICMS_DIFERIDO"_s);
-    HabilitaDiferimento(u"51"_s, edit, nullptr);
+    HabilitaDiferimento(u"051"_s, edit, nullptr);
     EXPECT_TRUE(platform::ui::enabledFlag(edit));
-    HabilitaDiferimento(u"00"_s, edit, nullptr);
+    HabilitaDiferimento(u"000"_s, edit, nullptr);
     EXPECT_FALSE(platform::ui::enabledFlag(edit));
 }
 

@@ -703,7 +703,7 @@ TEST_F(Apoio, CTeParameterWrittenOnceAndFoundWhateverTheCase)
         a[QStringLiteral("ProdutoDescricao")].setAsString(QString::fromLatin1(descricao));
         a[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1010"));
         a[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("UN"));
-        a[QStringLiteral("IcmsPara")].setAsString(QStringLiteral("00"));
+        a[QStringLiteral("IcmsPara")].setAsString(QStringLiteral("000"));
         a[QStringLiteral("AliquotaIcms")].setAsFloat(12);
         a[QStringLiteral("IpiPara")].setAsString(QStringLiteral("003"));
         a[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));

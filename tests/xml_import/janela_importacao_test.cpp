@@ -274,6 +274,35 @@ TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
               1003);
 }
 
+// Two codes the user swaps between their materials: the first row's new link takes the code
+// off the other material, whose row then links its own code afresh (the links the save read
+// before its first row are stale once it writes one).
+TEST_F(JanelaImportacao, CodigosTrocadosEntreMateriaisSaoAprendidosOsDois)
+{
+    fornecedorVendeTresMateriais(conn());
+    // Each material also bought in the other's unit.
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_unidade_compra VALUES (1003, 'UN', 2)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_unidade_compra VALUES (1002, 'KG', 3)"));
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens.erase(itens.begin());   // the packaging (SUP-7302) and the salt (SUP-7303)
+    auto w = abre(xt::nfe(9115, itens, {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    for (const auto& [de, para] : {std::pair{"SUP-7302", "1003"}, std::pair{"SUP-7303", "1002"}}) {
+        ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), QString::fromLatin1(de)));
+        w->RxMemoryData.edit();
+        w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QString::fromLatin1(para));
+        if (w->RxMemoryData.isEditing())
+            w->RxMemoryData.post();
+    }
+    ASSERT_GT(w->Grava().sequencial, 0);
+    const QString vinculo = QStringLiteral("SELECT codigo_material FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 101"
+                                           " AND codigo_material_fornecedor = :1");
+    EXPECT_EQ(conn().scalar(vinculo, {QStringLiteral("SUP-7302")}).toInt(), 1003);
+    EXPECT_EQ(conn().scalar(vinculo, {QStringLiteral("SUP-7303")}).toInt(), 1002);
+}
+
 // Leaving the category field again with the category the items were mapped for keeps the
 // category's flags: the service header, the remittance column and its check.
 TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
@@ -390,7 +419,7 @@ TEST_F(JanelaImportacao, PassagemQueFalhouPodeSerRefeitaSemReabrirAJanela)
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
         " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
         " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 1, 'MS', 'MS',"
-        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '00', 17, 1, 'KORVA', SYSDATE)"));
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '000', 17, 1, 'KORVA', SYSDATE)"));
     conn().execute(QStringLiteral(
         "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
         " data_inicial, codigo_base_credito, codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins,"

@@ -64,7 +64,7 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     EXPECT_EQ(texto(*w, "CfopDe"), "5101");
     EXPECT_EQ(texto(*w, "CfopPara"), "1101");
     EXPECT_EQ(texto(*w, "IcmsDe"), "000");
-    EXPECT_EQ(texto(*w, "IcmsPara"), "00");
+    EXPECT_EQ(texto(*w, "IcmsPara"), "000");
     EXPECT_EQ(texto(*w, "IpiDe"), "50");
     EXPECT_EQ(texto(*w, "IpiPara"), "");   // looked up as "050": no mapping
     EXPECT_EQ(texto(*w, "CofinsDe"), "01");
@@ -142,7 +142,7 @@ TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)
     EXPECT_GT(numero(*w, "id_parametro_imp_ent_IPI"), 0);
     EXPECT_GT(numero(*w, "id_parametro_imp_ent_PISCOFINS"), 0);
     EXPECT_EQ(texto(*w, "CfopPara"), "1101");
-    EXPECT_EQ(texto(*w, "IcmsPara"), "00");
+    EXPECT_EQ(texto(*w, "IcmsPara"), "000");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 17);
     EXPECT_EQ(texto(*w, "IpiPara"), "000");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIPI"), 5);
@@ -341,7 +341,7 @@ TEST_F(Mapeamento, CTeFreightByItsImportParameter)
     EXPECT_EQ(texto(*w, "ProdutoPara"), "1010");
     EXPECT_EQ(texto(*w, "CfopPara"), "1352");
     EXPECT_EQ(texto(*w, "IcmsDe"), "00");
-    EXPECT_EQ(texto(*w, "IcmsPara"), "00");
+    EXPECT_EQ(texto(*w, "IcmsPara"), "000");
     EXPECT_EQ(texto(*w, "IpiPara"), "003");
     EXPECT_EQ(texto(*w, "CofinsPara"), "50");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 12);

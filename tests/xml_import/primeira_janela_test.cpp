@@ -301,7 +301,7 @@ TEST_F(PrimeiraJanela, NFe200MapeiaMaterialDoVinculoCodigosDaCategoriaEGruposEmS
     EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 100);   // 4 packs of 25
     EXPECT_EQ(txt(g, "CfopPara"), QStringLiteral("1101"));
     EXPECT_EQ(txt(g, "IcmsDe"), QStringLiteral("000"));
-    EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("00"));
+    EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("000"));
     EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("53"));
     EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("003"));   // 53 looked up as 053
     // IPI 50 as 050; PIS 01 and COFINS 02 each with its own code, COFINS mapped by 02.
@@ -374,7 +374,7 @@ TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
     g.setIndexFieldNames(QStringLiteral("id_item"));
     g.first();
     EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1010"));   // the parameter, found whatever the case
-    EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("00"));
+    EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("000"));
     EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("003"));
     EXPECT_EQ(txt(g, "CofinsPara"), QStringLiteral("50"));
     EXPECT_DOUBLE_EQ(num(g, "AliquotaIcms"), 12);
@@ -497,10 +497,6 @@ TEST_F(PrimeiraJanela, NFe200DeTresItensViraNotaComItensImpostosTitulosEMapeamen
 // 50, IPI 10 % without a base in the document, PIS 1.65 % and COFINS 7.6 %.
 TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
 {
-    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento,"
-                                  " codigo_tipo_tributacao, substituicao_tributaria) VALUES ('010', 'TRIBUTADA COM ST', 0, 1, 1)"));
-    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, diferimento,"
-                                  " codigo_tipo_tributacao) VALUES ('040', 'ISENTA', 0, 2)"));
     const struct {
         const char* caso;
         const char *ipi, *icms, *pisCofins;
@@ -515,8 +511,10 @@ TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
         {"tributadas", "001", "010", "50", 1, 10, 57, 1, 17, 8.5, 1, 1, 1.65, 3.8},
         // Situations of another kind, PIS/COFINS taxed at rate zero: nothing credited.
         {"sem crédito", "002", "040", "73", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        // ICMS "00" is looked up as "000", which its table does not hold: credited; IPI 000 is taxed.
-        {"icms não cadastrada", "000", "00", "70", 1, 10, 57, 1, 17, 8.5, 0, 0, 0, 0},
+        // The company's deferral of the ICMS is no credit, beside an IPI that is.
+        {"icms diferida", "000", "051", "70", 1, 10, 57, 0, 0, 0, 0, 0, 0, 0},
+        // The company's ICMS taxed in full is a credit, beside an IPI that is not.
+        {"icms tributada", "003", "000", "50", 0, 0, 0, 1, 17, 8.5, 0, 1, 1.65, 3.8},
     };
     int numero = 7430;
     for (const auto& c : casos) {
@@ -613,7 +611,7 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
     } casos[] = {
         // 2101 is an operation from another state; the supplier is of the company's state.
         {"CFOP de fora", digita("CfopPara", "2101"), "CFOP inválido.", "CFOP", true, "CfopPara", "1101"},
-        {"ICMS", digita("IcmsPara", "77"), "ICMS inválido.", "ICMS", true, "IcmsPara", "00"},
+        {"ICMS", digita("IcmsPara", "77"), "ICMS inválido.", "ICMS", true, "IcmsPara", "000"},
         {"IPI", digita("IpiPara", "77"), "IPI inválido.", "IPI", true, "IpiPara", "003"},
         {"PIS/COFINS", digita("CofinsPara", "77"), "PIS/Cofins inválido.", "PIS/Cofins", true, "CofinsPara", "50"},
         // A material that does not exist is told and cleared, not refused.

@@ -288,7 +288,7 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
     EXPECT_EQ(txt(g, "CofinsDe"), QString());
     vaiPara(g, 3);
     EXPECT_EQ(txt(g, "IpiDe"), QString());
-    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("00")}, {"IpiPara", QStringLiteral("003")},
+    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
                {"CofinsPara", QStringLiteral("70")}});
     // The cattle's unit "KG" with a factor, the box's "UN" without one.
     vaiPara(g, 1);
@@ -311,7 +311,7 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
               QStringLiteral("003"));
     EXPECT_EQ(memoria("depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para", QStringLiteral("049")),
               QStringLiteral("003"));
-    EXPECT_EQ(memoria("depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", QStringLiteral("000")), QStringLiteral("00"));
+    EXPECT_EQ(memoria("depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", QStringLiteral("000")), QStringLiteral("000"));
     EXPECT_EQ(memoria("depara_st_pis_cofins", "codigo_st_pis_cofins_de", "codigo_st_pis_cofins_para", QStringLiteral("01")),
               QStringLiteral("70"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_st_pis_cofins WHERE sequencial_categoria_entrada = 2"
