@@ -347,7 +347,7 @@ TEST_F(OrdensDaNota, HistoricoECodigoDoFornecedorSeguemOItemEmQueARenovacaoPara)
                    " codigo_almoxarifado, codigo_empresa, quantidade_und, valor_total) VALUES (korva_mat.sq_item_entrada.NEXTVAL,"
                    " :1, 1005, 1, 1, 2, 30)", {k});
     // the taxes of a demo item the checks accept; the last item without its CFOP
-    conn().execute("UPDATE korva_mat.item_entrada SET situacao_tributaria_ipi = '003', codigo_situacao_tributaria = '00', valor_icms_nfe = 16.43,"
+    conn().execute("UPDATE korva_mat.item_entrada SET situacao_tributaria_ipi = '003', codigo_situacao_tributaria = '000', valor_icms_nfe = 16.43,"
                    " base_calculo_icms = 96.66, situacao_tributaria_pis = '50', situacao_tributaria_cofins = '50', icms = 17,"
                    " aliquota_percentual_pis = 1.65, aliquota_percentual_cofins = 7.6, valor_pis_nfe = 1.59,"
                    " valor_cofins_nfe = 7.35, credita_pis = 1, credita_cofins = 1, utilizacao = 'C', codigo_tipo_tributacao = 1,"
