@@ -94,9 +94,9 @@ void Inicializa()
 {
     if (inicializado)
         return;
-    F_PesquisaGlobal = new TF_PesquisaGlobal(nullptr);
-    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr);
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
+    F_PesquisaGlobal.preparaSobDemanda();
+    F_PesquisaGlobal2.preparaSobDemanda();
+    F_PesquisaGlobal5.preparaSobDemanda();
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
     pesquisaRelatorio = F_PesquisaGlobal5Report;
     RegistraNaAplicacao(F_PesquisaGlobal5Report);
@@ -219,9 +219,9 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
 
 void LibExit()
 {
-    libera(F_PesquisaGlobal);
-    libera(F_PesquisaGlobal2);
-    libera(F_PesquisaGlobal5);
+    F_PesquisaGlobal.liberaSobDemanda();
+    F_PesquisaGlobal2.liberaSobDemanda();
+    F_PesquisaGlobal5.liberaSobDemanda();
     libera(F_Erro);
     libera(DataModule_Library);
     // The module's application object ends with the module: the windows it still holds

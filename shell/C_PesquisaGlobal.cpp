@@ -17,7 +17,7 @@
 
 namespace ui = platform::ui;
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+SobDemanda<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_PesquisaGlobal"))
 {

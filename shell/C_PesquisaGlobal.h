@@ -5,6 +5,7 @@
 // WordSearch the statement must hold a text parameter named WordSearch in a LIKE
 // condition; the search bar fills it with the upper-cased pattern of the chosen mode.
 // Title clicks sort the statement (toggling ascending and descending).
+#include "shell/SobDemanda.h"
 #include "platform/ui/Form.h"
 
 #include <QVariant>
@@ -66,4 +67,5 @@ private:
     bool m_ok = false;
 };
 
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+// Built the first time a search runs (shell/SobDemanda.h).
+extern SobDemanda<TF_PesquisaGlobal> F_PesquisaGlobal;

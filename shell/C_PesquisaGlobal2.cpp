@@ -19,7 +19,7 @@
 
 namespace ui = platform::ui;
 
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+SobDemanda<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 namespace {
 const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");

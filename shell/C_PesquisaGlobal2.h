@@ -12,6 +12,7 @@
 // each search of the bar and each sort by a title), so a value of the caller never goes
 // into the SQL text. A parameter of the statement given no value, or a value given for a
 // parameter the statement lacks, fails the search with the database layer's error.
+#include "shell/SobDemanda.h"
 #include "platform/ui/Form.h"
 #include "shell/C_PesquisaComum.h"
 
@@ -103,4 +104,5 @@ public:
     platform::ui::Button* B_Pesquisa = nullptr;
 };
 
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
+// Built the first time a search runs (shell/SobDemanda.h).
+extern SobDemanda<TF_PesquisaGlobal2> F_PesquisaGlobal2;

@@ -10,7 +10,7 @@
 
 namespace ui = platform::ui;
 
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+SobDemanda<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
     : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal5"), OperadoresPesquisa5())

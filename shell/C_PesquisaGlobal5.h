@@ -2,6 +2,7 @@
 // TF_PesquisaGlobal5: as TF_PesquisaGlobal2 (C_PesquisaGlobal2.h) with its own operator
 // order, an optional initial sort column, the ROWID column hidden and left out of the
 // column list, and a search that finds exactly one row closing the dialog with that row.
+#include "shell/SobDemanda.h"
 #include "shell/C_PesquisaGlobal2.h"
 
 class TF_PesquisaGlobal5 : public TPesquisaPorColuna {
@@ -19,7 +20,8 @@ protected:
     void depoisDaPesquisa() override;
 };
 
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+// Built the first time a search runs (shell/SobDemanda.h).
+extern SobDemanda<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 // The operator lists of the search bars.
 const QStringList& OperadoresPesquisa2();

@@ -12,6 +12,8 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -67,24 +69,33 @@ QByteArray pbkdf2Sha256Block(const QByteArray& key, const QByteArray& salt, int 
     std::memcpy(m, u, sizeof u);
     m[SHA256_DIGEST_LENGTH] = 0x80;
     m[SHA256_CBLOCK - 2] = 0x03;
+    // A round's compressions read and write the context's state words alone: each starts
+    // from the inner or outer pad's words (8 words copied, not the whole context), and its
+    // result goes back into the block as big-endian words; the running XOR goes 8 bytes at a
+    // time. The round itself is then little more than its two compressions.
     const auto guardaEstado = [&m](const SHA256_CTX& s) {
         for (int i = 0; i < 8; ++i) {
-            const unsigned int h = s.h[i];
-            m[4 * i] = static_cast<unsigned char>(h >> 24);
-            m[4 * i + 1] = static_cast<unsigned char>(h >> 16);
-            m[4 * i + 2] = static_cast<unsigned char>(h >> 8);
-            m[4 * i + 3] = static_cast<unsigned char>(h);
+            std::uint32_t palavra = static_cast<std::uint32_t>(s.h[i]);
+            if constexpr (std::endian::native == std::endian::little)
+                palavra = __builtin_bswap32(palavra);
+            std::memcpy(m + 4 * i, &palavra, sizeof palavra);
         }
     };
+    static_assert(sizeof c.h == SHA256_DIGEST_LENGTH);
     for (int r = 1; r < rounds; ++r) {
-        c = ipad;
+        std::memcpy(c.h, ipad.h, sizeof c.h);
         SHA256_Transform(&c, m);
         guardaEstado(c);
-        c = opad;
+        std::memcpy(c.h, opad.h, sizeof c.h);
         SHA256_Transform(&c, m);
         guardaEstado(c);
-        for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i)
-            t[i] ^= m[i];
+        for (int i = 0; i < SHA256_DIGEST_LENGTH; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, t + i, sizeof a);
+            std::memcpy(&b, m + i, sizeof b);
+            a ^= b;
+            std::memcpy(t + i, &a, sizeof a);
+        }
     }
     OPENSSL_cleanse(bloco, sizeof bloco);
     OPENSSL_cleanse(interno, sizeof interno);

@@ -70,8 +70,9 @@ TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
     ModuleLoader modulo;
     ASSERT_TRUE(modulo.load(QStringLiteral(KORVA_MODULE_FILE))) << modulo.error().toStdString();
     ASSERT_TRUE(modulo.init()) << modulo.error().toStdString();
-    for (const char* nome : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_Erro"})
-        EXPECT_NE(janelaDeNome(nome), nullptr) << nome << " exists from the start-up on";
+    EXPECT_NE(janelaDeNome("F_Erro"), nullptr) << "the error dialog exists from the start-up on";
+    for (const char* nome : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5"})
+        EXPECT_EQ(janelaDeNome(nome), nullptr) << nome << " is built when a search first needs it";
 
     ASSERT_TRUE(modulo.dbSync(&conexao)) << modulo.error().toStdString();
     EXPECT_EQ(linhasSessao(conexao), 0);

@@ -235,20 +235,25 @@ TEST_F(Modulo, LibExitLiberaNaOrdemEDuasVezesNaoFazNada)
     modulo::DBSync(&banco.conexao());
     QPointer<TF_Erro> erro = F_Erro;
     ASSERT_TRUE(erro);
-    // The shared search dialogs exist from the start-up on, for every window to use.
-    QPointer<QWidget> pesquisas[] = {F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report};
+    // The shared search dialogs are there for every window from the start-up on, and built
+    // the first time one is used (the report search is built at once).
+    EXPECT_FALSE(!F_PesquisaGlobal || !F_PesquisaGlobal2 || !F_PesquisaGlobal5);
+    EXPECT_EQ(F_PesquisaGlobal.construida(), nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2.construida(), nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5.construida(), nullptr);
+    QPointer<QWidget> pesquisas[] = {F_PesquisaGlobal.get(), F_PesquisaGlobal2.get(), F_PesquisaGlobal5.get(),
+                                     F_PesquisaGlobal5Report};
     for (const QPointer<QWidget>& p : pesquisas)
         ASSERT_TRUE(p);
     EXPECT_EQ(F_PesquisaGlobal2->objectName(), "F_PesquisaGlobal2");
+    EXPECT_EQ(F_PesquisaGlobal2.get(), pesquisas[1].data()) << "built once";
     ASSERT_NE(DataModule_Library, nullptr);
     ASSERT_NE(platform::db::Database::byAlias("data_base"), nullptr);
 
     modulo::LibExit();
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_TRUE(erro.isNull());
-    EXPECT_EQ(F_PesquisaGlobal, nullptr);
-    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
-    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_TRUE(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5);
     EXPECT_EQ(F_PesquisaGlobal5Report, nullptr) << "it goes with what the module still holds";
     for (const QPointer<QWidget>& p : pesquisas)
         EXPECT_TRUE(p.isNull());
