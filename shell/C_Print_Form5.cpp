@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/files/XlsxWriterLibrary.h"
 #include "platform/report/Render.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <xlsxwriter.h>
 
 namespace ui = platform::ui;
 using platform::db::FieldKind;
@@ -35,28 +35,29 @@ lxw_datetime dataPlanilha(const QDateTime& d)
 
 // A spreadsheet file written whole: closed (and saved) when it goes out of scope.
 struct Planilha {
-    explicit Planilha(const QString& caminho)
+    explicit Planilha(const QString& caminho) : x(platform::files::libxlsxwriter())
     {
         const QByteArray c = caminho.toLocal8Bit();
-        livro = workbook_new(c.constData());
+        livro = x.workbook_new(c.constData());
         if (!livro)
             throw std::runtime_error("workbook_new");
-        folha = workbook_add_worksheet(livro, "Relatório");
-        data = workbook_add_format(livro);
-        format_set_num_format(data, "dd/mm/yyyy hh:mm:ss");
+        folha = x.workbook_add_worksheet(livro, "Relatório");
+        data = x.workbook_add_format(livro);
+        x.format_set_num_format(data, "dd/mm/yyyy hh:mm:ss");
     }
     ~Planilha()
     {
         if (livro)
-            workbook_close(livro);
+            x.workbook_close(livro);
     }
     void fecha()
     {
         lxw_workbook* l = livro;
         livro = nullptr;
-        if (workbook_close(l) != LXW_NO_ERROR)
+        if (x.workbook_close(l) != LXW_NO_ERROR)
             throw std::runtime_error("workbook_close");
     }
+    const platform::files::LibXlsxWriter& x;
     lxw_workbook* livro = nullptr;
     lxw_worksheet* folha = nullptr;
     lxw_format* data = nullptr;
@@ -104,7 +105,7 @@ void TF_Print_Form5::exportar_excel2(platform::db::Query& Q_Registro, const QStr
     try {
         Planilha p(arquivo);
         for (int c = 0; c < Q_Registro.fieldCount(); ++c)
-            worksheet_write_string(p.folha, 0, lxw_col_t(c), Q_Registro.field(c).displayName().toUtf8().constData(), nullptr);
+            p.x.worksheet_write_string(p.folha, 0, lxw_col_t(c), Q_Registro.field(c).displayName().toUtf8().constData(), nullptr);
         lxw_row_t linha = 1;
         for (Q_Registro.first(); !Q_Registro.eof(); Q_Registro.next(), ++linha) {
             for (int c = 0; c < Q_Registro.fieldCount(); ++c) {
@@ -114,19 +115,19 @@ void TF_Print_Form5::exportar_excel2(platform::db::Query& Q_Registro, const QStr
                     continue;
                 switch (f.kind()) {
                 case FieldKind::Float:
-                    worksheet_write_number(p.folha, linha, col, f.asFloat(), nullptr);
+                    p.x.worksheet_write_number(p.folha, linha, col, f.asFloat(), nullptr);
                     break;
                 case FieldKind::Integer:
-                    worksheet_write_number(p.folha, linha, col, double(f.asInteger()), nullptr);
+                    p.x.worksheet_write_number(p.folha, linha, col, double(f.asInteger()), nullptr);
                     break;
                 case FieldKind::Date:
                 case FieldKind::DateTime: {
                     lxw_datetime d = dataPlanilha(f.asDateTime());
-                    worksheet_write_datetime(p.folha, linha, col, &d, p.data);
+                    p.x.worksheet_write_datetime(p.folha, linha, col, &d, p.data);
                     break;
                 }
                 default:
-                    worksheet_write_string(p.folha, linha, col, f.displayText().toUtf8().constData(), nullptr);
+                    p.x.worksheet_write_string(p.folha, linha, col, f.displayText().toUtf8().constData(), nullptr);
                     break;
                 }
             }
@@ -156,7 +157,7 @@ void TF_Print_Form5::exportar_excel(platform::db::Query& Q_Registro, const QStri
         std::vector<int> larguras(size_t(colunas), 0);
         for (int c = 0; c < colunas; ++c) {
             const QString nome = Q_Registro.field(c).displayName();
-            worksheet_write_string(p.folha, 0, lxw_col_t(c), nome.toUtf8().constData(), nullptr);
+            p.x.worksheet_write_string(p.folha, 0, lxw_col_t(c), nome.toUtf8().constData(), nullptr);
             larguras[size_t(c)] = int(nome.size()) + 3;
         }
         lxw_row_t linha = 1;
@@ -170,7 +171,7 @@ void TF_Print_Form5::exportar_excel(platform::db::Query& Q_Registro, const QStri
                 bool numero = false;
                 double v = QString(texto).replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&numero);
                 if (numero) {
-                    worksheet_write_number(p.folha, linha, lxw_col_t(c), v, nullptr);
+                    p.x.worksheet_write_number(p.folha, linha, lxw_col_t(c), v, nullptr);
                     continue;
                 }
                 const QDateTime d = f.kind() == FieldKind::Date || f.kind() == FieldKind::DateTime
@@ -178,14 +179,14 @@ void TF_Print_Form5::exportar_excel(platform::db::Query& Q_Registro, const QStri
                                         : QDateTime(QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
                 if (d.isValid()) {
                     lxw_datetime x = dataPlanilha(d);
-                    worksheet_write_datetime(p.folha, linha, lxw_col_t(c), &x, p.data);
+                    p.x.worksheet_write_datetime(p.folha, linha, lxw_col_t(c), &x, p.data);
                 } else {
-                    worksheet_write_string(p.folha, linha, lxw_col_t(c), texto.toUtf8().constData(), nullptr);
+                    p.x.worksheet_write_string(p.folha, linha, lxw_col_t(c), texto.toUtf8().constData(), nullptr);
                 }
             }
         }
         for (int c = 0; c < colunas; ++c)
-            worksheet_set_column(p.folha, lxw_col_t(c), lxw_col_t(c), larguras[size_t(c)], nullptr);
+            p.x.worksheet_set_column(p.folha, lxw_col_t(c), lxw_col_t(c), larguras[size_t(c)], nullptr);
         p.fecha();
     }
     ui::dialogs().information(QStringLiteral("Relatório exportado com sucesso"));

@@ -3,11 +3,10 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/files/PartialFile.h"
+#include "platform/files/XlsxWriterLibrary.h"
 
 #include <QDateTime>
 #include <QFile>
-
-#include <xlsxwriter.h>
 
 #include <stdexcept>
 #include <vector>
@@ -31,11 +30,12 @@ QString sheetFormat(const QString& mask, FieldKind kind)
 }
 
 struct Workbook {
+    const LibXlsxWriter& x;
     lxw_workbook* book = nullptr;
     ~Workbook()
     {
         if (book)
-            workbook_close(book);
+            x.workbook_close(book);
     }
 };
 
@@ -43,14 +43,15 @@ struct Workbook {
 
 void writeSpreadsheet(const QString& file, db::Dataset& data, const QList<SpreadsheetColumn>& columns)
 {
+    const LibXlsxWriter& x = libxlsxwriter();
     PartialFile partial(file);
-    Workbook w;
-    w.book = workbook_new(QFile::encodeName(partial.path()).constData());
+    Workbook w{x};
+    w.book = x.workbook_new(QFile::encodeName(partial.path()).constData());
     if (!w.book)
         throw std::runtime_error(("Não foi possível criar " + file).toStdString());
-    lxw_worksheet* sheet = workbook_add_worksheet(w.book, nullptr);
-    lxw_format* title = workbook_add_format(w.book);
-    format_set_bold(title);
+    lxw_worksheet* sheet = x.workbook_add_worksheet(w.book, nullptr);
+    lxw_format* title = x.workbook_add_format(w.book);
+    x.format_set_bold(title);
 
     struct Column {
         int index;
@@ -64,12 +65,12 @@ void writeSpreadsheet(const QString& file, db::Dataset& data, const QList<Spread
             sheetFormat(columns[c].format.isEmpty() ? field.displayFormat : columns[c].format, field.kind());
         lxw_format* format = nullptr;
         if (!mask.isEmpty()) {
-            format = workbook_add_format(w.book);
-            format_set_num_format(format, mask.toUtf8().constData());
+            format = x.workbook_add_format(w.book);
+            x.format_set_num_format(format, mask.toUtf8().constData());
         }
         cols.push_back({field.index(), field.kind(), format});
         const QString caption = columns[c].title.isEmpty() ? field.displayName() : columns[c].title;
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), caption.toUtf8().constData(), title);
+        x.worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), caption.toUtf8().constData(), title);
     }
     for (int row = 0; row < data.rowCount(); ++row) {
         const auto r = static_cast<lxw_row_t>(row + 1);
@@ -82,26 +83,26 @@ void writeSpreadsheet(const QString& file, db::Dataset& data, const QList<Spread
             case FieldKind::Integer:
             case FieldKind::Float:
             case FieldKind::Decimal:
-                worksheet_write_number(sheet, r, col, v.toDouble(), cols[c].format);
+                x.worksheet_write_number(sheet, r, col, v.toDouble(), cols[c].format);
                 break;
             case FieldKind::Date:
             case FieldKind::DateTime: {
                 const QDateTime d = v.toDateTime();
                 lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(),
                                 d.time().minute(), d.time().second() + d.time().msec() / 1000.0};
-                worksheet_write_datetime(sheet, r, col, &dt, cols[c].format);
+                x.worksheet_write_datetime(sheet, r, col, &dt, cols[c].format);
                 break;
             }
             default:
-                worksheet_write_string(sheet, r, col, db::valueToString(v).toUtf8().constData(), cols[c].format);
+                x.worksheet_write_string(sheet, r, col, db::valueToString(v).toUtf8().constData(), cols[c].format);
                 break;
             }
         }
     }
-    const lxw_error error = workbook_close(w.book);
+    const lxw_error error = x.workbook_close(w.book);
     w.book = nullptr;
     if (error != LXW_NO_ERROR)
-        throw std::runtime_error(std::string("Erro ao gravar a planilha: ") + lxw_strerror(error));
+        throw std::runtime_error(std::string("Erro ao gravar a planilha: ") + x.lxw_strerror(error));
     partial.commit();
 }
 

@@ -1,34 +1,113 @@
 #include "printing/documentos/MesclaDocumento.h"
 
+#include "platform/files/SharedLibrary.h"
+
 #include <pugixml.hpp>
 #include <zip.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace documentos {
 
 namespace {
 
+// The functions of libzip the archive calls, named without the "zip_" prefix. libzip is
+// opened the first time a model is read (platform/files/SharedLibrary.h) rather than linked:
+// a process that never merges a document never loads it.
+struct LibZip {
+    decltype(&::zip_error_init) error_init;
+    decltype(&::zip_error_strerror) error_strerror;
+    decltype(&::zip_error_fini) error_fini;
+    decltype(&::zip_source_buffer_create) source_buffer_create;
+    decltype(&::zip_source_keep) source_keep;
+    decltype(&::zip_source_free) source_free;
+    decltype(&::zip_source_buffer) source_buffer;
+    decltype(&::zip_source_open) source_open;
+    decltype(&::zip_source_seek) source_seek;
+    decltype(&::zip_source_tell) source_tell;
+    decltype(&::zip_source_read) source_read;
+    decltype(&::zip_source_close) source_close;
+    decltype(&::zip_open_from_source) open_from_source;
+    decltype(&::zip_discard) discard;
+    decltype(&::zip_close) close;
+    decltype(&::zip_strerror) strerror;
+    decltype(&::zip_name_locate) name_locate;
+    decltype(&::zip_get_num_entries) get_num_entries;
+    decltype(&::zip_get_name) get_name;
+    decltype(&::zip_stat_index) stat_index;
+    decltype(&::zip_fopen_index) fopen_index;
+    decltype(&::zip_fread) fread;
+    decltype(&::zip_fclose) fclose;
+    decltype(&::zip_file_replace) file_replace;
+};
+
+// libzip's functions, the library loaded on the first call; throws std::runtime_error
+// ("Não foi possível carregar libzip.so.4 (...): ... Instale o pacote libzip4.") when the
+// library or a function is missing: no model is at fault then.
+const LibZip& libzip()
+{
+    static const std::pair<LibZip, QString> loaded = [] {
+        std::pair<LibZip, QString> out{};
+        platform::files::SharedLibrary lib(KORVA_LIBZIP_SONAME,
+                                           QStringLiteral("a biblioteca de arquivos zip, para os modelos ODT e DOCX"),
+                                           QStringLiteral(KORVA_LIBZIP_PACKAGE));
+        LibZip& f = out.first;
+#define KORVA_LIBZIP_FUNCTION(name) lib.resolve(f.name, "zip_" #name)
+        KORVA_LIBZIP_FUNCTION(error_init);
+        KORVA_LIBZIP_FUNCTION(error_strerror);
+        KORVA_LIBZIP_FUNCTION(error_fini);
+        KORVA_LIBZIP_FUNCTION(source_buffer_create);
+        KORVA_LIBZIP_FUNCTION(source_keep);
+        KORVA_LIBZIP_FUNCTION(source_free);
+        KORVA_LIBZIP_FUNCTION(source_buffer);
+        KORVA_LIBZIP_FUNCTION(source_open);
+        KORVA_LIBZIP_FUNCTION(source_seek);
+        KORVA_LIBZIP_FUNCTION(source_tell);
+        KORVA_LIBZIP_FUNCTION(source_read);
+        KORVA_LIBZIP_FUNCTION(source_close);
+        KORVA_LIBZIP_FUNCTION(open_from_source);
+        KORVA_LIBZIP_FUNCTION(discard);
+        KORVA_LIBZIP_FUNCTION(close);
+        KORVA_LIBZIP_FUNCTION(strerror);
+        KORVA_LIBZIP_FUNCTION(name_locate);
+        KORVA_LIBZIP_FUNCTION(get_num_entries);
+        KORVA_LIBZIP_FUNCTION(get_name);
+        KORVA_LIBZIP_FUNCTION(stat_index);
+        KORVA_LIBZIP_FUNCTION(fopen_index);
+        KORVA_LIBZIP_FUNCTION(fread);
+        KORVA_LIBZIP_FUNCTION(fclose);
+        KORVA_LIBZIP_FUNCTION(file_replace);
+#undef KORVA_LIBZIP_FUNCTION
+        out.second = lib.error();
+        return out;
+    }();
+    if (!loaded.second.isEmpty())
+        throw std::runtime_error(loaded.second.toStdString());
+    return loaded.first;
+}
+
 // A zip archive read from memory; the bytes must outlive it.
 class ArquivoZip {
 public:
-    explicit ArquivoZip(const QByteArray& bytes, bool verifica = false)
+    explicit ArquivoZip(const QByteArray& bytes, bool verifica = false) : z(libzip())
     {
         zip_error_t erro;
-        zip_error_init(&erro);
-        m_fonte = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &erro);
+        z.error_init(&erro);
+        m_fonte = z.source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &erro);
         if (m_fonte) {
-            zip_source_keep(m_fonte);
-            m_zip = zip_open_from_source(m_fonte, verifica ? ZIP_CHECKCONS : 0, &erro);
+            z.source_keep(m_fonte);
+            m_zip = z.open_from_source(m_fonte, verifica ? ZIP_CHECKCONS : 0, &erro);
         }
-        const QString motivo = QString::fromUtf8(zip_error_strerror(&erro));
-        zip_error_fini(&erro);
+        const QString motivo = QString::fromUtf8(z.error_strerror(&erro));
+        z.error_fini(&erro);
         if (!m_zip) {
             if (m_fonte)
-                zip_source_free(m_fonte);
+                z.source_free(m_fonte);
             m_fonte = nullptr;
             throw ModeloInvalido(QStringLiteral("o arquivo não é um pacote zip (%1)").arg(motivo));
         }
@@ -36,28 +115,28 @@ public:
     ~ArquivoZip()
     {
         if (m_zip)
-            zip_discard(m_zip);
+            z.discard(m_zip);
         if (m_fonte)
-            zip_source_free(m_fonte);
+            z.source_free(m_fonte);
     }
     ArquivoZip(const ArquivoZip&) = delete;
     ArquivoZip& operator=(const ArquivoZip&) = delete;
 
-    zip_int64_t indice(const char* nome) const { return zip_name_locate(m_zip, nome, 0); }
-    zip_int64_t quantidade() const { return zip_get_num_entries(m_zip, 0); }
-    QString nome(zip_int64_t i) const { return QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(i), 0)); }
+    zip_int64_t indice(const char* nome) const { return z.name_locate(m_zip, nome, 0); }
+    zip_int64_t quantidade() const { return z.get_num_entries(m_zip, 0); }
+    QString nome(zip_int64_t i) const { return QString::fromUtf8(z.get_name(m_zip, zip_uint64_t(i), 0)); }
 
     QByteArray le(zip_int64_t i) const
     {
         zip_stat_t st;
-        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0)
+        if (z.stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0)
             throw ModeloInvalido(QStringLiteral("parte %1 ilegível").arg(nome(i)));
-        zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+        zip_file_t* f = z.fopen_index(m_zip, zip_uint64_t(i), 0);
         if (!f)
             throw ModeloInvalido(QStringLiteral("parte %1 ilegível").arg(nome(i)));
         QByteArray dados(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t lidos = zip_fread(f, dados.data(), st.size);
-        zip_fclose(f);
+        const zip_int64_t lidos = z.fread(f, dados.data(), st.size);
+        z.fclose(f);
         if (lidos != zip_int64_t(st.size))
             throw ModeloInvalido(QStringLiteral("parte %1 ilegível").arg(nome(i)));
         return dados;
@@ -67,31 +146,32 @@ public:
     QByteArray regrava(const std::vector<std::pair<zip_int64_t, QByteArray>>& partes)
     {
         for (const auto& [i, dados] : partes) {
-            zip_source_t* s = zip_source_buffer(m_zip, dados.constData(), zip_uint64_t(dados.size()), 0);
-            if (!s || zip_file_replace(m_zip, zip_uint64_t(i), s, 0) != 0) {
+            zip_source_t* s = z.source_buffer(m_zip, dados.constData(), zip_uint64_t(dados.size()), 0);
+            if (!s || z.file_replace(m_zip, zip_uint64_t(i), s, 0) != 0) {
                 if (s)
-                    zip_source_free(s);
-                throw std::runtime_error(zip_strerror(m_zip));
+                    z.source_free(s);
+                throw std::runtime_error(z.strerror(m_zip));
             }
         }
-        if (zip_close(m_zip) != 0)
-            throw std::runtime_error(zip_strerror(m_zip));
+        if (z.close(m_zip) != 0)
+            throw std::runtime_error(z.strerror(m_zip));
         m_zip = nullptr;
         QByteArray saida;
-        if (zip_source_open(m_fonte) != 0)
+        if (z.source_open(m_fonte) != 0)
             throw std::runtime_error("zip_source_open");
-        zip_source_seek(m_fonte, 0, SEEK_END);
-        const zip_int64_t tamanho = zip_source_tell(m_fonte);
-        zip_source_seek(m_fonte, 0, SEEK_SET);
+        z.source_seek(m_fonte, 0, SEEK_END);
+        const zip_int64_t tamanho = z.source_tell(m_fonte);
+        z.source_seek(m_fonte, 0, SEEK_SET);
         saida.resize(qsizetype(tamanho));
-        const zip_int64_t lidos = zip_source_read(m_fonte, saida.data(), zip_uint64_t(tamanho));
-        zip_source_close(m_fonte);
+        const zip_int64_t lidos = z.source_read(m_fonte, saida.data(), zip_uint64_t(tamanho));
+        z.source_close(m_fonte);
         if (lidos != tamanho)
             throw std::runtime_error("zip_source_read");
         return saida;
     }
 
 private:
+    const LibZip& z;
     zip_source_t* m_fonte = nullptr;
     zip_t* m_zip = nullptr;
 };

@@ -1,0 +1,30 @@
+// The module as korva-host loads it at every start: the libraries that only exporting,
+// merging or reading document models need stay out of the process until then, and what
+// they bring (GnuTLS with qpdf, minizip with libxlsxwriter).
+#include "tests/module/LoadedLibraries.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+TEST(CargaModulo, LoadingTheModuleLoadsNoneOfTheLibrariesOpenedOnFirstUse)
+{
+    const char* const late[] = {"libxlsxwriter.so.4", "libzip.so.4", "libqpdf.so.29", "libgnutls.so.30",
+                                "libminizip.so.1"};
+    for (const char* name : late)
+        ASSERT_FALSE(korva::test::loadedLibraries().contains(QLatin1String(name))) << name << " before the module";
+
+    const QByteArray module = KORVA_BINARY_DIR "/module/libkorvanotaentrada.so";
+    void* handle = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    ASSERT_NE(dlsym(handle, "KorvaModuleInit"), nullptr) << "the module as the host loads it";
+
+    const QStringList loaded = korva::test::loadedLibraries();
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libkorvanotaentrada.so")));
+    for (const char* name : late)
+        EXPECT_FALSE(loaded.contains(QLatin1String(name))) << name << " is loaded with the module";
+}
+
+} // namespace

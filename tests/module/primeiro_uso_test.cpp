@@ -1,0 +1,84 @@
+// The layers that open an outside library on first use: a process that only uses their
+// ordinary calls never loads it, and the first export, merge, model or viewer loads it.
+#include "platform/db/MemTable.h"
+#include "platform/files/PartialFile.h"
+#include "platform/files/PdfMerge.h"
+#include "platform/files/Spreadsheet.h"
+#include "printing/documentos/MesclaDocumento.h"
+#include "tests/module/LoadedLibraries.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <functional>
+
+namespace {
+
+using korva::test::loadedLibraries;
+
+struct FirstUse {
+    const char* library;
+    const char* use;
+    std::function<void(korva::test::TempDir&)> run;
+};
+
+TEST(PrimeiroUso, EachLibraryLoadsOnlyWhenItsWorkIsFirstAsked)
+{
+    korva::test::TempDir dir;
+    const FirstUse uses[] = {
+        {"libxlsxwriter.so.4", "a spreadsheet export",
+         [](korva::test::TempDir& d) {
+             platform::db::MemTable data;
+             data.addFieldDef(QStringLiteral("NUMERO"), platform::db::FieldKind::Integer);
+             data.createDataset();
+             data.append();
+             data.fieldByName(QStringLiteral("NUMERO")).setAsInteger(7);
+             data.post();
+             platform::files::writeSpreadsheet(d.file(QStringLiteral("notas.xlsx")), data,
+                                               {{QStringLiteral("NUMERO"), {}, {}}});
+             EXPECT_TRUE(QFile::exists(d.file(QStringLiteral("notas.xlsx"))));
+         }},
+        {"libqpdf.so.29", "a PDF merge",
+         [](korva::test::TempDir& d) {
+             const QString page = d.file(QStringLiteral("pagina.pdf"));
+             {
+                 QPdfWriter pdf(page);
+                 QPainter p(&pdf);
+                 p.drawText(100, 100, QStringLiteral("1"));
+             }
+             platform::files::mergePdf({page, page}, d.file(QStringLiteral("juntos.pdf")));
+             EXPECT_TRUE(QFile::exists(d.file(QStringLiteral("juntos.pdf"))));
+         }},
+        {"libzip.so.4", "a document model read",
+         [](korva::test::TempDir&) {
+             EXPECT_THROW(documentos::ModeloTexto(QByteArray("não é um pacote zip")), documentos::ModeloInvalido);
+         }},
+    };
+
+    // What every process does: files written through a partial file, PDFs painted by Qt.
+    {
+        platform::files::PartialFile partial(dir.file(QStringLiteral("saida.txt")));
+        QFile f(partial.path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        partial.commit();
+        QPdfWriter pdf(dir.file(QStringLiteral("relatorio.pdf")));
+        QPainter p(&pdf);
+        p.drawText(100, 100, QStringLiteral("relatório"));
+    }
+    for (const FirstUse& u : uses)
+        ASSERT_FALSE(loadedLibraries().contains(QLatin1String(u.library))) << u.library << " loaded before " << u.use;
+
+    for (const FirstUse& u : uses) {
+        SCOPED_TRACE(u.use);
+        u.run(dir);
+        EXPECT_TRUE(loadedLibraries().contains(QLatin1String(u.library))) << u.library << " after " << u.use;
+    }
+}
+
+} // namespace
