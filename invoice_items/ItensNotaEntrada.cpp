@@ -316,12 +316,23 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     d->Upd_Item_Entrada.deleteSQL().add(
         QStringLiteral("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"));
     q.afterInsert = [this](db::Dataset&) { Q_Item_EntradaAfterInsert(); };
-    // The item editor's manufacturer code shows the current item's supplier code.
+    // The item editor's manufacturer code shows the current item's supplier code (after the
+    // unit-cost refresh, the item it ends on).
     q.afterScroll = [this](db::Dataset& ds) {
         if (Editor.vSelecao || !d->editor)
             return;
-        db::Field* f = ds.findField(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"));
-        d->editor->component<platform::ui::Edit>("Edit1")->setText(f ? f->asString() : QString());
+        if (m_emRenovacao) {
+            if (!m_codigoFornecedorAoFim) {
+                m_codigoFornecedorAoFim = true;
+                AoFimDaRenovacao([this, &ds] {
+                    m_codigoFornecedorAoFim = false;
+                    if (!Editor.vSelecao && d->editor)
+                        MostraCodigoFornecedor(ds);
+                });
+            }
+            return;
+        }
+        MostraCodigoFornecedor(ds);
     };
     q.afterOpen = q.afterScroll;
 
@@ -393,6 +404,12 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     // The item editor's own saves (quiet save, saves before a sub-tab's rows) run this check.
     d->editor->BeforePostItemEntrada = [this] { BeforePostItemEntrada(); };
     MontaOperacoesGrade();
+}
+
+void ItensNotaEntrada::MostraCodigoFornecedor(db::Dataset& itens)
+{
+    db::Field* f = itens.findField(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"));
+    d->editor->component<platform::ui::Edit>("Edit1")->setText(f ? f->asString() : QString());
 }
 
 ItensNotaEntrada::~ItensNotaEntrada()

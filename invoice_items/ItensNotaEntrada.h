@@ -9,7 +9,9 @@
 #include "incoming_invoice/AbaNotaEntrada.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TF_Nota_Entrada_Detalhe_Item_Novo;
 namespace platform::db {
@@ -83,6 +85,11 @@ public:
     void ExcluiTituloPagarDifal(double sequencial_nota_entrada, double codigo_empresa);
     // Every item's unit cost derived again when the first item's taxes ask for it.
     void atualizaDadosCustoMedioUnitario();
+    // While that refresh walks the items nothing on screen follows them: what another tab
+    // shows for the current item may wait and run once when the refresh ends, on the item it
+    // ends on (also when an item is refused).
+    bool EmRenovacao() const { return m_emRenovacao; }
+    void AoFimDaRenovacao(std::function<void()> passo) { m_aoFimDaRenovacao.push_back(std::move(passo)); }
 
     // ---- the checks before an item is written (ItensNotaEntradaChecagem.cpp: the handlers
     // hand the item to ChecagemItemEntrada, ChecagemItemEntrada.h)
@@ -111,6 +118,10 @@ private:
     // invoice once, after its last item, instead of after each one: `m_recalculoPendente`
     // says an item was posted that an own post would have written.
     bool m_recalculoAdiado = false, m_recalculoPendente = false;
+    bool m_emRenovacao = false, m_codigoFornecedorAoFim = false;
+    void MostraCodigoFornecedor(platform::db::Dataset& itens);
+    std::vector<std::function<void()>> m_aoFimDaRenovacao;
+    void ExecutaFimDaRenovacao();
     // The items the run posted, written in one transaction.
     void EscreveItensAdiados();
     bool ItemEscritoAoGravar();

@@ -462,10 +462,24 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     // them once, after the last (nothing the refresh reads comes from a control; redrawing
     // every bound control for every field written cost more than the refresh itself).
     q.disableControls();
+    m_emRenovacao = true;
     struct ControlesDaRenovacao {
+        ItensNotaEntrada& aba;
         db::Dataset& itens;
-        ~ControlesDaRenovacao() { itens.enableControls(); }
-    } controles{q};
+        bool concluida = false;
+        ~ControlesDaRenovacao()
+        {
+            itens.enableControls();
+            aba.m_emRenovacao = false;
+            // A refresh cut short still shows its last item; its failure is what the caller hears.
+            if (!concluida) {
+                try {
+                    aba.ExecutaFimDaRenovacao();
+                } catch (...) {
+                }
+            }
+        }
+    } controles{*this, q};
     const MemoriaCadeiaComplementos cadeia;
     const RenovacaoDeItens renovacao;
     q.first();
@@ -507,4 +521,15 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
         EscreveItensAdiados();
         RecalculaNotaDoItem();
     }
+    controles.concluida = true;
+    m_emRenovacao = false;
+    ExecutaFimDaRenovacao();
+}
+
+void ItensNotaEntrada::ExecutaFimDaRenovacao()
+{
+    std::vector<std::function<void()>> passos;
+    passos.swap(m_aoFimDaRenovacao);
+    for (const auto& passo : passos)
+        passo();
 }

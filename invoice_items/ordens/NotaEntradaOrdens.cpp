@@ -298,9 +298,21 @@ void AbaOrdensNota::FormShow()
         m_ligadoAosItens = true;
         db::Query& q = itens->Q_Item_Entrada();
         const Dataset::Event anterior = q.afterScroll;
-        q.afterScroll = [this, anterior](Dataset& ds) {
+        q.afterScroll = [this, anterior, itens](Dataset& ds) {
             if (anterior)
                 anterior(ds);
+            // The unit-cost refresh scrolls over every item: the button follows the item
+            // it ends on.
+            if (itens->EmRenovacao()) {
+                if (!m_historicoAoFimDaRenovacao) {
+                    m_historicoAoFimDaRenovacao = true;
+                    itens->AoFimDaRenovacao([this] {
+                        m_historicoAoFimDaRenovacao = false;
+                        AtualizaBotaoHistoricoOC();
+                    });
+                }
+                return;
+            }
             AtualizaBotaoHistoricoOC();
         };
     }

@@ -110,6 +110,7 @@ private:
     QVariant nota() const;
     QVariant materialDoItem() const;   // the current invoice item's material (null without one)
     bool m_ligadoAosItens = false;
+    bool m_historicoAoFimDaRenovacao = false;   // the history button waits for the end of the unit-cost refresh
     void abre(platform::db::Query& q);
     TF_Nota_Entrada_Detalhe_Novo& m_e;
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;

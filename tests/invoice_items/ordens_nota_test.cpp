@@ -11,6 +11,7 @@
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -329,6 +330,46 @@ TEST_F(OrdensDaNota, HistoricoDaOrdemSoParaMaterialDasOrdens)
     });
     a.b_Historico_OCClick();
     EXPECT_DOUBLE_EQ(a.Q_ItensOrdemCompra.fieldByName(QStringLiteral("QUANTIDADE_SALDO")).asFloat(), 20);
+}
+
+// The unit-cost refresh walks the items from the first: the history button and the item
+// editor's supplier code then follow the item the refresh stopped on, as after a scroll onto
+// it (here the last, which the checks refuse for its CFOP).
+TEST_F(OrdensDaNota, HistoricoECodigoDoFornecedorSeguemOItemEmQueARenovacaoPara)
+{
+    for (const int material : {1004, 1005, 1008})
+        conn().execute("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                       " codigo_material_fornecedor) VALUES (:1, 101, 'FORN-' || :1)", {material});
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                   " ano_ordem_compra, numero_ordem_compra) VALUES (98, :1, 2026, 501)", {k});
+    TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(k, 2026, 501);
+    conn().execute("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                   " codigo_almoxarifado, codigo_empresa, quantidade_und, valor_total) VALUES (korva_mat.sq_item_entrada.NEXTVAL,"
+                   " :1, 1005, 1, 1, 2, 30)", {k});
+    // the taxes of a demo item the checks accept; the last item without its CFOP
+    conn().execute("UPDATE korva_mat.item_entrada SET situacao_tributaria_ipi = '003', codigo_situacao_tributaria = '000', valor_icms_nfe = 16.43,"
+                   " base_calculo_icms = 96.66, situacao_tributaria_pis = '50', situacao_tributaria_cofins = '50', icms = 17,"
+                   " aliquota_percentual_pis = 1.65, aliquota_percentual_cofins = 7.6, valor_pis_nfe = 1.59,"
+                   " valor_cofins_nfe = 7.35, credita_pis = 1, credita_cofins = 1, utilizacao = 'C', codigo_tipo_tributacao = 1,"
+                   " codigo_natureza_operacao = CASE WHEN codigo_material = 1005 THEN NULL ELSE 1102 END"
+                   " WHERE sequencial_nota_entrada = :1", {k});
+    AbaOrdensNota& a = editor();
+    ItensNotaEntrada* itens = ItensNotaEntrada::De(a.Editor());
+    ASSERT_NE(itens, nullptr);
+    platform::db::Query& q = itens->Q_Item_Entrada();
+    if (!q.active()) itens->AbreItens();
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1008));
+    ASSERT_TRUE(platform::ui::visibleFlag(a.b_Historico_OC));
+    platform::ui::Edit* codigoFornecedor = itens->ItemEditor().component<platform::ui::Edit>("Edit1");
+    ASSERT_EQ(codigoFornecedor->text(), QStringLiteral("FORN-1008"));
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
+    EXPECT_THROW(itens->atualizaDadosCustoMedioUnitario(), platform::db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    if (q.isEditing())
+        q.cancel();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 1005) << "the refresh stopped on the last item";
+    EXPECT_FALSE(platform::ui::visibleFlag(a.b_Historico_OC));
+    EXPECT_EQ(codigoFornecedor->text(), QStringLiteral("FORN-1005"));
 }
 
 TEST_F(OrdensDaNota, CartaFreteDaNota)

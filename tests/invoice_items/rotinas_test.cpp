@@ -1,5 +1,6 @@
 // Stored routines of the invoice items as the screens call them through SQL.
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "invoice_items/RespostasDaRenovacao.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/StoredProc.h"
@@ -53,3 +54,38 @@ TEST_F(BizDbTest, RetencaoPrevidenciariaPrincipalEAdicional)
 }
 
 } // namespace
+
+// While a refresh of the items lives its reference rows are answered once per statement and
+// values: each statement and each set of values has its own answer (also a value of another
+// type with the same text), a row changed meanwhile is still answered as first read, and
+// outside the refresh every call reads again.
+TEST_F(BizDbTest, RespostasDaRenovacaoPorComandoEValores)
+{
+    const QString nome = QStringLiteral("SELECT nome FROM korva_mat.material WHERE codigo_material = :1");
+    const QString unidade = QStringLiteral("SELECT codigo_unidade_medida FROM korva_mat.material WHERE codigo_material = :1");
+    const auto texto = [](const std::optional<std::vector<QVariant>>& linha) {
+        return linha ? linha->at(0).toString() : QStringLiteral("<nenhuma>");
+    };
+    const QString nome1001 = texto(linhaDeReferencia(nome, {1001}));
+    const QString nome1002 = texto(linhaDeReferencia(nome, {1002}));
+    const QString unidade1001 = texto(linhaDeReferencia(unidade, {1001}));
+    ASSERT_NE(nome1001, nome1002);
+    ASSERT_NE(nome1001, unidade1001);
+    {
+        const RenovacaoDeItens renovacao;
+        EXPECT_EQ(texto(linhaDeReferencia(nome, {1001})), nome1001);
+        EXPECT_EQ(texto(linhaDeReferencia(unidade, {1001})), unidade1001);
+        EXPECT_EQ(texto(linhaDeReferencia(nome, {1002})), nome1002);
+        EXPECT_EQ(texto(linhaDeReferencia(nome, {QStringLiteral("1002")})), nome1002);
+        EXPECT_EQ(texto(linhaDeReferencia(nome, {-1})), QStringLiteral("<nenhuma>"));
+        conn().execute(QStringLiteral("UPDATE korva_mat.material SET nome = 'OUTRO NOME' WHERE codigo_material = 1001"));
+        EXPECT_EQ(texto(linhaDeReferencia(nome, {1001})), nome1001) << "answered as first read";
+        EXPECT_EQ(texto(linhaDeReferencia(unidade, {1001})), unidade1001);
+        {
+            const RenovacaoDeItens dentro;   // adds nothing
+            EXPECT_EQ(texto(linhaDeReferencia(nome, {1001})), nome1001);
+        }
+        EXPECT_EQ(texto(linhaDeReferencia(nome, {1001})), nome1001);
+    }
+    EXPECT_EQ(texto(linhaDeReferencia(nome, {1001})), QStringLiteral("OUTRO NOME"));
+}
