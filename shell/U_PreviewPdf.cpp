@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 
 namespace ui = platform::ui;
 
@@ -60,8 +58,7 @@ void TF_PreviewPdf::ligaEventos()
     AoClicar(d->B_Salva, this, [this] { B_SalvaClick(); });
     AoClicar(d->B_Anterior, this, [this] { d->Visualizador->priorPage(); });
     AoClicar(d->B_Proxima, this, [this] { d->Visualizador->nextPage(); });
-    connect(d->Visualizador->view()->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            [this](int) { mostraPagina(); });
+    d->Visualizador->setPageChanged([this] { mostraPagina(); });
 }
 
 void TF_PreviewPdf::Carrega(const QString& Arquivo)

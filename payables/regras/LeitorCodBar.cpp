@@ -1,11 +1,35 @@
 #include "payables/regras/LeitorCodBar.h"
 
-#include <QSerialPortInfo>
+#include "payables/regras/PortaLeitor.h"
+#include "platform/files/OwnPlugin.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
+#include <utility>
 
 namespace Leitor {
+
+namespace {
+
+// The serial-port plugin's functions, loaded the first time a port is opened or listed; the
+// error instead when it cannot be.
+const std::pair<const FuncoesPortaSerial*, QString>& plugin()
+{
+    static const std::pair<const FuncoesPortaSerial*, QString> carregado = [] {
+        const QStringList lugares = platform::files::ownPluginPlaces(
+            QStringLiteral("libkorva_portaserial.so"), QStringLiteral(KORVA_PORTASERIAL_BUILD_FILE),
+            reinterpret_cast<const void*>(&DispositivoDaPorta));
+        const platform::files::OwnPlugin p = platform::files::loadOwnPlugin(
+            lugares, kFuncoesPortaSerial, QStringLiteral("a comunicação do programa com portas seriais"),
+            QStringLiteral("libqt6serialport6"));
+        if (!p.entry)
+            return std::pair<const FuncoesPortaSerial*, QString>{nullptr, p.error};
+        return std::pair<const FuncoesPortaSerial*, QString>{reinterpret_cast<FuncoesDoPlugin>(p.entry)(), QString()};
+    }();
+    return carregado;
+}
+
+} // namespace
 
 ConfiguracaoPorta AplicaParametros(const ConfiguracaoPorta& atual, const ParametrosLeitor& p)
 {
@@ -54,9 +78,8 @@ ConfiguracaoPorta AplicaParametros(const ConfiguracaoPorta& atual, const Paramet
 std::function<QList<PortaSerial>()>& portasDaMaquina()
 {
     static std::function<QList<PortaSerial>()> portas = [] {
-        QList<PortaSerial> l;
-        for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) l.append({p.portName(), p.systemLocation()});
-        return l;
+        const FuncoesPortaSerial* f = plugin().first;
+        return f ? f->portas() : QList<PortaSerial>{};
     };
     return portas;
 }
@@ -104,42 +127,32 @@ LeitorCodBar::~LeitorCodBar()
 void LeitorCodBar::abre()
 {
     fecha();
-    m_porta = std::make_unique<QSerialPort>();
-    m_porta->setPortName(DispositivoDaPorta(m_config.porta));
-    m_porta->setBaudRate(m_config.velocidade);
-    m_porta->setDataBits(m_config.bitsDados);
-    m_porta->setStopBits(m_config.bitsParada);
-    m_porta->setParity(m_config.paridade);
-    m_porta->setFlowControl(m_config.fluxo);
-    if (!m_porta->open(QIODevice::ReadOnly)) {
-        const QString erro = m_porta->errorString();
-        m_porta.reset();
+    const auto& [funcoes, erroPlugin] = plugin();
+    if (!funcoes)
+        throw std::runtime_error(erroPlugin.toStdString());
+    QString erro;
+    m_porta.reset(funcoes->abre(DispositivoDaPorta(m_config.porta), m_config, [this] { leDados(); }, &erro));
+    if (!m_porta)
         throw std::runtime_error(erro.toStdString());
-    }
     m_montador.limpa();
-    QObject::connect(m_porta.get(), &QSerialPort::readyRead, m_porta.get(), [this] { leDados(); });
     if (OnEstado) OnEstado(true);
 }
 
 void LeitorCodBar::fecha()
 {
     if (!m_porta) return;
-    const bool estava = m_porta->isOpen();
-    m_porta->close();
-    // A code handler may close the reader while the port is still delivering it.
-    QSerialPort* porta = m_porta.release();
-    QObject::disconnect(porta, nullptr, nullptr, nullptr);
-    porta->deleteLater();
+    const bool estava = m_porta->aberta();
+    m_porta.reset();   // closes; the port itself goes once control is back in the event loop
     m_montador.limpa();
     if (estava && OnEstado) OnEstado(false);
 }
 
-bool LeitorCodBar::conectado() const { return m_porta && m_porta->isOpen(); }
+bool LeitorCodBar::conectado() const { return m_porta && m_porta->aberta(); }
 
 void LeitorCodBar::leDados()
 {
     if (!m_porta) return;
-    const QStringList codigos = m_montador.recebe(m_porta->readAll());
+    const QStringList codigos = m_montador.recebe(m_porta->le());
     for (const QString& c : codigos)
         if (OnPacote) OnPacote(c);
 }

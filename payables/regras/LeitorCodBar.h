@@ -1,7 +1,9 @@
 #pragma once
 // The serial barcode reader ("Leitor CodBar") of a workstation: its port settings from the
-// peripheral parameters, the port itself (Qt Serial Port) and the assembly of the scanned
-// codes. A code ends at carriage return, line feed or both; it arrives trimmed.
+// peripheral parameters, the port itself and the assembly of the scanned codes. A code ends
+// at carriage return, line feed or both; it arrives trimmed. The port is opened by a plugin
+// of the program's own on Qt Serial Port (PortaLeitor.h), loaded the first time a port is
+// opened or listed; this header takes only Qt Serial Port's setting names.
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
@@ -11,6 +13,8 @@
 #include <memory>
 
 namespace Leitor {
+
+class PortaAberta;
 
 // The port as the reader uses it. Before any parameter row: "COM2", 9600 baud, 8 data
 // bits, one stop bit, no parity, no flow control.
@@ -50,7 +54,8 @@ struct PortaSerial {
     QString nome;
     QString dispositivo;
 };
-// The machine's serial ports (Qt Serial Port's list, by default); tests replace the list.
+// The machine's serial ports (Qt Serial Port's list, by default; none when the serial-port
+// plugin cannot be loaded); tests replace the list.
 std::function<QList<PortaSerial>()>& portasDaMaquina();
 
 // Cuts the received bytes into codes: a code ends at CR, LF or CR LF; blanks and control
@@ -77,7 +82,8 @@ public:
 
     const ConfiguracaoPorta& configuracao() const { return m_config; }
     void configura(const ConfiguracaoPorta& c) { m_config = c; }
-    // Opens with the current settings; throws std::runtime_error with the port's error.
+    // Opens with the current settings; throws std::runtime_error with the port's error, or
+    // why the serial-port plugin cannot be loaded.
     void abre();
     void fecha();
     bool conectado() const;
@@ -88,7 +94,7 @@ public:
 private:
     void leDados();
     ConfiguracaoPorta m_config;
-    std::unique_ptr<QSerialPort> m_porta;
+    std::unique_ptr<PortaAberta> m_porta;
     MontadorPacotes m_montador;
 };
 

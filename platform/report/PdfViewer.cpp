@@ -1,68 +1,84 @@
 #include "platform/report/PdfViewer.h"
 
-#include <QFileInfo>
+#include "platform/files/OwnPlugin.h"
 
-#include <algorithm>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
-#include <QPointF>
+#include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace platform::report {
 
 namespace {
 
-QString pdfLoadFailure(QPdfDocument::Error e)
+// The plugin PdfViewer draws with, loaded the first time a viewer is built; the error
+// instead when it cannot be.
+const std::pair<CreatePdfPages, QString>& pdfPagesPlugin()
 {
-    switch (e) {
-    case QPdfDocument::Error::FileNotFound:
-        return QStringLiteral("o arquivo não existe");
-    case QPdfDocument::Error::InvalidFileFormat:
-        return QStringLiteral("o conteúdo não é um PDF válido");
-    case QPdfDocument::Error::IncorrectPassword:
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return QStringLiteral("o arquivo é protegido por senha");
-    default:
-        return QStringLiteral("erro desconhecido");
-    }
+    static const std::pair<CreatePdfPages, QString> loaded = []() -> std::pair<CreatePdfPages, QString> {
+        try {
+            return {loadPdfPagesPlugin(pdfPagesPluginPlaces()), QString()};
+        } catch (const Error& e) {
+            return {nullptr, e.message()};
+        }
+    }();
+    return loaded;
 }
 
 } // namespace
 
+QStringList pdfPagesPluginPlaces()
+{
+    return files::ownPluginPlaces(QStringLiteral("libkorva_pdfpages.so"), QStringLiteral(KORVA_PDFPAGES_BUILD_FILE),
+                                  reinterpret_cast<const void*>(&pdfPagesPluginPlaces));
+}
+
+CreatePdfPages loadPdfPagesPlugin(const QStringList& places)
+{
+    const files::OwnPlugin plugin = files::loadOwnPlugin(places, kCreatePdfPages, QStringLiteral("o visualizador de PDF do programa"),
+                                                         QStringLiteral("libqt6pdfwidgets6"));
+    if (!plugin.entry)
+        throw Error(plugin.error);
+    return reinterpret_cast<CreatePdfPages>(plugin.entry);
+}
+
 PdfViewer::PdfViewer(QWidget* parent) : QWidget(parent)
 {
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(this);
-    m_view->setObjectName(QStringLiteral("pdfView"));
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    const auto& [create, error] = pdfPagesPlugin();
+    if (create) {
+        m_pages = create(this);
+        layout->addWidget(m_pages->widget());
+    } else {
+        m_pluginError = error;
+        auto* why = new QLabel(error, this);
+        why->setObjectName(QStringLiteral("pdfViewError"));
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignCenter);
+        layout->addWidget(why);
+    }
 }
 
 PdfViewer::~PdfViewer()
 {
-    // The document announces its closing to the view and the view its page to whoever
-    // listens: neither may reach widgets that are being destroyed.
-    m_view->pageNavigator()->disconnect();
-    m_view->setDocument(nullptr);
-    m_document->disconnect();
+    // The pages are freed with the other children, after this: they may no longer call back.
+    if (m_pages)
+        m_pages->setPageChanged({});
 }
 
 void PdfViewer::load(const QString& file)
 {
-    const QPdfDocument::Error e = m_document->load(file);
-    if (e != QPdfDocument::Error::None || m_document->pageCount() <= 0) {
-        m_document->close();
+    if (!m_pages)
+        throw Error(m_pluginError);
+    const QString failure = m_pages->load(file);
+    if (!failure.isEmpty()) {
         m_file.clear();
         throw Error(QStringLiteral("O arquivo \"%1\" não pôde ser aberto como PDF: %2.")
-                        .arg(QFileInfo(file).fileName(),
-                             e == QPdfDocument::Error::None ? QStringLiteral("o arquivo não tem páginas")
-                                                            : pdfLoadFailure(e)));
+                        .arg(QFileInfo(file).fileName(), failure));
     }
     m_file = file;
     gotoPage(1);
@@ -70,12 +86,12 @@ void PdfViewer::load(const QString& file)
 
 int PdfViewer::pageCount() const
 {
-    return m_document->status() == QPdfDocument::Status::Ready ? m_document->pageCount() : 0;
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 int PdfViewer::currentPage() const
 {
-    return pageCount() > 0 ? m_view->pageNavigator()->currentPage() + 1 : 0;
+    return pageCount() > 0 ? m_pages->currentPage() + 1 : 0;
 }
 
 void PdfViewer::gotoPage(int page)
@@ -84,12 +100,19 @@ void PdfViewer::gotoPage(int page)
     if (n <= 0)
         return;
     page = std::clamp(page, 1, n);
-    m_view->pageNavigator()->jump(page - 1, QPointF(), 0);
+    m_pages->jump(page - 1);
 }
 
 void PdfViewer::setFitToWidth(bool on)
 {
-    m_view->setZoomMode(on ? QPdfView::ZoomMode::FitToWidth : QPdfView::ZoomMode::FitInView);
+    if (m_pages)
+        m_pages->setFitToWidth(on);
+}
+
+void PdfViewer::setPageChanged(std::function<void()> changed)
+{
+    if (m_pages)
+        m_pages->setPageChanged(std::move(changed));
 }
 
 QString lpRefusalMessage(const QString& printer, const QString& lpMessage)

@@ -1,9 +1,12 @@
 // The layers that open an outside library on first use: a process that only uses their
-// ordinary calls never loads it, and the first export, merge, model or viewer loads it.
+// ordinary calls never loads it, and the first export, merge, model, viewer or reader's port
+// loads it (the viewer and the reader through the program's own plugins).
+#include "payables/regras/LeitorCodBar.h"
 #include "platform/db/MemTable.h"
 #include "platform/files/PartialFile.h"
 #include "platform/files/PdfMerge.h"
 #include "platform/files/Spreadsheet.h"
+#include "platform/report/PdfViewer.h"
 #include "printing/documentos/MesclaDocumento.h"
 #include "tests/module/LoadedLibraries.h"
 #include "tests/support/TestSupport.h"
@@ -15,6 +18,7 @@
 #include <QPdfWriter>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -57,10 +61,37 @@ TEST(PrimeiroUso, EachLibraryLoadsOnlyWhenItsWorkIsFirstAsked)
          [](korva::test::TempDir&) {
              EXPECT_THROW(documentos::ModeloTexto(QByteArray("não é um pacote zip")), documentos::ModeloInvalido);
          }},
+        {"libQt6Pdf.so.6", "a PDF viewed",
+         [](korva::test::TempDir& d) {
+             const QString pdf = d.file(QStringLiteral("boleto.pdf"));
+             {
+                 QPdfWriter w(pdf);
+                 QPainter p(&w);
+                 p.drawText(100, 100, QStringLiteral("boleto"));
+             }
+             platform::report::PdfViewer viewer;
+             viewer.load(pdf);
+             EXPECT_EQ(viewer.pageCount(), 1);
+             EXPECT_TRUE(loadedLibraries().contains(QStringLiteral("libkorva_pdfpages.so")));
+         }},
+        {"libQt6SerialPort.so.6", "a barcode reader's port opened",
+         [](korva::test::TempDir& d) {
+             Leitor::LeitorCodBar leitor;
+             Leitor::ConfiguracaoPorta c;
+             c.porta = d.file(QStringLiteral("sem-porta"));
+             leitor.configura(c);
+             EXPECT_THROW(leitor.abre(), std::runtime_error);
+             EXPECT_FALSE(leitor.conectado());
+             EXPECT_TRUE(loadedLibraries().contains(QStringLiteral("libkorva_portaserial.so")));
+         }},
     };
 
-    // What every process does: files written through a partial file, PDFs painted by Qt.
+    // What every process does: files written through a partial file, PDFs painted by Qt, a
+    // reader's settings read from its parameters.
     {
+        const Leitor::ConfiguracaoPorta lida = Leitor::AplicaParametros({}, {QStringLiteral("COM3"), 19200, 7, 1,
+                                                                            QStringLiteral("Par"), QStringLiteral("Nenhum")});
+        EXPECT_EQ(Leitor::DispositivoDaPorta(lida.porta), QStringLiteral("/dev/ttyS2"));
         platform::files::PartialFile partial(dir.file(QStringLiteral("saida.txt")));
         QFile f(partial.path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cstring>
+
+#include <dlfcn.h>
+
 using namespace platform::report;
 
 namespace {
@@ -143,4 +147,53 @@ TEST_F(LpFalso, NoLpAndNoFileAreReported)
             << e.message().toStdString();
     }
     EXPECT_THROW(sendToPrinter(dir.file(QStringLiteral("ausente.pdf"))), Error);
+}
+
+// The plugin that draws the pages is found where the build wrote it (beside the module in an
+// installation), and a plugin missing, unreadable or of another kind is named in Portuguese
+// instead of a viewer.
+TEST(PdfViewer, ThePagesPluginIsFoundOrWhyNotIsSaid)
+{
+    const QStringList places = pdfPagesPluginPlaces();
+    ASSERT_GE(places.size(), 1);
+    EXPECT_TRUE(places.last().endsWith(QStringLiteral("/libkorva_pdfpages.so"))) << places.last().toStdString();
+    EXPECT_NE(loadPdfPagesPlugin(places), nullptr);
+
+    korva::test::TempDir dir;
+    const QString ausente = dir.file(QStringLiteral("ausente/libkorva_pdfpages.so"));
+    const QString texto = dir.file(QStringLiteral("libkorva_pdfpages.so"));
+    QFile f(texto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("não é uma biblioteca");
+    f.close();
+    Dl_info libc{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&::strlen), &libc), 0);
+    const QString semEntrada = QString::fromLocal8Bit(libc.dli_fname);
+
+    struct Caso {
+        QStringList lugares;
+        QString inicio;
+        QString fim;
+    };
+    const Caso casos[] = {
+        {{ausente},
+         QStringLiteral("Não foi encontrado libkorva_pdfpages.so (o visualizador de PDF do programa) em ") + ausente,
+         QStringLiteral("Reinstale o programa.")},
+        {{ausente, texto}, QStringLiteral("Não foi possível carregar %1 (o visualizador de PDF do programa): ").arg(texto),
+         QStringLiteral("Instale o pacote libqt6pdfwidgets6.")},
+        {{semEntrada},
+         QStringLiteral("Não foi possível carregar %1 (o visualizador de PDF do programa): a função korva_create_pdf_pages "
+                        "não existe nesta versão.").arg(semEntrada),
+         QStringLiteral("Instale o pacote libqt6pdfwidgets6.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lugares.join(QStringLiteral(", ")).toStdString());
+        try {
+            loadPdfPagesPlugin(c.lugares);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(c.inicio)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(c.fim)) << e.message().toStdString();
+        }
+    }
 }
