@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 
+#include <QByteArray>
 #include <QHash>
 
 namespace {
@@ -10,17 +11,40 @@ namespace {
 using Linha = std::optional<std::vector<QVariant>>;
 
 // The answers of the refresh running now (it runs to its end on the window's thread), null
-// outside one.
-QHash<QString, Linha>* respostasDaRenovacao = nullptr;
+// outside one. The key is the statement followed by each value's type, whether it is null
+// and its bits (a number) or its text.
+QHash<QByteArray, Linha>* respostasDaRenovacao = nullptr;
 
-QString chaveDaLinha(const QString& sql, const std::vector<QVariant>& valores)
+template <typename T>
+void acrescenta(QByteArray& k, const T& v)
 {
-    QString k = sql;
+    k.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+QByteArray chaveDaLinha(const QString& sql, const std::vector<QVariant>& valores)
+{
+    QByteArray k;
+    k.reserve(sql.size() * 2 + qsizetype(valores.size()) * 16);
+    acrescenta(k, sql.size());
+    k.append(reinterpret_cast<const char*>(sql.constData()), sql.size() * qsizetype(sizeof(QChar)));
     for (const QVariant& v : valores) {
-        k += QChar(0x1f);
-        k += QString::number(v.typeId());
-        k += QChar(0x1e);
-        k += v.toString();
+        const int tipo = v.typeId();
+        const bool nulo = v.isNull();
+        acrescenta(k, tipo);
+        acrescenta(k, nulo);
+        if (nulo)
+            continue;
+        switch (tipo) {
+        case QMetaType::Double: acrescenta(k, v.toDouble()); break;
+        case QMetaType::Int: acrescenta(k, v.toInt()); break;
+        case QMetaType::LongLong: acrescenta(k, v.toLongLong()); break;
+        case QMetaType::Bool: acrescenta(k, v.toBool()); break;
+        default: {
+            const QString texto = v.toString();
+            acrescenta(k, texto.size());
+            k.append(reinterpret_cast<const char*>(texto.constData()), texto.size() * qsizetype(sizeof(QChar)));
+        }
+        }
     }
     return k;
 }
@@ -45,7 +69,7 @@ Linha leLinha(const QString& sql, const std::vector<QVariant>& valores)
 RenovacaoDeItens::RenovacaoDeItens()
 {
     if (!respostasDaRenovacao) {
-        respostasDaRenovacao = new QHash<QString, Linha>;
+        respostasDaRenovacao = new QHash<QByteArray, Linha>;
         m_dona = true;
     }
 }
@@ -62,7 +86,7 @@ std::optional<std::vector<QVariant>> linhaDeReferencia(const QString& sql, const
 {
     if (!respostasDaRenovacao)
         return leLinha(sql, valores);
-    const QString k = chaveDaLinha(sql, valores);
+    const QByteArray k = chaveDaLinha(sql, valores);
     auto it = respostasDaRenovacao->constFind(k);
     if (it == respostasDaRenovacao->constEnd())
         it = respostasDaRenovacao->insert(k, leLinha(sql, valores));

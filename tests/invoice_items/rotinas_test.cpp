@@ -78,6 +78,10 @@ TEST_F(BizDbTest, RespostasDaRenovacaoPorComandoEValores)
         EXPECT_EQ(texto(linhaDeReferencia(nome, {1002})), nome1002);
         EXPECT_EQ(texto(linhaDeReferencia(nome, {QStringLiteral("1002")})), nome1002);
         EXPECT_EQ(texto(linhaDeReferencia(nome, {-1})), QStringLiteral("<nenhuma>"));
+        EXPECT_EQ(texto(linhaDeReferencia(QStringLiteral("SELECT NVL(:1, 5) FROM dual"), {0.0})), QStringLiteral("0"));
+        EXPECT_EQ(texto(linhaDeReferencia(QStringLiteral("SELECT NVL(:1, 5) FROM dual"), {QVariant(QMetaType::fromType<double>())})),
+                  QStringLiteral("5"))
+            << "a null number is not 0";
         conn().execute(QStringLiteral("UPDATE korva_mat.material SET nome = 'OUTRO NOME' WHERE codigo_material = 1001"));
         EXPECT_EQ(texto(linhaDeReferencia(nome, {1001})), nome1001) << "answered as first read";
         EXPECT_EQ(texto(linhaDeReferencia(unidade, {1001})), unidade1001);
