@@ -48,9 +48,10 @@ TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta cons
     return depois;
 }
 
-// The error box of a failed NF-e or NFS-e cancellation. When the company issues NF-e
-// (`utiliza_nfe` of the sales parameters) it points to the red line of "Progresso";
-// otherwise it carries the manager's error itself.
+// Shows the error box of a failed NF-e or NFS-e cancellation. It reads UTILIZA_NFE from the
+// open sales-parameter query: when it is set, the box tells the user to read the line shown
+// in red in "Progresso"; when it is not (or the query has no row), the box shows `mensagem`,
+// the manager's own error, below its first line.
 void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
 
 } // namespace edoc::janela
