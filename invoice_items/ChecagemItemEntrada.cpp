@@ -125,6 +125,35 @@ ui::DBEdit* editDoCampo(TF_Nota_Entrada_Detalhe_Item_Novo& j, db::DataSource* ds
     return e;
 }
 
+// The item editor's edit `nome` of the field `campo` when the editor is built; while it is
+// not, the tab's edit of the field kept off screen that stands for it.
+ui::DBEdit* editDaChecagem(ItensNotaEntrada& itens, const char* nome, const char* campo)
+{
+    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = itens.ItemEditorConstruido())
+        return componenteChecagem<ui::DBEdit>(*j, nome);
+    return itens.EditForaDoEditor(QString::fromLatin1(nome), QString::fromLatin1(campo),
+                                  [nome](TF_Nota_Entrada_Detalhe_Item_Novo& j) { return j.component<ui::DBEdit>(nome); });
+}
+
+// The item editor's edit of a field (editDoCampo), or the tab's that stands for it.
+ui::DBEdit* editDoCampoDaChecagem(ItensNotaEntrada& itens, const char* campo)
+{
+    db::DataSource* ds = itens.DS_Item_Entrada();
+    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = itens.ItemEditorConstruido())
+        return editDoCampo(*j, ds, campo);
+    return itens.EditForaDoEditor(QStringLiteral("campo:") + QString::fromLatin1(campo), QString::fromLatin1(campo),
+                                  [ds, campo](TF_Nota_Entrada_Detalhe_Item_Novo& j) { return editDoCampo(j, ds, campo); });
+}
+
+// The batch total of an item in its material's stock unit (the item editor's lot total).
+double totalLotes(const QVariant& sequencial_item_entrada)
+{
+    db::Query t(QString::fromLatin1(SqlTotalLote));
+    t.params()[0].setValue(sequencial_item_entrada);
+    t.open();
+    return t.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+}
+
 void mostraAba(ui::TabSheet* aba)
 {
     if (!aba)
@@ -142,9 +171,12 @@ struct ChecagemItemEntrada::Categoria {
 };
 
 ChecagemItemEntrada::ChecagemItemEntrada(ItensNotaEntrada& itens)
-    : m_itens(itens), m_editor(itens.Editor), m_item(itens.Q_Item_Entrada()), m_janela(itens.ItemEditor())
+    : m_itens(itens), m_editor(itens.Editor), m_item(itens.Q_Item_Entrada())
 {
 }
+
+TF_Nota_Entrada_Detalhe_Item_Novo* ChecagemItemEntrada::construida() const { return m_itens.ItemEditorConstruido(); }
+TF_Nota_Entrada_Detalhe_Item_Novo& ChecagemItemEntrada::janela() const { return m_itens.ItemEditor(); }
 
 ChecagemItemEntrada::~ChecagemItemEntrada() = default;
 
@@ -170,15 +202,16 @@ void ChecagemItemEntrada::Verifica()
     quantidadeEstoque();
     if (notaBrasileira(*m_editor.Cabecalho()))
         codigosFiscais();
-    // The CIAP instalments of an asset item add up to its credit
-    if (!m_janela.validaSomaParcelaCIAPBem())
+    // The CIAP instalments of an asset item add up to its credit (an item editor never shown
+    // controls no assets)
+    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = construida(); j && !j->validaSomaParcelaCIAPBem())
         db::abort();
     patrimonio();
     desembaraco();
     custoUnitario();
     rateio();
     // The aggregated asset's description and id
-    m_janela.Patrimonio().AtualizaAgregado();
+    AtualizaAgregadoDoItem(m_item);
     dadosImportacao();
     custoNegativo();
     Completa();
@@ -202,7 +235,7 @@ void ChecagemItemEntrada::quantidadeEstoque()
         && cat.notaComplemento == 0 && cat.transferenciaIcms == 0)
         erroItem(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator"
                                 " de conversão(Cadastro do Material) da unidade de medida informada!"),
-                 m_janela.component<platform::ui::DBEdit>("DBEdit13"), true);
+                 janela().component<platform::ui::DBEdit>("DBEdit13"), true);
 }
 
 // The CFOP, deferral, credit and situation codes of a Brazilian invoice.
@@ -210,7 +243,6 @@ void ChecagemItemEntrada::codigosFiscais()
 {
     db::Query& item = m_item;
     db::Dataset& nota = *m_editor.Cabecalho();
-    TF_Nota_Entrada_Detalhe_Item_Novo& j = m_janela;
     const double cfop = numero(item, "CODIGO_NATUREZA_OPERACAO");
     if (!nota_entrada::ImportacaoMultiCTeEmLote() && !::ValidaCFOPEntrada(cfop))
         db::abort();
@@ -218,12 +250,12 @@ void ChecagemItemEntrada::codigosFiscais()
     if (diferido > 100)
         recusaItem(ui::MsgKind::Error,
                    QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"),
-                   j.component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
+                   janela().component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
     if (diferido < 0)
         recusaItem(ui::MsgKind::Error,
                    QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor"
                                   " verifique!"),
-                   j.component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
+                   janela().component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
     if (!campoVazio(item, "CODIGO_BASE_CREDITO")
         && !::ValidaBaseCredito(item.findField(QStringLiteral("DESC_BASE_CREDITO")), cfop,
                                 numero(item, "CODIGO_BASE_CREDITO")))
@@ -232,44 +264,52 @@ void ChecagemItemEntrada::codigosFiscais()
         && !::ValidaTipoCredito(item.findField(QStringLiteral("DESC_TIPO_CREDITO")), cfop,
                                 numero(item, "CODIGO_TIPO_CREDITO")))
         db::abort();
-    db::DataSource* ds = m_itens.DS_Item_Entrada();
-    if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit4"),
-                              m_editor.NFE_transferenciaICMS ? 1 : 0, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit44"),
+    ItensNotaEntrada& t = m_itens;
+    if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, editDaChecagem(t, "DBEdit4", "ICMS"),
+                              m_editor.NFE_transferenciaICMS ? 1 : 0, editDaChecagem(t, "DBEdit44", "VALOR_ICMS_NFE"),
                               nullptr, texto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0)
-        || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit5"),
-                                editDoCampo(j, ds, "VALOR_IPI_NFE"), nullptr)
-        || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, componenteChecagem<platform::ui::DBEdit>(j, "DBEdit53"),
-                                      editDoCampo(j, ds, "VALOR_PIS_NFE"), componenteChecagem<platform::ui::DBEdit>(j, "DBEdit54"),
-                                      editDoCampo(j, ds, "VALOR_COFINS_NFE"), nullptr, nullptr)
+        || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, editDaChecagem(t, "DBEdit5", "IPI"),
+                                editDoCampoDaChecagem(t, "VALOR_IPI_NFE"), nullptr)
+        || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true,
+                                      editDaChecagem(t, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS"),
+                                      editDoCampoDaChecagem(t, "VALOR_PIS_NFE"),
+                                      editDaChecagem(t, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS"),
+                                      editDoCampoDaChecagem(t, "VALOR_COFINS_NFE"), nullptr, nullptr)
         || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numero(nota, "CODIGO_FORNECEDOR")))
         db::abort();
 }
 
 // Assets: a stored item's are brought up to date (made when it has none yet), a new item's
-// are made.
+// are made. An item editor never shown controls no assets: a stored item's asset is brought
+// up to date from the row, and nothing is made.
 void ChecagemItemEntrada::patrimonio()
 {
-    if (m_item.state() == db::DatasetState::Edit)
-        m_janela.atualizaDadosBemPatrimonio();
-    else if (m_item.state() == db::DatasetState::Insert)
-        m_janela.GerarBem();
+    TF_Nota_Entrada_Detalhe_Item_Novo* j = construida();
+    if (m_item.state() == db::DatasetState::Edit) {
+        if (j)
+            j->atualizaDadosBemPatrimonio();
+        else
+            AtualizaBemDoItem(m_item);
+    } else if (m_item.state() == db::DatasetState::Insert && j) {
+        j->GerarBem();
+    }
 }
 
 void ChecagemItemEntrada::desembaraco()
 {
     if (texto(m_item, "UF_DESEMBARACO") == u"EX") {
-        mostraAba(m_janela.component<platform::ui::TabSheet>("TS_Importacao"));
+        mostraAba(janela().component<platform::ui::TabSheet>("TS_Importacao"));
         avisoItem(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), nullptr, true);
     }
 }
 
 // The unit cost of the item as it now stands, then its situation check (nothing updated,
-// nothing asked).
+// nothing asked), which runs only in an item editor that was shown.
 void ChecagemItemEntrada::custoUnitario()
 {
-    m_janela.MainTable = &m_item;
-    m_janela.Valor_Unitario();
-    m_janela.verifica_situacao(texto(m_item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(m_item, "SITUACAO_TRIBUTARIA_IPI"),
+    m_itens.Valor_Unitario();
+    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = construida())
+        j->verifica_situacao(texto(m_item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(m_item, "SITUACAO_TRIBUTARIA_IPI"),
                                texto(m_item, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false,
                                false, false, false, false);
 }
@@ -309,7 +349,7 @@ void ChecagemItemEntrada::dadosImportacao()
     };
     for (const Exigido& x : exigidos)
         if (campoVazio(m_item, x.campo) || (x.zeroFalta && numero(m_item, x.campo) == 0)) {
-            mostraAba(m_janela.component<platform::ui::TabSheet>("TS_Importacao"));
+            mostraAba(janela().component<platform::ui::TabSheet>("TS_Importacao"));
             avisoItem(QString::fromUtf8(x.mensagem));
         }
 }
@@ -349,9 +389,10 @@ void ChecagemItemEntrada::ciap()
         define(item, "VALOR_ORIGINAL_CIAP_BEM", 0);
         return;
     }
-    if (m_janela.controle_patrimonial != 1)
+    const TF_Nota_Entrada_Detalhe_Item_Novo* j = construida();
+    if (!j || j->controle_patrimonial != 1)
         return;
-    const QString op = m_janela.vOperacaoControlePatrimonial;
+    const QString op = j->vOperacaoControlePatrimonial;
     if (op == u"A" || op == u"R") {
         define(item, "VALOR_ORIGINAL_CIAP_BEM", valor(item, "VALOR_BASE_CIAP_BEM"));
     } else if (op == u"T") {
@@ -397,7 +438,7 @@ void ChecagemItemEntrada::caixas()
                                     " Devolução informado neste Item do B.O. não estiver configurado como Quebra de"
                                     " Peso! "));
         erroItem(QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
-                 m_janela.component<platform::ui::DBEdit>("DBEdit19"));
+                 janela().component<platform::ui::DBEdit>("DBEdit19"));
     }
 }
 
@@ -413,7 +454,9 @@ void ChecagemItemEntrada::almoxarifado()
 
 void ChecagemItemEntrada::intermediador()
 {
-    const auto* tipo = componenteChecagem<platform::ui::RadioGroup>(m_janela, "rgTipoIntermediador");
+    // An item editor never shown has no kind of intermediary chosen.
+    TF_Nota_Entrada_Detalhe_Item_Novo* j = construida();
+    const auto* tipo = j ? componenteChecagem<platform::ui::RadioGroup>(*j, "rgTipoIntermediador") : nullptr;
     if (tipo && (tipo->itemIndex() == 1 || tipo->itemIndex() == 2) && campoVazio(m_item, "IMPORT_ID_ENTIDADE_INTER"))
         avisoItem(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"));
 }
@@ -427,7 +470,7 @@ void ChecagemItemEntrada::notaRemessa()
             erroItem(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar"
                                     " apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o"
                                     " preenchimento da Nota Remessa!"),
-                     m_janela.component<platform::ui::DBEdit>("edtNotaRemessa"));
+                     janela().component<platform::ui::DBEdit>("edtNotaRemessa"));
     } else if (!campoVazio(m_item, "SEQUENCIAL_NOTA_SAIDA")) {
         define(m_item, "SEQUENCIAL_NOTA_SAIDA", QVariant());
     }
@@ -454,12 +497,12 @@ void ChecagemItemEntrada::reducaoIcms()
                                                            " WHERE codigo_situacao_tributaria = :1"),
                                             {texto(m_item, "CODIGO_SITUACAO_TRIBUTARIA")});
     if (!situacao)
-        erroItem(QStringLiteral("Código Situação Tributária ICMS inválido!"), m_janela.component<platform::ui::DBEdit>("DBEdit20"),
+        erroItem(QStringLiteral("Código Situação Tributária ICMS inválido!"), janela().component<platform::ui::DBEdit>("DBEdit20"),
                  true);
     if ((*situacao)[0].toDouble() > 0 && numero(m_item, "REDUCAO_ICMS") == 0)
         erroItem(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar"
                                 " a Aliquota de Redução."),
-                 m_janela.component<platform::ui::DBEdit>("DBEdit16"), true);
+                 janela().component<platform::ui::DBEdit>("DBEdit16"), true);
 }
 
 void ChecagemItemEntrada::baseDifalDupla()
@@ -468,7 +511,7 @@ void ChecagemItemEntrada::baseDifalDupla()
         && numero(m_item, "ALIQUOTA_ICMS_INTERNO") <= 0)
         erroItem(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente"
                                 " ao Diferencial de Alíquota."),
-                 m_janela.component<platform::ui::DBEdit>("DBEdit37"), true);
+                 janela().component<platform::ui::DBEdit>("DBEdit37"), true);
 }
 
 // ---------------------------------------------------------------- the completion
@@ -478,10 +521,10 @@ void ChecagemItemEntrada::Completa()
     quantidadeConvertida();
     lotes();
     // The asset's brand and model ids from their codes
-    m_janela.Patrimonio().CompletaMarcaModelo();
+    CompletaMarcaModeloDoItem(m_item);
     // With asset control: the received asset's code, the depreciation flag, the CIAP base
-    if (m_janela.controle_patrimonial == 1)
-        m_janela.Patrimonio().LiberaCodigoBem();
+    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = construida(); j && j->controle_patrimonial == 1)
+        j->Patrimonio().LiberaCodigoBem();
     // Substitution tax, unless the category books an ST refund
     if (categoria().ressarcimentoSt == 0)
         substituicaoTributaria();
@@ -501,9 +544,10 @@ void ChecagemItemEntrada::quantidadeConvertida()
 // 10) by the item editor's lot total.
 void ChecagemItemEntrada::lotes()
 {
-    if (texto(m_item, "UTILIZA_LOTE_VALIDADE") != u"S" || m_item.state() != db::DatasetState::Edit || m_janela.ClickAdiciona)
+    TF_Nota_Entrada_Detalhe_Item_Novo* j = construida();
+    if (texto(m_item, "UTILIZA_LOTE_VALIDADE") != u"S" || m_item.state() != db::DatasetState::Edit || (j && j->ClickAdiciona))
         return;
-    const double total = m_janela.Lotes().Total();
+    const double total = j ? j->Lotes().Total() : totalLotes(valor(m_item, "SEQUENCIAL_ITEM_ENTRADA"));
     if (std::abs(total - numero(m_item, "QUANTIDADE_UND")) > 1e-9) {
         // In a Multi-CTe batch the difference does not stop the item: the batch's log of the
         // CT-e records that it came in with inconsistencies.
@@ -519,14 +563,13 @@ void ChecagemItemEntrada::lotes()
 void ChecagemItemEntrada::substituicaoTributaria()
 {
     db::Query& item = m_item;
-    TF_Nota_Entrada_Detalhe_Item_Novo& j = m_janela;
     const auto situacao = linhaDeReferencia(QStringLiteral("SELECT NVL(substituicao_tributaria, 0) FROM korva_fis.situacao_tributaria"
                                                            " WHERE codigo_situacao_tributaria = :1"),
                                             {texto(item, "CODIGO_SITUACAO_TRIBUTARIA")});
     const double substituicao = situacao ? (*situacao)[0].toDouble() : 0;
     const auto exigeSt = [&](const char* campo, const char* mensagem, QWidget* foco) {
         if (numero(item, campo) == 0) {
-            mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
+            mostraAba(janela().component<platform::ui::TabSheet>("TSICMSST"));
             erroItem(QString::fromUtf8(mensagem), foco);
         }
     };
@@ -547,24 +590,24 @@ void ChecagemItemEntrada::substituicaoTributaria()
     const bool semFormato = campoVazio(item, "FORMATO_ICMS_ST_RETIDO");
     if (formato == 2 || campoVazio(item, "VALOR_ICMS_ST"))
         define(item, "VALOR_ICMS_ST", 0);
-    QWidget* foco = componenteChecagem<platform::ui::DBLookupComboBox>(j, "DBLCBFormatoICMSST");
+    const auto foco = [&]() -> QWidget* { return componenteChecagem<platform::ui::DBLookupComboBox>(janela(), "DBLCBFormatoICMSST"); };
     if (numero(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
-        mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
+        mostraAba(janela().component<platform::ui::TabSheet>("TSICMSST"));
         erroItem(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é"
                                 " Obrigatório Informar o Formato!"),
-                 foco);
+                 foco());
     }
     if (formato == 2 && (numero(item, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || numero(item, "ALIQUOTA_ICMS_ST_RETIDO") == 0)) {
-        mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
+        mostraAba(janela().component<platform::ui::TabSheet>("TSICMSST"));
         erroItem(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da"
                                 " Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"),
-                 foco);
+                 foco());
     }
     if (!semFormato && formato >= 1 && formato <= 2 && numero(item, "VALOR_ICMS_ST_RETIDO") == 0) {
-        mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
+        mostraAba(janela().component<platform::ui::TabSheet>("TSICMSST"));
         erroItem(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório"
                                 " Informar o valor de ICMS ST!"),
-                 foco);
+                 foco());
     }
 }
 

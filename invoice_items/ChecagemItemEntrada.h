@@ -13,7 +13,11 @@
 //
 // One check runs on the item row in edit of the tab's Q_Item_Entrada, the invoice of the tab's
 // editor and the item editor's controls (the edits the situation checks read and write, the
-// focus of a refusal).
+// focus of a refusal). A check does not build the item editor: while it is not built, the
+// situation checks read and set the row through the tab's edits kept off screen
+// (ItensNotaEntrada::EditForaDoEditor), what only a shown editor holds (asset control, the
+// batch being added, the intermediary chosen) is what an editor never shown holds, and only
+// a refusal that focuses or shows one of its controls builds it.
 #include <memory>
 
 class ItensNotaEntrada;
@@ -68,9 +72,12 @@ private:
     void substituicaoTributaria();
     void pisCofins();
 
+    // The item editor if it was built; the item editor, built now (a refusal's focus).
+    TF_Nota_Entrada_Detalhe_Item_Novo* construida() const;
+    TF_Nota_Entrada_Detalhe_Item_Novo& janela() const;
+
     ItensNotaEntrada& m_itens;
     TF_Nota_Entrada_Detalhe_Novo& m_editor;
     platform::db::Query& m_item;
-    TF_Nota_Entrada_Detalhe_Item_Novo& m_janela;
     std::unique_ptr<Categoria> m_categoria;   // read at its first use, once per check
 };

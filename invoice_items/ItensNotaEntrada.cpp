@@ -3,6 +3,7 @@
 #include "invoice_items/ImportacaoItem.h"
 #include "invoice_items/AlinhamentoGrade.h"
 
+#include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
@@ -25,6 +26,10 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QSet>
+
+#include <map>
+#include <optional>
+#include <utility>
 
 using namespace platform;
 
@@ -268,7 +273,24 @@ struct ItensNotaEntrada::Private {
     db::UpdateSql Upd_Item_Entrada;
     db::DataSource DS_Item_Entrada{&Q_Item_Entrada};
     db::Query Q_Ordem_Compra_Entregue, Q_BO, Q_ItemPedidoBO, Q_Total_Custo;
+    // Built the first time it is used (ItemEditor()).
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> editor;
+    bool construindo = false;
+    // What the tab set on the item editor's controls while it was not built, given to it
+    // when it is: the supplier's code of the material the current item shows, and whether
+    // that code and the material search are open (the purchase by grid).
+    std::optional<QString> codigoFornecedor;
+    std::optional<bool> compraGrade;
+    // The item whose series and plates it lists, the unit cost it computed last (before and
+    // after) and that the item rows were its main table.
+    std::optional<QVariant> serieDoItem;
+    std::optional<CustoMedioUnitario> custoMedio;
+    bool tabelaItens = false;
+    struct EditFora {
+        std::unique_ptr<ui::DBEdit> edit;
+        std::function<ui::DBEdit*(TF_Nota_Entrada_Detalhe_Item_Novo&)> doEditor;
+    };
+    std::map<QString, EditFora> editsFora;
 };
 
 ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor), d(std::make_unique<Private>())
@@ -319,14 +341,14 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     // The item editor's manufacturer code shows the current item's supplier code (after the
     // unit-cost refresh, the item it ends on).
     q.afterScroll = [this](db::Dataset& ds) {
-        if (Editor.vSelecao || !d->editor)
+        if (Editor.vSelecao)
             return;
         if (m_emRenovacao) {
             if (!m_codigoFornecedorAoFim) {
                 m_codigoFornecedorAoFim = true;
                 AoFimDaRenovacao([this, &ds] {
                     m_codigoFornecedorAoFim = false;
-                    if (!Editor.vSelecao && d->editor)
+                    if (!Editor.vSelecao)
                         MostraCodigoFornecedor(ds);
                 });
             }
@@ -399,17 +421,106 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     QObject::connect(b_add_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_add_itemClick(); }); });
     QObject::connect(b_modifica_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_modifica_itemClick(); }); });
 
-    d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, *this);
-    F_Nota_Entrada_Detalhe_Item_Novo = d->editor.get();
-    // The item editor's own saves (quiet save, saves before a sub-tab's rows) run this check.
-    d->editor->BeforePostItemEntrada = [this] { BeforePostItemEntrada(); };
     MontaOperacoesGrade();
 }
 
 void ItensNotaEntrada::MostraCodigoFornecedor(db::Dataset& itens)
 {
     db::Field* f = itens.findField(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"));
-    d->editor->component<platform::ui::Edit>("Edit1")->setText(f ? f->asString() : QString());
+    QString codigo = f ? f->asString() : QString();
+    if (d->editor)
+        d->editor->component<platform::ui::Edit>("Edit1")->setText(codigo);
+    else
+        d->codigoFornecedor = std::move(codigo);
+}
+
+void ItensNotaEntrada::MostraCompraGrade(bool grade)
+{
+    if (!d->editor) {
+        d->compraGrade = grade;
+        return;
+    }
+    d->editor->component<platform::ui::Edit>("Edit1")->setReadOnly(!grade);
+    d->editor->component<platform::ui::SpeedButton>("b_fornecedor")->setEnabled(grade);
+}
+
+TF_Nota_Entrada_Detalhe_Item_Novo& ItensNotaEntrada::ItemEditor() const
+{
+    if (!d->editor) {
+        // Something the item editor's own construction runs may not ask for it again.
+        Q_ASSERT(!d->construindo);
+        d->construindo = true;
+        struct Fim {
+            bool& construindo;
+            ~Fim() { construindo = false; }
+        } fim{d->construindo};
+        d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, const_cast<ItensNotaEntrada&>(*this));
+        F_Nota_Entrada_Detalhe_Item_Novo = d->editor.get();
+        // The item editor's own saves (quiet save, saves before a sub-tab's rows) run this check.
+        d->editor->BeforePostItemEntrada = [this] { const_cast<ItensNotaEntrada*>(this)->BeforePostItemEntrada(); };
+        if (const std::optional<QString> codigo = std::exchange(d->codigoFornecedor, std::nullopt))
+            d->editor->component<platform::ui::Edit>("Edit1")->setText(*codigo);
+        if (const std::optional<bool> grade = std::exchange(d->compraGrade, std::nullopt))
+            const_cast<ItensNotaEntrada*>(this)->MostraCompraGrade(*grade);
+        if (const std::optional<QVariant> item = std::exchange(d->serieDoItem, std::nullopt))
+            const_cast<ItensNotaEntrada*>(this)->AbreSeriePlaca(*item);
+        if (const std::optional<CustoMedioUnitario> custo = std::exchange(d->custoMedio, std::nullopt)) {
+            d->editor->Custo_medio_unit_old = custo->anterior;
+            d->editor->Custo_medio_unit_new = custo->atual;
+        }
+        if (std::exchange(d->tabelaItens, false))
+            d->editor->MainTable = &d->Q_Item_Entrada;
+        for (const auto& [nome, fora] : std::exchange(d->editsFora, {})) {
+            // Opened or closed by a check: the palette set is the colour it was given.
+            if (!fora.edit->testAttribute(Qt::WA_SetPalette))
+                continue;
+            if (ui::DBEdit* e = fora.doEditor(*d->editor)) {
+                e->setEnabled(fora.edit->isEnabled());
+                ui::setBackground(e, fora.edit->palette().color(QPalette::Base));
+            }
+        }
+    }
+    return *d->editor;
+}
+
+ui::DBEdit* ItensNotaEntrada::EditForaDoEditor(const QString& nome, const QString& campo,
+                                               std::function<ui::DBEdit*(TF_Nota_Entrada_Detalhe_Item_Novo&)> doEditor)
+{
+    Private::EditFora& fora = d->editsFora[nome];
+    if (!fora.edit) {
+        fora.edit = std::make_unique<ui::DBEdit>(nullptr, nome);
+        fora.edit->setDataSource(&d->DS_Item_Entrada);
+        fora.edit->setDataField(campo);
+        fora.doEditor = std::move(doEditor);
+    }
+    return fora.edit.get();
+}
+
+void ItensNotaEntrada::AbreSeriePlaca(const QVariant& sequencial_item_entrada)
+{
+    if (!d->editor) {
+        d->serieDoItem = sequencial_item_entrada;
+        return;
+    }
+    db::Query& serie = d->editor->Q_SeriePlaca();
+    serie.close();
+    if (serie.params().count() > 0)
+        serie.params()[0].setValue(sequencial_item_entrada);
+    serie.open();
+}
+
+void ItensNotaEntrada::Valor_Unitario()
+{
+    if (d->editor) {
+        d->editor->MainTable = &d->Q_Item_Entrada;
+        d->editor->Valor_Unitario();
+        return;
+    }
+    // Without the item editor no asset of the item was shown: its depreciation base has
+    // nothing to follow.
+    d->tabelaItens = true;
+    if (const auto custo = ::Valor_Unitario(&d->Q_Item_Entrada, *Editor.Cabecalho(), {}))
+        d->custoMedio = *custo;
 }
 
 ItensNotaEntrada::~ItensNotaEntrada()
@@ -432,7 +543,7 @@ db::Query& ItensNotaEntrada::Q_Ordem_Compra_Entregue() { return d->Q_Ordem_Compr
 db::Query& ItensNotaEntrada::Q_BO() { return d->Q_BO; }
 db::Query& ItensNotaEntrada::Q_ItemPedidoBO() { return d->Q_ItemPedidoBO; }
 db::Query& ItensNotaEntrada::Q_Total_Custo() { return d->Q_Total_Custo; }
-TF_Nota_Entrada_Detalhe_Item_Novo& ItensNotaEntrada::ItemEditor() const { return *d->editor; }
+TF_Nota_Entrada_Detalhe_Item_Novo* ItensNotaEntrada::ItemEditorConstruido() const { return d->editor.get(); }
 
 namespace {
 double chaveNota(TF_Nota_Entrada_Detalhe_Novo& e)
@@ -492,6 +603,30 @@ QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codi
     return st->asString(0);
 }
 
+bool ItensNotaEntrada::configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                               const QString& gravar_valor)
+{
+    db::Dataset& nota = *Editor.Cabecalho();
+    db::Field* chave = nota.findField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
+    const double soma = db::mainConnection()
+                            .scalar(QStringLiteral("SELECT /*PRG #1757*/ NVL(SUM(NVL(VALOR_DESCONTO_ITEM, 0)), 0)"
+                                                   " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+                                                   "   AND (:2 = 0 OR SEQUENCIAL_ITEM_ENTRADA <> :2)"),
+                                    {chave ? chave->value() : QVariant(), sequencial_item_entrada})
+                            .toDouble();
+    const double total = soma + desconto_item;
+    ui::DBEdit* desconto = Editor.component<platform::ui::DBEdit>("DBEdit8");
+    const bool aberto = total == 0;
+    desconto->setEnabled(aberto);
+    ui::setBackground(desconto, aberto ? QColor(Qt::white) : QColor(240, 240, 240));
+    if (gravar_valor == u"S") {
+        if (!nota.isEditing())
+            nota.edit();
+        nota.fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(total);
+    }
+    return true;
+}
+
 void ItensNotaEntrada::b_add_itemClick()
 {
     if (!b_add_item->isEnabled())
@@ -500,7 +635,7 @@ void ItensNotaEntrada::b_add_itemClick()
     if (!h)
         return;
     SalvaCabecalho(Editor, *h);
-    d->editor->NovoRegistro(d->Q_Item_Entrada);
+    ItemEditor().NovoRegistro(d->Q_Item_Entrada);
     Editor.habilitaDesabilitaCampos();
     AbreItens();
 }
@@ -512,7 +647,7 @@ void ItensNotaEntrada::b_modifica_itemClick()
     db::Query& q = d->Q_Item_Entrada;
     if (!q.active() || q.isEmpty())
         return;
-    TF_Nota_Entrada_Detalhe_Item_Novo& e = *d->editor;
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     e.component<platform::ui::DBEdit>("DBEdit11")->setEnabled(true);
     e.component<platform::ui::SpeedButton>("b_almoxarifado")->setEnabled(true);
     q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).readOnly = true;
@@ -525,7 +660,7 @@ void ItensNotaEntrada::b_modifica_itemClick()
 void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
 {
     db::Query& q = d->Q_Item_Entrada;
-    TF_Nota_Entrada_Detalhe_Item_Novo& e = *d->editor;
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     db::Dataset& nota = *Editor.Cabecalho();
     const auto campo = [&](const char* nome) -> db::Field& { return q.fieldByName(QString::fromLatin1(nome)); };
     const auto cabecalho = [&](const char* nome) {
@@ -598,7 +733,7 @@ void ItensNotaEntrada::FormShow()
 {
     AbreItens();
     AbreConsultasNota();
-    d->editor->configurarCampoDesconto(0, 0, QStringLiteral("N"));
+    configurarCampoDesconto(0, 0, QStringLiteral("N"));
 }
 
 void ItensNotaEntrada::ativaDesativaTela(bool Ativa)

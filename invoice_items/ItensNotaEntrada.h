@@ -3,7 +3,7 @@
 // updates, written back by Upd_Item_Entrada) with their data source DS_Item_Entrada, the
 // queries of the invoice the item editor reads (delivered purchase orders, occurrence
 // bulletins, bulletin items shipped in mode "L", cost totals), the buttons that add and
-// modify an item, and the item editor itself, made once with the invoice editor.
+// modify an item, and the item editor itself, made once, the first time it is used.
 //
 // RegistraItensNotaEntrada() makes every invoice editor created afterwards carry the tab.
 #include "incoming_invoice/AbaNotaEntrada.h"
@@ -23,6 +23,7 @@ class UpdateSql;
 namespace platform::ui {
 class MenuItem;
 class ComboBox;
+class DBEdit;
 class Edit;
 class Grid;
 class SpeedButton;
@@ -44,12 +45,31 @@ public:
     platform::db::Query& Q_BO();
     platform::db::Query& Q_ItemPedidoBO();
     platform::db::Query& Q_Total_Custo();
+    // The item editor of this tab, built the first time it is asked for (the invoice editor's
+    // construction, an unseen import and the unit-cost refresh never build it).
     TF_Nota_Entrada_Detalhe_Item_Novo& ItemEditor() const;
+    // The item editor if it was built, without building it.
+    TF_Nota_Entrada_Detalhe_Item_Novo* ItemEditorConstruido() const;
+    // While the item editor is not built, the checks of an item read and set its rate and
+    // value fields through edits of the item row kept off screen, one for each editor edit
+    // `nome` (bound to `campo`) that `doEditor` finds in the editor. When the editor is
+    // built, each one the checks opened or closed hands its state (enabled, colour) to the
+    // editor's edit, and they go.
+    platform::ui::DBEdit* EditForaDoEditor(const QString& nome, const QString& campo,
+                                           std::function<platform::ui::DBEdit*(TF_Nota_Entrada_Detalhe_Item_Novo&)> doEditor);
 
     // The items of the invoice shown, read again (the current one kept when it is still there).
     void AbreItens();
     // The invoice queries the item editor reads, opened on the current invoice.
     void AbreConsultasNota();
+    // The invoice discount is the header's or the sum of the items' discounts, never both:
+    // the header discount edit is open only while the other items' discounts plus
+    // desconto_item add up to 0; with "S" that total becomes the header's DESCONTOS.
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor);
+    // VALOR_UNITARIO of the current item in edit (the item cost routine), through the item
+    // editor when it was built (it remembers the cost and follows it with an asset's
+    // depreciation base), on the rows alone otherwise.
+    void Valor_Unitario();
 
     // The warehouse's name when it belongs to the company and stocks the material actively;
     // otherwise the refusal is shown and the answer is empty.
@@ -119,7 +139,12 @@ private:
     // says an item was posted that an own post would have written.
     bool m_recalculoAdiado = false, m_recalculoPendente = false;
     bool m_emRenovacao = false, m_codigoFornecedorAoFim = false;
+    // What the tab shows on the item editor: the supplier's code of the current item's
+    // material, whether that code and the material search are open (purchase by grid), the
+    // series and plates of an item. Kept for the editor until it is built.
     void MostraCodigoFornecedor(platform::db::Dataset& itens);
+    void MostraCompraGrade(bool grade);
+    void AbreSeriePlaca(const QVariant& sequencial_item_entrada);
     std::vector<std::function<void()>> m_aoFimDaRenovacao;
     void ExecutaFimDaRenovacao();
     // The items the run posted, written in one transaction.

@@ -47,11 +47,12 @@ void ItensNotaEntrada::BeforePostItemEntrada()
 bool ItensNotaEntrada::Verifica_RateioItem()
 {
     db::Query& item = Q_Item_Entrada();
-    TF_Nota_Entrada_Detalhe_Item_Novo& j = ItemEditor();
     db::Dataset& nota = *Editor.Cabecalho();
-    db::Query& objetos = j.Q_Objeto_Custo_Empenho();
-    db::Dataset& chave = objetos.active() && !objetos.isEmpty() ? static_cast<db::Dataset&>(objetos)
-                                                                 : static_cast<db::Dataset&>(item);
+    // The item's cost distribution the item editor shows (never read before it is built).
+    TF_Nota_Entrada_Detalhe_Item_Novo* j = ItemEditorConstruido();
+    db::Query* objetos = j ? &j->Q_Objeto_Custo_Empenho() : nullptr;
+    const bool comObjetos = objetos && objetos->active() && !objetos->isEmpty();
+    db::Dataset& chave = comObjetos ? static_cast<db::Dataset&>(*objetos) : static_cast<db::Dataset&>(item);
     const std::vector<QVariant> k = {valor(chave, "CODIGO_MATERIAL"), valor(chave, "CODIGO_ALMOXARIFADO"),
                                      valor(chave, "SEQUENCIAL_NOTA_ENTRADA")};
     auto st = db::mainConnection().prepare(QStringLiteral(
@@ -69,7 +70,7 @@ bool ItensNotaEntrada::Verifica_RateioItem()
                                   .arg(distrib, item_));
     };
     if (numero(item, "VALOR_MERCADORIA") == 0) {
-        if (objetos.active() && !objetos.isEmpty())
+        if (comObjetos)
             mensagemR1(text::FormatFloat(formato, distribuido), QStringLiteral("0,00"));
         return true;
     }

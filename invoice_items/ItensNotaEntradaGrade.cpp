@@ -328,14 +328,11 @@ bool ItensNotaEntrada::ItemEscritoAoGravar()
 void ItensNotaEntrada::RecalculaNotaDoItem()
 {
     db::Query& q = Q_Item_Entrada();
-    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     if (!Editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled())
-        e.configurarCampoDesconto(0, 0, QStringLiteral("S"));
+        configurarCampoDesconto(0, 0, QStringLiteral("S"));
     nota_entrada::AtualizaValorNota(Editor);
     nota_entrada::Valor_Total(Editor);
-    const bool grade = LeConfiguracao(QStringLiteral("compra_grade")).toInt() == 1;
-    e.component<platform::ui::Edit>("Edit1")->setReadOnly(!grade);
-    e.component<platform::ui::SpeedButton>("b_fornecedor")->setEnabled(grade);
+    MostraCompraGrade(LeConfiguracao(QStringLiteral("compra_grade")).toInt() == 1);
     // The entry date may not move before the costing date of the system
     db::Dataset& nota = *Editor.Cabecalho();
     const QVariant custo = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
@@ -345,11 +342,7 @@ void ItensNotaEntrada::RecalculaNotaDoItem()
     Editor.component<platform::ui::DBDateEdit>("DBDateEdit1")->setEnabled(!bloqueia);
     const double sequencial = chave(Editor);
     nota_entrada::GeraTributacaoNota(sequencial);
-    db::Query& serie = e.Q_SeriePlaca();
-    serie.close();
-    if (serie.params().count() > 0)
-        serie.params()[0].setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value());
-    serie.open();
+    AbreSeriePlaca(q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value());
     nota_entrada::AtualizaValorNota(Editor);
     for (const auto& a : Editor.Abas())
         if (a.get() != this)
@@ -387,7 +380,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
     // (ExcluiDependentesItem): a failed deletion leaves them all in place.
     // The item's discount goes back to the invoice discount
     if (!Editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled())
-        ItemEditor().configurarCampoDesconto(0, -numero(q, "VALOR_DESCONTO_ITEM"), QStringLiteral("S"));
+        configurarCampoDesconto(0, -numero(q, "VALOR_DESCONTO_ITEM"), QStringLiteral("S"));
 }
 
 void ItensNotaEntrada::Q_Item_EntradaAfterDelete()
@@ -449,7 +442,6 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     if (!deriva)
         return;
     Editor.solicita_boletim_ocorrencia = 0;
-    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     // The unit cost changes no value the invoice's totals and tax rows are made of: the first
     // item written recalculates the invoice, as an item written by hand does, and the others
     // once after the last (the invoice's tax rows are rebuilt from all its items, so a
@@ -489,10 +481,9 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
         // before it are written first.
         if (m_recalculoAdiado && !ItemEscritoAoGravar())
             EscreveItensAdiados();
-        e.MainTable = &q;
         q.edit();
         try {
-            e.Valor_Unitario();
+            Valor_Unitario();
             q.post();
         } catch (...) {
             // The refused item keeps its stored values; the caller hears of the failure.

@@ -35,6 +35,9 @@
 
 using namespace platform;
 
+const char* const SqlBemPorCodigo =
+    "SELECT /*PRG #1757*/ B.ID_BEM, B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.CODIGO_BEM = :CODIGO_BEM";
+
 namespace {
 
 db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }
@@ -53,7 +56,7 @@ void habilita(QWidget* w, bool sim)
     ui::setBackground(w, sim ? QColor(Qt::white) : QColor(240, 240, 240));
 }
 
-// The window's asset query on the asset of that code; false when there is none.
+// The asset query (SqlBemPorCodigo) on the asset of that code; false when there is none.
 bool achaBem(db::Query& q, const QString& codigo)
 {
     q.close();
@@ -927,32 +930,49 @@ void PatrimonioItem::DBEdit35Exit()
     AtualizaAgregado();
 }
 
-void PatrimonioItem::AtualizaAgregado()
+void PatrimonioItem::AtualizaAgregado() { AtualizaAgregadoDoItem(Item()); }
+
+void PatrimonioItem::CompletaMarcaModelo() { CompletaMarcaModeloDoItem(Item()); }
+
+namespace {
+QVariant valorDoItem(db::Dataset& item, const char* campo)
 {
-    const QString codigo = Valor("CODIGO_AGREGADO").toString().trimmed();
+    db::Field* f = item.findField(QString::fromLatin1(campo));
+    return f ? f->value() : QVariant();
+}
+void defineNoItem(db::Dataset& item, const char* campo, const QVariant& valor)
+{
+    item.fieldByName(QString::fromLatin1(campo)).setValue(valor);
+}
+} // namespace
+
+void AtualizaAgregadoDoItem(db::Dataset& item)
+{
+    const QString codigo = valorDoItem(item, "CODIGO_AGREGADO").toString().trimmed();
     if (codigo.isEmpty()) {
-        Define("DESC_AGREGADO", QVariant());
-        Define("ID_AGREGADO", QVariant());
+        defineNoItem(item, "DESC_AGREGADO", QVariant());
+        defineNoItem(item, "ID_AGREGADO", QVariant());
         return;
     }
-    db::Query& q = m_janela.Q_Bem();
+    db::Query q(QString::fromLatin1(SqlBemPorCodigo));
     if (!achaBem(q, codigo))
         return;
-    Define("DESC_AGREGADO", q.fieldByName(QStringLiteral("DESCRICAO")).value());
-    Define("ID_AGREGADO", q.fieldByName(QStringLiteral("ID_BEM")).value());
+    defineNoItem(item, "DESC_AGREGADO", q.fieldByName(QStringLiteral("DESCRICAO")).value());
+    defineNoItem(item, "ID_AGREGADO", q.fieldByName(QStringLiteral("ID_BEM")).value());
 }
 
-void PatrimonioItem::CompletaMarcaModelo()
+void CompletaMarcaModeloDoItem(db::Dataset& item)
 {
-    if (!platform::db::isBlank(Valor("CODIGO_MARCA_BEM")))
-        Define("ID_MARCA_BEM", BuscaValor(QStringLiteral("KORVA_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
-                                          QStringLiteral("CODIGO_MARCA_BEM"), QString(), Valor("CODIGO_MARCA_BEM").toString()));
-    if (!platform::db::isBlank(Valor("CODIGO_MODELO_BEM")))
-        Define("ID_MODELO_BEM",
-               BuscaValor(QStringLiteral("KORVA_FIS.MODELO_BEM"), QStringLiteral("ID_MODELO_BEM"), QStringLiteral("CODIGO_MODELO_BEM"),
-                          platform::db::isBlank(Valor("ID_MARCA_BEM")) ? QStringLiteral("ID_MARCA_BEM IS NULL")
-                                                       : QStringLiteral("ID_MARCA_BEM = %1").arg(qlonglong(Numero("ID_MARCA_BEM"))),
-                          Valor("CODIGO_MODELO_BEM").toString()));
+    const auto valor = [&](const char* campo) { return valorDoItem(item, campo); };
+    if (!platform::db::isBlank(valor("CODIGO_MARCA_BEM")))
+        defineNoItem(item, "ID_MARCA_BEM", BuscaValor(QStringLiteral("KORVA_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
+                                                      QStringLiteral("CODIGO_MARCA_BEM"), QString(), valor("CODIGO_MARCA_BEM").toString()));
+    if (!platform::db::isBlank(valor("CODIGO_MODELO_BEM")))
+        defineNoItem(item, "ID_MODELO_BEM",
+                     BuscaValor(QStringLiteral("KORVA_FIS.MODELO_BEM"), QStringLiteral("ID_MODELO_BEM"), QStringLiteral("CODIGO_MODELO_BEM"),
+                                platform::db::isBlank(valor("ID_MARCA_BEM")) ? QStringLiteral("ID_MARCA_BEM IS NULL")
+                                                                 : QStringLiteral("ID_MARCA_BEM = %1").arg(qlonglong(numero(valor("ID_MARCA_BEM")))),
+                                valor("CODIGO_MODELO_BEM").toString()));
 }
 
 void PatrimonioItem::LiberaCodigoBem()
@@ -1172,6 +1192,12 @@ void PatrimonioItem::atualizaDadosBemPatrimonio()
         GerarBem();
         return;
     }
+    AtualizaBemDoItem(Item());
+}
+
+void AtualizaBemDoItem(db::Dataset& item)
+{
+    const auto Valor = [&](const char* campo) { return valorDoItem(item, campo); };
     // An item without an asset code has no asset to bring up to date ('' is null: no asset
     // has it); the statements below would look for one and update none.
     const QString codigo = Valor("CODIGO_BEM_INICIAL").toString().trimmed();

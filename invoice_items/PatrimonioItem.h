@@ -39,6 +39,18 @@ class SpeedButton;
 class TabSheet;
 } // namespace platform::ui
 
+// The asset of a code (parameter CODIGO_BEM): its ID_BEM and DESCRICAO.
+extern const char* const SqlBemPorCodigo;
+
+// What the item's save does with its asset data on the item row alone, with or without the
+// item editor: the stored asset of the item's first asset code brought up to date from the
+// row (nothing without a code); the aggregated asset's description and id from its code
+// (both emptied without one, kept when no asset has it); the brand's and model's ids from
+// their codes (the model within the brand).
+void AtualizaBemDoItem(platform::db::Dataset& item);
+void AtualizaAgregadoDoItem(platform::db::Dataset& item);
+void CompletaMarcaModeloDoItem(platform::db::Dataset& item);
+
 class PatrimonioItem {
 public:
     explicit PatrimonioItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela);

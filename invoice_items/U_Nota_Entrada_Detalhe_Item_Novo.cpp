@@ -216,8 +216,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         "SELECT /*PRG #1757*/ O.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_MATERIAL = :CODIGO_MATERIAL"
         "   AND O.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO ORDER BY O.ID_OBJETO_CUSTO_ITEM_ENTRADA"));
-    d->Q_Bem.sql().add(QStringLiteral(
-        "SELECT /*PRG #1757*/ B.ID_BEM, B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.CODIGO_BEM = :CODIGO_BEM"));
+    d->Q_Bem.sql().add(QString::fromLatin1(SqlBemPorCodigo));
     d->Q_SeriePlaca.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ ROWNUM SEQ, X.* FROM (SELECT S.ID_ITEM_ENTRADA_BEM, S.SEQUENCIAL_ITEM_ENTRADA, S.ID_BEM,"
         " S.NUMERO_SERIE, S.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM FROM KORVA_MAT.ITEM_ENTRADA_BEM S"
@@ -1321,29 +1320,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
     }
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
-                                                                const QString& gravar_valor)
-{
-    db::Dataset& nota = Nota();
-    const double soma = db::mainConnection()
-                            .scalar(QStringLiteral("SELECT /*PRG #1757*/ NVL(SUM(NVL(VALOR_DESCONTO_ITEM, 0)), 0)"
-                                                   " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
-                                                   "   AND (:2 = 0 OR SEQUENCIAL_ITEM_ENTRADA <> :2)"),
-                                    {valorNota(nota, "SEQUENCIAL_NOTA_ENTRADA"), sequencial_item_entrada})
-                            .toDouble();
-    const double total = soma + desconto_item;
-    ui::DBEdit* desconto = m_itens.Editor.component<platform::ui::DBEdit>("DBEdit8");
-    const bool aberto = total == 0;
-    desconto->setEnabled(aberto);
-    ui::setBackground(desconto, aberto ? corJanela : corMenu);
-    if (gravar_valor == u"S") {
-        if (!nota.isEditing())
-            nota.edit();
-        nota.fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(total);
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------- top panel
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PosicionaPaineisTopo()
@@ -1786,7 +1762,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
     valorDescontoNew = ValorCampo("VALOR_DESCONTO_ITEM");
     const bool alterou = valorDescontoOld != valorDescontoNew;
     if (alterou) {
-        configurarCampoDesconto(ValorCampo("SEQUENCIAL_ITEM_ENTRADA"), valorDescontoNew, QStringLiteral("S"));
+        m_itens.configurarCampoDesconto(ValorCampo("SEQUENCIAL_ITEM_ENTRADA"), valorDescontoNew, QStringLiteral("S"));
         ::Valor_Total_Item(Item(), valorDescontoNew, d->DBEdit17);
         Valor_Total();
         Valor_Unitario();

@@ -5,8 +5,9 @@
 // window edits the current item row in place, in the dataset's cached updates. The invoice
 // is the editor's header row.
 //
-// One instance lives as long as the invoice editor (global F_Nota_Entrada_Detalhe_Item_Novo);
-// the items tab opens it with NovoRegistro / AlteraRegistro. The opening steps (FormShow)
+// One instance per items tab, built the first time the tab uses it (ItensNotaEntrada::
+// ItemEditor()) and living as long as the invoice editor (global F_Nota_Entrada_Detalhe_Item_Novo,
+// the one built last); the items tab opens it with NovoRegistro / AlteraRegistro. The opening steps (FormShow)
 // decide what can be edited; leaving the material code fills the item from the material and
 // applies the entry-tax rules; leaving a quantity or a price recomputes the item.
 #include "shell/C_DetailGrid2.h"
@@ -79,10 +80,6 @@ public:
     ItensNotaEntrada& Itens() const { return m_itens; }
 
     // ---- operations other windows call
-    // The invoice discount is the header's or the sum of the items' discounts, never both:
-    // the header discount edit is open only while the other items' discounts plus
-    // desconto_item add up to 0; with "S" that total becomes the header's DESCONTOS.
-    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor);
     // VALOR_UNITARIO of the item row in edit (the item cost routine); nothing outside edit.
     void Valor_Unitario();
     // VALOR_TOTAL := VALOR_MERCADORIA + VALOR_IPI + VALOR_ICMS_ST (nulls as 0, unrounded).

@@ -8,7 +8,6 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
 
@@ -214,14 +213,12 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
     q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(SQ_NotaEntrada);
     q.open();
     editor->solicita_boletim_ocorrencia = 0;
-    TF_Nota_Entrada_Detalhe_Item_Novo& e = itens->ItemEditor();
     const MemoriaCadeiaComplementos cadeia;
     for (q.first(); !q.eof(); q.next()) {
-        e.MainTable = &q;
         if (DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao())
             editor->MainTable = &lista->Q_Nota_Entrada();
         q.edit();
-        e.Valor_Unitario();
+        itens->Valor_Unitario();
         q.post();
     }
 }

@@ -645,6 +645,8 @@ TEST_F(EditorItem, JanelaDeRegraNaoLocalizadaCentradaComAImagem)
 TEST_F(EditorItem, VisualizadorMostraAsRegrasDoItemEDivideALargura)
 {
     const double icms = conn().scalar(QStringLiteral("SELECT MIN(id_parametro_imp_ent_icms) FROM korva_fis.parametro_imp_ent_icms")).toDouble();
+    w();   // the rules viewer comes with the item editor
+    ASSERT_NE(F_Nota_Entrada_Detalhe_Item_RegrasImposto, nullptr);
     auto& v = *F_Nota_Entrada_Detalhe_Item_RegrasImposto;
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](Form&) {
         v.FormShow();

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/NotaNaLista.h"
+#include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
@@ -48,6 +49,12 @@ protected:
                    .scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
                                           " AND nota_entrada = 4149"))
                    .toDouble();
+        ASSERT_NO_FATAL_FAILURE(criaLista());
+    }
+    // The list shown as a user opens it, with the invoice editor it builds.
+    void criaLista()
+    {
+        lista.reset();
         lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         lista->showForm();
         QCoreApplication::processEvents();
@@ -443,6 +450,140 @@ TEST_F(ItensNota, RenovacaoDoCustoUnitarioGravaOsItensEMostraAsLinhasNoFim)
         conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET quantidade_und = 1 WHERE sequencial_nota_entrada = :1"
                                       " AND quantidade_und = 0"),
                        {nota});
+    }
+}
+
+// The item editor is built the first time it is used, once: the invoice editor opened and
+// shown, and the unit-cost refresh with its item checks, build none; the editor built
+// afterwards holds what the same refresh leaves in one built beforehand (the current item's
+// supplier code, the material search's state, the rate and value edits the checks opened or
+// closed, the cost it computed last, its main table, the series it lists), and the rows
+// stored are the same.
+TEST_F(ItensNota, EditorDoItemConstruidoSoNoPrimeiroUsoComOQueARenovacaoDeixou)
+{
+    // The items as the demo has them, put back before each run.
+    std::vector<std::vector<QVariant>> linhas;
+    QStringList colunas;
+    {
+        platform::db::Query q(QStringLiteral("SELECT * FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :nota"));
+        q.paramByName(QStringLiteral("nota")).setAsFloat(nota);
+        q.open();
+        colunas = q.fieldNames();
+        for (q.first(); !q.eof(); q.next()) {
+            linhas.emplace_back();
+            for (const QString& c : colunas)
+                linhas.back().push_back(q.fieldByName(c).value());
+        }
+    }
+    ASSERT_EQ(linhas.size(), 3u);
+    const auto restaura = [&] {
+        QStringList sets;
+        for (int i = 0; i < colunas.size(); ++i)
+            sets << QStringLiteral("%1 = :%2").arg(colunas[i]).arg(i + 1);
+        const QString sql = QStringLiteral("UPDATE korva_mat.item_entrada SET %1 WHERE sequencial_item_entrada = :%2")
+                                .arg(sets.join(u','))
+                                .arg(colunas.size() + 1);
+        for (const auto& l : linhas) {
+            std::vector<QVariant> v = l;
+            v.push_back(l[size_t(colunas.indexOf(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")))]);
+            conn().execute(sql, v);
+        }
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_unitario = 0 WHERE sequencial_nota_entrada = :1"),
+                       {nota});
+    };
+    struct Estado {
+        QString codigoFornecedor;
+        bool codigoSoLeitura = false, busca = false, tabelaItens = false, serieAberta = false;
+        double custoAnterior = 0, custoAtual = 0;
+        QVariant serie;
+        QStringList edits, gravado;
+        bool operator==(const Estado&) const = default;
+    };
+    const auto renova = [&](bool construidaAntes) {
+        Estado r;
+        restaura();
+        criaLista();
+        abre();
+        tui::JanelasConstruidas editores(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"));
+        EXPECT_EQ(itens().ItemEditorConstruido(), nullptr) << "the invoice editor opened and shown builds none";
+        if (construidaAntes)
+            itens().ItemEditor();
+        itens().atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(itens().ItemEditorConstruido() != nullptr, construidaAntes) << "the refresh and its checks build none";
+        TF_Nota_Entrada_Detalhe_Item_Novo& j = itens().ItemEditor();
+        EXPECT_EQ(&itens().ItemEditor(), &j);
+        EXPECT_EQ(itens().ItemEditorConstruido(), &j);
+        EXPECT_EQ(F_Nota_Entrada_Detalhe_Item_Novo, &j);
+        EXPECT_EQ(editores.quantas(), 1) << "built once";
+        r.codigoFornecedor = j.component<platform::ui::Edit>("Edit1")->text();
+        r.codigoSoLeitura = j.component<platform::ui::Edit>("Edit1")->isReadOnly();
+        r.busca = j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled();
+        r.tabelaItens = j.MainTable == &item();
+        r.custoAnterior = j.Custo_medio_unit_old;
+        r.custoAtual = j.Custo_medio_unit_new;
+        r.serieAberta = j.Q_SeriePlaca().active();
+        r.serie = j.Q_SeriePlaca().params()[0].value();
+        const auto descreve = [&](const QString& nome, const QWidget* e) {
+            r.edits << QStringLiteral("%1 %2 %3").arg(nome, e->isEnabled() ? u"aberta"_qs : u"fechada"_qs,
+                                                      e->palette().color(QPalette::Base).name());
+        };
+        for (const char* nome : {"DBEdit4", "DBEdit44", "DBEdit5", "DBEdit53", "DBEdit54"})
+            descreve(QString::fromLatin1(nome), j.component<platform::ui::DBEdit>(nome));
+        for (const QString& campo : {u"VALOR_IPI_NFE"_qs, u"VALOR_PIS_NFE"_qs, u"VALOR_COFINS_NFE"_qs})
+            for (auto* e : j.findChildren<platform::ui::DBEdit*>())
+                if (e->dataSource() == itens().DS_Item_Entrada() && e->dataField().compare(campo, Qt::CaseInsensitive) == 0) {
+                    descreve(campo, e);
+                    break;
+                }
+        for (const char* c : {"valor_unitario", "aliquota_percentual_pis", "valor_pis_nfe", "aliquota_percentual_cofins",
+                              "valor_cofins_nfe", "situacao_tributaria_cofins"})
+            r.gravado << coluna(c).join(u' ');
+        return r;
+    };
+    const struct {
+        const char* nome;
+        const char* sql;
+    } casos[] = {
+        {"PIS/COFINS taxed: the checks open the rate edits", nullptr},
+        {"the last item's PIS/COFINS not taxed: the checks close and zero them",
+         "UPDATE korva_mat.item_entrada SET situacao_tributaria_pis = '70' WHERE sequencial_item_entrada ="
+         " (SELECT MAX(sequencial_item_entrada) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"},
+        {"the items' material has the supplier's code",
+         "INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor)"
+         " SELECT 1002, codigo_fornecedor, 'SUP-7302' FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"},
+    };
+    const auto demo = linhas;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        linhas = demo;
+        restaura();
+        if (c.sql)
+            conn().execute(QString::fromLatin1(c.sql), {nota});
+        // the rows as the case starts
+        linhas.clear();
+        platform::db::Query q(QStringLiteral("SELECT * FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :nota"));
+        q.paramByName(QStringLiteral("nota")).setAsFloat(nota);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            linhas.emplace_back();
+            for (const QString& col : colunas)
+                linhas.back().push_back(q.fieldByName(col).value());
+        }
+        q.close();
+        const Estado antes = renova(true);
+        const Estado depois = renova(false);
+        EXPECT_EQ(depois.codigoFornecedor, antes.codigoFornecedor);
+        EXPECT_EQ(depois.codigoSoLeitura, antes.codigoSoLeitura);
+        EXPECT_EQ(depois.busca, antes.busca);
+        EXPECT_TRUE(depois.tabelaItens);
+        EXPECT_EQ(depois.tabelaItens, antes.tabelaItens);
+        EXPECT_EQ(depois.custoAnterior, antes.custoAnterior);
+        EXPECT_EQ(depois.custoAtual, antes.custoAtual);
+        EXPECT_EQ(depois.serieAberta, antes.serieAberta);
+        EXPECT_EQ(depois.serie, antes.serie);
+        EXPECT_EQ(depois.edits, antes.edits);
+        EXPECT_EQ(depois.gravado, antes.gravado);
+        EXPECT_NE(antes.gravado.first(), u"0 0 0") << "the refresh wrote the unit costs";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 #include "tests/support/xml_import/DocumentosV1.h"
@@ -103,6 +104,26 @@ TEST_F(ImportacaoDocumento, NFeDeTresItensEDuasParcelasViraNotaFechada)
                         r.sequencial),
                   0);
     }
+}
+
+// The unseen import builds the invoice editor it saves and closes through, with its items
+// tab, and no item editor: mapping, save, show steps and close, the unit-cost refresh with
+// the checks of every item among them, read and compute on the rows.
+TEST_F(ImportacaoDocumento, ImportacaoSemJanelaNaoConstroiOEditorDoItem)
+{
+    korva::test::ui::JanelasConstruidas editores(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"));
+    korva::test::ui::JanelasConstruidas notas(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
+    const QDate hoje = QDate::currentDate();
+    const auto r = ImportaDocumento(xt::nfe(9203, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}), 1, 2);
+    ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+    esperaFechada(r);
+    EXPECT_EQ(notas.quantas(), 1);
+    EXPECT_EQ(editores.quantas(), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"
+                                   " AND valor_unitario > 0"),
+                    r.sequencial),
+              3)
+        << "every item's unit cost computed";
 }
 
 // The save reads its materials' warehouses and flags before its first item: each item still
