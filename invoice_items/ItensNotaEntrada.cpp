@@ -7,6 +7,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/U_KORVA.h"
 
@@ -291,6 +292,10 @@ struct ItensNotaEntrada::Private {
         std::function<ui::DBEdit*(TF_Nota_Entrada_Detalhe_Item_Novo&)> doEditor;
     };
     std::map<QString, EditFora> editsFora;
+    // Built for an editor nobody sees (EditorSemTela.h): its show leaves the items to whoever
+    // reads them first (itensPendentes).
+    const bool semTela = nota_entrada::ConstruindoSemTela();
+    bool itensPendentes = false;
 };
 
 ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor), d(std::make_unique<Private>())
@@ -536,7 +541,12 @@ ItensNotaEntrada* ItensNotaEntrada::De(const TF_Nota_Entrada_Detalhe_Novo& edito
     return nullptr;
 }
 
-db::Query& ItensNotaEntrada::Q_Item_Entrada() { return d->Q_Item_Entrada; }
+db::Query& ItensNotaEntrada::Q_Item_Entrada()
+{
+    if (d->itensPendentes)
+        AbreItens();
+    return d->Q_Item_Entrada;
+}
 db::UpdateSql& ItensNotaEntrada::Upd_Item_Entrada() { return d->Upd_Item_Entrada; }
 db::DataSource* ItensNotaEntrada::DS_Item_Entrada() { return &d->DS_Item_Entrada; }
 db::Query& ItensNotaEntrada::Q_Ordem_Compra_Entregue() { return d->Q_Ordem_Compra_Entregue; }
@@ -556,6 +566,7 @@ double chaveNota(TF_Nota_Entrada_Detalhe_Novo& e)
 
 void ItensNotaEntrada::AbreItens()
 {
+    d->itensPendentes = false;
     db::Query& q = d->Q_Item_Entrada;
     const QVariant atual = q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()
                                                       : QVariant();
@@ -731,7 +742,13 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
 
 void ItensNotaEntrada::FormShow()
 {
-    AbreItens();
+    // Nobody sees the items grid: the items are read by the first step that asks for them
+    // (the close's unit-cost refresh reads them itself), the invoice's orders and bulletins,
+    // which the item checks read, now.
+    if (nota_entrada::SemTela(Editor, d->semTela))
+        d->itensPendentes = true;
+    else
+        AbreItens();
     AbreConsultasNota();
     configurarCampoDesconto(0, 0, QStringLiteral("N"));
 }

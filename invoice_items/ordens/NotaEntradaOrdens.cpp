@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -76,13 +77,15 @@ QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
 AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaOrdensNota>::Entra(e, this);
+    m_semTela = nota_entrada::ConstruindoSemTela();
     PreparaOrdensCompra();
     PreparaOrdensGado();
     PreparaOrdensAbastecimento();
     PreparaCartaFrete();
     PreparaItensOrdemCompra();
-    MontaGrupos();
-    LigaEventos();
+    // An editor nobody sees gets the groups' buttons and grids at its first show.
+    if (!m_semTela)
+        Monta();
     m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
 }
 
@@ -243,6 +246,15 @@ void AbaOrdensNota::MontaGrupos()
     });
 }
 
+void AbaOrdensNota::Monta()
+{
+    if (m_montada)
+        return;
+    m_montada = true;
+    MontaGrupos();
+    LigaEventos();
+}
+
 void AbaOrdensNota::LigaEventos()
 {
     TF_Nota_Entrada_Detalhe_Novo& e = m_e;
@@ -287,6 +299,8 @@ void AbaOrdensNota::AbreOrdens() { abre(Q_Ordem_Compra_Entregue); }
 
 void AbaOrdensNota::FormShow()
 {
+    if (!nota_entrada::SemTela(m_e, m_semTela))
+        Monta();
     if (!m_e.Cabecalho())
         return;
     abre(Q_Ordem_Compra_Entregue);
@@ -296,7 +310,9 @@ void AbaOrdensNota::FormShow()
     // The items tab's scroll moves the history button along.
     if (ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e); itens && !m_ligadoAosItens) {
         m_ligadoAosItens = true;
-        db::Query& q = itens->Q_Item_Entrada();
+        // The event goes on the items' dataset without reading them (an editor nobody sees
+        // reads them later).
+        db::Dataset& q = *itens->DS_Item_Entrada()->dataset();
         const Dataset::Event anterior = q.afterScroll;
         q.afterScroll = [this, anterior, itens](Dataset& ds) {
             if (anterior)
@@ -316,7 +332,8 @@ void AbaOrdensNota::FormShow()
             AtualizaBotaoHistoricoOC();
         };
     }
-    AtualizaBotaoHistoricoOC();
+    if (!nota_entrada::SemTela(m_e, m_semTela))
+        AtualizaBotaoHistoricoOC();
 }
 
 QVariant AbaOrdensNota::materialDoItem() const
@@ -329,7 +346,7 @@ QVariant AbaOrdensNota::materialDoItem() const
 
 void AbaOrdensNota::AtualizaBotaoHistoricoOC()
 {
-    if (!m_e.Cabecalho())
+    if (!b_Historico_OC || !m_e.Cabecalho())
         return;
     const QVariant material = materialDoItem();
     b_Historico_OC->setVisible(
@@ -371,6 +388,8 @@ void AbaOrdensNota::AbreCartaFrete()
 
 void AbaOrdensNota::ativaDesativaTela(bool Ativa)
 {
+    if (!m_montada)
+        return;
     for (QWidget* w : std::initializer_list<QWidget*>{b_exclui_ordem, btnAdicionaOc, btnExcluiOc, btnAdicionaOrdemAbastecimento,
                                                       btnExcluiOrdemAbastecimento})
         w->setEnabled(Ativa);

@@ -83,6 +83,8 @@ public:
     platform::db::Query Q_OrdemAbastecimento;
     platform::db::DataSource DS_OrdemAbastecimento{&Q_OrdemAbastecimento};
 
+    // The groups' controls: built with the tab, or in an editor nobody sees (EditorSemTela.h)
+    // at its first show (null until then).
     platform::ui::SpeedButton* b_exclui_ordem = nullptr;
     platform::ui::SpeedButton* b_Historico_OC = nullptr;
     platform::ui::Grid* view_Ordem_Compra = nullptr;
@@ -107,11 +109,14 @@ private:
     void PreparaItensOrdemCompra();
     void MontaGrupos();
     void LigaEventos();
+    void Monta();   // MontaGrupos and LigaEventos, once
+    bool m_montada = false;
     QVariant nota() const;
     QVariant materialDoItem() const;   // the current invoice item's material (null without one)
     bool m_ligadoAosItens = false;
     bool m_historicoAoFimDaRenovacao = false;   // the history button waits for the end of the unit-cost refresh
     void abre(platform::db::Query& q);
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    bool m_semTela = false;   // built for an editor nobody sees (EditorSemTela.h)
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;
 };
