@@ -117,12 +117,35 @@ std::optional<int> choosePlatform(const HostOptions& opt)
 
 // The database opened and its login proven, the module loaded and started, the company
 // checked and the session handed over to the module; the exit status when any of it fails.
-std::optional<int> startSession(const HostOptions& opt, HostDatabase& db, ModuleLoader& module)
+// The database the options name: the default file in the user's data folder, a server, or
+// the file given.
+QString databaseAddress(const HostOptions& opt)
 {
-    const QString file = opt.database.isEmpty()                           ? defaultDatabasePath()
-                         : platform::db::isServerAddress(opt.database) ? opt.database
-                                                                        : QFileInfo(opt.database).absoluteFilePath();
-    if (!db.openProvingLater(file))
+    return opt.database.isEmpty()                           ? defaultDatabasePath()
+           : platform::db::isServerAddress(opt.database) ? opt.database
+                                                          : QFileInfo(opt.database).absoluteFilePath();
+}
+
+// An existing database file opens, and its login starts proving, before the Qt application
+// is set up, which then goes on beside the proof. A server, a file still to be created (its
+// progress dialog needs the application) or one a killed creation left files beside is
+// opened later, by startSession. The open's outcome is reported by startSession either way.
+struct EarlyOpen {
+    bool tried = false;
+    bool opened = false;
+};
+
+EarlyOpen openBeforeApplication(const HostOptions& opt, HostDatabase& db)
+{
+    const QString address = databaseAddress(opt);
+    if (!HostDatabase::opensWithoutApplication(address))
+        return {};
+    return {true, db.openProvingLater(address)};
+}
+
+std::optional<int> startSession(const HostOptions& opt, HostDatabase& db, ModuleLoader& module, const EarlyOpen& early)
+{
+    if (early.tried ? !early.opened : !db.openProvingLater(databaseAddress(opt)))
         return fail(db.error());
     // The module loads and starts while the login is proven (neither touches the database);
     // a login that does not prove is what the run reports, before any module error.
@@ -339,12 +362,16 @@ int main(int argc, char** argv)
     if (auto code = choosePlatform(opt))
         return *code;
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("korva-host");
-
+    // The name is set before the application exists: the data folder, where the default
+    // database lies, is named after it.
+    QCoreApplication::setApplicationName("korva-host");
     HostDatabase db;
+    const EarlyOpen early = openBeforeApplication(opt, db);
+
+    QApplication app(argc, argv);
+
     ModuleLoader module;
-    if (auto code = startSession(opt, db, module))
+    if (auto code = startSession(opt, db, module, early))
         return *code;
 
     if (!opt.screenshot.isEmpty())

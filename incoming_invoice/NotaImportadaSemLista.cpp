@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaImportadaSemLista.h"
 
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/NotaEntradaRegistro.h"
@@ -78,6 +79,8 @@ db::Query& NotaSemLista::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
 TF_Nota_Entrada_Detalhe_Novo* NotaSemLista::EditorNotas()
 {
     if (!d->editor && d->telaAtiva) {
+        // Nobody sees this editor: its tabs leave what only fills their controls.
+        ConstrucaoSemTela semTela;
         d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
         F_Nota_Entrada_Detalhe_Novo = d->editor.get();
     }

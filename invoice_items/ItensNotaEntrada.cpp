@@ -6,6 +6,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/U_KORVA.h"
 
@@ -309,6 +310,10 @@ struct ItensNotaEntrada::Private {
     db::WriteMark lidos;
     double notaLida = 0;
     QDate diaLido;
+    // Built for an editor nobody sees (EditorSemTela.h): its show leaves the items to whoever
+    // reads them first (itensPendentes).
+    const bool semTela = nota_entrada::ConstruindoSemTela();
+    bool itensPendentes = false;
 };
 
 ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor), d(std::make_unique<Private>())
@@ -465,7 +470,12 @@ ItensNotaEntrada* ItensNotaEntrada::De(const TF_Nota_Entrada_Detalhe_Novo& edito
     return nullptr;
 }
 
-db::Query& ItensNotaEntrada::Q_Item_Entrada() { return d->Q_Item_Entrada; }
+db::Query& ItensNotaEntrada::Q_Item_Entrada()
+{
+    if (d->itensPendentes)
+        AbreItens();
+    return d->Q_Item_Entrada;
+}
 db::UpdateSql& ItensNotaEntrada::Upd_Item_Entrada() { return d->Upd_Item_Entrada; }
 db::DataSource* ItensNotaEntrada::DS_Item_Entrada() { return &d->DS_Item_Entrada; }
 db::Query& ItensNotaEntrada::Q_Ordem_Compra_Entregue() { return d->Q_Ordem_Compra_Entregue; }
@@ -485,6 +495,7 @@ double chaveNota(TF_Nota_Entrada_Detalhe_Novo& e)
 
 void ItensNotaEntrada::AbreItens()
 {
+    d->itensPendentes = false;
     db::Query& q = d->Q_Item_Entrada;
     const QVariant atual = q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()
                                                       : QVariant();
@@ -508,8 +519,8 @@ bool ItensNotaEntrada::ItensComoLidos()
     db::Query& q = d->Q_Item_Entrada;
     // The rows as read, on their first row, with nothing of their own pending, and no event a
     // close or an open runs that is not run below.
-    if (!q.active() || q.state() != db::DatasetState::Browse || q.isEmpty() || q.recNo() != 1 || q.updatesPending()
-        || q.filtered() || q.beforeClose || q.afterClose || q.beforeOpen || d->notaLida != chaveNota(Editor)
+    if (d->itensPendentes || !q.active() || q.state() != db::DatasetState::Browse || q.isEmpty() || q.recNo() != 1
+        || q.updatesPending() || q.filtered() || q.beforeClose || q.afterClose || q.beforeOpen || d->notaLida != chaveNota(Editor)
         || q.paramByName(QStringLiteral("sequencial_nota_entrada")).value().toDouble() != d->notaLida)
         return false;
     db::Connection& c = db::mainConnection();
@@ -670,7 +681,13 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
 
 void ItensNotaEntrada::FormShow()
 {
-    AbreItens();
+    // Nobody sees the items grid: the items are read by the first step that asks for them
+    // (the close's unit-cost refresh reads them itself), the invoice's orders and bulletins,
+    // which the item checks read, now.
+    if (nota_entrada::SemTela(Editor, d->semTela))
+        d->itensPendentes = true;
+    else
+        AbreItens();
     AbreConsultasNota();
     d->editor->configurarCampoDesconto(0, 0, QStringLiteral("N"));
 }

@@ -250,6 +250,11 @@ bool HostDatabase::finishLogin()
     return true;
 }
 
+bool HostDatabase::opensWithoutApplication(const QString& address)
+{
+    return !platform::db::isServerAddress(address) && QFileInfo(address).isFile() && !hasAbandonedCreations(address);
+}
+
 bool HostDatabase::openProvingLater(const QString& address)
 {
     m_pendingLogin = {};

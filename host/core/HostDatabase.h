@@ -27,6 +27,9 @@ public:
     // database is open on return, its user not yet proven; finishLogin() waits for the proof
     // and must succeed before the connection is used for the session.
     bool openProvingLater(const QString& file);
+    // Whether openProvingLater(address) can run before the Qt application exists: an existing
+    // file with nothing a killed creation left beside it (a creation shows its progress).
+    static bool opensWithoutApplication(const QString& address);
     bool finishLogin();
     QString error() const { return m_error; }
     bool created() const { return m_created; }

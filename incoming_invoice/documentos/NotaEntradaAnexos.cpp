@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/documentos/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -116,7 +117,7 @@ void AbaAnexos::Registra() { RegistraAbaUmaVez<AbaAnexos>(); }
 
 AbaAnexos* AbaAnexos::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaAnexos>::Do(e); }
 
-AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(nota_entrada::ConstruindoSemTela())
 {
     AbasPorEditor<AbaAnexos>::Entra(e, this);
     Q_NotaEntradaAnexos.setSql(QString::fromUtf8(nota_entrada::SqlAnexos));
@@ -190,6 +191,7 @@ void AbaAnexos::AbreAnexos()
 
 void AbaAnexos::FormShow()
 {
+    if (nota_entrada::SemTela(m_e, m_semTela)) return;
     AbreAnexos();
 }
 

@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -84,7 +85,7 @@ void AbaBoletimOcorrencia::Registra() { RegistraAbaUmaVez<AbaBoletimOcorrencia>(
 
 AbaBoletimOcorrencia* AbaBoletimOcorrencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaBoletimOcorrencia>::Do(e); }
 
-AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(nota_entrada::ConstruindoSemTela())
 {
     AbasPorEditor<AbaBoletimOcorrencia>::Entra(e, this);
     Q_BO.setSql(QString::fromUtf8(SqlBoletins));
@@ -148,6 +149,7 @@ void AbaBoletimOcorrencia::AbreBoletins()
 
 void AbaBoletimOcorrencia::FormShow()
 {
+    if (nota_entrada::SemTela(m_e, m_semTela)) return;
     AbreBoletins();
     // A return of a card-paid order keeps the refund its bulletin fixed.
     if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira")))

@@ -54,4 +54,6 @@ private:
     void aplicaRegraFinanceira(bool gravaReembolso);
 
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    // Built for an editor nobody sees (EditorSemTela.h): its show reads none of its rows.
+    const bool m_semTela;
 };

@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/documentos/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/text/Format.h"
@@ -127,7 +128,7 @@ void AbaDocumentosRelacionados::Registra() { RegistraAbaUmaVez<AbaDocumentosRela
 
 AbaDocumentosRelacionados* AbaDocumentosRelacionados::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaDocumentosRelacionados>::Do(e); }
 
-AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(nota_entrada::ConstruindoSemTela())
 {
     AbasPorEditor<AbaDocumentosRelacionados>::Entra(e, this);
     Q_TipoDocRelacionados.setSql(QStringLiteral(
@@ -262,6 +263,12 @@ void AbaDocumentosRelacionados::AbreDocumentos()
 
 void AbaDocumentosRelacionados::FormShow()
 {
+    // Nobody sees the tab: of its show only the type's rule on the header (no manual
+    // apportionment outside "NE"), which the save stores.
+    if (nota_entrada::SemTela(m_e, m_semTela)) {
+        if (m_e.Cabecalho()) dbcomboTipoCloseUp();
+        return;
+    }
     Q_TipoDocRelacionados.close();
     Q_TipoDocRelacionados.open();
     dbcomboTipo->reload();

@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -15,6 +16,7 @@
 
 #include <QVBoxLayout>
 
+#include <optional>
 #include <string_view>
 
 namespace db = platform::db;
@@ -135,6 +137,12 @@ struct AbaConferencia::Private {
     db::Query Q_DivergenciaRecepcaoFisicaDet;
     db::DataSource DS_RecepcaoFisicaDet{&Q_DivergenciaRecepcaoFisicaDet};
     bool nivelProduto = false;   // lvl_RecepcaoFisica2 shown
+    // Built for an editor nobody sees: the controls are built, and the rows read, at the
+    // first step the editor runs on screen.
+    bool semTela = false;
+    bool montada = false;
+    bool pendente = false;            // the rows not read for the editor's invoice
+    std::optional<bool> workflow;     // pnlWorkflow shown instead of Panel36, once decided
 };
 
 AbaConferencia* AbaConferencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaConferencia>::Do(e); }
@@ -142,11 +150,31 @@ AbaConferencia* AbaConferencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) 
 AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_unique<Private>()), m_e(e)
 {
     AbasPorEditor<AbaConferencia>::Entra(e, this);
+    d->semTela = nota_entrada::ConstruindoSemTela();
     PreparaConsultas();
-    MontaDivergenciasNota();
+    if (!d->semTela) Monta();
     if (!e.component<platform::ui::PageControl>("pgcConferencia")) return;
-    MontaDivergenciasConsole();
     LigaEventos();
+}
+
+bool AbaConferencia::SemTela() const { return nota_entrada::SemTela(m_e, d->semTela); }
+
+void AbaConferencia::Monta()
+{
+    if (d->montada) return;
+    d->montada = true;
+    MontaDivergenciasNota();
+    if (d->workflow) MostraWorkflow(*d->workflow);
+    if (!m_e.component<platform::ui::PageControl>("pgcConferencia")) return;
+    MontaDivergenciasConsole();
+}
+
+void AbaConferencia::MostraWorkflow(bool workflow)
+{
+    d->workflow = workflow;
+    if (!Panel36) return;
+    Panel36->setVisible(!workflow);
+    pnlWorkflow->setVisible(workflow);
 }
 
 void AbaConferencia::PreparaConsultas()
@@ -346,13 +374,19 @@ void AbaConferencia::LigaEventos()
 
 AbaConferencia::~AbaConferencia() { AbasPorEditor<AbaConferencia>::Sai(m_e); }
 
-db::Query& AbaConferencia::Q_Compra() { return d->Q_Compra; }
-db::Query& AbaConferencia::qryWorkflow() { return d->qryWorkflow; }
+// Whoever reads the rows gets those of the editor's invoice, read now when the tab left them.
+db::Query& AbaConferencia::Q_Compra() { LePendentes(); return d->Q_Compra; }
+db::Query& AbaConferencia::qryWorkflow() { LePendentes(); return d->qryWorkflow; }
 db::Query& AbaConferencia::Q_DivergenciaCompra() { return d->Q_DivergenciaCompra; }
 db::Query& AbaConferencia::Q_ItensOcorencias() { return d->Q_ItensOcorencias; }
-db::Query& AbaConferencia::Q_DivergenciaRecepcaoFisica() { return d->Q_DivergenciaRecepcaoFisica; }
-db::Query& AbaConferencia::Q_DivergenciaRecepcaoFisicaDet() { return d->Q_DivergenciaRecepcaoFisicaDet; }
+db::Query& AbaConferencia::Q_DivergenciaRecepcaoFisica() { LePendentes(); return d->Q_DivergenciaRecepcaoFisica; }
+db::Query& AbaConferencia::Q_DivergenciaRecepcaoFisicaDet() { LePendentes(); return d->Q_DivergenciaRecepcaoFisicaDet; }
 bool AbaConferencia::lvl_RecepcaoFisica2Visivel() const { return d->nivelProduto; }
+
+void AbaConferencia::LePendentes()
+{
+    if (d->pendente) LeLinhas();
+}
 
 void AbaConferencia::FormShow()
 {
@@ -380,6 +414,7 @@ void AbaConferencia::tbsDivergenciaResolvidaShow() {}
 
 void AbaConferencia::pgcConferenciaChange()
 {
+    if (!SemTela()) Monta();
     d->Q_Compra.setFiltered(false);
     if (!usaConsole(m_e)) return;
     ui::TabSheet* ativa = m_e.component<platform::ui::PageControl>("pgcConferencia")->activePage();
@@ -395,7 +430,7 @@ void AbaConferencia::pgcConferenciaChange()
                                                                                   : u"Enviar para Análise"_s);
     } else if (pagina == 2) {
         ReabreConsole(d->Q_ItensOcorencias);
-        grd_DivergenciaResolvida->update();
+        if (grd_DivergenciaResolvida) grd_DivergenciaResolvida->update();
     }
 }
 
@@ -430,6 +465,8 @@ void AbaConferencia::AjustaBandasRecepcao()
 {
     // With the occurrence bulletin of a return, the reception is compared with the outgoing
     // invoice: "NF Saída" shows, the complement and return notes and the tolerance hide.
+    if (SemTela()) return;
+    Monta();
     const bool boletim = m_e.solicita_boletim_ocorrencia == 1 && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetConferencia");
     ui::Grid* g = view_RecepcaoFisica;
     for (int b = 0; b < g->bandCount(); ++b) {
@@ -453,6 +490,22 @@ void AbaConferencia::Reabre()
 {
     db::Dataset* h = m_e.Cabecalho();
     if (!h || !h->active()) return;
+    // Nobody sees the rows: they are read at the editor's show, or by whoever asks for them.
+    if (SemTela()) {
+        d->pendente = true;
+        return;
+    }
+    Monta();
+    LeLinhas();
+    const db::Field* justificativa = h->findField(u"JUSTIFICATIVA_BAIXA_DIVERGEN"_s);
+    MemoJustificativa->setPlainText(justificativa ? justificativa->asString() : QString());
+}
+
+void AbaConferencia::LeLinhas()
+{
+    d->pendente = false;
+    db::Dataset* h = m_e.Cabecalho();
+    if (!h || !h->active()) return;
     const double nota = sequencial(m_e);
     d->Q_Compra.close();
     d->Q_Compra.paramByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).setAsFloat(nota);
@@ -461,15 +514,13 @@ void AbaConferencia::Reabre()
     d->qryWorkflow.close();
     d->qryWorkflow.paramByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).setAsFloat(nota);
     d->qryWorkflow.open();
-    const db::Field* justificativa = h->findField(u"JUSTIFICATIVA_BAIXA_DIVERGEN"_s);
-    MemoJustificativa->setPlainText(justificativa ? justificativa->asString() : QString());
 }
 
 void AbaConferencia::ReabreRecepcao()
 {
     const double nota = sequencial(m_e);
     d->nivelProduto = existemItensCompostos(nota);
-    view_RecepcaoFisica->collapseAll();
+    if (view_RecepcaoFisica) view_RecepcaoFisica->collapseAll();
     d->Q_DivergenciaRecepcaoFisica.close();
     d->Q_DivergenciaRecepcaoFisica.paramByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).setAsFloat(nota);
     d->Q_DivergenciaRecepcaoFisica.open();
@@ -488,7 +539,7 @@ void AbaConferencia::Q_DivergenciaRecepcaoFisicaAfterOpen()
     formata(q, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_REFATURAMENTO", "QTDE_NF_DEVOLUCAO", "QTDE_NF_COMPLEMENTO", "DIFERENCA_QTDE",
                 "QUANTIDADE_SAIDA", "AJUSTE_SAIDA_PC", "AJUSTE_ENTRADA_PC"},
             u"#,###,###,##0.00"_s);
-    view_RecepcaoFisica->view()->viewport()->update();
+    if (view_RecepcaoFisica) view_RecepcaoFisica->view()->viewport()->update();
 }
 
 void AbaConferencia::Q_DivergenciaRecepcaoFisicaDetAfterOpen()
@@ -502,7 +553,7 @@ void AbaConferencia::Q_DivergenciaRecepcaoFisicaDetAfterOpen()
             u"#,###,###,##0.00"_s);
     formata(det, {"QTDE_REFATURAMENTO"}, u"#,###,###,##0"_s);
     db::Query& mestre = d->Q_DivergenciaRecepcaoFisica;
-    if (!d->nivelProduto || !mestre.active() || mestre.isEmpty() || det.isEmpty()) return;
+    if (!view_RecepcaoFisica || !d->nivelProduto || !mestre.active() || mestre.isEmpty() || det.isEmpty()) return;
     // Every material open on its products; a row that cannot be expanded stays closed.
     for (int r = 0; r < mestre.rowCount(); ++r) {
         try {

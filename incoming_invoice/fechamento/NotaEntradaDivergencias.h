@@ -32,6 +32,8 @@ public:
     void ativaDesativaTela(bool Ativa) override;
     // Reads the invoice's divergence, reception and workflow rows again.
     void Reabre();
+    // The workflow's rows (pnlWorkflow) shown instead of Panel36.
+    void MostraWorkflow(bool workflow);
 
     // Events of the tab and its inner tabs.
     void TabSheetConferenciaShow();
@@ -45,6 +47,9 @@ public:
     // reception grid then shows its product level.
     static bool existemItensCompostos(double nota);
 
+    // The tab's controls below are built with the tab, or, in an editor nobody sees
+    // (EditorSemTela.h), at the first step the editor runs on screen (null until then); the
+    // queries give the rows of the editor's invoice.
     platform::db::Query& Q_Compra();
     platform::db::Query& qryWorkflow();
     platform::db::Query& Q_DivergenciaCompra();
@@ -68,6 +73,10 @@ public:
 private:
     // The construction, part by part.
     void PreparaConsultas();
+    void Monta();
+    bool SemTela() const;
+    void LeLinhas();
+    void LePendentes();
     void MontaDivergenciasNota();
     void MontaGradeRecepcao(platform::ui::Grid& g);
     void MontaDivergenciasConsole();

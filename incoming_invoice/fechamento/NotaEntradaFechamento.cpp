@@ -930,16 +930,12 @@ void FechamentoNotaEntrada::verificaWorkflow()
         m_e.component<platform::ui::SpeedButton>("b_reabrir")->setEnabled(false);
         m_e.component<platform::ui::SpeedButton>("b_reabrir")->setVisible(false);
         m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(false);
-        if (aba) {
-            aba->Panel36->setVisible(true);
-            aba->pnlWorkflow->setVisible(false);
-        }
+        if (aba) aba->MostraWorkflow(false);
         return;
     }
     m_e.component<platform::ui::SpeedButton>("b_reabrir")->setVisible(true);
     if (aba) {
-        aba->Panel36->setVisible(false);
-        aba->pnlWorkflow->setVisible(true);
+        aba->MostraWorkflow(true);
         aba->Reabre();
     }
     if (!m_e.ConferirFecha()) {

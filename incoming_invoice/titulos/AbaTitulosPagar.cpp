@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/fechamento/NotaEntradaRateio.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
@@ -75,7 +76,7 @@ void AbaTitulosPagar::Verifica_Vencimento()
 
 AbaTitulosPagar* AbaTitulosPagar::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaTitulosPagar>::Do(e); }
 
-AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(nota_entrada::ConstruindoSemTela())
 {
     AbasPorEditor<AbaTitulosPagar>::Entra(e, this);
     Q_Titulo_Pagar.setSql(nota_entrada::SqlTitulosDaNota());
@@ -155,6 +156,7 @@ void AbaTitulosPagar::AbreTitulos()
 
 void AbaTitulosPagar::FormShow()
 {
+    if (nota_entrada::SemTela(m_e, m_semTela)) return;
     AbreTitulos();
     controlaBotoesTitulosPagar();
 }

@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -76,6 +77,7 @@ QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
 AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaOrdensNota>::Entra(e, this);
+    m_semTela = nota_entrada::ConstruindoSemTela();
     PreparaOrdensCompra();
     PreparaOrdensGado();
     PreparaOrdensAbastecimento();
@@ -296,7 +298,9 @@ void AbaOrdensNota::FormShow()
     // The items tab's scroll moves the history button along.
     if (ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e); itens && !m_ligadoAosItens) {
         m_ligadoAosItens = true;
-        db::Query& q = itens->Q_Item_Entrada();
+        // The event goes on the items' dataset without reading them (an editor nobody sees
+        // reads them later).
+        db::Dataset& q = *itens->DS_Item_Entrada()->dataset();
         const Dataset::Event anterior = q.afterScroll;
         q.afterScroll = [this, anterior, itens](Dataset& ds) {
             if (anterior)
@@ -316,7 +320,8 @@ void AbaOrdensNota::FormShow()
             AtualizaBotaoHistoricoOC();
         };
     }
-    AtualizaBotaoHistoricoOC();
+    if (!nota_entrada::SemTela(m_e, m_semTela))
+        AtualizaBotaoHistoricoOC();
 }
 
 QVariant AbaOrdensNota::materialDoItem() const

@@ -113,5 +113,6 @@ private:
     bool m_historicoAoFimDaRenovacao = false;   // the history button waits for the end of the unit-cost refresh
     void abre(platform::db::Query& q);
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    bool m_semTela = false;   // built for an editor nobody sees (EditorSemTela.h)
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;
 };

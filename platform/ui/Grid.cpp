@@ -871,6 +871,48 @@ void Grid::setFocusedColumn(GridColumn* column)
     }
 }
 
+void GridView::updateGeometries()
+{
+    if (!isVisible() && !m_placing) {
+        m_placementDue = true;
+        return;
+    }
+    m_placementDue = false;
+    QTableView::updateGeometries();
+}
+
+void GridView::placeNow()
+{
+    const bool was = std::exchange(m_placing, true);
+    updateGeometries();
+    m_placing = was;
+}
+
+void placeHiddenGrids(QWidget* root)
+{
+    for (GridView* v : root->findChildren<GridView*>())
+        if (v->m_placementDue) {
+            v->placeNow();
+            // The scroll bars follow their new ranges through a queued call, which a
+            // picture taken now would not wait for.
+            QCoreApplication::sendPostedEvents(v, QEvent::MetaCall);
+        }
+}
+
+void GridView::showEvent(QShowEvent* e)
+{
+    if (m_placementDue)
+        placeNow();
+    QTableView::showEvent(e);
+}
+
+void GridView::resizeEvent(QResizeEvent* e)
+{
+    const bool was = std::exchange(m_placing, true);
+    QTableView::resizeEvent(e);
+    m_placing = was;
+}
+
 int GridView::focusableColumn(int column, int step) const
 {
     const int n = m_grid.model()->columnCount();

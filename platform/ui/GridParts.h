@@ -1,8 +1,8 @@
 #pragma once
-// The pieces behind the data grid of Grid.h, for the grid's own sources only: its table
-// view, the delegate that paints cell styles and buttons and makes the cell editors, the
-// band row above the columns, the footer below them, and the value rules the model and the
-// grid share.
+// The pieces behind the data grid of Grid.h, for the grid's own sources only (and the window
+// picture, which places hidden grids before drawing them): its table view, the delegate that
+// paints cell styles and buttons and makes the cell editors, the band row above the columns,
+// the footer below them, and the value rules the model and the grid share.
 #include "platform/ui/Grid.h"
 
 #include <QPointer>
@@ -15,6 +15,10 @@ inline constexpr int buttonWidth = 18;
 
 // A number of any width (the kinds the datasets hold).
 bool isNumber(const QVariant& v);
+
+// Places the grids under `root` that changed while hidden, as showing them would: a window
+// drawn into a picture without being shown (renderToImage).
+void placeHiddenGrids(QWidget* root);
 
 // The table view with the editor commit reachable from the grid.
 class GridView : public QTableView {
@@ -29,9 +33,20 @@ public:
 protected:
     // Tab and Shift+Tab, also from an open cell editor, skip the columns that take no focus.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // A grid nobody sees places its header, viewport and scroll bars when it is shown,
+    // resized or drawn, not at every change of its columns or rows: each placement measures
+    // the header's captions, and windows add their columns one by one while hidden.
+    void updateGeometries() override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    friend void placeHiddenGrids(QWidget* root);
+    void placeNow();
+
     Grid& m_grid;
+    bool m_placementDue = false;
+    bool m_placing = false;
 };
 
 // Paints cell styles and the buttons of button-edit cells; makes the editors of memo, date

@@ -1,5 +1,7 @@
 #include "platform/ui/Screenshot.h"
 
+#include "platform/ui/GridParts.h"
+
 #include <QLayout>
 #include <QPixmap>
 #include <QWidget>
@@ -10,6 +12,7 @@ namespace platform::ui {
 QImage renderToImage(QWidget* widget)
 {
     widget->ensurePolished();
+    placeHiddenGrids(widget);
     if (QLayout* l = widget->layout())
         l->activate();
     if (widget->size().isEmpty() || (!widget->isVisible() && !widget->testAttribute(Qt::WA_Resized)))

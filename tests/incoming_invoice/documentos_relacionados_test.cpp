@@ -5,6 +5,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/documentos/NotaEntradaDocumentosRelacionados.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "incoming_invoice/documentos/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
@@ -428,6 +429,36 @@ TEST_F(DocumentosRelacionados, TipoDecideRateioEFreteEMenuModificaAbreNovo)
     modifica->trigger();
     EXPECT_TRUE(novo);
     EXPECT_EQ(a.q_DocumentosRelacionados.recordCount(), 0);
+}
+
+// The editor an unseen import builds reads no related document at its show, but the type's
+// rule still reaches the header it saves: a manual apportionment only for invoices ("NE").
+TEST_F(DocumentosRelacionados, EditorSemTelaGuardaARegraDoTipoNoCabecalho)
+{
+    struct Caso {
+        const char* tipo;
+        int rateio;
+    };
+    const Caso casos[] = {{"NE", 1}, {"NS", 0}, {"CT", 0}};
+    notaEmPapel(6);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        conn().execute("UPDATE korva_mat.nota_entrada SET tipo_documentos_relacionados = :1, rateio_manual = 1"
+                       " WHERE sequencial_nota_entrada = 6",
+                       {QString::fromLatin1(c.tipo)});
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        ASSERT_EQ(korva::test::abreSoANota(q, 6), 1);
+        std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
+        {
+            nota_entrada::ConstrucaoSemTela semTela;
+            e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+        }
+        e->MainTable = &q;
+        e->PreparaNota();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("RATEIO_MANUAL")).asInteger(), c.rateio);
+        EXPECT_FALSE(AbaDocumentosRelacionados::DoEditor(*e)->q_DocumentosRelacionados.active());
+        if (q.isEditing()) q.cancel();
+    }
 }
 
 TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)

@@ -10,6 +10,7 @@
 #include "tests/support/sqlite/FailingVfs.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
@@ -839,6 +840,81 @@ TEST_F(Conferencia, RecepcaoPorProdutoAbertaSobCadaMaterial)
     EXPECT_FALSE(a.lvl_RecepcaoFisica2Visivel());
     EXPECT_FALSE(a.view_RecepcaoFisica->isExpanded(0));
     EXPECT_FALSE(a.view_RecepcaoFisica->isExpanded(1));
+}
+
+// An editor nobody sees (the unseen import's) builds and reads nothing of the tab through its
+// show steps and its close; shown afterwards, the tab holds what the tab of an editor built on
+// screen holds after the same steps, and whoever asks for the rows before gets the same rows.
+TEST_F(Conferencia, EditorSemTelaMostraAoAbrirOQueOEditorNaTelaMostra)
+{
+    const double nota = notaAberta(2);
+    itensDeCarcaca(nota);
+    recebe(nota, {{9901, 1}, {9902, 0.5}});
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET total_produtos = 99 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    notaEmPapel(qint64(nota));   // the editor on screen checks no access key
+    ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
+    struct Tela {
+        QStringList linhas;
+        qsizetype recepcao = 0;
+        bool expandida = false;
+        QString justificativa;
+        bool panel36 = false, workflow = false, console = false;
+        QString pagina;
+    };
+    const auto tela = [](TF_Nota_Entrada_Detalhe_Novo& ed) {
+        AbaConferencia& a = *AbaConferencia::DoEditor(ed);
+        Tela t;
+        t.linhas = coluna(a.Q_Compra(), "OCORRENCIA");
+        t.recepcao = a.Q_DivergenciaRecepcaoFisica().recordCount();
+        t.expandida = a.view_RecepcaoFisica->isExpanded(0);
+        t.justificativa = a.MemoJustificativa->toPlainText();
+        t.panel36 = !a.Panel36->isHidden();
+        t.workflow = !a.pnlWorkflow->isHidden();
+        t.console = ed.component<platform::ui::PageControl>("pgcConferencia")->page(1)->tabVisible();
+        t.pagina = ed.component<platform::ui::PageControl>("PageControl1")->activePage()->objectName();
+        return t;
+    };
+    // The unseen import's steps: the show steps and the close in automatic mode, then the show.
+    const auto fechaEMostra = [&](TF_Nota_Entrada_Detalhe_Novo& ed, const std::function<void()>& antesDeMostrar) {
+        ed.MainTable = &q();
+        ed.HabilitaFornecedorOuCliente(int(campo("DEVOLUCAO").asInteger()));
+        nota_entrada::IniciaImportacaoAutomatica();
+        ed.SequenceNotaEntradaImportacao = nota;
+        ed.PreparaNota();
+        FechamentoNotaEntrada::DoEditor(ed)->b_conferir_notaClick();
+        EXPECT_EQ(situacao(nota), u"D"_s);
+        antesDeMostrar();
+        ed.show();
+        QCoreApplication::processEvents();
+        const Tela t = tela(ed);
+        ed.hide();
+        return t;
+    };
+    auto naTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    const Tela esperada = fechaEMostra(*naTela, [] {});
+    naTela.reset();
+    ASSERT_FALSE(esperada.linhas.isEmpty());
+    ASSERT_EQ(esperada.recepcao, 2);
+
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela;
+    {
+        nota_entrada::ConstrucaoSemTela construcao;
+        semTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    }
+    const Tela mostrada = fechaEMostra(*semTela, [&] {
+        AbaConferencia& a = *AbaConferencia::DoEditor(*semTela);
+        EXPECT_EQ(a.grd_Conferencia, nullptr);
+        EXPECT_EQ(a.view_RecepcaoFisica, nullptr);
+        EXPECT_EQ(coluna(a.Q_Compra(), "OCORRENCIA"), esperada.linhas);
+    });
+    EXPECT_EQ(mostrada.linhas, esperada.linhas);
+    EXPECT_EQ(mostrada.recepcao, esperada.recepcao);
+    EXPECT_EQ(mostrada.expandida, esperada.expandida);
+    EXPECT_EQ(mostrada.justificativa, esperada.justificativa);
+    EXPECT_EQ(mostrada.panel36, esperada.panel36);
+    EXPECT_EQ(mostrada.workflow, esperada.workflow);
+    EXPECT_EQ(mostrada.console, esperada.console);
+    EXPECT_EQ(mostrada.pagina, esperada.pagina);
 }
 
 TEST_F(Conferencia, BandasDaRecepcaoSeguemOBoletimDeOcorrencia)

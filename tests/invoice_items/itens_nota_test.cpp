@@ -12,6 +12,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
@@ -106,6 +107,39 @@ protected:
 } // namespace
 
 // ---------------------------------------------------------------- shares and residue
+
+// The editor an unseen import builds reads no item at its show steps; the first step that asks
+// for the items gets the invoice's stored items, in the order and on the row an editor on
+// screen has them, and the identity lock reads them from the database meanwhile.
+TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
+{
+    platform::db::Query& q = cabecalho();
+    ASSERT_EQ(korva::test::abreSoANota(q, nota), 1);
+    e().MainTable = &q;
+    e().PreparaNota();
+    QStringList naTela;
+    for (item().first(); !item().eof(); item().next()) naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
+    ASSERT_EQ(naTela.size(), 3);
+
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela;
+    {
+        nota_entrada::ConstrucaoSemTela construcao;
+        semTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    }
+    semTela->MainTable = &q;
+    semTela->PreparaNota();
+    ItensNotaEntrada& aba = *ItensNotaEntrada::De(*semTela);
+    EXPECT_FALSE(aba.FixaIdentidade());   // nothing read at the show
+    EXPECT_TRUE(semTela->NotaTemItensOuTitulos());
+    platform::db::Query& itensSemTela = aba.Q_Item_Entrada();
+    ASSERT_TRUE(itensSemTela.active());
+    EXPECT_EQ(itensSemTela.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asString(), naTela.first());
+    QStringList lidos;
+    for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next())
+        lidos << itensSemTela.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asString();
+    EXPECT_EQ(lidos, naTela);
+    EXPECT_TRUE(aba.FixaIdentidade());
+}
 
 TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
 {

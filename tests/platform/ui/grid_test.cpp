@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Localizer.h"
+#include "platform/ui/Screenshot.h"
 #include "platform/ui/VerticalGrid.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -590,6 +592,51 @@ TEST(Grid, DefaultWidthColumnsShowTheirWholeCaption)
     EXPECT_GT(grid->view()->columnWidth(0), fm.horizontalAdvance(longa->caption));
     EXPECT_EQ(grid->view()->columnWidth(1), GridColumn::kDefaultWidth) << curta->caption.toStdString();
     EXPECT_EQ(grid->view()->columnWidth(2), 60);
+}
+
+// A grid whose columns change while nobody sees it places its header, viewport and scroll
+// bars once it is shown again or drawn into a picture, where a grid changed on screen has them.
+TEST(Grid, AGridChangedWhileHiddenIsPlacedWhenShownOrDrawn)
+{
+    struct Placement {
+        int headerHeight;
+        QRect viewport;
+        int scrollMaximum;
+    };
+    const auto placement = [](const GridWindow& w) {
+        QTableView* v = w.grid->view();
+        return Placement{v->horizontalHeader()->height(), v->viewport()->geometry(), v->horizontalScrollBar()->maximum()};
+    };
+    const auto widen = [](GridWindow& w) {
+        for (int i = 0; i < 12; ++i)
+            w.grid->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição %1").arg(i), GridColumn::Text,
+                              QStringLiteral("descricao%1").arg(i));
+    };
+    Itens naTela;
+    GridWindow visivel(naTela);
+    widen(visivel);
+    QCoreApplication::processEvents();
+    const Placement esperada = placement(visivel);
+    ASSERT_GT(esperada.headerHeight, 0);
+    ASSERT_GT(esperada.scrollMaximum, 0);
+
+    for (const bool desenhada : {false, true}) {
+        SCOPED_TRACE(desenhada ? "drawn into a picture" : "shown again");
+        Itens itens;
+        GridWindow w(itens);   // shown once: its size is settled before it hides
+        w.form.hide();
+        widen(w);
+        if (desenhada)
+            renderToImage(&w.form);
+        else {
+            tui::showActive(&w.form);
+            QCoreApplication::processEvents();
+        }
+        const Placement obtida = placement(w);
+        EXPECT_EQ(obtida.headerHeight, esperada.headerHeight);
+        EXPECT_EQ(obtida.viewport, esperada.viewport);
+        EXPECT_EQ(obtida.scrollMaximum, esperada.scrollMaximum);
+    }
 }
 
 TEST(VerticalGrid, ShowsOneRecordAsRows)
