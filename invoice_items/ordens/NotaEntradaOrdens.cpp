@@ -83,8 +83,9 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     PreparaOrdensAbastecimento();
     PreparaCartaFrete();
     PreparaItensOrdemCompra();
-    MontaGrupos();
-    LigaEventos();
+    // An editor nobody sees gets the groups' buttons and grids at its first show.
+    if (!m_semTela)
+        Monta();
     m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
 }
 
@@ -245,6 +246,15 @@ void AbaOrdensNota::MontaGrupos()
     });
 }
 
+void AbaOrdensNota::Monta()
+{
+    if (m_montada)
+        return;
+    m_montada = true;
+    MontaGrupos();
+    LigaEventos();
+}
+
 void AbaOrdensNota::LigaEventos()
 {
     TF_Nota_Entrada_Detalhe_Novo& e = m_e;
@@ -289,6 +299,8 @@ void AbaOrdensNota::AbreOrdens() { abre(Q_Ordem_Compra_Entregue); }
 
 void AbaOrdensNota::FormShow()
 {
+    if (!nota_entrada::SemTela(m_e, m_semTela))
+        Monta();
     if (!m_e.Cabecalho())
         return;
     abre(Q_Ordem_Compra_Entregue);
@@ -334,7 +346,7 @@ QVariant AbaOrdensNota::materialDoItem() const
 
 void AbaOrdensNota::AtualizaBotaoHistoricoOC()
 {
-    if (!m_e.Cabecalho())
+    if (!b_Historico_OC || !m_e.Cabecalho())
         return;
     const QVariant material = materialDoItem();
     b_Historico_OC->setVisible(
@@ -376,6 +388,8 @@ void AbaOrdensNota::AbreCartaFrete()
 
 void AbaOrdensNota::ativaDesativaTela(bool Ativa)
 {
+    if (!m_montada)
+        return;
     for (QWidget* w : std::initializer_list<QWidget*>{b_exclui_ordem, btnAdicionaOc, btnExcluiOc, btnAdicionaOrdemAbastecimento,
                                                       btnExcluiOrdemAbastecimento})
         w->setEnabled(Ativa);

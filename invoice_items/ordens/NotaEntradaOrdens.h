@@ -83,6 +83,8 @@ public:
     platform::db::Query Q_OrdemAbastecimento;
     platform::db::DataSource DS_OrdemAbastecimento{&Q_OrdemAbastecimento};
 
+    // The groups' controls: built with the tab, or in an editor nobody sees (EditorSemTela.h)
+    // at its first show (null until then).
     platform::ui::SpeedButton* b_exclui_ordem = nullptr;
     platform::ui::SpeedButton* b_Historico_OC = nullptr;
     platform::ui::Grid* view_Ordem_Compra = nullptr;
@@ -107,6 +109,8 @@ private:
     void PreparaItensOrdemCompra();
     void MontaGrupos();
     void LigaEventos();
+    void Monta();   // MontaGrupos and LigaEventos, once
+    bool m_montada = false;
     QVariant nota() const;
     QVariant materialDoItem() const;   // the current invoice item's material (null without one)
     bool m_ligadoAosItens = false;

@@ -7,6 +7,7 @@
 #include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
 #include "invoice_items/ordens/NotaEntradaOrdens.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -102,6 +103,54 @@ protected:
 };
 
 } // namespace
+
+// The editor an unseen import builds has no order groups' buttons or grids until it is shown;
+// shown, it has them with their menus, its orders and the history button of its current item
+// as the list's editor shows them.
+TEST_F(OrdensDaNota, EditorSemTelaMontaOsGruposAoSerMostrado)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                   " ano_ordem_compra, numero_ordem_compra) VALUES (98, :1, 2026, 501)", {k});
+    TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(k, 2026, 501);
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    ASSERT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+    struct Grupos {
+        int ordens = 0;
+        bool historico = false, menu = false;
+    };
+    const auto mostra = [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.MainTable = &q;
+        e.show();
+        QCoreApplication::processEvents();
+        AbaOrdensNota& a = *AbaOrdensNota::DoEditor(e);
+        Grupos g;
+        g.ordens = a.Q_Ordem_Compra_Entregue.recordCount();
+        g.historico = platform::ui::visibleFlag(a.b_Historico_OC);
+        g.menu = e.findChild<platform::ui::MenuItem*>(QStringLiteral("MenuItemExcluiOrdem")) != nullptr;
+        e.hide();
+        return g;
+    };
+    auto naTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    const Grupos esperados = mostra(*naTela);
+    naTela.reset();
+    ASSERT_EQ(esperados.ordens, 1);
+    ASSERT_TRUE(esperados.menu);
+
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela;
+    {
+        nota_entrada::ConstrucaoSemTela construcao;
+        semTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    }
+    semTela->MainTable = &q;
+    semTela->PreparaNota();
+    AbaOrdensNota& a = *AbaOrdensNota::DoEditor(*semTela);
+    EXPECT_EQ(a.b_Historico_OC, nullptr);
+    EXPECT_EQ(a.view_Ordem_Compra, nullptr);
+    const Grupos mostrados = mostra(*semTela);
+    EXPECT_EQ(mostrados.ordens, esperados.ordens);
+    EXPECT_EQ(mostrados.historico, esperados.historico);
+    EXPECT_EQ(mostrados.menu, esperados.menu);
+}
 
 TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
 {
