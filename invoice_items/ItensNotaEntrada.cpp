@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/TableWrites.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
@@ -25,6 +26,7 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace platform;
@@ -135,6 +137,39 @@ const char* const sqlItens =
     " WHERE I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0"
     "   AND I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
     " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+
+// The tables the item query's rows come from: those it names, the ones under the views it
+// names and the ones korva_mat.custo_medio reads (the items and their invoices). Empty when it
+// names a view or a routine not known here: its rows are then always read again.
+const QStringList& tabelasDosItens()
+{
+    static const QStringList tabelas = [] {
+        const QHash<QString, QStringList> lidasPor = {
+            {QStringLiteral("KORVA_FIS.V_NOTA_ENTRADA_ICMS"),
+             {QStringLiteral("KORVA_MAT.ITEM_ENTRADA"), QStringLiteral("KORVA_MAT.NOTA_ENTRADA"),
+              QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI")}},
+            {QStringLiteral("KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS"),
+             {QStringLiteral("KORVA_MAT.ITEM_ENTRADA"), QStringLiteral("KORVA_MAT.NOTA_ENTRADA")}},
+            {QStringLiteral("KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"), {QStringLiteral("KORVA_FIS.REINF_CLASSIFICACAO_SERVICO")}},
+            {QStringLiteral("KORVA_MAT.CUSTO_MEDIO"), {QStringLiteral("KORVA_MAT.ITEM_ENTRADA"), QStringLiteral("KORVA_MAT.NOTA_ENTRADA")}},
+        };
+        static const QRegularExpression nome(QStringLiteral("(KORVA_[A-Z]+)\\.([A-Z_0-9$#]+)\\s*(\\()?"));
+        QStringList t;
+        for (auto m = nome.globalMatch(QString::fromLatin1(sqlItens)); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            const QString n = r.captured(1) + QLatin1Char('.') + r.captured(2);
+            if (const auto it = lidasPor.constFind(n); it != lidasPor.constEnd())
+                t << *it;
+            else if (r.captured(2).startsWith(QLatin1String("V_")) || !r.captured(3).isEmpty())
+                return QStringList();
+            else
+                t << n;
+        }
+        t.removeDuplicates();
+        return t;
+    }();
+    return tabelas;
+}
 
 // Columns the update object writes as 0 when null.
 const QSet<QString> nuloComoZero = {
@@ -270,6 +305,11 @@ struct ItensNotaEntrada::Private {
     db::DataSource DS_Item_Entrada{&Q_Item_Entrada};
     db::Query Q_Ordem_Compra_Entregue, Q_BO, Q_ItemPedidoBO, Q_Total_Custo;
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> editor;
+    // The last read of the items: the writes heard until then, the invoice and the database's
+    // day it was read for (the average cost is of the day).
+    db::WriteMark lidos;
+    double notaLida = 0;
+    QDate diaLido;
     // Built for an editor nobody sees (EditorSemTela.h): its show leaves the items to whoever
     // reads them first (itensPendentes).
     const bool semTela = nota_entrada::ConstruindoSemTela();
@@ -460,10 +500,44 @@ void ItensNotaEntrada::AbreItens()
     const QVariant atual = q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()
                                                       : QVariant();
     q.close();
-    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chaveNota(Editor));
+    d->lidos = {};
+    const double nota = chaveNota(Editor);
+    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota);
+    db::Connection& c = db::mainConnection();
+    const db::WriteMark antes = db::writeMark(c);
+    const QDate dia = c.now().date();
     q.open();
+    d->lidos = antes;
+    d->notaLida = nota;
+    d->diaLido = dia;
     if (atual.isValid() && !atual.isNull())
         q.locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), atual);
+}
+
+bool ItensNotaEntrada::ItensComoLidos()
+{
+    db::Query& q = d->Q_Item_Entrada;
+    // The rows as read, on their first row, with nothing of their own pending, and no event a
+    // close or an open runs that is not run below.
+    if (d->itensPendentes || !q.active() || q.state() != db::DatasetState::Browse || q.isEmpty() || q.recNo() != 1
+        || q.updatesPending() || q.filtered() || q.beforeClose || q.afterClose || q.beforeOpen || d->notaLida != chaveNota(Editor)
+        || q.paramByName(QStringLiteral("sequencial_nota_entrada")).value().toDouble() != d->notaLida)
+        return false;
+    db::Connection& c = db::mainConnection();
+    const QStringList& tabelas = tabelasDosItens();
+    if (tabelas.isEmpty() || c.now().date() != d->diaLido || db::mayHaveWritten(c, d->lidos, tabelas))
+        return false;
+    // What reading them again would run: the opening's events on the first row, then the
+    // return to the current item (the same first row).
+    if (q.afterOpen)
+        q.afterOpen(q);
+    if (q.afterScroll)
+        q.afterScroll(q);
+    if (q.beforeScroll)
+        q.beforeScroll(q);
+    if (q.afterScroll)
+        q.afterScroll(q);
+    return true;
 }
 
 void ItensNotaEntrada::AbreConsultasNota()

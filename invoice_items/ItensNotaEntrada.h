@@ -110,6 +110,10 @@ public:
     platform::ui::Edit* edtPesq = nullptr;
 
 private:
+    // True, with the events a read runs, when the rows held are the ones a read would give now:
+    // read for this invoice on this day, nothing of their own pending, on their first row, and
+    // no table they come from written since (platform/db/TableWrites.h).
+    bool ItensComoLidos();
     // What a written item changes in its invoice: totals, the header saved, tax rows, the
     // other tabs told.
     void RecalculaNotaDoItem();

@@ -417,7 +417,10 @@ void ItensNotaEntrada::ExcluiTituloPagarDifal(double sequencial_nota_entrada, do
 
 void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
 {
-    AbreItens();
+    // The items as stored: read again unless nothing they come from was written since they
+    // were read (the close of an imported invoice reads them when it shows the invoice).
+    if (!ItensComoLidos())
+        AbreItens();
     db::Query& q = Q_Item_Entrada();
     if (q.isEmpty())
         return;

@@ -1,4 +1,5 @@
 #include "platform/db/SqliteBackend.h"
+#include "platform/db/TableWrites.h"
 
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <atomic>
+#include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace platform::db {
@@ -511,6 +515,68 @@ static void dropColumnRuleTriggers(sqlite3* h)
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+// Every row written through the business handle: its table's last write is now.
+static void heardWrite(void* backend, int, const char* schema, const char* table, sqlite3_int64)
+{
+    SqliteBackend::HeardWrites& w = static_cast<SqliteBackend*>(backend)->writes;
+    ++w.heard;
+    if (std::strcmp(schema, "main") != 0)
+        return;
+    if (!w.lastSlot || w.lastName != table) {
+        std::string key = table;
+        for (char& ch : key)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        w.lastSlot = &w.lastWrite[key];
+        w.lastName = table;
+    }
+    *w.lastSlot = w.heard;
+}
+
+static std::int64_t pragmaValue(sqlite3* h, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::int64_t v = -1;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+WriteMark writeMark(Connection& c)
+{
+    auto* d = dynamic_cast<SqliteBackend*>(&c.backend());
+    if (!d || !d->db)
+        return {};
+    WriteMark m;
+    m.backend = d->writes.serial;
+    m.heard = d->writes.heard;
+    m.counted = sqlite3_total_changes64(d->db);
+    m.dataVersion = pragmaValue(d->db, "PRAGMA main.data_version");
+    m.schemaVersion = pragmaValue(d->db, "PRAGMA main.schema_version");
+    return m;
+}
+
+bool mayHaveWritten(Connection& c, const WriteMark& mark, const QStringList& tables)
+{
+    auto* d = dynamic_cast<SqliteBackend*>(&c.backend());
+    if (!d || !d->db || mark.backend == 0 || mark.backend != d->writes.serial)
+        return true;
+    // A row counted but not heard (a whole-table delete, a table without row ids) may be anywhere.
+    const std::uint64_t heard = d->writes.heard - mark.heard;
+    const std::int64_t counted = sqlite3_total_changes64(d->db) - mark.counted;
+    if (counted < 0 || std::uint64_t(counted) > heard)
+        return true;
+    if (pragmaValue(d->db, "PRAGMA main.data_version") != mark.dataVersion
+        || pragmaValue(d->db, "PRAGMA main.schema_version") != mark.schemaVersion)
+        return true;
+    for (const QString& t : tables) {
+        const auto it = d->writes.lastWrite.find(t.toLower().toStdString());
+        if (it != d->writes.lastWrite.end() && it->second > mark.heard)
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const FileCheck* check)
 {
     auto d = std::make_unique<SqliteBackend>();
@@ -558,6 +624,9 @@ std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const Fi
         dropColumnRuleTriggers(d->db);
     registerOracleFunctions(d->db, d.get());
     registerOracleFunctions(d->side, d.get());
+    static std::atomic<std::uint64_t> backends{0};
+    d->writes.serial = ++backends;
+    sqlite3_update_hook(d->db, heardWrite, d.get());
     return d;
 }
 

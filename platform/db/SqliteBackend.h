@@ -10,6 +10,10 @@
 #include <QSet>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 namespace platform::db {
 
 struct SqliteBackend final : Backend, dialect::Context {
@@ -34,6 +38,16 @@ struct SqliteBackend final : Backend, dialect::Context {
         qint64 value = 0;
     };
     QHash<int, QHash<QString, RowSequence>> rowSequences;
+    // The rows heard written through the business handle (TableWrites.h): how many, and per
+    // table of the business file ("schema.table", lower case) the count at its last row. A
+    // node map: the slot of the table written last is kept between rows.
+    struct HeardWrites {
+        std::uint64_t serial = 0;   // this backend among every one opened by the process
+        std::uint64_t heard = 0;
+        std::unordered_map<std::string, std::uint64_t> lastWrite;
+        std::string lastName;
+        std::uint64_t* lastSlot = nullptr;
+    } writes;
 
     // Opens (creating when new) the file and its side file. A `check` (FileCheck.h) sees the
     // file first, on the business handle before anything is written or created; its refusal

@@ -480,6 +480,60 @@ TEST_F(ItensNota, RenovacaoDoCustoUnitarioGravaOsItensEMostraAsLinhasNoFim)
     }
 }
 
+// The refresh keeps the items it finds read only while nothing they come from changed since:
+// a write into a table of the item query on this session or another, the database's next
+// day (the average cost is of the day) or a mark not written yet make it read them again.
+TEST_F(ItensNota, RenovacaoLeOsItensDeNovoQuandoAlgoDeQueVemMudou)
+{
+    const QVariant material = conn().scalar(QStringLiteral(
+        "SELECT codigo_material FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+        " ORDER BY sequencial_item_entrada"), {nota});
+    const auto renomeia = [&](platform::db::Connection& c, const char* nome) {
+        c.execute(QStringLiteral("UPDATE korva_mat.material SET nome = :1 WHERE codigo_material = :2"),
+                  {QString::fromLatin1(nome), material});
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> depoisDeLer;
+        std::function<void()> confere;
+    };
+    const Caso casos[] = {
+        {"nothing changed", [] {},
+         [&] { EXPECT_EQ(f("NOME_MATERIAL").asString(), u"ANTES"); }},
+        {"the material renamed on this session", [&] { renomeia(conn(), "NESTA"); },
+         [&] { EXPECT_EQ(f("NOME_MATERIAL").asString(), u"NESTA"); }},
+        {"the material renamed by another session",
+         [&] {
+             auto outra = bizdb.openAnother();
+             renomeia(*outra, "OUTRA");
+         },
+         [&] { EXPECT_EQ(f("NOME_MATERIAL").asString(), u"OUTRA"); }},
+        // ten years back no item had been entered: the average cost of that day is 0
+        {"another day", [&] { conn().setClockOffset(-3650); },
+         [&] { EXPECT_EQ(f("CUSTO_MEDIO").asFloat(), 0); }},
+        // a mark only in the rows read is not the item as stored
+        {"the items marked", [&] { itens().MarcaTodosItens(1); },
+         [&] { EXPECT_EQ(f("SELECIONADO").asFloat(), 0); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().setClockOffset(0);
+        renomeia(conn(), "ANTES");
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_unitario = 0 WHERE sequencial_nota_entrada = :1"),
+                       {nota});
+        abre();
+        ASSERT_EQ(f("NOME_MATERIAL").asString(), u"ANTES");
+        c.depoisDeLer();
+        itens().atualizaDadosCustoMedioUnitario();
+        const QStringList custos = coluna("valor_unitario");
+        ASSERT_EQ(custos.size(), 3);
+        EXPECT_FALSE(custos.contains(QStringLiteral("0"))) << "every item's cost is written";
+        item().first();
+        c.confere();
+    }
+    conn().setClockOffset(0);
+}
+
 TEST_F(ItensNota, ChecagemEmLoteMultiCteLevantaOErroDoLote)
 {
     abre();
