@@ -2,16 +2,23 @@
 // in a process of its own, against the plain way of writing the same database, a process
 // that executes through the SQLite C API the very statements the layer ran (recorded once
 // with their values, in the order they ran, on each of the two files), in one transaction
-// per file. Each of at least five paired repetitions runs both processes on new files, in
-// alternating order, and beside them the demo database of a first run whose settings name no
-// password (no login digest derived). It prints the median CPU and wall time of each with the
-// smallest and largest, and the ratio. Targets: the demo database under 3 s of CPU, at most 2x the
-// raw C API; exit 2 when one is missed.
+// per file. The same work the plain way also derives the four login digests the demo database
+// stores (three users and the role), which no statement does: a second raw process replays the
+// statements and derives them through OpenSSL's PKCS5_PBKDF2_HMAC, with the same rounds, each on
+// a thread of its own as the layer does. Each of at least five paired repetitions runs the
+// three processes on new files, in alternating order, and beside them the demo database of a
+// first run whose settings name no password (no login digest derived). It prints the median
+// CPU and wall time of each with the smallest and largest, and the ratios. Targets: the demo
+// database under 3 s of CPU, at most 2x the raw C API doing the same work (statements and
+// digests, and without digests at all: the first run whose settings name no password against
+// the statements); exit 2 when one is missed.
 //
 //   bizdb_new_database_bench [REPETITIONS]
 #include "bizdb/BizDb.h"
 #include "platform/db/PasswordDigest.h"
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -27,6 +34,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -158,8 +166,33 @@ void registraFuncao(sqlite3* h, const QByteArray& nome)
     sqlite3_create_function(h, nome.constData(), -1, SQLITE_UTF8, nullptr, nvl ? primeiroNaoNulo : primeiro, nullptr, nullptr);
 }
 
-int executaBruto(const QString& arquivo, const QString& gravacao)
+// The four login digests the plain way: PBKDF2-HMAC-SHA256 of the bench password with 16
+// random salt bytes, the layer's rounds, one thread each. False when OpenSSL fails.
+bool derivaSenhasBruto()
 {
+    bool ok[4] = {false, false, false, false};
+    std::vector<std::thread> linhas;
+    for (bool& r : ok)
+        linhas.emplace_back([&r] {
+            unsigned char sal[16], chave[32];
+            const char senha[] = "bench";
+            r = RAND_bytes(sal, sizeof sal) == 1
+                && PKCS5_PBKDF2_HMAC(senha, int(sizeof senha - 1), sal, sizeof sal, platform::db::kPasswordRounds,
+                                     EVP_sha256(), sizeof chave, chave)
+                       == 1;
+        });
+    for (std::thread& t : linhas)
+        t.join();
+    return ok[0] && ok[1] && ok[2] && ok[3];
+}
+
+int executaBruto(const QString& arquivo, const QString& gravacao, bool comSenhas)
+{
+    // Beside the statements, as the layer derives them while it writes.
+    std::thread senhas;
+    bool senhasOk = true;
+    if (comSenhas)
+        senhas = std::thread([&senhasOk] { senhasOk = derivaSenhasBruto(); });
     QFile f(gravacao);
     if (!f.open(QIODevice::ReadOnly))
         return 1;
@@ -212,8 +245,10 @@ int executaBruto(const QString& arquivo, const QString& gravacao)
             ++falhas;
         sqlite3_close(h[a]);
     }
+    if (senhas.joinable())
+        senhas.join();
     std::printf("%d\n", falhas);
-    return 0;
+    return senhasOk ? 0 : 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -298,7 +333,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.size() == 4 && args[1] == QLatin1String("--raw"))
-        return executaBruto(args[2], args[3]);
+        return executaBruto(args[2], args[3], false);
+    if (args.size() == 4 && args[1] == QLatin1String("--raw-digests"))
+        return executaBruto(args[2], args[3], true);
 
     const int repeticoes = std::max(5, argc > 1 ? std::atoi(argv[1]) : 5);
     QTemporaryDir temporaria;
@@ -325,7 +362,8 @@ int main(int argc, char** argv)
     }
     const QString eu = QCoreApplication::applicationFilePath();
     const QString camada = dir.filePath(QStringLiteral("camada.db")), bruto = dir.filePath(QStringLiteral("bruto.db"));
-    std::vector<double> cpuCamada, paredeCamada, cpuBruto, paredeBruto, cpuSemSenhas, paredeSemSenhas;
+    std::vector<double> cpuCamada, paredeCamada, cpuBruto, paredeBruto, cpuSemSenhas, paredeSemSenhas, cpuBrutoSenhas,
+        paredeBrutoSenhas;
     int falhas = 0;
     for (int rep = 0; rep < repeticoes; ++rep) {
         {
@@ -338,9 +376,19 @@ int main(int argc, char** argv)
             cpuSemSenhas.push_back(t.cpu);
             paredeSemSenhas.push_back(t.parede);
         }
-        for (int lado = 0; lado < 2; ++lado) {
-            const bool camadaPrimeiro = rep % 2 == 0;
-            if ((lado == 0) == camadaPrimeiro) {
+        for (int lado = 0; lado < 3; ++lado) {
+            // The three in turn, each repetition starting one further on.
+            const int quem = (lado + rep) % 3;
+            if (quem == 2) {
+                apaga(bruto);
+                const Tempo t = roda({eu, QStringLiteral("--raw-digests"), bruto, gravacao});
+                if (t.status != 0) {
+                    std::fprintf(stderr, "the raw replay with the digests ended with %d\n", t.status);
+                    return 1;
+                }
+                cpuBrutoSenhas.push_back(t.cpu);
+                paredeBrutoSenhas.push_back(t.parede);
+            } else if (quem == 0) {
                 apaga(camada);
                 const Tempo t = roda({eu, QStringLiteral("--layer"), camada});
                 if (t.status != 0) {
@@ -371,6 +419,9 @@ int main(int argc, char** argv)
                 pc.mediana, pc.minimo, pc.maximo);
     std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "same statements, raw C API", cb.mediana, cb.minimo,
                 cb.maximo, pb.mediana, pb.minimo, pb.maximo);
+    const Medida cbs = mede(cpuBrutoSenhas), pbs = mede(paredeBrutoSenhas);
+    std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "same, and the 4 digests (OpenSSL)", cbs.mediana,
+                cbs.minimo, cbs.maximo, pbs.mediana, pbs.minimo, pbs.maximo);
     const Medida cs = mede(cpuSemSenhas), ps = mede(paredeSemSenhas);
     std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]  %.2fx the raw C API\n", "no password given (first run)",
                 cs.mediana, cs.minimo, cs.maximo, ps.mediana, ps.minimo, ps.maximo, cs.mediana / cb.mediana);
@@ -390,7 +441,14 @@ int main(int argc, char** argv)
                 platform::db::kPasswordRounds, derivacao);
     std::printf("createDemoDatabase without them: %.0f ms, %.2fx the raw C API\n", cc.mediana - derivacao,
                 (cc.mediana - derivacao) / cb.mediana);
-    const double razao = cc.mediana / cb.mediana;
-    std::printf("targets: %.0f ms of CPU (under 3000), %.2fx the raw C API (at most 2)\n", cc.mediana, razao);
-    return cc.mediana < 3000 && razao <= 2 ? 0 : 2;
+    std::printf("createDemoDatabase against the raw statements alone (the digests on one side only): %.2fx\n",
+                cc.mediana / cb.mediana);
+    // The layer's own cost is judged where both sides do the same work: without digests (the
+    // first run that names no password against the statements) and with them (the demo
+    // database against the statements and the digests the plain way).
+    const double semSenhas = cs.mediana / cb.mediana, mesmoTrabalho = cc.mediana / cbs.mediana;
+    std::printf("targets: %.0f ms of CPU (under 3000); the same work the raw way: %.2fx without digests, %.2fx with them"
+                " (at most 2)\n",
+                cc.mediana, semSenhas, mesmoTrabalho);
+    return cc.mediana < 3000 && semSenhas <= 2 && mesmoTrabalho <= 2 ? 0 : 2;
 }
