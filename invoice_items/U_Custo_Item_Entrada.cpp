@@ -20,7 +20,15 @@ using platform::db::Query;
 
 namespace {
 
-double num(Dataset& d, const QString& campo) { return d.fieldByName(campo).asFloat(); }
+// While set, every field the cost build-up reads, with the value it read.
+std::vector<std::pair<platform::db::Field*, QVariant>>* leituras = nullptr;
+
+double num(Dataset& d, const QString& campo)
+{
+    platform::db::Field& f = d.fieldByName(campo);
+    if (leituras) leituras->push_back({&f, f.value()});
+    return f.asFloat();
+}
 
 // One invoice of the complement chain, with the party its links are matched on.
 struct No {
@@ -53,11 +61,53 @@ QStringList linhasVizinho(bool complementar)
     return l;
 }
 
+// The unit cost of an item whose invoice has no complement chain, as the last walk found it:
+// the invoice's link and the fields the build-up read, with their values, and what it gave.
+// Under the same links and the same values the build-up gives the same: the item editor's
+// unit cost is asked again by the checks of the post that follows it (ChecagemItemEntrada).
+struct CustoLembrado {
+    const Dataset* item = nullptr;
+    platform::db::Bookmark linha;      // the item row
+    qint64 sequencial = 0;
+    QVariant empresa, cliFor;
+    int devolucao = 0;
+    std::vector<QVariant> daNota;       // the invoice's values the row received
+    std::vector<std::pair<platform::db::Field*, QVariant>> lidos;
+    CustoItem custo;
+};
+
 // The neighbours read while a MemoriaCadeiaComplementos lives, by the invoice asked from and
-// the direction.
+// the direction, and the last unit cost of an invoice without a chain.
 struct VizinhosLidos {
     QHash<QString, std::optional<No>> lidos;
+    std::optional<CustoLembrado> ultimo;
 };
+
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    const bool nuloA = platform::db::isNull(a), nuloB = platform::db::isNull(b);
+    if (nuloA || nuloB) return nuloA == nuloB;
+    return a.typeId() == b.typeId() && a == b;
+}
+
+// The fields the remembered build-up read still hold what it read.
+bool mesmosValores(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!mesmoValor(a[i], b[i])) return false;
+    return true;
+}
+
+// The fields the remembered build-up read still hold what it read; the ones the invoice's
+// values go into will receive what they received.
+bool leriaOMesmo(const CustoLembrado& c, const std::vector<QVariant>& daNota)
+{
+    if (!mesmosValores(c.daNota, daNota)) return false;
+    for (const auto& [campo, valor] : c.lidos)
+        if (campo->index() < 0 || !mesmoValor(campo->value(), valor)) return false;
+    return true;
+}
 VizinhosLidos* vizinhosLidos = nullptr;
 
 std::optional<No> leVizinho(const No& no, bool complementar);
@@ -97,10 +147,45 @@ std::optional<No> leVizinho(const No& no, bool complementar)
 
 using Composicao = std::function<CustoItem(Dataset&)>;
 
+// The invoice's values the item row receives before its build-up, in this order.
+std::vector<QVariant> valoresDaNota(Dataset& nota)
+{
+    return {nota.fieldByName(u"CODIGO_EMPRESA"_s).value(), nota.fieldByName(u"TOTAL_PRODUTOS"_s).value(),
+            nota.fieldByName(u"DESCONTOS"_s).value(), nota.fieldByName(u"DESPESAS_ACESSORIAS"_s).value(),
+            nota.fieldByName(u"FRETE"_s).value()};
+}
+
+void recebeValoresDaNota(Dataset& item, const std::vector<QVariant>& v)
+{
+    item.fieldByName(u"CODIGO_EMPRESA"_s).setValue(v[0]);
+    item.fieldByName(u"TOTAL_PRODUTOS_NOTA"_s).setValue(v[1]);
+    item.fieldByName(u"DESCONTOS_NOTA"_s).setValue(v[2]);
+    item.fieldByName(u"DESPESAS_ACESSORIAS_NOTA"_s).setValue(v[3]);
+    item.fieldByName(u"FRETE_NOTA"_s).setValue(v[4]);
+}
+
+// VALOR_UNITARIO from the walk's total and the stock quantity costed last.
+CustoMedioUnitario custoUnitario(Dataset& item, double total, double quantidade,
+                                 const std::function<void(const CustoMedioUnitario&)>& depois)
+{
+    // A stock quantity of 0 never divides: the cost is then taken whole.
+    if (quantidade == 0) quantidade = 1;
+    platform::db::Field& unitario = item.fieldByName(u"VALOR_UNITARIO"_s);
+    CustoMedioUnitario custo;
+    custo.anterior = unitario.asFloat();
+    unitario.setAsFloat(total / quantidade);
+    custo.atual = unitario.asFloat();
+    if (depois) depois(custo);
+    return custo;
+}
+
 // The walk shared by the unit cost and the average cost: down to the last complement, then
 // up to the first invoice, costing the material in each invoice once.
+// `lembra`: the build-up reads nothing but the fields (no hook of its own), so its result may be
+// remembered while a MemoriaCadeiaComplementos lives.
 std::optional<CustoMedioUnitario> custoDaCadeia(Dataset* item, Dataset& nota, const Composicao& composicao,
-                                                const std::function<void(const CustoMedioUnitario&)>& depois)
+                                                const std::function<void(const CustoMedioUnitario&)>& depois,
+                                                bool lembra = false)
 {
     if (!item || !item->active() || !item->isEditing())
         return std::nullopt;
@@ -117,6 +202,22 @@ std::optional<CustoMedioUnitario> custoDaCadeia(Dataset* item, Dataset& nota, co
         no.devolucao = dev && (*dev)[0].isValid() && !(*dev)[0].isNull() ? (*dev)[0].toInt() : 0;
     }
     no.cliFor = nota.fieldByName(no.devolucao != 0 ? u"CODIGO_CLIENTE"_s : u"CODIGO_FORNECEDOR"_s).value();
+
+    // The same invoice link and the same values read give the same cost: the walk and the
+    // build-up are not done again (the item still receives the invoice's values).
+    lembra = lembra && vizinhosLidos;
+    if (lembra && vizinhosLidos->ultimo) {
+        const CustoLembrado& u = *vizinhosLidos->ultimo;
+        if (u.item == item && u.linha == item->bookmark() && u.sequencial == no.sequencial && u.sequencial == editada
+            && mesmoValor(u.empresa, no.empresa) && mesmoValor(u.cliFor, no.cliFor) && u.devolucao == no.devolucao) {
+            const std::vector<QVariant> daNota = valoresDaNota(nota);
+            if (leriaOMesmo(u, daNota)) {
+                recebeValoresDaNota(*item, daNota);
+                return custoUnitario(*item, R2(u.custo.custo), u.custo.quantidade, depois);
+            }
+        }
+    }
+    const No ligacao = no;
 
     // Complement links that form a loop would never end the walk: each invoice once.
     QSet<qint64> descida{no.sequencial};
@@ -150,29 +251,34 @@ std::optional<CustoMedioUnitario> custoDaCadeia(Dataset* item, Dataset& nota, co
                 quantidade = c.quantidade;
             }
         } else {
-            item->fieldByName(u"CODIGO_EMPRESA"_s).setValue(nota.fieldByName(u"CODIGO_EMPRESA"_s).value());
-            item->fieldByName(u"TOTAL_PRODUTOS_NOTA"_s).setValue(nota.fieldByName(u"TOTAL_PRODUTOS"_s).value());
-            item->fieldByName(u"DESCONTOS_NOTA"_s).setValue(nota.fieldByName(u"DESCONTOS"_s).value());
-            item->fieldByName(u"DESPESAS_ACESSORIAS_NOTA"_s).setValue(nota.fieldByName(u"DESPESAS_ACESSORIAS"_s).value());
-            item->fieldByName(u"FRETE_NOTA"_s).setValue(nota.fieldByName(u"FRETE"_s).value());
-            const CustoItem c = composicao(*item);
+            std::vector<QVariant> daNota = valoresDaNota(nota);
+            recebeValoresDaNota(*item, daNota);
+            std::vector<std::pair<platform::db::Field*, QVariant>> lidos;
+            if (lembra) leituras = &lidos;
+            CustoItem c;
+            try {
+                c = composicao(*item);
+            } catch (...) {
+                leituras = nullptr;
+                throw;
+            }
+            leituras = nullptr;
             total = R2(c.custo + total);
             quantidade = c.quantidade;
+            // Remembered for the invoice alone: with no other invoice in the walk it read nothing else.
+            if (lembra && descida.size() == 1)
+                vizinhosLidos->ultimo = CustoLembrado{item, item->bookmark(), ligacao.sequencial, ligacao.empresa,
+                                                      ligacao.cliFor, ligacao.devolucao, std::move(daNota),
+                                                      std::move(lidos), c};
         }
         const std::optional<No> origem = vizinho(no, false);
         if (!origem || custeadas.contains(origem->sequencial)) break;
         no = *origem;
     }
 
-    // A stock quantity of 0 never divides: the cost is then taken whole.
-    if (quantidade == 0) quantidade = 1;
-    platform::db::Field& unitario = item->fieldByName(u"VALOR_UNITARIO"_s);
-    CustoMedioUnitario custo;
-    custo.anterior = unitario.asFloat();
-    unitario.setAsFloat(total / quantidade);
-    custo.atual = unitario.asFloat();
-    if (depois) depois(custo);
-    return custo;
+    // An origin found after all: the walk read other invoices, nothing is remembered.
+    if (lembra && custeadas.size() != 1) vizinhosLidos->ultimo.reset();
+    return custoUnitario(*item, total, quantidade, depois);
 }
 
 struct Parcelas {
@@ -295,7 +401,8 @@ std::optional<CustoMedioUnitario> Valor_Unitario(Dataset* Item, Dataset& Nota, c
         Item, Nota, [&](Dataset& linha) { return CustoItemNota(linha, Ganchos.CalculaDiferencialAliquota); },
         [&](const CustoMedioUnitario& c) {
             if (c.atual > 0 && Ganchos.Base_Depreciacao_Bem) Ganchos.Base_Depreciacao_Bem();
-        });
+        },
+        !Ganchos.CalculaDiferencialAliquota);
 }
 
 CustoItem CustoItemNotaMedio(Dataset& Linha, const std::function<void()>& CalculaDiferencial)

@@ -6,7 +6,22 @@ namespace platform::db::dialect {
 
 bool Token::isWord(const char* upperText) const
 {
-    return kind == Word && text.compare(QLatin1String(upperText), Qt::CaseInsensitive) == 0;
+    if (kind != Word)
+        return false;
+    // The translator asks this of nearly every token: ASCII text is compared in place; any
+    // other character takes Qt's case folding.
+    const auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const qsizetype n = text.size();
+    const QChar* t = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto w = static_cast<unsigned char>(upperText[i]);
+        const char16_t c = t[i].unicode();
+        if (c >= 0x80 || w >= 0x80)
+            return text.compare(QLatin1String(upperText), Qt::CaseInsensitive) == 0;
+        if (w == 0 || minuscula(c) != minuscula(w))
+            return false;
+    }
+    return upperText[n] == 0;
 }
 
 static bool isIdentStart(QChar c)

@@ -306,6 +306,57 @@ TEST_F(CustoUnitario, CadeiaLidaUmaVezCustaCadaMaterialEAcabaComARenovacao)
     EXPECT_DOUBLE_EQ(item["VALOR_UNITARIO"], 13);
 }
 
+// While the refresh's memory lives, the unit cost asked again for the same item row (the post's
+// checks ask it after the refresh did) is the one found before only when every value it reads
+// is the same; the row still receives the invoice's values, the depreciation hook still runs.
+TEST_F(CustoUnitario, CustoPedidoDeNovoNaRenovacaoSegueOQueMudou)
+{
+    nota(9001, 5001);
+    platform::db::Query n("SELECT n.* FROM korva_mat.nota_entrada n WHERE n.sequencial_nota_entrada = 9001");
+    n.setCachedUpdates(true);
+    n.open();
+    struct Caso {
+        const char* nome;
+        std::function<void(ItemEditado&)> muda;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {"nothing changed", [](ItemEditado&) {}, 20},
+        {"the goods value", [](ItemEditado& i) { i.t.fieldByName("VALOR_MERCADORIA").setAsFloat(1500); }, 30},
+        {"the stock quantity", [](ItemEditado& i) { i.t.fieldByName("QUANTIDADE_UND").setAsFloat(100); }, 10},
+        {"a credited tax", [](ItemEditado& i) {
+             i.t.fieldByName("CREDITA_ICMS").setAsFloat(1);
+             i.t.fieldByName("ICMS").setAsFloat(10);
+         }, 18},
+        // the item's copy of the invoice's products total, overwritten again from the invoice
+        {"the row's copy of an invoice value", [](ItemEditado& i) { i.t.fieldByName("TOTAL_PRODUTOS_NOTA").setAsFloat(1); },
+         20},
+        {"the invoice's discount", [&](ItemEditado&) {
+             n.edit();
+             n.fieldByName("DESCONTOS").setAsFloat(100);
+             n.post();
+         }, 18},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const MemoriaCadeiaComplementos renovacao;
+        ItemEditado item({{"CODIGO_MATERIAL", 1002}, {"QUANTIDADE_UND", 50}, {"VALOR_MERCADORIA", 1000}});
+        int depreciacao = 0;
+        const GanchosCustoItem ganchos{{}, [&] { ++depreciacao; }};
+        ASSERT_TRUE(Valor_Unitario(&item.t, n, ganchos));
+        ASSERT_DOUBLE_EQ(item["VALOR_UNITARIO"], 20);
+        c.muda(item);
+        const auto r = Valor_Unitario(&item.t, n, ganchos);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->anterior, 20);
+        EXPECT_DOUBLE_EQ(r->atual, c.esperado);
+        EXPECT_DOUBLE_EQ(item["VALOR_UNITARIO"], c.esperado);
+        EXPECT_DOUBLE_EQ(item["TOTAL_PRODUTOS_NOTA"], 1000);
+        EXPECT_EQ(depreciacao, 2);
+        n.cancelUpdates();
+    }
+}
+
 TEST_F(CustoUnitario, QuantidadeZeroNaoDivide)
 {
     nota(9001, 5001);

@@ -1,5 +1,6 @@
 // Oracle statements run on the embedded database, with the results Oracle gives.
 #include "platform/db/Connection.h"
+#include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,6 +27,44 @@ QString render(Statement& st)
         rows << cols.join(u'|');
     }
     return rows.join(u';');
+}
+
+// A keyword matches a word in any case and nothing else: ASCII compared in place, other
+// characters by Qt's case folding (the long s and the Kelvin sign fold to ASCII letters).
+TEST(DialectToken, PalavraEmQualquerCaixa)
+{
+    using platform::db::dialect::Token;
+    struct Caso {
+        Token::Kind kind;
+        QString texto;
+        const char* palavra;
+        bool igual;
+    };
+    const Caso casos[] = {
+        {Token::Word, QStringLiteral("select"), "SELECT", true},
+        {Token::Word, QStringLiteral("SeLeCt"), "SELECT", true},
+        {Token::Word, QStringLiteral("SELEC"), "SELECT", false},
+        {Token::Word, QStringLiteral("SELECTS"), "SELECT", false},
+        {Token::Word, QStringLiteral("nvl2"), "NVL2", true},
+        {Token::Word, QStringLiteral("row_number"), "ROW_NUMBER", true},
+        {Token::Word, QStringLiteral("row-number"), "ROW_NUMBER", false},
+        {Token::Word, QStringLiteral("@"), "`", false},
+        {Token::Word, QString(), "", true},
+        {Token::Word, QString(), "X", false},
+        {Token::Word, QString::fromUtf8("\u017Felect"), "SELECT", true},
+        {Token::Word, QString::fromUtf8("\u212Aey"), "KEY", true},
+        {Token::Word, QString::fromUtf8("sel\u00E9ct"), "SELECT", false},
+        {Token::Quoted, QStringLiteral("SELECT"), "SELECT", false},
+        {Token::String, QStringLiteral("select"), "SELECT", false},
+    };
+    for (const Caso& c : casos) {
+        Token t;
+        t.kind = c.kind;
+        t.text = c.texto;
+        EXPECT_EQ(t.isWord(c.palavra), c.igual) << c.texto.toStdString() << " / " << c.palavra;
+        if (c.kind == Token::Word)
+            EXPECT_EQ(t.isWord(c.palavra), t.text.compare(QLatin1String(c.palavra), Qt::CaseInsensitive) == 0) << c.texto.toStdString();
+    }
 }
 
 class Dialect : public ::testing::Test {
