@@ -135,7 +135,16 @@ AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(nota_e
     Q_NotaEntradaAnexos.afterScroll = [this](Dataset&) { Q_NotaEntradaAnexosAfterScroll(); };
     Q_NotaEntradaAnexos.afterInsert = [this](Dataset&) { Q_NotaEntradaAnexosAfterInsert(); };
     Q_NotaEntradaAnexos.beforePost = [this](Dataset&) { Q_NotaEntradaAnexosBeforePost(); };
+    // An editor nobody sees gets the tab's buttons, grid and dialog at its first show.
+    if (!m_semTela)
+        Monta();
+}
 
+void AbaAnexos::Monta()
+{
+    if (B_AdicionaAnexos)
+        return;
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
     QWidget* aba = e.component<platform::ui::TabSheet>("tabAnexos");
     auto* barra = new QHBoxLayout;
     B_AdicionaAnexos = new ui::SpeedButton(aba, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona Anexo"));
@@ -192,6 +201,7 @@ void AbaAnexos::AbreAnexos()
 void AbaAnexos::FormShow()
 {
     if (nota_entrada::SemTela(m_e, m_semTela)) return;
+    Monta();
     AbreAnexos();
 }
 
@@ -202,13 +212,14 @@ void AbaAnexos::PageControl1Change()
 
 void AbaAnexos::ativaDesativaTela(bool Ativa)
 {
+    if (!B_AdicionaAnexos) return;
     for (QWidget* b : std::initializer_list<QWidget*>{B_AdicionaAnexos, B_ModificaAnexos, B_ExcluiAnexos}) b->setEnabled(Ativa);
     if (Ativa) Q_NotaEntradaAnexosAfterScroll();
 }
 
 void AbaAnexos::Q_NotaEntradaAnexosAfterScroll()
 {
-    if (!notaAberta()) return;
+    if (!B_ModificaAnexos || !notaAberta()) return;
     const bool propria = Q_NotaEntradaAnexos.active() && !Q_NotaEntradaAnexos.isEmpty()
                          && Q_NotaEntradaAnexos.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("N");
     B_ModificaAnexos->setEnabled(propria);
@@ -249,21 +260,21 @@ void AbaAnexos::salvaCabecalho()
 
 void AbaAnexos::B_AdicionaAnexosClick()
 {
-    if (!B_AdicionaAnexos->isEnabled()) return;
+    if (!B_AdicionaAnexos || !B_AdicionaAnexos->isEnabled()) return;
     salvaCabecalho();
     F_Nota_Entrada_Detalhe_Anexos_Novo->NovoRegistro(Q_NotaEntradaAnexos);
 }
 
 void AbaAnexos::B_ModificaAnexosClick()
 {
-    if (!B_ModificaAnexos->isEnabled() || Q_NotaEntradaAnexos.isEmpty()) return;
+    if (!B_ModificaAnexos || !B_ModificaAnexos->isEnabled() || Q_NotaEntradaAnexos.isEmpty()) return;
     salvaCabecalho();
     F_Nota_Entrada_Detalhe_Anexos_Novo->AlteraRegistro(Q_NotaEntradaAnexos);
 }
 
 void AbaAnexos::B_ExcluiAnexosClick()
 {
-    if (!B_ExcluiAnexos->isEnabled() || Q_NotaEntradaAnexos.isEmpty()) return;
+    if (!B_ExcluiAnexos || !B_ExcluiAnexos->isEnabled() || Q_NotaEntradaAnexos.isEmpty()) return;
     salvaCabecalho();
     F_Nota_Entrada_Detalhe_Anexos_Novo->ExcluiRegistro(Q_NotaEntradaAnexos);
 }

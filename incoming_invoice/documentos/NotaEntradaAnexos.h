@@ -78,6 +78,7 @@ public:
     platform::db::Query Q_NotaEntradaAnexos;
     platform::db::UpdateSql UPD_NotaEntradaAnexos;
     platform::db::DataSource DS_NotaEntradaAnexos{&Q_NotaEntradaAnexos};
+    // Built with the tab, or in an editor nobody sees at its first show (null until then).
     platform::ui::SpeedButton* B_AdicionaAnexos = nullptr;
     platform::ui::SpeedButton* B_ModificaAnexos = nullptr;
     platform::ui::SpeedButton* B_ExcluiAnexos = nullptr;
@@ -89,5 +90,6 @@ private:
     // Built for an editor nobody sees (EditorSemTela.h): its show reads none of its rows.
     const bool m_semTela;
     void salvaCabecalho();
+    void Monta();   // the buttons, the grid, its menu and the dialog, once
     bool notaAberta() const;
 };

@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/documentos/U_Nota_Entrada_Frete_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/text/Format.h"
@@ -180,6 +181,7 @@ AbaTransporte* AbaTransporte::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { 
 AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaTransporte>::Entra(e, this);
+    m_semTela = nota_entrada::ConstruindoSemTela();
     Q_ModalidadeFrete.setSql(nota_entrada::SqlModalidadesFrete());
     QWidget* p = e.component<platform::ui::Panel>("PnlTransporte");
     auto* l = static_cast<QBoxLayout*>(p->layout());
@@ -258,7 +260,13 @@ void AbaTransporte::AbreModalidadesFrete()
     cbTipoFrete->reload();
 }
 
-void AbaTransporte::FormShow() { AbreModalidadesFrete(); }
+void AbaTransporte::FormShow()
+{
+    // Nobody sees the freight-type box: its list is not read (the box writes no choice of its own).
+    if (nota_entrada::SemTela(m_e, m_semTela))
+        return;
+    AbreModalidadesFrete();
+}
 
 void AbaTransporte::b_modalidadeClick()
 {

@@ -83,4 +83,5 @@ public:
 
 private:
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    bool m_semTela = false;   // built for an editor nobody sees (EditorSemTela.h)
 };

@@ -2,6 +2,7 @@
 // temporary folder under a safe name and never run, the stored-XML export into the
 // company's folder, and the payment protocol read back from its PDF.
 #include "incoming_invoice/documentos/AbasDocumentos.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/documentos/NotaEntradaAnexos.h"
 #include "incoming_invoice/documentos/NotaEntradaDocumentosRelacionados.h"
@@ -31,6 +32,7 @@
 #include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QLayout>
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +43,8 @@
 #include <QAction>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tui = korva::test::ui;
 namespace ui = platform::ui;
@@ -349,6 +353,77 @@ TEST_F(EditorDocumentos, ModalidadesDeFretePelaVersaoDoLeiaute)
         for (q.first(); !q.eof(); q.next()) codigos << q.fieldByName(QStringLiteral("CODIGO")).asString();
         EXPECT_EQ(codigos, c.codigos) << c.versao;
     }
+}
+
+// An editor nobody sees builds the attachments tab and reads the freight types only when it
+// is shown; once shown it looks like the editor built on screen.
+TEST_F(EditorDocumentos, EditorSemTelaMontaAnexosELeTiposDeFreteAoSerMostrado)
+{
+    struct Tela {
+        QStringList aba;        // the attachments tab's widgets in layout order
+        QStringList anexos;     // the grid's rows
+        QStringList teclas;     // the grid's menu entries
+        QList<bool> botoes;     // add, change, delete enabled
+        QStringList tiposFrete; // the freight-type box's list
+    };
+    auto tela = [](TF_Nota_Entrada_Detalhe_Novo& e) {
+        Tela t;
+        AbaAnexos& a = *AbaAnexos::DoEditor(e);
+        QLayout* l = e.component<platform::ui::TabSheet>("tabAnexos")->layout();
+        std::function<void(QLayout*)> percorre = [&](QLayout* l) {
+            for (int i = 0; i < l->count(); ++i) {
+                QLayoutItem* it = l->itemAt(i);
+                if (it->widget()) t.aba << it->widget()->objectName();
+                else if (it->layout()) percorre(it->layout());
+            }
+        };
+        percorre(l);
+        for (a.Q_NotaEntradaAnexos.first(); !a.Q_NotaEntradaAnexos.eof(); a.Q_NotaEntradaAnexos.next())
+            t.anexos << a.Q_NotaEntradaAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString();
+        if (!a.view_Anexos) return t;
+        for (QAction* m : a.view_Anexos->actions()) t.teclas << m->objectName() + QLatin1Char(' ') + m->shortcut().toString();
+        t.botoes = {a.B_AdicionaAnexos->isEnabled(), a.B_ModificaAnexos->isEnabled(), a.B_ExcluiAnexos->isEnabled()};
+        platform::db::Query& f = AbaTransporte::DoEditor(e)->Q_ModalidadeFrete;
+        for (f.first(); !f.eof(); f.next()) t.tiposFrete << f.fieldByName(QStringLiteral("CODIGO")).asString();
+        return t;
+    };
+    auto mostra = [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.show();
+        QCoreApplication::processEvents();
+        const Tela t = tela(e);
+        e.hide();
+        return t;
+    };
+    const Tela esperada = mostra(naNota(9));
+    ASSERT_EQ(esperada.anexos.size(), 1);
+    ASSERT_EQ(esperada.teclas.size(), 3);
+    ASSERT_FALSE(esperada.tiposFrete.isEmpty());
+
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    ASSERT_EQ(korva::test::abreSoANota(q, 9), 1);
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
+    {
+        nota_entrada::ConstrucaoSemTela semTela;
+        e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    }
+    e->MainTable = &q;
+    e->PreparaNota();
+    AbaAnexos& a = *AbaAnexos::DoEditor(*e);
+    EXPECT_EQ(a.B_AdicionaAnexos, nullptr);
+    EXPECT_EQ(a.view_Anexos, nullptr);
+    EXPECT_EQ(a.F_Nota_Entrada_Detalhe_Anexos_Novo, nullptr);
+    EXPECT_FALSE(a.Q_NotaEntradaAnexos.active());
+    a.ativaDesativaTela(true);
+    a.B_AdicionaAnexosClick();   // nothing to click yet: no dialog
+    EXPECT_FALSE(AbaTransporte::DoEditor(*e)->Q_ModalidadeFrete.active());
+
+    const Tela mostrada = mostra(*e);
+    EXPECT_EQ(mostrada.aba, esperada.aba);
+    EXPECT_EQ(mostrada.anexos, esperada.anexos);
+    EXPECT_EQ(mostrada.teclas, esperada.teclas);
+    EXPECT_EQ(mostrada.botoes, esperada.botoes);
+    EXPECT_EQ(mostrada.tiposFrete, esperada.tiposFrete);
+    if (q.isEditing()) q.cancel();
 }
 
 TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
