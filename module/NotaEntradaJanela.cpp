@@ -16,7 +16,8 @@ namespace korva::modulo {
 
 platform::ui::Form* CriaF_Nota_Entrada_Novo()
 {
-    // The invoice editor the list makes carries the items tab with the item editor.
+    // The invoice editor the list makes carries the items tab, whose item editor is built the
+    // first time it is used.
     RegistraItensNotaEntrada();
     RegistraImpostosNotaEntrada();
     RegistraInvoicesNotaEntrada();
