@@ -148,6 +148,122 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
     EXPECT_TRUE(aba.FixaIdentidade());
 }
 
+// Each code of an item brings its description (or the value its table keeps) when it names a
+// row, and null when it names none or is null: the first item names a row of every table,
+// the second a code no table has, the third none. A state that is "EX", a PIS/COFINS
+// situation of the outgoing side only and a tax type without the several-rates flag are
+// cases of their own.
+TEST_F(ItensNota, CodigosDoItemTrazemSuasDescricoesOuNulo)
+{
+    // a service classification an item's five-digit code can name, and an outgoing PIS/COFINS
+    // situation
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.reinf_classificacao_servico (codigo, descricao)"
+                                  " VALUES (12345, 'LIMPEZA DE INSTALACOES')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.situacao_tributaria_pis_cofins"
+                                  " (codigo_situacao_pis_cofins, descricao, operacao) VALUES ('Z9', 'SAIDA DE TESTE', 'S')"));
+    struct Caso {
+        const char* colunaItem;
+        const char* tabela;
+        const char* chave;
+        const char* valor;        // what the table keeps for the code
+        const char* escolha;      // which of its codes the first item names
+        QVariant naoExiste;
+        const char* colunaLida;   // the item query's column
+    };
+    const Caso casos[] = {
+        {"ID_CATEGORIA_BEM", "korva_fis.categoria", "id_categoria", "descricao", "", 999999, "DESC_CATEGORIA"},
+        {"ID_MARCA_BEM", "korva_fis.marca_bem", "id_marca_bem", "codigo_marca_bem", "", 999999, "CODIGO_MARCA_BEM"},
+        {"ID_MARCA_BEM", "korva_fis.marca_bem", "id_marca_bem", "descricao", "", 999999, "DESC_MARCA_BEM"},
+        {"ID_MODELO_BEM", "korva_fis.modelo_bem", "id_modelo_bem", "codigo_modelo_bem", "", 999999, "CODIGO_MODELO_BEM"},
+        {"ID_MODELO_BEM", "korva_fis.modelo_bem", "id_modelo_bem", "descricao", "", 999999, "DESC_MODELO_BEM"},
+        {"CODIGO_OBJETO_CUSTO_BEM", "korva_ger.objeto_custo", "codigo_objeto_custo", "descricao", "", 999999,
+         "DESC_OBJETO_CUSTO"},
+        {"ID_LOCAL_BEM", "korva_fis.local", "id_local", "descricao", "", 999999, "DESC_LOCAL"},
+        {"ID_AGREGADO", "korva_fis.bem", "id_bem", "descricao", "", 999999, "DESC_AGREGADO"},
+        {"UF_DESEMBARACO", "korva_mat.estado", "uf", "nome", " AND uf <> 'EX'", QStringLiteral("ZZ"),
+         "UF_DESEMBARACO_DESCRICAO"},
+        {"CODIGO_FORNECEDOR_EXPORTADOR", "korva_mat.fornecedor", "codigo_fornecedor", "razao_social", "", 999999,
+         "RAZAO_FORNECEDOR_EXPORTADOR"},
+        {"IMPORT_ID_ENTIDADE_INTER", "korva_ven.entidade", "id_entidade", "nome", "", 999999, "NOME_INTERMEDIADOR"},
+        {"CODIGO_SITUACAO_TRIBUTARIA", "korva_fis.situacao_tributaria", "codigo_situacao_tributaria", "descricao", "",
+         QStringLiteral("ZZ"), "DESCRICAO_SITUACAO_TRIBUTARIA"},
+        {"IMPRIME_OBS_CST_ICMS_NOTA", "korva_fis.situacao_tributaria", "codigo_situacao_tributaria", "descricao",
+         " ORDER BY 1 DESC", QStringLiteral("ZZ"), "DESC_CST_OBS_ICMS"},
+        {"SITUACAO_TRIBUTARIA_IPI", "korva_fis.situacao_tributaria_ipi", "codigo_situacao_ipi", "descricao", "",
+         QStringLiteral("ZZ"), "DESCRICAO_SITUACAO_IPI"},
+        {"SITUACAO_TRIBUTARIA_PIS", "korva_fis.situacao_tributaria_pis_cofins", "codigo_situacao_pis_cofins", "descricao",
+         " AND operacao = 'E'", QStringLiteral("Z9"), "DESCRICAO_SITUACAO_PIS_COFINS"},
+        {"CODIGO_BASE_CREDITO", "korva_fis.base_credito_pis_cofins", "codigo_credito", "descricao", "", 99999,
+         "DESCRICAO_BASE_CREDITO"},
+        {"CODIGO_TIPO_CREDITO", "korva_fis.tipo_credito_pis_cofins", "codigo_credito", "descricao", "", 99999,
+         "DESCRICAO_TIPO_CREDITO"},
+        {"CODIGO_TIPO_IMPOSTO", "korva_fis.tipo_imposto", "codigo_tipo_imposto", "descricao", "", 99999,
+         "DESCRICAO_TIPO_IMPOSTO"},
+        {"CODIGO_TIPO_IMPOSTO", "korva_fis.tipo_imposto", "codigo_tipo_imposto", "permitir_aliquotas_diversas", "", 99999,
+         "PERMITIR_ALIQUOTAS_DIVERSAS"},
+        {"CODIGO_TIPO_SERVICO", "korva_fis.reinf_classificacao_servico", "codigo", "descricao", " AND codigo < 100000", 99999,
+         "DESCRICAO_TIPO_SERVICO"},
+    };
+    QVariantList chaves;
+    {
+        auto st = conn().prepare(QStringLiteral("SELECT sequencial_item_entrada FROM korva_mat.item_entrada"
+                                                " WHERE sequencial_nota_entrada = :1 ORDER BY sequencial_item_entrada"));
+        st->bind(0, nota);
+        st->execute();
+        while (st->next())
+            chaves << st->value(0);
+    }
+    ASSERT_EQ(chaves.size(), 3);
+    const auto grava = [&](const char* coluna, int item, const QVariant& v) {
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET %1 = :1 WHERE sequencial_item_entrada = :2")
+                           .arg(QString::fromLatin1(coluna)),
+                       {v, chaves[item]});
+    };
+    std::vector<QVariant> esperados;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.colunaLida);
+        const QString escolha = QString::fromLatin1(c.escolha);
+        auto st = conn().prepare(
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL%4")
+                .arg(QString::fromLatin1(c.chave), QString::fromLatin1(c.valor), QString::fromLatin1(c.tabela),
+                     escolha.startsWith(u" ORDER") ? escolha : escolha + QStringLiteral(" ORDER BY 1")));
+        st->execute();
+        ASSERT_TRUE(st->next()) << c.tabela << " has no row to name";
+        grava(c.colunaItem, 0, st->value(0));
+        grava(c.colunaItem, 1, c.naoExiste);
+        grava(c.colunaItem, 2, QVariant());
+        esperados.push_back(st->value(1));
+    }
+    abre();
+    ASSERT_EQ(item().recordCount(), 3);
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].colunaLida);
+        item().first();
+        EXPECT_EQ(f(casos[i].colunaLida).asString(), esperados[i].toString());
+        item().next();
+        EXPECT_TRUE(f(casos[i].colunaLida).isNull());
+        item().next();
+        EXPECT_TRUE(f(casos[i].colunaLida).isNull());
+    }
+
+    // "EX" names the foreign state, which has no description; a tax type without the flag
+    // allows no several rates
+    const QVariant tipo = conn().scalar(QStringLiteral("SELECT MIN(codigo_tipo_imposto) FROM korva_fis.tipo_imposto"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.tipo_imposto SET permitir_aliquotas_diversas = NULL"
+                                  " WHERE codigo_tipo_imposto = :1"),
+                   {tipo});
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.estado (uf, nome) SELECT 'EX', 'EXTERIOR' FROM DUAL"
+                                  " WHERE NOT EXISTS (SELECT 1 FROM korva_mat.estado WHERE uf = 'EX')"));
+    grava("UF_DESEMBARACO", 0, QStringLiteral("EX"));
+    grava("CODIGO_TIPO_IMPOSTO", 0, tipo);
+    abre();
+    item().first();
+    EXPECT_TRUE(f("UF_DESEMBARACO_DESCRICAO").isNull());
+    EXPECT_FALSE(f("PERMITIR_ALIQUOTAS_DIVERSAS").isNull());
+    EXPECT_EQ(f("PERMITIR_ALIQUOTAS_DIVERSAS").asFloat(), 0);
+    EXPECT_FALSE(f("DESCRICAO_TIPO_IMPOSTO").isNull());
+}
+
 TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
 {
     struct Caso {
