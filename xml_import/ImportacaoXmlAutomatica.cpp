@@ -10,6 +10,7 @@
 
 #include "edoc/ManagerAPIWeb.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
 #include "shell/Rotinas.h"
@@ -20,17 +21,55 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace platform;
 
 namespace xml_import {
 
 namespace {
+
+// Every widget built posts itself a polish request, which a process without an event loop
+// never reads, and each widget's destruction searches the thread's whole queue for its own:
+// before the import's windows go, the requests are dropped in one pass and posted again for
+// the widgets outside those windows that were not polished yet.
+class SaidaDasJanelas {
+public:
+    explicit SaidaDasJanelas(bool ativa) : m_ativa(ativa) {}
+    SaidaDasJanelas(const SaidaDasJanelas&) = delete;
+    SaidaDasJanelas& operator=(const SaidaDasJanelas&) = delete;
+    void vaoSair(std::initializer_list<const QWidget*> janelas) { m_janelas.assign(janelas.begin(), janelas.end()); }
+    ~SaidaDasJanelas()
+    {
+        if (!m_ativa || m_janelas.empty())
+            return;
+        std::vector<QWidget*> ficam;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->testAttribute(Qt::WA_WState_Polished))
+                continue;
+            const QWidget* t = w;
+            while (t && std::find(m_janelas.begin(), m_janelas.end(), t) == m_janelas.end())
+                t = t->parentWidget();
+            if (!t)
+                ficam.push_back(w);
+        }
+        QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+        for (QWidget* w : ficam)
+            QCoreApplication::postEvent(w, new QEvent(QEvent::PolishRequest));
+    }
+
+private:
+    const bool m_ativa;
+    std::vector<const QWidget*> m_janelas;
+};
 
 QString raiz(const QString& texto)
 {
@@ -179,6 +218,10 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(F_Nota_Entrada_Novo);
     else
         janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
+    // Declared after the windows: it runs before they are destroyed.
+    SaidaDasJanelas saida(semLista.has_value());
+    if (semLista)
+        saida.vaoSair({janela.get(), semLista->EditorNotas()});
     NucleoDePara& w = *janela;
     w.ModoAutomatico = true;
     try {

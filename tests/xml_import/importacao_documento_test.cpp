@@ -16,9 +16,12 @@
 
 #include "platform/db/Errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -124,6 +127,22 @@ TEST_F(ImportacaoDocumento, ImportacaoSemJanelaNaoConstroiOEditorDoItem)
                     r.sequencial),
               3)
         << "every item's unit cost computed";
+}
+
+// The import's windows go with their pending polish requests dropped at once; a window
+// built outside the import, never shown, is still polished by the next event loop.
+TEST_F(ImportacaoDocumento, ImportacaoSemJanelaDeixaOPolimentoDasOutrasJanelas)
+{
+    QWidget outra;
+    auto* filho = new QLabel(QStringLiteral("fora da importação"), &outra);
+    const QDate hoje = QDate::currentDate();
+    const auto r = ImportaDocumento(xt::nfe(9204, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}), 1, 2);
+    ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+    esperaFechada(r);
+    EXPECT_FALSE(outra.testAttribute(Qt::WA_WState_Polished));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    EXPECT_TRUE(outra.testAttribute(Qt::WA_WState_Polished));
+    EXPECT_TRUE(filho->testAttribute(Qt::WA_WState_Polished));
 }
 
 // The save reads its materials' warehouses and flags before its first item: each item still
