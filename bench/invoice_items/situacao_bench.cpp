@@ -60,8 +60,8 @@ Medida mede(std::vector<double> v)
     return {mediana(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
 }
 
-// The demo database with invoice 4103 grown to `itens` items (copies of its item at
-// different prices) and expenses to share out, open in the invoice editor; the item editor
+// The demo database with invoice 4103 grown to `itens` items (its own items and copies of
+// one at different prices) and expenses to share out, open in the invoice editor; the item editor
 // on its first item, in edit.
 struct Cenario {
     QTemporaryDir dir;
@@ -86,8 +86,13 @@ struct Cenario {
         nota = conn->scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
                                            " WHERE codigo_empresa = 1 AND nota_entrada = 4103"))
                    .toDouble();
+        // The demo invoice's own items stay; copies make up the rest.
+        const int proprios = conn->scalar(QStringLiteral("SELECT count(*) FROM korva_mat.item_entrada"
+                                                         " WHERE sequencial_nota_entrada = :1"),
+                                          {nota})
+                                 .toInt();
         conn->startTransaction();
-        for (int i = 1; i < itens; ++i)
+        for (int i = proprios; i < itens; ++i)
             conn->execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
                                          " codigo_material, codigo_almoxarifado, codigo_empresa, codigo_unidade_medida,"
                                          " quantidade_conversao, quantidade_und, valor_unitario_item, valor_mercadoria,"

@@ -57,6 +57,7 @@ AbaFrete* AbaFrete::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return Aba
 AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaFrete>::Entra(e, this);
+    m_semTela = nota_entrada::ConstruindoSemTela();
     // Inner joins: a goods invoice without supplier does not show.
     Q_Frete_Nota.setSql(QStringLiteral(
         "SELECT F.SEQUENCIAL_FRETE_NOTA_ENTRADA, F.SEQUENCIAL_NOTA_FRETE, F.SEQUENCIAL_NOTA_ENTRADA,"
@@ -120,7 +121,12 @@ void AbaFrete::AbreFretes()
     Q_Frete_Nota.open();
 }
 
-void AbaFrete::FormShow() { AbreFretes(); }
+void AbaFrete::FormShow()
+{
+    if (nota_entrada::SemTela(m_e, m_semTela))
+        return;
+    AbreFretes();
+}
 
 void AbaFrete::ativaDesativaTela(bool Ativa)
 {

@@ -51,6 +51,8 @@ public:
 
 private:
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    // Built for an editor nobody sees (EditorSemTela.h): its show reads none of its rows.
+    bool m_semTela = false;
 };
 
 class AbaTransporte : public AbaNotaEntrada {

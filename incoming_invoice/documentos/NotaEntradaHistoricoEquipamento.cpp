@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/documentos/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -27,7 +28,8 @@ void AbaHistoricoEquipamento::Registra() { RegistraAbaUmaVez<AbaHistoricoEquipam
 
 AbaHistoricoEquipamento* AbaHistoricoEquipamento::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaHistoricoEquipamento>::Do(e); }
 
-AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e)
+    : m_e(e), m_semTela(nota_entrada::ConstruindoSemTela())
 {
     AbasPorEditor<AbaHistoricoEquipamento>::Entra(e, this);
     // The grid shows the note padded or cut to 50 characters.
@@ -101,6 +103,8 @@ void AbaHistoricoEquipamento::AbreHistorico()
 
 void AbaHistoricoEquipamento::FormShow()
 {
+    if (nota_entrada::SemTela(m_e, m_semTela))
+        return;
     AbreHistorico();
 }
 

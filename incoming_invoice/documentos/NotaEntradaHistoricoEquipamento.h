@@ -45,5 +45,7 @@ public:
 
 private:
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    // Built for an editor nobody sees (EditorSemTela.h): its show reads none of its rows.
+    const bool m_semTela;
     double nota() const;
 };

@@ -3,6 +3,7 @@
 
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
@@ -62,7 +63,7 @@ void AbaCustoNota::Registra() { RegistraAbaUmaVez<AbaCustoNota>(); }
 
 AbaCustoNota* AbaCustoNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaCustoNota>::Do(e); }
 
-AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(nota_entrada::ConstruindoSemTela())
 {
     AbasPorEditor<AbaCustoNota>::Entra(e, this);
     Q_DistribuicaoCusto.sql().add(QString::fromLatin1(sqlDistribuicao));
@@ -208,7 +209,7 @@ void AbaCustoNota::AbreTotal()
 
 void AbaCustoNota::FormShow()
 {
-    if (!m_e.Cabecalho())
+    if (!m_e.Cabecalho() || nota_entrada::SemTela(m_e, m_semTela))
         return;
     // Under the unified chart the commitment is the account: its column says so and the
     // account's own columns hide.

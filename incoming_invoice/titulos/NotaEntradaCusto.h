@@ -88,5 +88,7 @@ private:
     void salvaCabecalho();
 
     TF_Nota_Entrada_Detalhe_Novo& m_e;
+    // Built for an editor nobody sees (EditorSemTela.h): its show reads neither the distribution nor its total.
+    const bool m_semTela;
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Custo_Novo> m_detalhe;
 };

@@ -4,6 +4,7 @@
 // approved titles), rows made from the items, the accounts the related documents leave
 // open, and the closings a supplier may invoice.
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/titulos/NotaEntradaComissao.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
@@ -124,6 +125,63 @@ TEST_F(EditorFinanceiro, NovaLinhaTomaORestanteDaNota)
     tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
     EXPECT_THROW(a.b_AdicionaCustoClick(), platform::db::Abort);
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// An editor nobody sees reads the distribution and its total only when it is shown; once
+// shown it looks like the editor built on screen (the rows, the total, the grid's columns and
+// the titles' buttons the total decides).
+TEST_F(EditorFinanceiro, EditorSemTelaLeADistribuicaoAoSerMostrado)
+{
+    struct Tela {
+        QStringList linhas;
+        QString aDistribuir;
+        QString colunaEmpenho;
+        QList<bool> botoes;   // distribution add, delete; titles add, delete
+    };
+    auto tela = [](TF_Nota_Entrada_Detalhe_Novo& e) {
+        Tela t;
+        AbaCustoNota& a = *AbaCustoNota::DoEditor(e);
+        platform::db::Query& q = a.Q_DistribuicaoCusto;
+        if (!q.active()) t.linhas << QStringLiteral("(not read)");
+        else for (q.first(); !q.eof(); q.next()) t.linhas << q.fieldByName(QStringLiteral("VALOR")).asString();
+        t.aDistribuir = a.Q_Total_Custo.active() ? a.Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asString()
+                                                 : QStringLiteral("(not read)");
+        t.colunaEmpenho = a.view_DistribuicaoCusto->column(QStringLiteral("DESCRICAO_EMPENHO"))->caption;
+        AbaTitulosPagar& titulos = *AbaTitulosPagar::DoEditor(e);
+        t.botoes = {a.b_AdicionaCusto->isEnabled(), a.b_ExcluiCusto->isEnabled(), titulos.b_add_vencimento->isEnabled(),
+                    titulos.b_exclui_vencimento->isEnabled()};
+        return t;
+    };
+    auto mostra = [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.show();
+        QCoreApplication::processEvents();
+        const Tela t = tela(e);
+        e.hide();
+        return t;
+    };
+    const qint64 k = chave(4148);
+    const Tela esperada = mostra(naNota(k));
+    ASSERT_EQ(esperada.linhas.size(), 2);
+
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    ASSERT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
+    {
+        nota_entrada::ConstrucaoSemTela semTela;
+        e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+    }
+    e->MainTable = &q;
+    e->PreparaNota();
+    EXPECT_FALSE(AbaCustoNota::DoEditor(*e)->Q_DistribuicaoCusto.active());
+    EXPECT_FALSE(AbaCustoNota::DoEditor(*e)->Q_Total_Custo.active());
+
+    const Tela mostrada = mostra(*e);
+    EXPECT_EQ(mostrada.linhas, esperada.linhas);
+    EXPECT_EQ(mostrada.aDistribuir, esperada.aDistribuir);
+    EXPECT_EQ(mostrada.colunaEmpenho, esperada.colunaEmpenho);
+    EXPECT_EQ(mostrada.botoes, esperada.botoes);
+    e.reset();
+    if (q.isEditing()) q.cancel();
 }
 
 // The distribution grid by the chart of accounts: under the unified chart the commitment

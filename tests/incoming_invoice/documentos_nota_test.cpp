@@ -355,21 +355,29 @@ TEST_F(EditorDocumentos, ModalidadesDeFretePelaVersaoDoLeiaute)
     }
 }
 
-// An editor nobody sees builds the attachments tab and reads the freight types only when it
-// is shown; once shown it looks like the editor built on screen.
-TEST_F(EditorDocumentos, EditorSemTelaMontaAnexosELeTiposDeFreteAoSerMostrado)
+// An editor nobody sees builds the attachments tab and reads the freight types, the freight
+// invoices and the equipment history only when it is shown; once shown it looks like the
+// editor built on screen.
+TEST_F(EditorDocumentos, EditorSemTelaMontaELeAsAbasDeDocumentosAoSerMostrado)
 {
     struct Tela {
         QStringList aba;        // the attachments tab's widgets in layout order
-        QStringList anexos;     // the grid's rows
-        QStringList teclas;     // the grid's menu entries
-        QList<bool> botoes;     // add, change, delete enabled
+        QStringList anexos;     // the attachments grid's rows
+        QStringList teclas;     // the attachments grid's menu entries
+        QList<bool> botoes;     // add, change, delete attachment enabled
         QStringList tiposFrete; // the freight-type box's list
+        QStringList fretes;     // the freight invoices' rows
+        QStringList historico;  // the equipment history's rows
     };
-    auto tela = [](TF_Nota_Entrada_Detalhe_Novo& e) {
+    const auto linhas = [](platform::db::Query& q, const char* campo) {
+        QStringList l;
+        if (!q.active()) return QStringList{QStringLiteral("(not read)")};
+        for (q.first(); !q.eof(); q.next()) l << q.fieldByName(QString::fromLatin1(campo)).asString();
+        return l;
+    };
+    auto tela = [&](TF_Nota_Entrada_Detalhe_Novo& e) {
         Tela t;
         AbaAnexos& a = *AbaAnexos::DoEditor(e);
-        QLayout* l = e.component<platform::ui::TabSheet>("tabAnexos")->layout();
         std::function<void(QLayout*)> percorre = [&](QLayout* l) {
             for (int i = 0; i < l->count(); ++i) {
                 QLayoutItem* it = l->itemAt(i);
@@ -377,14 +385,14 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaAnexosELeTiposDeFreteAoSerMostrado)
                 else if (it->layout()) percorre(it->layout());
             }
         };
-        percorre(l);
-        for (a.Q_NotaEntradaAnexos.first(); !a.Q_NotaEntradaAnexos.eof(); a.Q_NotaEntradaAnexos.next())
-            t.anexos << a.Q_NotaEntradaAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString();
+        percorre(e.component<platform::ui::TabSheet>("tabAnexos")->layout());
+        t.anexos = linhas(a.Q_NotaEntradaAnexos, "DESCRICAO");
+        t.tiposFrete = linhas(AbaTransporte::DoEditor(e)->Q_ModalidadeFrete, "CODIGO");
+        t.fretes = linhas(AbaFrete::DoEditor(e)->Q_Frete_Nota, "VALOR_TOTAL");
+        t.historico = linhas(AbaHistoricoEquipamento::DoEditor(e)->Q_HistoricoEquip, "OBSERVACAO");
         if (!a.view_Anexos) return t;
         for (QAction* m : a.view_Anexos->actions()) t.teclas << m->objectName() + QLatin1Char(' ') + m->shortcut().toString();
         t.botoes = {a.B_AdicionaAnexos->isEnabled(), a.B_ModificaAnexos->isEnabled(), a.B_ExcluiAnexos->isEnabled()};
-        platform::db::Query& f = AbaTransporte::DoEditor(e)->Q_ModalidadeFrete;
-        for (f.first(); !f.eof(); f.next()) t.tiposFrete << f.fieldByName(QStringLiteral("CODIGO")).asString();
         return t;
     };
     auto mostra = [&](TF_Nota_Entrada_Detalhe_Novo& e) {
@@ -394,36 +402,48 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaAnexosELeTiposDeFreteAoSerMostrado)
         e.hide();
         return t;
     };
-    const Tela esperada = mostra(naNota(9));
-    ASSERT_EQ(esperada.anexos.size(), 1);
-    ASSERT_EQ(esperada.teclas.size(), 3);
-    ASSERT_FALSE(esperada.tiposFrete.isEmpty());
+    struct Caso { qint64 nota; bool anexos, fretes, historico; };   // which rows the demo invoice has
+    const Caso casos[] = {{9, true, false, true}, {18, false, true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nota);
+        const Tela esperada = mostra(naNota(c.nota));
+        EXPECT_EQ(esperada.anexos.isEmpty(), !c.anexos);
+        EXPECT_EQ(esperada.fretes.isEmpty(), !c.fretes);
+        EXPECT_EQ(esperada.historico.isEmpty(), !c.historico);
+        ASSERT_EQ(esperada.teclas.size(), 3);
+        ASSERT_FALSE(esperada.tiposFrete.isEmpty());
 
-    platform::db::Query& q = lista->Q_Nota_Entrada();
-    ASSERT_EQ(korva::test::abreSoANota(q, 9), 1);
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
-    {
-        nota_entrada::ConstrucaoSemTela semTela;
-        e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        ASSERT_EQ(korva::test::abreSoANota(q, double(c.nota)), 1);
+        std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
+        {
+            nota_entrada::ConstrucaoSemTela semTela;
+            e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
+        }
+        e->MainTable = &q;
+        e->PreparaNota();
+        AbaAnexos& a = *AbaAnexos::DoEditor(*e);
+        EXPECT_EQ(a.B_AdicionaAnexos, nullptr);
+        EXPECT_EQ(a.view_Anexos, nullptr);
+        EXPECT_EQ(a.F_Nota_Entrada_Detalhe_Anexos_Novo, nullptr);
+        EXPECT_FALSE(a.Q_NotaEntradaAnexos.active());
+        a.ativaDesativaTela(true);
+        a.B_AdicionaAnexosClick();   // nothing to click yet: no dialog
+        EXPECT_FALSE(AbaTransporte::DoEditor(*e)->Q_ModalidadeFrete.active());
+        EXPECT_FALSE(AbaFrete::DoEditor(*e)->Q_Frete_Nota.active());
+        EXPECT_FALSE(AbaHistoricoEquipamento::DoEditor(*e)->Q_HistoricoEquip.active());
+
+        const Tela mostrada = mostra(*e);
+        EXPECT_EQ(mostrada.aba, esperada.aba);
+        EXPECT_EQ(mostrada.anexos, esperada.anexos);
+        EXPECT_EQ(mostrada.teclas, esperada.teclas);
+        EXPECT_EQ(mostrada.botoes, esperada.botoes);
+        EXPECT_EQ(mostrada.tiposFrete, esperada.tiposFrete);
+        EXPECT_EQ(mostrada.fretes, esperada.fretes);
+        EXPECT_EQ(mostrada.historico, esperada.historico);
+        e.reset();
+        if (q.isEditing()) q.cancel();
     }
-    e->MainTable = &q;
-    e->PreparaNota();
-    AbaAnexos& a = *AbaAnexos::DoEditor(*e);
-    EXPECT_EQ(a.B_AdicionaAnexos, nullptr);
-    EXPECT_EQ(a.view_Anexos, nullptr);
-    EXPECT_EQ(a.F_Nota_Entrada_Detalhe_Anexos_Novo, nullptr);
-    EXPECT_FALSE(a.Q_NotaEntradaAnexos.active());
-    a.ativaDesativaTela(true);
-    a.B_AdicionaAnexosClick();   // nothing to click yet: no dialog
-    EXPECT_FALSE(AbaTransporte::DoEditor(*e)->Q_ModalidadeFrete.active());
-
-    const Tela mostrada = mostra(*e);
-    EXPECT_EQ(mostrada.aba, esperada.aba);
-    EXPECT_EQ(mostrada.anexos, esperada.anexos);
-    EXPECT_EQ(mostrada.teclas, esperada.teclas);
-    EXPECT_EQ(mostrada.botoes, esperada.botoes);
-    EXPECT_EQ(mostrada.tiposFrete, esperada.tiposFrete);
-    if (q.isEditing()) q.cancel();
 }
 
 TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
