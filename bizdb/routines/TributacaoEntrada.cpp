@@ -199,7 +199,14 @@ void registerAtualizarDistribuicaoFinanc(Connection& conn)
 // decimals; invoices cancelled ('C') or refused ('R') do not count; 0 without items.
 void registerCustoMedio(Connection& conn)
 {
-    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.custo_medio"), {}, true, false}, [](RoutineCall& c) -> QVariant {
+    // A query calls it once per row with the same date (SYSDATE): the end of that day is
+    // worked out again only when the date given changes.
+    struct Dia {
+        bool lido = false;
+        QVariant dado, fim;
+    };
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.custo_medio"), {}, true, false},
+                         [dia = Dia()](RoutineCall& c) mutable -> QVariant {
         auto st = c.connection.prepare(QStringLiteral(
             "SELECT NVL(SUM(i.valor_unitario * i.quantidade_und), 0), NVL(SUM(i.quantidade_und), 0)"
             "  FROM korva_mat.item_entrada i"
@@ -207,10 +214,14 @@ void registerCustoMedio(Connection& conn)
             " WHERE i.codigo_material = :1 AND n.codigo_empresa = :2 AND NVL(n.situacao, 'A') NOT IN ('C', 'R')"
             "   AND i.quantidade_und > 0 AND (n.data_entrada IS NULL OR n.data_entrada < :3)"));
         // up to the end of the given day
-        const QDateTime dia = platform::db::asDate(arg(c, 1));
+        const QVariant data = arg(c, 1);
+        if (!dia.lido || data.typeId() != dia.dado.typeId() || data.isNull() != dia.dado.isNull() || data != dia.dado) {
+            const QDateTime d = platform::db::asDate(data);
+            dia = {true, data, d.isValid() ? QVariant(d.date().addDays(1).startOfDay()) : QVariant()};
+        }
         st->bind(0, arg(c, 0));
         st->bind(1, arg(c, 2));
-        st->bind(2, dia.isValid() ? QVariant(dia.date().addDays(1).startOfDay()) : QVariant());
+        st->bind(2, dia.fim);
         st->execute();
         if (!st->next() || st->asDouble(1) <= 0) return 0.0;
         return std::trunc(st->asDouble(0) / st->asDouble(1) * 1e6) / 1e6;

@@ -156,3 +156,30 @@ TEST_F(RotinasTributacao, CustoMedioValorUnitarioEQuantidadeConvertida)
     for (const Caso& c : casos)
         EXPECT_NEAR(conn().scalar(QString::fromLatin1(c.sql), c.valores).toDouble(), c.esperado, 1e-6) << c.sql;
 }
+
+// The average cost counts the items of invoices entered up to the end of the day asked for:
+// 4149 entered late today, 4103 ten days ago. One statement asking for several days, each
+// row its own, gets each day's answer; a null day counts only invoices without a date.
+TEST_F(RotinasTributacao, CustoMedioAteOFimDoDia)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET data_entrada = TRUNC(SYSDATE) + 1 - 1 / 86400"
+                                  " WHERE codigo_empresa = 1 AND nota_entrada = 4149"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET data_entrada = TRUNC(SYSDATE) - 10"
+                                  " WHERE codigo_empresa = 1 AND nota_entrada = 4103"));
+    const double todos = std::trunc(((3.2092 + 3.2096 * 2) * 25 + 937.5) / 175 * 1e6) / 1e6;
+    const double so4103 = 9.375;
+    auto st = conn().prepare(QStringLiteral(
+        "SELECT korva_mat.custo_medio(1002, d.dia, 1) FROM ("
+        "  SELECT 1 ordem, SYSDATE dia FROM DUAL UNION ALL SELECT 2, SYSDATE - 1 FROM DUAL"
+        "  UNION ALL SELECT 3, TRUNC(SYSDATE) FROM DUAL UNION ALL SELECT 4, TRUNC(SYSDATE) - 10 FROM DUAL"
+        "  UNION ALL SELECT 5, TRUNC(SYSDATE) - 11 FROM DUAL UNION ALL SELECT 6, NULL FROM DUAL"
+        "  UNION ALL SELECT 7, SYSDATE FROM DUAL) d ORDER BY d.ordem"));
+    st->execute();
+    std::vector<double> custos;
+    while (st->next())
+        custos.push_back(st->asDouble(0));
+    const std::vector<double> esperados = {todos, so4103, todos, so4103, 0, 0, todos};
+    ASSERT_EQ(custos.size(), esperados.size());
+    for (size_t i = 0; i < custos.size(); ++i)
+        EXPECT_NEAR(custos[i], esperados[i], 1e-6) << "row " << i + 1;
+}
