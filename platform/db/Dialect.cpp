@@ -2,6 +2,8 @@
 
 #include "platform/db/DialectTranslator.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -27,10 +29,38 @@ QString sqlFunctionName(const QString& qualifiedName)
     return s;
 }
 
+namespace {
+
+FieldKind readDeclaredType(const QString& declared, int* size);
+
+} // namespace
+
 FieldKind kindOfDeclaredType(const QString& declared, int* size)
 {
     if (size) *size = 0;
     if (declared.isEmpty()) return FieldKind::Unknown;
+    // A schema spells its types a few dozen ways and the translator and the column
+    // descriptions ask them again and again: each spelling is read once per thread.
+    struct Lido {
+        FieldKind kind;
+        int size;
+    };
+    thread_local QHash<QString, Lido> lidos;
+    auto it = lidos.constFind(declared);
+    if (it == lidos.constEnd()) {
+        if (lidos.size() >= 4096) lidos.clear();
+        int n = 0;
+        const FieldKind k = readDeclaredType(declared, &n);
+        it = lidos.insert(declared, Lido{k, n});
+    }
+    if (size) *size = it->size;
+    return it->kind;
+}
+
+namespace {
+
+FieldKind readDeclaredType(const QString& declared, int* size)
+{
     const QString t = declared.trimmed().toUpper();
     const int paren = int(t.indexOf(u'('));
     const QString base = (paren < 0 ? t : t.left(paren)).trimmed();
@@ -65,6 +95,8 @@ FieldKind kindOfDeclaredType(const QString& declared, int* size)
     }
     return FieldKind::Unknown;
 }
+
+} // namespace
 
 QStringList orderParameters(QStringList names)
 {

@@ -1,5 +1,6 @@
 // Oracle statements run on the embedded database, with the results Oracle gives.
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
 #include "tests/support/TestSupport.h"
@@ -64,6 +65,39 @@ TEST(DialectToken, PalavraEmQualquerCaixa)
         EXPECT_EQ(t.isWord(c.palavra), c.igual) << c.texto.toStdString() << " / " << c.palavra;
         if (c.kind == Token::Word)
             EXPECT_EQ(t.isWord(c.palavra), t.text.compare(QLatin1String(c.palavra), Qt::CaseInsensitive) == 0) << c.texto.toStdString();
+    }
+}
+
+// The kind and size of a declared type, asked again in any order (with or without the size
+// wanted, spelled in another case or with blanks around it), are those of its first reading.
+TEST(DialectTipoDeclarado, MesmoTipoMesmaRespostaAQualquerPergunta)
+{
+    using platform::db::dialect::kindOfDeclaredType;
+    struct Caso {
+        const char* tipo;
+        FieldKind kind;
+        int size;
+    };
+    const Caso casos[] = {
+        {"NUMBER(10,2)", FieldKind::Decimal, 0},   {"number(10)", FieldKind::Integer, 0},
+        {"NUMBER", FieldKind::Float, 0},           {"NUMBER(*,0)", FieldKind::Integer, 0},
+        {"VARCHAR2(40 CHAR)", FieldKind::Text, 40}, {"varchar2(40)", FieldKind::Text, 40},
+        {"  char(3) ", FieldKind::Text, 3},        {"VARCHAR2", FieldKind::Text, 0},
+        {"DATE", FieldKind::DateTime, 0},          {"TIMESTAMP(6)", FieldKind::DateTime, 0},
+        {"CLOB", FieldKind::Clob, 0},              {"LONG RAW", FieldKind::Blob, 0},
+        {"INTEGER", FieldKind::Integer, 0},        {"BINARY_DOUBLE", FieldKind::Float, 0},
+        {"", FieldKind::Unknown, 0},               {"XMLTYPE", FieldKind::Unknown, 0},
+    };
+    for (const Caso& c : casos) {
+        const QString tipo = QString::fromLatin1(c.tipo);
+        SCOPED_TRACE(c.tipo);
+        // First without the size: a later question for the size still gets it.
+        EXPECT_EQ(kindOfDeclaredType(tipo), c.kind);
+        for (int vez = 0; vez < 2; ++vez) {
+            int size = -1;
+            EXPECT_EQ(kindOfDeclaredType(tipo, &size), c.kind);
+            EXPECT_EQ(size, c.size);
+        }
     }
 }
 
