@@ -262,6 +262,12 @@ TEST_F(ItensNota, CodigosDoItemTrazemSuasDescricoesOuNulo)
     EXPECT_FALSE(f("PERMITIR_ALIQUOTAS_DIVERSAS").isNull());
     EXPECT_EQ(f("PERMITIR_ALIQUOTAS_DIVERSAS").asFloat(), 0);
     EXPECT_FALSE(f("DESCRICAO_TIPO_IMPOSTO").isNull());
+    // an invoice without a return bulletin has no bulletin text
+    ASSERT_TRUE(conn().scalar(QStringLiteral("SELECT id_boletim_ocorrencia_dev FROM korva_mat.nota_entrada"
+                                             " WHERE sequencial_nota_entrada = :1"),
+                              {nota})
+                    .isNull());
+    EXPECT_TRUE(f("DESC_BOLETIM").isNull());
 }
 
 TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
