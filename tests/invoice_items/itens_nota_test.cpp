@@ -270,6 +270,54 @@ TEST_F(ItensNota, CodigosDoItemTrazemSuasDescricoesOuNulo)
     EXPECT_TRUE(f("DESC_BOLETIM").isNull());
 }
 
+// Every item shows the account of the invoice's first cost row when the invoice's company has
+// it in its chart, else none (a later row's account does not stand in); another invoice's
+// rows do not count.
+TEST_F(ItensNota, ContaDoPrimeiroCustoDaNota)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao)"
+                                  " VALUES (1, '9101', 'CONTA DA EMPRESA')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao)"
+                                  " VALUES (2, '9102', 'CONTA DE OUTRA EMPRESA')"));
+    const QVariant outra = conn().scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
+                                                        " WHERE sequencial_nota_entrada <> :1"),
+                                         {nota});
+    struct Custo {
+        int id;
+        bool destaNota;
+        const char* conta;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Custo> custos;
+        QVariant esperado;
+    };
+    const Caso casos[] = {
+        {"no cost row", {}, QVariant()},
+        {"the first row's account", {{9901, true, "9101"}, {9902, true, "9102"}}, QStringLiteral("9101")},
+        {"the first row's account is another company's", {{9901, true, "9102"}, {9902, true, "9101"}}, QVariant()},
+        {"another invoice's earlier row", {{9900, false, "9102"}, {9901, true, "9101"}}, QStringLiteral("9101")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.nota_entrada_custo WHERE id_nota_entrada_custo BETWEEN 9900 AND 9902"
+                                      " OR sequencial_nota_entrada = :1"),
+                       {nota});
+        for (const Custo& k : c.custos)
+            conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo,"
+                                          " sequencial_nota_entrada, codigo_conta_contabil, valor) VALUES (:1, :2, :3, 10)"),
+                           {k.id, k.destaNota ? QVariant(nota) : outra, QString::fromLatin1(k.conta)});
+        abre();
+        ASSERT_EQ(item().recordCount(), 3);
+        for (item().first(); !item().eof(); item().next()) {
+            if (c.esperado.isNull())
+                EXPECT_TRUE(f("CODIGO_CONTA_CONTABIL").isNull());
+            else
+                EXPECT_EQ(f("CODIGO_CONTA_CONTABIL").asString(), c.esperado.toString());
+        }
+    }
+}
+
 TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
 {
     struct Caso {
