@@ -162,6 +162,7 @@ SqliteBackend::~SqliteBackend()
 {
     translations.clear();   // finalizes the statements pooled in them
     sqlite3_finalize(nextvalStatement);
+    sqlite3_finalize(tableInfoStatement);
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
@@ -184,8 +185,14 @@ void SqliteBackend::readColumns(const QString& table)
 {
     QHash<QString, QString> cols;
     std::vector<std::pair<QString, QString>> order;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+    // One statement for every table the translator asks about, reset after each.
+    if (!tableInfoStatement
+        && sqlite3_prepare_v3(db, "SELECT name, type FROM pragma_table_info(?1)", -1, SQLITE_PREPARE_PERSISTENT,
+                              &tableInfoStatement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(tableInfoStatement);
+        tableInfoStatement = nullptr;
+    }
+    if (sqlite3_stmt* st = tableInfoStatement) {
         const QByteArray t = table.toUtf8();
         sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -194,8 +201,9 @@ void SqliteBackend::readColumns(const QString& table)
             cols.insert(name.toUpper(), type);
             order.emplace_back(name, type);
         }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
     }
-    sqlite3_finalize(st);
     columnTypes.insert(table, cols);
     columnOrder.insert(table, std::move(order));
 }

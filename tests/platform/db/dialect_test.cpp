@@ -522,6 +522,33 @@ TEST_F(Dialect, TextWrittenIntoNumberAndDateColumnsIsConvertedOrRefused)
     EXPECT_THROW(conn->execute(QStringLiteral("UPDATE korva_mat.item_teste SET peso = 'x'")), Error);
 }
 
+// Two tables whose columns share names with other types, written in turn: each value takes
+// the rule of its own table's column.
+TEST_F(Dialect, CadaTabelaConverteComOsTiposDeSuasColunas)
+{
+    conn->execute(QStringLiteral("CREATE TABLE korva_mat.outra_teste (id NUMBER(10) PRIMARY KEY, valor DATE, data NUMBER(15,2))"));
+    struct Caso {
+        const char* tabela;
+        int id;
+        const char* valor;
+        const char* data;
+        const char* lido;   // valor and data read back
+    };
+    const Caso casos[] = {
+        {"item_teste", 7, "12,5", "31/12/2023", "12.5|2023-12-31 00:00:00"},
+        {"outra_teste", 1, "31/12/2023", "12,5", "2023-12-31 00:00:00|12.5"},
+        {"item_teste", 8, "3,25", "01/02/2024", "3.25|2024-02-01 00:00:00"},
+        {"outra_teste", 2, "01/02/2024", "3,25", "2024-02-01 00:00:00|3.25"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString tabela = QStringLiteral("korva_mat.") + QString::fromLatin1(c.tabela);
+        conn->execute(QStringLiteral("INSERT INTO %1 (id, valor, data) VALUES (:1, :2, :3)").arg(tabela),
+                      {c.id, QString::fromLatin1(c.valor), QString::fromLatin1(c.data)});
+        EXPECT_EQ(run(QStringLiteral("SELECT valor, data FROM %1 WHERE id = %2").arg(tabela).arg(c.id)), QString::fromLatin1(c.lido));
+    }
+}
+
 // A text compared with a NUMBER or DATE column is converted with the session's settings,
 // as Oracle does (keys handed over as Brazilian text, dates typed as text).
 TEST_F(Dialect, TextComparedWithNumberAndDateColumnsIsConverted)
