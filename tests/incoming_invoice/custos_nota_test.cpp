@@ -165,13 +165,7 @@ TEST_F(EditorFinanceiro, EditorSemTelaLeADistribuicaoAoSerMostrado)
 
     platform::db::Query& q = lista->Q_Nota_Entrada();
     ASSERT_EQ(korva::test::abreSoANota(q, double(k)), 1);
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
-    {
-        nota_entrada::ConstrucaoSemTela semTela;
-        e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
-    }
-    e->MainTable = &q;
-    e->PreparaNota();
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = korva::test::editorSemTelaNaNota(*lista, q);
     EXPECT_FALSE(AbaCustoNota::DoEditor(*e)->Q_DistribuicaoCusto.active());
     EXPECT_FALSE(AbaCustoNota::DoEditor(*e)->Q_Total_Custo.active());
 

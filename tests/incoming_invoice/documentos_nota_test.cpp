@@ -415,13 +415,7 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaELeAsAbasDeDocumentosAoSerMostrado)
 
         platform::db::Query& q = lista->Q_Nota_Entrada();
         ASSERT_EQ(korva::test::abreSoANota(q, double(c.nota)), 1);
-        std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
-        {
-            nota_entrada::ConstrucaoSemTela semTela;
-            e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
-        }
-        e->MainTable = &q;
-        e->PreparaNota();
+        std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = korva::test::editorSemTelaNaNota(*lista, q);
         AbaAnexos& a = *AbaAnexos::DoEditor(*e);
         EXPECT_EQ(a.B_AdicionaAnexos, nullptr);
         EXPECT_EQ(a.view_Anexos, nullptr);

@@ -448,13 +448,7 @@ TEST_F(DocumentosRelacionados, EditorSemTelaGuardaARegraDoTipoNoCabecalho)
                        {QString::fromLatin1(c.tipo)});
         platform::db::Query& q = lista->Q_Nota_Entrada();
         ASSERT_EQ(korva::test::abreSoANota(q, 6), 1);
-        std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e;
-        {
-            nota_entrada::ConstrucaoSemTela semTela;
-            e = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
-        }
-        e->MainTable = &q;
-        e->PreparaNota();
+        std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = korva::test::editorSemTelaNaNota(*lista, q);
         EXPECT_EQ(q.fieldByName(QStringLiteral("RATEIO_MANUAL")).asInteger(), c.rateio);
         EXPECT_FALSE(AbaDocumentosRelacionados::DoEditor(*e)->q_DocumentosRelacionados.active());
         if (q.isEditing()) q.cancel();

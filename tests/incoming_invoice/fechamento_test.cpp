@@ -896,11 +896,7 @@ TEST_F(Conferencia, EditorSemTelaMostraAoAbrirOQueOEditorNaTelaMostra)
     ASSERT_FALSE(esperada.linhas.isEmpty());
     ASSERT_EQ(esperada.recepcao, 2);
 
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela;
-    {
-        nota_entrada::ConstrucaoSemTela construcao;
-        semTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
-    }
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela = korva::test::constroiEditorSemTela(*lista);
     const Tela mostrada = fechaEMostra(*semTela, [&] {
         AbaConferencia& a = *AbaConferencia::DoEditor(*semTela);
         EXPECT_EQ(a.grd_Conferencia, nullptr);

@@ -6,6 +6,7 @@
 // search, and what follows an item's save.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/incoming_invoice/NotaNaLista.h"
 #include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -128,13 +129,7 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
     for (item().first(); !item().eof(); item().next()) naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
     ASSERT_EQ(naTela.size(), 3);
 
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela;
-    {
-        nota_entrada::ConstrucaoSemTela construcao;
-        semTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
-    }
-    semTela->MainTable = &q;
-    semTela->PreparaNota();
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela = korva::test::editorSemTelaNaNota(*lista, q);
     ItensNotaEntrada& aba = *ItensNotaEntrada::De(*semTela);
     EXPECT_FALSE(aba.FixaIdentidade());   // nothing read at the show
     EXPECT_TRUE(semTela->NotaTemItensOuTitulos());

@@ -136,13 +136,7 @@ TEST_F(OrdensDaNota, EditorSemTelaMontaOsGruposAoSerMostrado)
     ASSERT_EQ(esperados.ordens, 1);
     ASSERT_TRUE(esperados.menu);
 
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela;
-    {
-        nota_entrada::ConstrucaoSemTela construcao;
-        semTela = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista->DS_Nota_Entrada());
-    }
-    semTela->MainTable = &q;
-    semTela->PreparaNota();
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela = korva::test::editorSemTelaNaNota(*lista, q);
     AbaOrdensNota& a = *AbaOrdensNota::DoEditor(*semTela);
     EXPECT_EQ(a.b_Historico_OC, nullptr);
     EXPECT_EQ(a.view_Ordem_Compra, nullptr);

@@ -8,6 +8,7 @@
 //       void antesDaLista() override { AbaCustoNota::Registra(); }
 //   };
 //   TEST_F(Custos, ...) { TF_Nota_Entrada_Detalhe_Novo& e = editorNaNota(k); ... }
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -20,6 +21,23 @@
 #include <memory>
 
 namespace korva::test {
+
+// An editor nobody sees on the list's rows, as the unseen import builds it (EditorSemTela.h).
+inline std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> constroiEditorSemTela(TF_Nota_Entrada_Novo& lista)
+{
+    nota_entrada::ConstrucaoSemTela semTela;
+    return std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &lista.DS_Nota_Entrada());
+}
+
+// That editor on the invoice `q` holds, its show steps run (PreparaNota).
+inline std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editorSemTelaNaNota(TF_Nota_Entrada_Novo& lista,
+                                                                         platform::db::Query& q)
+{
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = constroiEditorSemTela(lista);
+    e->MainTable = &q;
+    e->PreparaNota();
+    return e;
+}
 
 class EditorDaLista : public BizDbTest {
 protected:
