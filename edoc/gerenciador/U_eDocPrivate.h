@@ -48,10 +48,10 @@ TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta cons
     return depois;
 }
 
-// Shows the error box of a failed NF-e or NFS-e cancellation. It reads UTILIZA_NFE from the
-// open sales-parameter query: when it is set, the box tells the user to read the line shown
-// in red in "Progresso"; when it is not (or the query has no row), the box shows `mensagem`,
-// the manager's own error, below its first line.
+// Shows the error of a failed NF-e or NFS-e cancellation, "Ocorreu um erro durante o
+// cancelamento da NFe.", then: with UTILIZA_NFE set in the row of the open sales-parameter
+// query, a pointer to the message in red in "Progresso"; with it clear, or without a row,
+// `mensagem` (the manager's error) below.
 void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
 
 } // namespace edoc::janela
