@@ -227,11 +227,24 @@ void Grid::columnsChanged()
 
 // The width of a caption in a header's font. Rows are rebuilt on every change of a grid's
 // dataset, hidden grids too, and measuring a text shapes it anew each time: each caption is
-// measured once per font.
+// measured once per font. A font's key is a text made of all its attributes, dearer than the
+// lookup itself: it is made again only for a font other than the last one asked for.
+static const QString& gridFontKey(const QFont& font)
+{
+    // Kept for the life of the process: a font outlives no application object safely.
+    static QFont* const ultima = new QFont;
+    static QString chave;
+    if (chave.isEmpty() || !(font == *ultima)) {
+        *ultima = font;
+        chave = font.key() + QChar(u'\x1f');
+    }
+    return chave;
+}
+
 static int gridCaptionWidth(const QFont& font, const QString& caption)
 {
     static QHash<QString, int> larguras;
-    const QString chave = font.key() + QChar(u'\x1f') + caption;
+    const QString chave = gridFontKey(font) + caption;
     auto it = larguras.constFind(chave);
     if (it == larguras.constEnd())
         it = larguras.insert(chave, QFontMetrics(font).horizontalAdvance(caption));

@@ -594,6 +594,35 @@ TEST(Grid, DefaultWidthColumnsShowTheirWholeCaption)
     EXPECT_EQ(grid->view()->columnWidth(2), 60);
 }
 
+// The same caption in grids whose headers have other fonts is measured in each one's font,
+// whichever grid placed its columns last.
+TEST(Grid, ACaptionIsMeasuredInItsOwnHeadersFont)
+{
+    const QString legenda = QStringLiteral("Quantidade Estoque Convertida da Entrada");
+    Form form(nullptr, QStringLiteral("F_Fontes"));
+    auto* layout = new QVBoxLayout(&form);
+    std::vector<Grid*> grades;
+    for (const int pontos : {8, 16, 8, 24}) {
+        auto* grade = new Grid(&form, QStringLiteral("cxGrid%1").arg(grades.size() + 1));
+        layout->addWidget(grade);
+        QFont fonte = grade->view()->horizontalHeader()->font();
+        fonte.setPointSize(pontos);
+        grade->view()->horizontalHeader()->setFont(fonte);
+        grade->addColumn(QStringLiteral("DESCRICAO"), legenda);
+        grades.push_back(grade);
+    }
+    for (Grid* grade : grades) {
+        SCOPED_TRACE(grade->objectName().toStdString());
+        grade->columnsChanged();
+        const QFontMetrics fm(grade->view()->horizontalHeader()->font());
+        EXPECT_GT(grade->view()->columnWidth(0), fm.horizontalAdvance(legenda));
+        EXPECT_LT(grade->view()->columnWidth(0), fm.horizontalAdvance(legenda) + 80);
+    }
+    EXPECT_EQ(grades[0]->view()->columnWidth(0), grades[2]->view()->columnWidth(0));
+    EXPECT_LT(grades[0]->view()->columnWidth(0), grades[1]->view()->columnWidth(0));
+    EXPECT_LT(grades[1]->view()->columnWidth(0), grades[3]->view()->columnWidth(0));
+}
+
 // A grid whose columns change while nobody sees it places its header, viewport and scroll
 // bars once it is shown again or drawn into a picture, where a grid changed on screen has them.
 TEST(Grid, AGridChangedWhileHiddenIsPlacedWhenShownOrDrawn)
