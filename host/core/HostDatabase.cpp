@@ -6,7 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FileCheck.h"
-#include "platform/db/PasswordDigest.h"
+#include "platform/db/LoginProof.h"
 #include "platform/db/Server.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProgressDialog>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <cerrno>
@@ -27,12 +26,6 @@
 namespace {
 
 const QString demoUser = QStringLiteral("OPERADOR");
-
-QString settingOr(const QString& name, const QString& fallback)
-{
-    const QString v = ConfiguracaoInstalacao(name);
-    return v.isEmpty() ? fallback : v;
-}
 
 // Whether the tables only this system's databases hold are in the file open on `handle`.
 bool holdsSystemTables(sqlite3* handle)
@@ -207,14 +200,9 @@ QString withoutPath(const QString& message, const QString& file)
 
 } // namespace
 
-QString defaultDatabasePath()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("korva.db"));
-}
-
 HostDatabase::HostDatabase() = default;
+
+void HostDatabase::useStartedDerivation(const platform::db::StartedDerivation* started) { m_started = started; }
 HostDatabase::~HostDatabase() = default;
 
 platform::db::Connection& HostDatabase::connection() { return *m_connection; }
@@ -261,8 +249,8 @@ bool HostDatabase::openProvingLater(const QString& address)
     // A server address is shown without a password it may carry (it is refused anyway).
     const QString file = platform::db::isServerAddress(address) ? platform::db::addressForDisplay(address) : address;
     m_file = file;
-    m_user = settingOr(QStringLiteral("USER_NAME"), demoUser).toUpper();
-    m_password = ConfiguracaoInstalacao(QStringLiteral("PASSWORD"));
+    m_user = sessionUserName();
+    m_password = sessionPassword();
     try {
       if (platform::db::isServerAddress(file)) {
         // A database on a server, shared by the workstations: created beforehand by
@@ -317,7 +305,7 @@ bool HostDatabase::openProvingLater(const QString& address)
         // The proof (a slow derivation) runs on its own thread; without a password the
         // session's user is the installation's, as before.
         m_pendingLogin = m_password.isEmpty() ? std::function<bool()>([] { return true; })
-                                              : platform::db::startLoginProof(*m_connection, m_user, m_password);
+                                              : platform::db::startLoginProof(*m_connection, m_user, m_password, m_started);
     } catch (const platform::db::Error& e) {
         m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(file, withoutPath(e.message(), file));
         m_connection.reset();

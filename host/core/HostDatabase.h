@@ -2,15 +2,16 @@
 // The host's embedded business database: opened, or created with the demo data when the
 // file does not exist yet, and the session's user.
 #include "host/core/HostSession.h"
+#include "host/core/HostStart.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 
-namespace platform::db { class Connection; }
-
-// korva.db in the user's data folder (created when missing).
-QString defaultDatabasePath();
+namespace platform::db {
+class Connection;
+struct StartedDerivation;
+}
 
 class HostDatabase {
 public:
@@ -31,6 +32,11 @@ public:
     // file with nothing a killed creation left beside it (a creation shows its progress).
     static bool opensWithoutApplication(const QString& address);
     bool finishLogin();
+    // A derivation of the session's login that the launcher started before the program was
+    // loaded (or null): the login's proof waits for it instead of deriving again when it was
+    // of the same user and password against the digest the open reads. Kept by the caller
+    // until finishLogin().
+    void useStartedDerivation(const platform::db::StartedDerivation* started);
     QString error() const { return m_error; }
     bool created() const { return m_created; }
 
@@ -48,4 +54,5 @@ private:
     QString m_error;
     bool m_created = false;
     std::function<bool()> m_pendingLogin;
+    const platform::db::StartedDerivation* m_started = nullptr;
 };

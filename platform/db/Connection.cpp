@@ -4,39 +4,17 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/FileCheck.h"
+#include "platform/db/LoginProof.h"
 #include "platform/db/PasswordDigest.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteBackend.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <future>
 #include <utility>
 
 namespace platform::db {
-
-// The one-round form of earlier versions, still read once (PasswordDigest.cpp).
-QByteArray passwordHash(const QByteArray& salt, const QString& password)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(salt);
-    h.addData(password.toUtf8());
-    return h.result().toHex();
-}
-
-QByteArray newSalt()
-{
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    return salt.toHex();
-}
-
-bool sameDigest(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 // ---------------------------------------------------------------------------------------
 // Connection
@@ -51,12 +29,6 @@ thread_local const QString* serverPassword = nullptr;
 // The check openCheckedFile hands to the open it makes.
 thread_local const FileCheck* fileCheck = nullptr;
 } // namespace
-
-bool isServerAddress(const QString& location)
-{
-    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
 
 std::unique_ptr<Connection> openServer(const QString& address, const QString& password)
 {
@@ -155,6 +127,29 @@ bool Connection::proveLogin(const QString& user, const QString& password)
     if (proof == PasswordProof::ProvenOldForm)
         d->replaceOldDigest(SecretTable::Users, user, password);
     return proof != PasswordProof::Wrong;
+}
+
+std::function<bool()> startLoginProof(Connection& connection, const QString& user, const QString& password,
+                                      const StartedDerivation* started)
+{
+    Backend& backend = connection.backend();
+    const std::optional<PasswordDigest> stored = backend.readDigest(SecretTable::Users, user);
+    if (!stored)
+        return [] { return false; };
+    auto answer = [&backend, user, password](PasswordProof result) {
+        if (result == PasswordProof::ProvenOldForm)
+            backend.replaceOldDigest(SecretTable::Users, user, password);
+        return result != PasswordProof::Wrong;
+    };
+    if (started && started->outcome.valid() && started->user == user.toUpper() && started->password == password)
+        return [answer, outcome = started->outcome, digest = *stored, password] {
+            const StartedDerivation::Outcome& o = outcome.get();
+            const bool sameDigest = o.digest && o.digest->salt == digest.salt && o.digest->hash == digest.hash;
+            return answer(sameDigest ? o.proof : provePassword(digest.salt, digest.hash, password));
+        };
+    const std::shared_future<PasswordProof> proof =
+        std::async(std::launch::async, provePassword, stored->salt, stored->hash, password).share();
+    return [answer, proof] { return answer(proof.get()); };
 }
 
 void Connection::setUserPassword(const QString& user, qint64 uid, const QString& password)

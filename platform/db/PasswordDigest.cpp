@@ -1,8 +1,11 @@
 #include "platform/db/PasswordDigest.h"
 
-#include "platform/db/Connection.h"
 #include "platform/db/Backend.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include <QList>
 
@@ -15,10 +18,32 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <memory>
 
 namespace platform::db {
+
+// The one-round form of earlier versions, still read once.
+QByteArray passwordHash(const QByteArray& salt, const QString& password)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(password.toUtf8());
+    return h.result().toHex();
+}
+
+QByteArray newSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    return salt.toHex();
+}
+
+bool sameDigest(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
 
 namespace {
 
@@ -167,22 +192,6 @@ PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, cons
     if (isOneRoundForm(hash) && sameDigest(passwordHash(salt, password), hash))
         return PasswordProof::ProvenOldForm;
     return PasswordProof::Wrong;
-}
-
-std::function<bool()> startLoginProof(Connection& connection, const QString& user, const QString& password)
-{
-    Backend& backend = connection.backend();
-    const std::optional<PasswordDigest> stored = backend.readDigest(SecretTable::Users, user);
-    if (!stored)
-        return [] { return false; };
-    auto proof = std::make_shared<std::future<PasswordProof>>(
-        std::async(std::launch::async, provePassword, stored->salt, stored->hash, password));
-    return [&backend, proof, user, password] {
-        const PasswordProof result = proof->get();
-        if (result == PasswordProof::ProvenOldForm)
-            backend.replaceOldDigest(SecretTable::Users, user, password);
-        return result != PasswordProof::Wrong;
-    };
 }
 
 } // namespace platform::db

@@ -36,12 +36,4 @@ enum class PasswordProof {
 // neither form, or with rounds outside 1 to 10,000,000, proves nothing.
 PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, const QString& password);
 
-class Connection;
-// Connection::proveLogin in two steps, so that the caller goes on with work that needs no
-// login (loading code, building windows) while the digest is derived: the stored digest is
-// read now and derived on a thread of its own; the returned function waits for it and gives
-// proveLogin's answer, replacing a one-round digest as proveLogin does. The function is
-// called once, on the connection's thread, before anything is read or written for the user.
-std::function<bool()> startLoginProof(Connection& connection, const QString& user, const QString& password);
-
 } // namespace platform::db

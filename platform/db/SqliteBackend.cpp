@@ -3,6 +3,7 @@
 
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/LoginProof.h"
 #include "platform/db/PasswordDigest.h"
 #include "platform/db/VectorState.h"
 
@@ -744,18 +745,7 @@ void SqliteBackend::replaceOldDigest(SecretTable table, const QString& name, con
 
 std::optional<PasswordDigest> SqliteBackend::readDigest(SecretTable table, const QString& name)
 {
-    const QByteArray sql = QByteArray("SELECT salt, hash FROM main.") + secretTable(table) + " WHERE name = ?1";
-    sqlite3_stmt* st = nullptr;
-    std::optional<PasswordDigest> found;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray n = name.toUpper().toUtf8();
-        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            found = PasswordDigest{QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0)),
-                                   QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1))};
-    }
-    sqlite3_finalize(st);
-    return found;
+    return readStoredDigest(db, secretTable(table), name);
 }
 
 void SqliteBackend::storeDigest(SecretTable table, const QString& name, qint64 uid, const PasswordDigest& digest)

@@ -3,11 +3,13 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/LoginProof.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <future>
 
 namespace {
 
@@ -86,6 +88,109 @@ TEST(HostDatabase, LoginProvenLaterGivesTheSameAnswersAsOpen)
             EXPECT_FALSE(db.finishLogin()) << "the database stays closed";
         }
     }
+}
+
+// The launcher's derivation, read from the file before the program is loaded, stands for
+// the proof only when it was of the session's user and password against the digest the
+// open reads: then its answer is the login's, whatever a new derivation would say. Whenever
+// the user, the password or the digest differs, the open derives again, and a wrong password
+// that a started derivation claims proven is refused.
+TEST(HostDatabase, StartedDerivationCountsOnlyForTheSameLoginAndDigest)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("korva.db");
+    platform::db::PasswordDigest antigo;
+    {
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "OPERADOR");
+        ambiente.define("KORVA_PASSWORD", "senha-antiga");
+        HostDatabase db;
+        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+        const auto lida = platform::db::startDerivationFromFile(arquivo, QStringLiteral("operador"), QStringLiteral("senha-antiga"));
+        ASSERT_TRUE(lida.has_value());
+        EXPECT_EQ(lida->user, QStringLiteral("OPERADOR"));
+        ASSERT_TRUE(lida->outcome.get().digest.has_value());
+        EXPECT_EQ(lida->outcome.get().proof, platform::db::PasswordProof::Proven);
+        antigo = *lida->outcome.get().digest;
+        db.connection().setUserPassword(QStringLiteral("OPERADOR"), 2, QStringLiteral("senha-certa"));
+    }
+    const auto atual = platform::db::startDerivationFromFile(arquivo, QStringLiteral("OPERADOR"), QStringLiteral("senha-certa"));
+    ASSERT_TRUE(atual.has_value() && atual->outcome.get().digest.has_value());
+    auto afirma = [](platform::db::PasswordProof resposta, const platform::db::PasswordDigest& digesto) {
+        std::promise<platform::db::StartedDerivation::Outcome> p;
+        p.set_value({digesto, resposta});
+        return p.get_future().share();
+    };
+    using platform::db::PasswordProof;
+    struct Caso {
+        const char* nome;
+        const char* usuario;    // of the started derivation
+        const char* senha;      // of the started derivation
+        bool digestoAtual;      // the file's digest now, or the one from before the change
+        PasswordProof resposta; // what the started derivation claims
+        const char* senhaDaSessao;
+        bool prova;
+    };
+    const Caso casos[] = {
+        {"the same login and digest: its answer, not a new derivation", "OPERADOR", "senha-certa", true, PasswordProof::Wrong, "senha-certa", false},
+        {"the same login and digest, proven", "OPERADOR", "senha-certa", true, PasswordProof::Proven, "senha-certa", true},
+        {"a digest changed since it was read", "OPERADOR", "senha-antiga", false, PasswordProof::Proven, "senha-antiga", false},
+        {"another user's", "SUPERVISOR", "senha-errada", true, PasswordProof::Proven, "senha-errada", false},
+        {"another password", "OPERADOR", "senha-certa", true, PasswordProof::Proven, "senha-errada", false},
+        {"another password, the session's right", "OPERADOR", "senha-errada", true, PasswordProof::Wrong, "senha-certa", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const platform::db::StartedDerivation iniciada{
+            QString::fromLatin1(c.usuario), QString::fromLatin1(c.senha),
+            afirma(c.resposta, c.digestoAtual ? *atual->outcome.get().digest : antigo)};
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "operador");
+        ambiente.define("KORVA_PASSWORD", c.senhaDaSessao);
+        HostDatabase db;
+        db.useStartedDerivation(&iniciada);
+        ASSERT_TRUE(db.openProvingLater(arquivo)) << db.error().toStdString();
+        EXPECT_EQ(db.finishLogin(), c.prova);
+    }
+}
+
+// No derivation is started for what the program would not prove against a file of its own.
+TEST(HostDatabase, NoDerivationStartedWithoutADigestToProve)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("korva.db");
+    {
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "OPERADOR");
+        ambiente.define("KORVA_PASSWORD", "");
+        HostDatabase db;
+        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+    }
+    QFile texto(dir.file("notas.txt"));
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("SQLite format 3 não é");
+    texto.close();
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        const char* usuario;
+        const char* senha;
+    };
+    const Caso casos[] = {
+        {"no password", arquivo, "OPERADOR", ""},
+        {"a file that is not a database", dir.file("notas.txt"), "OPERADOR", "x"},
+        {"a file that does not exist", dir.file("outro.db"), "OPERADOR", "x"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_FALSE(platform::db::startDerivationFromFile(c.arquivo, QString::fromLatin1(c.usuario), QString::fromLatin1(c.senha)))
+            << c.nome;
+    // A user the file does not keep is found out on the derivation's thread: no digest, no proof.
+    const auto ninguem = platform::db::startDerivationFromFile(arquivo, QStringLiteral("NINGUEM"), QStringLiteral("x"));
+    ASSERT_TRUE(ninguem.has_value());
+    EXPECT_FALSE(ninguem->outcome.get().digest.has_value());
+    EXPECT_EQ(ninguem->outcome.get().proof, platform::db::PasswordProof::Wrong);
+    const QStringList lado = QDir(dir.path()).entryList({"outro.db*"}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(lado.isEmpty()) << lado.join(u' ').toStdString();
 }
 
 // A creation killed half way leaves its temporary database and side files beside the
