@@ -207,13 +207,38 @@ void encadeia(db::Dataset::Event& slot, db::Dataset::Event meu)
     };
 }
 
+namespace {
+size_t lugarDoNome(const char* nome, size_t mascara)
+{
+    return size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 32) & mascara;
+}
+} // namespace
+
 db::Field* CamposDoConjunto::achado(const char* nome)
 {
-    for (const auto& [n, f] : m_campos)
-        if (n == nome)
-            return f;
+    if (m_campos.empty())
+        m_campos.resize(128);
+    size_t mascara = m_campos.size() - 1;
+    size_t i = lugarDoNome(nome, mascara);
+    for (; m_campos[i].first; i = (i + 1) & mascara)
+        if (m_campos[i].first == nome)
+            return m_campos[i].second;
     db::Field* f = m_conjunto.findField(QString::fromLatin1(nome));
-    m_campos.emplace_back(nome, f);
+    if (2 * (m_usados + 1) > m_campos.size()) {
+        std::vector<std::pair<const char*, db::Field*>> antigos(2 * m_campos.size());
+        antigos.swap(m_campos);
+        mascara = m_campos.size() - 1;
+        for (const auto& par : antigos)
+            if (par.first) {
+                size_t k = lugarDoNome(par.first, mascara);
+                while (m_campos[k].first)
+                    k = (k + 1) & mascara;
+                m_campos[k] = par;
+            }
+        for (i = lugarDoNome(nome, mascara); m_campos[i].first; i = (i + 1) & mascara) {}
+    }
+    m_campos[i] = {nome, f};
+    ++m_usados;
     return f;
 }
 

@@ -42,7 +42,10 @@ public:
 
 private:
     platform::db::Dataset& m_conjunto;
+    // By the name's address, open addressing (a power of two of places, at most half used):
+    // a loop looks up some sixty names per row.
     std::vector<std::pair<const char*, platform::db::Field*>> m_campos;
+    size_t m_usados = 0;
 };
 
 // Two decimals, halves to the even neighbour.

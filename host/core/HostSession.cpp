@@ -13,9 +13,19 @@ void pragma(platform::db::Connection& connection, const char* sql)
 }
 
 // A deleted row stays readable in the file's free space and in the write-ahead log until
-// SQLite reuses those bytes. The hand-over rows carry the user's password: their bytes are
-// overwritten when they are deleted, and the log that still holds the inserted rows is
-// checkpointed and emptied once they are gone.
+// SQLite reuses those bytes. The rows this host writes never carry the password (it travels
+// in the connection's memory), but a PASSWORD row with a value may be one a process of an
+// earlier version left: its bytes are overwritten when it is deleted, and the log that still
+// holds it is checkpointed and emptied once it is gone. Rows without a password cost no
+// checkpoint (each one syncs the log and the file, milliseconds on a virtual disk).
+bool holdsPassword(platform::db::Connection& connection)
+{
+    return connection
+               .scalar(QStringLiteral("select count(*) from korva.korva_session"
+                                      " where name = '*BDE*PASSWORD' and c_value is not null"))
+               .toLongLong() > 0;
+}
+
 void forgetDeletedRows(platform::db::Connection& connection)
 {
     if (!connection.inTransaction())
@@ -38,9 +48,11 @@ qint64 clearHandOver(platform::db::Connection& connection)
 {
     connection.session().packageState.remove(QString::fromLatin1(kHandOverPasswordState));
     pragma(connection, "PRAGMA secure_delete = ON");
+    const bool password = holdsPassword(connection);
     const qint64 deleted =
         connection.execute(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
-    forgetDeletedRows(connection);
+    if (password)
+        forgetDeletedRows(connection);
     return deleted;
 }
 

@@ -29,8 +29,8 @@ inline constexpr const char* kHandOverPasswordState = "*BDE*PASSWORD";
 // connection's package state (kHandOverPasswordState). Each statement commits by itself.
 // From then on the connection overwrites what it deletes (SQLite's secure_delete).
 void writeHandOver(platform::db::Connection& connection, const HandOver& h);
-// Deletes every hand-over row and empties the write-ahead log that still holds them;
-// returns how many rows there were.
+// Deletes every hand-over row, and empties the write-ahead log that still holds them when one
+// of them held a password (left by an earlier version); returns how many rows there were.
 qint64 clearHandOver(platform::db::Connection& connection);
 
 // Clears the hand-over rows when it goes out of scope, whatever DBSync did, so that the

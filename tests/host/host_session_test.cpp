@@ -66,6 +66,20 @@ TEST_F(Sessao, ASenhaNuncaChegaAosArquivosDoBanco)
     EXPECT_GE(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "the file and its write-ahead log were looked at";
 }
 
+// A PASSWORD row with a value, as a process of an earlier version killed during its hand-over
+// left it: the next hand-over deletes it, and its bytes are then in none of the files.
+TEST_F(Sessao, ASenhaDeUmaVersaoAnteriorNaoFicaNosArquivos)
+{
+    const QByteArray senha = "Senha-De-Versao-Antiga-5820";
+    conexao->execute(QStringLiteral("insert into korva.korva_session values ('*BDE*PASSWORD', :1, 3)"), {QString::fromLatin1(senha)});
+    writeHandOver(*conexao, HandOver{QStringLiteral("f.db"), QStringLiteral("OPERADOR"), QStringLiteral("s3nha")});
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) {
+        QFile arquivo(f.absoluteFilePath());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(arquivo.readAll().contains(senha)) << f.fileName().toStdString();
+    }
+}
+
 TEST_F(Sessao, AoFimDaTransferenciaASenhaNaoFicaNaTabela)
 {
     {
