@@ -27,7 +27,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <pugixml.hpp>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -161,8 +163,16 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         r.erros << linha;
         return r;
     };
-    if (!TextoEhXML(texto))
-        return recusa(QStringLiteral("O documento não é um arquivo XML!"));
+    // Parsed once for the checks before the window (whether it is XML, the refusals, the
+    // addressee), each of which read it on its own before: four parses of a 500-item
+    // document cost about as much as writing a tenth of its items. The window reads it again
+    // through its own reader.
+    auto lido = std::make_unique<pugi::xml_document>();
+    {
+        const QByteArray utf8 = texto.toUtf8();
+        if (!lido->load_buffer(utf8.constData(), size_t(utf8.size())) || !lido->document_element())
+            return recusa(QStringLiteral("O documento não é um arquivo XML!"));
+    }
     const QString tag = raiz(texto);
     if (tag.isEmpty())
         return recusa(QStringLiteral("O documento não é uma NF-e nem um CT-e processado (nfeProc ou cteProc)."));
@@ -182,11 +192,12 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"));
     if (!primeira && !segunda && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
         return recusa(MensagemVersaoCTe());
-    if (const QString r = RecusaDocumentoFiscal(texto, especie, empresa); !r.isEmpty())
+    if (const QString r = RecusaDocumentoFiscal(*lido, especie, empresa); !r.isEmpty())
         return recusa(r);
     const edoc::ParametrosManager parametros = edoc::LeParametrosManager(empresa);
-    if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
+    if (!DestinatariosDocumento(*lido, especie).contains(parametros.cnpj))
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
+    lido.reset();
 
     // Without a list window open, the invoice goes to the list's query and editor alone (no
     // window is built for them) for the third window's close; the first window hands its

@@ -18,9 +18,15 @@
 
 namespace xml_import {
 
-// The keys hold a statement's whole text: hashed, a lookup reads the key once.
+// The keys hold a statement's whole text, then its values: hashed by their length and their
+// last 64 characters (the values and the statement's end), the few hundred characters of the
+// text before them are read only by the comparison of keys of equal hash. Hashing the whole
+// key was most of the cost of a lookup.
 struct HashDaChave {
-    size_t operator()(const QString& k) const noexcept { return qHash(k); }
+    size_t operator()(const QString& k) const noexcept
+    {
+        return qHash(QStringView(k).right(64), size_t(k.size()));
+    }
 };
 
 struct RespostasDaPassagem {

@@ -39,6 +39,11 @@ QStringList DestinatariosDocumento(const QString& texto, const QString& especie)
     const QByteArray utf8 = texto.toUtf8();
     if (!doc.load_buffer(utf8.constData(), size_t(utf8.size())))
         return {};
+    return DestinatariosDocumento(doc, especie);
+}
+
+QStringList DestinatariosDocumento(const pugi::xml_document& doc, const QString& especie)
+{
     auto local = [](const char* nome) {
         const char* dois = std::strchr(nome, ':');
         return QString::fromUtf8(dois ? dois + 1 : nome);

@@ -81,7 +81,16 @@ AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     };
     Q_Frete_Nota.afterInsert = [this](Dataset&) { Q_Frete_NotaAfterInsert(); };
     Q_Frete_Nota.beforePost = [this](Dataset&) { Q_Frete_NotaBeforePost(); };
+    // An editor nobody sees gets the tab's buttons, grid, dialog and menu at its first show.
+    if (!m_semTela)
+        Monta();
+}
 
+void AbaFrete::Monta()
+{
+    if (B_Adiciona_Nota)
+        return;
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
     QWidget* aba = e.component<platform::ui::TabSheet>("TabSheetFrete");
     auto* barra = new QHBoxLayout;
     B_Adiciona_Nota = new ui::SpeedButton(aba, QStringLiteral("B_Adiciona_Nota"), QStringLiteral("Adiciona"));
@@ -125,18 +134,21 @@ void AbaFrete::FormShow()
 {
     if (nota_entrada::SemTela(m_e, m_semTela))
         return;
+    Monta();
     AbreFretes();
 }
 
 void AbaFrete::ativaDesativaTela(bool Ativa)
 {
+    if (!B_Adiciona_Nota)
+        return;
     B_Adiciona_Nota->setEnabled(Ativa);
     B_Exclui_Nota->setEnabled(Ativa);
 }
 
 void AbaFrete::B_Adiciona_NotaClick()
 {
-    if (!B_Adiciona_Nota->isEnabled()) return;
+    if (!B_Adiciona_Nota || !B_Adiciona_Nota->isEnabled()) return;
     salvaCabecalho(m_e);
     Dataset* h = m_e.Cabecalho();
     F_Nota_Entrada_Frete_Novo->Empresa = h ? h->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
@@ -146,7 +158,7 @@ void AbaFrete::B_Adiciona_NotaClick()
 
 void AbaFrete::B_Exclui_NotaClick()
 {
-    if (!B_Exclui_Nota->isEnabled() || !Q_Frete_Nota.active() || Q_Frete_Nota.isEmpty()) return;
+    if (!B_Exclui_Nota || !B_Exclui_Nota->isEnabled() || !Q_Frete_Nota.active() || Q_Frete_Nota.isEmpty()) return;
     F_Nota_Entrada_Frete_Novo->ExcluiRegistro(Q_Frete_Nota);
 }
 

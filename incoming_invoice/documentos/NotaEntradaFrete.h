@@ -44,12 +44,15 @@ public:
     platform::db::Query Q_Frete_Nota;
     platform::db::UpdateSql Upd_Frete_Nota;
     platform::db::DataSource DS_Frete_Nota{&Q_Frete_Nota};
+    // Built with the tab, or in an editor nobody sees at its first show (null until then).
     platform::ui::SpeedButton* B_Adiciona_Nota = nullptr;
     platform::ui::SpeedButton* B_Exclui_Nota = nullptr;
     platform::ui::Grid* view_FreteNota = nullptr;
     TF_Nota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo = nullptr;
 
 private:
+    void Monta();   // the buttons, the grid, the dialog and the grid's menu, once
+
     TF_Nota_Entrada_Detalhe_Novo& m_e;
     // Built for an editor nobody sees (EditorSemTela.h): its show reads none of its rows.
     bool m_semTela = false;

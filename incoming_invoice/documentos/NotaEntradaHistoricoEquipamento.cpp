@@ -50,7 +50,16 @@ AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e
     Q_HistoricoEquip.setUpdateObject(&Upd_HistoricoEquip);
     Q_HistoricoEquip.afterInsert = [this](Dataset&) { Q_HistoricoEquipAfterInsert(); };
     Q_HistoricoEquip.beforePost = [this](Dataset&) { Q_HistoricoEquipBeforePost(); };
+    // An editor nobody sees gets the tab's buttons, grid, dialog and menu at its first show.
+    if (!m_semTela)
+        Monta();
+}
 
+void AbaHistoricoEquipamento::Monta()
+{
+    if (b_AdicionaHistorico)
+        return;
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
     QWidget* aba = e.component<platform::ui::TabSheet>("TabSheetEquipamento");
     auto* barra = new QHBoxLayout;
     b_AdicionaHistorico = new ui::SpeedButton(aba, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
@@ -105,6 +114,7 @@ void AbaHistoricoEquipamento::FormShow()
 {
     if (nota_entrada::SemTela(m_e, m_semTela))
         return;
+    Monta();
     AbreHistorico();
 }
 
@@ -115,6 +125,8 @@ void AbaHistoricoEquipamento::PageControl1Change()
 
 void AbaHistoricoEquipamento::ativaDesativaTela(bool Ativa)
 {
+    if (!b_AdicionaHistorico)
+        return;
     for (QWidget* b : std::initializer_list<QWidget*>{b_AdicionaHistorico, b_ModificaHist, b_ExcluiHistorico}) b->setEnabled(Ativa);
 }
 
@@ -134,7 +146,8 @@ void AbaHistoricoEquipamento::Q_HistoricoEquipBeforePost()
     q.open();
     if (q.fieldByName(QStringLiteral("N")).asInteger() == 0) {
         ui::dialogs().information(QStringLiteral("Bem Inválido! Não existe lançamentos para o mesmo nesta nota !"));
-        ui::focusControl(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->DBEdit4);
+        if (F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo)
+            ui::focusControl(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->DBEdit4);
         db::abort();
     }
     Q_HistoricoEquip.fieldByName(QStringLiteral("OBSERVACAO"))
@@ -143,7 +156,7 @@ void AbaHistoricoEquipamento::Q_HistoricoEquipBeforePost()
 
 void AbaHistoricoEquipamento::b_AdicionaHistoricoClick()
 {
-    if (!b_AdicionaHistorico->isEnabled()) return;
+    if (!b_AdicionaHistorico || !b_AdicionaHistorico->isEnabled()) return;
     if (Dataset* h = m_e.Cabecalho())
         SalvaCabecalho(m_e, *h);
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->Nota = nota();
@@ -152,7 +165,7 @@ void AbaHistoricoEquipamento::b_AdicionaHistoricoClick()
 
 void AbaHistoricoEquipamento::b_ModificaHistClick()
 {
-    if (!b_ModificaHist->isEnabled() || Q_HistoricoEquip.isEmpty()) return;
+    if (!b_ModificaHist || !b_ModificaHist->isEnabled() || Q_HistoricoEquip.isEmpty()) return;
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->Nota = nota();
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->AlteraRegistro(Q_HistoricoEquip);
     AbreHistorico();
@@ -160,6 +173,6 @@ void AbaHistoricoEquipamento::b_ModificaHistClick()
 
 void AbaHistoricoEquipamento::b_ExcluiHistoricoClick()
 {
-    if (!b_ExcluiHistorico->isEnabled() || Q_HistoricoEquip.isEmpty()) return;
+    if (!b_ExcluiHistorico || !b_ExcluiHistorico->isEnabled() || Q_HistoricoEquip.isEmpty()) return;
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->ExcluiRegistro(Q_HistoricoEquip);
 }

@@ -37,6 +37,7 @@ public:
     platform::db::Query Q_HistoricoEquip;
     platform::db::UpdateSql Upd_HistoricoEquip;
     platform::db::DataSource DS_HistoricoEquip{&Q_HistoricoEquip};
+    // Built with the tab, or in an editor nobody sees at its first show (null until then).
     platform::ui::SpeedButton* b_AdicionaHistorico = nullptr;
     platform::ui::SpeedButton* b_ModificaHist = nullptr;
     platform::ui::SpeedButton* b_ExcluiHistorico = nullptr;
@@ -48,4 +49,5 @@ private:
     // Built for an editor nobody sees (EditorSemTela.h): its show reads none of its rows.
     const bool m_semTela;
     double nota() const;
+    void Monta();   // the buttons, the grid, the dialog and the grid's menu, once
 };

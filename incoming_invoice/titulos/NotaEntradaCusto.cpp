@@ -100,7 +100,19 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(
             ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral(",0.00");
         Q_Total_CustoAfterOpen();
     };
+    QObject* grupoCusto = e.component<platform::ui::GroupBox>("GrCusto");
+    AoClicar(e.component<platform::ui::SpeedButton>("b_empenho"), grupoCusto, [this] { b_empenhoClick(); });
+    AoClicar(e.component<platform::ui::SpeedButton>("b_objeto_custo"), grupoCusto, [this] { b_objeto_custoClick(); });
+    // An editor nobody sees gets the group's buttons, grid and menu at its first show.
+    if (!m_semTela)
+        Monta();
+}
 
+void AbaCustoNota::Monta()
+{
+    if (b_AdicionaCusto)
+        return;
+    TF_Nota_Entrada_Detalhe_Novo& e = m_e;
     ui::GroupBox* grupo = e.component<platform::ui::GroupBox>("GrCusto");
     auto* barra = new QHBoxLayout;
     b_AdicionaCusto = new ui::SpeedButton(grupo, QStringLiteral("b_AdicionaCusto"), QStringLiteral("Adiciona"));
@@ -174,10 +186,13 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), m_semTela(
     AoClicar(b_AdicionaCusto, grupo, [this] { b_AdicionaCustoClick(); });
     AoClicar(b_ModificaCusto, grupo, [this] { b_ModificaCustoClick(); });
     AoClicar(b_ExcluiCusto, grupo, [this] { b_ExcluiCustoClick(); });
-    AoClicar(e.component<platform::ui::SpeedButton>("b_empenho"), grupo, [this] { b_empenhoClick(); });
-    AoClicar(e.component<platform::ui::SpeedButton>("b_objeto_custo"), grupo, [this] { b_objeto_custoClick(); });
+}
 
-    m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Custo_Novo>(nullptr, *this);
+TF_Nota_Entrada_Detalhe_Custo_Novo& AbaCustoNota::Detalhe() const
+{
+    if (!m_detalhe)
+        m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Custo_Novo>(nullptr, const_cast<AbaCustoNota&>(*this));
+    return *m_detalhe;
 }
 
 AbaCustoNota::~AbaCustoNota() { AbasPorEditor<AbaCustoNota>::Sai(m_e); }
@@ -211,6 +226,7 @@ void AbaCustoNota::FormShow()
 {
     if (!m_e.Cabecalho() || nota_entrada::SemTela(m_e, m_semTela))
         return;
+    Monta();
     // Under the unified chart the commitment is the account: its column says so and the
     // account's own columns hide.
     const bool unificado = m_e.plano_contas_unificado == 1;
@@ -235,6 +251,8 @@ void AbaCustoNota::PageControl1Change()
 
 void AbaCustoNota::ativaDesativaTela(bool Ativa)
 {
+    if (!b_AdicionaCusto)
+        return;
     b_AdicionaCusto->setEnabled(Ativa);
     b_ModificaCusto->setEnabled(Ativa);
     b_ExcluiCusto->setEnabled(Ativa);
@@ -267,7 +285,7 @@ bool AbaCustoNota::temTituloAprovado() const
 
 void AbaCustoNota::b_AdicionaCustoClick()
 {
-    if (!b_AdicionaCusto->isEnabled())
+    if (!b_AdicionaCusto || !b_AdicionaCusto->isEnabled())
         return;
     Dataset& h = Cabecalho();
     const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
@@ -286,12 +304,14 @@ void AbaCustoNota::b_AdicionaCustoClick()
     }
     if (!Q_DistribuicaoCusto.active())
         AbreDistribuicao();
-    m_detalhe->NovoRegistro(Q_DistribuicaoCusto);
+    Detalhe().NovoRegistro(Q_DistribuicaoCusto);
     AbreTotal();
 }
 
 void AbaCustoNota::SpeedButton2Click()
 {
+    if (!Edit2)
+        return;
     ui::focusControl(Edit2);
     if (!F_PesquisaGlobal)
         return;
@@ -309,6 +329,8 @@ void AbaCustoNota::SpeedButton2Click()
 
 void AbaCustoNota::Edit2Exit()
 {
+    if (!Edit2)
+        return;
     const QString numero = Edit2->text().trimmed();
     const QVariant descricao =
         numero.isEmpty() ? QVariant()
@@ -329,7 +351,7 @@ void AbaCustoNota::SpeedButton3Click()
     }
     if (h.isEditing())
         salvaCabecalho();
-    const QString numero = Edit2->text().trimmed();
+    const QString numero = Edit2 ? Edit2->text().trimmed() : QString();
     if (numero.isEmpty())
         return;
     Edit2Exit();
@@ -366,7 +388,7 @@ void AbaCustoNota::b_ModificaCustoClick()
                                                  " Conta Contábil e Objeto de Custo do Material!"));
         throw db::Abort();
     }
-    if (!b_ModificaCusto->isEnabled())
+    if (!b_ModificaCusto || !b_ModificaCusto->isEnabled())
         return;
     nota_entrada::EncerraImportacaoAutomatica();
     // The user's right over the distribution (PERMITE_EXCLUIR_DISTRIB_FIN) allows a change
@@ -399,15 +421,15 @@ void AbaCustoNota::b_ModificaCustoClick()
             h.cancel();
         h.edit();
     }
-    m_detalhe->vchecaFormShow = false;
-    m_detalhe->AlteraRegistro(q);
+    Detalhe().vchecaFormShow = false;
+    Detalhe().AlteraRegistro(q);
     AbreTotal();
 }
 
 void AbaCustoNota::b_ExcluiCustoClick()
 {
     db::Query& q = Q_DistribuicaoCusto;
-    if (!b_ExcluiCusto->isEnabled() || !q.active() || q.isEmpty())
+    if (!b_ExcluiCusto || !b_ExcluiCusto->isEnabled() || !q.active() || q.isEmpty())
         return;
     const QVariant excluir = direito("PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
     if (db::isNull(excluir) || excluir.toInt() == 0) {
@@ -424,7 +446,7 @@ void AbaCustoNota::b_ExcluiCustoClick()
             throw db::Abort();
         }
     }
-    m_detalhe->ExcluiRegistro(q);
+    Detalhe().ExcluiRegistro(q);
     AbreTotal();
 }
 
@@ -436,6 +458,8 @@ void AbaCustoNota::Q_DistribuicaoCustoAfterScroll()
         AbreTotal();
     const bool automatica = Q_DistribuicaoCusto.active() && !Q_DistribuicaoCusto.isEmpty()
                             && Q_DistribuicaoCusto.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
+    if (!b_AdicionaCusto)
+        return;
     const bool livre = m_e.Cabecalho() && b_AdicionaCusto->isEnabled();
     b_ExcluiCusto->setEnabled(livre && !automatica);
     MenuItem5->setEnabled(livre && !automatica);
@@ -468,7 +492,7 @@ void AbaCustoNota::Q_Total_CustoAfterOpen()
 void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
 {
     db::Query& q = Q_DistribuicaoCusto;
-    TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = *m_detalhe;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = Detalhe();
     const auto campo = [&](const char* c) -> db::Field& { return q.fieldByName(QString::fromLatin1(c)); };
     const auto para = [](QWidget* w) {
         if (ui::canFocus(w))

@@ -57,7 +57,8 @@ public:
 
     TF_Nota_Entrada_Detalhe_Novo& Editor() const { return m_e; }
     platform::db::Dataset& Cabecalho() const;
-    TF_Nota_Entrada_Detalhe_Custo_Novo& Detalhe() const { return *m_detalhe; }
+    // The dialog of a row, built the first time it is used.
+    TF_Nota_Entrada_Detalhe_Custo_Novo& Detalhe() const;
 
     platform::db::Query Q_DistribuicaoCusto;
     platform::db::UpdateSql Upd_DistribuicaoCusto;
@@ -65,6 +66,7 @@ public:
     platform::db::Query Q_Total_Custo;
     platform::db::DataSource DS_Total_Custo{&Q_Total_Custo};
 
+    // Built with the tab, or in an editor nobody sees at its first show (null until then).
     platform::ui::SpeedButton* b_AdicionaCusto = nullptr;
     platform::ui::SpeedButton* b_ModificaCusto = nullptr;
     platform::ui::SpeedButton* b_ExcluiCusto = nullptr;
@@ -86,9 +88,10 @@ private:
     // An approved or checked title of the invoice whose origin is not 'P'.
     bool temTituloAprovado() const;
     void salvaCabecalho();
+    void Monta();   // the group's buttons, totals, distribution-table row, grid and menu, once
 
     TF_Nota_Entrada_Detalhe_Novo& m_e;
     // Built for an editor nobody sees (EditorSemTela.h): its show reads neither the distribution nor its total.
     const bool m_semTela;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Custo_Novo> m_detalhe;
+    mutable std::unique_ptr<TF_Nota_Entrada_Detalhe_Custo_Novo> m_detalhe;
 };

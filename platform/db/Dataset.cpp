@@ -335,13 +335,27 @@ Field* Dataset::findField(const QString& name) const
     // loops row after row: the name is trimmed and upper-cased only when it needs it (that
     // copy was a tenth of a 500-item import), and an ASCII name in mixed case is upper-cased
     // on the stack. The vector state is left clean for the reads.
+    // A name that neither starts nor ends with a blank or a lower-case letter is first looked
+    // up as it is: found, it is a key (keys are upper case), which is what its upper case
+    // finds; not found, it is searched as before, without repeating the same lookup.
     Field* f = nullptr;
-    if (isFieldKey(name)) {
-        f = m_byName.value(name, nullptr);
-    } else {
-        char16_t buffer[64];
-        const QString ascii = asciiFieldKey(name, buffer, 64);
-        f = m_byName.value(ascii.isNull() ? name.trimmed().toUpper() : ascii, nullptr);
+    bool comoEsta = false;
+    if (!name.isEmpty()) {
+        const char16_t a = name.front().unicode(), z = name.back().unicode();
+        if (a > ' ' && z > ' ' && !(a >= 'a' && a <= 'z') && !(z >= 'a' && z <= 'z')) {
+            f = m_byName.value(name, nullptr);
+            comoEsta = true;
+        }
+    }
+    if (!f) {
+        if (isFieldKey(name)) {
+            if (!comoEsta)
+                f = m_byName.value(name, nullptr);
+        } else {
+            char16_t buffer[64];
+            const QString ascii = asciiFieldKey(name, buffer, 64);
+            f = m_byName.value(ascii.isNull() ? name.trimmed().toUpper() : ascii, nullptr);
+        }
     }
     clearUpperVectorState();
     return f;

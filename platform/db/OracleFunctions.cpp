@@ -5,6 +5,7 @@
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleFormat.h"
 
+#include <array>
 #include <cmath>
 
 namespace platform::db {
@@ -101,6 +102,28 @@ void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     setResult(ctx, out);
 }
 
+// 10^n as std::pow gives it, for the precisions a column can declare (NUMBER(p, s), p up to
+// 38, s from -84 to 127): read from a table, since every value written into such a column
+// asks for it.
+double powerOfTen(int n)
+{
+    constexpr int kLowest = -127, kHighest = 127;
+    static const auto table = [] {
+        std::array<double, kHighest - kLowest + 1> t{};
+        for (int i = kLowest; i <= kHighest; ++i) t[size_t(i - kLowest)] = std::pow(10.0, i);
+        return t;
+    }();
+    return n >= kLowest && n <= kHighest ? table[size_t(n - kLowest)] : std::pow(10.0, n);
+}
+
+// A number as the statement's result, as setResult(numberVariant(v)) gives it: a whole
+// number of at most 15 digits as an integer, any other as a double.
+void storedNumberResult(sqlite3_context* ctx, double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) sqlite3_result_int64(ctx, qint64(v));
+    else sqlite3_result_double(ctx, v);
+}
+
 // Text written into a NUMBER column: converted with the session's settings, or refused.
 // With the column's precision and scale (NUMBER(p, s)), the value is rounded to the scale
 // (half away from zero) and refused with ORA-01438 when it has more integer digits than
@@ -125,7 +148,7 @@ void numberIn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         // Whole numbers in a column without decimals: only the precision to check.
         const qint64 i = sqlite3_value_int64(argv[0]);
         const int digits = int(sqlite3_value_int64(argv[1]) - sqlite3_value_int64(argv[2]));
-        if (digits < 19 && std::abs(double(i)) >= std::pow(10.0, digits)) {
+        if (digits < 19 && std::abs(double(i)) >= powerOfTen(digits)) {
             error(ctx, QStringLiteral("ORA-01438: valor maior que a precisão especificada permitida para esta coluna"));
             return;
         }
@@ -145,12 +168,12 @@ void numberIn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const int precision = int(sqlite3_value_int64(argv[1]));
         const int scale = int(sqlite3_value_int64(argv[2]));
         v = roundHalfAway(v, scale);
-        if (std::fabs(v) >= std::pow(10.0, precision - scale)) {
+        if (std::fabs(v) >= powerOfTen(precision - scale)) {
             error(ctx, QStringLiteral("ORA-01438: valor maior que a precisão especificada permitida para esta coluna"));
             return;
         }
     }
-    setResult(ctx, numberVariant(v));
+    storedNumberResult(ctx, v);
 }
 
 void dateIn(sqlite3_context* ctx, int, sqlite3_value** argv);

@@ -168,12 +168,42 @@ TEST_F(EditorFinanceiro, EditorSemTelaLeADistribuicaoAoSerMostrado)
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = korva::test::editorSemTelaNaNota(*lista, q);
     EXPECT_FALSE(AbaCustoNota::DoEditor(*e)->Q_DistribuicaoCusto.active());
     EXPECT_FALSE(AbaCustoNota::DoEditor(*e)->Q_Total_Custo.active());
+    EXPECT_EQ(AbaCustoNota::DoEditor(*e)->view_DistribuicaoCusto, nullptr) << "the group is built at the first show";
+    EXPECT_EQ(AbaCustoNota::DoEditor(*e)->b_AdicionaCusto, nullptr);
+    AbaCustoNota::DoEditor(*e)->ativaDesativaTela(true);
+    AbaCustoNota::DoEditor(*e)->b_AdicionaCustoClick();   // nothing to click yet: no dialog
 
     const Tela mostrada = mostra(*e);
     EXPECT_EQ(mostrada.linhas, esperada.linhas);
     EXPECT_EQ(mostrada.aDistribuir, esperada.aDistribuir);
     EXPECT_EQ(mostrada.colunaEmpenho, esperada.colunaEmpenho);
     EXPECT_EQ(mostrada.botoes, esperada.botoes);
+    e.reset();
+    if (q.isEditing()) q.cancel();
+}
+
+// An editor nobody sees, once shown, shows what an editor built on screen shows on the same
+// invoice: every widget in its place, enabled or not, with its text.
+TEST_F(EditorFinanceiro, EditorSemTelaMostradoComoOConstruidoNaTela)
+{
+    const auto mostra = [](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.show();
+        QCoreApplication::processEvents();
+        const QStringList t = korva::test::telaDaJanela(*e.component<platform::ui::GroupBox>("GrCusto"));
+        e.hide();
+        return t;
+    };
+    const qint64 k = chave(4148);
+    const QStringList esperada = mostra(naNota(k));
+    ASSERT_GT(esperada.size(), 20);
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    ASSERT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = korva::test::editorSemTelaNaNota(*lista, q);
+    const QStringList mostrada = mostra(*e);
+    for (const QString& l : esperada)
+        EXPECT_TRUE(mostrada.contains(l)) << "missing: " << l.toStdString();
+    for (const QString& l : mostrada)
+        EXPECT_TRUE(esperada.contains(l)) << "extra: " << l.toStdString();
     e.reset();
     if (q.isEditing()) q.cancel();
 }

@@ -368,6 +368,7 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaELeAsAbasDeDocumentosAoSerMostrado)
         QStringList tiposFrete; // the freight-type box's list
         QStringList fretes;     // the freight invoices' rows
         QStringList historico;  // the equipment history's rows
+        QStringList telas;      // the freight invoices' and equipment history's tabs as shown
     };
     const auto linhas = [](platform::db::Query& q, const char* campo) {
         QStringList l;
@@ -390,6 +391,8 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaELeAsAbasDeDocumentosAoSerMostrado)
         t.tiposFrete = linhas(AbaTransporte::DoEditor(e)->Q_ModalidadeFrete, "CODIGO");
         t.fretes = linhas(AbaFrete::DoEditor(e)->Q_Frete_Nota, "VALOR_TOTAL");
         t.historico = linhas(AbaHistoricoEquipamento::DoEditor(e)->Q_HistoricoEquip, "OBSERVACAO");
+        for (const char* aba : {"TabSheetFrete", "TabSheetEquipamento"})
+            t.telas << korva::test::telaDaJanela(*e.component<platform::ui::TabSheet>(aba));
         if (!a.view_Anexos) return t;
         for (QAction* m : a.view_Anexos->actions()) t.teclas << m->objectName() + QLatin1Char(' ') + m->shortcut().toString();
         t.botoes = {a.B_AdicionaAnexos->isEnabled(), a.B_ModificaAnexos->isEnabled(), a.B_ExcluiAnexos->isEnabled()};
@@ -426,6 +429,14 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaELeAsAbasDeDocumentosAoSerMostrado)
         EXPECT_FALSE(AbaTransporte::DoEditor(*e)->Q_ModalidadeFrete.active());
         EXPECT_FALSE(AbaFrete::DoEditor(*e)->Q_Frete_Nota.active());
         EXPECT_FALSE(AbaHistoricoEquipamento::DoEditor(*e)->Q_HistoricoEquip.active());
+        EXPECT_EQ(AbaFrete::DoEditor(*e)->view_FreteNota, nullptr);
+        EXPECT_EQ(AbaFrete::DoEditor(*e)->F_Nota_Entrada_Frete_Novo, nullptr);
+        EXPECT_EQ(AbaHistoricoEquipamento::DoEditor(*e)->view_HistoricoEquip, nullptr);
+        EXPECT_EQ(AbaHistoricoEquipamento::DoEditor(*e)->F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo, nullptr);
+        AbaFrete::DoEditor(*e)->ativaDesativaTela(true);
+        AbaFrete::DoEditor(*e)->B_Adiciona_NotaClick();   // nothing to click yet: no dialog
+        AbaHistoricoEquipamento::DoEditor(*e)->ativaDesativaTela(true);
+        AbaHistoricoEquipamento::DoEditor(*e)->b_AdicionaHistoricoClick();
 
         const Tela mostrada = mostra(*e);
         EXPECT_EQ(mostrada.aba, esperada.aba);
@@ -435,6 +446,8 @@ TEST_F(EditorDocumentos, EditorSemTelaMontaELeAsAbasDeDocumentosAoSerMostrado)
         EXPECT_EQ(mostrada.tiposFrete, esperada.tiposFrete);
         EXPECT_EQ(mostrada.fretes, esperada.fretes);
         EXPECT_EQ(mostrada.historico, esperada.historico);
+        EXPECT_EQ(mostrada.telas, esperada.telas);
+        EXPECT_GT(esperada.telas.size(), 20);
         e.reset();
         if (q.isEditing()) q.cancel();
     }

@@ -6,6 +6,8 @@
 #include "xml_import/MateriaisDaPassagem.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -377,6 +379,38 @@ TEST_F(Mapeamento, CTeComponentsEachTakeTheirOwnBase)
         somaBase += numero(*w, "BaseCalculoIcms");
     }
     EXPECT_NEAR(somaBase, 900.01, 1e-9);
+}
+
+// The fields of a loop found by the names' addresses: each name finds its own field, row
+// after row and past the places the lookups start with; an absent name finds none, and
+// another copy of a name finds the same field.
+TEST(CamposDoConjunto, CadaNomeAchaSeuCampo)
+{
+    platform::db::MemTable t;
+    std::vector<QByteArray> nomes;   // each name at an address of its own, as literals are
+    for (int i = 0; i < 300; ++i)
+        nomes.push_back("Campo" + QByteArray::number(i));
+    for (const QByteArray& n : nomes)
+        t.addFieldDef(QString::fromLatin1(n), platform::db::FieldKind::Integer);
+    t.open();
+    t.append();
+    for (int i = 0; i < int(nomes.size()); ++i)
+        t.field(i).setAsInteger(i);
+    t.post();
+    xml_import::CamposDoConjunto c(t);
+    for (int volta = 0; volta < 2; ++volta)
+        for (size_t i = 0; i < nomes.size(); ++i) {
+            const platform::db::Field* f = c.achado(nomes[i].constData());
+            ASSERT_NE(f, nullptr) << nomes[i].constData();
+            EXPECT_EQ(f->fieldName(), QString::fromLatin1(nomes[i]));
+            EXPECT_EQ(c.num(nomes[i].constData()), double(i));
+        }
+    const char* ausente = "NaoExiste";
+    EXPECT_EQ(c.achado(ausente), nullptr);
+    EXPECT_EQ(c.achado(ausente), nullptr);
+    EXPECT_THROW(c(ausente), platform::db::Error);
+    const QByteArray copia(nomes[7].constData(), nomes[7].size());
+    EXPECT_EQ(c.achado(copia.constData()), c.achado(nomes[7].constData()));
 }
 
 } // namespace

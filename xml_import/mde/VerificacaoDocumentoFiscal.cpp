@@ -15,17 +15,23 @@
 
 namespace {
 
-QString nomeLocal(const pugi::xml_node& n)
+// The element's name without its prefix ("nfe:det" is "det"), as the document holds it.
+const char* nomeLocalBruto(const pugi::xml_node& n)
 {
     const char* nome = n.name();
     const char* dois = std::strchr(nome, ':');
-    return QString::fromUtf8(dois ? dois + 1 : nome);
+    return dois ? dois + 1 : nome;
 }
+
+QString nomeLocal(const pugi::xml_node& n) { return QString::fromUtf8(nomeLocalBruto(n)); }
+
+// Whether the element's local name is `nome` (ASCII): its bytes are those of the name.
+bool temNomeLocal(const pugi::xml_node& n, const char* nome) { return std::strcmp(nomeLocalBruto(n), nome) == 0; }
 
 pugi::xml_node filhoVerificado(const pugi::xml_node& n, const char* nome)
 {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && nomeLocal(c) == QLatin1String(nome))
+        if (c.type() == pugi::node_element && temNomeLocal(c, nome))
             return c;
     return {};
 }
@@ -58,7 +64,7 @@ QString caminhoDoElemento(pugi::xml_node n)
 }
 
 // Longest text the layouts allow an element; any other element takes the general bound.
-int tamanhoMaximo(const QString& nome)
+int tamanhoMaximo(const char* nome)
 {
     static const std::pair<const char*, int> limites[] = {
         {"xProd", 120}, {"cProd", 60}, {"xNome", 60}, {"xFant", 60}, {"xLgr", 60}, {"xBairro", 60}, {"xMun", 60},
@@ -67,15 +73,34 @@ int tamanhoMaximo(const QString& nome)
         {"chNFe", 44}, {"chCTe", 44}, {"chave", 44}, {"xMotivo", 255}, {"infCpl", 5000}, {"infAdFisco", 2000},
         {"infAdProd", 500}, {"xObs", 160}, {"xTexto", 160}};
     for (const auto& [n, m] : limites)
-        if (nome == QLatin1String(n))
+        if (nome[0] == n[0] && std::strcmp(nome, n) == 0)
             return m;
     return 10000;   // certificates and signatures of a real document stay well below
 }
 
 // Amounts and quantities whose text the import converts: none of them is ever negative.
-bool ehValor(const QString& nome)
+// "vProd", "qCom", "pICMS": v, q or p and an upper-case letter.
+bool ehValor(const char* nome)
 {
-    return nome.size() > 1 && (nome.at(0) == u'v' || nome.at(0) == u'q' || nome.at(0) == u'p') && nome.at(1).isUpper();
+    if ((nome[0] != 'v' && nome[0] != 'q' && nome[0] != 'p') || nome[1] == 0)
+        return false;
+    const unsigned char segundo = static_cast<unsigned char>(nome[1]);
+    if (segundo < 0x80)
+        return segundo >= 'A' && segundo <= 'Z';
+    return QString::fromUtf8(nome).at(1).isUpper();
+}
+
+// Whether the text, without the blanks before it, starts with a minus sign. Every element
+// of the walk asks it: the text becomes a QString only when it starts with a character
+// outside ASCII.
+bool comecaNegativo(const char* bruto)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bruto);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    if (*p < 0x80)
+        return *p == '-';
+    return QString::fromUtf8(bruto).trimmed().startsWith(u'-');
 }
 
 double numero(const pugi::xml_node& n) { return textoDe(n).toDouble(); }
@@ -91,7 +116,7 @@ QString recusaEstruturaDocumento(const pugi::xml_node& raiz, const QString& tipo
             return QStringLiteral("O documento tem elementos aninhados em mais de %1 níveis: não é uma %2 autorizada.")
                 .arg(ProfundidadeMaximaDocumento)
                 .arg(tipo);
-        const QString nome = nomeLocal(n);
+        const char* nome = nomeLocalBruto(n);
         bool temFilhoElemento = false;
         for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
             if (c.type() == pugi::node_element) {
@@ -109,7 +134,7 @@ QString recusaEstruturaDocumento(const pugi::xml_node& raiz, const QString& tipo
                 .arg(caminhoDoElemento(n))
                 .arg(qlonglong(tamanho))
                 .arg(maximo);
-        if (ehValor(nome) && textoDe(n).startsWith(u'-'))
+        if (ehValor(nome) && comecaNegativo(bruto))
             return QStringLiteral("O valor \"%1\" de %2 é negativo: o documento não pode ser importado.")
                 .arg(textoDe(n), caminhoDoElemento(n));
     }
@@ -199,7 +224,7 @@ QString recusaTotaisNFe(const pugi::xml_node& inf, const QString& chave)
     double itens = 0;
     int quantos = 0;
     for (pugi::xml_node d = inf.first_child(); d; d = d.next_sibling())
-        if (d.type() == pugi::node_element && nomeLocal(d) == QLatin1String("det")) {
+        if (d.type() == pugi::node_element && temNomeLocal(d, "det")) {
             ++quantos;
             const pugi::xml_node prod = filhoVerificado(d, "prod");
             const QString indTot = textoDe(filhoVerificado(prod, "indTot"));
@@ -231,8 +256,6 @@ QString recusaTotaisNFe(const pugi::xml_node& inf, const QString& chave)
 
 QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, double empresa)
 {
-    const bool nfe = especie.toUpper() == QStringLiteral("NFE");
-    const QString tipo = nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e");
     pugi::xml_document doc;
     const QByteArray utf8 = texto.toUtf8();
     const pugi::xml_parse_result lido = doc.load_buffer(utf8.constData(), size_t(utf8.size()));
@@ -240,6 +263,13 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
         return QStringLiteral("O documento não é um XML válido (%1, posição %2).")
             .arg(QString::fromUtf8(lido.description()))
             .arg(qlonglong(lido.offset));
+    return RecusaDocumentoFiscal(doc, especie, empresa);
+}
+
+QString RecusaDocumentoFiscal(const pugi::xml_document& doc, const QString& especie, double empresa)
+{
+    const bool nfe = especie.toUpper() == QStringLiteral("NFE");
+    const QString tipo = nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e");
     const pugi::xml_node raiz = doc.document_element();
     if (QString r = recusaEstruturaDocumento(raiz, tipo); !r.isEmpty())
         return r;

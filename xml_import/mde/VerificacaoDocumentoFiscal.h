@@ -20,7 +20,14 @@
 // Each refusal says in Portuguese what is wrong; an empty text means the document passes.
 #include <QString>
 
+namespace pugi {
+class xml_document;
+}
+
 // Deepest element nesting a document may have (the layouts stay below 15 levels).
 inline constexpr int ProfundidadeMaximaDocumento = 64;
 
 QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, double empresa);
+// The same checks on the text already parsed (pugixml's default options, the text as UTF-8),
+// for a caller that reads the document more than once.
+QString RecusaDocumentoFiscal(const pugi::xml_document& documento, const QString& especie, double empresa);

@@ -16,7 +16,11 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/NotaNaLista.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
 
 #include <memory>
 
@@ -37,6 +41,31 @@ inline std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editorSemTelaNaNota(TF_Nota
     e->MainTable = &q;
     e->PreparaNota();
     return e;
+}
+
+// What a user sees of a window, in an order that does not depend on when each widget was
+// built: per widget its path of names (the class where it has none), class, place and size in
+// the window, enabled state, visibility and text; sorted.
+inline QStringList telaDaJanela(const QWidget& janela)
+{
+    QStringList r;
+    for (const QWidget* w : janela.findChildren<QWidget*>()) {
+        QStringList caminho;
+        for (const QWidget* p = w; p && p != &janela; p = p->parentWidget())
+            caminho.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+        QString texto;
+        if (const auto* l = qobject_cast<const QLabel*>(w)) texto = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) texto = b->text();
+        else if (const auto* e = qobject_cast<const QLineEdit*>(w)) texto = e->text();
+        const bool visivel = w->isVisibleTo(&janela);
+        const QRect lugar = visivel ? QRect(w->mapTo(&janela, QPoint(0, 0)), w->size()) : QRect();
+        r << QStringLiteral("%1 %2 %3,%4 %5x%6 %7%8 [%9]")
+                 .arg(caminho.join(u'/'), QString::fromLatin1(w->metaObject()->className()))
+                 .arg(lugar.x()).arg(lugar.y()).arg(lugar.width()).arg(lugar.height())
+                 .arg(w->isEnabled() ? u"on"_qs : u"off"_qs, visivel ? u" shown"_qs : QString(), texto);
+    }
+    r.sort();
+    return r;
 }
 
 class EditorDaLista : public BizDbTest {
