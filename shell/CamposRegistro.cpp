@@ -8,7 +8,17 @@ namespace registro {
 
 platform::db::Field* campo(const platform::db::Dataset* d, const char* nome)
 {
-    return d ? d->findField(QString::fromLatin1(nome)) : nullptr;
+    if (!d)
+        return nullptr;
+    // The name as the lookup reads it, on the stack: the rules look columns up by name
+    // dozens of times per item, and the lookup keeps no copy of it.
+    char16_t buffer[64];
+    qsizetype n = 0;
+    for (; nome[n] && n < 64; ++n)
+        buffer[n] = char16_t(static_cast<unsigned char>(nome[n]));
+    if (nome[n])
+        return d->findField(QString::fromLatin1(nome));
+    return d->findField(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), n));
 }
 platform::db::Field* campo(const platform::db::Dataset& d, const char* nome) { return campo(&d, nome); }
 

@@ -65,31 +65,39 @@ PassagemDeMapeamento::~PassagemDeMapeamento() { g_respostasDaPassagem = m_anteri
 QString chaveDaResposta(const QString& texto, const std::vector<QVariant>& valores)
 {
     // Each value after its type; a number or a date by its bits (four characters), not its
-    // text: the pass builds a key for every lookup of every item.
+    // text: the pass builds a key for every lookup of every item. A value's characters go
+    // in at once, not one by one.
     QString k;
     k.reserve(texto.size() + 24 * qsizetype(valores.size()));
     k += texto;
-    const auto poe16 = [&k](quint64 bits, int partes) {
-        for (int i = 0; i < partes; ++i)
-            k += QChar(char16_t((bits >> (16 * i)) & 0xffff));
-    };
     for (const QVariant& v : valores) {
-        k += QChar(0x1f);
-        poe16(quint32(v.typeId()), 2);
-        if (v.isNull() && v.typeId() != QMetaType::QString) {
-            k += QChar(0x1e);   // a null apart from any value of its type (a text's null is its empty text)
-        } else if (v.typeId() == QMetaType::Double) {
+        const int tipo = v.typeId();
+        char16_t partes[7];
+        int n = 0;
+        const auto poe16 = [&](quint64 bits, int quantas) {
+            for (int i = 0; i < quantas; ++i)
+                partes[n++] = char16_t((bits >> (16 * i)) & 0xffff);
+        };
+        partes[n++] = 0x1f;
+        poe16(quint32(tipo), 2);
+        bool porTexto = false;
+        if (v.isNull() && tipo != QMetaType::QString) {
+            partes[n++] = 0x1e;   // a null apart from any value of its type (a text's null is its empty text)
+        } else if (tipo == QMetaType::Double) {
             const double d = v.toDouble();
             quint64 bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
             poe16(bits, 4);
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        } else if (tipo == QMetaType::Int || tipo == QMetaType::LongLong) {
             poe16(quint64(v.toLongLong()), 4);
-        } else if (v.typeId() == QMetaType::QDate) {
+        } else if (tipo == QMetaType::QDate) {
             poe16(quint64(v.toDate().toJulianDay()), 4);
         } else {
-            k += v.toString();
+            porTexto = true;
         }
+        k.append(reinterpret_cast<const QChar*>(partes), n);
+        if (porTexto)
+            k += v.toString();
     }
     return k;
 }
@@ -213,6 +221,19 @@ size_t lugarDoNome(const char* nome, size_t mascara)
     return size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 32) & mascara;
 }
 } // namespace
+
+db::Field& campoDoConjunto(db::Dataset& t, const char* nome)
+{
+    // The name on the stack (a lookup keeps no copy of it): the pass reads its memory tables'
+    // columns by name for every item.
+    char16_t buffer[64];
+    qsizetype n = 0;
+    for (; nome[n] && n < 64; ++n)
+        buffer[n] = char16_t(static_cast<unsigned char>(nome[n]));
+    if (nome[n])
+        return t.fieldByName(QString::fromLatin1(nome));
+    return t.fieldByName(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), n));
+}
 
 db::Field* CamposDoConjunto::achado(const char* nome)
 {

@@ -23,8 +23,9 @@ class Connection;
 namespace xml_import {
 
 // A column of a memory table by its name, as text or as number.
-inline QString txt(platform::db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
-inline double num(platform::db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
+platform::db::Field& campoDoConjunto(platform::db::Dataset& t, const char* nome);   // Error when absent
+inline QString txt(platform::db::Dataset& t, const char* nome) { return campoDoConjunto(t, nome).asString(); }
+inline double num(platform::db::Dataset& t, const char* nome) { return campoDoConjunto(t, nome).asFloat(); }
 // The fields of a dataset by name, each looked up once, for a loop that reads and writes the
 // same columns row after row (a lookup by name costs more than reading the value). Names are
 // literals and are kept by address; the fields must outlive the object (a scope of the loop).
