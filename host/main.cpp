@@ -58,8 +58,8 @@ void nameTimeZoneFile()
 
 // The derivation of the login the command line and the settings name, started on a thread of
 // its own when the database is an existing file; the program waits for it when it proves the
-// same login against the same digest, and proves again otherwise. A command line the program
-// will refuse starts nothing.
+// same login against a digest of the same salt and rounds, and proves again otherwise. A
+// command line the program will refuse starts nothing.
 std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, char** argv)
 {
     QStringList args;
@@ -69,9 +69,15 @@ std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, ch
     if (parseHostOptions(args, opt) || opt.help)
         return std::nullopt;
     const QString address = databaseAddress(opt);
-    if (platform::db::isServerAddress(address))
+    const QString user = sessionUserName();
+    const QString password = sessionPassword();
+    if (password.isEmpty() || platform::db::isServerAddress(address))
         return std::nullopt;
-    return platform::db::startDerivationFromFile(address, sessionUserName(), sessionPassword());
+    // The salt the last login on the file found: the derivation starts at once, without
+    // reading the file's schema first.
+    if (const auto salt = rememberedSalt(address, user); salt && QFileInfo(address).isFile())
+        return platform::db::startDerivation(user, password, salt->salt, salt->rounds);
+    return platform::db::startDerivationFromFile(address, user, password);
 }
 
 // The program proper, beside this executable.

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 namespace {
@@ -79,10 +80,11 @@ std::optional<int> choosePlatform(const HostOptions& opt)
     return std::nullopt;
 }
 
-// An existing database file opens, and its login starts proving, before the Qt application
-// is set up, which then goes on beside the proof. A server, a file still to be created (its
-// progress dialog needs the application) or one a killed creation left files beside is
-// opened later, by startSession. The open's outcome is reported by startSession either way.
+// An existing database file opens, and its login starts proving, on a thread of its own while
+// the Qt application is set up and the module loads and starts (none of them touches the
+// database). A server, a file still to be created (its progress dialog needs the
+// application) or one a killed creation left files beside is opened later, by startSession,
+// on the application's thread. The open's outcome is reported by startSession either way.
 struct EarlyOpen {
     bool tried = false;
     bool opened = false;
@@ -98,13 +100,16 @@ EarlyOpen openBeforeApplication(const HostOptions& opt, HostDatabase& db)
 
 // The database opened and its login proven, the module loaded and started, the company
 // checked and the session handed over to the module; the exit status when any of it fails.
-std::optional<int> startSession(const HostOptions& opt, HostDatabase& db, ModuleLoader& module, const EarlyOpen& early)
+// The connection is used here only once the early open is over (`early` is ready).
+std::optional<int> startSession(const HostOptions& opt, HostDatabase& db, ModuleLoader& module, std::future<EarlyOpen>& early)
 {
-    if (early.tried ? !early.opened : !db.openProvingLater(databaseAddress(opt)))
-        return fail(db.error());
-    // The module loads and starts while the login is proven (neither touches the database);
-    // a login that does not prove is what the run reports, before any module error.
+    // The module loads and starts while the database opens and the login is proven; a
+    // database that does not open, then a login that does not prove, is what the run
+    // reports, before any module error.
     const bool moduleReady = module.load(ModuleLoader::defaultPath()) && module.init();
+    const EarlyOpen opened = early.get();
+    if (opened.tried ? !opened.opened : !db.openProvingLater(databaseAddress(opt)))
+        return fail(db.error());
     if (!db.finishLogin())
         return fail(db.error());
     if (!moduleReady)
@@ -322,7 +327,7 @@ extern "C" __attribute__((visibility("default"))) int korvaHostRun(int argc, cha
     QCoreApplication::setApplicationName("korva-host");
     HostDatabase db;
     db.useStartedDerivation(started);
-    const EarlyOpen early = openBeforeApplication(opt, db);
+    std::future<EarlyOpen> early = std::async(std::launch::async, [&opt, &db] { return openBeforeApplication(opt, db); });
 
     QApplication app(argc, argv);
 

@@ -222,6 +222,11 @@ bool HostDatabase::finishLogin()
             m_connection.reset();
             return false;
         }
+        // The salt the proof used, for the next start's launcher (HostStart.h).
+        if (!m_password.isEmpty() && !platform::db::isServerAddress(m_file)) {
+            const auto [salt, rounds] = platform::db::derivationOf(*m_connection, m_user);
+            rememberSalt(m_file, m_user, {salt, rounds});
+        }
         platform::db::SessionState& s = m_connection->session();
         s.user = m_user;
         s.uid = m_connection->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = :1"), {m_user}).toLongLong();

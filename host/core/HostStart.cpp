@@ -4,8 +4,11 @@
 #include "shell/instalacao/Instalacao.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 QString defaultDatabasePath()
 {
@@ -26,3 +29,75 @@ QString sessionUserName()
 }
 
 QString sessionPassword() { return ConfiguracaoInstalacao(QStringLiteral("PASSWORD")); }
+
+namespace {
+
+// korva-host/sais-de-login in the user's cache folder, whatever the program's name. One line a
+// login: rounds, salt, user and database file, the last two percent-encoded.
+QString saltsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("korva-host/sais-de-login"));
+}
+
+constexpr int kRememberedLogins = 40;
+
+QByteArray keyOf(const QString& file, const QString& user)
+{
+    return QUrl::toPercentEncoding(user.toUpper()) + '\t' + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath());
+}
+
+QList<QByteArray> rememberedLines()
+{
+    QFile f(saltsFile());
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 1 << 20)
+        return {};
+    return f.readAll().split('\n');
+}
+
+} // namespace
+
+std::optional<RememberedSalt> rememberedSalt(const QString& file, const QString& user)
+{
+    const QByteArray key = keyOf(file, user);
+    for (const QByteArray& line : rememberedLines()) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 4 || parts[2] + '\t' + parts[3] != key)
+            continue;
+        bool ok = false;
+        const int rounds = parts[0].toInt(&ok);
+        if (!ok || rounds <= 0 || parts[1].isEmpty())
+            return std::nullopt;
+        return RememberedSalt{parts[1], rounds};
+    }
+    return std::nullopt;
+}
+
+void rememberSalt(const QString& file, const QString& user, const RememberedSalt& salt)
+{
+    if (salt.rounds <= 0 || salt.salt.isEmpty() || salt.salt.contains('\t') || salt.salt.contains('\n'))
+        return;
+    const QByteArray key = keyOf(file, user);
+    const QByteArray first = QByteArray::number(salt.rounds) + '\t' + salt.salt + '\t' + key;
+    const QList<QByteArray> before = rememberedLines();
+    if (!before.isEmpty() && before.first() == first)
+        return;
+    QByteArray text = first + '\n';
+    int kept = 1;
+    for (const QByteArray& line : before) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 4 || parts[2] + '\t' + parts[3] == key || kept >= kRememberedLogins)
+            continue;
+        text += line + '\n';
+        ++kept;
+    }
+    // Written whole into a new file and renamed over the old one: a program reading it at the
+    // same time sees the old list or the new one. A cache folder that cannot be written loses
+    // nothing but the head start.
+    QDir().mkpath(QFileInfo(saltsFile()).absolutePath());
+    QSaveFile out(saltsFile());
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(text);
+        out.commit();
+    }
+}

@@ -3,7 +3,9 @@
 // command line names and the login the installation's settings give.
 #include "host/core/HostOptions.h"
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // korva.db in the user's data folder (its folder is made when the database is opened).
 QString defaultDatabasePath();
@@ -15,3 +17,16 @@ QString databaseAddress(const HostOptions& opt);
 QString sessionUserName();
 // The installation's PASSWORD setting (empty: the session's user is the installation's).
 QString sessionPassword();
+
+// The salt and rounds of a login's stored digest as the last login of that user on that
+// database file found them, kept in the user's cache folder, so that the launcher can start
+// deriving the password before it reads the file. A salt is no secret (it only makes two
+// equal passwords' digests differ); the digest itself is never kept there. A salt that has
+// changed since costs one derivation more: the program proves against the file's digest.
+struct RememberedSalt {
+    QByteArray salt;
+    int rounds = 0;
+};
+std::optional<RememberedSalt> rememberedSalt(const QString& file, const QString& user);
+// Keeps what `file`'s digest of `user` has now (the most recent logins first, a few dozen).
+void rememberSalt(const QString& file, const QString& user, const RememberedSalt& salt);

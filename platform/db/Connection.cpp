@@ -144,12 +144,20 @@ std::function<bool()> startLoginProof(Connection& connection, const QString& use
     if (started && started->outcome.valid() && started->user == user.toUpper() && started->password == password)
         return [answer, outcome = started->outcome, digest = *stored, password] {
             const StartedDerivation::Outcome& o = outcome.get();
-            const bool sameDigest = o.digest && o.digest->salt == digest.salt && o.digest->hash == digest.hash;
-            return answer(sameDigest ? o.proof : provePassword(digest.salt, digest.hash, password));
+            const int rounds = digestRounds(digest.hash);
+            if (rounds > 0 && o.rounds == rounds && o.salt == digest.salt && !o.key.isEmpty())
+                return answer(keyMatches(o.key, digest.hash) ? PasswordProof::Proven : PasswordProof::Wrong);
+            return answer(provePassword(digest.salt, digest.hash, password));
         };
     const std::shared_future<PasswordProof> proof =
         std::async(std::launch::async, provePassword, stored->salt, stored->hash, password).share();
     return [answer, proof] { return answer(proof.get()); };
+}
+
+std::pair<QByteArray, int> derivationOf(Connection& connection, const QString& user)
+{
+    const std::optional<PasswordDigest> stored = connection.backend().readDigest(SecretTable::Users, user);
+    return stored ? std::pair{stored->salt, digestRounds(stored->hash)} : std::pair{QByteArray(), 0};
 }
 
 void Connection::setUserPassword(const QString& user, qint64 uid, const QString& password)

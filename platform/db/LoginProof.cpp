@@ -39,14 +39,27 @@ std::optional<StartedDerivation> startDerivationFromFile(const QString& file, co
     auto derive = [name, user, password] {
         StartedDerivation::Outcome outcome;
         sqlite3* handle = nullptr;
+        std::optional<PasswordDigest> digest;
         if (sqlite3_open_v2(name.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(handle, 1000);
-            outcome.digest = readStoredDigest(handle, "ora_user", user);
+            digest = readStoredDigest(handle, "ora_user", user);
         }
         sqlite3_close_v2(handle);
-        if (outcome.digest)
-            outcome.proof = provePassword(outcome.digest->salt, outcome.digest->hash, password);
+        if (digest) {
+            outcome.salt = digest->salt;
+            outcome.rounds = digestRounds(digest->hash);
+            if (outcome.rounds > 0)
+                outcome.key = derivedKey(password, outcome.salt, outcome.rounds);
+        }
         return outcome;
+    };
+    return StartedDerivation{user.toUpper(), password, std::async(std::launch::async, std::move(derive)).share()};
+}
+
+StartedDerivation startDerivation(const QString& user, const QString& password, const QByteArray& salt, int rounds)
+{
+    auto derive = [password, salt, rounds] {
+        return StartedDerivation::Outcome{salt, rounds, derivedKey(password, salt, rounds)};
     };
     return StartedDerivation{user.toUpper(), password, std::async(std::launch::async, std::move(derive)).share()};
 }

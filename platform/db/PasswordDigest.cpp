@@ -176,18 +176,35 @@ PasswordDigest unknownPasswordDigest(int rounds)
     return d;
 }
 
+int digestRounds(const QByteArray& hash)
+{
+    if (!hash.startsWith(kDigestPrefix))
+        return 0;
+    const QList<QByteArray> parts = hash.mid(kDigestPrefix.size()).split('$');
+    if (parts.size() != 2)
+        return 0;
+    bool ok = false;
+    const int rounds = parts[0].toInt(&ok);
+    return ok && rounds >= 1 && rounds <= kMaxPasswordRounds ? rounds : 0;
+}
+
+QByteArray derivedKey(const QString& password, const QByteArray& salt, int rounds)
+{
+    return rounds >= 1 && rounds <= kMaxPasswordRounds ? pbkdf2Sha256(password, salt, rounds) : QByteArray();
+}
+
+bool keyMatches(const QByteArray& key, const QByteArray& hash)
+{
+    if (key.isEmpty() || digestRounds(hash) == 0)
+        return false;
+    return sameDigest(key, hash.mid(hash.lastIndexOf('$') + 1));
+}
+
 PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, const QString& password)
 {
     if (hash.startsWith(kDigestPrefix)) {
-        const QList<QByteArray> parts = hash.mid(kDigestPrefix.size()).split('$');
-        if (parts.size() != 2)
-            return PasswordProof::Wrong;
-        bool ok = false;
-        const int rounds = parts[0].toInt(&ok);
-        if (!ok || rounds < 1 || rounds > kMaxPasswordRounds)
-            return PasswordProof::Wrong;
-        const QByteArray key = pbkdf2Sha256(password, salt, rounds);
-        return !key.isEmpty() && sameDigest(key, parts[1]) ? PasswordProof::Proven : PasswordProof::Wrong;
+        const int rounds = digestRounds(hash);
+        return rounds > 0 && keyMatches(derivedKey(password, salt, rounds), hash) ? PasswordProof::Proven : PasswordProof::Wrong;
     }
     if (isOneRoundForm(hash) && sameDigest(passwordHash(salt, password), hash))
         return PasswordProof::ProvenOldForm;

@@ -36,4 +36,13 @@ enum class PasswordProof {
 // neither form, or with rounds outside 1 to 10,000,000, proves nothing.
 PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, const QString& password);
 
+// provePassword in its steps, for a derivation started before the stored digest is read: the
+// rounds of a stored digest of the derived form (0 for another form, or rounds out of range);
+// the derived key of `password` as that form keeps it (64 hex digits; empty when the rounds
+// are out of range or the library fails); and whether a derived key is the one `hash` keeps,
+// compared in a time that does not depend on where they differ.
+int digestRounds(const QByteArray& hash);
+QByteArray derivedKey(const QString& password, const QByteArray& salt, int rounds);
+bool keyMatches(const QByteArray& key, const QByteArray& hash);
+
 } // namespace platform::db

@@ -90,68 +90,117 @@ TEST(HostDatabase, LoginProvenLaterGivesTheSameAnswersAsOpen)
     }
 }
 
-// The launcher's derivation, read from the file before the program is loaded, stands for
-// the proof only when it was of the session's user and password against the digest the
-// open reads: then its answer is the login's, whatever a new derivation would say. Whenever
-// the user, the password or the digest differs, the open derives again, and a wrong password
-// that a started derivation claims proven is refused.
-TEST(HostDatabase, StartedDerivationCountsOnlyForTheSameLoginAndDigest)
+// The launcher's derivation, started before the program is loaded, stands for the proof only
+// when it was of the session's user and password with the salt and rounds of the digest the
+// open reads: then its key is compared with the stored one, whatever a new derivation would
+// say. Whenever the user, the password or the salt differs, the open derives again, and a
+// wrong password whose started derivation claims the stored key is refused.
+TEST(HostDatabase, StartedDerivationCountsOnlyForTheSameLoginAndSalt)
 {
     korva::test::TempDir dir;
     const QString arquivo = dir.file("korva.db");
     platform::db::PasswordDigest antigo;
+    platform::db::PasswordDigest atual;
     {
         Ambiente ambiente;
         ambiente.define("KORVA_USER_NAME", "OPERADOR");
         ambiente.define("KORVA_PASSWORD", "senha-antiga");
         HostDatabase db;
         ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+        const auto [sal, voltas] = platform::db::derivationOf(db.connection(), QStringLiteral("OPERADOR"));
         const auto lida = platform::db::startDerivationFromFile(arquivo, QStringLiteral("operador"), QStringLiteral("senha-antiga"));
         ASSERT_TRUE(lida.has_value());
         EXPECT_EQ(lida->user, QStringLiteral("OPERADOR"));
-        ASSERT_TRUE(lida->outcome.get().digest.has_value());
-        EXPECT_EQ(lida->outcome.get().proof, platform::db::PasswordProof::Proven);
-        antigo = *lida->outcome.get().digest;
+        EXPECT_EQ(lida->outcome.get().salt, sal);
+        EXPECT_EQ(lida->outcome.get().rounds, voltas);
+        EXPECT_EQ(lida->outcome.get().key, platform::db::derivedKey(QStringLiteral("senha-antiga"), sal, voltas));
+        antigo = {sal, "pbkdf2-sha256$" + QByteArray::number(voltas) + '$' + lida->outcome.get().key};
         db.connection().setUserPassword(QStringLiteral("OPERADOR"), 2, QStringLiteral("senha-certa"));
+        const auto [novoSal, novasVoltas] = platform::db::derivationOf(db.connection(), QStringLiteral("OPERADOR"));
+        atual = {novoSal, "pbkdf2-sha256$" + QByteArray::number(novasVoltas) + '$'
+                              + platform::db::derivedKey(QStringLiteral("senha-certa"), novoSal, novasVoltas)};
     }
-    const auto atual = platform::db::startDerivationFromFile(arquivo, QStringLiteral("OPERADOR"), QStringLiteral("senha-certa"));
-    ASSERT_TRUE(atual.has_value() && atual->outcome.get().digest.has_value());
-    auto afirma = [](platform::db::PasswordProof resposta, const platform::db::PasswordDigest& digesto) {
+    // What a started derivation claims: the stored key of `digesto`, or another.
+    auto afirma = [](bool chaveGuardada, const platform::db::PasswordDigest& digesto) {
         std::promise<platform::db::StartedDerivation::Outcome> p;
-        p.set_value({digesto, resposta});
+        const QByteArray guardada = digesto.hash.mid(digesto.hash.lastIndexOf('$') + 1);
+        p.set_value({digesto.salt, platform::db::digestRounds(digesto.hash), chaveGuardada ? guardada : QByteArray(64, '0')});
         return p.get_future().share();
     };
-    using platform::db::PasswordProof;
     struct Caso {
         const char* nome;
         const char* usuario;    // of the started derivation
         const char* senha;      // of the started derivation
         bool digestoAtual;      // the file's digest now, or the one from before the change
-        PasswordProof resposta; // what the started derivation claims
+        bool chaveGuardada;     // what the started derivation claims
         const char* senhaDaSessao;
         bool prova;
     };
     const Caso casos[] = {
-        {"the same login and digest: its answer, not a new derivation", "OPERADOR", "senha-certa", true, PasswordProof::Wrong, "senha-certa", false},
-        {"the same login and digest, proven", "OPERADOR", "senha-certa", true, PasswordProof::Proven, "senha-certa", true},
-        {"a digest changed since it was read", "OPERADOR", "senha-antiga", false, PasswordProof::Proven, "senha-antiga", false},
-        {"another user's", "SUPERVISOR", "senha-errada", true, PasswordProof::Proven, "senha-errada", false},
-        {"another password", "OPERADOR", "senha-certa", true, PasswordProof::Proven, "senha-errada", false},
-        {"another password, the session's right", "OPERADOR", "senha-errada", true, PasswordProof::Wrong, "senha-certa", true},
+        {"the same login and salt: its key, not a new derivation", "OPERADOR", "senha-certa", true, false, "senha-certa", false},
+        {"the same login and salt, the stored key", "OPERADOR", "senha-certa", true, true, "senha-certa", true},
+        {"a salt changed since it was read", "OPERADOR", "senha-antiga", false, true, "senha-antiga", false},
+        {"another user's", "SUPERVISOR", "senha-errada", true, true, "senha-errada", false},
+        {"another password", "OPERADOR", "senha-certa", true, true, "senha-errada", false},
+        {"another password, the session's right", "OPERADOR", "senha-errada", true, false, "senha-certa", true},
+    };
+    auto abre = [&](const platform::db::StartedDerivation& iniciada, const char* senhaDaSessao) {
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "operador");
+        ambiente.define("KORVA_PASSWORD", senhaDaSessao);
+        HostDatabase db;
+        db.useStartedDerivation(&iniciada);
+        EXPECT_TRUE(db.openProvingLater(arquivo)) << db.error().toStdString();
+        return db.finishLogin();
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const platform::db::StartedDerivation iniciada{
-            QString::fromLatin1(c.usuario), QString::fromLatin1(c.senha),
-            afirma(c.resposta, c.digestoAtual ? *atual->outcome.get().digest : antigo)};
-        Ambiente ambiente;
-        ambiente.define("KORVA_USER_NAME", "operador");
-        ambiente.define("KORVA_PASSWORD", c.senhaDaSessao);
-        HostDatabase db;
-        db.useStartedDerivation(&iniciada);
-        ASSERT_TRUE(db.openProvingLater(arquivo)) << db.error().toStdString();
-        EXPECT_EQ(db.finishLogin(), c.prova);
+        EXPECT_EQ(abre({QString::fromLatin1(c.usuario), QString::fromLatin1(c.senha), afirma(c.chaveGuardada, c.digestoAtual ? atual : antigo)},
+                       c.senhaDaSessao),
+                  c.prova);
     }
+    // Derivations with a salt remembered from an earlier login, the file's or an older one.
+    const int voltas = platform::db::digestRounds(atual.hash);
+    EXPECT_TRUE(abre(platform::db::startDerivation(QStringLiteral("OPERADOR"), QStringLiteral("senha-certa"), atual.salt, voltas), "senha-certa"));
+    EXPECT_TRUE(abre(platform::db::startDerivation(QStringLiteral("OPERADOR"), QStringLiteral("senha-certa"), antigo.salt, voltas), "senha-certa"));
+    EXPECT_FALSE(abre(platform::db::startDerivation(QStringLiteral("OPERADOR"), QStringLiteral("senha-antiga"), antigo.salt, voltas), "senha-antiga"));
+}
+
+// The salts remembered for the launcher: the last login of a user on a file, found again by
+// that user and file only; a login whose salt changed replaces its line; a damaged list is
+// read as empty and rewritten.
+TEST(HostDatabase, RememberedSaltsFollowTheirLoginAndFile)
+{
+    korva::test::TempDir dir;
+    Ambiente ambiente;
+    ambiente.define("XDG_CACHE_HOME", QFile::encodeName(dir.file("cache")));
+    const QString a = dir.file("a.db");
+    const QString b = dir.file("pasta com espaço/b.db");
+    EXPECT_FALSE(rememberedSalt(a, QStringLiteral("OPERADOR")));
+    rememberSalt(a, QStringLiteral("OPERADOR"), {"aa11", 600000});
+    rememberSalt(b, QStringLiteral("OPERADOR"), {"bb22", 600000});
+    rememberSalt(a, QStringLiteral("SUPERVISOR"), {"cc33", 1000});
+    struct Caso { QString arquivo; const char* usuario; QByteArray sal; int voltas; };
+    const Caso casos[] = {{a, "OPERADOR", "aa11", 600000}, {a, "operador", "aa11", 600000},
+                          {b, "OPERADOR", "bb22", 600000}, {a, "SUPERVISOR", "cc33", 1000},
+                          {b, "SUPERVISOR", {}, 0},        {dir.file("c.db"), "OPERADOR", {}, 0}};
+    for (const Caso& c : casos) {
+        const auto lembrado = rememberedSalt(c.arquivo, QString::fromLatin1(c.usuario));
+        EXPECT_EQ(lembrado ? lembrado->salt : QByteArray(), c.sal) << c.usuario << " " << c.arquivo.toStdString();
+        EXPECT_EQ(lembrado ? lembrado->rounds : 0, c.voltas) << c.usuario << " " << c.arquivo.toStdString();
+    }
+    rememberSalt(a, QStringLiteral("OPERADOR"), {"dd44", 600000});
+    EXPECT_EQ(rememberedSalt(a, QStringLiteral("OPERADOR"))->salt, QByteArray("dd44"));
+    EXPECT_EQ(rememberedSalt(b, QStringLiteral("OPERADOR"))->salt, QByteArray("bb22"));
+
+    QFile lista(dir.file("cache/korva-host/sais-de-login"));
+    ASSERT_TRUE(lista.exists());
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lista.write("lixo\tsem\n\t\t\t\nx\taa\tOPERADOR\t");
+    lista.close();
+    EXPECT_FALSE(rememberedSalt(a, QStringLiteral("OPERADOR")));
+    rememberSalt(a, QStringLiteral("OPERADOR"), {"ee55", 600000});
+    EXPECT_EQ(rememberedSalt(a, QStringLiteral("OPERADOR"))->salt, QByteArray("ee55"));
 }
 
 // No derivation is started for what the program would not prove against a file of its own.
@@ -184,11 +233,11 @@ TEST(HostDatabase, NoDerivationStartedWithoutADigestToProve)
     for (const Caso& c : casos)
         EXPECT_FALSE(platform::db::startDerivationFromFile(c.arquivo, QString::fromLatin1(c.usuario), QString::fromLatin1(c.senha)))
             << c.nome;
-    // A user the file does not keep is found out on the derivation's thread: no digest, no proof.
+    // A user the file does not keep is found out on the derivation's thread: nothing derived.
     const auto ninguem = platform::db::startDerivationFromFile(arquivo, QStringLiteral("NINGUEM"), QStringLiteral("x"));
     ASSERT_TRUE(ninguem.has_value());
-    EXPECT_FALSE(ninguem->outcome.get().digest.has_value());
-    EXPECT_EQ(ninguem->outcome.get().proof, platform::db::PasswordProof::Wrong);
+    EXPECT_TRUE(ninguem->outcome.get().key.isEmpty());
+    EXPECT_EQ(ninguem->outcome.get().rounds, 0);
     const QStringList lado = QDir(dir.path()).entryList({"outro.db*"}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(lado.isEmpty()) << lado.join(u' ').toStdString();
 }
