@@ -3,12 +3,13 @@
 #include "platform/db/Server.h"
 #include "shell/instalacao/Instalacao.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cstdio>
 
 QString defaultDatabasePath()
 {
@@ -91,13 +92,18 @@ void rememberSalt(const QString& file, const QString& user, const RememberedSalt
         text += line + '\n';
         ++kept;
     }
-    // Written whole into a new file and renamed over the old one: a program reading it at the
-    // same time sees the old list or the new one. A cache folder that cannot be written loses
-    // nothing but the head start.
-    QDir().mkpath(QFileInfo(saltsFile()).absolutePath());
-    QSaveFile out(saltsFile());
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(text);
-        out.commit();
+    // Written whole into a file of this process and renamed over the old one: a program
+    // reading it at the same time sees the old list or the new one. Not synced to the disk
+    // (a sync costs milliseconds here): a list lost or damaged by a crash reads as empty. A
+    // cache folder that cannot be written loses nothing but the head start.
+    const QString target = saltsFile();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QString fresh = target + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    QFile out(fresh);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size()) {
+        out.close();
+        if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) == 0)
+            return;
     }
+    out.remove();
 }
