@@ -105,8 +105,6 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     MontaGrupoTributacao();
     PreparaOutraTributacao();
     MontaGrupoOutrosImpostos();
-    F_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr, *this);
-    F_Outra_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo>(nullptr, *this);
 }
 
 // The ICMS/IPI/PIS/COFINS/ISS rows of the invoice.

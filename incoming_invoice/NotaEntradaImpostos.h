@@ -9,6 +9,7 @@
 //
 // RegistraImpostosNotaEntrada() makes every invoice editor created afterwards carry the tab.
 #include "incoming_invoice/AbaNotaEntrada.h"
+#include "incoming_invoice/DialogoSobDemanda.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -114,7 +115,8 @@ public:
     platform::ui::SpeedButton* b_exclui_tributacao = nullptr;
     platform::ui::MenuItem* MenuItem1 = nullptr;   // the tax grid's "Adiciona"
     platform::ui::MenuItem* MenuItem3 = nullptr;   // the tax grid's "Exclui"
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Tributacao_Novo> F_Tributacao;
+    // Built the first time a row is added or deleted.
+    DialogoSobDemanda<TF_Nota_Entrada_Detalhe_Tributacao_Novo, ImpostosNotaEntrada> F_Tributacao{*this};
 
     // The default observation of a row (operation, tax kind, taxation type, company); empty
     // when there is none.
@@ -136,7 +138,8 @@ public:
     platform::ui::SpeedButton* b_add_tributacao = nullptr;
     platform::ui::SpeedButton* b_modifica_tributacao = nullptr;
     platform::ui::SpeedButton* b_del_tributacao = nullptr;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo> F_Outra_Tributacao;
+    // Built the first time a row is added, changed, deleted or checked before its post.
+    DialogoSobDemanda<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, ImpostosNotaEntrada> F_Outra_Tributacao{*this};
 
     void b_add_tributacaoClick();
     void b_modifica_tributacaoClick();

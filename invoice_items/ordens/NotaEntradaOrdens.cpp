@@ -86,7 +86,13 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     // An editor nobody sees gets the groups' buttons and grids at its first show.
     if (!m_semTela)
         Monta();
-    m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
+}
+
+TF_Nota_Entrada_Detalhe_Ordem_Novo& AbaOrdensNota::Detalhe() const
+{
+    if (!m_detalhe)
+        m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, const_cast<AbaOrdensNota&>(*this));
+    return *m_detalhe;
 }
 
 void AbaOrdensNota::PreparaOrdensCompra()
@@ -452,7 +458,7 @@ void AbaOrdensNota::b_add_ordemClick()
         throw db::Abort();
     }
     AbreOrdens();
-    m_detalhe->NovoRegistro(Q_Ordem_Compra_Entregue);
+    Detalhe().NovoRegistro(Q_Ordem_Compra_Entregue);
     // the weight and totals of the items and values the order brought
     nota_entrada::PesoNota(m_e);
     m_e.DBEdit7Exit();
@@ -464,7 +470,7 @@ void AbaOrdensNota::b_exclui_ordemClick()
 {
     if (!b_exclui_ordem->isEnabled() || !Q_Ordem_Compra_Entregue.active() || Q_Ordem_Compra_Entregue.isEmpty())
         return;
-    m_detalhe->ExcluiRegistro(Q_Ordem_Compra_Entregue);
+    Detalhe().ExcluiRegistro(Q_Ordem_Compra_Entregue);
 }
 
 void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()

@@ -70,7 +70,8 @@ public:
 
     TF_Nota_Entrada_Detalhe_Novo& Editor() const { return m_e; }
     platform::db::Dataset& Cabecalho() const;
-    TF_Nota_Entrada_Detalhe_Ordem_Novo& Detalhe() const { return *m_detalhe; }
+    // The dialog of a delivered order, built the first time it is used.
+    TF_Nota_Entrada_Detalhe_Ordem_Novo& Detalhe() const;
     // Saves the header and puts it back in edit.
     void SalvaCabecalho();
 
@@ -118,5 +119,5 @@ private:
     void abre(platform::db::Query& q);
     TF_Nota_Entrada_Detalhe_Novo& m_e;
     bool m_semTela = false;   // built for an editor nobody sees (EditorSemTela.h)
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;
+    mutable std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;
 };

@@ -13,6 +13,10 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/ordens/NotaEntradaOrdens.h"
+#include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "incoming_invoice/titulos/NotaEntradaCusto.h"
+#include "incoming_invoice/titulos/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "edoc/gerenciador/U_NFe.h"
 #include "printing/ImpressaoNotaEntrada.h"
 #include "printing/OperacoesImpressaoLista.h"
@@ -910,6 +914,44 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
 
 // Insert in the tax grid adds a row typed by hand as the menu's "Adiciona" does: without an
 // operation nature the window refuses it with its message.
+// The tabs' row dialogs are built the first time each is used, once, not with the editor: the
+// editor opened and shown on an invoice has none of them.
+TEST_F(EditorNaJanela, DialogosDasAbasConstruidosNoPrimeiroUso)
+{
+    const auto janelas = [](const char* nome) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->objectName() == QLatin1String(nome);
+        return n;
+    };
+    struct Caso {
+        const char* nome;
+        std::function<QWidget*(TF_Nota_Entrada_Detalhe_Novo&)> usa;
+    };
+    const Caso casos[] = {
+        {"F_Nota_Entrada_Detalhe_Tributacao_Novo", [](TF_Nota_Entrada_Detalhe_Novo& e) -> QWidget* { return ImpostosNotaEntrada::De(e)->F_Tributacao.get(); }},
+        {"F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", [](TF_Nota_Entrada_Detalhe_Novo& e) -> QWidget* { return &*ImpostosNotaEntrada::De(e)->F_Outra_Tributacao; }},
+        {"F_Nota_Entrada_Detalhe_Custo_Novo", [](TF_Nota_Entrada_Detalhe_Novo& e) -> QWidget* { return &AbaCustoNota::DoEditor(e)->Detalhe(); }},
+        {"F_Nota_Entrada_Detalhe_Ordem_Novo", [](TF_Nota_Entrada_Detalhe_Novo& e) -> QWidget* { return &AbaOrdensNota::DoEditor(e)->Detalhe(); }},
+    };
+    bool mostrado = false;
+    noEditor([&] {
+        mostrado = true;
+        EXPECT_EQ(ImpostosNotaEntrada::De(e())->F_Outra_Tributacao.construido(), nullptr);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            EXPECT_EQ(janelas(c.nome), 0) << "not built with the editor";
+            QWidget* d = c.usa(e());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->objectName(), QLatin1String(c.nome));
+            EXPECT_EQ(c.usa(e()), d) << "built once";
+            EXPECT_EQ(janelas(c.nome), 1);
+        }
+    });
+    duploCliqueNaNota(kNota4148);
+    EXPECT_TRUE(mostrado);
+}
+
 TEST_F(EditorNaJanela, InsertNaGradeDeImpostosAdiciona)
 {
     noEditor([&] {
