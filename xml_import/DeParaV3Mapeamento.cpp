@@ -21,7 +21,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/db/Connection.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 
 using namespace platform;
@@ -42,8 +42,9 @@ QString codigoIpiMapeamento(QString s)
 // waits for the user, and the save's CFOP rule refuses it.
 std::optional<QVariantMap> mapeamentoCfop(const QString& cfop, const QVariant& categoria)
 {
-    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-    if (!digitos.match(cfop).hasMatch())
+    // Digits only (as ^\d+$ matches: a newline may end them).
+    const QStringView v = cfop.endsWith(u'\n') ? QStringView(cfop).chopped(1) : QStringView(cfop);
+    if (v.isEmpty() || !std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
                                         " WHERE codigo_natureza_operacao_de = :1 AND sequencial_categoria_entrada = :2"),

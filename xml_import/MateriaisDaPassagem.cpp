@@ -12,7 +12,11 @@ namespace xml_import {
 
 QString sqlVinculoMaterial(int fornecedores)
 {
-    return QStringLiteral("SELECT mf.codigo_material, m.id_classificacao_fiscal, mf.codigo_fornecedor"
+    // Built once per number of suppliers: the pass asks for it at every item.
+    thread_local std::map<int, QString> feitas;
+    if (const auto it = feitas.find(fornecedores); it != feitas.end())
+        return it->second;
+    return feitas[fornecedores] = QStringLiteral("SELECT mf.codigo_material, m.id_classificacao_fiscal, mf.codigo_fornecedor"
                           "  FROM korva_mat.material_fornecedor mf"
                           "  JOIN korva_mat.material m ON m.codigo_material = mf.codigo_material"
                           " WHERE mf.codigo_material_fornecedor = :1 AND mf.codigo_fornecedor")
