@@ -97,9 +97,11 @@ void Inicializa()
     F_PesquisaGlobal.preparaSobDemanda();
     F_PesquisaGlobal2.preparaSobDemanda();
     F_PesquisaGlobal5.preparaSobDemanda();
-    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
-    pesquisaRelatorio = F_PesquisaGlobal5Report;
-    RegistraNaAplicacao(F_PesquisaGlobal5Report);
+    // Goes with the application's windows once built (LiberaJanelasDaAplicacao deletes it).
+    F_PesquisaGlobal5Report.preparaSobDemanda([](TF_PesquisaGlobal5Report* janela) {
+        pesquisaRelatorio = janela;
+        RegistraNaAplicacao(janela);
+    });
     F_Erro = new TF_Erro(nullptr);
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();

@@ -19,7 +19,7 @@
 
 namespace ui = platform::ui;
 
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+SobDemanda<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 namespace {
 const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");

@@ -5,6 +5,7 @@
 // by an active flag column (1 active, 0 inactive; the statement's last column). Open
 // returns a new list of the chosen values as texts, or nullptr on cancel or on any failure
 // inside it (not shown). The parameters go back to their defaults after every Open.
+#include "shell/SobDemanda.h"
 #include "platform/ui/Form.h"
 #include "shell/C_PesquisaComum.h"
 #include "shell/C_PesquisaGlobal2.h"
@@ -85,4 +86,5 @@ private:
     bool m_poucasColunas = false;   // up to three columns: fitted to the grid's width
 };
 
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
+// Built the first time a search needs it (shell/SobDemanda.h).
+extern SobDemanda<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;

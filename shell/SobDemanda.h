@@ -9,6 +9,7 @@
 // and nothing was assigned, and never builds it. Assigning a pointer (tests hand in their
 // own window) replaces what the holder owns without deleting it; `liberaSobDemanda` deletes
 // the window it built, if any, and leaves the holder empty.
+#include <functional>
 #include <utility>
 
 template <class T>
@@ -27,11 +28,15 @@ public:
         return *this;
     }
 
-    // The window is due: built with no owner on first use.
-    void preparaSobDemanda()
+    // The window is due: built with no owner on first use, then handed to `aoConstruir`
+    // (a window that must also be listed elsewhere, as the report search is with the
+    // application's windows).
+    void preparaSobDemanda(std::function<void(T*)> aoConstruir = {})
     {
-        if (!m_janela)
+        if (!m_janela) {
             m_devida = true;
+            m_aoConstruir = std::move(aoConstruir);
+        }
     }
 
     // Deletes the window the holder built; empties the holder.
@@ -51,6 +56,8 @@ public:
             m_devida = false;
             m_janela = new T(nullptr);
             m_propria = true;
+            if (m_aoConstruir)
+                m_aoConstruir(m_janela);
         }
         return m_janela;
     }
@@ -72,4 +79,5 @@ private:
     T* m_janela = nullptr;
     bool m_propria = false;
     bool m_devida = false;
+    std::function<void(T*)> m_aoConstruir;
 };

@@ -64,7 +64,7 @@ double valorTexto(const QString& t, const char* membro)
 
 QString pad3(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, u'0'); }
 
-db::Field& f(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)]; }
+db::Field& f(db::Dataset& t, const char* nome) { return xml_import::campoDoConjunto(t, nome); }
 bool agrupado(db::Dataset& t) { return txt(t, "AgruparMaterial") == QStringLiteral("1"); }
 
 db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }
@@ -173,6 +173,7 @@ void NucleoDePara::copiaDistribuicao()
 void NucleoDePara::verificaDistribuicao()
 {
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    GradeCongelada congelada(RxMemoryData);
     CodigoProdutoAux = 0;
     QStringList materiais;
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
@@ -424,6 +425,7 @@ void NucleoDePara::gravaVinculosFornecedor()
                                                 " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
                                                 " WHERE MF.CODIGO_FORNECEDOR = :1 AND MF.CODIGO_MATERIAL BETWEEN :2 AND :3"),
                                  {codFornec}, materiaisDasLinhas(RxMemoryData, "ProdutoPara"));
+    GradeCongelada congelada(RxMemoryData);
     bool escreveu = false;
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
         // The supplier's code is kept as the document gives it; a material keeps one code
@@ -471,6 +473,7 @@ void NucleoDePara::agrupaItens()
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     RxMemoryDataAux.close();
     RxMemoryDataAux.open();
+    GradeCongelada congelada(RxMemoryData);
     const bool complemento = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
     const bool nfe = EspecieDocumento() == QStringLiteral("NFe");
     // Each column is found once for the whole walk.
@@ -620,6 +623,7 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     const LidasPorMaterial conversoes(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE"
                                                      " WHERE CODIGO_MATERIAL BETWEEN :1 AND :2"),
                                       {}, materiaisDasLinhas(RxMemoryData, "ProdutoPara"));
+    GradeCongelada congelada(RxMemoryData);
     const auto existeConversao = [&](const QString& material, const QString& unidade) {
         if (const std::vector<QVariantMap>* lida = conversoes.lida(material))
             return std::any_of(lida->begin(), lida->end(), [&unidade](const QVariantMap& l) {

@@ -119,9 +119,9 @@ private:
 
     // NF-e item steps
     void materialDoItem(const QString& cProd);
-    void icmsDoItem(int i);
-    void ipiDoItem(int i);
-    void pisCofinsDoItem(int i, const QString& item);
+    void icmsDoItem(const ImpostosItemNFe& impostos);
+    void ipiDoItem(const ImpostosItemNFe& impostos);
+    void pisCofinsDoItem(const ImpostosItemNFe& impostos, const QString& item);
     void valoresPisCofinsPadrao(const std::optional<QVariantMap>& pis, const std::optional<QVariantMap>& cofins);
     void valoresDosImpostos(const QString& item);
 
@@ -313,9 +313,12 @@ void PassagemDeParaV3::mapeiaNFe()
         c("CfopDe").setAsString(prod.CFOP);
         materialDoItem(prod.cProd);
         m_cfopPara = mapeamentoCfop(prod.CFOP, m_categoria);
-        icmsDoItem(i);
-        ipiDoItem(i);
-        pisCofinsDoItem(i, item);
+        // The item's tax groups, read once for its ICMS, IPI, PIS and COFINS steps (each
+        // read all four before).
+        const ImpostosItemNFe impostos = w.impostosItemNFe(i);
+        icmsDoItem(impostos);
+        ipiDoItem(impostos);
+        pisCofinsDoItem(impostos, item);
         d.post();
     }
 }
@@ -341,9 +344,9 @@ void PassagemDeParaV3::materialDoItem(const QString& cProd)
     }
 }
 
-void PassagemDeParaV3::icmsDoItem(int i)
+void PassagemDeParaV3::icmsDoItem(const ImpostosItemNFe& impostos)
 {
-    w.retornaIcmsNFe(i);
+    w.retornaIcmsNFe(impostos);
     c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
     const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
     if (w.vImpostoEntradaAutomatico) {
@@ -354,9 +357,9 @@ void PassagemDeParaV3::icmsDoItem(int i)
     }
 }
 
-void PassagemDeParaV3::ipiDoItem(int i)
+void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
 {
-    w.retornaIpiNFe(i);
+    w.retornaIpiNFe(impostos);
     c("IpiDe").setAsString(semMenosUm(w.CstIPI));
     const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
     if (w.vImpostoEntradaAutomatico) {
@@ -382,11 +385,11 @@ void PassagemDeParaV3::ipiDoItem(int i)
 }
 
 // PIS and COFINS keep their own situations.
-void PassagemDeParaV3::pisCofinsDoItem(int i, const QString& item)
+void PassagemDeParaV3::pisCofinsDoItem(const ImpostosItemNFe& impostos, const QString& item)
 {
-    w.retornaCofinsNFe(i);
+    w.retornaCofinsNFe(impostos);
     c("CofinsDe").setAsString(semMenosUm(w.CstCOFINS));
-    w.retornaPisNFe(i);
+    w.retornaPisNFe(impostos);
     if (db::Field* pisDe = c.achado("PisDe"))
         pisDe->setAsString(semMenosUm(w.CstPIS));
     if (w.vImpostoEntradaAutomatico) {

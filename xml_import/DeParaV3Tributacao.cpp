@@ -61,9 +61,9 @@ void guardaTributo(const fiscal::impostos::Tributo& r, QString& cst, QString& al
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(int item)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaIcms(*this, impostosItemNFe(item).icms);
+    guardaIcms(*this, impostos.icms);
     CreditoICMS.clear();
     // The NF-e 3.10 reader of the second window gives no base-reduction percentages.
     if (!Geracao.reducaoIcms) {
@@ -79,19 +79,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
     CreditoICMS = t(r.credito);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIpiNFe(int item)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIpiNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaTributo(impostosItemNFe(item).ipi, CstIPI, AliquotaIPI, BaseIPI, ValorIPI);
+    guardaTributo(impostos.ipi, CstIPI, AliquotaIPI, BaseIPI, ValorIPI);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPisNFe(int item)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPisNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaTributo(impostosItemNFe(item).pis, CstPIS, AliquotaPIS, BasePIS, ValorPIS);
+    guardaTributo(impostos.pis, CstPIS, AliquotaPIS, BasePIS, ValorPIS);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaCofinsNFe(int item)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaCofinsNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaTributo(impostosItemNFe(item).cofins, CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
+    guardaTributo(impostos.cofins, CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
 }
 
 namespace {

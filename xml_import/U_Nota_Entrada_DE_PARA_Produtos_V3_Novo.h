@@ -45,13 +45,14 @@ public:
     // from the document for the category of edt_CategoriaEntrada, once per document.
     void buscaDeParaCategoria() override;
 
-    // Tax groups into CstICMS ... ValorPIS (DeParaV3Tributacao.cpp): of the NF-e item at
-    // that index of DocXML's det list, or of the CT-e's imp/ICMS.
-    void retornaIcmsNFe(int item);
+    // Tax groups into CstICMS ... ValorPIS (DeParaV3Tributacao.cpp): of an NF-e item's groups
+    // as impostosItemNFe reads them (the mapping pass reads them once per item), or of the
+    // CT-e's imp/ICMS.
+    void retornaIcmsNFe(const xml_import::ImpostosItemNFe& impostos);
     void retornaIcmsCTe();
-    void retornaIpiNFe(int item);
-    void retornaPisNFe(int item);
-    void retornaCofinsNFe(int item);
+    void retornaIpiNFe(const xml_import::ImpostosItemNFe& impostos);
+    void retornaPisNFe(const xml_import::ImpostosItemNFe& impostos);
+    void retornaCofinsNFe(const xml_import::ImpostosItemNFe& impostos);
     // The automatic entry-tax sub-steps on the item row being built; each raises
     // "Ocorreu um erro ao buscar as Regras de Impostos de ...: " CR + the cause.
     void regraImpostoICMS(bool itemNFe);

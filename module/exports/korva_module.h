@@ -12,7 +12,8 @@
  *
  *   1. KorvaModuleInit()            right after loading. Creates, in this order, the global
  *                                   search dialogs F_PesquisaGlobal, F_PesquisaGlobal2,
- *                                   F_PesquisaGlobal5 and F_PesquisaGlobal5Report, the error
+ *                                   F_PesquisaGlobal5 and F_PesquisaGlobal5Report (each
+ *                                   built when first used), the error
  *                                   dialog F_Erro and the data module DataModule_Library, and
  *                                   sets the module's short date format to "dd/mm/yyyy".
  *                                   Runs once; later calls do nothing until LibExit. A host

@@ -236,13 +236,14 @@ TEST_F(Modulo, LibExitLiberaNaOrdemEDuasVezesNaoFazNada)
     QPointer<TF_Erro> erro = F_Erro;
     ASSERT_TRUE(erro);
     // The shared search dialogs are there for every window from the start-up on, and built
-    // the first time one is used (the report search is built at once).
-    EXPECT_FALSE(!F_PesquisaGlobal || !F_PesquisaGlobal2 || !F_PesquisaGlobal5);
+    // the first time one is used.
+    EXPECT_FALSE(!F_PesquisaGlobal || !F_PesquisaGlobal2 || !F_PesquisaGlobal5 || !F_PesquisaGlobal5Report);
     EXPECT_EQ(F_PesquisaGlobal.construida(), nullptr);
     EXPECT_EQ(F_PesquisaGlobal2.construida(), nullptr);
     EXPECT_EQ(F_PesquisaGlobal5.construida(), nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report.construida(), nullptr);
     QPointer<QWidget> pesquisas[] = {F_PesquisaGlobal.get(), F_PesquisaGlobal2.get(), F_PesquisaGlobal5.get(),
-                                     F_PesquisaGlobal5Report};
+                                     F_PesquisaGlobal5Report.get()};
     for (const QPointer<QWidget>& p : pesquisas)
         ASSERT_TRUE(p);
     EXPECT_EQ(F_PesquisaGlobal2->objectName(), "F_PesquisaGlobal2");
@@ -254,7 +255,8 @@ TEST_F(Modulo, LibExitLiberaNaOrdemEDuasVezesNaoFazNada)
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_TRUE(erro.isNull());
     EXPECT_TRUE(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5);
-    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr) << "it goes with what the module still holds";
+    EXPECT_EQ(F_PesquisaGlobal5Report.construida(), nullptr) << "it goes with what the module still holds";
+    EXPECT_TRUE(!F_PesquisaGlobal5Report);
     for (const QPointer<QWidget>& p : pesquisas)
         EXPECT_TRUE(p.isNull());
     EXPECT_EQ(DataModule_Library, nullptr);
