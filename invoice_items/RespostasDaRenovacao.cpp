@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <cstring>
+
 namespace {
 
 using Linha = std::optional<std::vector<QVariant>>;
@@ -16,35 +18,40 @@ using Linha = std::optional<std::vector<QVariant>>;
 QHash<QByteArray, Linha>* respostasDaRenovacao = nullptr;
 
 template <typename T>
-void acrescenta(QByteArray& k, const T& v)
+char* poeNaChave(char* p, const T& v)
 {
-    k.append(reinterpret_cast<const char*>(&v), sizeof v);
+    std::memcpy(p, &v, sizeof v);
+    return p + sizeof v;
 }
 
 QByteArray chaveDaLinha(const QString& sql, const std::vector<QVariant>& valores)
 {
+    // Each value's fixed part (type, null flag, number) goes in with one append: the refresh
+    // builds a key for every reference read of every item.
     QByteArray k;
-    k.reserve(sql.size() * 2 + qsizetype(valores.size()) * 16);
-    acrescenta(k, sql.size());
+    k.reserve(sql.size() * 2 + qsizetype(valores.size()) * 16 + qsizetype(sizeof(qsizetype)));
+    char parte[sizeof(int) + sizeof(bool) + sizeof(qsizetype) + sizeof(double)];
+    k.append(parte, poeNaChave(parte, sql.size()) - parte);
     k.append(reinterpret_cast<const char*>(sql.constData()), sql.size() * qsizetype(sizeof(QChar)));
     for (const QVariant& v : valores) {
         const int tipo = v.typeId();
         const bool nulo = v.isNull();
-        acrescenta(k, tipo);
-        acrescenta(k, nulo);
-        if (nulo)
-            continue;
-        switch (tipo) {
-        case QMetaType::Double: acrescenta(k, v.toDouble()); break;
-        case QMetaType::Int: acrescenta(k, v.toInt()); break;
-        case QMetaType::LongLong: acrescenta(k, v.toLongLong()); break;
-        case QMetaType::Bool: acrescenta(k, v.toBool()); break;
-        default: {
-            const QString texto = v.toString();
-            acrescenta(k, texto.size());
+        char* p = poeNaChave(poeNaChave(parte, tipo), nulo);
+        QString texto;
+        if (!nulo) {
+            switch (tipo) {
+            case QMetaType::Double: p = poeNaChave(p, v.toDouble()); break;
+            case QMetaType::Int: p = poeNaChave(p, v.toInt()); break;
+            case QMetaType::LongLong: p = poeNaChave(p, v.toLongLong()); break;
+            case QMetaType::Bool: p = poeNaChave(p, v.toBool()); break;
+            default:
+                texto = v.toString();
+                p = poeNaChave(p, texto.size());
+            }
+        }
+        k.append(parte, p - parte);
+        if (!texto.isEmpty())
             k.append(reinterpret_cast<const char*>(texto.constData()), texto.size() * qsizetype(sizeof(QChar)));
-        }
-        }
     }
     return k;
 }

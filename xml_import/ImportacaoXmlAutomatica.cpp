@@ -73,11 +73,45 @@ private:
     std::vector<const QWidget*> m_janelas;
 };
 
+// The first "<nfeProc" or "<cteProc" of the text, with blanks after the "<" and a prefix
+// ("<nfe:nfeProc") allowed, followed by a blank or ">": the pattern
+// <\s*(?:[A-Za-z_][\w.-]*:)?(nfeProc|cteProc)[\s>] searched by hand. A regular expression
+// first checked the whole text's encoding, a tenth of a 500-item document's checks.
 QString raiz(const QString& texto)
 {
-    static const QRegularExpression re(QStringLiteral("<\\s*(?:[A-Za-z_][\\w.-]*:)?(nfeProc|cteProc)[\\s>]"));
-    const QRegularExpressionMatch m = re.match(texto);
-    return m.hasMatch() ? m.captured(1) : QString();
+    const QChar* c = texto.constData();
+    const qsizetype n = texto.size();
+    const auto branco = [](QChar x) { return x == u' ' || (x.unicode() >= 0x09 && x.unicode() <= 0x0d); };
+    const auto letra = [](QChar x) {
+        return (x >= u'A' && x <= u'Z') || (x >= u'a' && x <= u'z') || x == u'_';
+    };
+    const auto daPalavra = [&letra](QChar x) { return letra(x) || (x >= u'0' && x <= u'9') || x == u'.' || x == u'-'; };
+    // The name at j and what follows it.
+    const auto nomeEm = [&](qsizetype j) -> QString {
+        for (const QString& nome : {QStringLiteral("nfeProc"), QStringLiteral("cteProc")})
+            if (j + nome.size() < n && QStringView(c + j, nome.size()) == nome
+                && (branco(c[j + nome.size()]) || c[j + nome.size()] == u'>'))
+                return nome;
+        return QString();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] != u'<')
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && branco(c[j]))
+            ++j;
+        if (j < n && letra(c[j])) {
+            qsizetype k = j + 1;
+            while (k < n && daPalavra(c[k]))
+                ++k;
+            if (k < n && c[k] == u':')
+                if (QString nome = nomeEm(k + 1); !nome.isEmpty())
+                    return nome;
+        }
+        if (QString nome = nomeEm(j); !nome.isEmpty())
+            return nome;
+    }
+    return QString();
 }
 
 } // namespace

@@ -286,6 +286,8 @@ TEST_F(ImportacaoDocumento, DocumentosQueNaoSeImportamDizemPorque)
     const Caso casos[] = {
         {QStringLiteral("PK\x03\x04 nada"), "não é um arquivo XML"},
         {QStringLiteral("<?xml version=\"1.0\"?><outro/>"), "nem um CT-e processado"},
+        {QStringLiteral("<?xml version=\"1.0\"?><nfeProcX versao=\"4.00\"/>"), "nem um CT-e processado"},
+        {QStringLiteral("<?xml version=\"1.0\"?><nfe:nfeProc xmlns:nfe=\"x\" versao=\"9.99\"/>"), "Versão de XML não suportada"},
         {v500, "Versão de XML não suportada"},
         {outraEmpresa, "CNPJ do Destinatário da Nota não confere"},
         {xt::nfe(9206, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166")), "Fornecedor não cadastrado"},
