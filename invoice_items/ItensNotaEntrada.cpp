@@ -348,13 +348,14 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     q.sql().add(QString::fromLatin1(sqlItens));
     q.setCachedUpdates(true);
     q.setUpdateObject(&d->Upd_Item_Entrada);
-    // The statements name every stored column of the item, read from the table itself.
+    // The statements name every stored column of the item, read from the table itself (the
+    // statement's columns: no dataset of 264 fields is built for a row that never comes).
     QStringList colunas;
     {
-        db::Query t;
-        t.sql().add(QStringLiteral("SELECT * FROM KORVA_MAT.ITEM_ENTRADA WHERE 1 = 0"));
-        t.open();
-        colunas = t.fieldNames();
+        auto t = db::mainConnection().prepare(QStringLiteral("SELECT * FROM KORVA_MAT.ITEM_ENTRADA WHERE 1 = 0"));
+        t->execute();
+        for (int i = 0; i < t->columnCount(); ++i)
+            colunas << t->columnName(i);
     }
     QStringList nomes, valores, atribuicoes;
     for (const QString& c0 : colunas) {
