@@ -2,7 +2,9 @@
 
 #include <QMutex>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace platform::soap {
 
@@ -226,16 +228,44 @@ Census Registry::census() const
     return c;
 }
 
+namespace {
+
+// Never destroyed: registrations live as long as the program.
+struct Registries {
+    QMutex mutex;
+    std::map<QString, std::unique_ptr<Registry>> byModule;
+    std::map<QString, std::vector<void (*)(Registry&)>> due;
+};
+
+Registries& registries()
+{
+    static auto* r = new Registries;
+    return *r;
+}
+
+} // namespace
+
 Registry& registry(const QString& module)
 {
-    // Never destroyed: registrations live as long as the program.
-    static auto* registries = new std::map<QString, std::unique_ptr<Registry>>;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    auto& r = (*registries)[module];
+    Registries& all = registries();
+    QMutexLocker lock(&all.mutex);
+    auto& r = all.byModule[module];
     if (!r)
         r = std::make_unique<Registry>(module);
+    if (auto it = all.due.find(module); it != all.due.end()) {
+        const std::vector<void (*)(Registry&)> fills = std::move(it->second);
+        all.due.erase(it);
+        for (auto fill : fills)
+            fill(*r);
+    }
     return *r;
+}
+
+void registerOnFirstUse(const QString& module, void (*fill)(Registry&))
+{
+    Registries& all = registries();
+    QMutexLocker lock(&all.mutex);
+    all.due[module].push_back(fill);
 }
 
 } // namespace platform::soap

@@ -173,8 +173,15 @@ private:
     int m_itemNameRecords = 0;
 };
 
-// The registry of a module, created on first use; it lives for the program's lifetime.
+// The registry of a module, created on first use; it lives for the program's lifetime. The
+// registrations made due for the module (registerOnFirstUse) are made before it is handed out.
 Registry& registry(const QString& module);
+// Registrations of a module made the first time its registry is asked for, not now: a
+// generated module's Initialization puts its own here, so that a program that never speaks
+// to the service (an unseen import, a print run) does not build its tables at start-up.
+// `fill` runs once, on the module's registry, under the registries' lock (it must not ask for
+// a registry itself).
+void registerOnFirstUse(const QString& module, void (*fill)(Registry&));
 
 // The initialisation counter of a module: initialize() answers true (register now) only
 // when the counter was zero, and counts it down; finalize() counts it up again.

@@ -33,6 +33,16 @@ private:
     QMap<QByteArray, QByteArray> m_antes;
 };
 
+// The demo database `arquivo` created, or opened, with the login `usuario`/`senha`.
+void criaBanco(const QString& arquivo, const char* usuario, const char* senha)
+{
+    Ambiente ambiente;
+    ambiente.define("KORVA_USER_NAME", usuario);
+    ambiente.define("KORVA_PASSWORD", senha);
+    HostDatabase db;
+    ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+}
+
 TEST(HostDatabase, SessionUidIsTheUsersOwnId)
 {
     struct Caso { const char* usuario; qint64 id; };
@@ -60,13 +70,7 @@ TEST(HostDatabase, LoginProvenLaterGivesTheSameAnswersAsOpen)
 {
     korva::test::TempDir dir;
     const QString arquivo = dir.file("korva.db");
-    {
-        Ambiente ambiente;
-        ambiente.define("KORVA_USER_NAME", "OPERADOR");
-        ambiente.define("KORVA_PASSWORD", "senha-certa");
-        HostDatabase db;
-        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
-    }
+    criaBanco(arquivo, "OPERADOR", "senha-certa");
     struct Caso {
         const char* senha;
         bool prova;
@@ -208,13 +212,7 @@ TEST(HostDatabase, NoDerivationStartedWithoutADigestToProve)
 {
     korva::test::TempDir dir;
     const QString arquivo = dir.file("korva.db");
-    {
-        Ambiente ambiente;
-        ambiente.define("KORVA_USER_NAME", "OPERADOR");
-        ambiente.define("KORVA_PASSWORD", "");
-        HostDatabase db;
-        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
-    }
+    criaBanco(arquivo, "OPERADOR", "");
     QFile texto(dir.file("notas.txt"));
     ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
     texto.write("SQLite format 3 não é");

@@ -73,6 +73,26 @@ TEST(Registry, OMesmoNomeXmlViveEmModulosDiferentesComClassesDiferentes)
               &Pessoa2::staticClassInfo());
 }
 
+// Registrations made due are made when the module's registry is first asked for, once, and
+// only on that module's registry.
+int preenchimentos = 0;
+
+TEST(Registry, RegistrosDevidosSaoFeitosNaPrimeiraConsultaDoModulo)
+{
+    const QString modulo = QStringLiteral("ModuloDevidoDeTeste");
+    registerOnFirstUse(modulo, [](Registry& r) {
+        ++preenchimentos;
+        r.RegisterXSClass(Reserva2::staticClassInfo(), QString::fromUtf8(NsPessoas), QStringLiteral("Reserva2"));
+    });
+    EXPECT_EQ(preenchimentos, 0) << "nothing is registered when made due";
+    EXPECT_EQ(registry(QStringLiteral("OutroModuloDeTeste2")).classOf(QString::fromUtf8(NsPessoas), QStringLiteral("Reserva2")),
+              nullptr);
+    EXPECT_EQ(preenchimentos, 0) << "another module's registry fills nothing of this one";
+    EXPECT_EQ(registry(modulo).classOf(QString::fromUtf8(NsPessoas), QStringLiteral("Reserva2")), &Reserva2::staticClassInfo());
+    EXPECT_EQ(registry(modulo).census().classes, 1);
+    EXPECT_EQ(preenchimentos, 1) << "made once";
+}
+
 TEST(Registry, ContadorRegistraSoNaPrimeiraInicializacaoEFinalizacaoDevolveUmaContagem)
 {
     ModuleCounter c;
