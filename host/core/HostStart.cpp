@@ -100,7 +100,9 @@ void rememberSalt(const QString& file, const QString& user, const RememberedSalt
     QDir().mkpath(QFileInfo(target).absolutePath());
     const QString fresh = target + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
     QFile out(fresh);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size()) {
+    // The owner's alone: it names the user's databases and logins.
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && out.write(text) == text.size()) {
         out.close();
         if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) == 0)
             return;

@@ -199,6 +199,8 @@ TEST(HostDatabase, RememberedSaltsFollowTheirLoginAndFile)
 
     QFile lista(dir.file("cache/korva-host/sais-de-login"));
     ASSERT_TRUE(lista.exists());
+    EXPECT_EQ(lista.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{})
+        << "the list names the user's databases: the owner's alone";
     ASSERT_TRUE(lista.open(QIODevice::WriteOnly | QIODevice::Truncate));
     lista.write("lixo\tsem\n\t\t\t\nx\taa\tOPERADOR\t");
     lista.close();
