@@ -119,10 +119,11 @@ std::vector<QWidget*> controles(const QWidget* container)
 
 QColor corMenu() { return QApplication::palette().color(QPalette::Window); }
 
-bool ehControleConhecido(const QWidget* w)
+// Known by its class identity, read once by the caller for all the lists it tests.
+bool ehControleConhecido(const QWidget* w, const QString& classe)
 {
-    return ehEdit(w) || isAnyClass(w, habilitaveis) || isAnyClass(w, classesEdicao)
-           || isAnyClass(w, editoresPorControle) || isAnyClass(w, {u"TcxDBRadioGroup"_s});
+    return ehEdit(w) || habilitaveis.contains(classe) || classesEdicao.contains(classe)
+           || editoresPorControle.contains(classe) || classe == u"TcxDBRadioGroup";
 }
 
 } // namespace
@@ -130,11 +131,13 @@ bool ehControleConhecido(const QWidget* w)
 void HabilitaControles(QWidget* Container, bool Habilita)
 {
     for (QWidget* w : controles(Container)) {
-        if (!ehControleConhecido(w) && !controles(w).empty())
+        const QString classe = classIdentity(w);
+        // An unknown control is walked as a container (one without controls ends there).
+        if (!ehControleConhecido(w, classe))
             HabilitaControles(w, Habilita);
-        if (isAnyClass(w, editaveisSomenteLeitura))
+        if (editaveisSomenteLeitura.contains(classe))
             platform::ui::setReadOnly(w, !Habilita);
-        else if (ehEdit(w) || isAnyClass(w, habilitaveis))
+        else if (ehEdit(w) || habilitaveis.contains(classe))
             w->setEnabled(Habilita);
     }
 }
@@ -142,17 +145,18 @@ void HabilitaControles(QWidget* Container, bool Habilita)
 void HabilitaEdicao(QWidget* Container, int Modo)
 {
     for (QWidget* w : controles(Container)) {
-        if (!ehControleConhecido(w)) {
+        const QString classe = classIdentity(w);
+        if (!ehControleConhecido(w, classe)) {
             // A container of several controls is walked; one holding a single control is not.
             if (controles(w).size() > 1)
                 HabilitaEdicao(w, Modo);
             continue;
         }
-        if (ehEdit(w) || isAnyClass(w, editoresPorControle))
+        if (ehEdit(w) || editoresPorControle.contains(classe))
             HabilitaEdicaoControle(w, Modo);
-        else if (isAnyClass(w, botoesEdicao))
+        else if (botoesEdicao.contains(classe))
             w->setEnabled(Modo == 1);
-        else if (isAnyClass(w, {u"TcxDBRadioGroup"_s}) && Modo == 0)
+        else if (classe == u"TcxDBRadioGroup" && Modo == 0)
             platform::ui::setReadOnly(w, true);
     }
 }

@@ -104,6 +104,31 @@ TEST(HabilitaControles, DataAwareGroupsAndCombosFollowTheLock)
     }
 }
 
+// A control of a kind the routines know is switched as one: what it holds is not walked,
+// while a container of no known kind is, whatever its depth, and an empty one is left as it is.
+TEST(HabilitaControles, KnownControlsAreNotWalkedIntoOtherContainersAre)
+{
+    QWidget janela;
+    auto* grupo = new platform::ui::DBRadioGroup(&janela, u"DBRadioGroup1"_s, u"Tipo"_s);
+    auto* dentroDoGrupo = new platform::ui::CheckBox(grupo, u"CheckBox1"_s);
+    auto* vazio = new platform::ui::Panel(&janela, u"Panel1"_s);
+    auto* externo = new platform::ui::Panel(&janela, u"Panel2"_s);
+    auto* meio = new platform::ui::Panel(externo, u"Panel3"_s);
+    auto* fundo = new platform::ui::CheckBox(new platform::ui::Panel(meio, u"Panel4"_s), u"CheckBox2"_s);
+    auto* editFundo = new platform::ui::Edit(meio, u"Edit1"_s);
+    HabilitaControles(&janela, false);
+    EXPECT_FALSE(platform::ui::enabledFlag(grupo));
+    EXPECT_TRUE(platform::ui::enabledFlag(dentroDoGrupo));
+    EXPECT_TRUE(platform::ui::enabledFlag(vazio));
+    EXPECT_TRUE(platform::ui::enabledFlag(externo));
+    EXPECT_FALSE(platform::ui::enabledFlag(fundo));
+    EXPECT_TRUE(editFundo->isReadOnly());
+    HabilitaControles(&janela, true);
+    EXPECT_TRUE(platform::ui::enabledFlag(grupo));
+    EXPECT_TRUE(platform::ui::enabledFlag(fundo));
+    EXPECT_FALSE(editFundo->isReadOnly());
+}
+
 TEST(OrganizaBotoesBarra, VisibleButtonsSideBySideInTagOrder)
 {
     QWidget barra;
