@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace bizdb::routines {
 
 using platform::db::Connection;
@@ -22,6 +24,18 @@ bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString(
 
 double numero(const QVariant& v)
 {
+    // A number is itself (its text reads back as the same double); other values by their text.
+    if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (std::isfinite(d)) return d;
+        break;
+    }
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::Int: return double(*static_cast<const int*>(v.constData()));
+    default: break;
+    }
     if (vazio(v)) return 0;
     bool ok = false;
     const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);

@@ -2,12 +2,15 @@
 // statements the shell runs against it, as the shell writes them.
 #include "bizdb/BizDb.h"
 #include "bizdb/SchemaStatements.h"
+#include "bizdb/routines/Routines.h"
 #include "platform/db/Database.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,34 @@ TEST(BizDbSchema, EveryTableIsCreatedOnceWithAllItsColumns)
             created.insert(table);
         }
     EXPECT_GT(created.size(), 100);
+}
+
+// A routine's numeric argument: a number as it is (an integer beyond 2^53 rounded as its
+// text would be), a text with a comma or blanks read as a number, anything else 0.
+TEST(RoutineArguments, ANumberIsReadAsItsTextWouldBe)
+{
+    const struct {
+        const char* nome;
+        QVariant valor;
+        double esperado;
+    } casos[] = {
+        {"double", QVariant(2.5), 2.5},
+        {"double without a short decimal", QVariant(0.1 + 0.2), 0.1 + 0.2},
+        {"negative zero", QVariant(-0.0), -0.0},
+        {"int", QVariant(-7), -7.0},
+        {"long long beyond 2^53", QVariant(qlonglong(9007199254740993LL)), 9007199254740992.0},
+        {"text with a comma and blanks", QVariant(QStringLiteral(" 1,5 ")), 1.5},
+        {"text that is no number", QVariant(QStringLiteral("abc")), 0.0},
+        {"blank text", QVariant(QStringLiteral("  ")), 0.0},
+        {"bool", QVariant(true), 0.0},
+        {"invalid", QVariant(), 0.0},
+        {"typed null double", QVariant(QMetaType::fromType<double>()), 0.0},
+    };
+    for (const auto& c : casos) {
+        const double d = bizdb::routines::numero(c.valor);
+        EXPECT_EQ(d, c.esperado) << c.nome;
+        EXPECT_EQ(std::signbit(d), std::signbit(c.esperado)) << c.nome;
+    }
 }
 
 TEST_F(BizDbTest, DeclaredTypesGiveTheColumnKinds)
