@@ -213,8 +213,12 @@ constexpr const char* zerados[] = {
 // A modify writes only the columns whose value may differ from the stored one (an item
 // row has some 185 columns and an edit, the unit-cost refresh's above all, changes a few):
 // a column written from its own field is left out when the field holds the value it was
-// read or last written with; the columns written from another field or as 0 for null
-// (`liberacoes`, the document's rates, `nuloComoZero` with a null field) are always written.
+// read or last written with; a column written from another field (`liberacoes` from their
+// aliases, the document's rates from the item's) is written too, except in a run over rows
+// known to be as stored when it starts (the unit-cost refresh, `linhasComoGuardadas`): there
+// it is left out while the row was not written since it was read and that field holds the
+// column's value as read (same type, not null). A column written as 0 for null
+// (`nuloComoZero` with a null field) is always written.
 class ConsultaItens : public db::Query {
 public:
     // One assignment of the modify statement: "COLUMN = expression", and whether it is
@@ -222,9 +226,13 @@ public:
     struct Atribuicao {
         QString coluna, texto;
         bool doProprioCampo = false, nuloComoZero = false;
+        QString fonte;   // the field a column not written from its own field takes its value from
     };
     std::vector<Atribuicao> atribuicoes;
     db::UpdateSql* escrita = nullptr;
+    // While it says so, the rows read are the rows stored (nothing else wrote them since):
+    // the unit-cost refresh, which reads them or checks them as stored before it starts.
+    const bool* linhasComoGuardadas = nullptr;
 
 protected:
     void applyRecord(db::UpdateKind kind) override
@@ -233,13 +241,18 @@ protected:
             ExcluiDependentesItem(fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).oldValue());
         if (kind != db::UpdateKind::Modify || !escrita || atribuicoes.empty()) {
             db::Query::applyRecord(kind);
+            if (kind == db::UpdateKind::Insert)
+                escritasDesdeALeitura.insert(chaveDaLinha());
             return;
         }
+        const double chave = chaveDaLinha();
+        const bool comoLida = linhasComoGuardadas && *linhasComoGuardadas && !escritasDesdeALeitura.contains(chave);
         campos.resize(atribuicoes.size(), nullptr);
         escritas.assign(atribuicoes.size(), false);
         bool alguma = false;
+        fontes.resize(atribuicoes.size(), nullptr);
         for (size_t i = 0; i < atribuicoes.size(); ++i)
-            alguma |= escritas[i] = podeDiferir(i);
+            alguma |= escritas[i] = podeDiferir(i, comoLida);
         // The row is still written (and found: none written means another user deleted it).
         if (!alguma)
             escritas.front() = true;
@@ -263,23 +276,53 @@ protected:
             ~Restaura() { u.modifySQL().setLines(linhas); }
         } restaura{*escrita, completa};
         db::Query::applyRecord(kind);
+        escritasDesdeALeitura.insert(chave);
+    }
+    void doOpen() override
+    {
+        escritasDesdeALeitura.clear();
+        db::Query::doOpen();
     }
 
 private:
     // The field of each assignment, found once: a dataset's fields outlive a close and
     // reopen (one whose column is not read now has no index).
-    std::vector<db::Field*> campos;
+    std::vector<db::Field*> campos, fontes;
     std::vector<bool> escritas, escritasDoComando;
     QString comando;
+    // The rows written (modified or inserted) since the items were read, by key: the stored
+    // values of their fields no longer say what a column written from another field holds.
+    QSet<double> escritasDesdeALeitura;
+    db::Field* chaveItem = nullptr;
 
-    bool podeDiferir(size_t i)
+    double chaveDaLinha()
+    {
+        if (!chaveItem || chaveItem->index() < 0)
+            chaveItem = findField(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"));
+        if (!chaveItem)
+            return 0;
+        const QVariant v = chaveItem->oldValue();
+        return db::isNull(v) ? chaveItem->value().toDouble() : v.toDouble();
+    }
+
+    bool podeDiferir(size_t i, bool comoLida)
     {
         const Atribuicao& a = atribuicoes[i];
-        if (!a.doProprioCampo)
-            return true;
         db::Field*& f = campos[i];
         if (!f || f->index() < 0)
             f = findField(a.coluna);
+        if (!a.doProprioCampo) {
+            if (!comoLida || !f || a.fonte.isEmpty())
+                return true;
+            db::Field*& fonte = fontes[i];
+            if (!fonte || fonte->index() < 0)
+                fonte = findField(a.fonte);
+            if (!fonte)
+                return true;
+            const QVariant escrito = fonte->value(), guardado = f->oldValue();
+            return db::isNull(escrito) || db::isNull(guardado) || escrito.typeId() != guardado.typeId()
+                   || escrito != guardado;
+        }
         if (!f)
             return true;
         const QVariant atual = f->value(), guardado = f->oldValue();
@@ -360,25 +403,26 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     QStringList nomes, valores, atribuicoes;
     for (const QString& c0 : colunas) {
         const QString c = c0.toUpper();
-        QString valor = QStringLiteral(":") + c + (liberacoes.contains(c) ? QStringLiteral("1") : QString());
+        QString fonte = c + (liberacoes.contains(c) ? QStringLiteral("1") : QString());
         // the rates of the document follow the item's ICMS and IPI rates
         if (c == QLatin1String("ALIQUOTA_ICMS_NFE"))
-            valor = QStringLiteral(":ICMS");
+            fonte = QStringLiteral("ICMS");
         else if (c == QLatin1String("ALIQUOTA_IPI_NFE"))
-            valor = QStringLiteral(":IPI");
+            fonte = QStringLiteral("IPI");
+        QString valor = QStringLiteral(":") + fonte;
         if (nuloComoZero.contains(c))
             valor = QStringLiteral("NVL(%1, 0)").arg(valor);
         nomes << c;
         valores << valor;
         if (c != QLatin1String("SEQUENCIAL_ITEM_ENTRADA")) {
             atribuicoes << c + QStringLiteral(" = ") + valor;
+            const bool doProprioCampo = fonte == c;
             d->Q_Item_Entrada.atribuicoes.push_back(
-                {c, atribuicoes.back(), !liberacoes.contains(c) && c != QLatin1String("ALIQUOTA_ICMS_NFE")
-                                            && c != QLatin1String("ALIQUOTA_IPI_NFE"),
-                 nuloComoZero.contains(c)});
+                {c, atribuicoes.back(), doProprioCampo, nuloComoZero.contains(c), doProprioCampo ? QString() : fonte});
         }
     }
     d->Q_Item_Entrada.escrita = &d->Upd_Item_Entrada;
+    d->Q_Item_Entrada.linhasComoGuardadas = &m_emRenovacao;
     d->Upd_Item_Entrada.insertSQL().add(QStringLiteral("INSERT INTO KORVA_MAT.ITEM_ENTRADA (%1) VALUES (%2)")
                                             .arg(nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     d->Upd_Item_Entrada.modifySQL().add(QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"

@@ -840,6 +840,40 @@ TEST_F(ItensNota, RenovacaoLeOsItensDeNovoQuandoAlgoDeQueVemMudou)
     conn().setClockOffset(0);
 }
 
+// The unit-cost refresh writes a column taken from another field (a release flag from its
+// alias, the document's rate from the item's) only where the row does not hold it already:
+// what it writes is what an item saved on its own writes.
+TEST_F(ItensNota, RenovacaoEscreveDeOutroCampoSoOQueDifereDoGuardado)
+{
+    struct Caso {
+        const char* nome;
+        const char* antes;     // run on the items before they are read
+        const char* coluna;    // read back after the refresh, every item
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"release flag stored null: its alias 0 written", "UPDATE korva_mat.item_entrada SET liberado_valor_ipi_nfe = NULL",
+         "NVL(liberado_valor_ipi_nfe, -1)", "0"},
+        {"release flag stored 1: kept", "UPDATE korva_mat.item_entrada SET liberado_valor_pis_nfe = 1", "liberado_valor_pis_nfe",
+         "1"},
+        {"document's ICMS rate other than the item's: the item's written",
+         "UPDATE korva_mat.item_entrada SET aliquota_icms_nfe = 99", "aliquota_icms_nfe - NVL(icms, 0)", "0"},
+        {"document's IPI rate stored null: the item's written", "UPDATE korva_mat.item_entrada SET aliquota_ipi_nfe = NULL",
+         "NVL(aliquota_ipi_nfe, -1) - NVL(ipi, 0)", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QString::fromLatin1(c.antes) + QStringLiteral(", valor_unitario = 0 WHERE sequencial_nota_entrada = :1"),
+                       {nota});
+        abre();
+        itens().atualizaDadosCustoMedioUnitario();
+        EXPECT_FALSE(coluna("valor_unitario").contains(QStringLiteral("0"))) << "every item's cost is written";
+        EXPECT_EQ(coluna(c.coluna), (QStringList{c.esperado, c.esperado, c.esperado}));
+        lista.reset();
+        SetUp();
+    }
+}
+
 TEST_F(ItensNota, ChecagemEmLoteMultiCteLevantaOErroDoLote)
 {
     abre();
