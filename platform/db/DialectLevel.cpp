@@ -487,7 +487,7 @@ void Translator::rewriteLevel(Nodes& nodes)
         // EXTRACT(YEAR FROM x)
         if (i > 0 && nodes[i - 1].isWord("EXTRACT") && n.kids.size() >= 3 && n.kids[1].isWord("FROM")) {
             nodes[i - 1].tok.text = QStringLiteral("ORA_EXTRACT");
-            Nodes kids{str(n.kids[0].tok.text.toUpper()), punct(QStringLiteral(","))};
+            Nodes kids{str(upperCase(n.kids[0].tok.text)), punct(QStringLiteral(","))};
             kids.insert(kids.end(), n.kids.begin() + 2, n.kids.end());
             n.kids = kids;
         }

@@ -18,7 +18,7 @@ namespace {
 
 bool isName(const Token& t) { return t.kind == Token::Word || t.kind == Token::Quoted; }
 
-QString nameOf(const Token& t) { return t.kind == Token::Quoted ? t.text : t.text.toUpper(); }
+QString nameOf(const Token& t) { return t.kind == Token::Quoted ? t.text : upperCase(t.text); }
 
 QString joined(const std::vector<Token>& toks)
 {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 
+
 namespace platform::db {
 
 using dialect::Step;
@@ -199,7 +200,7 @@ void SqliteBackend::readColumns(const QString& table)
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            cols.insert(name.toUpper(), type);
+            cols.insert(dialect::upperCase(name), type);
             order.emplace_back(name, type);
         }
         sqlite3_reset(st);
@@ -216,7 +217,7 @@ QString SqliteBackend::columnType(const QString& table, const QString& column)
         readColumns(table);
         it = columnTypes.find(table);
     }
-    return it->value(column.toUpper());
+    return it->value(dialect::upperCase(column));
 }
 
 std::vector<std::pair<QString, QString>> SqliteBackend::tableColumns(const QString& table)
@@ -233,6 +234,7 @@ void SqliteBackend::schemaChanged()
 {
     columnTypes.clear();
     columnOrder.clear();
+    tableRulesKept.clear();
     translations.clear();   // declared kinds may have changed
 }
 
