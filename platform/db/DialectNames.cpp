@@ -59,9 +59,7 @@ bool endsTableName(const Token& t)
         "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "USING", "SET",
         "VALUES", "SELECT", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT",
         "CONNECT", "START", "FOR", "FETCH", "OFFSET", "WITH", "DEFAULT", "RETURNING", "NATURAL"};
-    for (const char* w : notAlias)
-        if (t.isWord(w)) return true;
-    return false;
+    return t.isAnyWord(notAlias);
 }
 
 } // namespace

@@ -156,10 +156,7 @@ void Translator::rewriteDefaults(Nodes& nodes)
         if (!nodes[i].isWord("DEFAULT")) continue;
         size_t end = i + 1;
         while (end < nodes.size() && !nodes[end].isPunct(",")) {
-            bool stop = false;
-            for (const char* w : stops)
-                if (nodes[end].isWord(w)) stop = true;
-            if (stop) break;
+            if (nodes[end].isAnyWord(stops)) break;
             ++end;
         }
         if (end == i + 2 && (nodes[i + 1].tok.kind == Token::Number || nodes[i + 1].tok.kind == Token::String
@@ -184,10 +181,7 @@ void Translator::createTable(Nodes& nodes)
     for (Nodes& c : cols) {
         if (c.empty()) continue;
         static const char* const constraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
-        bool constraint = false;
-        for (const char* w : constraintWords)
-            if (c[0].isWord(w)) constraint = true;
-        if (constraint) continue;
+        if (c[0].isAnyWord(constraintWords)) continue;
         columnDefinition(c);
     }
     nodes[g].kids = joinCommas(cols);
@@ -342,9 +336,7 @@ void Translator::statement(std::vector<Token> toks)
     static const char* const sqlStarts[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "CREATE",
                                             "DROP", "ALTER", "REPLACE", "PRAGMA", "VALUES", "EXPLAIN",
                                             "ANALYZE", "VACUUM", "REINDEX", "SAVEPOINT", "RELEASE"};
-    bool isSql = first.isPunct("(");
-    for (const char* w : sqlStarts)
-        if (first.isWord(w)) isSql = true;
+    const bool isSql = first.isPunct("(") || first.isAnyWord(sqlStarts);
     if (!isSql) {
         callStep(toks);
         return;

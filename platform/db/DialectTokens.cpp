@@ -22,6 +22,36 @@ bool Token::sameWord(const char* upperText) const
     return upperText[n] == 0;
 }
 
+bool Token::anyWord(const char* const* words, size_t count) const
+{
+    // The text folded to lower case once; a text with a character beyond ASCII, or longer
+    // than any keyword, asks each word in turn.
+    char folded[32];
+    const qsizetype n = text.size();
+    bool ascii = n < qsizetype(sizeof folded);
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) ascii = false;
+        else folded[i] = char(asciiLower(c));
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const char* w = words[k];
+        if (!ascii) {
+            if (sameWord(w)) return true;
+            continue;
+        }
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(w[i]);
+            if (c >= 0x80) break;
+            if (c == 0 || char(asciiLower(c)) != folded[i]) break;
+        }
+        if (i == n && w[n] == 0) return true;
+        if (i < n && static_cast<unsigned char>(w[i]) >= 0x80 && sameWord(w)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 template <char16_t From, char16_t To>

@@ -47,11 +47,19 @@ struct Token {
             if (p[i] == 0 || t[i].unicode() != static_cast<unsigned char>(p[i])) return false;
         return p[n] == 0;
     }
+    // Word equal to one of the upper-case words (any case): isWord of each, with the token's
+    // text folded once.
+    template <size_t N>
+    bool isAnyWord(const char* const (&words)[N]) const
+    {
+        return kind == Word && anyWord(words, N);
+    }
     QString upper() const { return upperCase(text); }
 
 private:
     static char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
     bool sameWord(const char* upper) const;
+    bool anyWord(const char* const* words, size_t count) const;
 };
 
 
