@@ -118,15 +118,20 @@ protected:
 
 // The editor an unseen import builds reads no item at its show steps; the first step that asks
 // for the items gets the invoice's stored items, in the order and on the row an editor on
-// screen has them, and the identity lock reads them from the database meanwhile.
+// screen has them (without the book values only the item editor's tax tabs show), and the
+// identity lock reads them from the database meanwhile; shown, it reads them with the book
+// values an editor on screen has.
 TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
 {
     platform::db::Query& q = cabecalho();
     ASSERT_EQ(korva::test::abreSoANota(q, nota), 1);
     e().MainTable = &q;
     e().PreparaNota();
-    QStringList naTela;
-    for (item().first(); !item().eof(); item().next()) naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
+    QStringList naTela, livrosNaTela;
+    for (item().first(); !item().eof(); item().next()) {
+        naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
+        livrosNaTela << f("VALOR_ICMS_OUTRAS").asString() + u'/' + f("BASE_PIS_MI").asString();
+    }
     ASSERT_EQ(naTela.size(), 3);
 
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela = korva::test::editorSemTelaNaNota(*lista, q);
@@ -141,6 +146,17 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
         lidos << itensSemTela.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asString();
     EXPECT_EQ(lidos, naTela);
     EXPECT_TRUE(aba.FixaIdentidade());
+    EXPECT_EQ(itensSemTela.findField(QStringLiteral("VALOR_ICMS_OUTRAS")), nullptr);
+
+    semTela->MainTable = &q;
+    semTela->show();
+    QCoreApplication::processEvents();
+    QStringList livrosMostrados;
+    for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next())
+        livrosMostrados << itensSemTela.fieldByName(QStringLiteral("VALOR_ICMS_OUTRAS")).asString() + u'/'
+                               + itensSemTela.fieldByName(QStringLiteral("BASE_PIS_MI")).asString();
+    semTela->hide();
+    EXPECT_EQ(livrosMostrados, livrosNaTela);
 }
 
 // Each code of an item brings its description (or the value its table keeps) when it names a
