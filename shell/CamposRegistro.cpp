@@ -29,7 +29,18 @@ QVariant valor(const platform::db::Dataset* d, const char* nome)
 }
 QVariant valor(const platform::db::Dataset& d, const char* nome) { return valor(&d, nome); }
 
-double numero(const QVariant& v) { return platform::db::isBlank(v) ? 0 : v.toDouble(); }
+double numero(const QVariant& v)
+{
+    // A number is never blank: read as it is, without the text the blank test builds.
+    if (platform::db::isNull(v))
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::Int: return double(*static_cast<const int*>(v.constData()));
+    default: return platform::db::isBlank(v) ? 0 : v.toDouble();
+    }
+}
 double numero(const platform::db::Dataset* d, const char* nome) { return numero(valor(d, nome)); }
 double numero(const platform::db::Dataset& d, const char* nome) { return numero(valor(&d, nome)); }
 

@@ -24,7 +24,7 @@ Translation translate(const QString& oracleSql, Context& ctx)
 
 QString sqlFunctionName(const QString& qualifiedName)
 {
-    QString s = qualifiedName.toUpper();
+    QString s = upperCase(qualifiedName);
     s.replace(u'.', QLatin1String("__"));
     return s;
 }
@@ -61,7 +61,7 @@ namespace {
 
 FieldKind readDeclaredType(const QString& declared, int* size)
 {
-    const QString t = declared.trimmed().toUpper();
+    const QString t = upperCase(declared.trimmed());
     const int paren = int(t.indexOf(u'('));
     const QString base = (paren < 0 ? t : t.left(paren)).trimmed();
     QStringList args;

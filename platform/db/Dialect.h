@@ -13,9 +13,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Types.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -99,6 +101,8 @@ struct Translation {
 // itself: the row locks of FOR UPDATE and the rules of the column types.
 enum class Target { Sqlite, Postgres };
 
+struct TableRules;
+
 // What the translator asks of the connection.
 class Context {
 public:
@@ -113,6 +117,11 @@ public:
     // The columns of a table in their order, each with its declared type; empty when the
     // table is unknown.
     virtual std::vector<std::pair<QString, QString>> tableColumns(const QString& table) = 0;
+
+    // The column rules the translator made of tableColumns (DialectColumnRules.cpp), by the
+    // table as the text names it. They hold while tableColumns gives the same answers: a
+    // connection that forgets its columns forgets them too.
+    QHash<QString, std::shared_ptr<const TableRules>> tableRulesKept;
 };
 
 // Throws Error for what it cannot translate.

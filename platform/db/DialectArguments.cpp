@@ -58,7 +58,7 @@ void checkArgumentCounts(const Nodes& nodes)
         }
         if (n.tok.kind != Token::Word || i + 1 >= nodes.size() || !nodes[i + 1].group) continue;
         if (i > 0 && nodes[i - 1].isPunct(".")) continue;   // a routine of a package
-        const auto it = arities().constFind(n.tok.text.toUpper());
+        const auto it = arities().constFind(upperCase(n.tok.text));
         if (it == arities().constEnd()) continue;
         const Nodes& kids = nodes[i + 1].kids;
         const int count = kids.empty() ? 0 : int(splitCommas(kids).size());
@@ -66,7 +66,7 @@ void checkArgumentCounts(const Nodes& nodes)
         for (const Node& k : kids)
             if (k.isPunct("*") && kids.size() == 1) star = true;
         if (count >= it->min && count <= it->max && !star) continue;
-        const QString name = n.tok.text.toUpper();
+        const QString name = upperCase(n.tok.text);
         if (it->min == it->max)
             throw Error(QStringLiteral("ORA-00909: número de argumentos inválido (%1)").arg(name));
         if (count < it->min || star)

@@ -15,7 +15,7 @@ namespace {
 StoreRule storeRuleOf(const QString& declared)
 {
     StoreRule r;
-    const QString t = declared.trimmed().toUpper();
+    const QString t = upperCase(declared.trimmed());
     const qsizetype paren = t.indexOf(u'(');
     const QString base = (paren < 0 ? t : t.left(paren)).trimmed();
     std::vector<int> args;
@@ -57,7 +57,7 @@ QString shownIdentifier(const QString& name)
 {
     for (QChar c : name)
         if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#')) return name;
-    return name.toUpper();
+    return upperCase(name);
 }
 
 Node numberNode(int n) { return Node{Token{Token::Number, QString::number(n)}, false, {}}; }
@@ -106,21 +106,25 @@ bool isColumnName(const Nodes& n) { return n.size() == 1 && n[0].isName(); }
 } // namespace
 
 // The rule of each column of a table, by upper-case name, and the columns in order.
-TableRules Translator::tableRules(const Node& table)
+std::shared_ptr<const TableRules> Translator::tableRules(const Node& table)
 {
-    TableRules out;
     const QString name = table.tok.text;
+    const QString key = (table.tok.kind == Token::Quoted ? u'"' : u'.') + name;
+    if (const auto kept = m_ctx.tableRulesKept.constFind(key); kept != m_ctx.tableRulesKept.constEnd()) return *kept;
+    auto made = std::make_shared<TableRules>();
+    TableRules& out = *made;
     QString shownTable;
     for (const QString& part : name.split(u'.')) shownTable += u'"' + shownIdentifier(part) + QStringLiteral("\".");
-    for (const auto& [column, declared] : m_ctx.tableColumns(table.tok.kind == Token::Quoted ? name : name.toLower())) {
+    for (const auto& [column, declared] : m_ctx.tableColumns(table.tok.kind == Token::Quoted ? name : lowerCase(name))) {
         StoreRule r = storeRuleOf(declared);
-        out.order.push_back(column.toUpper());
+        out.order.push_back(upperCase(column));
         if (!r.kind) continue;
         out.any = true;
-        out.rules.insert(column.toUpper(), {r.kind, r.precision, r.scale, r.length,
+        out.rules.insert(upperCase(column), {r.kind, r.precision, r.scale, r.length,
                                             shownTable + u'"' + shownIdentifier(column) + u'"'});
     }
-    return out;
+    m_ctx.tableRulesKept.insert(key, made);
+    return made;
 }
 
 // INSERT INTO t [(columns)] VALUES (...) | SELECT ... and UPDATE t SET column = value, ...:
@@ -136,7 +140,8 @@ void Translator::applyColumnRules(Nodes& nodes)
 void Translator::insertColumnRules(Nodes& nodes)
 {
     if (nodes[3].isPunct(".")) return;   // a table of an attached file
-    const TableRules t = tableRules(nodes[2]);
+    const auto kept = tableRules(nodes[2]);
+    const TableRules& t = *kept;
     if (!t.any) return;
     size_t k = 3;
     // An alias of the target (INSERT INTO t a (...)).
@@ -148,7 +153,7 @@ void Translator::insertColumnRules(Nodes& nodes)
     if (k < nodes.size() && nodes[k].group) {
         for (const Nodes& c : splitCommas(nodes[k].kids)) {
             if (!isColumnName(c)) return;   // not a plain column list: left to SQLite
-            columns.push_back(c[0].tok.text.toUpper());
+            columns.push_back(upperCase(c[0].tok.text));
         }
         ++k;
     } else {
@@ -211,14 +216,15 @@ void Translator::updateColumnRules(Nodes& nodes)
     if (set >= nodes.size()) return;
     size_t end = set + 1;
     while (end < nodes.size() && !nodes[end].isWord("WHERE") && !nodes[end].isWord("RETURNING")) ++end;
-    const TableRules t = tableRules(nodes[1]);
+    const auto kept = tableRules(nodes[1]);
+    const TableRules& t = *kept;
     if (!t.any) return;
     std::vector<Nodes> assignments = splitCommas(Nodes(nodes.begin() + long(set + 1), nodes.begin() + long(end)));
     bool changed = false;
     for (Nodes& a : assignments) {
         // column = value; a row of columns set from a subquery is left to SQLite.
         if (a.size() < 3 || !a[0].isName() || !a[1].isPunct("=")) continue;
-        const StoreRule r = t.rules.value(a[0].tok.text.toUpper());
+        const StoreRule r = t.rules.value(upperCase(a[0].tok.text));
         if (!r.kind) continue;
         const Nodes v = storedValue(Nodes(a.begin() + 2, a.end()), r);
         a.erase(a.begin() + 2, a.end());

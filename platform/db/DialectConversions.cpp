@@ -22,8 +22,8 @@ char Translator::referenceClass(const Nodes& nodes, size_t first, size_t last)
         const Node& q = nodes[last - 2];
         QString table;
         if (q.tok.kind == Token::Quoted && m_tables.contains(q.tok.text)) table = q.tok.text;
-        else if (m_levelAliases.contains(q.tok.text.toUpper())) table = m_levelAliases.value(q.tok.text.toUpper());
-        else table = m_aliases.value(q.tok.text.toUpper());
+        else if (m_levelAliases.contains(upperCase(q.tok.text))) table = m_levelAliases.value(upperCase(q.tok.text));
+        else table = m_aliases.value(upperCase(q.tok.text));
         if (!table.isEmpty()) {
             const QString type = m_ctx.columnType(table, column);
             if (!type.isEmpty()) return classOf(kindOfDeclaredType(type));
@@ -117,15 +117,15 @@ void Translator::noteLevelAliases(const Nodes& nodes)
         const bool table = !t.group
             && ((t.tok.kind == Token::Quoted && m_tables.contains(t.tok.text))
                 || (t.tok.kind == Token::Word && (nodes[k - 1].isWord("FROM") || nodes[k - 1].isWord("JOIN"))
-                    && m_tables.contains(t.tok.text.toLower())));
+                    && m_tables.contains(lowerCase(t.tok.text))));
         if (!table || (k + 1 < nodes.size() && nodes[k + 1].isPunct("."))) continue;
         size_t a = k + 1;
         if (nodes[a].isWord("AS")) ++a;
         if (a >= nodes.size() || nodes[a].group || nodes[a].tok.kind != Token::Word) continue;
         if (a + 1 < nodes.size() && (nodes[a + 1].isPunct(".") || nodes[a + 1].group)) continue;
-        const QString alias = nodes[a].tok.text.toUpper();
+        const QString alias = upperCase(nodes[a].tok.text);
         if (m_aliases.value(alias).isNull() && !m_aliases.contains(alias)) continue;   // not an alias
-        m_levelAliases.insert(alias, t.tok.kind == Token::Quoted ? t.tok.text : t.tok.text.toLower());
+        m_levelAliases.insert(alias, t.tok.kind == Token::Quoted ? t.tok.text : lowerCase(t.tok.text));
     }
 }
 

@@ -105,7 +105,7 @@ bool Translator::isDatePrimary(const Nodes& nodes, size_t& i)
         return false;
     }
     if (i + 1 < nodes.size() && nodes[i + 1].group) {
-        const QString up = n.tok.text.toUpper();
+        const QString up = upperCase(n.tok.text);
         const Nodes& args = nodes[i + 1].kids;
         i += 2;
         if (isDateFunction(up)) return true;
@@ -192,7 +192,7 @@ FieldKind Translator::inferKind(const Nodes& item)
         static const QSet<QString> firstArg = {QStringLiteral("SUM"), QStringLiteral("MAX"), QStringLiteral("MIN"),
                                                QStringLiteral("COALESCE"), QStringLiteral("NVL"), QStringLiteral("GREATEST"),
                                                QStringLiteral("LEAST")};
-        const QString up = item[0].tok.text.toUpper();
+        const QString up = upperCase(item[0].tok.text);
         if (up == QLatin1String("CAST")) {
             // CAST(x AS type): the kind of the type named.
             const Nodes& inner = item[1].kids;
@@ -268,7 +268,7 @@ FieldKind Translator::columnReferenceKind(const Nodes& item)
     const QString column = item.back().tok.text;
     if (item.size() == 3) {
         const Node& q = item[0];
-        const QString up = q.tok.text.toUpper();
+        const QString up = upperCase(q.tok.text);
         const QString table = q.tok.kind == Token::Quoted && m_tables.contains(q.tok.text)
             ? q.tok.text : m_armAliases.value(up, m_aliases.value(up));
         if (!table.isEmpty()) {
@@ -306,14 +306,14 @@ void Translator::noteArmTables(const Nodes& arm)
         if (t.tok.kind == Token::Quoted && m_tables.contains(t.tok.text)) table = t.tok.text;
         else if (t.tok.kind == Token::Word && k > 0
                  && (arm[k - 1].isWord("FROM") || arm[k - 1].isWord("JOIN") || arm[k - 1].isPunct(","))
-                 && m_tables.contains(t.tok.text.toLower()))
-            table = t.tok.text.toLower();
+                 && m_tables.contains(lowerCase(t.tok.text)))
+            table = lowerCase(t.tok.text);
         if (table.isEmpty() || (k + 1 < arm.size() && arm[k + 1].isPunct("."))) continue;
         m_armTables << table;
         size_t a = k + 1;
         if (a < arm.size() && arm[a].isWord("AS")) ++a;
-        if (a < arm.size() && !arm[a].group && arm[a].tok.kind == Token::Word && m_aliases.contains(arm[a].tok.text.toUpper()))
-            m_armAliases.insert(arm[a].tok.text.toUpper(), table);
+        if (a < arm.size() && !arm[a].group && arm[a].tok.kind == Token::Word && m_aliases.contains(upperCase(arm[a].tok.text)))
+            m_armAliases.insert(upperCase(arm[a].tok.text), table);
     }
 }
 

@@ -82,8 +82,7 @@ bool endsComparisonOperand(const Node& n)
         "AND", "OR", "NOT", "WHERE", "WHEN", "THEN", "ELSE", "ON", "HAVING", "SELECT", "SET", "CASE", "END", "BY",
         "RETURN", "IS", "LIKE", "BETWEEN", "IN", "FROM", "GROUP", "ORDER", "UNION", "INTERSECT", "EXCEPT", "LIMIT",
         "OFFSET", "FETCH", "FOR", "ESCAPE", "VALUES", "DISTINCT", "ALL", "AS", "INTO", "NULLS", "ASC", "DESC"};
-    for (const char* w : words)
-        if (n.isWord(w)) return true;
+    if (n.isAnyWord(words)) return true;
     return n.isPunct(",") || n.isPunct(";") || isComparisonOperator(n);
 }
 
@@ -211,8 +210,7 @@ void Translator::rewriteTargetAlias(Nodes& nodes)
     else if (nodes.size() > 3 && nodes[0].isWord("DELETE") && nodes[1].isWord("FROM")) at = 3;
     if (!at || at >= nodes.size() || !nodes[at - 1].isName() || nodes[at].tok.kind != Token::Word || nodes[at].group) return;
     static const char* const notAlias[] = {"SET", "WHERE", "AS", "RETURNING", "INDEXED", "NOT"};
-    for (const char* w : notAlias)
-        if (nodes[at].isWord(w)) return;
+    if (nodes[at].isAnyWord(notAlias)) return;
     if (at + 1 < nodes.size() && nodes[at + 1].isPunct(".")) return;
     nodes.insert(nodes.begin() + long(at), word(QStringLiteral("AS")));
     if (!nodes[0].isWord("UPDATE")) return;
@@ -487,7 +485,7 @@ void Translator::rewriteLevel(Nodes& nodes)
         // EXTRACT(YEAR FROM x)
         if (i > 0 && nodes[i - 1].isWord("EXTRACT") && n.kids.size() >= 3 && n.kids[1].isWord("FROM")) {
             nodes[i - 1].tok.text = QStringLiteral("ORA_EXTRACT");
-            Nodes kids{str(n.kids[0].tok.text.toUpper()), punct(QStringLiteral(","))};
+            Nodes kids{str(upperCase(n.kids[0].tok.text)), punct(QStringLiteral(","))};
             kids.insert(kids.end(), n.kids.begin() + 2, n.kids.end());
             n.kids = kids;
         }

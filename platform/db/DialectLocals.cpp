@@ -18,7 +18,7 @@ namespace {
 
 bool isName(const Token& t) { return t.kind == Token::Word || t.kind == Token::Quoted; }
 
-QString nameOf(const Token& t) { return t.kind == Token::Quoted ? t.text : t.text.toUpper(); }
+QString nameOf(const Token& t) { return t.kind == Token::Quoted ? t.text : upperCase(t.text); }
 
 QString joined(const std::vector<Token>& toks)
 {
@@ -210,8 +210,7 @@ std::vector<Token> Translator::withLocals(const std::vector<Token>& toks)
     if (m_locals.isEmpty() || toks.empty()) return toks;
     static const char* const sqlStarts[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "MERGE"};
     bool sql = false;
-    for (const char* w : sqlStarts)
-        if (toks[0].isWord(w)) sql = true;
+    if (toks[0].isAnyWord(sqlStarts)) sql = true;
     std::vector<Token> out = toks;
     QHash<QString, bool> columns;
     for (size_t i = 0; i < out.size(); ++i) {

@@ -59,9 +59,7 @@ bool endsTableName(const Token& t)
         "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "USING", "SET",
         "VALUES", "SELECT", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT",
         "CONNECT", "START", "FOR", "FETCH", "OFFSET", "WITH", "DEFAULT", "RETURNING", "NATURAL"};
-    for (const char* w : notAlias)
-        if (t.isWord(w)) return true;
-    return false;
+    return t.isAnyWord(notAlias);
 }
 
 } // namespace
@@ -76,7 +74,7 @@ struct Translator::Path {
     QString lower(size_t count) const
     {
         QStringList s;
-        for (size_t k = 0; k < count && k < parts.size(); ++k) s << parts[k].text.toLower();
+        for (size_t k = 0; k < count && k < parts.size(); ++k) s << lowerCase(parts[k].text);
         return s.join(u'.');
     }
 };
@@ -104,7 +102,7 @@ void Translator::noteAlias(const std::vector<Token>& in, size_t k, const QString
     if (k >= n || in[k].kind != Token::Word || (k + 1 < n && in[k + 1].isPunct("."))) return;
     if (endsTableName(in[k])) return;
     // An alias given to two tables (in two subqueries) names neither for certain.
-    const QString alias = in[k].text.toUpper();
+    const QString alias = upperCase(in[k].text);
     auto it = m_aliases.find(alias);
     if (it == m_aliases.end()) m_aliases.insert(alias, table);
     else if (*it != table) it->clear();
@@ -179,7 +177,7 @@ bool Translator::appendSchemaObject(std::vector<Token>& out, const std::vector<T
 {
     const std::vector<Token>& parts = path.parts;
     if (parts.size() < 2 || !m_ctx.isSchema(parts[0].text)
-        || !(parts[0].kind == Token::Word || parts[0].text == parts[0].text.toUpper()))
+        || !(parts[0].kind == Token::Word || parts[0].text == upperCase(parts[0].text)))
         return false;
     auto emitCall = [&](const QString& routine) {
         m_calls.insert(sqlFunctionName(routine), routine);
@@ -201,7 +199,7 @@ bool Translator::appendSchemaObject(std::vector<Token>& out, const std::vector<T
     for (size_t k = 2; k < parts.size(); ++k) {
         out.push_back(punctToken(QStringLiteral(".")));
         Token p = parts[k];
-        if (p.kind == Token::Word) p.text = p.text.toUpper();
+        if (p.kind == Token::Word) p.text = upperCase(p.text);
         out.push_back(p);
     }
     return true;
@@ -211,7 +209,7 @@ bool Translator::appendSchemaObject(std::vector<Token>& out, const std::vector<T
 bool Translator::appendOracleWord(std::vector<Token>& out, const Path& path)
 {
     if (path.parts.size() != 1 || path.precededByDot || path.parts[0].kind != Token::Word) return false;
-    const QString up = path.parts[0].text.toUpper();
+    const QString up = upperCase(path.parts[0].text);
     if (up == QLatin1String("SYSDATE") || up == QLatin1String("SYSTIMESTAMP") || up == QLatin1String("CURRENT_DATE")) {
         appendCall(out, QStringLiteral("ORA_SYSDATE"));
         return true;
@@ -237,7 +235,7 @@ void Translator::appendPlainPath(std::vector<Token>& out, const std::vector<Toke
 {
     size_t from = 0;
     if (path.parts.size() >= 2 && !path.precededByDot && !path.callFollows && path.parts[0].kind == Token::Word) {
-        const QString table = m_bareTables.value(path.parts[0].text.toUpper());
+        const QString table = m_bareTables.value(upperCase(path.parts[0].text));
         if (!table.isEmpty()) {
             out.push_back(Token{Token::Quoted, table});   // nota_entrada.col: "korva_mat.nota_entrada".COL
             from = 1;
@@ -247,14 +245,14 @@ void Translator::appendPlainPath(std::vector<Token>& out, const std::vector<Toke
         if (k) out.push_back(punctToken(QStringLiteral(".")));
         Token p = path.parts[k];
         if (p.kind == Token::Word) {
-            const QString up = p.text.toUpper();
+            const QString up = upperCase(p.text);
             p.text = up;
             if (up.contains(u'#')) p.kind = Token::Quoted;
             if (k == 0 && path.parts.size() == 1 && first > 0
                 && (in[first - 1].isWord("FROM") || in[first - 1].isWord("JOIN") || in[first - 1].isWord("UPDATE")
                     || in[first - 1].isWord("INTO"))) {
-                m_tables.insert(up.toLower());
-                noteAlias(in, first + 1, up.toLower());
+                m_tables.insert(lowerCase(up));
+                noteAlias(in, first + 1, lowerCase(up));
             }
         }
         out.push_back(p);
@@ -278,11 +276,11 @@ void Translator::noteBareTableNames(const std::vector<Token>& in)
         if (k < in.size() && in[k].isWord("AS")) ++k;
         const bool aliased = k < in.size() && in[k].kind == Token::Word && !(k + 1 < in.size() && in[k + 1].isPunct("."))
             && !endsTableName(in[k]);
-        if (aliased) aliases.insert(in[k].text.toUpper());
+        if (aliased) aliases.insert(upperCase(in[k].text));
         if (aliased || p.callFollows || p.parts.size() != 2 || p.parts[0].kind != Token::Word
             || !m_ctx.isSchema(p.parts[0].text) || m_ctx.routine(p.lower(2)))
             continue;
-        const QString bare = p.parts[1].text.toUpper();
+        const QString bare = upperCase(p.parts[1].text);
         auto it = m_bareTables.find(bare);
         if (it == m_bareTables.end()) m_bareTables.insert(bare, p.lower(2));
         else if (*it != p.lower(2)) it->clear();

@@ -81,7 +81,7 @@ void Translator::collectExpressionNames(const std::vector<Token>& toks)
                 plainColumn = false;
             else if (n >= 3 && item[0].kind == Token::Word && m_ctx.isSchema(item[0].text)) {
                 QStringList path;
-                for (size_t k = 0; k < n; k += 2) path << item[k].text.toLower();
+                for (size_t k = 0; k < n; k += 2) path << lowerCase(item[k].text);
                 if (m_ctx.routine(path.join(u'.')) || (n >= 5 && m_ctx.routine(path.mid(0, 3).join(u'.'))))
                     plainColumn = false;
             }
@@ -93,7 +93,7 @@ void Translator::collectExpressionNames(const std::vector<Token>& toks)
         if (!aliased && !plainColumn && n > 0) {
             for (const Token& t : item) {
                 switch (t.kind) {
-                case Token::Word: name += t.text.toUpper(); break;
+                case Token::Word: name += upperCase(t.text); break;
                 case Token::Bind: name += u':' + t.text; break;
                 default: name += render(t); break;
                 }
@@ -156,10 +156,7 @@ void Translator::rewriteDefaults(Nodes& nodes)
         if (!nodes[i].isWord("DEFAULT")) continue;
         size_t end = i + 1;
         while (end < nodes.size() && !nodes[end].isPunct(",")) {
-            bool stop = false;
-            for (const char* w : stops)
-                if (nodes[end].isWord(w)) stop = true;
-            if (stop) break;
+            if (nodes[end].isAnyWord(stops)) break;
             ++end;
         }
         if (end == i + 2 && (nodes[i + 1].tok.kind == Token::Number || nodes[i + 1].tok.kind == Token::String
@@ -184,10 +181,7 @@ void Translator::createTable(Nodes& nodes)
     for (Nodes& c : cols) {
         if (c.empty()) continue;
         static const char* const constraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
-        bool constraint = false;
-        for (const char* w : constraintWords)
-            if (c[0].isWord(w)) constraint = true;
-        if (constraint) continue;
+        if (c[0].isAnyWord(constraintWords)) continue;
         columnDefinition(c);
     }
     nodes[g].kids = joinCommas(cols);
@@ -214,7 +208,7 @@ void Translator::createSequence(const std::vector<Token>& toks)
     size_t i = 2;
     QStringList name;
     while (i < toks.size() && (toks[i].kind == Token::Word || toks[i].kind == Token::Quoted || toks[i].isPunct("."))) {
-        if (!toks[i].isPunct(".")) name << toks[i].text.toLower();
+        if (!toks[i].isPunct(".")) name << lowerCase(toks[i].text);
         ++i;
         if (i < toks.size() && !toks[i].isPunct(".") && !toks[i - 1].isPunct(".")) break;
     }
@@ -240,7 +234,7 @@ void Translator::callStep(const std::vector<Token>& toks)
     QStringList path;
     size_t i = 0;
     while (i < toks.size() && (toks[i].kind == Token::Word || toks[i].kind == Token::Quoted)) {
-        path << toks[i].text.toLower();
+        path << lowerCase(toks[i].text);
         ++i;
         if (i < toks.size() && toks[i].isPunct(".")) ++i;
         else break;
@@ -248,14 +242,14 @@ void Translator::callStep(const std::vector<Token>& toks)
     const QString name = path.join(u'.');
     const RoutineInfo* info = m_ctx.routine(name);
     if (!info)
-        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(name.toUpper()));
+        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(upperCase(name)));
     Step s;
     s.kind = StepKind::Call;
     s.routine = name;
     std::vector<std::vector<Token>> args;
     if (i < toks.size()) {
         if (!toks[i].isPunct("(") || !toks.back().isPunct(")"))
-            throw Error(QStringLiteral("Chamada de rotina mal formada: %1").arg(name.toUpper()));
+            throw Error(QStringLiteral("Chamada de rotina mal formada: %1").arg(upperCase(name)));
         int depth = 0;
         args.emplace_back();
         for (size_t k = i + 1; k + 1 < toks.size(); ++k) {
@@ -326,7 +320,7 @@ void Translator::statement(std::vector<Token> toks)
         s.kind = StepKind::DropSequence;
         QStringList name;
         for (size_t k = 2; k < toks.size(); ++k)
-            if (!toks[k].isPunct(".")) name << toks[k].text.toLower();
+            if (!toks[k].isPunct(".")) name << lowerCase(toks[k].text);
         s.name = name.join(u'.');
         m_out.steps.push_back(s);
         return;
@@ -342,9 +336,7 @@ void Translator::statement(std::vector<Token> toks)
     static const char* const sqlStarts[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "CREATE",
                                             "DROP", "ALTER", "REPLACE", "PRAGMA", "VALUES", "EXPLAIN",
                                             "ANALYZE", "VACUUM", "REINDEX", "SAVEPOINT", "RELEASE"};
-    bool isSql = first.isPunct("(");
-    for (const char* w : sqlStarts)
-        if (first.isWord(w)) isSql = true;
+    const bool isSql = first.isPunct("(") || first.isAnyWord(sqlStarts);
     if (!isSql) {
         callStep(toks);
         return;

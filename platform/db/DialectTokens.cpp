@@ -2,15 +2,13 @@
 
 #include "platform/db/Errors.h"
 
+#include <array>
+
 namespace platform::db::dialect {
 
-bool Token::isWord(const char* upperText) const
+bool Token::sameWord(const char* upperText) const
 {
-    if (kind != Word)
-        return false;
-    // The translator asks this of nearly every token: ASCII text is compared in place; any
-    // other character takes Qt's case folding.
-    const auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    // ASCII text is compared in place; any other character takes Qt's case folding.
     const qsizetype n = text.size();
     const QChar* t = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
@@ -18,10 +16,73 @@ bool Token::isWord(const char* upperText) const
         const char16_t c = t[i].unicode();
         if (c >= 0x80 || w >= 0x80)
             return text.compare(QLatin1String(upperText), Qt::CaseInsensitive) == 0;
-        if (w == 0 || minuscula(c) != minuscula(w))
+        if (w == 0 || asciiLower(c) != asciiLower(w))
             return false;
     }
     return upperText[n] == 0;
+}
+
+bool Token::anyWord(const char* const* words, size_t count) const
+{
+    // The text folded to lower case once; a text with a character beyond ASCII, or longer
+    // than any keyword, asks each word in turn.
+    char folded[32];
+    const qsizetype n = text.size();
+    bool ascii = n < qsizetype(sizeof folded);
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) ascii = false;
+        else folded[i] = char(asciiLower(c));
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const char* w = words[k];
+        if (!ascii) {
+            if (sameWord(w)) return true;
+            continue;
+        }
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(w[i]);
+            if (c >= 0x80) break;
+            if (c == 0 || char(asciiLower(c)) != folded[i]) break;
+        }
+        if (i == n && w[n] == 0) return true;
+        if (i < n && static_cast<unsigned char>(w[i]) >= 0x80 && sameWord(w)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+template <char16_t From, char16_t To>
+QString asciiCase(const QString& s, QString (QString::*qt)() const &)
+{
+    const qsizetype n = s.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) return (s.*qt)();
+        if (first < 0 && c >= From && c <= To) first = i;
+    }
+    if (first < 0) return s;
+    QString out(s.constData(), n);
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = first; i < n; ++i)
+        if (q[i] >= From && q[i] <= To) q[i] = char16_t(q[i] + (From == u'a' ? -32 : 32));
+    return out;
+}
+
+} // namespace
+
+QString upperCase(const QString& s)
+{
+    return asciiCase<u'a', u'z'>(s, &QString::toUpper);
+}
+
+QString lowerCase(const QString& s)
+{
+    return asciiCase<u'A', u'Z'>(s, &QString::toLower);
 }
 
 static bool isIdentStart(QChar c)
@@ -31,60 +92,95 @@ static bool isIdentStart(QChar c)
 
 static bool isIdentChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+            || u == u'$' || u == u'#';
+    return c.isLetterOrNumber();
 }
+
+namespace {
+
+// The text of a one-character Punct: shared copies of ASCII ones, made once.
+QString punctText(QChar c)
+{
+    static const std::array<QString, 128> ascii = [] {
+        std::array<QString, 128> a;
+        for (int k = 0; k < 128; ++k) a[size_t(k)] = QString(QChar(k));
+        return a;
+    }();
+    return c.unicode() < 0x80 ? ascii[c.unicode()] : QString(c);
+}
+
+// The two-character Punct starting with a and b, or empty.
+QString punctPair(QChar a, QChar b)
+{
+    const char16_t x = a.unicode(), y = b.unicode();
+    if (x == u'|' && y == u'|') return QStringLiteral("||");
+    if (x == u'<' && y == u'=') return QStringLiteral("<=");
+    if (x == u'>' && y == u'=') return QStringLiteral(">=");
+    if (x == u'<' && y == u'>') return QStringLiteral("<>");
+    if ((x == u'!' || x == u'^') && y == u'=') return QStringLiteral("<>");
+    if (x == u'=' && y == u'>') return QStringLiteral("=>");
+    return QString();
+}
+
+} // namespace
 
 std::vector<Token> tokenize(const QString& sql)
 {
     std::vector<Token> out;
     const int n = int(sql.size());
+    out.reserve(size_t(n / 3 + 4));
     int i = 0;
     auto push = [&](Token::Kind k, QString text) { out.push_back(Token{k, std::move(text)}); };
+    const QString space = QStringLiteral(" ");
     while (i < n) {
         const QChar c = sql[i];
         if (c.isSpace()) {
             int j = i;
             while (j < n && sql[j].isSpace()) ++j;
-            push(Token::Space, QStringLiteral(" "));
+            push(Token::Space, space);
             i = j;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             int j = i;
             while (j < n && sql[j] != u'\n') ++j;
-            push(Token::Space, QStringLiteral(" "));
+            push(Token::Space, space);
             i = j;
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             if (end < 0) throw Error(QStringLiteral("Comentário sem o fechamento */"));
-            push(Token::Space, QStringLiteral(" "));
+            push(Token::Space, space);
             i = end < 0 ? n : end + 2;
         } else if (c == u'\'') {
-            QString text;
+            // The text up to the closing apostrophe, '' standing for one.
             int j = i + 1;
+            bool doubled = false;
             for (;;) {
                 if (j >= n) throw Error(QStringLiteral("Texto sem o apóstrofo de fechamento"));
                 if (sql[j] == u'\'') {
                     if (j + 1 < n && sql[j + 1] == u'\'') {
-                        text += u'\'';
+                        doubled = true;
                         j += 2;
                         continue;
                     }
-                    ++j;
                     break;
                 }
-                text += sql[j++];
+                ++j;
             }
-            push(Token::String, text);
-            i = j;
+            QString text = sql.mid(i + 1, j - i - 1);
+            if (doubled) text.replace(QLatin1String("''"), QLatin1String("'"));
+            push(Token::String, std::move(text));
+            i = j + 1;
         } else if (c == u'"') {
             int j = i + 1;
-            QString text;
-            while (j < n && sql[j] != u'"') text += sql[j++];
+            while (j < n && sql[j] != u'"') ++j;
             if (j >= n) throw Error(QStringLiteral("Nome sem as aspas de fechamento"));
-            push(Token::Quoted, text);
+            push(Token::Quoted, sql.mid(i + 1, j - i - 1));
             i = j < n ? j + 1 : n;
         } else if (c == u':') {
             if (i + 1 < n && sql[i + 1] == u':') {
-                push(Token::Punct, QStringLiteral(":"));
+                push(Token::Punct, punctText(u':'));
                 i += 2;
             } else if (i + 1 < n && sql[i + 1] == u'=') {
                 push(Token::Punct, QStringLiteral(":="));
@@ -92,10 +188,10 @@ std::vector<Token> tokenize(const QString& sql)
             } else if (i + 1 < n && (isIdentChar(sql[i + 1]))) {
                 int j = i + 1;
                 while (j < n && isIdentChar(sql[j])) ++j;
-                push(Token::Bind, sql.mid(i + 1, j - i - 1).toUpper());
+                push(Token::Bind, upperCase(sql.mid(i + 1, j - i - 1)));
                 i = j;
             } else {
-                push(Token::Punct, QStringLiteral(":"));
+                push(Token::Punct, punctText(u':'));
                 ++i;
             }
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
@@ -121,16 +217,14 @@ std::vector<Token> tokenize(const QString& sql)
             push(Token::Word, sql.mid(i, j - i));
             i = j;
         } else {
-            static const char* const two[] = {"||", "<=", ">=", "<>", "!=", "=>", "^="};
-            QString p(c);
-            if (i + 1 < n) {
-                const QString pair = sql.mid(i, 2);
-                for (const char* t : two)
-                    if (pair == QLatin1String(t)) p = pair;
+            QString pair = i + 1 < n ? punctPair(c, sql[i + 1]) : QString();
+            if (!pair.isEmpty()) {
+                push(Token::Punct, std::move(pair));
+                i += 2;
+            } else {
+                push(Token::Punct, punctText(c));
+                ++i;
             }
-            i += int(p.size());
-            if (p == QLatin1String("^=") || p == QLatin1String("!=")) p = QStringLiteral("<>");
-            push(Token::Punct, p);
         }
     }
     return out;

@@ -6,6 +6,12 @@
 
 namespace platform::db::dialect {
 
+// Qt's toUpper and toLower, with the text that is all ASCII (nearly every name and keyword
+// of a statement) mapped in place of Qt's case tables; a text that changes nothing comes
+// back shared.
+QString upperCase(const QString& s);
+QString lowerCase(const QString& s);
+
 struct Token {
     enum Kind {
         Word,        // identifier or keyword, as written
@@ -20,10 +26,42 @@ struct Token {
     QString text;
 
     bool is(Kind k) const { return kind == k; }
-    bool isWord(const char* upper) const;          // Word equal to upper (any case)
-    bool isPunct(const char* p) const { return kind == Punct && text == QLatin1String(p); }
-    QString upper() const { return text.toUpper(); }
+    // Word equal to upper (any case). The translator asks this of nearly every token: a
+    // first ASCII character that differs answers at once, the rest is compared out of line.
+    bool isWord(const char* upper) const
+    {
+        if (kind != Word) return false;
+        if (text.isEmpty()) return upper[0] == 0;
+        const char16_t c = text.front().unicode();
+        const auto w = static_cast<unsigned char>(upper[0]);
+        if (c < 0x80 && w < 0x80 && asciiLower(c) != asciiLower(w)) return false;
+        return sameWord(upper);
+    }
+    // Punct spelled p.
+    bool isPunct(const char* p) const
+    {
+        if (kind != Punct) return false;
+        const qsizetype n = text.size();
+        const QChar* t = text.constData();
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i] == 0 || t[i].unicode() != static_cast<unsigned char>(p[i])) return false;
+        return p[n] == 0;
+    }
+    // Word equal to one of the upper-case words (any case): isWord of each, with the token's
+    // text folded once.
+    template <size_t N>
+    bool isAnyWord(const char* const (&words)[N]) const
+    {
+        return kind == Word && anyWord(words, N);
+    }
+    QString upper() const { return upperCase(text); }
+
+private:
+    static char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+    bool sameWord(const char* upper) const;
+    bool anyWord(const char* const* words, size_t count) const;
 };
+
 
 // Splits the text. "::" outside strings and comments stands for one literal colon and comes
 // back as a Punct ":". Comments become Space tokens. An unterminated string, quoted name or

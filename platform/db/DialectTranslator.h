@@ -149,7 +149,7 @@ private:
     void columnDefinition(Nodes& c);
     // The values an INSERT or UPDATE writes, through the store functions of their columns
     // (DialectColumnRules.cpp).
-    TableRules tableRules(const Node& table);
+    std::shared_ptr<const TableRules> tableRules(const Node& table);
     void applyColumnRules(Nodes& nodes);
     void insertColumnRules(Nodes& nodes);
     void updateColumnRules(Nodes& nodes);

@@ -28,6 +28,32 @@ Nodes buildTree(const std::vector<Token>& toks, size_t& i, bool nested)
     return out;
 }
 
+// render(t) appended to out, without a text of its own.
+void appendRendered(QString& out, const Token& t)
+{
+    auto quoted = [&](char16_t q) {
+        out += QChar(q);
+        if (t.text.contains(QChar(q))) {
+            for (QChar c : t.text) {
+                out += c;
+                if (c == QChar(q)) out += c;
+            }
+        } else {
+            out += t.text;
+        }
+        out += QChar(q);
+    };
+    switch (t.kind) {
+    case Token::Quoted: quoted(u'"'); break;
+    case Token::String: quoted(u'\''); break;
+    case Token::Bind:
+        out += u':';
+        out += t.text;
+        break;
+    default: out += t.text; break;
+    }
+}
+
 void renderInto(const Nodes& nodes, QString& out)
 {
     for (const Node& n : nodes) {
@@ -37,7 +63,7 @@ void renderInto(const Nodes& nodes, QString& out)
             renderInto(n.kids, out);
             out += u')';
         } else {
-            out += render(n.tok);
+            appendRendered(out, n.tok);
         }
     }
 }
@@ -93,9 +119,7 @@ bool isClauseWord(const Node& n)
     static const char* const words[] = {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION",
                                         "INTERSECT", "EXCEPT", "LIMIT", "OFFSET", "FETCH",
                                         "FOR", "INTO", "VALUES", "SET", "RETURNING", "WINDOW"};
-    for (const char* w : words)
-        if (n.isWord(w)) return true;
-    return false;
+    return n.isAnyWord(words);
 }
 
 } // namespace platform::db::dialect

@@ -14,6 +14,11 @@ struct Node {
     std::vector<Node> kids;
 
     bool isWord(const char* w) const { return !group && tok.isWord(w); }
+    template <size_t N>
+    bool isAnyWord(const char* const (&words)[N]) const
+    {
+        return !group && tok.isAnyWord(words);
+    }
     bool isPunct(const char* p) const { return !group && tok.isPunct(p); }
     bool isName() const { return !group && (tok.kind == Token::Word || tok.kind == Token::Quoted); }
 };

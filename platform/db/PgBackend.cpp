@@ -823,6 +823,7 @@ public:
     void schemaChanged()
     {
         columns.clear();
+        tableRulesKept.clear();
         translations.clear();
     }
 

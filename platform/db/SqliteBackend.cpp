@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 
+
 namespace platform::db {
 
 using dialect::Step;
@@ -163,7 +164,6 @@ SqliteBackend::~SqliteBackend()
 {
     translations.clear();   // finalizes the statements pooled in them
     sqlite3_finalize(nextvalStatement);
-    sqlite3_finalize(tableInfoStatement);
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
@@ -179,32 +179,29 @@ const RoutineInfo* SqliteBackend::routine(const QString& qualifiedLower) const
 
 bool SqliteBackend::isSchema(const QString& name) const
 {
-    return schemas.contains(name.toUpper());
+    return schemas.contains(dialect::upperCase(name));
 }
 
 void SqliteBackend::readColumns(const QString& table)
 {
     QHash<QString, QString> cols;
     std::vector<std::pair<QString, QString>> order;
-    // One statement for every table the translator asks about, reset after each.
-    if (!tableInfoStatement
-        && sqlite3_prepare_v3(db, "SELECT name, type FROM pragma_table_info(?1)", -1, SQLITE_PREPARE_PERSISTENT,
-                              &tableInfoStatement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(tableInfoStatement);
-        tableInfoStatement = nullptr;
-    }
-    if (sqlite3_stmt* st = tableInfoStatement) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    // The pragma itself, spelled as pragma_table_info(?1) spells it for its own run (the name
+    // as a quoted literal): the same rows without the table-valued function's layer around
+    // them, which cost a third of the reading.
+    const QByteArray t = table.toUtf8();
+    char* sql = sqlite3_mprintf("PRAGMA table_info=%Q", t.constData());
+    sqlite3_stmt* st = nullptr;
+    if (sql && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && st) {
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            cols.insert(name.toUpper(), type);
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            cols.insert(dialect::upperCase(name), type);
             order.emplace_back(name, type);
         }
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
     }
+    sqlite3_finalize(st);
+    sqlite3_free(sql);
     columnTypes.insert(table, cols);
     columnOrder.insert(table, std::move(order));
 }
@@ -216,7 +213,7 @@ QString SqliteBackend::columnType(const QString& table, const QString& column)
         readColumns(table);
         it = columnTypes.find(table);
     }
-    return it->value(column.toUpper());
+    return it->value(dialect::upperCase(column));
 }
 
 std::vector<std::pair<QString, QString>> SqliteBackend::tableColumns(const QString& table)
@@ -233,6 +230,7 @@ void SqliteBackend::schemaChanged()
 {
     columnTypes.clear();
     columnOrder.clear();
+    tableRulesKept.clear();
     translations.clear();   // declared kinds may have changed
 }
 

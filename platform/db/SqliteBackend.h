@@ -30,7 +30,6 @@ struct SqliteBackend final : Backend, dialect::Context {
     QHash<QString, std::vector<sqlite3_stmt*>> freeStatements;
     int cachedStatements = 0;
     sqlite3_stmt* nextvalStatement = nullptr;   // NEXTVAL's write on the side file, prepared once
-    sqlite3_stmt* tableInfoStatement = nullptr;   // readColumns' query of a table's columns, prepared once
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
     QHash<QString, std::vector<std::pair<QString, QString>>> columnOrder;   // table -> columns in order
     // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.

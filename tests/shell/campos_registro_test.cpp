@@ -53,6 +53,30 @@ TEST_F(CamposRegistro, LeituraDeNumeroETextoPorValor)
     }
 }
 
+// Each kind a value may hold: a number as it stands (a long long beyond 2^53 rounded to the
+// nearest double), a null of a numeric type 0, a text by what it reads, a flag as 1 or 0.
+TEST(CamposRegistroValores, NumeroDeCadaTipoDeValor)
+{
+    const struct {
+        const char* nome;
+        QVariant valor;
+        double esperado;
+    } casos[] = {
+        {"double", QVariant(-2.75), -2.75},
+        {"double sem decimal curto", QVariant(0.1 + 0.2), 0.1 + 0.2},
+        {"long long alem de 2^53", QVariant(qlonglong(9007199254740993LL)), 9007199254740992.0},
+        {"int", QVariant(42), 42},
+        {"double nulo", QVariant(QMetaType::fromType<double>()), 0},
+        {"invalido", QVariant(), 0},
+        {"texto com espacos", QVariant(QStringLiteral(" 3.5 ")), 3.5},
+        {"texto em branco", QVariant(QStringLiteral("  ")), 0},
+        {"verdadeiro", QVariant(true), 1},
+        {"falso", QVariant(false), 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(registro::numero(c.valor), c.esperado) << c.nome;
+}
+
 TEST_F(CamposRegistro, SemDatasetOuSemColunaNadaELidoNemEscrito)
 {
     poe(QStringLiteral("fica"), 5.0);

@@ -68,6 +68,38 @@ TEST(DialectToken, PalavraEmQualquerCaixa)
     }
 }
 
+// The translator's own case mapping gives Qt's answer for every text, the ASCII ones it maps
+// itself and the others it hands to Qt; a punctuation token matches its exact spelling only.
+TEST(DialectToken, CaixaEPontuacaoComoAsDoQt)
+{
+    using platform::db::dialect::Token;
+    const QString textos[] = {
+        QString(), QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral("nota_entrada"), QStringLiteral("KORVA_MAT"),
+        QStringLiteral("Item#1$x"), QStringLiteral("@[`{"), QString::fromUtf8("ação"), QString::fromUtf8("straße"),
+        QString::fromUtf8("Key"), QString::fromUtf8("Iİiı"),
+    };
+    for (const QString& t : textos) {
+        EXPECT_EQ(platform::db::dialect::upperCase(t), t.toUpper()) << t.toStdString();
+        EXPECT_EQ(platform::db::dialect::lowerCase(t), t.toLower()) << t.toStdString();
+    }
+    struct Caso {
+        QString texto;
+        const char* pontuacao;
+        bool igual;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("("), "(", true},      {QStringLiteral("("), ")", false},   {QStringLiteral("||"), "||", true},
+        {QStringLiteral("||"), "|", false},    {QStringLiteral("|"), "||", false},  {QString(), "", true},
+        {QString::fromUtf8("\u00A7"), "\xA7", true}, {QString::fromUtf8("\u00A7"), "\u00A7", false},
+    };
+    for (const Caso& c : casos) {
+        const Token t{Token::Punct, c.texto};
+        EXPECT_EQ(t.isPunct(c.pontuacao), c.igual) << c.texto.toStdString() << " / " << c.pontuacao;
+        EXPECT_EQ(t.isPunct(c.pontuacao), t.text == QLatin1String(c.pontuacao)) << c.texto.toStdString();
+        EXPECT_FALSE((Token{Token::Word, c.texto}.isPunct(c.pontuacao)));
+    }
+}
+
 // The kind and size of a declared type, asked again in any order (with or without the size
 // wanted, spelled in another case or with blanks around it), are those of its first reading.
 TEST(DialectTipoDeclarado, MesmoTipoMesmaRespostaAQualquerPergunta)
