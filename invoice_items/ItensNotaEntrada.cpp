@@ -41,7 +41,7 @@ namespace {
 
 // The item query: every stored column of the item with the descriptions and invoice values
 // the item editor reads. The LIBERADO_*1 aliases are the release flags with null as 0.
-const char* const sqlItens =
+const char* const sqlItensInicio =
     "SELECT /*PRG #1754*/ I.*, 0 SELECIONADO,"
     " NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,"
     " NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,"
@@ -99,8 +99,9 @@ const char* const sqlItens =
     " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P"
     "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'P') PREV_VALOR_PROCESSO_PRINCIPAL,"
     " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P"
-    "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'A') PREV_VALOR_PROCESSO_ADICIONAL,"
-    // the item's book values in the tax books, 0 without a row
+    "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'A') PREV_VALOR_PROCESSO_ADICIONAL,";
+// The item's book values in the tax books, 0 without a row: only the item editor's tax tabs show them.
+const char* const sqlItensLivros =
     " NVL(VI.VALOR_ICMS_ISENTAS, 0) VALOR_ICMS_ISENTAS, NVL(VI.VALOR_ICMS_OUTRAS, 0) VALOR_ICMS_OUTRAS,"
     " NVL(VI.VALOR_IPI_ISENTAS, 0) VALOR_IPI_ISENTAS, NVL(VI.VALOR_IPI_OUTRAS, 0) VALOR_IPI_OUTRAS,"
     " NVL(VP.BASE_PIS_MI, 0) BASE_PIS_MI, NVL(VP.VALOR_PIS_MI, 0) VALOR_PIS_MI,"
@@ -110,17 +111,20 @@ const char* const sqlItens =
     " NVL(VP.BASE_COFINS_NT, 0) BASE_COFINS_NT, NVL(VP.VALOR_COFINS_NT, 0) VALOR_COFINS_NT,"
     " NVL(VP.BASE_COFINS_EX, 0) BASE_COFINS_EX, NVL(VP.VALOR_COFINS_EX, 0) VALOR_COFINS_EX,"
     " NVL(VP.BASE_CREDITO_PIS, 0) BASE_CREDITO_PIS, NVL(VP.VALOR_CREDITO_PIS, 0) VALOR_CREDITO_PIS,"
-    " NVL(VP.BASE_CREDITO_COFINS, 0) BASE_CREDITO_COFINS, NVL(VP.VALOR_CREDITO_COFINS, 0) VALOR_CREDITO_COFINS,"
+    " NVL(VP.BASE_CREDITO_COFINS, 0) BASE_CREDITO_COFINS, NVL(VP.VALOR_CREDITO_COFINS, 0) VALOR_CREDITO_COFINS,";
+const char* const sqlItensDe =
     " 0 PREV_TOTAL_PRINCIPAL, 0 PREV_TOTAL_ADICIONAL, 0 PREV_TOTAL_GERAL"
     " FROM KORVA_MAT.ITEM_ENTRADA I"
     " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
     " JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO"
     " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
     " LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = I.UNIDADE_ENTRADA"
-    " LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO"
-    // every item of an invoice has its row in the books' views (an inner join reads only its own)
+    " LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO";
+// every item of an invoice has its row in the books' views (an inner join reads only its own)
+const char* const sqlItensLivrosDe =
     " JOIN KORVA_FIS.V_NOTA_ENTRADA_ICMS VI ON VI.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA"
-    " JOIN KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS VP ON VP.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA"
+    " JOIN KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS VP ON VP.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA";
+const char* const sqlItensFim =
     // the descriptions of the item's codes, each by its table's key (null without a row): joined
     // once for the whole read instead of one subquery per row
     " LEFT JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV BOL ON BOL.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
@@ -146,6 +150,18 @@ const char* const sqlItens =
     "   AND I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
     " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
 
+// The item query, with the book values or (an editor nobody sees: nothing else reads them)
+// without them and their views.
+const QString& sqlItens(bool livros = true)
+{
+    static const QString com = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensLivros)
+                               + QString::fromLatin1(sqlItensDe) + QString::fromLatin1(sqlItensLivrosDe)
+                               + QString::fromLatin1(sqlItensFim);
+    static const QString sem = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensDe)
+                               + QString::fromLatin1(sqlItensFim);
+    return livros ? com : sem;
+}
+
 // The tables the item query's rows come from: those it names, the ones under the views it
 // names and the ones korva_mat.custo_medio reads (the items and their invoices). Empty when it
 // names a view or a routine not known here: its rows are then always read again.
@@ -163,7 +179,7 @@ const QStringList& tabelasDosItens()
         };
         static const QRegularExpression nome(QStringLiteral("(KORVA_[A-Z]+)\\.([A-Z_0-9$#]+)\\s*(\\()?"));
         QStringList t;
-        for (auto m = nome.globalMatch(QString::fromLatin1(sqlItens)); m.hasNext();) {
+        for (auto m = nome.globalMatch(sqlItens()); m.hasNext();) {
             const QRegularExpressionMatch r = m.next();
             const QString n = r.captured(1) + QLatin1Char('.') + r.captured(2);
             if (const auto it = lidasPor.constFind(n); it != lidasPor.constEnd())
@@ -213,8 +229,12 @@ constexpr const char* zerados[] = {
 // A modify writes only the columns whose value may differ from the stored one (an item
 // row has some 185 columns and an edit, the unit-cost refresh's above all, changes a few):
 // a column written from its own field is left out when the field holds the value it was
-// read or last written with; the columns written from another field or as 0 for null
-// (`liberacoes`, the document's rates, `nuloComoZero` with a null field) are always written.
+// read or last written with; a column written from another field (`liberacoes` from their
+// aliases, the document's rates from the item's) is written too, except in a run over rows
+// known to be as stored when it starts (the unit-cost refresh, `linhasComoGuardadas`): there
+// it is left out while the row was not written since it was read and that field holds the
+// column's value as read (same type, not null). A column written as 0 for null
+// (`nuloComoZero` with a null field) is always written.
 class ConsultaItens : public db::Query {
 public:
     // One assignment of the modify statement: "COLUMN = expression", and whether it is
@@ -222,9 +242,13 @@ public:
     struct Atribuicao {
         QString coluna, texto;
         bool doProprioCampo = false, nuloComoZero = false;
+        QString fonte;   // the field a column not written from its own field takes its value from
     };
     std::vector<Atribuicao> atribuicoes;
     db::UpdateSql* escrita = nullptr;
+    // While it says so, the rows read are the rows stored (nothing else wrote them since):
+    // the unit-cost refresh, which reads them or checks them as stored before it starts.
+    const bool* linhasComoGuardadas = nullptr;
 
 protected:
     void applyRecord(db::UpdateKind kind) override
@@ -233,13 +257,18 @@ protected:
             ExcluiDependentesItem(fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).oldValue());
         if (kind != db::UpdateKind::Modify || !escrita || atribuicoes.empty()) {
             db::Query::applyRecord(kind);
+            if (kind == db::UpdateKind::Insert)
+                escritasDesdeALeitura.insert(chaveDaLinha());
             return;
         }
+        const double chave = chaveDaLinha();
+        const bool comoLida = linhasComoGuardadas && *linhasComoGuardadas && !escritasDesdeALeitura.contains(chave);
         campos.resize(atribuicoes.size(), nullptr);
         escritas.assign(atribuicoes.size(), false);
         bool alguma = false;
+        fontes.resize(atribuicoes.size(), nullptr);
         for (size_t i = 0; i < atribuicoes.size(); ++i)
-            alguma |= escritas[i] = podeDiferir(i);
+            alguma |= escritas[i] = podeDiferir(i, comoLida);
         // The row is still written (and found: none written means another user deleted it).
         if (!alguma)
             escritas.front() = true;
@@ -263,23 +292,53 @@ protected:
             ~Restaura() { u.modifySQL().setLines(linhas); }
         } restaura{*escrita, completa};
         db::Query::applyRecord(kind);
+        escritasDesdeALeitura.insert(chave);
+    }
+    void doOpen() override
+    {
+        escritasDesdeALeitura.clear();
+        db::Query::doOpen();
     }
 
 private:
     // The field of each assignment, found once: a dataset's fields outlive a close and
     // reopen (one whose column is not read now has no index).
-    std::vector<db::Field*> campos;
+    std::vector<db::Field*> campos, fontes;
     std::vector<bool> escritas, escritasDoComando;
     QString comando;
+    // The rows written (modified or inserted) since the items were read, by key: the stored
+    // values of their fields no longer say what a column written from another field holds.
+    QSet<double> escritasDesdeALeitura;
+    db::Field* chaveItem = nullptr;
 
-    bool podeDiferir(size_t i)
+    double chaveDaLinha()
+    {
+        if (!chaveItem || chaveItem->index() < 0)
+            chaveItem = findField(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"));
+        if (!chaveItem)
+            return 0;
+        const QVariant v = chaveItem->oldValue();
+        return db::isNull(v) ? chaveItem->value().toDouble() : v.toDouble();
+    }
+
+    bool podeDiferir(size_t i, bool comoLida)
     {
         const Atribuicao& a = atribuicoes[i];
-        if (!a.doProprioCampo)
-            return true;
         db::Field*& f = campos[i];
         if (!f || f->index() < 0)
             f = findField(a.coluna);
+        if (!a.doProprioCampo) {
+            if (!comoLida || !f || a.fonte.isEmpty())
+                return true;
+            db::Field*& fonte = fontes[i];
+            if (!fonte || fonte->index() < 0)
+                fonte = findField(a.fonte);
+            if (!fonte)
+                return true;
+            const QVariant escrito = fonte->value(), guardado = f->oldValue();
+            return db::isNull(escrito) || db::isNull(guardado) || escrito.typeId() != guardado.typeId()
+                   || escrito != guardado;
+        }
         if (!f)
             return true;
         const QVariant atual = f->value(), guardado = f->oldValue();
@@ -345,7 +404,7 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
 {
     using namespace platform::ui;
     db::Query& q = d->Q_Item_Entrada;
-    q.sql().add(QString::fromLatin1(sqlItens));
+    q.sql().add(sqlItens());
     q.setCachedUpdates(true);
     q.setUpdateObject(&d->Upd_Item_Entrada);
     // The statements name every stored column of the item, read from the table itself (the
@@ -360,25 +419,26 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     QStringList nomes, valores, atribuicoes;
     for (const QString& c0 : colunas) {
         const QString c = c0.toUpper();
-        QString valor = QStringLiteral(":") + c + (liberacoes.contains(c) ? QStringLiteral("1") : QString());
+        QString fonte = c + (liberacoes.contains(c) ? QStringLiteral("1") : QString());
         // the rates of the document follow the item's ICMS and IPI rates
         if (c == QLatin1String("ALIQUOTA_ICMS_NFE"))
-            valor = QStringLiteral(":ICMS");
+            fonte = QStringLiteral("ICMS");
         else if (c == QLatin1String("ALIQUOTA_IPI_NFE"))
-            valor = QStringLiteral(":IPI");
+            fonte = QStringLiteral("IPI");
+        QString valor = QStringLiteral(":") + fonte;
         if (nuloComoZero.contains(c))
             valor = QStringLiteral("NVL(%1, 0)").arg(valor);
         nomes << c;
         valores << valor;
         if (c != QLatin1String("SEQUENCIAL_ITEM_ENTRADA")) {
             atribuicoes << c + QStringLiteral(" = ") + valor;
+            const bool doProprioCampo = fonte == c;
             d->Q_Item_Entrada.atribuicoes.push_back(
-                {c, atribuicoes.back(), !liberacoes.contains(c) && c != QLatin1String("ALIQUOTA_ICMS_NFE")
-                                            && c != QLatin1String("ALIQUOTA_IPI_NFE"),
-                 nuloComoZero.contains(c)});
+                {c, atribuicoes.back(), doProprioCampo, nuloComoZero.contains(c), doProprioCampo ? QString() : fonte});
         }
     }
     d->Q_Item_Entrada.escrita = &d->Upd_Item_Entrada;
+    d->Q_Item_Entrada.linhasComoGuardadas = &m_emRenovacao;
     d->Upd_Item_Entrada.insertSQL().add(QStringLiteral("INSERT INTO KORVA_MAT.ITEM_ENTRADA (%1) VALUES (%2)")
                                             .arg(nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     d->Upd_Item_Entrada.modifySQL().add(QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"
@@ -617,6 +677,11 @@ void ItensNotaEntrada::AbreItens()
     q.close();
     d->lidos = {};
     const double nota = chaveNota(Editor);
+    // The book values only the item editor's tax tabs show: an editor nobody sees reads the
+    // items without them (its show reads them again, with them).
+    const QString& sql = sqlItens(!nota_entrada::SemTela(Editor, d->semTela));
+    if (q.sql().text() != sql)
+        q.setSql(sql);
     q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota);
     db::Connection& c = db::mainConnection();
     const db::WriteMark antes = db::writeMark(c);

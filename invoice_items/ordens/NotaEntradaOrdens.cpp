@@ -309,10 +309,17 @@ void AbaOrdensNota::FormShow()
         Monta();
     if (!m_e.Cabecalho())
         return;
-    abre(Q_Ordem_Compra_Entregue);
-    abre(qryOrdCompAnimais);
-    abre(Q_OrdemAbastecimento);
-    AbreCartaFrete();
+    // The lists fill only the groups' grids: an editor nobody sees reads them at its show,
+    // which runs this again (none keeps the rows of an invoice shown before).
+    if (nota_entrada::SemTela(m_e, m_semTela)) {
+        for (db::Query* q : {&Q_Ordem_Compra_Entregue, &qryOrdCompAnimais, &Q_OrdemAbastecimento, &Q_CartaFrete})
+            q->close();
+    } else {
+        abre(Q_Ordem_Compra_Entregue);
+        abre(qryOrdCompAnimais);
+        abre(Q_OrdemAbastecimento);
+        AbreCartaFrete();
+    }
     // The items tab's scroll moves the history button along.
     if (ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e); itens && !m_ligadoAosItens) {
         m_ligadoAosItens = true;

@@ -79,7 +79,6 @@ Grid::Grid(QWidget* parent, const QString& name)
     layout->addWidget(m_footer);
     m_bandHeader->hide();
     m_footer->hide();
-    m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -112,10 +111,39 @@ Grid::Grid(QWidget* parent, const QString& name)
         m_bandHeader->update();
         m_footer->update();
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) { currentChangedInView(current); });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) { columnChangedInView(current, previous); });
+}
+
+// Giving a view its model connects a few dozen of the model's signals and makes a selection
+// model, and a view with a model places its header sections, widths, spans and current cell
+// at every change of the rows: windows nobody sees (an unseen import's editor holds a dozen
+// grids) would pay that for views never drawn. The model follows the dataset all along; the
+// view takes it at its first show (GridView::showEvent), when a picture of a hidden window
+// is taken, or when anyone asks for the view.
+QTableView* Grid::view() const
+{
+    attachView();
+    return m_view;
+}
+
+void Grid::attachView() const
+{
+    if (m_viewAttached)
+        return;
+    m_viewAttached = true;
+    auto* self = const_cast<Grid*>(this);
+    m_view->setModel(m_model);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, self,
+            [self](const QModelIndex& current, const QModelIndex&) { self->currentChangedInView(current); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, self,
+            [self](const QModelIndex& current, const QModelIndex& previous) { self->columnChangedInView(current, previous); });
+    const bool wasSyncing = m_syncing;
+    self->m_syncing = true;
+    self->layoutColumns();
+    self->placeGroups();
+    self->placeDetails();
+    self->showSortIndicator();
+    self->m_syncing = wasSyncing;
+    self->syncCurrentFromDataset();
 }
 
 Grid::~Grid()
@@ -257,11 +285,16 @@ void Grid::layoutColumns()
     const QStyle* st = m_view->horizontalHeader()->style();
     const int margens = st->pixelMetric(QStyle::PM_HeaderMarkSize) + 4 * st->pixelMetric(QStyle::PM_HeaderMargin) + 8;
     for (int i = 0; i < m_model->columnCount(); ++i) {
-        const GridColumn* c = m_model->columnAt(i);
+        GridColumn* c = m_model->columnAt(i);
         int w = c->width;
         if (w == GridColumn::kDefaultWidth && !c->caption.isEmpty())
             w = std::max(w, gridCaptionWidth(fonte, c->caption) + margens);
-        m_view->setColumnWidth(i, w);
+        // Without the model the view has no sections: the column takes the width its
+        // section would have passed back to it (sectionResized).
+        if (m_viewAttached)
+            m_view->setColumnWidth(i, w);
+        else
+            c->width = w;
     }
     m_bandHeader->setVisible(!m_bands.empty());
     m_bandHeader->update();
@@ -273,10 +306,12 @@ void Grid::rebuildRows()
     m_syncing = true;
     m_model->rebuild();
     layoutColumns();
-    placeGroups();
     m_footerDirty = true;
     m_footer->update();
-    placeDetails();
+    if (m_viewAttached) {
+        placeGroups();
+        placeDetails();
+    }
     m_syncing = wasSyncing;
     syncCurrentFromDataset();
 }
@@ -366,7 +401,7 @@ void Grid::dataChanged(const DataChange& c)
 void Grid::syncCurrentFromDataset()
 {
     db::Dataset* ds = dataset();
-    if (!ds || !ds->active() || m_syncing)
+    if (!ds || !ds->active() || m_syncing || !m_viewAttached)
         return;
     const int vr = m_model->viewRow(ds->currentRow());
     if (vr < 0)
@@ -460,15 +495,22 @@ void Grid::sortBy(GridColumn* column, Qt::SortOrder order)
         }
     }
     rebuildRows();
+    showSortIndicator();
+}
+
+void Grid::showSortIndicator()
+{
+    if (!m_viewAttached)
+        return;
     const int section = [&] {
         for (int i = 0; i < m_model->columnCount(); ++i)
-            if (m_model->columnAt(i) == column)
+            if (m_sortColumn && m_model->columnAt(i) == m_sortColumn)
                 return i;
         return -1;
     }();
     m_view->horizontalHeader()->setSortIndicatorShown(section >= 0);
     if (section >= 0)
-        m_view->horizontalHeader()->setSortIndicator(section, order);
+        m_view->horizontalHeader()->setSortIndicator(section, m_sortColumn->m_sortOrder);
 }
 
 bool Grid::isSortedAscending(GridColumn* column) const
@@ -543,7 +585,7 @@ void Grid::setMultiSelect(bool on)
 std::vector<int> Grid::selectedRows() const
 {
     std::vector<int> out;
-    for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
+    for (const QModelIndex& i : view()->selectionModel()->selectedRows())
         if (int r = m_model->datasetRow(i.row()); r >= 0)
             out.push_back(r);
     std::sort(out.begin(), out.end());
@@ -557,12 +599,12 @@ void Grid::forEachSelectedRow(const std::function<void()>& f)
 
 void Grid::selectAll()
 {
-    m_view->selectAll();
+    view()->selectAll();
 }
 
 void Grid::clearSelection()
 {
-    m_view->clearSelection();
+    view()->clearSelection();
 }
 
 void Grid::setColumnFilter(GridColumn* column, const QStringList& shownTexts)
@@ -868,7 +910,7 @@ void Grid::setReadOnly(bool on)
 
 GridColumn* Grid::focusedColumn() const
 {
-    return m_model->columnAt(m_view->currentIndex().column());
+    return m_model->columnAt(view()->currentIndex().column());
 }
 
 void Grid::setFocusedColumn(GridColumn* column)
@@ -876,7 +918,7 @@ void Grid::setFocusedColumn(GridColumn* column)
     for (int i = 0; i < m_model->columnCount(); ++i) {
         if (m_model->columnAt(i) != column)
             continue;
-        const QModelIndex cur = m_view->currentIndex();
+        const QModelIndex cur = view()->currentIndex();
         m_columnByCode = true;
         m_view->selectionModel()->setCurrentIndex(m_model->index(cur.isValid() ? cur.row() : 0, i), QItemSelectionModel::NoUpdate);
         m_columnByCode = false;
@@ -904,6 +946,8 @@ void GridView::placeNow()
 void placeHiddenGrids(QWidget* root)
 {
     for (GridView* v : root->findChildren<GridView*>())
+        v->m_grid.attachView();
+    for (GridView* v : root->findChildren<GridView*>())
         if (v->m_placementDue) {
             v->placeNow();
             // The scroll bars follow their new ranges through a queued call, which a
@@ -914,6 +958,7 @@ void placeHiddenGrids(QWidget* root)
 
 void GridView::showEvent(QShowEvent* e)
 {
+    m_grid.attachView();
     if (m_placementDue)
         placeNow();
     QTableView::showEvent(e);
@@ -962,7 +1007,7 @@ void Grid::nextColumnWrapping()
 {
     if (m_model->columnCount() == 0)
         return;
-    QModelIndex cur = m_view->currentIndex();
+    QModelIndex cur = view()->currentIndex();
     const int row = cur.isValid() ? cur.row() : 0;
     const int col = static_cast<GridView*>(m_view)->focusableColumn(cur.isValid() ? cur.column() : -1, 1);
     m_view->setCurrentIndex(m_model->index(row, col));

@@ -259,7 +259,10 @@ public:
     // Enter (form rule NextControl) and Tab: the next focusable cell of the row, from the last
     // one the first of the row.
     void nextColumnWrapping() override;
-    QTableView* view() const { return m_view; }
+    // The table view. A grid nobody has shown yet gives its view the model when it is first
+    // shown or asked for its view: until then its rows follow the dataset in the model alone
+    // (no header sections, widths, spans or current cell placed on a view).
+    QTableView* view() const;
     GridModel* model() const { return m_model; }
     GridColumn* focusedColumn() const;
     // Puts the current cell in that column of the current row (the window's own choice: the
@@ -288,6 +291,8 @@ protected:
 
 private:
     friend class GridModel;
+    friend class GridView;
+    friend void placeHiddenGrids(QWidget* root);
     class Delegate;
     class BandHeader;
     class Footer;
@@ -305,12 +310,15 @@ private:
     void placeDetails();
     void placeGroups();
     void layoutColumns();
+    void attachView() const;
+    void showSortIndicator();
 
     db::DataSource* m_source = nullptr;
     int m_listener = 0;
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     std::vector<GridBand> m_bands;
     QTableView* m_view;
+    mutable bool m_viewAttached = false;   // the view has the model (shown or asked for)
     GridModel* m_model;
     BandHeader* m_bandHeader;
     Footer* m_footer;

@@ -13,7 +13,7 @@ namespace platform::ui {
 void Grid::BandHeader::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QHeaderView* h = m_grid.m_view->horizontalHeader();
+    QHeaderView* h = m_grid.view()->horizontalHeader();
     const int offset = m_grid.m_view->verticalHeader()->isVisible() ? m_grid.m_view->verticalHeader()->width() : 0;
     for (int b = 0; b < m_grid.bandCount(); ++b) {
         if (!m_grid.m_bands[size_t(b)].visible)
@@ -38,7 +38,7 @@ void Grid::Footer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Button));
-    QHeaderView* h = m_grid.m_view->horizontalHeader();
+    QHeaderView* h = m_grid.view()->horizontalHeader();
     const int offset = (m_grid.m_view->verticalHeader()->isVisible() ? m_grid.m_view->verticalHeader()->width() : 0)
                        + m_grid.m_view->frameWidth();
     for (int i = 0; i < m_grid.m_model->columnCount(); ++i) {

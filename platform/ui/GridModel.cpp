@@ -181,7 +181,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         CellStyle s;
         s.font = m_grid.m_view->font();
         s.selected = r == ds->currentRow()
-                     || (m_grid.m_multiSelect && m_grid.m_view->selectionModel()->isRowSelected(index.row(), {}));
+                     || (m_grid.m_multiSelect && m_grid.view()->selectionModel()->isRowSelected(index.row(), {}));
         if (c->kind == GridColumn::Hyperlink) {
             s.text = QColor(Qt::blue);
             s.font.setUnderline(true);

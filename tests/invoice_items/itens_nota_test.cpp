@@ -118,15 +118,20 @@ protected:
 
 // The editor an unseen import builds reads no item at its show steps; the first step that asks
 // for the items gets the invoice's stored items, in the order and on the row an editor on
-// screen has them, and the identity lock reads them from the database meanwhile.
+// screen has them (without the book values only the item editor's tax tabs show), and the
+// identity lock reads them from the database meanwhile; shown, it reads them with the book
+// values an editor on screen has.
 TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
 {
     platform::db::Query& q = cabecalho();
     ASSERT_EQ(korva::test::abreSoANota(q, nota), 1);
     e().MainTable = &q;
     e().PreparaNota();
-    QStringList naTela;
-    for (item().first(); !item().eof(); item().next()) naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
+    QStringList naTela, livrosNaTela;
+    for (item().first(); !item().eof(); item().next()) {
+        naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
+        livrosNaTela << f("VALOR_ICMS_OUTRAS").asString() + u'/' + f("BASE_PIS_MI").asString();
+    }
     ASSERT_EQ(naTela.size(), 3);
 
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela = korva::test::editorSemTelaNaNota(*lista, q);
@@ -141,6 +146,17 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
         lidos << itensSemTela.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asString();
     EXPECT_EQ(lidos, naTela);
     EXPECT_TRUE(aba.FixaIdentidade());
+    EXPECT_EQ(itensSemTela.findField(QStringLiteral("VALOR_ICMS_OUTRAS")), nullptr);
+
+    semTela->MainTable = &q;
+    semTela->show();
+    QCoreApplication::processEvents();
+    QStringList livrosMostrados;
+    for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next())
+        livrosMostrados << itensSemTela.fieldByName(QStringLiteral("VALOR_ICMS_OUTRAS")).asString() + u'/'
+                               + itensSemTela.fieldByName(QStringLiteral("BASE_PIS_MI")).asString();
+    semTela->hide();
+    EXPECT_EQ(livrosMostrados, livrosNaTela);
 }
 
 // Each code of an item brings its description (or the value its table keeps) when it names a
@@ -838,6 +854,40 @@ TEST_F(ItensNota, RenovacaoLeOsItensDeNovoQuandoAlgoDeQueVemMudou)
         c.confere();
     }
     conn().setClockOffset(0);
+}
+
+// The unit-cost refresh writes a column taken from another field (a release flag from its
+// alias, the document's rate from the item's) only where the row does not hold it already:
+// what it writes is what an item saved on its own writes.
+TEST_F(ItensNota, RenovacaoEscreveDeOutroCampoSoOQueDifereDoGuardado)
+{
+    struct Caso {
+        const char* nome;
+        const char* antes;     // run on the items before they are read
+        const char* coluna;    // read back after the refresh, every item
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"release flag stored null: its alias 0 written", "UPDATE korva_mat.item_entrada SET liberado_valor_ipi_nfe = NULL",
+         "NVL(liberado_valor_ipi_nfe, -1)", "0"},
+        {"release flag stored 1: kept", "UPDATE korva_mat.item_entrada SET liberado_valor_pis_nfe = 1", "liberado_valor_pis_nfe",
+         "1"},
+        {"document's ICMS rate other than the item's: the item's written",
+         "UPDATE korva_mat.item_entrada SET aliquota_icms_nfe = 99", "aliquota_icms_nfe - NVL(icms, 0)", "0"},
+        {"document's IPI rate stored null: the item's written", "UPDATE korva_mat.item_entrada SET aliquota_ipi_nfe = NULL",
+         "NVL(aliquota_ipi_nfe, -1) - NVL(ipi, 0)", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QString::fromLatin1(c.antes) + QStringLiteral(", valor_unitario = 0 WHERE sequencial_nota_entrada = :1"),
+                       {nota});
+        abre();
+        itens().atualizaDadosCustoMedioUnitario();
+        EXPECT_FALSE(coluna("valor_unitario").contains(QStringLiteral("0"))) << "every item's cost is written";
+        EXPECT_EQ(coluna(c.coluna), (QStringList{c.esperado, c.esperado, c.esperado}));
+        lista.reset();
+        SetUp();
+    }
 }
 
 TEST_F(ItensNota, ChecagemEmLoteMultiCteLevantaOErroDoLote)

@@ -104,9 +104,9 @@ protected:
 
 } // namespace
 
-// The editor an unseen import builds has no order groups' buttons or grids until it is shown;
-// shown, it has them with their menus, its orders and the history button of its current item
-// as the list's editor shows them.
+// The editor an unseen import builds has no order groups' buttons or grids, nor their lists'
+// rows, until it is shown; shown, it has them with their menus, its orders and the history
+// button of its current item as the list's editor shows them.
 TEST_F(OrdensDaNota, EditorSemTelaMontaOsGruposAoSerMostrado)
 {
     conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
@@ -140,6 +140,9 @@ TEST_F(OrdensDaNota, EditorSemTelaMontaOsGruposAoSerMostrado)
     AbaOrdensNota& a = *AbaOrdensNota::DoEditor(*semTela);
     EXPECT_EQ(a.b_Historico_OC, nullptr);
     EXPECT_EQ(a.view_Ordem_Compra, nullptr);
+    // Its show steps read none of the lists only the groups show.
+    for (const platform::db::Query* l : {&a.Q_Ordem_Compra_Entregue, &a.qryOrdCompAnimais, &a.Q_OrdemAbastecimento})
+        EXPECT_FALSE(l->active());
     const Grupos mostrados = mostra(*semTela);
     EXPECT_EQ(mostrados.ordens, esperados.ordens);
     EXPECT_EQ(mostrados.historico, esperados.historico);

@@ -901,3 +901,72 @@ TEST(Grid, LeavingAColumnRunsItsExitHookWhichMayRefuseTheMove)
         EXPECT_EQ(deixadas, p.deixada ? QStringList{QString::fromLatin1(p.deixada)} : QStringList{});
     }
 }
+
+// A grid nobody has shown gives its view no model (the model connects a few dozen signals to
+// it and the view places sections, widths and the current cell at every change). Whichever
+// way its view is first wanted - shown, drawn into a picture or asked for - it then holds
+// what a grid on screen through the same changes holds: rows, widths, sort and current row;
+// the column widths are known before.
+TEST(Grid, AGridNobodyHasShownTakesItsViewWithTheStateOfOneOnScreen)
+{
+    struct Estado {
+        int linhas;
+        std::vector<int> larguras;
+        int atual;
+        int ordem;
+        std::vector<int> selecionadas;
+    };
+    const auto estado = [](GridWindow& w) {
+        QTableView* v = w.grid->view();
+        Estado e{v->model()->rowCount(), {}, v->currentIndex().row(),
+                 v->horizontalHeader()->isSortIndicatorShown() ? v->horizontalHeader()->sortIndicatorSection() : -1,
+                 w.grid->selectedRows()};
+        for (int i = 0; i < v->model()->columnCount(); ++i)
+            e.larguras.push_back(v->columnWidth(i));
+        return e;
+    };
+    const auto muda = [](GridWindow& w, Itens& itens) {
+        GridColumn* longa = w.grid->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Completa do Material Comprado"),
+                                              GridColumn::Text, QStringLiteral("descricaoLonga"));
+        w.codigo->width = 55;
+        w.grid->columnsChanged();
+        itens.add(40, "Prego", 7);
+        w.grid->sortBy(w.valor, Qt::DescendingOrder);
+        itens.table.first();
+        itens.table.moveBy(2);
+        return longa;
+    };
+    Itens naTela;
+    GridWindow visivel(naTela);
+    muda(visivel, naTela);
+    QCoreApplication::processEvents();
+    const Estado esperado = estado(visivel);
+    ASSERT_EQ(esperado.linhas, 4);
+    ASSERT_EQ(esperado.atual, 3);   // the third item, last by value
+
+    for (const char* como : {"shown", "drawn into a picture", "asked for its view"}) {
+        SCOPED_TRACE(como);
+        Itens itens;
+        GridWindow w(itens, false);
+        GridColumn* longa = muda(w, itens);
+        auto* vista = w.grid->findChild<QTableView*>();
+        ASSERT_NE(vista, nullptr);
+        EXPECT_EQ(vista->model(), nullptr);
+        EXPECT_EQ(longa->width, visivel.grid->column(QStringLiteral("descricaoLonga"))->width);
+        EXPECT_GT(longa->width, GridColumn::kDefaultWidth);
+        if (std::string(como) == "shown") {
+            tui::showActive(&w.form);
+            QCoreApplication::processEvents();
+        } else if (std::string(como) == "drawn into a picture")
+            renderToImage(&w.form);
+        const Estado obtido = estado(w);
+        EXPECT_EQ(obtido.linhas, esperado.linhas);
+        EXPECT_EQ(obtido.larguras, esperado.larguras);
+        EXPECT_EQ(obtido.atual, esperado.atual);
+        EXPECT_EQ(obtido.ordem, esperado.ordem);
+        EXPECT_EQ(obtido.selecionadas, esperado.selecionadas);
+        // Once it has the model the view follows the dataset as a shown one does.
+        itens.table.first();
+        EXPECT_EQ(w.grid->view()->currentIndex().row(), 0);
+    }
+}
