@@ -56,9 +56,12 @@ const char* const sqlItensInicio =
     "        JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
     "        JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
     "       WHERE B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV AND P.CODIGO_MATERIAL = I.CODIGO_MATERIAL),"
-    "     M.NOME) NOME_MATERIAL,"
-    // the date read once for the statement, as Oracle reads SYSDATE, not once per row
-    " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, (SELECT SYSDATE FROM DUAL), N.CODIGO_EMPRESA) CUSTO_MEDIO,"
+    "     M.NOME) NOME_MATERIAL,";
+// The material's average cost, which only the items grid shows; the date read once for the
+// statement, as Oracle reads SYSDATE, not once per row.
+const char* const sqlItensCustoMedio =
+    " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, (SELECT SYSDATE FROM DUAL), N.CODIGO_EMPRESA) CUSTO_MEDIO,";
+const char* const sqlItensDescricoes =
     " CASE WHEN BOL.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL THEN 'Pedido: ' || BOL.NUMERO_PEDIDO || ' - '"
     "   || CASE WHEN BOL.INTEGRAL = 1 THEN 'Integral' ELSE 'Parcial' END END DESC_BOLETIM,"
     // the account of the invoice's first cost row, in the invoice's company: of the invoice
@@ -150,16 +153,17 @@ const char* const sqlItensFim =
     "   AND I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
     " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
 
-// The item query, with the book values or (an editor nobody sees: nothing else reads them)
-// without them and their views.
-const QString& sqlItens(bool livros = true)
+// The item query, with what only the items grid and the item editor's tax tabs show (the
+// average cost, the book values and their views) or, for an editor nobody sees, without it.
+const QString& sqlItens(bool mostrados = true)
 {
-    static const QString com = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensLivros)
+    static const QString com = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensCustoMedio)
+                               + QString::fromLatin1(sqlItensDescricoes) + QString::fromLatin1(sqlItensLivros)
                                + QString::fromLatin1(sqlItensDe) + QString::fromLatin1(sqlItensLivrosDe)
                                + QString::fromLatin1(sqlItensFim);
-    static const QString sem = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensDe)
-                               + QString::fromLatin1(sqlItensFim);
-    return livros ? com : sem;
+    static const QString sem = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensDescricoes)
+                               + QString::fromLatin1(sqlItensDe) + QString::fromLatin1(sqlItensFim);
+    return mostrados ? com : sem;
 }
 
 // The tables the item query's rows come from: those it names, the ones under the views it
@@ -677,8 +681,9 @@ void ItensNotaEntrada::AbreItens()
     q.close();
     d->lidos = {};
     const double nota = chaveNota(Editor);
-    // The book values only the item editor's tax tabs show: an editor nobody sees reads the
-    // items without them (its show reads them again, with them).
+    // The average cost and the book values only the items grid and the item editor's tax tabs
+    // show: an editor nobody sees reads the items without them (its show reads them again,
+    // with them).
     const QString& sql = sqlItens(!nota_entrada::SemTela(Editor, d->semTela));
     if (q.sql().text() != sql)
         q.setSql(sql);

@@ -118,9 +118,9 @@ protected:
 
 // The editor an unseen import builds reads no item at its show steps; the first step that asks
 // for the items gets the invoice's stored items, in the order and on the row an editor on
-// screen has them (without the book values only the item editor's tax tabs show), and the
-// identity lock reads them from the database meanwhile; shown, it reads them with the book
-// values an editor on screen has.
+// screen has them (without the average cost and the book values only the items grid and the
+// item editor's tax tabs show), and the identity lock reads them from the database meanwhile;
+// shown, it reads them with the values an editor on screen has.
 TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
 {
     platform::db::Query& q = cabecalho();
@@ -130,7 +130,8 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
     QStringList naTela, livrosNaTela;
     for (item().first(); !item().eof(); item().next()) {
         naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
-        livrosNaTela << f("VALOR_ICMS_OUTRAS").asString() + u'/' + f("BASE_PIS_MI").asString();
+        livrosNaTela << f("VALOR_ICMS_OUTRAS").asString() + u'/' + f("BASE_PIS_MI").asString() + u'/'
+                            + f("CUSTO_MEDIO").asString();
     }
     ASSERT_EQ(naTela.size(), 3);
 
@@ -146,7 +147,8 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
         lidos << itensSemTela.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asString();
     EXPECT_EQ(lidos, naTela);
     EXPECT_TRUE(aba.FixaIdentidade());
-    EXPECT_EQ(itensSemTela.findField(QStringLiteral("VALOR_ICMS_OUTRAS")), nullptr);
+    for (const char* soMostrado : {"VALOR_ICMS_OUTRAS", "BASE_PIS_MI", "CUSTO_MEDIO"})
+        EXPECT_EQ(itensSemTela.findField(QString::fromLatin1(soMostrado)), nullptr) << soMostrado;
 
     semTela->MainTable = &q;
     semTela->show();
@@ -154,7 +156,8 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
     QStringList livrosMostrados;
     for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next())
         livrosMostrados << itensSemTela.fieldByName(QStringLiteral("VALOR_ICMS_OUTRAS")).asString() + u'/'
-                               + itensSemTela.fieldByName(QStringLiteral("BASE_PIS_MI")).asString();
+                               + itensSemTela.fieldByName(QStringLiteral("BASE_PIS_MI")).asString() + u'/'
+                               + itensSemTela.fieldByName(QStringLiteral("CUSTO_MEDIO")).asString();
     semTela->hide();
     EXPECT_EQ(livrosMostrados, livrosNaTela);
 }
