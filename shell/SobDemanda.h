@@ -73,7 +73,9 @@ public:
     explicit operator bool() { return m_janela || m_devida; }
     explicit operator bool() const { return m_janela || m_devida; }
     bool operator!() const { return !m_janela && !m_devida; }
-    friend bool operator==(const SobDemanda& a, const T* b) { return a.m_janela == b; }
+    // Compares the window if it exists, without building it (a T*, not a const T*: the
+    // conversion to a pointer would otherwise make the built-in comparison as good a match).
+    friend bool operator==(const SobDemanda& a, T* b) { return a.m_janela == b; }
 
 private:
     T* m_janela = nullptr;

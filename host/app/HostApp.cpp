@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/LoginProof.h"
 #include "platform/db/Server.h"
+#include "platform/db/TranslationStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -325,6 +326,9 @@ extern "C" __attribute__((visibility("default"))) int korvaHostRun(int argc, cha
     // The name is set before the application exists: the data folder, where the default
     // database lies, is named after it.
     QCoreApplication::setApplicationName("korva-host");
+    // The same statements run at every start: their translations are read from the user's
+    // cache folder after the first (docs/db.md).
+    platform::db::keepTranslationsAcrossProcesses(true);
     HostDatabase db;
     db.useStartedDerivation(started);
     std::future<EarlyOpen> early = std::async(std::launch::async, [&opt, &db] { return openBeforeApplication(opt, db); });

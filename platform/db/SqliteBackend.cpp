@@ -1,5 +1,6 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/db/TableWrites.h"
+#include "platform/db/TranslationStore.h"
 
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
@@ -162,6 +163,12 @@ void setResult(sqlite3_context* ctx, const QVariant& v)
 
 SqliteBackend::~SqliteBackend()
 {
+    // The translations this process made, kept for the next ones while the schema and the
+    // routines are still those they were made for.
+    try {
+        if (keptStore && keptStore->hasNew() && translationIdentity() == keptStore->identity()) keptStore->save();
+    } catch (...) {
+    }
     translations.clear();   // finalizes the statements pooled in them
     sqlite3_finalize(nextvalStatement);
     for (auto& list : freeStatements)
@@ -231,13 +238,89 @@ void SqliteBackend::schemaChanged()
     columnTypes.clear();
     columnOrder.clear();
     tableRulesKept.clear();
+    keptStore.reset();
+    keepsNoTranslations = true;
     translations.clear();   // declared kinds may have changed
+}
+
+TranslationStore* SqliteBackend::keptTranslations()
+{
+    if (keepsNoTranslations) return nullptr;
+    if (!keptStore) {
+        QByteArray identity = translationIdentity();
+        if (identity.isEmpty()) {
+            keepsNoTranslations = true;
+            return nullptr;
+        }
+        keptStore = std::make_unique<TranslationStore>(TranslationStore::defaultFolder(), std::move(identity));
+    }
+    return keptStore.get();
+}
+
+QByteArray SqliteBackend::translationIdentity()
+{
+    const QByteArray build = translatorBuild();
+    if (build.isEmpty()) return {};
+    IdentityDigest digest;
+    digest.add(QByteArrayLiteral("korva translations 1"));
+    digest.add(build);
+    digest.add(QByteArray(sqlite3_libversion()));
+    QStringList names(schemas.constBegin(), schemas.constEnd());
+    names.sort();
+    for (const QString& s : names) digest.add(s.toUtf8());
+    QStringList keys = routines.keys();
+    keys.sort();
+    for (const QString& k : keys) {
+        const RoutineInfo& r = routines.value(k)->info;
+        QByteArray form = k.toUtf8() + '\0' + r.name.toUtf8() + '\0' + char('0' + r.isFunction) + char('0' + r.deterministic);
+        for (ParamDirection p : r.params) form += char('0' + int(p));
+        digest.add(form);
+    }
+    // Every file of the connection: its schema's version and every object it holds.
+    auto rows = [&](const QByteArray& sql, int columns, const auto& each) {
+        sqlite3_stmt* st = nullptr;
+        bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st;
+        int rc = SQLITE_ROW;
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                each(c, text, text ? sqlite3_column_bytes(st, c) : -1);
+            }
+        sqlite3_finalize(st);
+        return ok && rc == SQLITE_DONE;
+    };
+    QList<QByteArray> files;
+    if (!rows("PRAGMA database_list", 2, [&](int c, const char* text, int n) {
+            if (c == 1 && text) files.push_back(QByteArray(text, n));
+        }))
+        return {};
+    for (const QByteArray& f : files) {
+        QByteArray quoted = f;
+        quoted.replace('"', "\"\"");
+        digest.add(f);
+        const auto add = [&](int, const char* text, int n) {
+            if (text) digest.add(text, n);
+            else digest.add(QByteArrayLiteral("\0null"));
+        };
+        if (!rows("PRAGMA \"" + quoted + "\".schema_version", 1, add)
+            || !rows("SELECT type, name, tbl_name, sql FROM \"" + quoted + "\".sqlite_master ORDER BY rowid", 4, add))
+            return {};
+    }
+    return digest.result();
 }
 
 std::shared_ptr<const Translation> SqliteBackend::translation(const QString& sql)
 {
     auto it = translations.constFind(sql);
     if (it != translations.constEnd()) return *it;
+    if (TranslationStore* store = keptTranslations()) {
+        if (std::optional<Translation> kept = store->find(sql)) {
+            auto t = std::make_shared<const Translation>(std::move(*kept));
+            if (translations.size() >= kMaxTranslations) translations.clear();
+            translations.insert(sql, t);
+            return t;
+        }
+    }
     std::shared_ptr<const Translation> t;
     try {
         t = std::make_shared<const Translation>(dialect::translate(sql, *this));
@@ -249,6 +332,7 @@ std::shared_ptr<const Translation> SqliteBackend::translation(const QString& sql
     if (t->cacheable) {
         if (translations.size() >= kMaxTranslations) translations.clear();
         translations.insert(sql, t);
+        if (keptStore) keptStore->add(sql, *t);
     }
     return t;
 }
@@ -588,6 +672,7 @@ std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const Fi
 {
     auto d = std::make_unique<SqliteBackend>();
     d->file = file;
+    d->keepsNoTranslations = !translationsKeptAcrossProcesses();
     openHandle(&d->db, file);
     if (check) {
         // Before the side file, the journal mode and the layer's tables: a refused file
@@ -786,9 +871,16 @@ static void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+void SqliteBackend::schemasRegistered()
+{
+    translations.clear();
+    keptStore.reset();
+}
+
 void SqliteBackend::routineRegistered(const std::shared_ptr<RegisteredRoutine>& r)
 {
     translations.clear();
+    keptStore.reset();   // another identity: made again at the next translation
     if (!r->info.isFunction) return;
     const QByteArray fname = dialect::sqlFunctionName(r->info.name.toLower()).toUtf8();
     const int flags = SQLITE_UTF8 | (r->info.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -16,6 +16,8 @@
 
 namespace platform::db {
 
+class TranslationStore;
+
 struct SqliteBackend final : Backend, dialect::Context {
     QString file;
     sqlite3* db = nullptr;        // the business file; the side file attached as "aut"
@@ -27,6 +29,11 @@ struct SqliteBackend final : Backend, dialect::Context {
     bool unitAwaitingWrite = false;
 
     QHash<QString, std::shared_ptr<const dialect::Translation>> translations;
+    // The translations kept across processes (TranslationStore.h), made at the first
+    // translation of the schema and routines then registered; none once the connection
+    // changed the schema, or when the program keeps none.
+    std::unique_ptr<TranslationStore> keptStore;
+    bool keepsNoTranslations = true;
     QHash<QString, std::vector<sqlite3_stmt*>> freeStatements;
     int cachedStatements = 0;
     sqlite3_stmt* nextvalStatement = nullptr;   // NEXTVAL's write on the side file, prepared once
@@ -71,7 +78,7 @@ struct SqliteBackend final : Backend, dialect::Context {
     qint64 executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values) override;
     qint64 nextval(const QString& sequence) override;
     void routineRegistered(const std::shared_ptr<RegisteredRoutine>& r) override;
-    void schemasRegistered() override { translations.clear(); }
+    void schemasRegistered() override;
     std::optional<PasswordDigest> readDigest(SecretTable table, const QString& name) override;
     void storeDigest(SecretTable table, const QString& name, qint64 uid, const PasswordDigest& digest) override;
     void replaceOldDigest(SecretTable table, const QString& name, const QString& password) override;
@@ -85,6 +92,10 @@ struct SqliteBackend final : Backend, dialect::Context {
     void readColumns(const QString& table);
 
     std::shared_ptr<const dialect::Translation> translation(const QString& sql);
+    TranslationStore* keptTranslations();
+    // A digest of all a translation depends on besides its text (TranslationStore.h); empty
+    // when it cannot be read.
+    QByteArray translationIdentity();
     sqlite3_stmt* acquire(sqlite3* handle, const QString& sql, const QString& shownSql);
     void release(sqlite3* handle, const QString& sql, sqlite3_stmt* stmt);
     void exec(sqlite3* handle, const char* sql);

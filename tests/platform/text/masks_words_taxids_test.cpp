@@ -209,8 +209,9 @@ TEST(CodePage1252, LettersSignsAndCharactersItLacks)
     for (const Caso& c : casos) {
         const QString t = QString::fromUtf16(c.texto);
         EXPECT_EQ(toCp1252(t), c.bytes) << t.toStdString();
-        if (!c.bytes.contains('?'))
+        if (!c.bytes.contains('?')) {
             EXPECT_EQ(fromCp1252(c.bytes), t);
+        }
     }
 }
 
