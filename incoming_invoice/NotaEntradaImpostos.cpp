@@ -2,6 +2,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "shell/CamposRegistro.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QColor>
 #include <QFormLayout>
+#include <utility>
 
 using namespace platform;
 using registro::texto;
@@ -99,10 +101,13 @@ void pinta(QWidget* w, bool habilitado, const QColor& cor = Qt::white)
 
 // ---------------------------------------------------------------- the tab
 
-ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor)
+ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor)
+    : Editor(editor), m_construidaSemTela(nota_entrada::ConstruindoSemTela())
 {
     PreparaTributacao();
     MontaGrupoTributacao();
+    if (!m_construidaSemTela)
+        ligaCliqueDaGrade();
     PreparaOutraTributacao();
     MontaGrupoOutrosImpostos();
 }
@@ -189,8 +194,6 @@ void ImpostosNotaEntrada::MontaGrupoTributacao()
             {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor Imposto"}, {"OBSERVACOES", "Observações"},
         }, boxed()).to(view_Tributacao),
     });
-    QObject::connect(view_Tributacao->view(), &QAbstractItemView::clicked, aba,
-                     [this] { ui::firewall([&] { view_TributacaoCellClick(); }); });
     QObject::connect(Editor.component<platform::ui::Button>("btnProcessar"), &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
     QObject::connect(b_adiciona_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
@@ -561,10 +564,21 @@ bool ImpostosNotaEntrada::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequenci
     return false;
 }
 
+void ImpostosNotaEntrada::ligaCliqueDaGrade()
+{
+    if (std::exchange(m_cliqueLigado, true))
+        return;
+    QObject::connect(view_Tributacao->view(), &QAbstractItemView::clicked,
+                     Editor.component<platform::ui::TabSheet>("TabSheetImpostos"),
+                     [this] { ui::firewall([&] { view_TributacaoCellClick(); }); });
+}
+
 // The invoice shown: its tax rows and other taxes, and in the operation box the operation of
 // its first tax row (the window runs the box's exit afterwards).
 void ImpostosNotaEntrada::FormShow()
 {
+    if (!nota_entrada::SemTela(Editor, m_construidaSemTela))
+        ligaCliqueDaGrade();
     AbreTributacoes();
     // An invoice without tax rows shows no operation (not the one of the invoice shown before).
     Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(

@@ -165,6 +165,12 @@ private:
     void PreparaOutraTributacao();
     void MontaGrupoOutrosImpostos();
     void habilitaEdicaoOutra();
+    // A click on a tax row picks its operation. The grid's view is asked for only by an
+    // editor someone can see (asking builds the view's rows): an editor an unseen import
+    // builds (EditorSemTela.h) connects it at its show.
+    void ligaCliqueDaGrade();
+    const bool m_construidaSemTela;
+    bool m_cliqueLigado = false;
 };
 
 void RegistraImpostosNotaEntrada();

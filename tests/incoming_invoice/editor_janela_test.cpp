@@ -3,6 +3,7 @@
 // the editor's buttons, keys; what the user sees locked, asked and shown.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/incoming_invoice/NotaNaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -641,6 +642,36 @@ TEST_F(EditorNaJanela, CliqueNaLinhaDeImpostoPoeAOperacaoNaCaixa)
         EXPECT_EQ(nome->text(), QStringLiteral("inalterado"));
     });
     duploCliqueNaNota(nota);
+}
+
+// The editor an unseen import builds never asks the tax grid for its view (which would build
+// the view's rows); shown, a click on a tax row puts the row's operation in the box as in an
+// editor built on screen.
+TEST_F(EditorNaJanela, EditorSemTelaMostradoPegaOCliqueNaLinhaDeImposto)
+{
+    const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4149").toDouble();
+    ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> u = korva::test::editorSemTelaNaNota(*lista, q());
+    auto* vista = u->component<ui::Grid>("view_Tributacao")->findChild<QTableView*>();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->model(), nullptr);
+    ASSERT_GT(ImpostosNotaEntrada::De(*u)->Q_Grid_Tributacao.recordCount(), 0);
+
+    u->show();
+    u->component<platform::ui::PageControl>("PageControl1")->setActivePage(u->component<platform::ui::TabSheet>("TabSheetImpostos"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(vista->model(), nullptr);
+    ASSERT_GT(vista->model()->rowCount(), 0);
+    auto* caixa = u->findChild<QComboBox*>(QStringLiteral("Edit1"));
+    ASSERT_NE(caixa, nullptr);
+    caixa->setCurrentText(QString());
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(vista->model()->index(0, 1)).center());
+    EXPECT_EQ(caixa->currentText(), QStringLiteral("1102"));
+    u->hide();
+    u.reset();
+    if (q().isEditing())
+        q().cancel();
 }
 
 // The other taxes are read again whenever "Imp&ostos" is entered: a withholding written while
