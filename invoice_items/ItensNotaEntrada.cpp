@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <utility>
@@ -84,21 +85,40 @@ const char* const sqlItensDescricoes =
     " N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA, N.CODIGO_FORNECEDOR,"
     " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO CO"
     "   ON CO.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL)"
-    "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO,"
+    "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO,";
+// The codes and descriptions of the item editor's asset, import and tax tabs.
+const char* const sqlItensAbas =
     // descriptions of the asset and import tabs
     " CAT.DESCRICAO DESC_CATEGORIA, MB.CODIGO_MARCA_BEM, MB.DESCRICAO DESC_MARCA_BEM,"
     " MO.CODIGO_MODELO_BEM, MO.DESCRICAO DESC_MODELO_BEM, OC.DESCRICAO DESC_OBJETO_CUSTO, LB.DESCRICAO DESC_LOCAL,"
     " BA.DESCRICAO DESC_AGREGADO, UFD.NOME UF_DESEMBARACO_DESCRICAO, FE.RAZAO_SOCIAL RAZAO_FORNECEDOR_EXPORTADOR,"
     " EI.NOME NOME_INTERMEDIADOR,"
     " CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0"
-    "   THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM,"
+    "   THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM,";
+const char* const sqlItensAbasImpostos =
     // the descriptions and totals the tax tabs show
     " SIT.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA, OBS.DESCRICAO DESC_CST_OBS_ICMS, SIPI.DESCRICAO DESCRICAO_SITUACAO_IPI,"
     " SPC.DESCRICAO DESCRICAO_SITUACAO_PIS_COFINS, BC.DESCRICAO DESCRICAO_BASE_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO,"
     " TI.DESCRICAO DESCRICAO_TIPO_IMPOSTO,"
     // null without a tax type, as it was read when it came from a subquery
     " CASE WHEN TI.CODIGO_TIPO_IMPOSTO IS NOT NULL THEN NVL(TI.PERMITIR_ALIQUOTAS_DIVERSAS, 0) END PERMITIR_ALIQUOTAS_DIVERSAS,"
-    " SRV.DESCRICAO DESCRICAO_TIPO_SERVICO,"
+    " SRV.DESCRICAO DESCRICAO_TIPO_SERVICO,";
+// The same columns for an editor nobody sees: null for the descriptions only the tabs show
+// (the checks write some of them, nothing reads them), the codes and the tax type's flag the
+// item editor's steps read as the tabs have them.
+const char* const sqlItensAbasSemTela =
+    " NULL DESC_CATEGORIA, MB.CODIGO_MARCA_BEM, NULL DESC_MARCA_BEM,"
+    " MO.CODIGO_MODELO_BEM, NULL DESC_MODELO_BEM, NULL DESC_OBJETO_CUSTO, NULL DESC_LOCAL,"
+    " NULL DESC_AGREGADO, NULL UF_DESEMBARACO_DESCRICAO, NULL RAZAO_FORNECEDOR_EXPORTADOR,"
+    " NULL NOME_INTERMEDIADOR,"
+    " CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0"
+    "   THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM,"
+    " NULL DESCRICAO_SITUACAO_TRIBUTARIA, NULL DESC_CST_OBS_ICMS, NULL DESCRICAO_SITUACAO_IPI,"
+    " NULL DESCRICAO_SITUACAO_PIS_COFINS, NULL DESCRICAO_BASE_CREDITO, NULL DESCRICAO_TIPO_CREDITO,"
+    " TI.DESCRICAO DESCRICAO_TIPO_IMPOSTO,"
+    " CASE WHEN TI.CODIGO_TIPO_IMPOSTO IS NOT NULL THEN NVL(TI.PERMITIR_ALIQUOTAS_DIVERSAS, 0) END PERMITIR_ALIQUOTAS_DIVERSAS,"
+    " NULL DESCRICAO_TIPO_SERVICO,";
+const char* const sqlItensPrevidencia =
     " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P"
     "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'P') PREV_VALOR_PROCESSO_PRINCIPAL,"
     " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P"
@@ -130,7 +150,8 @@ const char* const sqlItensLivrosDe =
 const char* const sqlItensFim =
     // the descriptions of the item's codes, each by its table's key (null without a row): joined
     // once for the whole read instead of one subquery per row
-    " LEFT JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV BOL ON BOL.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
+    " LEFT JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV BOL ON BOL.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV";
+const char* const sqlItensAbasDe =
     " LEFT JOIN KORVA_FIS.CATEGORIA CAT ON CAT.ID_CATEGORIA = I.ID_CATEGORIA_BEM"
     " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM"
     " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM"
@@ -148,21 +169,32 @@ const char* const sqlItensFim =
     " LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = I.CODIGO_BASE_CREDITO"
     " LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = I.CODIGO_TIPO_CREDITO"
     " LEFT JOIN KORVA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO"
-    " LEFT JOIN KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS SRV ON SRV.CODIGO = I.CODIGO_TIPO_SERVICO"
+    " LEFT JOIN KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS SRV ON SRV.CODIGO = I.CODIGO_TIPO_SERVICO";
+const char* const sqlItensAbasSemTelaDe =
+    " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM"
+    " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM"
+    " LEFT JOIN KORVA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO";
+const char* const sqlItensOnde =
     " WHERE I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0"
     "   AND I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
     " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
 
-// The item query, with what only the items grid and the item editor's tax tabs show (the
-// average cost, the book values and their views) or, for an editor nobody sees, without it.
+// The item query, with what only the items grid and the item editor's tabs show (the average
+// cost, the book values and their views, the tabs' descriptions) or, for an editor nobody
+// sees, without it.
 const QString& sqlItens(bool mostrados = true)
 {
-    static const QString com = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensCustoMedio)
-                               + QString::fromLatin1(sqlItensDescricoes) + QString::fromLatin1(sqlItensLivros)
-                               + QString::fromLatin1(sqlItensDe) + QString::fromLatin1(sqlItensLivrosDe)
-                               + QString::fromLatin1(sqlItensFim);
-    static const QString sem = QString::fromLatin1(sqlItensInicio) + QString::fromLatin1(sqlItensDescricoes)
-                               + QString::fromLatin1(sqlItensDe) + QString::fromLatin1(sqlItensFim);
+    const auto junta = [](std::initializer_list<const char*> partes) {
+        QString t;
+        for (const char* p : partes)
+            t += QString::fromLatin1(p);
+        return t;
+    };
+    static const QString com = junta({sqlItensInicio, sqlItensCustoMedio, sqlItensDescricoes, sqlItensAbas,
+                                      sqlItensAbasImpostos, sqlItensPrevidencia, sqlItensLivros, sqlItensDe,
+                                      sqlItensLivrosDe, sqlItensFim, sqlItensAbasDe, sqlItensOnde});
+    static const QString sem = junta({sqlItensInicio, sqlItensDescricoes, sqlItensAbasSemTela, sqlItensPrevidencia,
+                                      sqlItensDe, sqlItensFim, sqlItensAbasSemTelaDe, sqlItensOnde});
     return mostrados ? com : sem;
 }
 
@@ -681,9 +713,9 @@ void ItensNotaEntrada::AbreItens()
     q.close();
     d->lidos = {};
     const double nota = chaveNota(Editor);
-    // The average cost and the book values only the items grid and the item editor's tax tabs
-    // show: an editor nobody sees reads the items without them (its show reads them again,
-    // with them).
+    // The average cost, the book values and the descriptions only the items grid and the item
+    // editor's tabs show: an editor nobody sees reads the items without them (its show reads
+    // them again, with them).
     const QString& sql = sqlItens(!nota_entrada::SemTela(Editor, d->semTela));
     if (q.sql().text() != sql)
         q.setSql(sql);

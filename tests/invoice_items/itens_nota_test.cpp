@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace tui = korva::test::ui;
 using platform::ui::ModalResult;
@@ -119,19 +120,45 @@ protected:
 // The editor an unseen import builds reads no item at its show steps; the first step that asks
 // for the items gets the invoice's stored items, in the order and on the row an editor on
 // screen has them (without the average cost and the book values only the items grid and the
-// item editor's tax tabs show), and the identity lock reads them from the database meanwhile;
-// shown, it reads them with the values an editor on screen has.
+// item editor's tax tabs show, with null descriptions of the item editor's tabs), and the
+// identity lock reads them from the database meanwhile; shown, it reads them with the values
+// an editor on screen has.
 TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
 {
+    const char* const descricoesDasAbas[] = {"DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_IPI",
+                                             "DESCRICAO_SITUACAO_PIS_COFINS", "DESC_CATEGORIA", "DESC_LOCAL"};
+    const char* const lidosPelasAbas[] = {"CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM", "PERMITIR_ALIQUOTAS_DIVERSAS",
+                                          "ALIQUOTAESTADOORIGEM", "DESCRICAO_NATUREZA_OPERACAO"};
+    const auto valores = [](platform::db::Dataset& d, const auto& nomes) {
+        QString v;
+        for (const char* n : nomes)
+            v += d.fieldByName(QString::fromLatin1(n)).asString() + u'|';
+        return v;
+    };
+    // the items name an asset's category, brand, model and place and a tax type
+    for (const auto& [coluna, tabela, chave] : {std::tuple{"ID_CATEGORIA_BEM", "korva_fis.categoria", "id_categoria"},
+                                                {"ID_MARCA_BEM", "korva_fis.marca_bem", "id_marca_bem"},
+                                                {"ID_MODELO_BEM", "korva_fis.modelo_bem", "id_modelo_bem"},
+                                                {"ID_LOCAL_BEM", "korva_fis.local", "id_local"},
+                                                {"CODIGO_TIPO_IMPOSTO", "korva_fis.tipo_imposto", "codigo_tipo_imposto"}})
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET %1 = (SELECT MIN(%3) FROM %2)"
+                                      " WHERE sequencial_nota_entrada = :1")
+                           .arg(QString::fromLatin1(coluna), QString::fromLatin1(tabela), QString::fromLatin1(chave)),
+                       {nota});
     platform::db::Query& q = cabecalho();
     ASSERT_EQ(korva::test::abreSoANota(q, nota), 1);
     e().MainTable = &q;
     e().PreparaNota();
-    QStringList naTela, livrosNaTela;
+    item().first();
+    for (const char* lido : {"CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM", "PERMITIR_ALIQUOTAS_DIVERSAS", "DESC_CATEGORIA"})
+        ASSERT_FALSE(f(lido).isNull()) << lido;
+    QStringList naTela, livrosNaTela, descricoesNaTela, lidosNaTela;
     for (item().first(); !item().eof(); item().next()) {
         naTela << f("SEQUENCIAL_ITEM_ENTRADA").asString();
         livrosNaTela << f("VALOR_ICMS_OUTRAS").asString() + u'/' + f("BASE_PIS_MI").asString() + u'/'
                             + f("CUSTO_MEDIO").asString();
+        descricoesNaTela << valores(item(), descricoesDasAbas);
+        lidosNaTela << valores(item(), lidosPelasAbas);
     }
     ASSERT_EQ(naTela.size(), 3);
 
@@ -149,17 +176,27 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
     EXPECT_TRUE(aba.FixaIdentidade());
     for (const char* soMostrado : {"VALOR_ICMS_OUTRAS", "BASE_PIS_MI", "CUSTO_MEDIO"})
         EXPECT_EQ(itensSemTela.findField(QString::fromLatin1(soMostrado)), nullptr) << soMostrado;
+    QStringList lidosSemTela;
+    for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next()) {
+        for (const char* descricao : descricoesDasAbas)
+            EXPECT_TRUE(itensSemTela.fieldByName(QString::fromLatin1(descricao)).isNull()) << descricao;
+        lidosSemTela << valores(itensSemTela, lidosPelasAbas);
+    }
+    EXPECT_EQ(lidosSemTela, lidosNaTela);
 
     semTela->MainTable = &q;
     semTela->show();
     QCoreApplication::processEvents();
-    QStringList livrosMostrados;
-    for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next())
+    QStringList livrosMostrados, descricoesMostradas;
+    for (itensSemTela.first(); !itensSemTela.eof(); itensSemTela.next()) {
         livrosMostrados << itensSemTela.fieldByName(QStringLiteral("VALOR_ICMS_OUTRAS")).asString() + u'/'
                                + itensSemTela.fieldByName(QStringLiteral("BASE_PIS_MI")).asString() + u'/'
                                + itensSemTela.fieldByName(QStringLiteral("CUSTO_MEDIO")).asString();
+        descricoesMostradas << valores(itensSemTela, descricoesDasAbas);
+    }
     semTela->hide();
     EXPECT_EQ(livrosMostrados, livrosNaTela);
+    EXPECT_EQ(descricoesMostradas, descricoesNaTela);
 }
 
 // Each code of an item brings its description (or the value its table keeps) when it names a
