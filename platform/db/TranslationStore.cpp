@@ -30,7 +30,7 @@ constexpr qsizetype kDigestBytes = 32;
 // A file larger than this is not one of ours; a folder keeps the files of this many
 // identities (the newest), a file this many translations (those of the latest process first).
 constexpr qint64 kMaxFileBytes = 64 << 20;
-constexpr int kKeptFiles = 16;
+constexpr int kKeptFiles = 64;
 constexpr int kMaxKept = 8000;
 
 // Qt's own BLAKE2b: as fast without the processor's SHA instructions as with them, and
