@@ -234,10 +234,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     lido.reset();
 
     // Without a list window open, the invoice goes to the list's query and editor alone (no
-    // window is built for them) for the third window's close; the first window hands its
-    // invoice to no editor.
+    // window is built for them) for the third window's close. The first window hands its
+    // invoice to no editor; the second one's only puts it before the user, whom an import
+    // without a list window does not have.
     std::optional<nota_entrada::NotaSemLista> semLista;
-    if (!F_Nota_Entrada_Novo && !primeira) {
+    if (!F_Nota_Entrada_Novo && !primeira && !segunda) {
         RegistraFechamentoNota();
         semLista.emplace();
     }

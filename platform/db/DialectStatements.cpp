@@ -501,15 +501,15 @@ Translation Translator::run(const QString& sql)
             if (t.isPunct("(")) ++depth;
             if (t.isPunct(")")) --depth;
             if (depth == 0 && t.isPunct(";")) {
-                statement(current);
+                statement(std::move(current));
                 current.clear();
                 continue;
             }
             current.push_back(t);
         }
-        statement(current);
+        statement(std::move(current));
     } else {
-        statement(toks);
+        statement(std::move(toks));
     }
     if (m_out.safeSql.isEmpty()) m_out.safeSql = sql;
     return std::move(m_out);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 
 namespace platform::db::dialect {
@@ -62,13 +63,11 @@ private:
         return i;
     }
 
-    std::vector<Token> significant(const std::vector<Token>& toks)
+    std::vector<Token> significant(std::vector<Token> toks)
     {
-        std::vector<Token> out;
-        out.reserve(toks.size());
-        for (const Token& t : toks)
-            if (t.kind != Token::Space) out.push_back(t);
-        return out;
+        toks.erase(std::remove_if(toks.begin(), toks.end(), [](const Token& t) { return t.kind == Token::Space; }),
+                   toks.end());
+        return toks;
     }
 
     // Binds, literals and names (DialectNames.cpp).

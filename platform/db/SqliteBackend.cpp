@@ -247,12 +247,13 @@ TranslationStore* SqliteBackend::keptTranslations()
 {
     if (keepsNoTranslations) return nullptr;
     if (!keptStore) {
-        QByteArray identity = translationIdentity();
+        QString folder = TranslationStore::defaultFolder();
+        QByteArray identity = folder.isEmpty() ? QByteArray() : translationIdentity();
         if (identity.isEmpty()) {
             keepsNoTranslations = true;
             return nullptr;
         }
-        keptStore = std::make_unique<TranslationStore>(TranslationStore::defaultFolder(), std::move(identity));
+        keptStore = std::make_unique<TranslationStore>(std::move(folder), std::move(identity));
     }
     return keptStore.get();
 }
@@ -265,6 +266,7 @@ QByteArray SqliteBackend::translationIdentity()
     digest.add(QByteArrayLiteral("korva translations 1"));
     digest.add(build);
     digest.add(QByteArray(sqlite3_libversion()));
+    digest.add(QByteArray(qVersion()));
     QStringList names(schemas.constBegin(), schemas.constEnd());
     names.sort();
     for (const QString& s : names) digest.add(s.toUtf8());

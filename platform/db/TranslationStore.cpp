@@ -30,7 +30,7 @@ constexpr qsizetype kDigestBytes = 32;
 // A file larger than this is not one of ours; a folder keeps the files of this many
 // identities (the newest), a file this many translations (those of the latest process first).
 constexpr qint64 kMaxFileBytes = 64 << 20;
-constexpr int kKeptFiles = 16;
+constexpr int kKeptFiles = 64;
 constexpr int kMaxKept = 8000;
 
 // Qt's own BLAKE2b: as fast without the processor's SHA instructions as with them, and
@@ -258,8 +258,8 @@ TranslationStore::TranslationStore(QString folder, QByteArray identity)
 
 QString TranslationStore::defaultFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-        .filePath(QStringLiteral("korva-host/traducoes"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("korva-host/traducoes"));
 }
 
 bool TranslationStore::keepable(const QString& sql, const dialect::Translation& t)
@@ -327,7 +327,7 @@ void TranslationStore::add(const QString& sql, const dialect::Translation& t)
 
 bool TranslationStore::save()
 {
-    if (m_new.isEmpty() || m_identity.size() != kDigestBytes) return false;
+    if (m_new.isEmpty() || m_identity.size() != kDigestBytes || m_folder.isEmpty()) return false;
     // The folder is the user's alone, as the files in it.
     if (!QDir().mkpath(m_folder)) return false;
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -6,8 +6,8 @@
 //
 // A kept translation is found by its text inside the file of an identity: a digest of all
 // else a translation depends on (the schema of every file of the connection with its
-// version numbers, the registered schemas and routines, SQLite's version and the build of
-// the translator). A file of another identity is another file; a damaged one reads as empty
+// version numbers, the registered schemas and routines, SQLite's and Qt's versions and the
+// build of the translator). A file of another identity is another file; a damaged one reads as empty
 // and is written anew.
 #include "platform/db/Dialect.h"
 
@@ -52,7 +52,7 @@ public:
     // The translations of `identity` (32 bytes), in its file in `folder`.
     TranslationStore(QString folder, QByteArray identity);
 
-    // The user's cache folder for them.
+    // The user's cache folder for them; empty when the user has none.
     static QString defaultFolder();
     // Whether a translation may be kept: none that carries a secret (a role's password)
     // and none numbered by its process (the row sequences of NEXTVAL, the temp tables of

@@ -8,6 +8,7 @@
 #include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 
@@ -476,13 +477,17 @@ TEST_F(SegundaJanela, CategoriaTrocadaDepoisDoMapeamentoERecusada)
 }
 
 // The unseen import takes an NF-e 3.10 through this window; the invoice stays open.
+// Without a list window there is nobody to take the saved invoice over in the editor: no
+// invoice editor is built for it.
 TEST_F(SegundaJanela, ImportacaoSemJanelaLevaANFe310AEstaJanela)
 {
     fornecedorVendeTresMateriais(conn());
+    korva::test::ui::JanelasConstruidas editores(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
     const auto r = xml_import::ImportaDocumento(comoV310(xt::nfe(9560, tresItens(), {})), 1, 2);
     ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
     EXPECT_GT(r.sequencial, 0);
     EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    EXPECT_EQ(editores.quantas(), 0);
 }
 
 // The demo's documents of xml-demo/ import in full, each with its category.

@@ -1,6 +1,6 @@
 // Translations kept across processes: read back as they were made, never for another
-// schema, a damaged or foreign file read as empty and written anew, two writers at once
-// leaving a whole file, and no secret written.
+// schema, a damaged or foreign file read as empty and written anew, processes writing at
+// once leaving a whole file, and no secret written.
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::db::Connection;
 using platform::db::FieldKind;
@@ -239,30 +240,43 @@ TEST_F(KeptTranslations, DamagedOrForeignFileIsReadAsEmptyAndWrittenAnew)
     }
 }
 
-// Writers saving the same identity at once each rename a whole file of their own over it:
+// Processes saving the same identity at once each rename a whole file of their own over it:
 // whoever comes last, the file reads whole and holds what that writer knew.
-TEST_F(KeptTranslations, WritersAtOnceLeaveAWholeFile)
+TEST_F(KeptTranslations, ProcessesWritingAtOnceLeaveAWholeFile)
 {
-    constexpr int writers = 4;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < writers; ++w)
-        threads.emplace_back([this, w] {
-            for (int round = 0; round < 15; ++round) {
-                TranslationStore store(folder(), identity('c'));
-                store.add(QStringLiteral("SELECT %1 FROM DUAL").arg(w * 100 + round), everyField(w));
-                store.save();
-            }
-        });
-    for (std::thread& t : threads) t.join();
+    constexpr int writers = 4, rounds = 15;
+    const auto write = [this](int w) {
+        for (int round = 0; round < rounds; ++round) {
+            TranslationStore store(folder(), identity('c'));
+            store.add(QStringLiteral("SELECT %1 FROM DUAL").arg(w * 100 + round), everyField(w));
+            store.save();
+        }
+    };
+    std::vector<pid_t> children;
+    for (int w = 1; w < writers; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            write(w);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    write(0);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     TranslationStore store(folder(), identity('c'));
     int found = 0;
     for (int w = 0; w < writers; ++w)
-        for (int round = 0; round < 15; ++round)
+        for (int round = 0; round < rounds; ++round)
             if (const auto t = store.find(QStringLiteral("SELECT %1 FROM DUAL").arg(w * 100 + round))) {
                 expectSame(*t, everyField(w));
                 ++found;
             }
-    EXPECT_GT(found, 0);
+    EXPECT_GT(found, 0) << "the file read whole";
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
 }
 
