@@ -371,13 +371,16 @@ private:
                 fonte = findField(a.fonte);
             if (!fonte)
                 return true;
-            const QVariant escrito = fonte->value(), guardado = f->oldValue();
+            const QVariant& escrito = currentValue(fonte->index());
+            const QVariant guardado = storedValue(f->index());
             return db::isNull(escrito) || db::isNull(guardado) || escrito.typeId() != guardado.typeId()
                    || escrito != guardado;
         }
         if (!f)
             return true;
-        const QVariant atual = f->value(), guardado = f->oldValue();
+        // The row's value where the dataset holds it (each row written compares every column).
+        const QVariant& atual = currentValue(f->index());
+        const QVariant guardado = storedValue(f->index());
         const bool atualNulo = db::isNull(atual), guardadoNulo = db::isNull(guardado);
         if (atualNulo || guardadoNulo)
             return !(atualNulo && guardadoNulo) || a.nuloComoZero;
