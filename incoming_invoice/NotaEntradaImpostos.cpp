@@ -337,7 +337,9 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
     }
 }
 
-void ImpostosNotaEntrada::AbreTributacoes()
+void ImpostosNotaEntrada::AbreTributacoes() { abreTributacoes(true); }
+
+void ImpostosNotaEntrada::abreTributacoes(bool outros)
 {
     const double nota = ChaveNota();
     const int frete = NotaDeFrete() ? 1 : 0;
@@ -346,6 +348,8 @@ void ImpostosNotaEntrada::AbreTributacoes()
     Q_Grid_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(frete);
     Q_Grid_Tributacao.open();
     Q_Outra_Tributacao.close();
+    if (!outros)
+        return;
     Q_Outra_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota);
     Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
     Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(frete);
@@ -577,9 +581,12 @@ void ImpostosNotaEntrada::ligaCliqueDaGrade()
 // its first tax row (the window runs the box's exit afterwards).
 void ImpostosNotaEntrada::FormShow()
 {
-    if (!nota_entrada::SemTela(Editor, m_construidaSemTela))
+    const bool semTela = nota_entrada::SemTela(Editor, m_construidaSemTela);
+    if (!semTela)
         ligaCliqueDaGrade();
-    AbreTributacoes();
+    // The other taxes fill only their own grid and buttons (each step that uses them reads
+    // them when they are not read): an editor nobody sees leaves them for its show.
+    abreTributacoes(!semTela);
     // An invoice without tax rows shows no operation (not the one of the invoice shown before).
     Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(
         Q_Grid_Tributacao.isEmpty() ? QString() : texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));

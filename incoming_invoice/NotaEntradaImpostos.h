@@ -165,6 +165,7 @@ private:
     void PreparaOutraTributacao();
     void MontaGrupoOutrosImpostos();
     void habilitaEdicaoOutra();
+    void abreTributacoes(bool outros);   // the tax rows, and the other taxes when `outros`
     // A click on a tax row picks its operation. The grid's view is asked for only by an
     // editor someone can see (asking builds the view's rows): an editor an unseen import
     // builds (EditorSemTela.h) connects it at its show.

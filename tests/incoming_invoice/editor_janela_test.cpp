@@ -644,19 +644,29 @@ TEST_F(EditorNaJanela, CliqueNaLinhaDeImpostoPoeAOperacaoNaCaixa)
     duploCliqueNaNota(nota);
 }
 
-// The editor an unseen import builds never asks the tax grid for its view (which would build
-// the view's rows); shown, a click on a tax row puts the row's operation in the box as in an
-// editor built on screen.
+// The editor an unseen import builds reads the invoice's tax rows (the operation box takes the
+// first one's) but not its other taxes, and never asks the tax grid for its view (which would
+// build the view's rows); shown, it reads the other taxes and a click on a tax row puts the
+// row's operation in the box, as in an editor built on screen.
 TEST_F(EditorNaJanela, EditorSemTelaMostradoPegaOCliqueNaLinhaDeImposto)
 {
     const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
                                       " WHERE codigo_empresa = 1 AND nota_entrada = 4149").toDouble();
+    const QVariant retencao = conn().scalar("SELECT korva_mat.sq_tributacao_entrada.NEXTVAL FROM dual");
+    conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                   " codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, aliquota, imposto_creditado, origem)"
+                   " SELECT :1, :2, MIN(codigo_tipo_imposto), 1, 100, 1.5, 1.5, 'M'"
+                   " FROM korva_fis.tipo_imposto WHERE codigo_tipo_imposto NOT IN (1, 2, 3, 4, 11)",
+                   {retencao, nota});
     ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> u = korva::test::editorSemTelaNaNota(*lista, q());
+    ImpostosNotaEntrada& impostos = *ImpostosNotaEntrada::De(*u);
     auto* vista = u->component<ui::Grid>("view_Tributacao")->findChild<QTableView*>();
     ASSERT_NE(vista, nullptr);
     EXPECT_EQ(vista->model(), nullptr);
-    ASSERT_GT(ImpostosNotaEntrada::De(*u)->Q_Grid_Tributacao.recordCount(), 0);
+    ASSERT_GT(impostos.Q_Grid_Tributacao.recordCount(), 0);
+    EXPECT_EQ(u->findChild<QComboBox*>(QStringLiteral("Edit1"))->currentText(), QStringLiteral("1102"));
+    EXPECT_FALSE(impostos.Q_Outra_Tributacao.active());
 
     u->show();
     u->component<platform::ui::PageControl>("PageControl1")->setActivePage(u->component<platform::ui::TabSheet>("TabSheetImpostos"));
@@ -668,6 +678,8 @@ TEST_F(EditorNaJanela, EditorSemTelaMostradoPegaOCliqueNaLinhaDeImposto)
     caixa->setCurrentText(QString());
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(vista->model()->index(0, 1)).center());
     EXPECT_EQ(caixa->currentText(), QStringLiteral("1102"));
+    ASSERT_TRUE(impostos.Q_Outra_Tributacao.active());
+    EXPECT_TRUE(impostos.Q_Outra_Tributacao.locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"), retencao));
     u->hide();
     u.reset();
     if (q().isEditing())
