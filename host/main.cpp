@@ -58,7 +58,7 @@ void nameTimeZoneFile()
 
 // The derivation of the login the command line and the settings name, started on a thread of
 // its own when the database is an existing file; the program waits for it when it proves the
-// same login against a digest of the same salt and rounds, and proves again otherwise. A
+// same login against a digest of the same salt and derivation, and proves again otherwise. A
 // command line the program will refuse starts nothing.
 std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, char** argv)
 {
@@ -76,7 +76,7 @@ std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, ch
     // The salt the last login on the file found: the derivation starts at once, without
     // reading the file's schema first.
     if (const auto salt = rememberedSalt(address, user); salt && QFileInfo(address).isFile())
-        return platform::db::startDerivation(user, password, salt->salt, salt->rounds);
+        return platform::db::startDerivation(user, password, salt->salt, salt->derivation);
     return platform::db::startDerivationFromFile(address, user, password);
 }
 

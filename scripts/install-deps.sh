@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libgl-dev
-  libsqlite3-dev libpq-dev postgresql libpugixml-dev libcurl4-openssl-dev libssl-dev libqpdf-dev libxlsxwriter-dev
+  libsqlite3-dev libpq-dev postgresql libpugixml-dev libcurl4-openssl-dev libssl-dev libsodium-dev libqpdf-dev libxlsxwriter-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zbar-tools

@@ -4,8 +4,8 @@
 // with their values, in the order they ran, on each of the two files), in one transaction
 // per file. The same work the plain way also derives the four login digests the demo database
 // stores (three users and the role), which no statement does: a second raw process replays the
-// statements and derives them through OpenSSL's PKCS5_PBKDF2_HMAC, with the same rounds, each on
-// a thread of its own as the layer does. Each of at least five paired repetitions runs the
+// statements and derives them through libsodium's crypto_pwhash (Argon2id), with the same memory
+// and passes, each on a thread of its own as the layer does. Each of at least five paired repetitions runs the
 // three processes on new files, in alternating order, and beside them the demo database of a
 // first run whose settings name no password (no login digest derived). It prints the median
 // CPU and wall time of each with the smallest and largest, and the ratios. Targets: the demo
@@ -17,8 +17,7 @@
 #include "bizdb/BizDb.h"
 #include "platform/db/PasswordDigest.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -166,20 +165,24 @@ void registraFuncao(sqlite3* h, const QByteArray& nome)
     sqlite3_create_function(h, nome.constData(), -1, SQLITE_UTF8, nullptr, nvl ? primeiroNaoNulo : primeiro, nullptr, nullptr);
 }
 
-// The four login digests the plain way: PBKDF2-HMAC-SHA256 of the bench password with 16
-// random salt bytes, the layer's rounds, one thread each. False when OpenSSL fails.
+// The four login digests the plain way: Argon2id of the bench password with 16 random salt
+// bytes, the layer's memory and passes (read from its derivation's text), one thread each.
+// False when libsodium fails.
 bool derivaSenhasBruto()
 {
+    unsigned long long memoria = 0, passes = 0;
+    if (sodium_init() < 0 || std::sscanf(platform::db::kPasswordDerivation, "argon2id$v=19$m=%llu,t=%llu,p=1", &memoria, &passes) != 2)
+        return false;
     bool ok[4] = {false, false, false, false};
     std::vector<std::thread> linhas;
     for (bool& r : ok)
-        linhas.emplace_back([&r] {
-            unsigned char sal[16], chave[32];
+        linhas.emplace_back([&r, memoria, passes] {
+            unsigned char sal[crypto_pwhash_SALTBYTES], chave[32];
             const char senha[] = "bench";
-            r = RAND_bytes(sal, sizeof sal) == 1
-                && PKCS5_PBKDF2_HMAC(senha, int(sizeof senha - 1), sal, sizeof sal, platform::db::kPasswordRounds,
-                                     EVP_sha256(), sizeof chave, chave)
-                       == 1;
+            randombytes_buf(sal, sizeof sal);
+            r = crypto_pwhash(chave, sizeof chave, senha, sizeof senha - 1, sal, passes, size_t(memoria) * 1024,
+                              crypto_pwhash_ALG_ARGON2ID13)
+                == 0;
         });
     for (std::thread& t : linhas)
         t.join();
@@ -420,7 +423,7 @@ int main(int argc, char** argv)
     std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "same statements, raw C API", cb.mediana, cb.minimo,
                 cb.maximo, pb.mediana, pb.minimo, pb.maximo);
     const Medida cbs = mede(cpuBrutoSenhas), pbs = mede(paredeBrutoSenhas);
-    std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "same, and the 4 digests (OpenSSL)", cbs.mediana,
+    std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]\n", "same, and the 4 digests (libsodium)", cbs.mediana,
                 cbs.minimo, cbs.maximo, pbs.mediana, pbs.minimo, pbs.maximo);
     const Medida cs = mede(cpuSemSenhas), ps = mede(paredeSemSenhas);
     std::printf("%-34s %8.0f [%6.0f - %6.0f] %8.0f [%6.0f - %6.0f]  %.2fx the raw C API\n", "no password given (first run)",
@@ -437,8 +440,8 @@ int main(int argc, char** argv)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
         derivacao = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
     }
-    std::printf("of which the 4 login digests (PBKDF2-SHA256, %d rounds), which no statement does: %.0f ms of CPU\n",
-                platform::db::kPasswordRounds, derivacao);
+    std::printf("of which the 4 login digests (%s), which no statement does: %.0f ms of CPU\n",
+                platform::db::kPasswordDerivation, derivacao);
     std::printf("createDemoDatabase without them: %.0f ms, %.2fx the raw C API\n", cc.mediana - derivacao,
                 (cc.mediana - derivacao) / cb.mediana);
     std::printf("createDemoDatabase against the raw statements alone (the digests on one side only): %.2fx\n",

@@ -224,8 +224,8 @@ bool HostDatabase::finishLogin()
         }
         // The salt the proof used, for the next start's launcher (HostStart.h).
         if (!m_password.isEmpty() && !platform::db::isServerAddress(m_file)) {
-            const auto [salt, rounds] = platform::db::derivationOf(*m_connection, m_user);
-            rememberSalt(m_file, m_user, {salt, rounds});
+            const auto [salt, derivation] = platform::db::derivationOf(*m_connection, m_user);
+            rememberSalt(m_file, m_user, {salt, derivation});
         }
         platform::db::SessionState& s = m_connection->session();
         s.user = m_user;

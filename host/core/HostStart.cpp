@@ -1,5 +1,6 @@
 #include "host/core/HostStart.h"
 
+#include "platform/db/PasswordDigest.h"
 #include "platform/db/Server.h"
 #include "shell/instalacao/Instalacao.h"
 
@@ -34,7 +35,9 @@ QString sessionPassword() { return ConfiguracaoInstalacao(QStringLiteral("PASSWO
 namespace {
 
 // korva-host/sais-de-login in the user's cache folder, whatever the program's name. One line a
-// login: rounds, salt, user and database file, the last two percent-encoded.
+// login: derivation, salt, user and database file, the last two percent-encoded. A line of
+// an earlier version (its rounds in the place of the derivation) is not read: that login
+// derives once against the file's digest, and the line is written anew.
 QString saltsFile()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
@@ -46,6 +49,12 @@ constexpr int kRememberedLogins = 40;
 QByteArray keyOf(const QString& file, const QString& user)
 {
     return QUrl::toPercentEncoding(user.toUpper()) + '\t' + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath());
+}
+
+// A derivation the digests know (which holds no tab or line break).
+bool knownDerivation(const QByteArray& derivation)
+{
+    return !derivation.isEmpty() && platform::db::digestDerivation(derivation + '$') == derivation;
 }
 
 QList<QByteArray> rememberedLines()
@@ -65,21 +74,19 @@ std::optional<RememberedSalt> rememberedSalt(const QString& file, const QString&
         const QList<QByteArray> parts = line.split('\t');
         if (parts.size() != 4 || parts[2] + '\t' + parts[3] != key)
             continue;
-        bool ok = false;
-        const int rounds = parts[0].toInt(&ok);
-        if (!ok || rounds <= 0 || parts[1].isEmpty())
+        if (!knownDerivation(parts[0]) || parts[1].isEmpty())
             return std::nullopt;
-        return RememberedSalt{parts[1], rounds};
+        return RememberedSalt{parts[1], parts[0]};
     }
     return std::nullopt;
 }
 
 void rememberSalt(const QString& file, const QString& user, const RememberedSalt& salt)
 {
-    if (salt.rounds <= 0 || salt.salt.isEmpty() || salt.salt.contains('\t') || salt.salt.contains('\n'))
+    if (!knownDerivation(salt.derivation) || salt.salt.isEmpty() || salt.salt.contains('\t') || salt.salt.contains('\n'))
         return;
     const QByteArray key = keyOf(file, user);
-    const QByteArray first = QByteArray::number(salt.rounds) + '\t' + salt.salt + '\t' + key;
+    const QByteArray first = salt.derivation + '\t' + salt.salt + '\t' + key;
     const QList<QByteArray> before = rememberedLines();
     if (!before.isEmpty() && before.first() == first)
         return;

@@ -18,14 +18,14 @@ QString sessionUserName();
 // The installation's PASSWORD setting (empty: the session's user is the installation's).
 QString sessionPassword();
 
-// The salt and rounds of a login's stored digest as the last login of that user on that
+// The salt and derivation of a login's stored digest as the last login of that user on that
 // database file found them, kept in the user's cache folder, so that the launcher can start
 // deriving the password before it reads the file. A salt is no secret (it only makes two
 // equal passwords' digests differ); the digest itself is never kept there. A salt that has
 // changed since costs one derivation more: the program proves against the file's digest.
 struct RememberedSalt {
     QByteArray salt;
-    int rounds = 0;
+    QByteArray derivation;   // platform::db::digestDerivation's text
 };
 std::optional<RememberedSalt> rememberedSalt(const QString& file, const QString& user);
 // Keeps what `file`'s digest of `user` has now (the most recent logins first, a few dozen).

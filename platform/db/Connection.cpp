@@ -144,9 +144,9 @@ std::function<bool()> startLoginProof(Connection& connection, const QString& use
     if (started && started->outcome.valid() && started->user == user.toUpper() && started->password == password)
         return [answer, outcome = started->outcome, digest = *stored, password] {
             const StartedDerivation::Outcome& o = outcome.get();
-            const int rounds = digestRounds(digest.hash);
-            if (rounds > 0 && o.rounds == rounds && o.salt == digest.salt && !o.key.isEmpty())
-                return answer(keyMatches(o.key, digest.hash) ? PasswordProof::Proven : PasswordProof::Wrong);
+            const QByteArray derivation = digestDerivation(digest.hash);
+            if (!derivation.isEmpty() && o.derivation == derivation && o.salt == digest.salt && !o.key.isEmpty())
+                return answer(proofOfKey(o.key, digest.hash));
             return answer(provePassword(digest.salt, digest.hash, password));
         };
     const std::shared_future<PasswordProof> proof =
@@ -154,10 +154,10 @@ std::function<bool()> startLoginProof(Connection& connection, const QString& use
     return [answer, proof] { return answer(proof.get()); };
 }
 
-std::pair<QByteArray, int> derivationOf(Connection& connection, const QString& user)
+std::pair<QByteArray, QByteArray> derivationOf(Connection& connection, const QString& user)
 {
     const std::optional<PasswordDigest> stored = connection.backend().readDigest(SecretTable::Users, user);
-    return stored ? std::pair{stored->salt, digestRounds(stored->hash)} : std::pair{QByteArray(), 0};
+    return stored ? std::pair{stored->salt, digestDerivation(stored->hash)} : std::pair{QByteArray(), QByteArray()};
 }
 
 void Connection::setUserPassword(const QString& user, qint64 uid, const QString& password)

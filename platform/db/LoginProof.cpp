@@ -47,19 +47,20 @@ std::optional<StartedDerivation> startDerivationFromFile(const QString& file, co
         sqlite3_close_v2(handle);
         if (digest) {
             outcome.salt = digest->salt;
-            outcome.rounds = digestRounds(digest->hash);
-            if (outcome.rounds > 0)
-                outcome.key = derivedKey(password, outcome.salt, outcome.rounds);
+            outcome.derivation = digestDerivation(digest->hash);
+            if (!outcome.derivation.isEmpty())
+                outcome.key = derivedKey(password, outcome.salt, outcome.derivation);
         }
         return outcome;
     };
     return StartedDerivation{user.toUpper(), password, std::async(std::launch::async, std::move(derive)).share()};
 }
 
-StartedDerivation startDerivation(const QString& user, const QString& password, const QByteArray& salt, int rounds)
+StartedDerivation startDerivation(const QString& user, const QString& password, const QByteArray& salt,
+                                  const QByteArray& derivation)
 {
-    auto derive = [password, salt, rounds] {
-        return StartedDerivation::Outcome{salt, rounds, derivedKey(password, salt, rounds)};
+    auto derive = [password, salt, derivation] {
+        return StartedDerivation::Outcome{salt, derivation, derivedKey(password, salt, derivation)};
     };
     return StartedDerivation{user.toUpper(), password, std::async(std::launch::async, std::move(derive)).share()};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A login's proof while other work goes on: the stored digest of the user's password is
-// derived on a thread of its own (a derivation of 600,000 rounds), and the answer is asked
+// derived on a thread of its own (Argon2id: 19 MiB, two passes), and the answer is asked
 // for when the session is about to be used.
 #include "platform/db/PasswordDigest.h"
 
@@ -17,14 +17,15 @@ namespace platform::db {
 class Connection;
 
 // A derivation of a user's password started before the program's connection was open, on a
-// thread of its own: against the salt and rounds of the digest a read-only connection of its
-// own reads from the database file, or against the ones an earlier login on that file
+// thread of its own: against the salt and derivation of the digest a read-only connection of
+// its own reads from the database file, or against the ones an earlier login on that file
 // showed (a salt is no secret: it only makes two equal passwords' digests differ). The
-// derived key proves the password wherever a digest of that salt and rounds keeps that key.
+// derived key proves the password wherever a digest of that salt and derivation keeps that
+// key.
 struct StartedDerivation {
     struct Outcome {
         QByteArray salt;
-        int rounds = 0;
+        QByteArray derivation;   // digestDerivation's text
         QByteArray key;   // the derived key (derivedKey); empty when nothing was derived
     };
     QString user;       // as the digests' table keeps it (upper case)
@@ -37,12 +38,13 @@ struct StartedDerivation {
 // file (the program would not open it). Nothing is written beside the file. A user the file
 // does not keep, or a digest of the one-round form, gives an outcome without a key.
 std::optional<StartedDerivation> startDerivationFromFile(const QString& file, const QString& user, const QString& password);
-// The derivation of `user`'s password against a salt and rounds known beforehand, started.
-StartedDerivation startDerivation(const QString& user, const QString& password, const QByteArray& salt, int rounds);
+// The derivation of `user`'s password against a salt and derivation known beforehand, started.
+StartedDerivation startDerivation(const QString& user, const QString& password, const QByteArray& salt,
+                                  const QByteArray& derivation);
 
-// The salt and rounds of `user`'s stored digest on `connection` (rounds 0: none, or one of
-// the one-round form).
-std::pair<QByteArray, int> derivationOf(Connection& connection, const QString& user);
+// The salt and derivation of `user`'s stored digest on `connection` (an empty derivation:
+// none, or a digest of the one-round form).
+std::pair<QByteArray, QByteArray> derivationOf(Connection& connection, const QString& user);
 
 // The digest of `name` in the table of secrets `table` (ora_user, ora_role) of the database
 // open on `handle`; nullopt when there is none or the table cannot be read.
@@ -54,7 +56,7 @@ std::optional<PasswordDigest> readStoredDigest(sqlite3* handle, const char* tabl
 // proveLogin's answer, replacing a one-round digest as proveLogin does. The function is
 // called once, on the connection's thread, before anything is read or written for the user.
 // A derivation `started` earlier of the same user and password is waited for, and its key
-// compared with the stored one when it was derived with the salt and rounds of the digest
+// compared with the stored one when it was derived with the salt and derivation of the digest
 // this connection reads now; otherwise the password is derived again against this digest. A
 // derivation of another login is left to finish on its own.
 std::function<bool()> startLoginProof(Connection& connection, const QString& user, const QString& password,

@@ -14,8 +14,11 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
+#include <sodium.h>
 
+#include <algorithm>
 #include <bit>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 
@@ -47,8 +50,83 @@ bool sameDigest(const QByteArray& a, const QByteArray& b)
 
 namespace {
 
-const QByteArray kDigestPrefix = QByteArrayLiteral("pbkdf2-sha256$");
+const QByteArray kPbkdf2Prefix = QByteArrayLiteral("pbkdf2-sha256$");
+const QByteArray kArgon2Prefix = QByteArrayLiteral("argon2id$v=19$");
 constexpr int kMaxPasswordRounds = 10000000;
+constexpr qint64 kMinArgon2Memory = 8;          // KiB, Argon2's least for one lane
+constexpr qint64 kMaxArgon2Memory = 1 << 20;    // KiB (1 GiB)
+constexpr qint64 kMaxArgon2Passes = 100;
+
+// A decimal number of at most nine digits without sign or leading zero; -1 otherwise.
+qint64 plainNumber(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text[0] == '0'))
+        return -1;
+    qint64 n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The parameters of an Argon2id derivation "argon2id$v=19$m=<KiB>,t=<passes>,p=1".
+struct Argon2Cost {
+    qint64 memoryKiB = 0;
+    qint64 passes = 0;
+};
+
+std::optional<Argon2Cost> argon2Cost(QByteArrayView derivation)
+{
+    if (!derivation.startsWith(kArgon2Prefix))
+        return std::nullopt;
+    const QList<QByteArray> parts = derivation.sliced(kArgon2Prefix.size()).toByteArray().split(',');
+    if (parts.size() != 3 || !parts[0].startsWith("m=") || !parts[1].startsWith("t=") || parts[2] != "p=1")
+        return std::nullopt;
+    const Argon2Cost cost{plainNumber(QByteArrayView(parts[0]).sliced(2)), plainNumber(QByteArrayView(parts[1]).sliced(2))};
+    if (cost.memoryKiB < kMinArgon2Memory || cost.memoryKiB > kMaxArgon2Memory || cost.passes < 1 || cost.passes > kMaxArgon2Passes)
+        return std::nullopt;
+    return cost;
+}
+
+// The rounds of a PBKDF2 derivation "pbkdf2-sha256$<rounds>"; 0 when it is not one.
+int pbkdf2Rounds(QByteArrayView derivation)
+{
+    if (!derivation.startsWith(kPbkdf2Prefix))
+        return 0;
+    const qint64 rounds = plainNumber(derivation.sliced(kPbkdf2Prefix.size()));
+    return rounds >= 1 && rounds <= kMaxPasswordRounds ? int(rounds) : 0;
+}
+
+bool isDerivation(QByteArrayView derivation)
+{
+    return argon2Cost(derivation) || pbkdf2Rounds(derivation) > 0;
+}
+
+// Argon2id of the password with the 16 bytes the salt's 32 hex digits stand for; empty when
+// the salt is of another form or the library fails (it allocates the derivation's memory).
+QByteArray argon2id(const QString& password, const QByteArray& salt, const Argon2Cost& cost)
+{
+    static_assert(crypto_pwhash_SALTBYTES == 16);
+    if (salt.size() != 2 * crypto_pwhash_SALTBYTES
+        || !std::all_of(salt.begin(), salt.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return {};
+    if (sodium_init() < 0)
+        return {};
+    const QByteArray bytes = QByteArray::fromHex(salt);
+    QByteArray utf8 = password.toUtf8();
+    unsigned char key[32];
+    const int rc = crypto_pwhash(key, sizeof key, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                                 reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long long>(cost.passes),
+                                 static_cast<size_t>(cost.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
+    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    QByteArray out;
+    if (rc == 0)
+        out = QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex();
+    sodium_memzero(key, sizeof key);
+    return out;
+}
 
 // PBKDF2-HMAC-SHA256 of one 32-byte block, the standard derivation (RFC 8018) that
 // PKCS5_PBKDF2_HMAC computes, in about half its time: the key's inner and outer HMAC states
@@ -156,56 +234,62 @@ bool isOneRoundForm(const QByteArray& hash)
 
 } // namespace
 
-PasswordDigest digestPassword(const QString& password, int rounds)
+PasswordDigest digestPassword(const QString& password, const QByteArray& derivation)
 {
     PasswordDigest d;
     d.salt = newSalt();   // 16 bytes of the system's random source
-    const QByteArray key = pbkdf2Sha256(password, d.salt, rounds);
+    const QByteArray key = derivedKey(password, d.salt, derivation);
     if (key.isEmpty())
-        throw Error(QStringLiteral("não foi possível calcular o resumo da senha (PBKDF2)"));
-    d.hash = kDigestPrefix + QByteArray::number(rounds) + '$' + key;
+        throw Error(QStringLiteral("não foi possível calcular o resumo da senha (%1)").arg(QString::fromLatin1(derivation)));
+    d.hash = derivation + '$' + key;
     return d;
 }
 
-PasswordDigest unknownPasswordDigest(int rounds)
+PasswordDigest unknownPasswordDigest(const QByteArray& derivation)
 {
     PasswordDigest d;
     d.salt = newSalt();
     const QByteArray key = newSalt() + newSalt();   // 32 random bytes as hex, as a derived key is kept
-    d.hash = kDigestPrefix + QByteArray::number(rounds) + '$' + key;
+    d.hash = derivation + '$' + key;
     return d;
 }
 
-int digestRounds(const QByteArray& hash)
+QByteArray digestDerivation(const QByteArray& hash)
 {
-    if (!hash.startsWith(kDigestPrefix))
-        return 0;
-    const QList<QByteArray> parts = hash.mid(kDigestPrefix.size()).split('$');
-    if (parts.size() != 2)
-        return 0;
-    bool ok = false;
-    const int rounds = parts[0].toInt(&ok);
-    return ok && rounds >= 1 && rounds <= kMaxPasswordRounds ? rounds : 0;
+    const qsizetype cut = hash.lastIndexOf('$');
+    if (cut <= 0)
+        return {};
+    const QByteArray derivation = hash.left(cut);
+    return isDerivation(derivation) ? derivation : QByteArray();
 }
 
-QByteArray derivedKey(const QString& password, const QByteArray& salt, int rounds)
+QByteArray derivedKey(const QString& password, const QByteArray& salt, const QByteArray& derivation)
 {
-    return rounds >= 1 && rounds <= kMaxPasswordRounds ? pbkdf2Sha256(password, salt, rounds) : QByteArray();
+    if (const std::optional<Argon2Cost> cost = argon2Cost(derivation))
+        return argon2id(password, salt, *cost);
+    if (const int rounds = pbkdf2Rounds(derivation); rounds > 0)
+        return pbkdf2Sha256(password, salt, rounds);
+    return {};
 }
 
 bool keyMatches(const QByteArray& key, const QByteArray& hash)
 {
-    if (key.isEmpty() || digestRounds(hash) == 0)
+    if (key.isEmpty() || digestDerivation(hash).isEmpty())
         return false;
     return sameDigest(key, hash.mid(hash.lastIndexOf('$') + 1));
 }
 
+PasswordProof proofOfKey(const QByteArray& key, const QByteArray& hash)
+{
+    if (!keyMatches(key, hash))
+        return PasswordProof::Wrong;
+    return hash.startsWith(kArgon2Prefix) ? PasswordProof::Proven : PasswordProof::ProvenOldForm;
+}
+
 PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, const QString& password)
 {
-    if (hash.startsWith(kDigestPrefix)) {
-        const int rounds = digestRounds(hash);
-        return rounds > 0 && keyMatches(derivedKey(password, salt, rounds), hash) ? PasswordProof::Proven : PasswordProof::Wrong;
-    }
+    if (const QByteArray derivation = digestDerivation(hash); !derivation.isEmpty())
+        return proofOfKey(derivedKey(password, salt, derivation), hash);
     if (isOneRoundForm(hash) && sameDigest(passwordHash(salt, password), hash))
         return PasswordProof::ProvenOldForm;
     return PasswordProof::Wrong;

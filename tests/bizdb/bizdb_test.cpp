@@ -4,6 +4,7 @@
 #include "bizdb/SchemaStatements.h"
 #include "bizdb/routines/Routines.h"
 #include "platform/db/Database.h"
+#include "platform/db/PasswordDigest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
@@ -464,8 +465,8 @@ TEST(BizDbDemo, LoginsOfUnknownPasswordProveNothingAndTheOthersStillProve)
     for (const char* usuario : {"KORVA", "SUPERVISOR"})
         EXPECT_TRUE(c->scalar(QStringLiteral("SELECT hash FROM ora_user WHERE name = :1"), {QString::fromLatin1(usuario)})
                         .toByteArray()
-                        .startsWith("pbkdf2-sha256$600000$"))
-            << usuario << ": a login refused after the same rounds as any other";
+                        .startsWith(QByteArray(platform::db::kPasswordDerivation) + '$'))
+            << usuario << ": a login refused after the same derivation as any other";
     EXPECT_THROW(c->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY naoelida")), Error);
     EXPECT_GT(c->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.usuario_empresa WHERE username = 'SUPERVISOR'")).toInt(), 0)
         << "the unknown login keeps its demo rows";

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <future>
 
 namespace {
@@ -95,7 +97,7 @@ TEST(HostDatabase, LoginProvenLaterGivesTheSameAnswersAsOpen)
 }
 
 // The launcher's derivation, started before the program is loaded, stands for the proof only
-// when it was of the session's user and password with the salt and rounds of the digest the
+// when it was of the session's user and password with the salt and derivation of the digest the
 // open reads: then its key is compared with the stored one, whatever a new derivation would
 // say. Whenever the user, the password or the salt differs, the open derives again, and a
 // wrong password whose started derivation claims the stored key is refused.
@@ -111,24 +113,24 @@ TEST(HostDatabase, StartedDerivationCountsOnlyForTheSameLoginAndSalt)
         ambiente.define("KORVA_PASSWORD", "senha-antiga");
         HostDatabase db;
         ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
-        const auto [sal, voltas] = platform::db::derivationOf(db.connection(), QStringLiteral("OPERADOR"));
+        const auto [sal, derivacao] = platform::db::derivationOf(db.connection(), QStringLiteral("OPERADOR"));
+        EXPECT_EQ(derivacao, QByteArray(platform::db::kPasswordDerivation));
         const auto lida = platform::db::startDerivationFromFile(arquivo, QStringLiteral("operador"), QStringLiteral("senha-antiga"));
         ASSERT_TRUE(lida.has_value());
         EXPECT_EQ(lida->user, QStringLiteral("OPERADOR"));
         EXPECT_EQ(lida->outcome.get().salt, sal);
-        EXPECT_EQ(lida->outcome.get().rounds, voltas);
-        EXPECT_EQ(lida->outcome.get().key, platform::db::derivedKey(QStringLiteral("senha-antiga"), sal, voltas));
-        antigo = {sal, "pbkdf2-sha256$" + QByteArray::number(voltas) + '$' + lida->outcome.get().key};
+        EXPECT_EQ(lida->outcome.get().derivation, derivacao);
+        EXPECT_EQ(lida->outcome.get().key, platform::db::derivedKey(QStringLiteral("senha-antiga"), sal, derivacao));
+        antigo = {sal, derivacao + '$' + lida->outcome.get().key};
         db.connection().setUserPassword(QStringLiteral("OPERADOR"), 2, QStringLiteral("senha-certa"));
-        const auto [novoSal, novasVoltas] = platform::db::derivationOf(db.connection(), QStringLiteral("OPERADOR"));
-        atual = {novoSal, "pbkdf2-sha256$" + QByteArray::number(novasVoltas) + '$'
-                              + platform::db::derivedKey(QStringLiteral("senha-certa"), novoSal, novasVoltas)};
+        const auto [novoSal, novaDerivacao] = platform::db::derivationOf(db.connection(), QStringLiteral("OPERADOR"));
+        atual = {novoSal, novaDerivacao + '$' + platform::db::derivedKey(QStringLiteral("senha-certa"), novoSal, novaDerivacao)};
     }
     // What a started derivation claims: the stored key of `digesto`, or another.
     auto afirma = [](bool chaveGuardada, const platform::db::PasswordDigest& digesto) {
         std::promise<platform::db::StartedDerivation::Outcome> p;
         const QByteArray guardada = digesto.hash.mid(digesto.hash.lastIndexOf('$') + 1);
-        p.set_value({digesto.salt, platform::db::digestRounds(digesto.hash), chaveGuardada ? guardada : QByteArray(64, '0')});
+        p.set_value({digesto.salt, platform::db::digestDerivation(digesto.hash), chaveGuardada ? guardada : QByteArray(64, '0')});
         return p.get_future().share();
     };
     struct Caso {
@@ -164,7 +166,7 @@ TEST(HostDatabase, StartedDerivationCountsOnlyForTheSameLoginAndSalt)
                   c.prova);
     }
     // Derivations with a salt remembered from an earlier login, the file's or an older one.
-    const int voltas = platform::db::digestRounds(atual.hash);
+    const QByteArray voltas = platform::db::digestDerivation(atual.hash);
     EXPECT_TRUE(abre(platform::db::startDerivation(QStringLiteral("OPERADOR"), QStringLiteral("senha-certa"), atual.salt, voltas), "senha-certa"));
     EXPECT_TRUE(abre(platform::db::startDerivation(QStringLiteral("OPERADOR"), QStringLiteral("senha-certa"), antigo.salt, voltas), "senha-certa"));
     EXPECT_FALSE(abre(platform::db::startDerivation(QStringLiteral("OPERADOR"), QStringLiteral("senha-antiga"), antigo.salt, voltas), "senha-antiga"));
@@ -181,19 +183,23 @@ TEST(HostDatabase, RememberedSaltsFollowTheirLoginAndFile)
     const QString a = dir.file("a.db");
     const QString b = dir.file("pasta com espaço/b.db");
     EXPECT_FALSE(rememberedSalt(a, QStringLiteral("OPERADOR")));
-    rememberSalt(a, QStringLiteral("OPERADOR"), {"aa11", 600000});
-    rememberSalt(b, QStringLiteral("OPERADOR"), {"bb22", 600000});
-    rememberSalt(a, QStringLiteral("SUPERVISOR"), {"cc33", 1000});
-    struct Caso { QString arquivo; const char* usuario; QByteArray sal; int voltas; };
-    const Caso casos[] = {{a, "OPERADOR", "aa11", 600000}, {a, "operador", "aa11", 600000},
-                          {b, "OPERADOR", "bb22", 600000}, {a, "SUPERVISOR", "cc33", 1000},
-                          {b, "SUPERVISOR", {}, 0},        {dir.file("c.db"), "OPERADOR", {}, 0}};
+    const QByteArray argon = platform::db::kPasswordDerivation, pbkdf2 = "pbkdf2-sha256$1000";
+    rememberSalt(a, QStringLiteral("OPERADOR"), {"aa11", argon});
+    rememberSalt(b, QStringLiteral("OPERADOR"), {"bb22", argon});
+    rememberSalt(a, QStringLiteral("SUPERVISOR"), {"cc33", pbkdf2});
+    // Neither a derivation the digests do not know nor one in the place of a salt is kept.
+    rememberSalt(b, QStringLiteral("SUPERVISOR"), {"dd44", "argon2id$v=19$m=19456,t=0,p=1"});
+    rememberSalt(b, QStringLiteral("SUPERVISOR"), {"dd44", "600000"});
+    struct Caso { QString arquivo; const char* usuario; QByteArray sal; QByteArray derivacao; };
+    const Caso casos[] = {{a, "OPERADOR", "aa11", argon}, {a, "operador", "aa11", argon},
+                          {b, "OPERADOR", "bb22", argon}, {a, "SUPERVISOR", "cc33", pbkdf2},
+                          {b, "SUPERVISOR", {}, {}},      {dir.file("c.db"), "OPERADOR", {}, {}}};
     for (const Caso& c : casos) {
         const auto lembrado = rememberedSalt(c.arquivo, QString::fromLatin1(c.usuario));
         EXPECT_EQ(lembrado ? lembrado->salt : QByteArray(), c.sal) << c.usuario << " " << c.arquivo.toStdString();
-        EXPECT_EQ(lembrado ? lembrado->rounds : 0, c.voltas) << c.usuario << " " << c.arquivo.toStdString();
+        EXPECT_EQ(lembrado ? lembrado->derivation : QByteArray(), c.derivacao) << c.usuario << " " << c.arquivo.toStdString();
     }
-    rememberSalt(a, QStringLiteral("OPERADOR"), {"dd44", 600000});
+    rememberSalt(a, QStringLiteral("OPERADOR"), {"dd44", argon});
     EXPECT_EQ(rememberedSalt(a, QStringLiteral("OPERADOR"))->salt, QByteArray("dd44"));
     EXPECT_EQ(rememberedSalt(b, QStringLiteral("OPERADOR"))->salt, QByteArray("bb22"));
 
@@ -202,10 +208,12 @@ TEST(HostDatabase, RememberedSaltsFollowTheirLoginAndFile)
     EXPECT_EQ(lista.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{})
         << "the list names the user's databases: the owner's alone";
     ASSERT_TRUE(lista.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    lista.write("lixo\tsem\n\t\t\t\nx\taa\tOPERADOR\t");
+    // A damaged list, and a line of an earlier version (rounds where the derivation stands).
+    lista.write("lixo\tsem\n\t\t\t\nx\taa\tOPERADOR\t\n600000\tff66\t" + QUrl::toPercentEncoding(QStringLiteral("OPERADOR")) + '\t'
+                + QUrl::toPercentEncoding(QFileInfo(a).absoluteFilePath()) + '\n');
     lista.close();
     EXPECT_FALSE(rememberedSalt(a, QStringLiteral("OPERADOR")));
-    rememberSalt(a, QStringLiteral("OPERADOR"), {"ee55", 600000});
+    rememberSalt(a, QStringLiteral("OPERADOR"), {"ee55", argon});
     EXPECT_EQ(rememberedSalt(a, QStringLiteral("OPERADOR"))->salt, QByteArray("ee55"));
 }
 
@@ -237,7 +245,7 @@ TEST(HostDatabase, NoDerivationStartedWithoutADigestToProve)
     const auto ninguem = platform::db::startDerivationFromFile(arquivo, QStringLiteral("NINGUEM"), QStringLiteral("x"));
     ASSERT_TRUE(ninguem.has_value());
     EXPECT_TRUE(ninguem->outcome.get().key.isEmpty());
-    EXPECT_EQ(ninguem->outcome.get().rounds, 0);
+    EXPECT_TRUE(ninguem->outcome.get().derivation.isEmpty());
     const QStringList lado = QDir(dir.path()).entryList({"outro.db*"}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(lado.isEmpty()) << lado.join(u' ').toStdString();
 }
