@@ -81,14 +81,54 @@ std::optional<int> choosePlatform(const HostOptions& opt)
     return std::nullopt;
 }
 
-// An existing database file opens, and its login starts proving, on a thread of its own while
-// the Qt application is set up and the module loads and starts (none of them touches the
-// database). A server, a file still to be created (its progress dialog needs the
-// application) or one a killed creation left files beside is opened later, by startSession,
-// on the application's thread. The open's outcome is reported by startSession either way.
+// What the session needs of the database before the module takes it over: the login proven,
+// the company checked, the session's company and language set, and the hand-over rows
+// written (their first write to the file waits for the disk, milliseconds on a virtual one).
+// Each step runs only when the one before it succeeded; the caller reports the first that
+// failed, after the open's and before the module's outcome for the login, after the
+// module's for the rest.
+struct PreparedSession {
+    bool proven = false;
+    bool companyAllowed = false;
+    bool handedOver = false;
+    QString handOverError;
+};
+
+PreparedSession prepareSession(const HostOptions& opt, HostDatabase& db)
+{
+    PreparedSession p;
+    p.proven = db.finishLogin();
+    if (!p.proven)
+        return p;
+    p.companyAllowed = db.companyAllowed(opt.company);
+    if (!p.companyAllowed)
+        return p;
+    // The host's session keeps its own company and language: the module does not run its
+    // connection steps on a handle it adopts.
+    bizdb::setSessionCompany(db.connection(), opt.company);
+    db.connection().session().language = opt.language;
+    HandOver h = db.handOver();
+    h.company = opt.company;
+    h.language = opt.language;
+    try {
+        writeHandOver(db.connection(), h);
+        p.handedOver = true;
+    } catch (const std::exception& e) {
+        p.handOverError = QString::fromUtf8(e.what());
+    }
+    return p;
+}
+
+// An existing database file opens, its login is proven and the session prepared for the
+// module (prepareSession) on a thread of its own while the Qt application is set up and the
+// module loads and starts (none of them touches the database). A server, a file still to be
+// created (its progress dialog needs the application) or one a killed creation left files
+// beside is opened and prepared later, by startSession, on the application's thread. The
+// outcome is reported by startSession either way.
 struct EarlyOpen {
     bool tried = false;
     bool opened = false;
+    PreparedSession session;
 };
 
 EarlyOpen openBeforeApplication(const HostOptions& opt, HostDatabase& db)
@@ -96,7 +136,10 @@ EarlyOpen openBeforeApplication(const HostOptions& opt, HostDatabase& db)
     const QString address = databaseAddress(opt);
     if (!HostDatabase::opensWithoutApplication(address))
         return {};
-    return {true, db.openProvingLater(address)};
+    EarlyOpen early{true, db.openProvingLater(address), {}};
+    if (early.opened)
+        early.session = prepareSession(opt, db);
+    return early;
 }
 
 // The database opened and its login proven, the module loaded and started, the company
@@ -108,30 +151,27 @@ std::optional<int> startSession(const HostOptions& opt, HostDatabase& db, Module
     // database that does not open, then a login that does not prove, is what the run
     // reports, before any module error.
     const bool moduleReady = module.load(ModuleLoader::defaultPath()) && module.init();
-    const EarlyOpen opened = early.get();
-    if (opened.tried ? !opened.opened : !db.openProvingLater(databaseAddress(opt)))
+    EarlyOpen opened = early.get();
+    if (!opened.tried) {
+        opened.opened = db.openProvingLater(databaseAddress(opt));
+        if (opened.opened)
+            opened.session = prepareSession(opt, db);
+    }
+    if (!opened.opened)
         return fail(db.error());
-    if (!db.finishLogin())
+    const PreparedSession& session = opened.session;
+    // Whatever happens from here, the hand-over rows do not stay in the table.
+    std::optional<HandOverGuard> guard;
+    if (session.handedOver || !session.handOverError.isEmpty())
+        guard.emplace(db.connection());
+    if (!session.proven)
         return fail(db.error());
     if (!moduleReady)
         return fail(module.error());
-    if (!db.companyAllowed(opt.company))
+    if (!session.companyAllowed)
         return fail(QStringLiteral("--company %1: Empresa não permitida ou não cadastrada!").arg(opt.company));
-
-    // The host's session keeps its own company and language: the module does not run its
-    // connection steps on a handle it adopts.
-    bizdb::setSessionCompany(db.connection(), opt.company);
-    db.connection().session().language = opt.language;
-
-    HandOver h = db.handOver();
-    h.company = opt.company;
-    h.language = opt.language;
-    HandOverGuard guard(db.connection());
-    try {
-        writeHandOver(db.connection(), h);
-    } catch (const std::exception& e) {
-        return fail(QStringLiteral("não foi possível gravar a passagem da sessão: %1").arg(QString::fromUtf8(e.what())));
-    }
+    if (!session.handedOver)
+        return fail(QStringLiteral("não foi possível gravar a passagem da sessão: %1").arg(session.handOverError));
     if (!module.dbSync(&db.connection()))
         return fail(QStringLiteral("DBSync: %1").arg(module.error()));
     return std::nullopt;

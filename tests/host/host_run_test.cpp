@@ -215,6 +215,44 @@ TEST(HostProgram, CompanyUnknownOrForbiddenIsRefused)
     }
 }
 
+// The session is made ready on the database's own thread while the module loads: what
+// fails is still reported in the order of the steps (the login, the module, the company),
+// and a run that stops after the hand-over was written leaves none of its rows behind.
+TEST(HostProgram, SessionFailuresAreReportedInOrderAndLeaveNoHandOver)
+{
+    korva::test::TempDir dir;
+    const QString db = dir.file("demo.db");
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVA_PASSWORD", "certa");
+    ASSERT_EQ(runHost({"--database", db, "--screenshot", dir.file("a.png")}, env).exitCode, 0);
+    struct Case {
+        const char* nome;
+        const char* senha;
+        const char* empresa;
+        bool semModulo;
+        const char* erro;
+    };
+    const Case cases[] = {
+        {"a wrong password before a missing module", "errada", "1", true, "não conferem"},
+        {"a missing module before a forbidden company", "certa", "7", true, "nao-existe.so"},
+        {"a missing module after the hand-over", "certa", "1", true, "nao-existe.so"},
+        {"a forbidden company", "certa", "7", false, "--company 7: Empresa não permitida ou não cadastrada!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        auto e = env;
+        e.insert("KORVA_PASSWORD", QString::fromLatin1(c.senha));
+        if (c.semModulo)
+            e.insert("KORVA_MODULE", dir.file("nao-existe.so"));
+        const HostRun r = runHost({"--database", db, "--company", c.empresa, "--screenshot", dir.file("b.png")}, e);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.erro))) << r.err.toStdString();
+        auto conn = platform::db::Connection::open(db);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"korva.korva_session\" WHERE name LIKE '*BDE*%'")).toInt(), 0);
+    }
+    EXPECT_FALSE(QFile::exists(dir.file("b.png")));
+}
+
 // A picture that cannot be written is the option's failure, named by the option.
 TEST(HostProgram, ScreenshotThatCannotBeWrittenNamesTheOption)
 {
