@@ -38,10 +38,10 @@ struct SituacaoGravada {
 
 // What the item's taxes write: the credits of the situations and their rates, bases and values.
 struct TributosGravados {
-    double valorIpi = 0;            // the row's IPI value as the pass left it
+    double valorIpi = 0;            // the row's IPI value as the pass left it (0 credited, without valorIpiCreditado)
     double aliquotaIpiNfe = 0, baseIpi = 0, valorIpiNfe = 0;
     int creditaIpi = 0;
-    double icms = 0, valorIcmsNfe = 0, baseIcms = 0;
+    double icms = 0, valorIcmsNfe = 0, baseIcms = 0, baseIcmsSt = 0;
     int creditaIcms = 0, creditaIcmsSt = 0;
     QString pis, cofins;            // the situations written (PIS takes COFINS's when it has none)
     bool creditaPis = false, creditaCofins = false;
@@ -50,8 +50,9 @@ struct TributosGravados {
 
 const char* const kInsereItemEntrada =
     "INSERT INTO KORVA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
-    " VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"
-    " CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI,"
+    " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO,"
+    " VALOR_ACRESCIMO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS,"
+    " VALOR_MERCADORIA, VALOR_IPI,"
     " SEQUENCIAL_ITEM_ENTRADA, VALOR_UNITARIO_ITEM, PERCENTUAL_DESCONTO_ITEM, VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA,"
     " QUANTIDADE_UND, APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS,"
     " CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE,"
@@ -66,10 +67,11 @@ const char* const kInsereItemEntrada =
     " LIBERADO_VALOR_ISS, SEQUENCIAL_NOTA_SAIDA, QUANTIDADE_CAIXA, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI,"
     " ID_PARAMETRO_IMP_ENT_PISCOFINS, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, ALIQUOTA_RED_ICMS_ST_RETIDO,"
     " FORMATO_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO)"
-    " VALUES (:ALMOX, :MATERIAL, :NOTA, :EMPRESA, :VALOR_UNITARIO, :VALOR_TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE,"
-    " :QTDE_CONVERSAO, :REDUCAO, :CREDITA_IPI, :CREDITA_ICMS, :MERCADORIA, :VALOR_IPI, :ITEM, :UNITARIO_ITEM, 0,"
+    " VALUES (:ALMOX, :MATERIAL, :NOTA, :EMPRESA, :QUANTIDADE, :VALOR_UNITARIO, :VALOR_TOTAL, :IPI, :ICMS, 0, 0, 0, 0,"
+    " :UNIDADE, :QTDE_CONVERSAO, :REDUCAO, :CREDITA_IPI, :CREDITA_ICMS, :MERCADORIA, :VALOR_IPI, :ITEM, :UNITARIO_ITEM,"
+    " 0,"
     " :DESCONTO_ITEM, :UNIDADE_ENTRADA, :QTDE_UND, :APLICACAO_DIRETA, :CFOP, :CST_ICMS, :CREDITA_PIS, :CREDITA_COFINS,"
-    " :ALIQ_PIS, :ALIQ_COFINS, NULL, :BASE_ICMS, :ALIQ_ICMS_NFE, :VALOR_ICMS_NFE, :BASE_ST, :ALIQ_ST, :VALOR_ST,"
+    " :ALIQ_PIS, :ALIQ_COFINS, :SITUACAO_ICMS, :BASE_ICMS, :ALIQ_ICMS_NFE, :VALOR_ICMS_NFE, :BASE_ST, :ALIQ_ST, :VALOR_ST,"
     " :CST_IPI, :BASE_IPI, :ALIQ_IPI_NFE, :CST_PIS, :CST_COFINS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS,"
     " :ALIQ_COFINS, :VALOR_COFINS, 0, :CREDITA_ST, :REDUCAO, :FRETE, :TIPO_CREDITO, :BASE_CREDITO, 0, 0, 0, 0,"
     " :DESPESAS, 0, 0, 0, :DESTACA, 0, 0, 0, 0, :VALOR_IPI_NFE, :LIB, :LIB, :LIB, :LIB, :LIB, :SEQ_SAIDA, :CAIXA,"
@@ -192,6 +194,13 @@ private:
         tributosIpi(t);
         tributosIcms(t);
         tributosPisCofins(t);
+        if (w.Geracao.basesVaziasPeloValor) {
+            // A base nothing gave is the item's value less its discount.
+            const double liquido = c.num("ProdutoValor") - c.num("DescontoItem");
+            for (double* base : {&t.basePis, &t.baseCofins, &t.baseIcms, &t.baseIcmsSt, &t.baseIpi})
+                if (*base == 0)
+                    *base = liquido;
+        }
         if (g.isEditing())
             g.post();
         return t;
@@ -213,6 +222,8 @@ private:
         t.valorIpi = c.num("ValorIPI");
         if (!s.existe || s.tipo == 1) {
             t.creditaIpi = 1;
+            if (!w.Geracao.valorIpiCreditado)
+                t.valorIpi = 0;
             t.aliquotaIpiNfe = c.num("AliquotaIPI");
             if (m_cte && w.Geracao.baseCteDoDocumento) {
                 t.baseIpi = m_totalDocumento;
@@ -225,7 +236,7 @@ private:
             }
             w.geraCustoMedio = true;
         }
-        if (t.aliquotaIpiNfe > 0)
+        if (t.aliquotaIpiNfe > 0 && w.Geracao.valoresNfeCalculados)
             escreve("ValorIPI", t.aliquotaIpiNfe * t.baseIpi / 100);
         t.valorIpiNfe = c.num("ValorIPI");
     }
@@ -252,6 +263,7 @@ private:
             t.baseIcms = m_baseCalculada;
             escreve("BaseCalculoIcms", t.baseIcms);
         }
+        t.baseIcmsSt = c.num("BaseCalculoIcmsST");
     }
 
     // PIS and COFINS, each by its own situation code (COFINS's when PIS has none).
@@ -274,7 +286,14 @@ private:
             w.geraCustoMedio = true;
         t.basePis = c.num("BaseCalculoPIS");
         t.baseCofins = c.num("BaseCalculoCofins");
-        if (!m_cte) {
+        if (w.Geracao.basesPisCofinsPeloPis) {
+            // The PIS base decides for both taxes, whatever the document.
+            if (t.basePis == 0) {
+                t.basePis = t.baseCofins = m_baseCalculada;
+                escreve("BaseCalculoPIS", t.basePis);
+                escreve("BaseCalculoCofins", t.baseCofins);
+            }
+        } else if (!m_cte) {
             if (t.basePis == 0) {
                 t.basePis = m_baseCalculada;
                 escreve("BaseCalculoPIS", t.basePis);
@@ -286,6 +305,8 @@ private:
         }
         t.valorPisNfe = t.creditaPis ? c.num("ValorPIS") : 0;
         t.valorCofinsNfe = t.creditaCofins ? c.num("ValorCofins") : 0;
+        if (!w.Geracao.valoresNfeCalculados)
+            return;   // the document's values, as the pass left them
         if (t.aliquotaPis > 0) {
             t.valorPisNfe = t.aliquotaPis * t.basePis / 100;
             escreve("ValorPIS", t.valorPisNfe);
@@ -350,7 +371,7 @@ private:
         const QVariant nulo;
         const auto [tipoCredito, baseCredito] = creditosCfop(c.txt("CfopPara"));
         const QString material = c.txt("ProdutoPara");
-        const QVariant destaca = destacaIpi(material);
+        const QVariant destaca = w.Geracao.destacaIpiDoMaterial ? destacaIpi(material) : QVariant(0);
         const bool automatico = w.vImpostoEntradaAutomatico;
         const double seqSaida = c.num("SequencialNotaSaida");
         InsercaoItemEntrada& s = m_insercao ? *m_insercao : *(m_insercao = std::make_unique<InsercaoItemEntrada>());
@@ -358,6 +379,7 @@ private:
         s.valor("MATERIAL", material);
         s.valor("NOTA", m_nota);
         s.valor("EMPRESA", w.CodigoEmpresa);
+        s.valor("QUANTIDADE", w.Geracao.quantidadeNoItem ? QVariant(convertida) : nulo);
         s.valor("VALOR_UNITARIO", convertida > 0 ? valor / convertida : valor);
         s.valor("VALOR_TOTAL", valor - desconto + (t.valorIpi > 0 && w.Geracao.valorTotalComIpi ? t.valorIpi : 0));
         s.valor("IPI", c.num("AliquotaIPI"));
@@ -372,11 +394,12 @@ private:
         s.valor("ITEM", item);
         s.valor("UNITARIO_ITEM", c.num("ProdutoUnitario"));
         s.valor("DESCONTO_ITEM", desconto);
-        s.valor("UNIDADE_ENTRADA", c.txt("UnidadeEstoque"));
+        s.valor("UNIDADE_ENTRADA", c.txt(w.Geracao.unidadeEntradaEstoque ? "UnidadeEstoque" : "UnidadeMaterial"));
         s.valor("QTDE_UND", w.retornaQtd(c.num("ProdutoPara"), c.num("ProdutoQtde"), convertida, c.txt("UnidadeMaterial")));
         s.valor("APLICACAO_DIRETA", c("AplicacaoDireta").value());
         s.valor("CFOP", c.txt("CfopPara"));
         s.valor("CST_ICMS", c.txt("IcmsPara"));
+        s.valor("SITUACAO_ICMS", w.Geracao.situacaoIcmsNoItem ? QVariant(c.txt("IcmsPara")) : nulo);
         s.valor("CREDITA_PIS", t.creditaPis ? 1 : 0);
         s.valor("CREDITA_COFINS", t.creditaCofins ? 1 : 0);
         s.valor("ALIQ_PIS", t.aliquotaPis);
@@ -384,7 +407,7 @@ private:
         s.valor("BASE_ICMS", t.baseIcms);
         s.valor("ALIQ_ICMS_NFE", t.icms);
         s.valor("VALOR_ICMS_NFE", t.valorIcmsNfe);
-        s.valor("BASE_ST", c.num("BaseCalculoIcmsST"));
+        s.valor("BASE_ST", t.baseIcmsSt);
         s.valor("ALIQ_ST", c.num("AliquotaIcmsST"));
         s.valor("VALOR_ST", c.num("ValorIcmsST"));
         s.valor("CST_IPI", c.txt("IpiPara"));

@@ -93,8 +93,9 @@ public:
     // The document's freight modality (modFrete of an NF-e's transp), set by the load.
     QString ModalidadeFrete;
 
-    // Where a window's generation departs from the third window's: the second window (NF-e
-    // 3.10, CT-e 2.00) turns these off or on in its constructor; the shared steps read them.
+    // Where a window's generation departs from the third window's: the first window (NF-e
+    // 2.00, CT-e 1.04) and the second (NF-e 3.10, CT-e 2.00) turn these off or on in their
+    // constructors; the shared steps read them.
     struct DiferencasGeracao {
         bool reducaoIcms = true;              // the NF-e ICMS reader gives the base-reduction percentages
         bool stRetido = true;                 // retained-ST columns and their format, from the document or the rule
@@ -114,6 +115,20 @@ public:
         bool focoNoNovoTitulo = true;         // "Inclui Titulo" puts the focus on the new title's supplier cell
         bool materialAusenteSoNoLote = true;  // the refresh of all rows raises a material not found in the
                                               // Multi-CTe batch only (else a box); off: in any unseen import
+        // The save's item columns.
+        bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
+                                              // the invoice editor's close, which derives it)
+        bool situacaoIcmsNoItem = false;      // SITUACAO_TRIBUTARIA_ICMS is the company's ICMS code (off: empty)
+        bool valorIpiCreditado = true;        // a credited IPI keeps the row's IPI value in VALOR_IPI (off: 0)
+        bool valoresNfeCalculados = true;     // VALOR_IPI_NFE, VALOR_PIS_NFE and VALOR_COFINS_NFE are rate x base
+                                              // / 100 when the rate is above 0 (off: the document's values)
+        bool basesPisCofinsPeloPis = false;   // a PIS base of 0 gives PIS and COFINS the computed base, a
+                                              // CT-e's too (off: each base its own, an NF-e's only)
+        bool basesVaziasPeloValor = false;    // a PIS, COFINS, ICMS, ICMS-ST or IPI base still 0 at the end
+                                              // takes the value less the discount
+        bool destacaIpiDoMaterial = true;     // DESTACA_IPI_BASE_CALCULO_ICMS is the material's flag (off: 0)
+        bool unidadeEntradaEstoque = true;    // UNIDADE_ENTRADA is the material's stock unit (off: the unit
+                                              // the row records, CODIGO_UNIDADE_MEDIDA's)
     } Geracao;
 
     // ---- steps of the loads

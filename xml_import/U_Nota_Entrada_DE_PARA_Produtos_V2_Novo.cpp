@@ -49,6 +49,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.janelaRegraNaoLocalizada = false;
     Geracao.focoNoNovoTitulo = false;
     Geracao.materialAusenteSoNoLote = false;
+    Geracao.quantidadeNoItem = true;
+    Geracao.situacaoIcmsNoItem = true;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;

@@ -557,6 +557,83 @@ TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
     }
 }
 
+// The columns this window's items carry of their own: the converted quantity, the ICMS code
+// twice, no IPI value beside a credited IPI, the document's IPI, PIS and COFINS values, the
+// PIS base deciding both bases, the value less the discount for any base still empty, the
+// unit the row records as entry unit and no IPI in the ICMS base. The NF-e's item: 2 packs
+// of 25 boxes at 25.00, discount 1, expenses 2, freight 5 (computed base 56, net value 49),
+// IPI 10 % of 5.00 without its base, PIS 0.83 and COFINS 3.80 on a base of 50.
+TEST_F(PrimeiraJanela, ItemGuardaQuantidadeValoresDoDocumentoEBasesPadrao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET destaca_ipi_base_calculo_icms = 1 WHERE codigo_material = 1002"));
+    x1::NFe n;
+    x1::Item& pacote = n.itens.front();
+    pacote.cProd = QStringLiteral("CX-PAPELÃO-40");
+    pacote.uCom = QStringLiteral("PCT");
+    pacote.qCom = 2;
+    pacote.vUnCom = 25;
+    pacote.vDesc = 1;
+    pacote.vOutro = 2;
+    pacote.vFrete = 5;
+    pacote.ipi = QStringLiteral("<IPITrib><CST>50</CST><pIPI>10.00</pIPI><vIPI>5.00</vIPI></IPITrib>");
+    n.vIPI = 5;
+    // The document with the PIS base, the COFINS base or both written as 0.00.
+    const QString basePis = QStringLiteral("<vBC>50.00</vBC><pPIS>"), baseCofins = QStringLiteral("<vBC>50.00</vBC><pCOFINS>");
+    const auto nfe = [&n](int numero, std::initializer_list<QString> semBase) {
+        n.numero = numero;
+        QString texto = x1::nfe200(n);
+        for (const QString& b : semBase)
+            texto.replace(b, QString(b).replace(QStringLiteral("50.00"), QStringLiteral("0.00")));
+        return texto;
+    };
+    x1::CTe frete;
+    frete.numero = 8221;
+    frete.componentes = {{QStringLiteral("FRETE VALOR"), 300}};
+    const struct {
+        const char* caso;
+        QString texto, especie;
+        int categoria;
+        const char* ipi;     // the company's IPI code typed into the NF-e's row
+        std::vector<std::pair<const char*, QVariant>> colunas;
+    } casos[] = {
+        {"IPI creditado, PIS e COFINS sem base", nfe(7481, {basePis, baseCofins}), QStringLiteral("NFE"), 2, "001",
+         {{"QUANTIDADE", 50}, {"SITUACAO_TRIBUTARIA_ICMS", QStringLiteral("000")}, {"VALOR_IPI", 0}, {"VALOR_IPI_NFE", 5},
+          {"VALOR_PIS_NFE", 0.83}, {"VALOR_COFINS_NFE", 3.8}, {"BASE_CALCULO_ICMS_ST", 49}, {"DESTACA_IPI_BASE_CALCULO_ICMS", 0},
+          {"UNIDADE_ENTRADA", QStringLiteral("PCT")}}},
+        {"IPI sem crédito, só o PIS sem base", nfe(7482, {basePis}), QStringLiteral("NFE"), 2, "003",
+         {{"BASE_CALCULO_IPI", 49}, {"BASE_CALCULO_COFINS", 56}}},
+        {"só a COFINS sem base", nfe(7483, {baseCofins}), QStringLiteral("NFE"), 2, "003", {{"BASE_CALCULO_COFINS", 49}}},
+        // The freight's line of 300 under IPI 003, without PIS and COFINS in the document.
+        {"CT-e", x1::cte104(frete), QStringLiteral("CTE"), 3, nullptr,
+         {{"QUANTIDADE", 1}, {"SITUACAO_TRIBUTARIA_ICMS", QStringLiteral("000")}, {"BASE_CALCULO_PIS", 300},
+          {"BASE_CALCULO_COFINS", 300}, {"BASE_CALCULO_IPI", 300}, {"BASE_CALCULO_ICMS_ST", 300}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto w = mapeia(c.texto, c.especie, c.categoria);
+        if (c.ipi)
+            digitaEmTodas(w->RxMemoryData, {{"IpiPara", QString::fromLatin1(c.ipi)},
+                                            {"IcmsPara", QStringLiteral("000")},
+                                            {"CofinsPara", QStringLiteral("50")},
+                                            {"PisPara", QStringLiteral("50")}});
+        w->B_GravaClick();
+        ASSERT_GT(w->SequencialNota, 0);
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                        {w->SequencialNota}).toInt(),
+                  1);
+        for (const auto& [coluna, esperado] : c.colunas) {
+            const QVariant v = valor(QStringLiteral("SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1")
+                                         .arg(QString::fromLatin1(coluna)),
+                                     {w->SequencialNota});
+            if (esperado.typeId() == QMetaType::QString)
+                EXPECT_EQ(v.toString(), esperado.toString()) << coluna;
+            else
+                EXPECT_TRUE(!v.isNull() && qAbs(v.toDouble() - esperado.toDouble()) < 1e-9)
+                    << coluna << ": " << v.toString().toStdString() << ", esperado " << esperado.toDouble();
+        }
+    }
+}
+
 // A document unit the material has no conversion for: the factor the user gives is learnt
 // with the invoice (the third window refuses such a unit).
 TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)

@@ -323,6 +323,36 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra")).toInt(), conversoes);
 }
 
+// Each item carries its quantity in the material's unit (the box's 2 packs of 25 are 50) and
+// the company's ICMS code in both situation columns.
+TEST_F(SegundaJanela, ItemGuardaQuantidadeConvertidaESituacaoDoIcms)
+{
+    fornecedorVendeTresMateriais(conn());
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens[1].uCom = QStringLiteral("PCT");
+    itens[1].qCom = 2;
+    itens[1].vUnCom = 100;
+    auto w = mapeia(comoV310(xt::nfe(9512, itens, {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    const struct {
+        int item, material;
+        const char* icms;
+        double quantidade;
+    } casos[] = {{1, 1001, "000", 100}, {2, 1002, "051", 50}, {3, 1003, "010", 30}};
+    for (const auto& c : casos)
+        digita(w->RxMemoryData, {{"IcmsPara", QString::fromLatin1(c.icms)}}, {c.item});
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        const QString coluna = QStringLiteral("SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                              " AND codigo_material = :2");
+        const QVariant quantidade = valor(coluna.arg(QStringLiteral("quantidade")), {s, c.material});
+        EXPECT_FALSE(quantidade.isNull());
+        EXPECT_DOUBLE_EQ(quantidade.toDouble(), c.quantidade);
+        EXPECT_EQ(valor(coluna.arg(QStringLiteral("situacao_tributaria_icms")), {s, c.material}).toString(), QString::fromLatin1(c.icms));
+    }
+}
+
 // The "Agrupar Qtde*" box: ticked rows give the item's quantities without adding them and
 // no codes; unticked rows add up and give the codes of the last one.
 TEST_F(SegundaJanela, AgruparQtdeNaJuncaoDasLinhasDeUmMaterial)
