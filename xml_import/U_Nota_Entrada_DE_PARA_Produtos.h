@@ -42,6 +42,7 @@ public:
     QString ChaveDoDocumento() const override;
     fiscal::TXMLNode* cobrancaCTe() const override;
     bool planoPeloCriterio() const override { return true; }
+    bool planoFechaNoTotal() const override { return true; }
     bool materialSoDaLinhaAtual() const override { return true; }
     bool notaDeServico() const override;
     void buscaDeParaCategoria() override;
