@@ -29,9 +29,14 @@ QString filho(fiscal::TXMLNode* no, const char* nome)
 
 } // namespace
 
+bool NucleoDePara::reconstroiTitulos() const
+{
+    return EspecieDocumento() != QStringLiteral("NFe");
+}
+
 void NucleoDePara::geraTitulosAutomaticos()
 {
-    if (EspecieDocumento() == QStringLiteral("NFe") || !XMLDocument1)
+    if (!reconstroiTitulos() || !XMLDocument1)
         return;
     fiscal::TXMLNode* cobr = cobrancaCTe();
     const double categoria = ctl->edt_CategoriaEntrada ? ctl->edt_CategoriaEntrada->Value() : 0;

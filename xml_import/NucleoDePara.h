@@ -96,6 +96,9 @@ public:
     // title of the whole total due on the issue date (the first window). Otherwise a rule
     // without rows gives no title.
     virtual bool planoFechaNoTotal() const { return false; }
+    // Whether geraTitulosAutomaticos rebuilds the titles of the document the window loaded:
+    // any document but an NF-e (the third window); the first window a CT-e only.
+    virtual bool reconstroiTitulos() const;
     // The document's freight modality (modFrete of an NF-e's transp), set by the load.
     QString ModalidadeFrete;
 

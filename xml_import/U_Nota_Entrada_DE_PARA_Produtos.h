@@ -43,6 +43,7 @@ public:
     fiscal::TXMLNode* cobrancaCTe() const override;
     bool planoPeloCriterio() const override { return true; }
     bool planoFechaNoTotal() const override { return true; }
+    bool reconstroiTitulos() const override;
     bool materialSoDaLinhaAtual() const override { return true; }
     bool notaDeServico() const override;
     void buscaDeParaCategoria() override;

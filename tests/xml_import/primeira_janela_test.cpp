@@ -332,6 +332,77 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
     }
 }
 
+// The category's rebuild of the titles is a CT-e's: an NF-e's instalments stay those of the
+// load, also while the document kind is unknown.
+TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
+{
+    auto w = abre(x1::nfe200(notaDeTresItens(7419)), QStringLiteral("NFE"));
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    for (const char* especie : {"NFe", ""}) {
+        EspecieDocumento() = QString::fromLatin1(especie);
+        w->geraTitulosAutomaticos();
+        EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
+    }
+    EspecieDocumento() = QStringLiteral("NFe");
+}
+
+// A referenced document's number typed in the grid checks the current title's supplier, as a
+// change of the title's supplier does: its current name is written, a supplier gone refuses
+// the number with the box "Fornecedor não existe!" (caption "Títulos").
+TEST_F(PrimeiraJanela, NumeroDoDocumentoReferenciadoConfereOFornecedorDoTitulo)
+{
+    namespace tui = korva::test::ui;
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>");
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    w->ModoAutomatico = false;
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (9130, 'FRETES DO TESTE')"));
+    platform::db::MemTable& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 1);
+    t.first();
+    t.edit();
+    t[QStringLiteral("Fornecedor")].setAsFloat(9130);
+    t.post();
+    ASSERT_EQ(txt(t, "RazaoSocial"), QStringLiteral("FRETES DO TESTE"));
+    platform::db::MemTable& r = w->RxMemoryDocRelacionados;
+    ASSERT_EQ(r.recordCount(), 1);
+    const struct {
+        const char* caso;
+        const char* banco;       // what changed in the supplier meanwhile
+        double nota;             // typed
+        bool recusa;
+        double fica;             // the row's number afterwards
+        const char* nome;        // the title's name afterwards
+    } casos[] = {
+        {"renomeado", "UPDATE korva_mat.fornecedor SET razao_social = 'FRETES DO TESTE LTDA' WHERE codigo_fornecedor = 9130", 3121,
+         false, 3121, "FRETES DO TESTE LTDA"},
+        {"excluído", "DELETE FROM korva_mat.fornecedor WHERE codigo_fornecedor = 9130", 3122, true, 3121, "FRETES DO TESTE LTDA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().execute(QString::fromLatin1(c.banco));
+        if (c.recusa)
+            tui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Fornecedor não existe!"));
+        const size_t avisos = tui::dialogs().calls().size();
+        r.first();
+        r.edit();
+        if (c.recusa) {
+            EXPECT_THROW(r[QStringLiteral("Nota")].setAsFloat(c.nota), platform::db::Abort);
+            ASSERT_EQ(tui::dialogs().calls().size(), avisos + 1);
+            EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Títulos"));
+        } else {
+            EXPECT_NO_THROW(r[QStringLiteral("Nota")].setAsFloat(c.nota));
+            EXPECT_EQ(tui::dialogs().calls().size(), avisos);
+        }
+        r.post();
+        if (t.isEditing())
+            t.post();
+        EXPECT_DOUBLE_EQ(num(r, "Nota"), c.fica);
+        EXPECT_EQ(txt(t, "RazaoSocial"), QString::fromUtf8(c.nome));
+    }
+}
+
 TEST_F(PrimeiraJanela, NFe200MapeiaMaterialDoVinculoCodigosDaCategoriaEGruposEmSeusCampos)
 {
     auto w = mapeia(x1::nfe200(notaDeTresItens(7412)), QStringLiteral("NFE"), 2);
