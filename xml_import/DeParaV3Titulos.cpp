@@ -29,9 +29,14 @@ QString filho(fiscal::TXMLNode* no, const char* nome)
 
 } // namespace
 
+bool NucleoDePara::reconstroiTitulos() const
+{
+    return EspecieDocumento() != QStringLiteral("NFe");
+}
+
 void NucleoDePara::geraTitulosAutomaticos()
 {
-    if (EspecieDocumento() == QStringLiteral("NFe") || !XMLDocument1)
+    if (!reconstroiTitulos() || !XMLDocument1)
         return;
     fiscal::TXMLNode* cobr = cobrancaCTe();
     const double categoria = ctl->edt_CategoriaEntrada ? ctl->edt_CategoriaEntrada->Value() : 0;
@@ -103,22 +108,26 @@ void NucleoDePara::geraTitulosAutomaticos()
         return;
     }
 
-    // The carrier's plan: the instalments by their share, the last one the remainder.
+    // The carrier's plan: the instalments by their share, the last one the remainder. The
+    // grid is locked, so a plan that did not add up to the total could never be saved.
     ctl->sbInserirTitulo->setEnabled(false);
     ctl->sbExcluirTitulo->setEnabled(false);
     ctl->cxGridTitulos->setReadOnly(true);
     const double total = valorDocumento(ValorTotal, QStringLiteral("vPrest / vTPrest"));
+    const bool fechaNoTotal = planoFechaNoTotal();
     double soma = 0;
     for (const QVariantMap& p : plano) {
-        if (nulo(p.value(QStringLiteral("NUMERO"))))
+        // A rule without instalment rows comes as one row with empty instalment columns:
+        // read as 0, it is the last instalment, the whole total due on the issue date.
+        if (nulo(p.value(QStringLiteral("NUMERO"))) && !fechaNoTotal)
             continue;
         const int numero = p.value(QStringLiteral("NUMERO")).toInt();
         const int ultima = p.value(QStringLiteral("ULTIMA_PARCELA")).toInt();
-        // By the carrier's criterion only "S" closes the plan on the total and approves its
-        // first instalment; otherwise the last instalment always takes the remainder.
+        // By the carrier's criterion only "S" approves the first instalment and, unless the
+        // plan always closes on the total, only "S" gives the last one the remainder.
         const bool porCriterio = planoPeloCriterio();
         const bool criterioS = p.value(QStringLiteral("CRITERIO_APROVACAO_PARCELAS")).toString() == QStringLiteral("S");
-        const bool restante = numero == ultima && (!porCriterio || criterioS);
+        const bool restante = numero == ultima && (fechaNoTotal || !porCriterio || criterioS);
         double valor;
         if (!restante) {
             valor = text::roundHalfAwayFromZero(p.value(QStringLiteral("PERCENTUAL")).toDouble() * total / 100, 2);

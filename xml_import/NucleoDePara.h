@@ -85,11 +85,20 @@ public:
     virtual void buscaDeParaCategoria() = 0;
     // The billing group (cobr) of the bound CT-e; nullptr for an NF-e or without one.
     virtual fiscal::TXMLNode* cobrancaCTe() const = 0;
-    // The carrier's instalment plan by the carrier's approval criterion: with "S" the last
-    // instalment takes the remainder and only the first of several is approved; with "T"
-    // each instalment is its share and none is approved. Otherwise (the third window) the
+    // The carrier's instalment plan by the carrier's approval criterion: only with "S" is
+    // the first of several instalments approved, and unless planoFechaNoTotal() only with
+    // "S" does the last one take the remainder ("T": each its rounded share). The titles are
+    // named after the issuer and counted from 1. Otherwise (the third window's rebuild) the
     // last one takes the remainder and the first of several is approved.
     virtual bool planoPeloCriterio() const { return false; }
+    // The carrier's plan always adds up to the document's total: the last instalment takes
+    // the remainder whatever the criterion, and a rule without instalment rows gives one
+    // title of the whole total due on the issue date (the first window). Otherwise a rule
+    // without rows gives no title.
+    virtual bool planoFechaNoTotal() const { return false; }
+    // Whether geraTitulosAutomaticos rebuilds the titles of the document the window loaded:
+    // any document but an NF-e (the third window); the first window a CT-e only.
+    virtual bool reconstroiTitulos() const;
     // The document's freight modality (modFrete of an NF-e's transp), set by the load.
     QString ModalidadeFrete;
 

@@ -136,6 +136,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ligaChecagensV1()
     comTitulo(d[QStringLiteral("PisPara")].onValidate, QStringLiteral("PIS/Cofins"), true);
     comTitulo(d[QStringLiteral("ProdutoPara")].onChange, QStringLiteral("Material"), false);
     comTitulo(RxMTitulos[QStringLiteral("Fornecedor")].onValidate, QStringLiteral("Títulos"), true);
+    // A referenced document's number typed once the window is loaded checks the current
+    // title's supplier as a change of that supplier does: a supplier gone refuses the number.
+    xml_import::encadeia(RxMemoryDocRelacionados[QStringLiteral("Nota")].onValidate, [this](db::Field&) {
+        if (Confere && RxMTitulos.active() && !RxMTitulos.isEmpty())
+            RxMTitulosFornecedorChange();
+    });
+    comTitulo(RxMemoryDocRelacionados[QStringLiteral("Nota")].onValidate, QStringLiteral("Títulos"), true);
     ctl->edt_CategoriaEntrada->OnExit = [this] { saiCategoriaV1(); };
     // F3 opens a cell's list in an NF-e's rows only; a CT-e's cells open theirs by the button.
     ui::Grid* g = ctl->cxGrid1DBBandedTableView1;
@@ -270,6 +277,13 @@ QString TF_Nota_Entrada_DE_PARA_Produtos::retornaCNPJTomador()
     }
     CNPJTipoCTe = QStringLiteral("Remetente");   // "0" and anything else
     return textoV1(inf->Get_rem()->Get_CNPJ());
+}
+
+// An NF-e keeps the titles of its load; a window whose document kind is not known yet has
+// none to rebuild.
+bool TF_Nota_Entrada_DE_PARA_Produtos::reconstroiTitulos() const
+{
+    return EspecieDocumento() == QStringLiteral("CTe");
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos::ChaveDoDocumento() const

@@ -42,6 +42,8 @@ public:
     QString ChaveDoDocumento() const override;
     fiscal::TXMLNode* cobrancaCTe() const override;
     bool planoPeloCriterio() const override { return true; }
+    bool planoFechaNoTotal() const override { return true; }
+    bool reconstroiTitulos() const override;
     bool materialSoDaLinhaAtual() const override { return true; }
     bool notaDeServico() const override;
     void buscaDeParaCategoria() override;

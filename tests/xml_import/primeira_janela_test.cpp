@@ -249,32 +249,62 @@ TEST_F(PrimeiraJanela, CTe104CarregaChaveTitulosDasDuplicatasEDocumentosDoRemete
     EXPECT_EQ(so->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao);
 }
 
-TEST_F(PrimeiraJanela, PlanoDoTransportadorSegueOCriterioNaCargaENaCategoria)
+// The carrier's plan, locked in the grid, always adds up to the document's total: the last
+// instalment takes the remainder whatever the criterion, only "S" approves the first of
+// several, and a rule without instalment rows gives one title of the whole total due on the
+// issue date. Each plan is saved as built.
+TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
 {
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
     conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET id_transp_parametros_regras = 30 WHERE sequencial_transportadora = 30"));
-    for (int n = 1; n <= 3; ++n)
-        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
-                                      " percentual, dias_vencimento) VALUES (30, :1, :2, :3)"),
-                       {n, n == 1 ? 40 : 30, 30 * n});
+    struct Parcela {
+        int numero;
+        double percentual;
+        int dias;
+    };
+    const std::vector<Parcela> quarenta30e30{{1, 40, 30}, {2, 30, 60}, {3, 30, 90}};
+    const std::vector<Parcela> quarenta35e25{{1, 40, 30}, {2, 35, 60}, {3, 25, 90}};
     const struct {
         const char* criterio;
-        double valores[3];
-        int aprovados[3];
-    } casos[] = {{"S", {40.00, 30.00, 29.99}, {1, 0, 0}}, {"T", {40.00, 30.00, 30.00}, {0, 0, 0}}};
+        std::vector<Parcela> parcelas;
+        double total;
+        std::vector<double> valores;
+        std::vector<int> aprovados;
+        std::vector<int> dias;
+    } casos[] = {
+        {"S", quarenta30e30, 99.99, {40.00, 30.00, 29.99}, {1, 0, 0}, {30, 60, 90}},
+        // "T" gave each instalment its share (40.00 + 30.00 + 30.00 = 100.00 for 99.99).
+        {"T", quarenta30e30, 99.99, {40.00, 30.00, 29.99}, {0, 0, 0}, {30, 60, 90}},
+        {"T", quarenta30e30, 100.01, {40.00, 30.00, 30.01}, {0, 0, 0}, {30, 60, 90}},
+        {"S", quarenta35e25, 99.99, {40.00, 35.00, 24.99}, {1, 0, 0}, {30, 60, 90}},
+        {"T", quarenta35e25, 99.99, {40.00, 35.00, 24.99}, {0, 0, 0}, {30, 60, 90}},
+        {"S", {{1, 100, 30}}, 99.99, {99.99}, {0}, {30}},
+        // A rule without instalment rows gave no title.
+        {"T", {}, 99.99, {99.99}, {0}, {0}},
+        {"S", {}, 99.99, {99.99}, {0}, {0}},
+    };
+    int numeroCTe = 8230;
     for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.criterio << " " << c.parcelas.size() << " parcelas de " << c.total);
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 30"));
+        for (const Parcela& p : c.parcelas)
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
+                                          " percentual, dias_vencimento) VALUES (30, :1, :2, :3)"),
+                           {p.numero, p.percentual, p.dias});
         conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET criterio_aprovacao_parcelas = :1"
                                       " WHERE sequencial_transportadora = 30"),
                        {QString::fromLatin1(c.criterio)});
         x1::CTe d;
-        d.componentes = {{QStringLiteral("FRETE PESO"), 99.99}};
+        d.numero = ++numeroCTe;
+        d.componentes = {{QStringLiteral("FRETE PESO"), c.total}};
         auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 asks for the plan
-        ASSERT_EQ(w->RxMTitulos.recordCount(), 3) << c.criterio;
+        ASSERT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
         w->RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
-        int i = 0;
+        size_t i = 0;
         for (w->RxMTitulos.first(); !w->RxMTitulos.eof(); w->RxMTitulos.next(), ++i) {
-            EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), c.valores[i]) << c.criterio << " " << i;
-            EXPECT_EQ(w->RxMTitulos[QStringLiteral("Aprovado")].asInteger(), c.aprovados[i]) << c.criterio << " " << i;
+            EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), c.valores[i]) << i;
+            EXPECT_EQ(w->RxMTitulos[QStringLiteral("Aprovado")].asInteger(), c.aprovados[i]) << i;
+            EXPECT_EQ(w->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao.addDays(c.dias[i])) << i;
             EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
         }
         // The plan is locked: the grid's pop-up adds and removes nothing.
@@ -282,7 +312,94 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorSegueOCriterioNaCargaENaCategoria)
         for (QAction* a : w->findChildren<QAction*>())
             if (a->objectName() == QStringLiteral("AdicionaTitulo1") || a->objectName() == QStringLiteral("ExcluiTitulo1"))
                 a->trigger();
-        EXPECT_EQ(w->RxMTitulos.recordCount(), 3);
+        EXPECT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
+
+        // The save takes the plan as built.
+        digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+        try {
+            w->B_GravaClick();
+        } catch (const platform::db::Error& e) {
+            ADD_FAILURE() << "recusou o plano: " << e.message().toStdString();
+            continue;
+        }
+        ASSERT_GT(w->SequencialNota, 0);
+        const auto titulos = linha(QStringLiteral("SELECT COUNT(*) quantos, SUM(valor) soma, SUM(CASE WHEN situacao_aprovacao = 'A' THEN 1 ELSE 0 END) aprovados"
+                                                  " FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"),
+                                   {w->SequencialNota});
+        EXPECT_EQ(titulos.value(QStringLiteral("QUANTOS")).toInt(), int(c.valores.size()));
+        EXPECT_NEAR(titulos.value(QStringLiteral("SOMA")).toDouble(), c.total, 0.001);
+        EXPECT_EQ(titulos.value(QStringLiteral("APROVADOS")).toInt(), c.aprovados.front());
+    }
+}
+
+// The category's rebuild of the titles is a CT-e's: an NF-e's instalments stay those of the
+// load, also while the document kind is unknown.
+TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
+{
+    auto w = abre(x1::nfe200(notaDeTresItens(7419)), QStringLiteral("NFE"));
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    for (const char* especie : {"NFe", ""}) {
+        EspecieDocumento() = QString::fromLatin1(especie);
+        w->geraTitulosAutomaticos();
+        EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
+    }
+    EspecieDocumento() = QStringLiteral("NFe");
+}
+
+// A referenced document's number typed in the grid checks the current title's supplier, as a
+// change of the title's supplier does: its current name is written, a supplier gone refuses
+// the number with the box "Fornecedor não existe!" (caption "Títulos").
+TEST_F(PrimeiraJanela, NumeroDoDocumentoReferenciadoConfereOFornecedorDoTitulo)
+{
+    namespace tui = korva::test::ui;
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>");
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    w->ModoAutomatico = false;
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (9130, 'FRETES DO TESTE')"));
+    platform::db::MemTable& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 1);
+    t.first();
+    t.edit();
+    t[QStringLiteral("Fornecedor")].setAsFloat(9130);
+    t.post();
+    ASSERT_EQ(txt(t, "RazaoSocial"), QStringLiteral("FRETES DO TESTE"));
+    platform::db::MemTable& r = w->RxMemoryDocRelacionados;
+    ASSERT_EQ(r.recordCount(), 1);
+    const struct {
+        const char* caso;
+        const char* banco;       // what changed in the supplier meanwhile
+        double nota;             // typed
+        bool recusa;
+        double fica;             // the row's number afterwards
+        const char* nome;        // the title's name afterwards
+    } casos[] = {
+        {"renomeado", "UPDATE korva_mat.fornecedor SET razao_social = 'FRETES DO TESTE LTDA' WHERE codigo_fornecedor = 9130", 3121,
+         false, 3121, "FRETES DO TESTE LTDA"},
+        {"excluído", "DELETE FROM korva_mat.fornecedor WHERE codigo_fornecedor = 9130", 3122, true, 3121, "FRETES DO TESTE LTDA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().execute(QString::fromLatin1(c.banco));
+        if (c.recusa)
+            tui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Fornecedor não existe!"));
+        const size_t avisos = tui::dialogs().calls().size();
+        r.first();
+        r.edit();
+        if (c.recusa) {
+            EXPECT_THROW(r[QStringLiteral("Nota")].setAsFloat(c.nota), platform::db::Abort);
+            ASSERT_EQ(tui::dialogs().calls().size(), avisos + 1);
+            EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Títulos"));
+        } else {
+            EXPECT_NO_THROW(r[QStringLiteral("Nota")].setAsFloat(c.nota));
+            EXPECT_EQ(tui::dialogs().calls().size(), avisos);
+        }
+        r.post();
+        if (t.isEditing())
+            t.post();
+        EXPECT_DOUBLE_EQ(num(r, "Nota"), c.fica);
+        EXPECT_EQ(txt(t, "RazaoSocial"), QString::fromUtf8(c.nome));
     }
 }
 
