@@ -38,7 +38,7 @@ struct SituacaoGravada {
 
 // What the item's taxes write: the credits of the situations and their rates, bases and values.
 struct TributosGravados {
-    double valorIpi = 0;            // the row's IPI value as the pass left it (0 credited, without valorIpiCreditado)
+    double valorIpi = 0;            // the row's IPI value as the pass left it
     double aliquotaIpiNfe = 0, baseIpi = 0, valorIpiNfe = 0;
     int creditaIpi = 0;
     double icms = 0, valorIcmsNfe = 0, baseIcms = 0, baseIcmsSt = 0;
@@ -222,8 +222,6 @@ private:
         t.valorIpi = c.num("ValorIPI");
         if (!s.existe || s.tipo == 1) {
             t.creditaIpi = 1;
-            if (!w.Geracao.valorIpiCreditado)
-                t.valorIpi = 0;
             t.aliquotaIpiNfe = c.num("AliquotaIPI");
             if (m_cte && w.Geracao.baseCteDoDocumento) {
                 t.baseIpi = m_totalDocumento;

@@ -128,7 +128,6 @@ public:
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
                                               // the invoice editor's close, which derives it)
         bool situacaoIcmsNoItem = false;      // SITUACAO_TRIBUTARIA_ICMS is the company's ICMS code (off: empty)
-        bool valorIpiCreditado = true;        // a credited IPI keeps the row's IPI value in VALOR_IPI (off: 0)
         bool valoresNfeCalculados = true;     // VALOR_IPI_NFE, VALOR_PIS_NFE and VALOR_COFINS_NFE are rate x base
                                               // / 100 when the rate is above 0 (off: the document's values)
         bool basesPisCofinsPeloPis = false;   // a PIS base of 0 gives PIS and COFINS the computed base, a

@@ -55,13 +55,13 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.aprendeConversao = true;
     Geracao.aliquotaPisCofinsPadrao = false;
     // Its items carry the converted quantity, the ICMS code also as SITUACAO_TRIBUTARIA_ICMS,
-    // no IPI value when the IPI is credited, the document's IPI, PIS and COFINS values, the
+    // the document's IPI value also when the IPI is credited (the invoice's check compares
+    // the items' IPI with the invoice's), the document's IPI, PIS and COFINS values, the
     // computed base for PIS and COFINS when the PIS has none (a CT-e's too) and the value
     // less the discount for any base still empty; the unit the row records is the entry
     // unit, and the IPI is never added to the ICMS base.
     Geracao.quantidadeNoItem = true;
     Geracao.situacaoIcmsNoItem = true;
-    Geracao.valorIpiCreditado = false;
     Geracao.valoresNfeCalculados = false;
     Geracao.basesPisCofinsPeloPis = true;
     Geracao.basesVaziasPeloValor = true;

@@ -714,7 +714,8 @@ TEST_F(PrimeiraJanela, ItemGuardaQuantidadeValoresDoDocumentoEBasesPadrao)
         std::vector<std::pair<const char*, QVariant>> colunas;
     } casos[] = {
         {"IPI creditado, PIS e COFINS sem base", nfe(7481, {basePis, baseCofins}), QStringLiteral("NFE"), 2, "001",
-         {{"QUANTIDADE", 50}, {"SITUACAO_TRIBUTARIA_ICMS", QStringLiteral("000")}, {"VALOR_IPI", 0}, {"VALOR_IPI_NFE", 5},
+         {{"QUANTIDADE", 50}, {"SITUACAO_TRIBUTARIA_ICMS", QStringLiteral("000")}, {"VALOR_IPI", 5}, {"CREDITA_IPI", 1},
+          {"VALOR_IPI_NFE", 5},
           {"VALOR_PIS_NFE", 0.83}, {"VALOR_COFINS_NFE", 3.8}, {"BASE_CALCULO_ICMS_ST", 49}, {"DESTACA_IPI_BASE_CALCULO_ICMS", 0},
           {"UNIDADE_ENTRADA", QStringLiteral("PCT")}}},
         {"IPI sem crédito, só o PIS sem base", nfe(7482, {basePis}), QStringLiteral("NFE"), 2, "003",
