@@ -106,7 +106,11 @@ void NucleoDePara::edt_CategoriaEntradaExit()
         }
     }
     AtualizaDicaPreenchimento();
-    HabilitaDesabilitaImpostoEntradaAutomatico();
+    // The second generation decided automatic entry taxation when the window was shown.
+    if (Geracao.impostoAutomaticoPelaData)
+        HabilitaDesabilitaImpostoEntradaAutomatico();
+    else
+        HabilitaDesabilitaColunasImpostoAuto();
 }
 
 void NucleoDePara::exibeColunaNotaRemessa()
@@ -138,7 +142,8 @@ void NucleoDePara::b_PesquisaClick()
 void NucleoDePara::edt_DataPropertiesEditValueChanged()
 {
     AtualizaDicaPreenchimento();
-    HabilitaDesabilitaImpostoEntradaAutomatico();
+    if (Geracao.impostoAutomaticoPelaData)
+        HabilitaDesabilitaImpostoEntradaAutomatico();
 }
 
 void NucleoDePara::btnVisualizaRegrasImpostosClick()

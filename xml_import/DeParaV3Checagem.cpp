@@ -154,6 +154,16 @@ void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
         RxMemoryData[QStringLiteral("AplicacaoDireta")].setAsInteger(1);
     }
     const bool direta = RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 1;
+    if (Geracao.rateioDoMemoNoBotaoMaterial) {
+        // The typed orders stand for the items' when none are listed; the box then shows
+        // the rows of the item's material, codes compared as whole numbers.
+        if (direta) {
+            listaOrdensDoMemo();
+            geraRateioOrdemCompraMaterial(codigo.toDouble());
+        }
+        RxMemoryDataAfterScroll();
+        return;
+    }
     if (direta && !RxMemoryOrdemCompra.isEmpty())
         carregaDistribuicaoOrdem(codigo.toDouble());
     if (direta) {

@@ -251,13 +251,7 @@ void NucleoDePara::atualizaDadosMateriais()
             atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
             if (d[QStringLiteral("AplicacaoDireta")].asInteger() == 1
                 && (Geracao.ordensDoMemoNoRateio || !RxMemoryOrdemCompra.isEmpty())) {
-                if (RxMemoryOrdemCompra.isEmpty() && !pedidos.isEmpty()) {
-                    for (const QString& p : pedidos) {
-                        RxMemoryOrdemCompra.append();
-                        RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(p);
-                        RxMemoryOrdemCompra.post();
-                    }
-                }
+                listaOrdensDoMemo();
                 rateioOrdemCompraMaterial(*this, codigo.toDouble());
             }
         }
@@ -268,6 +262,17 @@ void NucleoDePara::atualizaDadosMateriais()
     if (d.bookmarkValid(atual))
         d.gotoBookmark(atual);
     d.enableControls();
+}
+
+void NucleoDePara::listaOrdensDoMemo()
+{
+    if (!RxMemoryOrdemCompra.isEmpty())
+        return;
+    for (const QString& p : ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText())) {
+        RxMemoryOrdemCompra.append();
+        RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(p);
+        RxMemoryOrdemCompra.post();
+    }
 }
 
 // ---------------------------------------------------------------- the save's unit and quantity
@@ -422,7 +427,9 @@ void NucleoDePara::HabilitaDesabilitaImpostoEntradaAutomatico()
     } else {
         ctl->btnVisualizaRegrasImpostos->setVisible(false);
     }
-    HabilitaDesabilitaColunasImpostoAuto();
+    // The second generation sets the columns in its load and category exit instead.
+    if (Geracao.impostoAutomaticoPelaData)
+        HabilitaDesabilitaColunasImpostoAuto();
 }
 
 void NucleoDePara::HabilitaDesabilitaColunasImpostoAuto()
@@ -444,8 +451,10 @@ void NucleoDePara::ligaEventosMapeamento()
         return;
     eventosMapeamentoLigados = true;
     db::MemTable& d = RxMemoryData;
+    // The field checks of the material and its unit: the second generation has none (its
+    // constructor sets Geracao after this runs, so the flag is read at each check).
     encadeia(d[QStringLiteral("ProdutoPara")].onValidate, [this](db::Field& f) {
-        if (Confere)
+        if (Confere && Geracao.validaMaterialEUnidade)
             RxMemoryDataProdutoParaValidate(f.asString());
     });
     encadeia(d[QStringLiteral("ProdutoPara")].onChange, [this](db::Field&) {
@@ -453,7 +462,7 @@ void NucleoDePara::ligaEventosMapeamento()
             rxmDataProdutoChange();
     });
     encadeia(d[QStringLiteral("UnidadeMaterial")].onValidate, [this](db::Field& f) {
-        if (Confere)
+        if (Confere && Geracao.validaMaterialEUnidade)
             RxMemoryDataUnidadeMaterialValidate(f.asString());
     });
     encadeia(d[QStringLiteral("IcmsPara")].onChange, [this](db::Field&) { RxMemoryDataIcmsParaChange(); });

@@ -143,10 +143,12 @@ void NucleoDePara::carregaDistribuicaoOrdem(double material)
         if (objeto > 0)
             RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(QString::number(qlonglong(objeto)));
         RxMDistribuicaoCusto[QStringLiteral("ObjetoCusto")].setAsString(q[QStringLiteral("DESC_OBJETO_CUSTO")].asString());
-        RxMDistribuicaoCusto[QStringLiteral("Valor")].setAsFloat(
-            cents(rateio * num(RxMemoryData, "ProdutoValor")) - cents(rateio * num(RxMemoryData, "DescontoItem"))
-            + cents(rateio * num(RxMemoryData, "DespesasAcessorias")) + cents(rateio * num(RxMemoryData, "ValorFrete"))
-            + cents(rateio * num(RxMemoryData, "ValorIPI")) + cents(rateio * num(RxMemoryData, "VALOR_ICMS_ST_RETIDO")));
+        const auto parte = [&](const char* coluna) { return cents(rateio * num(RxMemoryData, coluna)); };
+        double valor = parte("ProdutoValor") - parte("DescontoItem") + parte("DespesasAcessorias") + parte("ValorFrete");
+        // Where the item's net value leaves the IPI out (NF-e 3.10), so does its cost split.
+        if (Geracao.ipiEStNoRateio)
+            valor += parte("ValorIPI") + parte("VALOR_ICMS_ST_RETIDO");
+        RxMDistribuicaoCusto[QStringLiteral("Valor")].setAsFloat(valor);
         RxMDistribuicaoCusto.post();
     }
     LimpaClausulaIn(chave);

@@ -183,8 +183,11 @@ void NucleoDePara::geraRateioOrdemCompra()
             if (g.value(QStringLiteral("CODIGO_OBJETO_CUSTO")).toDouble() > 0)
                 c[QStringLiteral("CodigoObjetoCusto")].setAsString(g.value(QStringLiteral("CODIGO_OBJETO_CUSTO")).toString());
             c[QStringLiteral("ObjetoCusto")].setAsString(g.value(QStringLiteral("DESCRICAO_OBJETO")).toString());
-            c[QStringLiteral("Valor")].setAsFloat(R("ProdutoValor") - R("DescontoItem") + R("DespesasAcessorias") + R("ValorFrete")
-                                                 + R("ValorIPI") + R("VALOR_ICMS_ST_RETIDO"));
+            double valor = R("ProdutoValor") - R("DescontoItem") + R("DespesasAcessorias") + R("ValorFrete");
+            // Where the item's net value leaves the IPI out (NF-e 3.10), so does its cost split.
+            if (Geracao.ipiEStNoRateio)
+                valor += R("ValorIPI") + R("VALOR_ICMS_ST_RETIDO");
+            c[QStringLiteral("Valor")].setAsFloat(valor);
             c.post();
         }
     }

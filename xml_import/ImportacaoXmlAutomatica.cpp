@@ -301,8 +301,10 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
             return recusa(QStringLiteral("Nenhuma nota importada deste fornecedor indica a categoria de entrada: importe o primeiro "
                                          "documento dele pela janela de importação. Chave de Acesso: ")
                           + w.nChaveAcesso);
-        w.FormShow();
+        // The entry date before the show: the second window decides there, once, whether the
+        // entry-tax rules apply.
         w.DefineDataEntrada(QDate::currentDate());
+        w.FormShow();
         r.msCarga = double(relogio.nsecsElapsed()) / 1e6;
         relogio.restart();
         w.DefineCategoria(QString::number(qlonglong(categoria)));

@@ -137,6 +137,13 @@ public:
         bool destacaIpiDoMaterial = true;     // DESTACA_IPI_BASE_CALCULO_ICMS is the material's flag (off: 0)
         bool unidadeEntradaEstoque = true;    // UNIDADE_ENTRADA is the material's stock unit (off: the unit
                                               // the row records, CODIGO_UNIDADE_MEDIDA's)
+        bool ipiEStNoRateio = true;           // the purchase orders' cost shares add the item's IPI and retained ST
+        bool validaMaterialEUnidade = true;   // the field checks of ProdutoPara (direct application, distribution
+                                              // box) and UnidadeMaterial (a unit of the material)
+        bool impostoAutomaticoPelaData = true; // automatic entry taxation decided again at every entry-date change
+                                               // and category exit, the tax columns with it; off: once, at the show
+        bool rateioDoMemoNoBotaoMaterial = false; // the material button lists the memo's orders when none are
+                                                  // listed and proposes the split of any direct-application item
     } Geracao;
 
     // ---- steps of the loads
@@ -298,6 +305,8 @@ public:
     // The listed orders' items on the tab "Itens Compra" (the keys through KORVA.CLAUSULA_IN).
     void atualizaItensCompra();
     void atualizaOrdensCompra();
+    // An empty RxMemoryOrdemCompra takes one row per order of the memo.
+    void listaOrdensDoMemo();
     void carregaDistribuicaoOrdem(double material);
     void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
     QString pesquisaCodigo(int Indice);                     // retornaPesquisa

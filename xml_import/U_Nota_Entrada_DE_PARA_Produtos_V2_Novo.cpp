@@ -51,6 +51,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.materialAusenteSoNoLote = false;
     Geracao.quantidadeNoItem = true;
     Geracao.situacaoIcmsNoItem = true;
+    Geracao.ipiEStNoRateio = false;
+    Geracao.validaMaterialEUnidade = false;
+    Geracao.impostoAutomaticoPelaData = false;
+    Geracao.rateioDoMemoNoBotaoMaterial = true;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;

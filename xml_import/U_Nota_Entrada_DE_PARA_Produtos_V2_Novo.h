@@ -4,14 +4,15 @@
 // 2.00 (and the CT-e of other layouts the Multi-CTe tab hands it). It stands on the third
 // window and the core with the second generation's differences turned on (Geracao): no
 // base reductions or retained ST from the document, no default PIS/COFINS rates, no IPI in
-// the net value, a CT-e parameter's codes before the mode test, each item's own bases,
-// the unit conversions learnt; its own are the NF-e 3.10 binding, the save's checks and
+// the net value or the cost split, a CT-e parameter's codes before the mode test, each
+// item's own bases, the unit conversions learnt, no checks of the material and unit fields,
+// automatic entry taxation decided once when shown; its own are the NF-e 3.10 binding, the save's checks and
 // the end of the save, where the invoice stays open ("A") and the invoice editor opens on it.
 //
 //     TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo w(owner);
 //     w.CodigoEmpresa = 1;  w.UfEmpresa = "MS";  w.nEspecie = "NFE";  w.nChaveAcesso = chave;
 //     w.CarregaXML(texto.toUtf8());  w.ExecutaWS("NFE");   // raises for an NF-e of another layout
-//     w.FormShow();  w.DefineDataEntrada(hoje);  w.DefineCategoria("2");
+//     w.DefineDataEntrada(hoje);  w.FormShow();  w.DefineCategoria("2");
 //     w.B_GravaClick();   // saved and committed; then AposGravacao, the hand-over and the editor
 //
 // Its messages start with the document number and " - " (but the CFOP's and the inactive

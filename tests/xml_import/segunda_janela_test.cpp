@@ -7,6 +7,7 @@
 
 #include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -18,6 +19,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
@@ -40,10 +42,52 @@ QString comoCTe200(QString texto) { return texto.replace(QStringLiteral("versao=
 class SegundaJanela : public korva::test::BizDbTest {
 protected:
     void SetUp() override { nota_entrada::ReiniciaModos(); }
-    void TearDown() override { nota_entrada::ReiniciaModos(); }
+    void TearDown() override
+    {
+        nota_entrada::ReiniciaModos();
+        if (F_PesquisaGlobal5 == m_pesquisa.get())
+            F_PesquisaGlobal5 = nullptr;
+    }
+    // The global search dialog, answering with the row of the given first column.
+    void pesquisaEscolhe(const QString& codigo)
+    {
+        if (!F_PesquisaGlobal5) {
+            m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
+            F_PesquisaGlobal5 = m_pesquisa.get();
+        }
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [codigo](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                if (s.Query->field(0).asString() == codigo)
+                    return platform::ui::ModalResult::Ok;
+            return platform::ui::ModalResult::Cancel;
+        });
+    }
+    std::unique_ptr<TF_PesquisaGlobal5> m_pesquisa;
 
+    // An order of supplier 101 for company 1 ("2026/<numero>" in NUMERO_ORDEM) with one item of
+    // the material and its purchase request for direct application on the commitment.
+    void ordem(int numero, int material, double total, const char* empenho, QVariant objeto = {})
+    {
+        const int item = numero * 100 + 1;
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra (numero_ordem_compra, ano_ordem_compra, numero_ordem,"
+                                      " data_emissao, codigo_empresa, codigo_fornecedor, codigo_indice, valor_total, enviada,"
+                                      " aprovado, direta) VALUES (:1, 2026, :2, TRUNC(SYSDATE) - 5, 1, 101, 1, :3, 1, 'S', 0)"),
+                       {numero, QStringLiteral("2026/%1").arg(numero), total});
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra,"
+                                      " codigo_material, quantidade, quantidade_recebida, valor_unitario, valor_total, aprovado)"
+                                      " VALUES (:1, 2026, :2, :3, 10, 0, :4, :5, 1)"),
+                       {item, numero, material, total / 10, total});
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.solicitacao_compra (id_solicitacao_compra, id_item_compra,"
+                                      " codigo_material, tipo, codigo_almoxarifado, codigo_empenho, codigo_objeto_custo)"
+                                      " VALUES (:1, :2, :3, 2, 1, :4, :5)"),
+                       {item, item, material, QString::fromLatin1(empenho), objeto});
+    }
+
+    // The entry date, when given, is in the window before it is shown: the second window
+    // decides there whether the entry-tax rules apply.
     template <class W = Janela>
-    std::unique_ptr<W> abre(const QString& texto, const QString& especie, bool automatico = true)
+    std::unique_ptr<W> abre(const QString& texto, const QString& especie, bool automatico = true, const QDate& entrada = {})
     {
         auto w = std::make_unique<W>(nullptr);
         w->ModoAutomatico = automatico;
@@ -52,6 +96,8 @@ protected:
         w->nEspecie = especie;
         w->CarregaXML(texto.toUtf8());
         w->ExecutaWS(especie);
+        if (entrada.isValid())
+            w->DefineDataEntrada(entrada);
         w->FormShow();
         return w;
     }
@@ -59,8 +105,7 @@ protected:
     std::unique_ptr<W> mapeia(const QString& texto, const QString& especie, int categoria, const QDate& entrada,
                               bool automatico = true)
     {
-        auto w = abre<W>(texto, especie, automatico);
-        w->DefineDataEntrada(entrada);
+        auto w = abre<W>(texto, especie, automatico, entrada);
         w->DefineCategoria(QString::number(categoria));
         return w;
     }
@@ -721,8 +766,7 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
                 t->cancel();
     }
     // A missing entry-tax rule: its message in a warning, and the pass stops there.
-    auto semRegra = abre(comoV310(xt::nfe(9594, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), false);
-    semRegra->DefineDataEntrada(QDate::currentDate());
+    auto semRegra = abre(comoV310(xt::nfe(9594, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), false, QDate::currentDate());
     korva::test::ui::dialogs().expect(MsgKind::Warning,
                                       QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: \r"
                                                      " Produto: "));
@@ -928,6 +972,206 @@ TEST_F(SegundaJanela, FalhaDepoisDoCommitDizQueANotaFicou)
             << e.message().toStdString();
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9580")).toInt(), 1);
+}
+
+// The box of an NF-e 3.10 with an IPI of 10.00 and a discount of 10.00, for direct
+// application over two orders (300 and 100: shares 0.75 and 0.25). The item's net value
+// leaves the IPI out (990.00), and so does its cost split, whether proposed when the orders
+// are listed or built by the save from the memo: 742.50 and 247.50, which the save's check
+// of the distribution accepts and writes.
+TEST_F(SegundaJanela, RateioDasOrdensSemIpiConfereComOValorLiquido)
+{
+    fornecedorVendeTresMateriais(conn());
+    ordem(9621, 1002, 300, "4203");
+    ordem(9622, 1002, 100, "3102", 11);
+    xt::ItemNFe caixa = tresItens()[1];
+    caixa.qCom = 250;
+    caixa.vDesc = 10;
+    caixa.xPed = QStringLiteral("2026/9621");
+    caixa.grupoIcms = QStringLiteral("ICMS00");
+    caixa.cstIcms = QStringLiteral("00");
+    caixa.pRedBC = 0;
+    QString texto = comoV310(xt::nfe(9621, {caixa}, {}));
+    texto.replace(QStringLiteral("<IPINT><CST>53</CST></IPINT>"),
+                  QStringLiteral("<IPITrib><CST>50</CST><vBC>1000.00</vBC><pIPI>1.00</pIPI><vIPI>10.00</vIPI></IPITrib>"));
+    const struct {
+        const char* nome;
+        bool pelaGravacao;   // the proposal removed: the save shares the memo's orders itself
+    } casos[] = {{"proposta das ordens listadas", false}, {"rateio da gravação", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().startTransaction();
+        auto w = abre(texto, QStringLiteral("NFE"), true, antesDasRegras);
+        w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9622"));
+        w->DefineCategoria(QStringLiteral("2"));
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 1);
+        digita(g, {{"IpiPara", QStringLiteral("003")}});   // the category maps no IPI "50"
+        ASSERT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
+        EXPECT_DOUBLE_EQ(num(g, "ValorIPI"), 10);
+        EXPECT_DOUBLE_EQ(num(g, "ProdutoValorLiquido"), 990);
+        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+        d.setFiltered(false);
+        if (c.pelaGravacao)
+            d.emptyTable();
+        QStringList partes;
+        for (d.first(); !d.eof(); d.next())
+            partes << txt(d, "CodigoContaContabil") + u'|' + QString::number(num(d, "Valor"), 'f', 2);
+        partes.sort();
+        EXPECT_EQ(partes, c.pelaGravacao ? QStringList() : (QStringList{"3102|247.50", "4203|742.50"}));
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.objeto_custo_item_entrada WHERE sequencial_nota_entrada = :1"
+                                       " AND codigo_material = 1002 AND ((codigo_empenho = '4203' AND valor = 742.5)"
+                                       " OR (codigo_empenho = '3102' AND codigo_objeto_custo = 11 AND valor = 247.5))"),
+                        {s})
+                      .toInt(),
+                  2);
+        conn().rollback();
+    }
+}
+
+// The material and its unit typed into a row: the third window checks both fields (the
+// material's direct application shows its distribution box, a unit not registered for the
+// material is refused); the second window has no such checks, the row takes both.
+TEST_F(SegundaJanela, MaterialEUnidadeDigitadosSemChecagemDosCampos)
+{
+    fornecedorVendeTresMateriais(conn());
+    const struct {
+        const char* nome;
+        bool segunda;
+    } casos[] = {{"segunda", true}, {"terceira", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = xt::nfe(9631, tresItens(), {});
+        std::unique_ptr<NucleoDePara> w;
+        if (c.segunda)
+            w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, antesDasRegras);
+        else
+            w = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), 2, antesDasRegras);
+        platform::db::MemTable& g = w->RxMemoryData;
+        auto* caixaDistribuicao = w->component<platform::ui::GroupBox>(QStringLiteral("GBDistribuicao"));
+        vaiPara(g, 2);
+        caixaDistribuicao->hide();
+        digita(g, {{"ProdutoPara", QStringLiteral("1008")}}, {2});   // the gloves, of direct application
+        EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1008"));
+        EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
+        EXPECT_EQ(caixaDistribuicao->isHidden(), c.segunda);
+        g.edit();
+        if (c.segunda) {
+            EXPECT_NO_THROW(g[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("ZZ")));
+            EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("ZZ"));
+        } else {
+            try {
+                g[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("ZZ"));
+                ADD_FAILURE() << "unidade aceita";
+            } catch (const platform::db::Error& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Unidade de Medida não cadastrada para este material!"));
+            }
+        }
+        g.cancel();
+    }
+}
+
+// Automatic entry taxation: the third window decides it again at every change of the entry
+// date and when the category is left; the second decides it once, when it is shown, with the
+// entry date it has then (an empty one is before any start).
+TEST_F(SegundaJanela, ImpostoAutomaticoDecididoSoAoMostrar)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        const char* nome;
+        bool segunda;
+        QDate aoMostrar, depois;
+        bool ligado, mapeia;
+    } casos[] = {
+        {"segunda, a data depois de mostrar", true, {}, hoje, false, true},
+        {"terceira, a data depois de mostrar", false, {}, hoje, true, true},
+        {"segunda, a data ao mostrar e apagada depois", true, hoje, {}, true, false},
+        {"terceira, a data ao mostrar e apagada depois", false, hoje, {}, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = xt::nfe(9641, tresItens(), {});
+        std::unique_ptr<NucleoDePara> w;
+        if (c.segunda)
+            w = abre(comoV310(texto), QStringLiteral("NFE"), true, c.aoMostrar);
+        else
+            w = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, c.aoMostrar);
+        EXPECT_EQ(w->vImpostoEntradaAutomatico, c.aoMostrar.isValid());
+        w->DefineDataEntrada(c.depois);
+        auto* regras = w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"));
+        EXPECT_EQ(w->vImpostoEntradaAutomatico, c.ligado);
+        EXPECT_EQ(regras->isHidden(), !c.ligado);
+        if (!c.mapeia)
+            continue;
+        w->DefineCategoria(QStringLiteral("2"));
+        ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+        EXPECT_EQ(w->vImpostoEntradaAutomatico, c.ligado);
+        EXPECT_EQ(regras->isHidden(), !c.ligado);
+        // The rows come from the entry-tax rules only where the switch is on.
+        w->RxMemoryData.first();
+        EXPECT_EQ(w->RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat() > 0, c.ligado);
+    }
+}
+
+// The material button of a row: with the typed orders not yet listed (no item carries one)
+// a direct-application material lists them and takes its split over them; the box then
+// shows the material's rows, codes compared as whole numbers. A material that has rows
+// already keeps them.
+TEST_F(SegundaJanela, BotaoDoMaterialRateiaPelasOrdensDoMemo)
+{
+    fornecedorVendeTresMateriais(conn());
+    ordem(9651, 1002, 300, "4203");
+    ordem(9652, 1002, 100, "3102", 11);
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET aplicacao_direta = 1 WHERE codigo_material = 1002"));
+    xt::ItemNFe caixa = tresItens()[1];
+    caixa.qCom = 250;
+    caixa.vDesc = 10;
+    const struct {
+        const char* nome;
+        QString digitada;    // a distribution row typed before, under this code, for 990.00
+        QStringList partes;  // the rows the box shows afterwards
+    } casos[] = {
+        {"rateio pelas ordens do memo", {}, {"3102|247.50", "4203|742.50"}},
+        {"linha digitada como 01002", QStringLiteral("01002"), {"4203|990.00"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto w = abre(comoV310(xt::nfe(9651, {caixa}, {})), QStringLiteral("NFE"), true, antesDasRegras);
+        w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9651\n2026/9652"));
+        w->DefineCategoria(QStringLiteral("2"));
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 1);
+        g.first();
+        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+        d.setFiltered(false);
+        ASSERT_TRUE(w->RxMemoryOrdemCompra.isEmpty());
+        ASSERT_TRUE(d.isEmpty());
+        if (!c.digitada.isEmpty()) {
+            d.append();
+            d[QStringLiteral("id_item")].setAsInteger(1);
+            d[QStringLiteral("ProdutoPara")].setAsString(c.digitada);
+            d[QStringLiteral("CodigoContaContabil")].setAsFloat(4203);
+            d[QStringLiteral("Valor")].setAsFloat(990);
+            d.post();
+        }
+        auto* caixaDistribuicao = w->component<platform::ui::GroupBox>(QStringLiteral("GBDistribuicao"));
+        caixaDistribuicao->hide();
+        pesquisaEscolhe(QStringLiteral("1002"));
+        w->cxGrid1DBBandedTableView1Column2PropertiesButtonClick();
+        EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
+        EXPECT_EQ(w->RxMemoryOrdemCompra.recordCount(), 2);
+        EXPECT_FALSE(caixaDistribuicao->isHidden());
+        QStringList partes;
+        for (d.first(); !d.eof(); d.next())
+            partes << txt(d, "CodigoContaContabil") + u'|' + QString::number(num(d, "Valor"), 'f', 2);
+        partes.sort();
+        EXPECT_EQ(partes, c.partes);
+        if (g.isEditing())
+            g.post();
+    }
 }
 
 } // namespace
