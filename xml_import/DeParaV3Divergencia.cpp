@@ -19,6 +19,9 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DbControls.h"
 
+#include <string_view>
+#include <vector>
+
 using namespace platform;
 namespace rpt = platform::report;
 
@@ -75,28 +78,33 @@ rpt::Report& NucleoDePara::ppRDivergencia()
     h.add(rpt::Element::label(QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), {45, 10, 18, 5}));
     h.add(rpt::Element::dataText(QStringLiteral("ppDBTextEmpresa"), QStringLiteral("RAZAO_SOCIAL"), {64, 10, 133, 5}));
     h.add(rpt::Element::line(QStringLiteral("ppLine1"), {0, 20, 197, 0}));
-    const struct {
-        const char* nome;
+    // The columns from the left, a millimetre apart: the importing user last, or right after
+    // the date where the window's generation shows it there.
+    struct Coluna {
+        const char* rotulo;
         const char* titulo;
-        double left, width;
-    } colunas[] = {{"ppLabelData", "Data Importação", 0, 28},
-                   {"ppLabelCodigo", "Cód. Divergencia", 29, 25},
-                   {"ppLabelDescricao", "Descrição Divergencia", 55, 55},
-                   {"ppLabelChave", "Chave NFe", 111, 60},
-                   {"ppLabelUsuario", "Usuário", 172, 25}};
-    for (const auto& c : colunas)
-        h.add(rpt::Element::label(QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo), {c.left, 22, c.width, 5}))
-            .font.bold = true;
-    h.add(rpt::Element::line(QStringLiteral("ppLine2"), {0, 28, 197, 0}));
-
+        const char* texto;
+        const char* campo;
+        double largura;
+    };
+    const Coluna usuario{"ppLabelUsuario", "Usuário", "ppDBText5", "USUARIO_IMPORTACAO", 25};
+    std::vector<Coluna> colunas{{"ppLabelData", "Data Importação", "ppDBText1", "DATA_IMPORTACAO", 28},
+                                {"ppLabelCodigo", "Cód. Divergencia", "ppDBText2", "CODIGO_RETORNO_SEFAZ", 25},
+                                {"ppLabelDescricao", "Descrição Divergencia", "ppDBText3", "DESCRICAO_SEFAZ", 55},
+                                {"ppLabelChave", "Chave NFe", "ppDBText4", "CHAVE_NFE", 60}};
+    colunas.insert(Geracao.usuarioAposData ? colunas.begin() + 1 : colunas.end(), usuario);
     rpt::Band& d = r.data.detail;
     d.height = 5;
-    d.add(rpt::Element::dataText(QStringLiteral("ppDBText1"), QStringLiteral("DATA_IMPORTACAO"), {0, 0, 28, 4.5},
-                                 QStringLiteral("dd/mm/yyyy")));
-    d.add(rpt::Element::dataText(QStringLiteral("ppDBText2"), QStringLiteral("CODIGO_RETORNO_SEFAZ"), {29, 0, 25, 4.5}));
-    d.add(rpt::Element::dataText(QStringLiteral("ppDBText3"), QStringLiteral("DESCRICAO_SEFAZ"), {55, 0, 55, 4.5}));
-    d.add(rpt::Element::dataText(QStringLiteral("ppDBText4"), QStringLiteral("CHAVE_NFE"), {111, 0, 60, 4.5}));
-    d.add(rpt::Element::dataText(QStringLiteral("ppDBText5"), QStringLiteral("USUARIO_IMPORTACAO"), {172, 0, 25, 4.5}));
+    double esquerda = 0;
+    for (const Coluna& c : colunas) {
+        h.add(rpt::Element::label(QString::fromLatin1(c.rotulo), QString::fromUtf8(c.titulo), {esquerda, 22, c.largura, 5}))
+            .font.bold = true;
+        const bool data = std::string_view(c.campo) == "DATA_IMPORTACAO";
+        d.add(rpt::Element::dataText(QString::fromLatin1(c.texto), QString::fromLatin1(c.campo), {esquerda, 0, c.largura, 4.5},
+                                     data ? QStringLiteral("dd/mm/yyyy") : QString()));
+        esquerda += c.largura + 1;
+    }
+    h.add(rpt::Element::line(QStringLiteral("ppLine2"), {0, 28, 197, 0}));
 
     rpt::Band& f = r.pageFooter;
     f.height = 10;

@@ -125,6 +125,7 @@ public:
         bool materialAusenteSoNoLote = true;  // the refresh of all rows raises a material not found in the
                                               // Multi-CTe batch only (else a box); off: in any unseen import
         // The save's item columns.
+        bool usuarioAposData = false;         // the divergence report's user column right after the date (off: last)
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
                                               // the invoice editor's close, which derives it)
         bool situacaoIcmsNoItem = false;      // SITUACAO_TRIBUTARIA_ICMS is the company's ICMS code (off: empty)

@@ -63,6 +63,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.quantidadeNoItem = true;
     Geracao.situacaoIcmsNoItem = true;
     Geracao.valoresNfeCalculados = false;
+    // Its divergence report names the importing user right after the date.
+    Geracao.usuarioAposData = true;
     Geracao.basesPisCofinsPeloPis = true;
     Geracao.basesVaziasPeloValor = true;
     Geracao.destacaIpiDoMaterial = false;

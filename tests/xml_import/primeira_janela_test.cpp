@@ -15,6 +15,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
@@ -24,6 +27,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include <functional>
 
@@ -750,6 +754,47 @@ TEST_F(PrimeiraJanela, ItemGuardaQuantidadeValoresDoDocumentoEBasesPadrao)
                     << coluna << ": " << v.toString().toStdString() << ", esperado " << esperado.toDouble();
         }
     }
+}
+
+// The divergence report of this window names the importing user right after the date; the
+// third window's, last. Each detail value stands under its own column's title.
+TEST_F(PrimeiraJanela, RelatorioDeDivergenciasComOUsuarioAposAData)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.divergencias_sefaz (codigo_retorno_sefaz, descricao_sefaz) VALUES"
+                                  " (993, 'NF-E DENEGADA')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.divergencia_xml (id_divergencia_xml, data_importacao, usuario_importacao,"
+                                  " chave_nfe, codigo_empresa, codigo_retorno_sefaz) VALUES (9, SYSDATE, 'COMPRAS',"
+                                  " '50260511222333000181550010000092951200092955', 1, 993)"));
+    x1::NFe n;
+    n.numero = 7490;
+    auto w = abre(x1::nfe200(n), QStringLiteral("NFE"));
+    w->Q_Divergencia().close();
+    w->Q_Divergencia().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+    w->Q_Divergencia().paramByName(QStringLiteral("DATA_IMPORTACAO")).setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    w->Q_Divergencia().open();
+    const platform::report::Document doc = w->ppRDivergencia().run();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const platform::report::Page& pagina = doc.pages.front();
+    const char* const ordem[][2] = {{"ppLabelData", "ppDBText1"},
+                                    {"ppLabelUsuario", "ppDBText5"},
+                                    {"ppLabelCodigo", "ppDBText2"},
+                                    {"ppLabelDescricao", "ppDBText3"},
+                                    {"ppLabelChave", "ppDBText4"}};
+    double antes = -1;
+    for (const auto& [titulo, texto] : ordem) {
+        const platform::report::PageItem* t = pagina.find(QString::fromLatin1(titulo));
+        const platform::report::PageItem* v = pagina.find(QString::fromLatin1(texto));
+        ASSERT_TRUE(t && v) << titulo;
+        EXPECT_GT(t->rect.left(), antes) << titulo;
+        EXPECT_DOUBLE_EQ(v->rect.left(), t->rect.left()) << texto;
+        antes = t->rect.left();
+    }
+    EXPECT_EQ(pagina.find(QStringLiteral("ppLabelUsuario"))->text, QStringLiteral("Usuário"));
+    EXPECT_TRUE(std::any_of(pagina.items.begin(), pagina.items.end(), [](const platform::report::PageItem& i) {
+        return i.element == QLatin1String("ppDBText5") && i.text == QLatin1String("COMPRAS");
+    }));
+    // Within the page's right margin.
+    EXPECT_LE(pagina.find(QStringLiteral("ppLabelChave"))->rect.right(), pagina.width - 6.35 + 1e-9);
 }
 
 // A document unit the material has no conversion for: the factor the user gives is learnt
