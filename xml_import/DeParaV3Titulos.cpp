@@ -119,8 +119,6 @@ void NucleoDePara::geraTitulosAutomaticos()
     for (const QVariantMap& p : plano) {
         // A rule without instalment rows comes as one row with empty instalment columns:
         // read as 0, it is the last instalment, the whole total due on the issue date.
-        if (nulo(p.value(QStringLiteral("NUMERO"))) && !fechaNoTotal)
-            continue;
         const int numero = p.value(QStringLiteral("NUMERO")).toInt();
         const int ultima = p.value(QStringLiteral("ULTIMA_PARCELA")).toInt();
         // By the carrier's criterion only "S" approves the first instalment and, unless the

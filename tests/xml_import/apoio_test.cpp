@@ -159,6 +159,16 @@ TEST_F(Apoio, CTeTitlesFromTheCarrierPlan)
     EXPECT_EQ(titulos, (QStringList{"30|20/05/2025|1", "30|30/05/2025|0", "40,01|09/06/2025|0"}));
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
     EXPECT_TRUE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"))->isReadOnly());
+
+    // A rule without instalment rows: one title of the whole total, due on the issue date
+    // (the CT-e is not saved without a payable).
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 1"));
+    w->geraTitulosAutomaticos();
+    titulos.clear();
+    for (t.first(); !t.eof(); t.next())
+        titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("DataVencimento")].asString() + u'|'
+                + t[QStringLiteral("Aprovado")].asString();
+    EXPECT_EQ(titulos, (QStringList{"100,01|10/05/2025|0"}));
 }
 
 TEST_F(Apoio, TitleByHandAndSupplierCheck)
