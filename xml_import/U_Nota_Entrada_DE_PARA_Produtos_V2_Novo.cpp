@@ -51,6 +51,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.materialAusenteSoNoLote = false;
     Geracao.quantidadeNoItem = true;
     Geracao.situacaoIcmsNoItem = true;
+    Geracao.destacaIpiDoMaterial = false;
     Geracao.ipiEStNoRateio = false;
     Geracao.validaMaterialEUnidade = false;
     Geracao.impostoAutomaticoPelaData = false;

@@ -373,6 +373,8 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
 TEST_F(SegundaJanela, ItemGuardaQuantidadeConvertidaESituacaoDoIcms)
 {
     fornecedorVendeTresMateriais(conn());
+    // The material's flag of IPI in the ICMS base does not reach the item (written as 0).
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET destaca_ipi_base_calculo_icms = 1 WHERE codigo_material = 1002"));
     std::vector<xt::ItemNFe> itens = tresItens();
     itens[1].uCom = QStringLiteral("PCT");
     itens[1].qCom = 2;
@@ -395,6 +397,7 @@ TEST_F(SegundaJanela, ItemGuardaQuantidadeConvertidaESituacaoDoIcms)
         EXPECT_FALSE(quantidade.isNull());
         EXPECT_DOUBLE_EQ(quantidade.toDouble(), c.quantidade);
         EXPECT_EQ(valor(coluna.arg(QStringLiteral("situacao_tributaria_icms")), {s, c.material}).toString(), QString::fromLatin1(c.icms));
+        EXPECT_EQ(valor(coluna.arg(QStringLiteral("destaca_ipi_base_calculo_icms")), {s, c.material}).toInt(), 0);
     }
 }
 
