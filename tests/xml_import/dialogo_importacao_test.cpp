@@ -233,6 +233,54 @@ TEST_F(DialogoImportacao, ModoDesenvolvedorSoPeloAtalho)
     EXPECT_FALSE(dialogo->ModoDesenvolvedor());
 }
 
+// In developer mode a local file stands for the manager's reply: its "|" go before it is
+// read as XML, and a file holding the manager's exception stops the import as the reply would.
+TEST_F(DialogoImportacao, ArquivoDoModoDesenvolvedorTratadoComoARespostaDoManager)
+{
+    int tecla = Qt::Key_M;
+    dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialogo->ModoDesenvolvedor());
+    QByteArray recebido;
+    dialogo->AoPrepararJanela = [&](NucleoDePara& w) {
+        janela = w.objectName();
+        recebido = w.XMLRecebido;
+    };
+    QString comBarras = xt::nfe(8651, {xt::ItemNFe{}}, {});
+    comBarras.replace(QStringLiteral("<natOp>VENDA DE MERCADORIA</natOp>"), QStringLiteral("<nat|Op>VENDA|DE|MERCADORIA</nat|Op>|"));
+    const struct {
+        const char* nome;
+        QString texto;
+        QList<std::pair<MsgKind, QString>> mensagens;
+        QString janela;
+    } casos[] = {
+        {"XML com barras", comBarras, {}, V3},
+        {"exceção do manager", QStringLiteral("EXCEPTION|EspdManNFeXmlException|Certificado vencido"),
+         {{MsgKind::Error, QStringLiteral("Certificado vencido")}}, {}},
+        {"nota não encontrada", QStringLiteral("EXCEPTION|EspdManNFeHandleNotFoundException|") + QString(44, u'7'),
+         {{MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!")}, {MsgKind::Error, QStringLiteral("Nota Fiscal não encontrada!")}},
+         {}},
+    };
+    const int pedidos = int(manager.requisicoes().size());
+    caminho(0);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recebido.clear();
+        const QString f = arquivo(QString::fromUtf8(c.nome).replace(u' ', u'_') + QStringLiteral(".xml"), c.texto);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(f.chopped(4));
+        for (const auto& [tipo, mensagem] : c.mensagens)
+            tui::dialogs().expect(tipo, mensagem);
+        EXPECT_EQ(importa(c.janela), c.janela);
+        if (c.janela.isEmpty()) {
+            ASSERT_FALSE(tui::dialogs().calls().empty());
+            EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Erro ao importar XML"));
+        } else {
+            EXPECT_FALSE(recebido.contains('|'));
+            EXPECT_TRUE(recebido.contains("<natOp>VENDADEMERCADORIA</natOp>"));
+        }
+    }
+    EXPECT_EQ(int(manager.requisicoes().size()), pedidos);
+}
+
 TEST_F(DialogoImportacao, RespostasDeErroDoManagerNaoAbremJanela)
 {
     const QString k = QString(44, u'7');
