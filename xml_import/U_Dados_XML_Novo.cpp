@@ -418,7 +418,8 @@ QString TF_Dados_XML_Novo::leDocumentoDaPasta(const QString& entrada, QString& c
         para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edtChaveAcesso);
     const QDir origem(entrada);
     QStringList achados;
-    for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+    // Every file of the folder, hidden ones too; folders and devices are no document.
+    for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name))
         if (f.fileName().contains(chave))
             achados << f.fileName();
     if (achados.isEmpty())

@@ -470,6 +470,43 @@ TEST_F(DialogoImportacao, PastaMoveOArquivoSoDepoisDaGravacao)
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {k}).toInt(), 1);
 }
 
+// The folder search takes every file of the folder, hidden ones too, and files only: a
+// folder named like the key's XML is no document.
+TEST_F(DialogoImportacao, PastaAchaArquivoOcultoESoArquivos)
+{
+    const struct {
+        const char* nome;
+        int numero;
+        QString pasta;     // the folder searched
+        QString arquivo;   // in it: a file, or a folder when it ends in "/"
+        QString janela;
+    } casos[] = {
+        {"arquivo oculto", 8661, QStringLiteral("oculta-1"), QStringLiteral(".CTe-%1.xml"), V2},
+        {"arquivo oculto em pasta oculta", 8662, QStringLiteral(".oculta-2"), QStringLiteral(".%1.xml"), V2},
+        {"pasta com o nome do XML", 8663, QStringLiteral("oculta-3"), QStringLiteral("CTe-%1.xml/"), {}},
+        {"pasta oculta com o nome do XML", 8664, QStringLiteral("oculta-4"), QStringLiteral(".CTe-%1.xml/"), {}},
+    };
+    caminho(2);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = versaoCTe(xt::cte(QStringLiteral("3.00"), c.numero, 100, {}), "2.00");
+        const QString k = chaveDo(texto);
+        const QString relativo = c.pasta + u'/' + c.arquivo.arg(k);
+        if (relativo.endsWith(u'/'))
+            ASSERT_TRUE(QDir().mkpath(pastas.filePath(relativo)));
+        else
+            arquivo(relativo, texto);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(pastas.filePath(c.pasta));
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(k);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(pastas.filePath(QStringLiteral("oculta-bk")));
+        if (c.janela.isEmpty())
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Arquivo xml não encontrado!"));
+        EXPECT_EQ(importa(c.janela), c.janela);
+        if (!c.janela.isEmpty())
+            EXPECT_EQ(chave, k);
+    }
+}
+
 // Every window, the first one too, works for the dialog's company and its state; the first
 // window's save empties the typed key, a window closed without saving leaves it.
 TEST_F(DialogoImportacao, PrimeiraJanelaGravaNaEmpresaDoDialogoELimpaAChave)
