@@ -418,7 +418,8 @@ QString TF_Dados_XML_Novo::leDocumentoDaPasta(const QString& entrada, QString& c
         para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edtChaveAcesso);
     const QDir origem(entrada);
     QStringList achados;
-    for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+    // Every file of the folder, hidden ones too; folders and devices are no document.
+    for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name))
         if (f.fileName().contains(chave))
             achados << f.fileName();
     if (achados.isEmpty())
@@ -440,22 +441,26 @@ QString TF_Dados_XML_Novo::leDocumentoDaPasta(const QString& entrada, QString& c
     return texto;
 }
 
-// The NF-e road: the document of the key from the manager server (a local file in
-// developer mode).
+// The NF-e road: the document of the key from the manager server, or in developer mode
+// from a local file that stands for the manager's reply; either is checked for the
+// manager's exception and loses its "|" the same way.
 QString TF_Dados_XML_Novo::leDocumentoDoServidor(const QString& entrada)
 {
     return passo(QStringLiteral("Erro ao importar XML"), [&]() -> QString {
-        if (d->vAtivaModoDesenvolvedor)
-            return leArquivo(comExtensao(entrada));
-        // The key goes into the address only as the 44 digits it is.
-        if (!chaveDeAcesso(entrada))
-            para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edt_ChaveAcesso);
-        const QString resposta = d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + entrada
-                                                + QStringLiteral("&encode=true&grupo=")
-                                                + QString::fromLatin1(edoc::CodificaValor(d->parametros.grupo))
-                                                + QStringLiteral("&cnpj=") + d->parametros.cnpj);
+        QString resposta;
+        if (d->vAtivaModoDesenvolvedor) {
+            resposta = leArquivo(comExtensao(entrada));
+        } else {
+            // The key goes into the address only as the 44 digits it is.
+            if (!chaveDeAcesso(entrada))
+                para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edt_ChaveAcesso);
+            resposta = d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + entrada
+                                      + QStringLiteral("&encode=true&grupo=")
+                                      + QString::fromLatin1(edoc::CodificaValor(d->parametros.grupo))
+                                      + QStringLiteral("&cnpj=") + d->parametros.cnpj);
+        }
         validaException(resposta);
-        return QString(resposta).remove(u'|');
+        return resposta.remove(u'|');
     });
 }
 

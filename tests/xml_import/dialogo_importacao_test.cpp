@@ -233,6 +233,54 @@ TEST_F(DialogoImportacao, ModoDesenvolvedorSoPeloAtalho)
     EXPECT_FALSE(dialogo->ModoDesenvolvedor());
 }
 
+// In developer mode a local file stands for the manager's reply: its "|" go before it is
+// read as XML, and a file holding the manager's exception stops the import as the reply would.
+TEST_F(DialogoImportacao, ArquivoDoModoDesenvolvedorTratadoComoARespostaDoManager)
+{
+    int tecla = Qt::Key_M;
+    dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialogo->ModoDesenvolvedor());
+    QByteArray recebido;
+    dialogo->AoPrepararJanela = [&](NucleoDePara& w) {
+        janela = w.objectName();
+        recebido = w.XMLRecebido;
+    };
+    QString comBarras = xt::nfe(8651, {xt::ItemNFe{}}, {});
+    comBarras.replace(QStringLiteral("<natOp>VENDA DE MERCADORIA</natOp>"), QStringLiteral("<nat|Op>VENDA|DE|MERCADORIA</nat|Op>|"));
+    const struct {
+        const char* nome;
+        QString texto;
+        QList<std::pair<MsgKind, QString>> mensagens;
+        QString janela;
+    } casos[] = {
+        {"XML com barras", comBarras, {}, V3},
+        {"exceção do manager", QStringLiteral("EXCEPTION|EspdManNFeXmlException|Certificado vencido"),
+         {{MsgKind::Error, QStringLiteral("Certificado vencido")}}, {}},
+        {"nota não encontrada", QStringLiteral("EXCEPTION|EspdManNFeHandleNotFoundException|") + QString(44, u'7'),
+         {{MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!")}, {MsgKind::Error, QStringLiteral("Nota Fiscal não encontrada!")}},
+         {}},
+    };
+    const int pedidos = int(manager.requisicoes().size());
+    caminho(0);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recebido.clear();
+        const QString f = arquivo(QString::fromUtf8(c.nome).replace(u' ', u'_') + QStringLiteral(".xml"), c.texto);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(f.chopped(4));
+        for (const auto& [tipo, mensagem] : c.mensagens)
+            tui::dialogs().expect(tipo, mensagem);
+        EXPECT_EQ(importa(c.janela), c.janela);
+        if (c.janela.isEmpty()) {
+            ASSERT_FALSE(tui::dialogs().calls().empty());
+            EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Erro ao importar XML"));
+        } else {
+            EXPECT_FALSE(recebido.contains('|'));
+            EXPECT_TRUE(recebido.contains("<natOp>VENDADEMERCADORIA</natOp>"));
+        }
+    }
+    EXPECT_EQ(int(manager.requisicoes().size()), pedidos);
+}
+
 TEST_F(DialogoImportacao, RespostasDeErroDoManagerNaoAbremJanela)
 {
     const QString k = QString(44, u'7');
@@ -420,6 +468,43 @@ TEST_F(DialogoImportacao, PastaMoveOArquivoSoDepoisDaGravacao)
     ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
     EXPECT_EQ(movido.readAll(), texto.toUtf8());
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {k}).toInt(), 1);
+}
+
+// The folder search takes every file of the folder, hidden ones too, and files only: a
+// folder named like the key's XML is no document.
+TEST_F(DialogoImportacao, PastaAchaArquivoOcultoESoArquivos)
+{
+    const struct {
+        const char* nome;
+        int numero;
+        QString pasta;     // the folder searched
+        QString arquivo;   // in it: a file, or a folder when it ends in "/"
+        QString janela;
+    } casos[] = {
+        {"arquivo oculto", 8661, QStringLiteral("oculta-1"), QStringLiteral(".CTe-%1.xml"), V2},
+        {"arquivo oculto em pasta oculta", 8662, QStringLiteral(".oculta-2"), QStringLiteral(".%1.xml"), V2},
+        {"pasta com o nome do XML", 8663, QStringLiteral("oculta-3"), QStringLiteral("CTe-%1.xml/"), {}},
+        {"pasta oculta com o nome do XML", 8664, QStringLiteral("oculta-4"), QStringLiteral(".CTe-%1.xml/"), {}},
+    };
+    caminho(2);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = versaoCTe(xt::cte(QStringLiteral("3.00"), c.numero, 100, {}), "2.00");
+        const QString k = chaveDo(texto);
+        const QString relativo = c.pasta + u'/' + c.arquivo.arg(k);
+        if (relativo.endsWith(u'/'))
+            ASSERT_TRUE(QDir().mkpath(pastas.filePath(relativo)));
+        else
+            arquivo(relativo, texto);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(pastas.filePath(c.pasta));
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(k);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(pastas.filePath(QStringLiteral("oculta-bk")));
+        if (c.janela.isEmpty())
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Arquivo xml não encontrado!"));
+        EXPECT_EQ(importa(c.janela), c.janela);
+        if (!c.janela.isEmpty())
+            EXPECT_EQ(chave, k);
+    }
 }
 
 // Every window, the first one too, works for the dialog's company and its state; the first
