@@ -69,6 +69,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.basesVaziasPeloValor = true;
     Geracao.destacaIpiDoMaterial = false;
     Geracao.unidadeEntradaEstoque = false;
+    // The titles grid's pop-up "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), its "&Modifica"
+    // hidden, and the title buttons' hints.
+    Geracao.menuTitulosComAtalhos = true;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <algorithm>
 
 #include <functional>
@@ -314,7 +315,7 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         // The plan is locked: the grid's pop-up adds and removes nothing.
         EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
         for (QAction* a : w->findChildren<QAction*>())
-            if (a->objectName() == QStringLiteral("AdicionaTitulo1") || a->objectName() == QStringLiteral("ExcluiTitulo1"))
+            if (a->objectName() == QStringLiteral("Adiciona1") || a->objectName() == QStringLiteral("Exclui1"))
                 a->trigger();
         EXPECT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
 
@@ -348,6 +349,51 @@ TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
         EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
     }
     EspecieDocumento() = QStringLiteral("NFe");
+}
+
+// The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
+// Ctrl+Del, keys of the titles grid (not of the items grid), "&Modifica" hidden; each entry
+// clicks its button. The buttons' hints name what they do.
+TEST_F(PrimeiraJanela, MenuDosTitulosComAtalhosDaGradeEDicasDosBotoes)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    ASSERT_NE(menu, nullptr);
+    auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"));
+    const struct {
+        const char* item;
+        const char* titulo;
+        QKeySequence atalho;
+        bool visivel;
+        int titulosDepois;   // a CT-e's title of its bill, then one added, then one deleted
+    } casos[] = {
+        {"Adiciona1", "&Adiciona", QKeySequence(Qt::Key_Insert), true, 2},
+        {"Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), true, 1},
+        {"Modifica1", "&Modifica", QKeySequence(), false, 1},
+    };
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(menu->actions().contains(a));
+        EXPECT_EQ(a->text(), QString::fromLatin1(c.titulo));
+        if (!c.atalho.isEmpty())
+            EXPECT_EQ(a->shortcut(), c.atalho);
+        EXPECT_EQ(a->isVisible(), c.visivel);
+        EXPECT_EQ(a->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+        EXPECT_TRUE(grade->actions().contains(a));
+        EXPECT_FALSE(w->actions().contains(a));
+        if (c.visivel)
+            a->trigger();
+        EXPECT_EQ(w->RxMTitulos.recordCount(), c.titulosDepois);
+    }
+    EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("PopupMenuTitulos")), nullptr);
+    EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("AdicionaTitulo1")), nullptr);
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->toolTip(), QStringLiteral("Inclui Titulo"));
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbExcluirTitulo"))->toolTip(), QStringLiteral("Exclui Titulo"));
 }
 
 // A referenced document's number typed in the grid checks the current title's supplier, as a
