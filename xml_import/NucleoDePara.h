@@ -128,6 +128,9 @@ public:
                                               // "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), keys of the grid,
                                               // "&Modifica" hidden; the title buttons' hints (off: a menu of
                                               // "Adiciona" and "Exclui", no keys, no hints)
+        bool ordensPendentesFormatadas = false; // the pending-order search: the amounts as text of
+                                                // '999G999G999G999D99', the index and the material's group joined,
+                                                // the process outer-joined (off: numbers, the index outer-joined)
         // The save's item columns.
         bool usuarioAposData = false;         // the divergence report's user column right after the date (off: last)
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
