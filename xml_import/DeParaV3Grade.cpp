@@ -445,6 +445,38 @@ void NucleoDePara::HabilitaDesabilitaColunasImpostoAuto()
 
 // ---------------------------------------------------------------- handlers
 
+void NucleoDePara::ligaMenuTitulos()
+{
+    // The pop-up menu clicks the title buttons; a plan locked by the carrier's rule stays as
+    // built.
+    const auto adiciona = [this] { if (ctl->sbInserirTitulo->isEnabled()) sbInserirTituloClick(); };
+    const auto exclui = [this] { if (ctl->sbExcluirTitulo->isEnabled()) sbExcluirTituloClick(); };
+    QMenu* menu = nullptr;
+    if (Geracao.menuTitulosComAtalhos) {
+        // The detail-grid menu of the base window, with its keys (Insert, Ctrl+Del) acting
+        // where the titles grid has the focus only: Insert in the items grid adds no title.
+        menu = PopupMenu2;
+        for (ui::MenuItem* item : {Adiciona1, Modifica1, Exclui1}) {
+            item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            ctl->cxGridTitulos->addAction(item);
+        }
+        Modifica1->setVisible(false);
+        AoClicar(Adiciona1, this, adiciona);
+        AoClicar(Exclui1, this, exclui);
+        ctl->sbInserirTitulo->setToolTip(QStringLiteral("Inclui Titulo"));
+        ctl->sbExcluirTitulo->setToolTip(QStringLiteral("Exclui Titulo"));
+    } else {
+        menu = MenuJanela(this, QStringLiteral("PopupMenuTitulos"));
+        AoClicar(ItemMenu(this, menu, QStringLiteral("AdicionaTitulo1"), QStringLiteral("Adiciona"), QKeySequence()), this,
+                 adiciona);
+        AoClicar(ItemMenu(this, menu, QStringLiteral("ExcluiTitulo1"), QStringLiteral("Exclui"), QKeySequence()), this,
+                 exclui);
+    }
+    ctl->cxGridTitulos->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(ctl->cxGridTitulos, &QWidget::customContextMenuRequested, this,
+                     [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+}
+
 void NucleoDePara::ligaEventosMapeamento()
 {
     if (eventosMapeamentoLigados)
@@ -483,16 +515,7 @@ void NucleoDePara::ligaEventosMapeamento()
 
     AoClicar(ctl->sbInserirTitulo, this, [this] { sbInserirTituloClick(); });
     AoClicar(ctl->sbExcluirTitulo, this, [this] { sbExcluirTituloClick(); });
-    // The titles grid's pop-up menu clicks the same buttons; the supplier cell (and F3 in it)
-    // searches every supplier.
-    QMenu* menuTitulos = MenuJanela(this, QStringLiteral("PopupMenuTitulos"));
-    AoClicar(ItemMenu(this, menuTitulos, QStringLiteral("AdicionaTitulo1"), QStringLiteral("Adiciona"), QKeySequence()), this,
-             [this] { if (ctl->sbInserirTitulo->isEnabled()) sbInserirTituloClick(); });
-    AoClicar(ItemMenu(this, menuTitulos, QStringLiteral("ExcluiTitulo1"), QStringLiteral("Exclui"), QKeySequence()), this,
-             [this] { if (ctl->sbExcluirTitulo->isEnabled()) sbExcluirTituloClick(); });
-    ctl->cxGridTitulos->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(ctl->cxGridTitulos, &QWidget::customContextMenuRequested, this,
-                     [menuTitulos](const QPoint&) { menuTitulos->popup(QCursor::pos()); });
+    // The supplier cell (and F3 in it) searches every supplier.
     ctl->cxGridTitulos->column(QStringLiteral("Fornecedor"))->onButtonClick = [this](ui::GridColumn&) { cxGrid2FornecedorButtonClick(); };
     AoClicar(ctl->BIncluirDistribuicao, this, [this] { BIncluirDistribuicaoClick(); });
     AoClicar(ctl->BExcluirDistribuicao, this, [this] { BExcluirDistribuicaoClick(); });

@@ -402,20 +402,29 @@ void NucleoDePara::B_OrdemCompraClick()
     }
     db::Query& q = *p->Query;
     q.close();
+    // The first window shows the amounts as text of the mask, reads the index and the
+    // material's group by joins and the process from its own table; the third window gives
+    // the amounts as numbers, its orders with any index or none.
+    const bool formatada = Geracao.ordensPendentesFormatadas;
+    const QString fator = QStringLiteral("NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1)");
+    const QString pendente = QStringLiteral("SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario) * ") + fator;
+    const QString valor = QStringLiteral("o.valor_total * ") + fator;
+    auto montante = [formatada](const QString& expressao) {
+        return formatada ? QStringLiteral("TO_CHAR(%1, '999G999G999G999D99')").arg(expressao)
+                         : QStringLiteral("ROUND(%1, 2)").arg(expressao);
+    };
+    const QString processo = formatada ? QStringLiteral("p") : QStringLiteral("o");
     q.setSql(QStringLiteral(
         "SELECT SUBSTR(o.ano_ordem_compra || '/' || o.numero_ordem_compra, 1, 12) \"Ordem Compra\", o.numero_ordem \"Documento\","
         "       o.data_emissao \"Data\","
-        "       SUBSTR(CASE WHEN o.numero_processo IS NOT NULL THEN o.ano_processo || '/' || o.numero_processo END, 1, 12)"
+        "       SUBSTR(CASE WHEN %1.numero_processo IS NOT NULL THEN %1.ano_processo || '/' || %1.numero_processo END, 1, 12)"
         "         \"Processo Compra\","
         "       o.previsao_entrega \"Previsão Entrega\", TRUNC(SYSDATE) - TRUNC(o.previsao_entrega) \"Atraso\","
-        "       ROUND(o.valor_total * NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1), 2) \"Valor\","
-        "       ROUND(SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario)"
-        "             * NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1), 2) \"Vr.Pendente\","
-        "       x.descricao \"Índice\", o.valor_total \"Valor Índice\""
+        "       %2 \"Valor\", %3 \"Vr.Pendente\", x.descricao \"Índice\", %4 \"Valor Índice\""
         "  FROM korva_mat.ordem_compra o"
         "  JOIN korva_mat.item_compra i ON i.ano_ordem_compra = o.ano_ordem_compra AND i.numero_ordem_compra = o.numero_ordem_compra"
         "  JOIN korva_mat.material m ON m.codigo_material = i.codigo_material"
-        "  LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
+        "  %5"
         " WHERE NVL(i.quantidade_recebida, 0) < i.quantidade AND o.enviada = 1 AND NVL(i.aprovado, 0) = 1"
         "   AND o.data_baixa IS NULL AND o.aprovado = 'S' AND o.codigo_empresa = :codigo_empresa"
         "   AND o.codigo_fornecedor IN ("
@@ -427,9 +436,17 @@ void NucleoDePara::B_OrdemCompraClick()
         "           OR korva.so_numero(f.cgc) IN (SELECT korva.so_numero(e.cgc_matriz) FROM korva_mat.fornecedor e"
         "                                           WHERE korva.so_numero(e.cgc) = korva.so_numero(:fornecedor)))"
         "   /* Filter */"
-        " GROUP BY o.ano_ordem_compra, o.numero_ordem_compra, o.numero_ordem, o.data_emissao, o.ano_processo, o.numero_processo,"
+        " GROUP BY o.ano_ordem_compra, o.numero_ordem_compra, o.numero_ordem, o.data_emissao, %1.ano_processo, %1.numero_processo,"
         "          o.previsao_entrega, o.valor_total, o.codigo_indice, x.descricao"
-        " ORDER BY 1"));
+        " ORDER BY 1")
+                 .arg(processo, montante(valor), montante(pendente),
+                      formatada ? montante(QStringLiteral("o.valor_total")) : QStringLiteral("o.valor_total"),
+                      formatada ? QStringLiteral(
+                                      "JOIN korva_mat.grupo g ON g.codigo_familia = m.codigo_familia AND g.codigo_grupo = m.codigo_grupo"
+                                      "  JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
+                                      "  LEFT JOIN korva_mat.processo_compra p"
+                                      "    ON p.ano_processo = o.ano_processo AND p.numero_processo = o.numero_processo")
+                                : QStringLiteral("LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice")));
     q.paramByName(QStringLiteral("fornecedor")).setAsString(CNPJEmitente());
     q.paramByName(QStringLiteral("data_emissao")).setAsDateTime(QDateTime(ctl->edt_Data->date(), QTime()));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);

@@ -470,6 +470,7 @@ void NucleoDePara::ligaEventos()
 void NucleoDePara::FormCreate()
 {
     TF_DetailGrid5::FormCreate();
+    ligaMenuTitulos();
     Confere = false;
     ExisteRegraCTE = false;
     ExisteRegraNFE = false;

@@ -124,6 +124,13 @@ public:
         bool focoNoNovoTitulo = true;         // "Inclui Titulo" puts the focus on the new title's supplier cell
         bool materialAusenteSoNoLote = true;  // the refresh of all rows raises a material not found in the
                                               // Multi-CTe batch only (else a box); off: in any unseen import
+        bool menuTitulosComAtalhos = false;   // the titles grid's pop-up is the base window's PopupMenu2:
+                                              // "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), keys of the grid,
+                                              // "&Modifica" hidden; the title buttons' hints (off: a menu of
+                                              // "Adiciona" and "Exclui", no keys, no hints)
+        bool ordensPendentesFormatadas = false; // the pending-order search: the amounts as text of
+                                                // '999G999G999G999D99', the index and the material's group joined,
+                                                // the process outer-joined (off: numbers, the index outer-joined)
         // The save's item columns.
         bool usuarioAposData = false;         // the divergence report's user column right after the date (off: last)
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
@@ -418,6 +425,8 @@ public:
     // it after its own (DeParaV3Grade.cpp).
     void ligaEventosMapeamento();   // once per window: later calls do nothing
     bool eventosMapeamentoLigados = false;
+    // The titles grid's pop-up menu, built by the creation once the window's generation is set.
+    void ligaMenuTitulos();
 
 
 

@@ -69,6 +69,12 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.basesVaziasPeloValor = true;
     Geracao.destacaIpiDoMaterial = false;
     Geracao.unidadeEntradaEstoque = false;
+    // The titles grid's pop-up "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), its "&Modifica"
+    // hidden, and the title buttons' hints.
+    Geracao.menuTitulosComAtalhos = true;
+    // Its pending-order search shows the amounts in the mask '999G999G999G999D99' and lists
+    // orders of a known index and of materials of a known group only.
+    Geracao.ordensPendentesFormatadas = true;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

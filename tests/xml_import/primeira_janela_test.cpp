@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <algorithm>
 
 #include <functional>
@@ -83,6 +84,13 @@ protected:
         return m;
     }
     int notas() { return valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(); }
+    // The box 1002 in a material group of its own (the demo leaves it without one): the
+    // pending-order search lists the orders of materials of a known group.
+    void caixaNumGrupo()
+    {
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.grupo (codigo_familia, codigo_grupo, descricao) VALUES (77, 1, 'EMBALAGENS')"));
+        conn().execute(QStringLiteral("UPDATE korva_mat.material SET codigo_familia = 77, codigo_grupo = 1 WHERE codigo_material = 1002"));
+    }
 };
 
 QString txt(platform::db::Dataset& t, const char* c) { return t[QString::fromLatin1(c)].asString(); }
@@ -314,7 +322,7 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         // The plan is locked: the grid's pop-up adds and removes nothing.
         EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
         for (QAction* a : w->findChildren<QAction*>())
-            if (a->objectName() == QStringLiteral("AdicionaTitulo1") || a->objectName() == QStringLiteral("ExcluiTitulo1"))
+            if (a->objectName() == QStringLiteral("Adiciona1") || a->objectName() == QStringLiteral("Exclui1"))
                 a->trigger();
         EXPECT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
 
@@ -348,6 +356,51 @@ TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
         EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
     }
     EspecieDocumento() = QStringLiteral("NFe");
+}
+
+// The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
+// Ctrl+Del, keys of the titles grid (not of the items grid), "&Modifica" hidden; each entry
+// clicks its button. The buttons' hints name what they do.
+TEST_F(PrimeiraJanela, MenuDosTitulosComAtalhosDaGradeEDicasDosBotoes)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    ASSERT_NE(menu, nullptr);
+    auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"));
+    const struct {
+        const char* item;
+        const char* titulo;
+        QKeySequence atalho;
+        bool visivel;
+        int titulosDepois;   // a CT-e's title of its bill, then one added, then one deleted
+    } casos[] = {
+        {"Adiciona1", "&Adiciona", QKeySequence(Qt::Key_Insert), true, 2},
+        {"Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), true, 1},
+        {"Modifica1", "&Modifica", QKeySequence(), false, 1},
+    };
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(menu->actions().contains(a));
+        EXPECT_EQ(a->text(), QString::fromLatin1(c.titulo));
+        if (!c.atalho.isEmpty())
+            EXPECT_EQ(a->shortcut(), c.atalho);
+        EXPECT_EQ(a->isVisible(), c.visivel);
+        EXPECT_EQ(a->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+        EXPECT_TRUE(grade->actions().contains(a));
+        EXPECT_FALSE(w->actions().contains(a));
+        if (c.visivel)
+            a->trigger();
+        EXPECT_EQ(w->RxMTitulos.recordCount(), c.titulosDepois);
+    }
+    EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("PopupMenuTitulos")), nullptr);
+    EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("AdicionaTitulo1")), nullptr);
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->toolTip(), QStringLiteral("Inclui Titulo"));
+    EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbExcluirTitulo"))->toolTip(), QStringLiteral("Exclui Titulo"));
 }
 
 // A referenced document's number typed in the grid checks the current title's supplier, as a
@@ -1077,6 +1130,7 @@ TEST_F(PrimeiraJanela, ImportacaoSemJanelaEscolheAPrimeiraPeloLeiaute)
 
 TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
 {
+    caixaNumGrupo();
     auto w = mapeia(x1::nfe200(notaDeTresItens(7418)), QStringLiteral("NFE"), 2);
     EXPECT_EQ(w->component<platform::ui::TabSheet>(QStringLiteral("tabItensCompra"))->caption(), QStringLiteral("Itens Compra"));
     QStringList ordens;
@@ -1096,6 +1150,54 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     w->B_LimpaOCClick();
     EXPECT_TRUE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText().isEmpty());
     EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
+}
+
+// The pending-order search shows its amounts in the mask '999G999G999G999D99', lists only
+// orders of a known index whose materials have a known group, and names the purchase process
+// only when it exists.
+TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
+{
+    caixaNumGrupo();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.processo_compra (ano_processo, numero_processo) VALUES (2026, 55)"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_compra SET quantidade_recebida = 40 WHERE id_item_compra = 73201"));
+    const struct {
+        const char* caso;
+        const char* alteracao;
+        bool listada;
+        const char* processo;
+    } casos[] = {
+        {"ordem do índice 1 sem processo",
+         "UPDATE korva_mat.ordem_compra SET codigo_indice = 1, valor_total = 1234567.89 WHERE numero_ordem_compra = 7320", true, ""},
+        {"processo cadastrado",
+         "UPDATE korva_mat.ordem_compra SET ano_processo = 2026, numero_processo = 55 WHERE numero_ordem_compra = 7320", true, "2026/55"},
+        {"processo que não existe", "UPDATE korva_mat.ordem_compra SET numero_processo = 56 WHERE numero_ordem_compra = 7320", true, ""},
+        {"índice que não existe", "UPDATE korva_mat.ordem_compra SET codigo_indice = 99 WHERE numero_ordem_compra = 7320", false, ""},
+        {"índice vazio", "UPDATE korva_mat.ordem_compra SET codigo_indice = NULL WHERE numero_ordem_compra = 7320", false, ""},
+        {"material sem grupo", "UPDATE korva_mat.material SET codigo_grupo = NULL WHERE codigo_material = 1002", false, ""},
+    };
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7420)), QStringLiteral("NFE"), 2);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().execute(QString::fromUtf8(c.alteracao));
+        QVariantMap achada;
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            if (p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")))
+                for (const char* coluna : {"Processo Compra", "Valor", "Vr.Pendente", "Índice", "Valor Índice"})
+                    achada.insert(QString::fromUtf8(coluna), p.Query->fieldByName(QString::fromUtf8(coluna)).asString());
+            return platform::ui::ModalResult::Cancel;
+        });
+        w->B_OrdemCompraClick();
+        ASSERT_EQ(!achada.isEmpty(), c.listada);
+        if (!c.listada)
+            continue;
+        EXPECT_EQ(achada.value(QStringLiteral("Processo Compra")).toString(), QString::fromUtf8(c.processo));
+        // 19 characters: the sign's place and the mask's 18.
+        EXPECT_EQ(achada.value(QStringLiteral("Valor")).toString(), QStringLiteral("       1.234.567,89"));
+        EXPECT_EQ(achada.value(QStringLiteral("Vr.Pendente")).toString(), QStringLiteral("             300,00"));
+        EXPECT_EQ(achada.value(QStringLiteral("Valor Índice")).toString(), QStringLiteral("       1.234.567,89"));
+        EXPECT_FALSE(achada.value(QStringLiteral("Índice")).toString().isEmpty());
+    }
 }
 
 TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
