@@ -402,9 +402,9 @@ void NucleoDePara::B_OrdemCompraClick()
     }
     db::Query& q = *p->Query;
     q.close();
-    // The first window shows the amounts as text of the mask, reads the index and the
-    // material's group by joins and the process from its own table; the third window gives
-    // the amounts as numbers, its orders with any index or none.
+    // The first window shows the amounts as text of the mask and reads the process from its
+    // own table; the third window gives the amounts as numbers. Both list an order whatever
+    // its index (none, or one not registered) and its materials' group (none).
     const bool formatada = Geracao.ordensPendentesFormatadas;
     const QString fator = QStringLiteral("NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1)");
     const QString pendente = QStringLiteral("SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario) * ") + fator;
@@ -442,8 +442,7 @@ void NucleoDePara::B_OrdemCompraClick()
                  .arg(processo, montante(valor), montante(pendente),
                       formatada ? montante(QStringLiteral("o.valor_total")) : QStringLiteral("o.valor_total"),
                       formatada ? QStringLiteral(
-                                      "JOIN korva_mat.grupo g ON g.codigo_familia = m.codigo_familia AND g.codigo_grupo = m.codigo_grupo"
-                                      "  JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
+                                      "LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
                                       "  LEFT JOIN korva_mat.processo_compra p"
                                       "    ON p.ano_processo = o.ano_processo AND p.numero_processo = o.numero_processo")
                                 : QStringLiteral("LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice")));

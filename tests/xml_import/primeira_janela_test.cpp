@@ -1130,7 +1130,6 @@ TEST_F(PrimeiraJanela, ImportacaoSemJanelaEscolheAPrimeiraPeloLeiaute)
 
 TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
 {
-    caixaNumGrupo();
     auto w = mapeia(x1::nfe200(notaDeTresItens(7418)), QStringLiteral("NFE"), 2);
     EXPECT_EQ(w->component<platform::ui::TabSheet>(QStringLiteral("tabItensCompra"))->caption(), QStringLiteral("Itens Compra"));
     QStringList ordens;
@@ -1165,15 +1164,21 @@ TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
         const char* alteracao;
         bool listada;
         const char* processo;
+        bool indiceNomeado;
     } casos[] = {
         {"ordem do índice 1 sem processo",
-         "UPDATE korva_mat.ordem_compra SET codigo_indice = 1, valor_total = 1234567.89 WHERE numero_ordem_compra = 7320", true, ""},
+         "UPDATE korva_mat.ordem_compra SET codigo_indice = 1, valor_total = 1234567.89 WHERE numero_ordem_compra = 7320", true, "",
+         true},
         {"processo cadastrado",
-         "UPDATE korva_mat.ordem_compra SET ano_processo = 2026, numero_processo = 55 WHERE numero_ordem_compra = 7320", true, "2026/55"},
-        {"processo que não existe", "UPDATE korva_mat.ordem_compra SET numero_processo = 56 WHERE numero_ordem_compra = 7320", true, ""},
-        {"índice que não existe", "UPDATE korva_mat.ordem_compra SET codigo_indice = 99 WHERE numero_ordem_compra = 7320", false, ""},
-        {"índice vazio", "UPDATE korva_mat.ordem_compra SET codigo_indice = NULL WHERE numero_ordem_compra = 7320", false, ""},
-        {"material sem grupo", "UPDATE korva_mat.material SET codigo_grupo = NULL WHERE codigo_material = 1002", false, ""},
+         "UPDATE korva_mat.ordem_compra SET ano_processo = 2026, numero_processo = 55 WHERE numero_ordem_compra = 7320", true, "2026/55",
+         true},
+        {"processo que não existe", "UPDATE korva_mat.ordem_compra SET numero_processo = 56 WHERE numero_ordem_compra = 7320", true, "",
+         true},
+        // An order pending all the same: without an index it is listed with none named.
+        {"índice que não existe", "UPDATE korva_mat.ordem_compra SET codigo_indice = 99 WHERE numero_ordem_compra = 7320", true, "",
+         false},
+        {"índice vazio", "UPDATE korva_mat.ordem_compra SET codigo_indice = NULL WHERE numero_ordem_compra = 7320", true, "", false},
+        {"material sem grupo", "UPDATE korva_mat.material SET codigo_grupo = NULL WHERE codigo_material = 1002", true, "", false},
     };
     auto w = mapeia(x1::nfe200(notaDeTresItens(7420)), QStringLiteral("NFE"), 2);
     for (const auto& c : casos) {
@@ -1196,7 +1201,7 @@ TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
         EXPECT_EQ(achada.value(QStringLiteral("Valor")).toString(), QStringLiteral("       1.234.567,89"));
         EXPECT_EQ(achada.value(QStringLiteral("Vr.Pendente")).toString(), QStringLiteral("             300,00"));
         EXPECT_EQ(achada.value(QStringLiteral("Valor Índice")).toString(), QStringLiteral("       1.234.567,89"));
-        EXPECT_FALSE(achada.value(QStringLiteral("Índice")).toString().isEmpty());
+        EXPECT_EQ(!achada.value(QStringLiteral("Índice")).toString().isEmpty(), c.indiceNomeado);
     }
 }
 
