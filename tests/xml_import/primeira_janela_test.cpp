@@ -1098,6 +1098,66 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
 }
 
+// The header by the category's DEVOLUCAO and the company's document models: only a category
+// of DEVOLUCAO 1 is a return (the issuer written as client), any other value writes the
+// supplier; a kind without a model of its code writes no model.
+struct Cabecalho {
+    const char* nome;
+    int devolucao;
+    bool modeloCadastrado;
+    bool comoFornecedor;
+};
+
+class CabecalhoDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<Cabecalho> {};
+
+TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
+{
+    const Cabecalho& c = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1 WHERE sequencial_categoria_entrada = 2"),
+                   {c.devolucao});
+    const QVariant modelo = valor(QStringLiteral("SELECT id_modelo_documento_efd FROM korva_fis.modelo_documento_efd"
+                                                 " WHERE codigo_modelo_documento = '55'"));
+    ASSERT_FALSE(modelo.isNull());
+    if (!c.modeloCadastrado)
+        conn().execute(QStringLiteral("UPDATE korva_fis.modelo_documento_efd SET codigo_modelo_documento = 'X5'"
+                                      " WHERE codigo_modelo_documento = '55'"));
+    x1::NFe n;
+    n.numero = 7480 + c.devolucao;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    // The issuer is also a client (one client row of its entity).
+    if (valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cliente WHERE id_entidade = :1"), {w->IdEntidade}).toInt() == 0)
+        conn().execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, id_entidade)"
+                                      " VALUES (9480, 'EMITENTE TAMBEM CLIENTE', :1)"),
+                       {w->IdEntidade});
+    const QVariant cliente = valor(QStringLiteral("SELECT MIN(codigo_cliente) FROM korva_fin.cliente WHERE id_entidade = :1"),
+                                   {w->IdEntidade});
+    const QVariant fornecedor = valor(QStringLiteral("SELECT MIN(codigo_fornecedor) FROM korva_mat.fornecedor WHERE id_entidade = :1"),
+                                      {w->IdEntidade});
+    ASSERT_FALSE(fornecedor.isNull());
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    const QVariantMap cab = linha(QStringLiteral("SELECT codigo_fornecedor, codigo_cliente, id_modelo_documento_efd"
+                                                 " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                  {w->SequencialNota});
+    if (c.comoFornecedor) {
+        EXPECT_EQ(cab.value(QStringLiteral("CODIGO_FORNECEDOR")).toLongLong(), fornecedor.toLongLong());
+        EXPECT_TRUE(cab.value(QStringLiteral("CODIGO_CLIENTE")).isNull()) << cab.value(QStringLiteral("CODIGO_CLIENTE")).toString().toStdString();
+    } else {
+        EXPECT_TRUE(cab.value(QStringLiteral("CODIGO_FORNECEDOR")).isNull());
+        EXPECT_EQ(cab.value(QStringLiteral("CODIGO_CLIENTE")).toLongLong(), cliente.toLongLong());
+    }
+    const QVariant gravado = cab.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"));
+    if (c.modeloCadastrado)
+        EXPECT_EQ(gravado.toLongLong(), modelo.toLongLong());
+    else
+        EXPECT_TRUE(gravado.isNull()) << gravado.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, CabecalhoDaPrimeira,
+                         testing::Values(Cabecalho{"compra", 0, true, true}, Cabecalho{"devolucao", 1, true, false},
+                                         Cabecalho{"outroValorSemModelo", 2, false, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
 {
     const struct {
