@@ -69,8 +69,10 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.basesVaziasPeloValor = true;
     Geracao.destacaIpiDoMaterial = false;
     Geracao.unidadeEntradaEstoque = false;
-    // A document model the company lacks is no model (null), and only a category of
-    // DEVOLUCAO 1 is a return, for the entity check and the header alike.
+    // The material button only writes the material: the material step decides its direct
+    // application by the listed orders. A document model the company lacks is no model (null),
+    // and only a category of DEVOLUCAO 1 is a return, for the entity check and the header alike.
+    Geracao.aplicacaoDiretaNoBotaoMaterial = false;
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
     // The category's tables map this window's documents: no entry-tax rule columns, no

@@ -1158,6 +1158,55 @@ INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, CabecalhoDaPrimeira,
                                          Cabecalho{"outroValorSemModelo", 2, false, true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// The "Código" button of the material only writes the material: its direct application is
+// the material step's, by the typed orders' requests, not the material's own flag.
+struct BotaoMaterial {
+    const char* nome;
+    int tipoSolicitacao;
+    int aplicacaoDoMaterial;
+    int aplicacaoDireta;
+};
+
+class BotaoMaterialDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<BotaoMaterial> {};
+
+TEST_P(BotaoMaterialDaPrimeira, AplicacaoDiretaDaOrdemDigitada)
+{
+    const BotaoMaterial& c = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.solicitacao_compra SET tipo = :1 WHERE id_solicitacao_compra = 73201"),
+                   {c.tipoSolicitacao});
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET aplicacao_direta = :1 WHERE codigo_material = 1002"),
+                   {c.aplicacaoDoMaterial});
+    x1::NFe n;
+    n.numero = 7490 + c.tipoSolicitacao;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
+    g.edit();
+    g[QStringLiteral("ProdutoPara")].clear();
+    g.post();
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            if (s.Query->field(0).asString() == QStringLiteral("1002"))
+                return platform::ui::ModalResult::Ok;
+        return platform::ui::ModalResult::Cancel;
+    });
+    w->cxGrid1DBBandedTableView1Column2PropertiesButtonClick();
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_FALSE(txt(g, "DescricaoProdutoPara").isEmpty());
+    EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), c.aplicacaoDireta);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, BotaoMaterialDaPrimeira,
+                         testing::Values(BotaoMaterial{"pedidoDeAplicacaoDireta", 2, 0, 1},
+                                         BotaoMaterial{"pedidoDeEstoque", 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
 {
     const struct {
