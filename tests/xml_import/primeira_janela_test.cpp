@@ -1207,6 +1207,53 @@ INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, BotaoMaterialDaPrimeira,
                                          BotaoMaterial{"pedidoDeEstoque", 1, 1, 0}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// An empty quantity, unit price or value of an NF-e item, or an empty value of a CT-e line, is
+// no number: the pass stops naming the element, as for any other text that is no number.
+struct ValorVazio {
+    const char* nome;
+    bool cte;
+    const char* elemento;
+    const char* membro;
+};
+
+class ValorVazioDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<ValorVazio> {};
+
+TEST_P(ValorVazioDaPrimeira, PassagemParaNomeandoOElemento)
+{
+    const ValorVazio& c = GetParam();
+    QString texto;
+    if (c.cte) {
+        x1::CTe d;
+        if (QByteArray(c.elemento) == "vComp")
+            d.componentes = {{QStringLiteral("FRETE VALOR"), 300}, {QStringLiteral("SEGURO"), 100}};
+        texto = x1::cte104(d);
+    } else {
+        texto = x1::nfe200(x1::NFe{});
+    }
+    const QString marca = QStringLiteral("<%1>").arg(QString::fromLatin1(c.elemento));
+    const qsizetype inicio = texto.indexOf(marca);
+    ASSERT_GE(inicio, 0);
+    const qsizetype fim = texto.indexOf(QStringLiteral("</%1>").arg(QString::fromLatin1(c.elemento)), inicio);
+    texto.remove(inicio + marca.size(), fim - inicio - marca.size());
+    auto w = abre(texto, c.cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    try {
+        w->DefineCategoria(c.cte ? QStringLiteral("3") : QStringLiteral("2"));
+        ADD_FAILURE() << "aceitou o valor vazio";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Documento inválido: o valor \"\" de %1 não é um número.").arg(QString::fromUtf8(c.membro)))
+            << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, ValorVazioDaPrimeira,
+                         testing::Values(ValorVazio{"quantidade", false, "qCom", "det nItem=\"1\" / prod / qCom"},
+                                         ValorVazio{"valorUnitario", false, "vUnCom", "det nItem=\"1\" / prod / vUnCom"},
+                                         ValorVazio{"valorDoItem", false, "vProd", "det nItem=\"1\" / prod / vProd"},
+                                         ValorVazio{"componente", true, "vComp", "vPrest / Comp 1 / vComp"},
+                                         ValorVazio{"prestacao", true, "vTPrest", "vPrest / vTPrest"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
 {
     const struct {
