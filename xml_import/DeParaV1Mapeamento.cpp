@@ -140,7 +140,7 @@ void PassagemDeParaV1::mapeiaCte(procCTe_v104::IXMLCteProc* cte)
     guardaIcms(fiscal::impostos::icmsCTe(inf->Get_imp()->Get_ICMS()));
     std::vector<double> valores;
     for (const ComponenteCte& l : linhasCte)
-        valores.push_back(valorDocumento(l.valor, l.membro));
+        valores.push_back(valorDocumentoObrigatorio(l.valor, l.membro));
     const double baseTotal = valorDocumento(w.BaseICMS, QStringLiteral("imp / ICMS / vBC"));
     const double icmsTotal = valorDocumento(w.ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
     const PartesIcmsCte partes = partesIcmsCte(valores, baseTotal, icmsTotal, 0);
@@ -238,7 +238,7 @@ void PassagemDeParaV1::mapeiaNFe(procNFe_v200::IXMLTNfeProc* nfe)
         const QString item = QStringLiteral("det nItem=\"%1\"").arg(prod.nItem.isEmpty() ? QString::number(i + 1) : prod.nItem);
         g.append();
         // The supplier's texts exactly as the document gives them.
-        valoresItemNFe(c, prod, qint64(i + 1), item);
+        valoresItemNFe(c, prod, qint64(i + 1), item, true);
         c("ProdutoValorLiquido").setAsFloat(c("ProdutoValor").asFloat() - c("DescontoItem").asFloat()
                                             + c("DespesasAcessorias").asFloat());
         c("CfopDe").setAsString(prod.CFOP);

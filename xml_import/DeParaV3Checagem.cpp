@@ -141,6 +141,10 @@ void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
         return;
     editaLinha(RxMemoryData);
     RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(codigo);
+    // Without its own rule the material step's answer stands: the direct application it took
+    // from the listed orders' items and requests.
+    if (!Geracao.aplicacaoDiretaNoBotaoMaterial)
+        return;
     {
         db::Query q(QStringLiteral("SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :MATERIAL"));
         q.paramByName(QStringLiteral("MATERIAL")).setAsString(codigo);

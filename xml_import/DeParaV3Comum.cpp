@@ -171,6 +171,13 @@ double valorDocumento(const QString& texto, const QString& membro)
 {
     if (texto.trimmed().isEmpty())
         return 0;
+    return valorDocumentoObrigatorio(texto, membro);
+}
+
+double valorDocumentoObrigatorio(const QString& texto, const QString& membro)
+{
+    if (texto.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("Documento inválido: o valor \"%1\" de %2 não é um número.").arg(texto, membro));
     try {
         return text::StrToFloat(QString(texto).replace(QLatin1Char('.'), QLatin1Char(',')));
     } catch (const text::ConversionError&) {

@@ -67,6 +67,9 @@ bool nulo(const QVariant& v);
 // with the decimal comma. An empty text is 0. A text that is no number is refused with an
 // error naming the member it came from ("det nItem=2 / prod / vProd").
 double valorDocumento(const QString& texto, const QString& membro);
+// The same for an amount the document must give (a quantity, a unit price, a value): an empty
+// text is refused as any other text that is no number.
+double valorDocumentoObrigatorio(const QString& texto, const QString& membro);
 
 // "dd/mm/yyyy" cut from an ISO date or date-time by position ("//" for an empty text).
 QString dataDoDocumento(const QString& iso);

@@ -260,10 +260,13 @@ double NucleoDePara::gravaCabecalho(double cliente)
                                     " WHERE CODIGO_MODELO_DOCUMENTO = :CODIGO"));
     modelo.paramByName(QStringLiteral("CODIGO")).setAsString(Especie);
     modelo.open();
-    const double idModelo = modelo.isEmpty() ? 0 : modelo.field(0).asFloat();
+    const QVariant idModelo = !modelo.isEmpty() ? QVariant(modelo.field(0).asFloat())
+                              : Geracao.modeloAusenteZero ? QVariant(0.0)
+                                                          : QVariant();
     const QString codigoModelo = modelo.isEmpty() ? QString() : modelo.field(1).asString();
 
-    const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() != 0;
+    const qint64 tipoDevolucao = q_CategoriaEntrada.isEmpty() ? 0 : q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger();
+    const bool devolucao = Geracao.devolucaoNaoZeroNoCabecalho ? tipoDevolucao != 0 : tipoDevolucao == 1;
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     QString especie = QStringLiteral("NF");
     if (Especie == QStringLiteral("55") || Especie == QStringLiteral("NFe"))

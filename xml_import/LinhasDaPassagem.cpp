@@ -28,8 +28,10 @@ PartesIcmsCte partesIcmsCte(const std::vector<double>& valores, double baseTotal
     return p;
 }
 
-void valoresItemNFe(CamposDoConjunto& campos, const ItemNFe& prod, qint64 idItem, const QString& item)
+void valoresItemNFe(CamposDoConjunto& campos, const ItemNFe& prod, qint64 idItem, const QString& item,
+                    bool vazioRecusado)
 {
+    const auto valor = vazioRecusado ? valorDocumentoObrigatorio : valorDocumento;
     auto membro = [&item](const char* m) { return item + QStringLiteral(" / prod / ") + QString::fromLatin1(m); };
     auto seTexto = [&](const char* coluna, const QString& valor, const char* m) {
         if (!valor.isEmpty())
@@ -38,10 +40,10 @@ void valoresItemNFe(CamposDoConjunto& campos, const ItemNFe& prod, qint64 idItem
     campos("ProdutoDe").setAsString(prod.cProd);
     campos("ProdutoDescricao").setAsString(prod.xProd);
     campos("id_item").setAsInteger(idItem);
-    campos("ProdutoQtde").setAsFloat(valorDocumento(prod.qCom, membro("qCom")));
+    campos("ProdutoQtde").setAsFloat(valor(prod.qCom, membro("qCom")));
     campos("UnidadeMedida").setAsString(prod.uCom);
-    campos("ProdutoUnitario").setAsFloat(valorDocumento(prod.vUnCom, membro("vUnCom")));
-    campos("ProdutoValor").setAsFloat(valorDocumento(prod.vProd, membro("vProd")));
+    campos("ProdutoUnitario").setAsFloat(valor(prod.vUnCom, membro("vUnCom")));
+    campos("ProdutoValor").setAsFloat(valor(prod.vProd, membro("vProd")));
     seTexto("ValorFrete", prod.vFrete, "vFrete");
     seTexto("DescontoItem", prod.vDesc, "vDesc");
     seTexto("DespesasAcessorias", prod.vOutro, "vOutro");

@@ -46,8 +46,10 @@ PartesIcmsCte partesIcmsCte(const std::vector<double>& valores, double baseTotal
 
 // The document's values of an NF-e item into the row in hand: the supplier's code and
 // description as given, the item's number, quantity, unit, unit price and value, and its
-// freight, discount and other expenses when it has them. `item` names the det in errors.
-void valoresItemNFe(CamposDoConjunto& campos, const ItemNFe& prod, qint64 idItem, const QString& item);
+// freight, discount and other expenses when it has them. `item` names the det in errors. An
+// empty quantity, unit price or value is 0, or refused as no number when `vazioRecusado`.
+void valoresItemNFe(CamposDoConjunto& campos, const ItemNFe& prod, qint64 idItem, const QString& item,
+                    bool vazioRecusado = false);
 
 // The codes of the suppliers whose CNPJ has the issuer's digits, read once per pass.
 std::vector<QVariant> fornecedoresDoEmitente(const QString& cnpj);

@@ -152,6 +152,13 @@ public:
                                                // and category exit, the tax columns with it; off: once, at the show
         bool rateioDoMemoNoBotaoMaterial = false; // the material button lists the memo's orders when none are
                                                   // listed and proposes the split of any direct-application item
+        bool aplicacaoDiretaNoBotaoMaterial = true; // the material button takes the material's direct application
+                                                    // and the direct-order rule after the material step (off: the
+                                                    // material step alone decides it)
+        // The save's header.
+        bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
+        bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,
+                                                 // as the entity check reads it)
     } Geracao;
 
     // ---- steps of the loads

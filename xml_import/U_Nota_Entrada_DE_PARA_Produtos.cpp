@@ -72,9 +72,14 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // The titles grid's pop-up "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), its "&Modifica"
     // hidden, and the title buttons' hints.
     Geracao.menuTitulosComAtalhos = true;
-    // Its pending-order search shows the amounts in the mask '999G999G999G999D99' and lists
-    // orders of a known index and of materials of a known group only.
+    // Its pending-order search shows the amounts in the mask '999G999G999G999D99'.
     Geracao.ordensPendentesFormatadas = true;
+    // The material button only writes the material: the material step decides its direct
+    // application by the listed orders. A document model the company lacks is no model (null),
+    // and only a category of DEVOLUCAO 1 is a return, for the entity check and the header alike.
+    Geracao.aplicacaoDiretaNoBotaoMaterial = false;
+    Geracao.modeloAusenteZero = false;
+    Geracao.devolucaoNaoZeroNoCabecalho = false;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

@@ -56,6 +56,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.validaMaterialEUnidade = false;
     Geracao.impostoAutomaticoPelaData = false;
     Geracao.rateioDoMemoNoBotaoMaterial = true;
+    // The header: a document model the company lacks is no model (null), and a return is a
+    // category of DEVOLUCAO 1, as the entity check has it.
+    Geracao.modeloAusenteZero = false;
+    Geracao.devolucaoNaoZeroNoCabecalho = false;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;

@@ -1151,9 +1151,9 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
 }
 
-// The pending-order search shows its amounts in the mask '999G999G999G999D99', lists only
-// orders of a known index whose materials have a known group, and names the purchase process
-// only when it exists.
+// The pending-order search shows its amounts in the mask '999G999G999G999D99', lists an order
+// whatever its index and its materials' group, and names the purchase process only when it
+// exists.
 TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
 {
     caixaNumGrupo();
@@ -1204,6 +1204,162 @@ TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
         EXPECT_EQ(!achada.value(QStringLiteral("Índice")).toString().isEmpty(), c.indiceNomeado);
     }
 }
+
+// The header by the category's DEVOLUCAO and the company's document models: only a category
+// of DEVOLUCAO 1 is a return (the issuer written as client), any other value writes the
+// supplier; a kind without a model of its code writes no model.
+struct Cabecalho {
+    const char* nome;
+    int devolucao;
+    bool modeloCadastrado;
+    bool comoFornecedor;
+};
+
+class CabecalhoDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<Cabecalho> {};
+
+TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
+{
+    const Cabecalho& c = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1 WHERE sequencial_categoria_entrada = 2"),
+                   {c.devolucao});
+    const QVariant modelo = valor(QStringLiteral("SELECT id_modelo_documento_efd FROM korva_fis.modelo_documento_efd"
+                                                 " WHERE codigo_modelo_documento = '55'"));
+    ASSERT_FALSE(modelo.isNull());
+    if (!c.modeloCadastrado)
+        conn().execute(QStringLiteral("UPDATE korva_fis.modelo_documento_efd SET codigo_modelo_documento = 'X5'"
+                                      " WHERE codigo_modelo_documento = '55'"));
+    x1::NFe n;
+    n.numero = 7480 + c.devolucao;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    // The issuer is also a client (one client row of its entity).
+    if (valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cliente WHERE id_entidade = :1"), {w->IdEntidade}).toInt() == 0)
+        conn().execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, id_entidade)"
+                                      " VALUES (9480, 'EMITENTE TAMBEM CLIENTE', :1)"),
+                       {w->IdEntidade});
+    const QVariant cliente = valor(QStringLiteral("SELECT MIN(codigo_cliente) FROM korva_fin.cliente WHERE id_entidade = :1"),
+                                   {w->IdEntidade});
+    const QVariant fornecedor = valor(QStringLiteral("SELECT MIN(codigo_fornecedor) FROM korva_mat.fornecedor WHERE id_entidade = :1"),
+                                      {w->IdEntidade});
+    ASSERT_FALSE(fornecedor.isNull());
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    const QVariantMap cab = linha(QStringLiteral("SELECT codigo_fornecedor, codigo_cliente, id_modelo_documento_efd"
+                                                 " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                  {w->SequencialNota});
+    if (c.comoFornecedor) {
+        EXPECT_EQ(cab.value(QStringLiteral("CODIGO_FORNECEDOR")).toLongLong(), fornecedor.toLongLong());
+        EXPECT_TRUE(cab.value(QStringLiteral("CODIGO_CLIENTE")).isNull()) << cab.value(QStringLiteral("CODIGO_CLIENTE")).toString().toStdString();
+    } else {
+        EXPECT_TRUE(cab.value(QStringLiteral("CODIGO_FORNECEDOR")).isNull());
+        EXPECT_EQ(cab.value(QStringLiteral("CODIGO_CLIENTE")).toLongLong(), cliente.toLongLong());
+    }
+    const QVariant gravado = cab.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"));
+    if (c.modeloCadastrado)
+        EXPECT_EQ(gravado.toLongLong(), modelo.toLongLong());
+    else
+        EXPECT_TRUE(gravado.isNull()) << gravado.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, CabecalhoDaPrimeira,
+                         testing::Values(Cabecalho{"compra", 0, true, true}, Cabecalho{"devolucao", 1, true, false},
+                                         Cabecalho{"outroValorSemModelo", 2, false, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// The "Código" button of the material only writes the material: its direct application is
+// the material step's, by the typed orders' requests, not the material's own flag.
+struct BotaoMaterial {
+    const char* nome;
+    int tipoSolicitacao;
+    int aplicacaoDoMaterial;
+    int aplicacaoDireta;
+};
+
+class BotaoMaterialDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<BotaoMaterial> {};
+
+TEST_P(BotaoMaterialDaPrimeira, AplicacaoDiretaDaOrdemDigitada)
+{
+    const BotaoMaterial& c = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.solicitacao_compra SET tipo = :1 WHERE id_solicitacao_compra = 73201"),
+                   {c.tipoSolicitacao});
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET aplicacao_direta = :1 WHERE codigo_material = 1002"),
+                   {c.aplicacaoDoMaterial});
+    x1::NFe n;
+    n.numero = 7490 + c.tipoSolicitacao;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
+    g.edit();
+    g[QStringLiteral("ProdutoPara")].clear();
+    g.post();
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            if (s.Query->field(0).asString() == QStringLiteral("1002"))
+                return platform::ui::ModalResult::Ok;
+        return platform::ui::ModalResult::Cancel;
+    });
+    w->cxGrid1DBBandedTableView1Column2PropertiesButtonClick();
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_FALSE(txt(g, "DescricaoProdutoPara").isEmpty());
+    EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), c.aplicacaoDireta);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, BotaoMaterialDaPrimeira,
+                         testing::Values(BotaoMaterial{"pedidoDeAplicacaoDireta", 2, 0, 1},
+                                         BotaoMaterial{"pedidoDeEstoque", 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// An empty quantity, unit price or value of an NF-e item, or an empty value of a CT-e line, is
+// no number: the pass stops naming the element, as for any other text that is no number.
+struct ValorVazio {
+    const char* nome;
+    bool cte;
+    const char* elemento;
+    const char* membro;
+};
+
+class ValorVazioDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<ValorVazio> {};
+
+TEST_P(ValorVazioDaPrimeira, PassagemParaNomeandoOElemento)
+{
+    const ValorVazio& c = GetParam();
+    QString texto;
+    if (c.cte) {
+        x1::CTe d;
+        if (QByteArray(c.elemento) == "vComp")
+            d.componentes = {{QStringLiteral("FRETE VALOR"), 300}, {QStringLiteral("SEGURO"), 100}};
+        texto = x1::cte104(d);
+    } else {
+        texto = x1::nfe200(x1::NFe{});
+    }
+    const QString marca = QStringLiteral("<%1>").arg(QString::fromLatin1(c.elemento));
+    const qsizetype inicio = texto.indexOf(marca);
+    ASSERT_GE(inicio, 0);
+    const qsizetype fim = texto.indexOf(QStringLiteral("</%1>").arg(QString::fromLatin1(c.elemento)), inicio);
+    texto.remove(inicio + marca.size(), fim - inicio - marca.size());
+    auto w = abre(texto, c.cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    try {
+        w->DefineCategoria(c.cte ? QStringLiteral("3") : QStringLiteral("2"));
+        ADD_FAILURE() << "aceitou o valor vazio";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Documento inválido: o valor \"\" de %1 não é um número.").arg(QString::fromUtf8(c.membro)))
+            << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, ValorVazioDaPrimeira,
+                         testing::Values(ValorVazio{"quantidade", false, "qCom", "det nItem=\"1\" / prod / qCom"},
+                                         ValorVazio{"valorUnitario", false, "vUnCom", "det nItem=\"1\" / prod / vUnCom"},
+                                         ValorVazio{"valorDoItem", false, "vProd", "det nItem=\"1\" / prod / vProd"},
+                                         ValorVazio{"componente", true, "vComp", "vPrest / Comp 1 / vComp"},
+                                         ValorVazio{"prestacao", true, "vTPrest", "vPrest / vTPrest"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
 {

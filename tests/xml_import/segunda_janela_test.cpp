@@ -1177,4 +1177,78 @@ TEST_F(SegundaJanela, BotaoDoMaterialRateiaPelasOrdensDoMemo)
     }
 }
 
+// The header by the category's DEVOLUCAO and the company's document models. In the second
+// window a return is a category of DEVOLUCAO 1 only, as its entity check reads it, and a kind
+// without a model of its code writes no model; the third takes any value but 0 as a return in
+// the header and writes model 0.
+struct CabecalhoDevolucao {
+    const char* nome;
+    bool terceira;
+    int devolucao;
+    bool modeloCadastrado;
+    bool comoFornecedor;
+};
+
+class CabecalhoPelaCategoria : public SegundaJanela, public testing::WithParamInterface<CabecalhoDevolucao> {};
+
+TEST_P(CabecalhoPelaCategoria, DevolucaoEModeloDoDocumento)
+{
+    const CabecalhoDevolucao& c = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1 WHERE sequencial_categoria_entrada = 2"),
+                   {c.devolucao});
+    const QVariant modelo = valor(QStringLiteral("SELECT id_modelo_documento_efd FROM korva_fis.modelo_documento_efd"
+                                                 " WHERE codigo_modelo_documento = '55'"));
+    ASSERT_FALSE(modelo.isNull());
+    if (!c.modeloCadastrado)
+        conn().execute(QStringLiteral("UPDATE korva_fis.modelo_documento_efd SET codigo_modelo_documento = 'X5'"
+                                      " WHERE codigo_modelo_documento = '55'"));
+    const QString texto = xt::nfe(9530 + c.devolucao, {xt::ItemNFe{}}, {});
+    std::unique_ptr<NucleoDePara> w;
+    if (c.terceira)
+        w = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), 2, antesDasRegras);
+    else
+        w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, antesDasRegras);
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    // The issuer is also a client (one client row of its entity).
+    if (valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cliente WHERE id_entidade = :1"), {w->IdEntidade}).toInt() == 0)
+        conn().execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, id_entidade)"
+                                      " VALUES (9530, 'EMITENTE TAMBEM CLIENTE', :1)"),
+                       {w->IdEntidade});
+    const QVariant cliente = valor(QStringLiteral("SELECT MIN(codigo_cliente) FROM korva_fin.cliente WHERE id_entidade = :1"),
+                                   {w->IdEntidade});
+    const QVariant fornecedor = valor(QStringLiteral("SELECT MIN(codigo_fornecedor) FROM korva_mat.fornecedor WHERE id_entidade = :1"),
+                                      {w->IdEntidade});
+    ASSERT_FALSE(fornecedor.isNull());
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    const QString chave = QString::number(qlonglong(s));
+    const auto coluna = [&](const char* nome) {
+        return valor(QStringLiteral("SELECT %1 FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ").arg(QString::fromLatin1(nome))
+                     + chave);
+    };
+    if (c.comoFornecedor) {
+        EXPECT_EQ(coluna("codigo_fornecedor").toLongLong(), fornecedor.toLongLong());
+        EXPECT_TRUE(coluna("codigo_cliente").isNull()) << coluna("codigo_cliente").toString().toStdString();
+    } else {
+        EXPECT_TRUE(coluna("codigo_fornecedor").isNull()) << coluna("codigo_fornecedor").toString().toStdString();
+        if (c.devolucao == 1) {
+            EXPECT_EQ(coluna("codigo_cliente").toLongLong(), cliente.toLongLong());
+        }
+    }
+    const QVariant gravado = coluna("id_modelo_documento_efd");
+    if (c.modeloCadastrado)
+        EXPECT_EQ(gravado.toLongLong(), modelo.toLongLong());
+    else if (c.terceira)
+        EXPECT_EQ(gravado.toLongLong(), 0);
+    else
+        EXPECT_TRUE(gravado.isNull()) << gravado.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SegundaJanela, CabecalhoPelaCategoria,
+                         testing::Values(CabecalhoDevolucao{"compra", false, 0, true, true},
+                                         CabecalhoDevolucao{"devolucao", false, 1, true, false},
+                                         CabecalhoDevolucao{"outroValorSemModelo", false, 2, false, true},
+                                         CabecalhoDevolucao{"terceiraOutroValorSemModelo", true, 2, false, false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 } // namespace
