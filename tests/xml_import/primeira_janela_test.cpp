@@ -9,6 +9,7 @@
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/xml_import/CabecalhoImportado.h"
 #include "tests/support/xml_import/DocumentosV1.h"
 
 #include "platform/db/Connection.h"
@@ -1220,26 +1221,12 @@ class CabecalhoDaPrimeira : public PrimeiraJanela, public testing::WithParamInte
 TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
 {
     const Cabecalho& c = GetParam();
-    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1 WHERE sequencial_categoria_entrada = 2"),
-                   {c.devolucao});
-    const QVariant modelo = valor(QStringLiteral("SELECT id_modelo_documento_efd FROM korva_fis.modelo_documento_efd"
-                                                 " WHERE codigo_modelo_documento = '55'"));
+    const QVariant modelo = korva::test::xml::categoriaEModelo(conn(), c.devolucao, c.modeloCadastrado);
     ASSERT_FALSE(modelo.isNull());
-    if (!c.modeloCadastrado)
-        conn().execute(QStringLiteral("UPDATE korva_fis.modelo_documento_efd SET codigo_modelo_documento = 'X5'"
-                                      " WHERE codigo_modelo_documento = '55'"));
     x1::NFe n;
     n.numero = 7480 + c.devolucao;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    // The issuer is also a client (one client row of its entity).
-    if (valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cliente WHERE id_entidade = :1"), {w->IdEntidade}).toInt() == 0)
-        conn().execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, id_entidade)"
-                                      " VALUES (9480, 'EMITENTE TAMBEM CLIENTE', :1)"),
-                       {w->IdEntidade});
-    const QVariant cliente = valor(QStringLiteral("SELECT MIN(codigo_cliente) FROM korva_fin.cliente WHERE id_entidade = :1"),
-                                   {w->IdEntidade});
-    const QVariant fornecedor = valor(QStringLiteral("SELECT MIN(codigo_fornecedor) FROM korva_mat.fornecedor WHERE id_entidade = :1"),
-                                      {w->IdEntidade});
+    const auto [cliente, fornecedor] = korva::test::xml::partesDoEmitente(conn(), w->IdEntidade, 9480);
     ASSERT_FALSE(fornecedor.isNull());
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);

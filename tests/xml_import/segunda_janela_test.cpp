@@ -11,6 +11,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/xml_import/CabecalhoImportado.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 
 #include "platform/db/Connection.h"
@@ -1194,14 +1195,8 @@ class CabecalhoPelaCategoria : public SegundaJanela, public testing::WithParamIn
 TEST_P(CabecalhoPelaCategoria, DevolucaoEModeloDoDocumento)
 {
     const CabecalhoDevolucao& c = GetParam();
-    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1 WHERE sequencial_categoria_entrada = 2"),
-                   {c.devolucao});
-    const QVariant modelo = valor(QStringLiteral("SELECT id_modelo_documento_efd FROM korva_fis.modelo_documento_efd"
-                                                 " WHERE codigo_modelo_documento = '55'"));
+    const QVariant modelo = xt::categoriaEModelo(conn(), c.devolucao, c.modeloCadastrado);
     ASSERT_FALSE(modelo.isNull());
-    if (!c.modeloCadastrado)
-        conn().execute(QStringLiteral("UPDATE korva_fis.modelo_documento_efd SET codigo_modelo_documento = 'X5'"
-                                      " WHERE codigo_modelo_documento = '55'"));
     const QString texto = xt::nfe(9530 + c.devolucao, {xt::ItemNFe{}}, {});
     std::unique_ptr<NucleoDePara> w;
     if (c.terceira)
@@ -1209,15 +1204,7 @@ TEST_P(CabecalhoPelaCategoria, DevolucaoEModeloDoDocumento)
     else
         w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, antesDasRegras);
     ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    // The issuer is also a client (one client row of its entity).
-    if (valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cliente WHERE id_entidade = :1"), {w->IdEntidade}).toInt() == 0)
-        conn().execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, id_entidade)"
-                                      " VALUES (9530, 'EMITENTE TAMBEM CLIENTE', :1)"),
-                       {w->IdEntidade});
-    const QVariant cliente = valor(QStringLiteral("SELECT MIN(codigo_cliente) FROM korva_fin.cliente WHERE id_entidade = :1"),
-                                   {w->IdEntidade});
-    const QVariant fornecedor = valor(QStringLiteral("SELECT MIN(codigo_fornecedor) FROM korva_mat.fornecedor WHERE id_entidade = :1"),
-                                      {w->IdEntidade});
+    const auto [cliente, fornecedor] = xt::partesDoEmitente(conn(), w->IdEntidade, 9530);
     ASSERT_FALSE(fornecedor.isNull());
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
