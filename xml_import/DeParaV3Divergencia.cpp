@@ -19,7 +19,6 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DbControls.h"
 
-#include <string_view>
 #include <vector>
 
 using namespace platform;
@@ -86,9 +85,10 @@ rpt::Report& NucleoDePara::ppRDivergencia()
         const char* texto;
         const char* campo;
         double largura;
+        const char* formato = "";
     };
     const Coluna usuario{"ppLabelUsuario", "Usuário", "ppDBText5", "USUARIO_IMPORTACAO", 25};
-    std::vector<Coluna> colunas{{"ppLabelData", "Data Importação", "ppDBText1", "DATA_IMPORTACAO", 28},
+    std::vector<Coluna> colunas{{"ppLabelData", "Data Importação", "ppDBText1", "DATA_IMPORTACAO", 28, "dd/mm/yyyy"},
                                 {"ppLabelCodigo", "Cód. Divergencia", "ppDBText2", "CODIGO_RETORNO_SEFAZ", 25},
                                 {"ppLabelDescricao", "Descrição Divergencia", "ppDBText3", "DESCRICAO_SEFAZ", 55},
                                 {"ppLabelChave", "Chave NFe", "ppDBText4", "CHAVE_NFE", 60}};
@@ -99,9 +99,8 @@ rpt::Report& NucleoDePara::ppRDivergencia()
     for (const Coluna& c : colunas) {
         h.add(rpt::Element::label(QString::fromLatin1(c.rotulo), QString::fromUtf8(c.titulo), {esquerda, 22, c.largura, 5}))
             .font.bold = true;
-        const bool data = std::string_view(c.campo) == "DATA_IMPORTACAO";
         d.add(rpt::Element::dataText(QString::fromLatin1(c.texto), QString::fromLatin1(c.campo), {esquerda, 0, c.largura, 4.5},
-                                     data ? QStringLiteral("dd/mm/yyyy") : QString()));
+                                     QString::fromLatin1(c.formato)));
         esquerda += c.largura + 1;
     }
     h.add(rpt::Element::line(QStringLiteral("ppLine2"), {0, 28, 197, 0}));

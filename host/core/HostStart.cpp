@@ -51,12 +51,6 @@ QByteArray keyOf(const QString& file, const QString& user)
     return QUrl::toPercentEncoding(user.toUpper()) + '\t' + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath());
 }
 
-// A derivation the digests know (which holds no tab or line break).
-bool knownDerivation(const QByteArray& derivation)
-{
-    return !derivation.isEmpty() && platform::db::digestDerivation(derivation + '$') == derivation;
-}
-
 QList<QByteArray> rememberedLines()
 {
     QFile f(saltsFile());
@@ -74,7 +68,7 @@ std::optional<RememberedSalt> rememberedSalt(const QString& file, const QString&
         const QList<QByteArray> parts = line.split('\t');
         if (parts.size() != 4 || parts[2] + '\t' + parts[3] != key)
             continue;
-        if (!knownDerivation(parts[0]) || parts[1].isEmpty())
+        if (!platform::db::isKnownDerivation(parts[0]) || parts[1].isEmpty())
             return std::nullopt;
         return RememberedSalt{parts[1], parts[0]};
     }
@@ -83,7 +77,8 @@ std::optional<RememberedSalt> rememberedSalt(const QString& file, const QString&
 
 void rememberSalt(const QString& file, const QString& user, const RememberedSalt& salt)
 {
-    if (!knownDerivation(salt.derivation) || salt.salt.isEmpty() || salt.salt.contains('\t') || salt.salt.contains('\n'))
+    // A derivation the digests know holds no tab or line break.
+    if (!platform::db::isKnownDerivation(salt.derivation) || salt.salt.isEmpty() || salt.salt.contains('\t') || salt.salt.contains('\n'))
         return;
     const QByteArray key = keyOf(file, user);
     const QByteArray first = salt.derivation + '\t' + salt.salt + '\t' + key;

@@ -99,11 +99,6 @@ int pbkdf2Rounds(QByteArrayView derivation)
     return rounds >= 1 && rounds <= kMaxPasswordRounds ? int(rounds) : 0;
 }
 
-bool isDerivation(QByteArrayView derivation)
-{
-    return argon2Cost(derivation) || pbkdf2Rounds(derivation) > 0;
-}
-
 // Argon2id of the password with the 16 bytes the salt's 32 hex digits stand for; empty when
 // the salt is of another form or the library fails (it allocates the derivation's memory).
 QByteArray argon2id(const QString& password, const QByteArray& salt, const Argon2Cost& cost)
@@ -254,13 +249,18 @@ PasswordDigest unknownPasswordDigest(const QByteArray& derivation)
     return d;
 }
 
+bool isKnownDerivation(QByteArrayView derivation)
+{
+    return argon2Cost(derivation) || pbkdf2Rounds(derivation) > 0;
+}
+
 QByteArray digestDerivation(const QByteArray& hash)
 {
     const qsizetype cut = hash.lastIndexOf('$');
     if (cut <= 0)
         return {};
     const QByteArray derivation = hash.left(cut);
-    return isDerivation(derivation) ? derivation : QByteArray();
+    return isKnownDerivation(derivation) ? derivation : QByteArray();
 }
 
 QByteArray derivedKey(const QString& password, const QByteArray& salt, const QByteArray& derivation)

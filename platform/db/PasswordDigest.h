@@ -53,6 +53,8 @@ PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, cons
 // not fit it or the library fails); and whether a derived key is the one `hash` keeps,
 // compared in a time that does not depend on where they differ.
 QByteArray digestDerivation(const QByteArray& hash);
+// Whether `derivation` is one digestDerivation accepts (the text before a stored key).
+bool isKnownDerivation(QByteArrayView derivation);
 QByteArray derivedKey(const QString& password, const QByteArray& salt, const QByteArray& derivation);
 bool keyMatches(const QByteArray& key, const QByteArray& hash);
 // provePassword's answer for a key derived against `hash`'s salt and derivation: Wrong when
