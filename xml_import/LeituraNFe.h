@@ -38,10 +38,11 @@ ItemNFe itemNFe(Proc* doc, int i)
 }
 
 template <class Proc>
-ImpostosItemNFe impostosItemNFe(Proc* doc, int i)
+ImpostosItemNFe impostosItemNFe(Proc* doc, int i,
+                                fiscal::impostos::UltimoGrupoIcms ultimo = fiscal::impostos::UltimoGrupoIcms::ComCodigo)
 {
     auto* imposto = doc->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(i)->Get_imposto();
-    return {fiscal::impostos::icmsNFe(imposto->Get_ICMS()), fiscal::impostos::ipiNFe(imposto->Get_IPI()),
+    return {fiscal::impostos::icmsNFe(imposto->Get_ICMS(), ultimo), fiscal::impostos::ipiNFe(imposto->Get_IPI()),
             fiscal::impostos::pisNFe(imposto->Get_PIS()), fiscal::impostos::cofinsNFe(imposto->Get_COFINS())};
 }
 

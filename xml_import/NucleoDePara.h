@@ -110,6 +110,8 @@ public:
         bool stRetido = true;                 // retained-ST columns and their format, from the document or the rule
         bool ipiDeEntradaAnterior = true;     // no IPI group: the IPI code of the material's earlier entry
         bool aliquotaPisCofinsPadrao = true;  // a mapped PIS/COFINS code brings its default rates
+        bool sn900SemCsosn = false;           // no ICMS group before it with a code: ICMSSN900 is taken without
+                                              // testing its CSOSN (off: only with one)
         bool ipiNoLiquido = true;             // the item's IPI adds to its net value and its PIS base
         bool parametroCteAntesDoModo = false; // a CT-e parameter's codes and rates go in before the mode test
         bool reducaoIcmsRegraCte = true;      // the ICMS rule's reduction also for a CT-e component

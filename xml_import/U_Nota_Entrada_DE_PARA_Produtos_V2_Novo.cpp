@@ -37,6 +37,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.stRetido = false;
     Geracao.ipiDeEntradaAnterior = false;
     Geracao.aliquotaPisCofinsPadrao = false;
+    Geracao.sn900SemCsosn = true;
     Geracao.ipiNoLiquido = false;
     Geracao.parametroCteAntesDoModo = true;
     Geracao.reducaoIcmsRegraCte = false;
@@ -123,7 +124,9 @@ xml_import::ItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::itemNFe(int i) con
 
 xml_import::ImpostosItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::impostosItemNFe(int i) const
 {
-    return xml_import::impostosItemNFe(DocXML, i);
+    return xml_import::impostosItemNFe(DocXML, i,
+                                       Geracao.sn900SemCsosn ? fiscal::impostos::UltimoGrupoIcms::SemTeste
+                                                             : fiscal::impostos::UltimoGrupoIcms::ComCodigo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leCabecalhoNFe() { xml_import::leCabecalhoNFe(*this, DocXML); }

@@ -6,7 +6,7 @@
 
 namespace fiscal::impostos {
 
-template Icms icmsNFe(procNFe_v400::IXMLICMS*);
+template Icms icmsNFe(procNFe_v400::IXMLICMS*, UltimoGrupoIcms);
 template Icms icmsCTe(procCTe_v200::IXMLTImp*);
 template Tributo ipiNFe(procNFe_v400::IXMLTIpi*);
 template Tributo pisNFe(procNFe_v400::IXMLPIS*);

@@ -82,10 +82,14 @@ bool simples(Icms& r, const char* nome, G* g)
 
 using namespace detail;
 
+// How ICMSSN900, the last group, is taken when no group before it has a code: only with
+// its CSOSN, or without testing it (its values, and an empty code when it has none).
+enum class UltimoGrupoIcms { ComCodigo, SemTeste };
+
 // Groups in order: ICMS00, ICMS10, ICMS20, ICMS30, ICMS40, ICMS51, ICMS60, ICMS70, ICMS90,
 // ICMSPart, ICMSST, ICMSSN101, ICMSSN102, ICMSSN201, ICMSSN202, ICMSSN500, ICMSSN900.
 template <class Grupos>
-Icms icmsNFe(Grupos* icms)
+Icms icmsNFe(Grupos* icms, UltimoGrupoIcms ultimo = UltimoGrupoIcms::ComCodigo)
 {
     Icms r;
     if (!icms)
@@ -130,6 +134,9 @@ Icms icmsNFe(Grupos* icms)
         r.baseST = g->Get_vBCSTRet();
         r.valorST = g->Get_vICMSSTRet();
     } else if (auto* g = icms->Get_ICMSSN900(); simples(r, "ICMSSN900", g)) {
+        completo(r, g);
+    } else if (ultimo == UltimoGrupoIcms::SemTeste) {
+        r.grupo = "ICMSSN900";
         completo(r, g);
     }
     return r;

@@ -25,6 +25,7 @@
 #include "platform/ui/NumEdit.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -259,6 +260,44 @@ TEST_F(SegundaJanela, PassagemDifereDaTerceiraNoQueOLayoutNaoTraz)
     EXPECT_DOUBLE_EQ(num(t3, "AliquotaPis"), 1.65);
     EXPECT_DOUBLE_EQ(num(t2, "AliquotaPis"), 0);
     EXPECT_FALSE(segunda->permiteAlterarAliqPISCOFINS);
+}
+
+// The ICMS groups the NF-e 3.10 reader takes last. With no group before it that has a code,
+// ICMSSN900 is taken without its CSOSN: its rate, base and value reach the row, the code stays
+// empty for the user (the third window takes no group then). A Simples Nacional supplier's
+// retained ST (ICMSSN500) is the item's substitution base and value in both windows, never
+// its own ICMS base.
+TEST_F(SegundaJanela, GruposSimplesNacionalDoFimDaLista)
+{
+    fornecedorVendeTresMateriais(conn());
+    QString quatro = xt::nfe(9505, tresItens(), {});
+    quatro.replace(QRegularExpression(QStringLiteral("<ICMS20>.*</ICMS20>"), QRegularExpression::InvertedGreedinessOption),
+                   QStringLiteral("<ICMSSN900><orig>0</orig><modBC>3</modBC><vBC>200.00</vBC><pICMS>4.00</pICMS>"
+                                  "<vICMS>8.00</vICMS></ICMSSN900>"));
+    quatro.replace(QStringLiteral("<ICMS60><orig>0</orig><CST>60</CST></ICMS60>"),
+                   QStringLiteral("<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>90.00</vBCSTRet>"
+                                  "<vICMSSTRet>16.20</vICMSSTRet></ICMSSN500>"));
+    auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(quatro, QStringLiteral("NFE"), 2, antesDasRegras);
+    auto segunda = mapeia(comoV310(quatro), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& t3 = terceira->RxMemoryData;
+    platform::db::MemTable& t2 = segunda->RxMemoryData;
+    ASSERT_EQ(t2.recordCount(), 3);
+
+    vaiPara(t2, 2);
+    vaiPara(t3, 2);
+    EXPECT_EQ(txt(t2, "IcmsDe"), QString());
+    EXPECT_DOUBLE_EQ(num(t2, "AliquotaIcms"), 4);
+    EXPECT_DOUBLE_EQ(num(t2, "BaseCalculoIcms"), 200);
+    EXPECT_DOUBLE_EQ(num(t2, "ValorIcms"), 8);
+    EXPECT_EQ(txt(t3, "IcmsDe"), QString());
+    EXPECT_DOUBLE_EQ(num(t3, "BaseCalculoIcms"), 0);
+    EXPECT_DOUBLE_EQ(num(t3, "ValorIcms"), 0);
+
+    vaiPara(t2, 3);
+    EXPECT_EQ(txt(t2, "IcmsDe"), QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(num(t2, "BaseCalculoIcms"), 0);
+    EXPECT_DOUBLE_EQ(num(t2, "BaseCalculoIcmsST"), 90);
+    EXPECT_DOUBLE_EQ(num(t2, "ValorIcmsST"), 16.2);
 }
 
 TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOArquivo)

@@ -81,6 +81,26 @@ INSTANTIATE_TEST_SUITE_P(Grupos, IcmsNFe, testing::Values(
     IcmsCase{"sn900WithoutCode", "<ICMSSN900><orig>0</orig><vBC>10.00</vBC></ICMSSN900>", "||||||||||"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Taken without testing, ICMSSN900 gives its values with an empty code when no group has one;
+// any group with a code before it still wins.
+TEST(IcmsNFe, LastGroupWithoutTest)
+{
+    using fiscal::impostos::UltimoGrupoIcms;
+    const struct {
+        std::string icms, expected;
+    } casos[] = {
+        {"<ICMSSN900><orig>0</orig><vBC>10.00</vBC><pICMS>4.00</pICMS><vICMS>0.40</vICMS></ICMSSN900>",
+         "ICMSSN900||4.00|10.00|0.40||||||"},
+        {"", "ICMSSN900||||||||||"},
+        {"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102><ICMSSN900><orig>0</orig><vBC>10.00</vBC></ICMSSN900>",
+         "ICMSSN102|102|||||||||"},
+    };
+    for (const auto& c : casos) {
+        Nfe n(nfe("<ICMS>" + c.icms + "</ICMS>"));
+        EXPECT_EQ(icmsText(fiscal::impostos::icmsNFe(n.imposto()->Get_ICMS(), UltimoGrupoIcms::SemTeste)), c.expected) << c.icms;
+    }
+}
+
 TEST(IcmsNFe, EveryItemStartsEmpty)
 {
     Nfe n(R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe>)"
