@@ -66,9 +66,14 @@ std::optional<QVariantMap> mapeamentoIpi(const QString& cst, const QVariant& cat
 }
 
 // The company's PIS/COFINS code for a supplier's, with the code's default rates for the
-// company's incidence (non-cumulative when INCIDENCIA_TRIB_PIS_COFINS is 1 or unset).
-std::optional<QVariantMap> mapeamentoPisCofins(const QString& cst, const QVariant& categoria, double empresa)
+// company's incidence (non-cumulative when INCIDENCIA_TRIB_PIS_COFINS is 1 or unset); without
+// default rates the code alone, by category and supplier's code only.
+std::optional<QVariantMap> mapeamentoPisCofins(const QString& cst, const QVariant& categoria, double empresa, bool padrao)
 {
+    if (!padrao)
+        return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_st_pis_cofins_para FROM korva_mat.depara_st_pis_cofins"
+                                                                   " WHERE codigo_st_pis_cofins_de = :1 AND sequencial_categoria_entrada = :2"),
+                             {cst, categoria});
     return primeiraLinha(
         respostasDaPassagem(), QStringLiteral("SELECT d.codigo_st_pis_cofins_para,"
                        "       CASE WHEN NVL(e.incidencia_trib_pis_cofins, 1) = 1 THEN s.aliq_pis_nao_cumulativo"
@@ -365,7 +370,7 @@ void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
     const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
     if (w.vImpostoEntradaAutomatico) {
         w.regraImpostoIPI();
-        return;
+            return;
     }
     c("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
     if (w.CstIPI.isEmpty() && m_vinculo && w.Geracao.ipiDeEntradaAnterior) {
@@ -404,9 +409,10 @@ void PassagemDeParaV3::pisCofinsDoItem(const ImpostosItemNFe& impostos, const QS
     seTexto("BaseCalculoPIS", w.BasePIS, item + QStringLiteral(" / imposto / PIS / vBC"));
     seTexto("ValorPIS", w.ValorPIS, item + QStringLiteral(" / imposto / PIS"));
 
-    const auto cofins = mapeamentoPisCofins(w.CstCOFINS, m_categoria, w.CodigoEmpresa);
-    const auto pis = w.CstPIS == w.CstCOFINS ? cofins : mapeamentoPisCofins(w.CstPIS, m_categoria, w.CodigoEmpresa);
-    if (w.Geracao.aliquotaPisCofinsPadrao)
+    const bool padrao = w.Geracao.aliquotaPisCofinsPadrao;
+    const auto cofins = mapeamentoPisCofins(w.CstCOFINS, m_categoria, w.CodigoEmpresa, padrao);
+    const auto pis = w.CstPIS == w.CstCOFINS ? cofins : mapeamentoPisCofins(w.CstPIS, m_categoria, w.CodigoEmpresa, padrao);
+    if (padrao)
         valoresPisCofinsPadrao(pis, cofins);
     if (db::Field* pisPara = c.achado("PisPara"))
         pisPara->setAsString(texto(pis, "CODIGO_ST_PIS_COFINS_PARA"));

@@ -109,7 +109,8 @@ public:
         bool reducaoIcms = true;              // the NF-e ICMS reader gives the base-reduction percentages
         bool stRetido = true;                 // retained-ST columns and their format, from the document or the rule
         bool ipiDeEntradaAnterior = true;     // no IPI group: the IPI code of the material's earlier entry
-        bool aliquotaPisCofinsPadrao = true;  // a mapped PIS/COFINS code brings its default rates
+        bool aliquotaPisCofinsPadrao = true;  // a mapped PIS/COFINS code brings its default rates (the mapping
+                                              // reads them by the company's incidence; off: no company key)
         bool sn900SemCsosn = false;           // no ICMS group before it with a code: ICMSSN900 is taken without
                                               // testing its CSOSN (off: only with one)
         bool ipiNoLiquido = true;             // the item's IPI adds to its net value and its PIS base

@@ -300,6 +300,26 @@ TEST_F(SegundaJanela, GruposSimplesNacionalDoFimDaLista)
     EXPECT_DOUBLE_EQ(num(t2, "ValorIcmsST"), 16.2);
 }
 
+// The PIS/COFINS mapping of the second window is keyed by category and supplier's code only:
+// it maps the code for a company the fiscal register does not hold, where the third window's,
+// which reads the company's incidence for the default rates, finds no row.
+TEST_F(SegundaJanela, MapeamentoPisCofinsSemEmpresa)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QString texto = xt::nfe(9506, {tresItens()[1]}, {});
+    std::unique_ptr<NucleoDePara> terceira = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, antesDasRegras);
+    std::unique_ptr<NucleoDePara> segunda = abre(comoV310(texto), QStringLiteral("NFE"), true, antesDasRegras);
+    for (auto* w : {terceira.get(), segunda.get()}) {
+        w->CodigoEmpresa = 99;
+        w->DefineCategoria(QStringLiteral("2"));
+        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+        w->RxMemoryData.first();
+    }
+    EXPECT_EQ(txt(segunda->RxMemoryData, "CofinsDe"), QStringLiteral("01"));
+    EXPECT_EQ(txt(segunda->RxMemoryData, "CofinsPara"), QStringLiteral("50"));
+    EXPECT_EQ(txt(terceira->RxMemoryData, "CofinsPara"), QString());
+}
+
 TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOArquivo)
 {
     fornecedorVendeTresMateriais(conn());
