@@ -112,6 +112,22 @@ private:
             c(coluna).setAsFloat(valorDocumento(valor, membro));
     }
     void ocultaRegras() { m_botaoRegras->setVisible(false); }
+    // After a tax step of its own (the second window's ICMS and IPI): the rule viewer shown
+    // when the rules gave the codes, hidden when the category's tables did.
+    void regrasAposImposto()
+    {
+        if (w.Geracao.regrasAposCadaImposto)
+            m_botaoRegras->setVisible(w.vImpostoEntradaAutomatico);
+    }
+    // The three sub-steps of the entry-tax rules for a CT-e line.
+    void regrasDoCte()
+    {
+        w.regraImpostoICMS(false);
+        regrasAposImposto();
+        w.regraImpostoIPI();
+        regrasAposImposto();
+        w.regraImpostoPISCOFINS();
+    }
     void zera(std::initializer_list<const char*> colunas)
     {
         for (const char* coluna : colunas)
@@ -208,9 +224,7 @@ void PassagemDeParaV3::linhaCteComParametro(const QString& cfop)
     if (w.Geracao.parametroCteAntesDoModo)
         codigosDoParametroCte();
     if (w.vImpostoEntradaAutomatico) {
-        w.regraImpostoICMS(false);
-        w.regraImpostoIPI();
-        w.regraImpostoPISCOFINS();
+        regrasDoCte();
     } else {
         codigosDoParametroCte();
         c("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
@@ -236,9 +250,7 @@ void PassagemDeParaV3::linhaCteSemParametro(const QString& cfop, double basePart
     c("IpiDe").setAsString(w.CstIPI);
     const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
     if (w.vImpostoEntradaAutomatico) {
-        w.regraImpostoICMS(false);
-        w.regraImpostoIPI();
-        w.regraImpostoPISCOFINS();
+        regrasDoCte();
         zera({"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"});
         w.CstPIS.clear();
         return;
@@ -361,6 +373,7 @@ void PassagemDeParaV3::icmsDoItem(const ImpostosItemNFe& impostos)
         c("CfopPara").setAsString(texto(m_cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
         c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
     }
+    regrasAposImposto();
 }
 
 void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
@@ -370,7 +383,8 @@ void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
     const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
     if (w.vImpostoEntradaAutomatico) {
         w.regraImpostoIPI();
-            return;
+        regrasAposImposto();
+        return;
     }
     c("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
     if (w.CstIPI.isEmpty() && m_vinculo && w.Geracao.ipiDeEntradaAnterior) {
@@ -388,6 +402,7 @@ void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
         if (anterior)
             c("IpiPara").setAsString(texto(anterior, "SITUACAO_TRIBUTARIA_IPI"));
     }
+    regrasAposImposto();
 }
 
 // PIS and COFINS keep their own situations.

@@ -113,6 +113,8 @@ public:
                                               // reads them by the company's incidence; off: no company key)
         bool sn900SemCsosn = false;           // no ICMS group before it with a code: ICMSSN900 is taken without
                                               // testing its CSOSN (off: only with one)
+        bool regrasAposCadaImposto = false;   // the rule-viewer button shown (rules) or hidden (tables) after each
+                                              // of an item's ICMS, IPI and PIS/COFINS steps (off: after PIS/COFINS)
         bool ipiNoLiquido = true;             // the item's IPI adds to its net value and its PIS base
         bool parametroCteAntesDoModo = false; // a CT-e parameter's codes and rates go in before the mode test
         bool reducaoIcmsRegraCte = true;      // the ICMS rule's reduction also for a CT-e component

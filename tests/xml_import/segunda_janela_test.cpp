@@ -320,6 +320,55 @@ TEST_F(SegundaJanela, MapeamentoPisCofinsSemEmpresa)
     EXPECT_EQ(txt(terceira->RxMemoryData, "CofinsPara"), QString());
 }
 
+// The rule viewer after each tax step of an item: the second window shows it once the ICMS
+// rule is in the row and hides it once the category's tables gave the ICMS code, so a pass
+// that stops at the IPI step leaves it as the ICMS step set it; the third window sets it
+// after the PIS/COFINS step only, and a pass stopped before leaves it as it was.
+TEST_F(SegundaJanela, VisualizadorDeRegrasAposCadaImposto)
+{
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        const char* nome;
+        bool segunda;
+        QDate entrada;
+        bool ocultoDepois;   // the button was shown before the pass when the tables map, hidden when the rules do
+    } casos[] = {
+        {"segunda, regras sem a do IPI", true, hoje, false},
+        {"terceira, regras sem a do IPI", false, hoje, true},
+        {"segunda, tabelas com IPI recusado", true, antesDasRegras, true},
+        {"terceira, tabelas com IPI recusado", false, antesDasRegras, false},
+    };
+    // Neither step of the IPI passes: no rule of category 2, and the table gives a code the
+    // company does not have.
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.parametro_imp_ent_ipi WHERE sequencial_categoria_entrada = 2"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.depara_situacao_tributaria_ipi SET codigo_situacao_ipi_para = '999'"
+                                  " WHERE sequencial_categoria_entrada = 2 AND codigo_situacao_ipi_de = '053'"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = xt::nfe(9507, {xt::ItemNFe{}}, {});
+        std::unique_ptr<NucleoDePara> w;
+        if (c.segunda)
+            w = abre(comoV310(texto), QStringLiteral("NFE"), true, c.entrada);
+        else
+            w = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, c.entrada);
+        const bool regras = c.entrada == hoje;
+        ASSERT_EQ(w->vImpostoEntradaAutomatico, regras);
+        auto* botao = w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"));
+        botao->setVisible(!regras);
+        w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"))->setValue(2);
+        w->setSeqCategoriaEntrada(2);
+        try {
+            w->buscaDeParaCategoria();
+            ADD_FAILURE() << "o IPI passou";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("IPI"))) << e.message().toStdString();
+        }
+        // The row being built, unposted, with the ICMS step's code.
+        EXPECT_EQ(txt(w->RxMemoryData, "IcmsPara"), QStringLiteral("000"));
+        EXPECT_EQ(botao->isHidden(), c.ocultoDepois);
+    }
+}
+
 TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOArquivo)
 {
     fornecedorVendeTresMateriais(conn());
