@@ -65,8 +65,30 @@ bool NucleoDePara::ImportacaoEmLote() const { return nota_entrada::ImportacaoMul
 
 namespace {
 
+// Which tables tell the company's warehouses to rule W: any warehouse (ALMOXARIFADO) or the
+// active ones (V_ALMOXARIFADO), in the direct orders' query and in the first no-order one.
+struct AlmoxarifadosDaEmpresa {
+    bool diretaSoAtivos = false;
+    bool semOrdemSoAtivos = true;
+};
+
+// The second window: the active ones for one row, any in the refresh of all rows; the third:
+// any for the direct orders, the active ones for the other, one row or all alike.
+AlmoxarifadosDaEmpresa almoxarifadosDaEmpresa(const NucleoDePara& w, bool todasAsLinhas)
+{
+    if (!w.Geracao.almoxarifadoAtivoSoNaLinha)
+        return {};
+    return {!todasAsLinhas, !todasAsLinhas};
+}
+
+QString tabelaAlmoxarifados(bool soAtivos)
+{
+    return soAtivos ? QStringLiteral("korva_mat.v_almoxarifado") : QStringLiteral("korva_mat.almoxarifado");
+}
+
 // Rule W: warehouse and direct application of a row's material.
-Destino destinoMaterial(double material, double empresa, const QStringList& pedidos, bool direta)
+Destino destinoMaterial(double material, double empresa, const QStringList& pedidos, bool direta,
+                        AlmoxarifadosDaEmpresa almoxarifados)
 {
     std::vector<QVariant> v{material};
     for (const QString& p : pedidos)
@@ -83,8 +105,9 @@ Destino destinoMaterial(double material, double empresa, const QStringList& pedi
                            "  FROM korva_mat.item_compra ic JOIN korva_mat.material m ON m.codigo_material = ic.codigo_material"
                            " WHERE ic.codigo_material = :1 AND ")
                 + emPedidos
-                + QStringLiteral(" AND m.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM korva_mat.almoxarifado a"
-                                 "                                WHERE a.codigo_empresa = :%1)")
+                + QStringLiteral(" AND m.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM %1 a"
+                                 "                                WHERE a.codigo_empresa = :%2)")
+                      .arg(tabelaAlmoxarifados(almoxarifados.diretaSoAtivos))
                       .arg(pedidos.size() + 2),
             v);
     } else if (!pedidos.isEmpty()) {
@@ -101,7 +124,14 @@ Destino destinoMaterial(double material, double empresa, const QStringList& pedi
                                              " WHERE codigo_material = :1"),
                               {material});
     } else {
-        l = primeiraLinha(respostasDaPassagem(), sqlDestinoMaterial(), {material, empresa});
+        if (almoxarifados.semOrdemSoAtivos)
+            l = primeiraLinha(respostasDaPassagem(), sqlDestinoMaterial(), {material, empresa});
+        else
+            l = primeiraLinha(QStringLiteral("SELECT m.aplicacao_direta, m.codigo_almoxarifado FROM korva_mat.material m"
+                                             " WHERE m.codigo_material = :1 AND m.codigo_almoxarifado IN"
+                                             "   (SELECT a.codigo_almoxarifado FROM korva_mat.almoxarifado a"
+                                             "     WHERE a.codigo_empresa = :2)"),
+                              {material, empresa});
         if (!l)
             l = primeiraLinha(
                 QStringLiteral("SELECT m.aplicacao_direta,"
@@ -172,7 +202,8 @@ void NucleoDePara::rxmDataProdutoChange()
     if (!m->unidadeRegistro.isEmpty())
         atualizaFator(*this, codigo, m->unidadeRegistro);
     verificaDireta(*this);
-    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1);
+    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1,
+                                      almoxarifadosDaEmpresa(*this, false));
     emEdicao(d);
     d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
     d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
@@ -243,7 +274,8 @@ void NucleoDePara::atualizaDadosMateriais()
             if (!m->unidadeRegistro.isEmpty())
                 atualizaFator(*this, codigo, m->unidadeRegistro);
             verificaDireta(*this);
-            const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidos, ordemCompraDireta == 1);
+            const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidos, ordemCompraDireta == 1,
+                                              almoxarifadosDaEmpresa(*this, true));
             emEdicao(d);
             d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
             d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);

@@ -115,6 +115,10 @@ public:
                                               // testing its CSOSN (off: only with one)
         bool regrasAposCadaImposto = false;   // the rule-viewer button shown (rules) or hidden (tables) after each
                                               // of an item's ICMS, IPI and PIS/COFINS steps (off: after PIS/COFINS)
+        bool almoxarifadoAtivoSoNaLinha = false; // rule W's company warehouses (direct orders and the first
+                                                 // no-order query): the active ones (V_ALMOXARIFADO) for one row,
+                                                 // any (ALMOXARIFADO) in the refresh of all rows (off: any for the
+                                                 // direct orders, the active ones for the other, on both roads)
         bool ipiNoLiquido = true;             // the item's IPI adds to its net value and its PIS base
         bool parametroCteAntesDoModo = false; // a CT-e parameter's codes and rates go in before the mode test
         bool reducaoIcmsRegraCte = true;      // the ICMS rule's reduction also for a CT-e component

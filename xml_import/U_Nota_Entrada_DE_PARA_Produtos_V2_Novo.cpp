@@ -39,6 +39,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.aliquotaPisCofinsPadrao = false;
     Geracao.sn900SemCsosn = true;
     Geracao.regrasAposCadaImposto = true;
+    Geracao.almoxarifadoAtivoSoNaLinha = true;
     Geracao.ipiNoLiquido = false;
     Geracao.parametroCteAntesDoModo = true;
     Geracao.reducaoIcmsRegraCte = false;

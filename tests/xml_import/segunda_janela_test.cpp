@@ -369,6 +369,48 @@ TEST_F(SegundaJanela, VisualizadorDeRegrasAposCadaImposto)
     }
 }
 
+// Rule W's company warehouses, with the material's own warehouse closed (inactive): the
+// second window takes the active warehouses for one row's material and any warehouse when it
+// refreshes all rows; the third takes any for the direct orders and the active ones without
+// orders, on both roads.
+TEST_F(SegundaJanela, AlmoxarifadosDaEmpresaPorLinhaEPorTodas)
+{
+    fornecedorVendeTresMateriais(conn());
+    ordem(9661, 1002, 500, "4203");
+    conn().execute(QStringLiteral("UPDATE korva_mat.ordem_compra SET direta = 1 WHERE numero_ordem_compra = 9661"));
+    // The box's own warehouse 3 is closed; it is stocked in 1 (company 1) and 2 (company 2) too.
+    conn().execute(QStringLiteral("UPDATE korva_mat.almoxarifado SET ativo = 0 WHERE codigo_almoxarifado = 3"));
+    const struct {
+        const char* nome;
+        bool segunda;
+        QString ordens;
+        double linha, todas;   // the warehouse the material step gives, then the refresh of all rows
+    } casos[] = {
+        {"segunda, sem ordens", true, {}, 1, 3},
+        {"terceira, sem ordens", false, {}, 1, 1},
+        {"segunda, ordem direta", true, QStringLiteral("2026/9661"), 0, 3},
+        {"terceira, ordem direta", false, QStringLiteral("2026/9661"), 3, 3},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = xt::nfe(9508, {tresItens()[1]}, {});
+        std::unique_ptr<NucleoDePara> w;
+        if (c.segunda)
+            w = abre(comoV310(texto), QStringLiteral("NFE"), true, antesDasRegras);
+        else
+            w = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, antesDasRegras);
+        w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(c.ordens);
+        w->DefineCategoria(QStringLiteral("2"));
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 1);
+        g.first();
+        EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+        EXPECT_DOUBLE_EQ(num(g, "CodigoAlmoxarifado"), c.linha);
+        w->atualizaDadosMateriais();
+        EXPECT_DOUBLE_EQ(num(g, "CodigoAlmoxarifado"), c.todas);
+    }
+}
+
 TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOArquivo)
 {
     fornecedorVendeTresMateriais(conn());
