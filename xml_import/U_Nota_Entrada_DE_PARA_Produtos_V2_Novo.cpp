@@ -151,6 +151,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::textoAviso(Aviso aviso, const 
         return texto.startsWith(numero) ? texto.mid(numero.size()) : texto;
     case Aviso::Cfop:
     case Aviso::RegraAusente:
+    case Aviso::ValorDistribuicao:
         return texto;
     case Aviso::EntidadeInativa:
         return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
@@ -172,6 +173,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QS
     case Aviso::Cfop:
     case Aviso::RegraAusente:
         ui::dialogs().warning(mensagem);
+        db::abort();
+    case Aviso::ValorDistribuicao:
+        ui::dialogs().error(mensagem);
         db::abort();
     case Aviso::Categoria: titulo = QStringLiteral(".:: Informação ::."); break;
     case Aviso::Material: titulo = QStringLiteral("Material"); break;

@@ -752,6 +752,15 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
          MsgKind::Information, QStringLiteral("9590 - Conta Contábil não existe!"), QStringLiteral("Distribuição de Custo")},
         {"objeto de custo", celula(w->RxMDistribuicaoCusto, "CodigoObjetoCusto", QStringLiteral("99999")), MsgKind::Information,
          QStringLiteral("9590 - Objeto de Custo não existe!"), QStringLiteral("Distribuição de Custo")},
+        // A distribution row of an account without its value: the text as it is, in an error box.
+        {"valor da distribuição",
+         [&] {
+             platform::db::MemTable& c = w->RxMDistribuicaoCusto;
+             c.append();
+             c[QStringLiteral("CodigoContaContabil")].setAsFloat(4203);
+             c.post();
+         },
+         MsgKind::Error, QStringLiteral("É necessário informar o Valor! "), QString()},
         {"unidade da gravação", [&] { w->validaUnidadeMedida(QStringLiteral("kg")); }, MsgKind::Information,
          QStringLiteral("9590 - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada")},
         {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, MsgKind::Information,
