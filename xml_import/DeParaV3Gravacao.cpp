@@ -149,6 +149,9 @@ void NucleoDePara::verificaGrade()
                 if (txt(RxMemoryData, coluna).isEmpty())
                     throw db::Error(nNF + QString::fromUtf8(mensagem));
             verificaRegraCfop();
+            if (Geracao.cfopDeQuatroDigitos && txt(RxMemoryData, "CfopPara").size() < 4)
+                throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
+                                + QStringLiteral(" não pode ser menor que 4 dígitos."));
         }
         if (f(RxMemoryData, "SequencialNotaSaida").isNull() && vRealizaApontamentoRetornoNotaRemessa == 1)
             throw db::Error(nNF + QStringLiteral(" - Existe campo Nota Remessa que deve ser informado."));

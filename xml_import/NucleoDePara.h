@@ -146,6 +146,8 @@ public:
         bool unidadeEntradaEstoque = true;    // UNIDADE_ENTRADA is the material's stock unit (off: the unit
                                               // the row records, CODIGO_UNIDADE_MEDIDA's)
         bool ipiEStNoRateio = true;           // the purchase orders' cost shares add the item's IPI and retained ST
+        bool cfopDeQuatroDigitos = false;     // the save's row check refuses a CFOP Para shorter than 4 digits,
+                                              // right after the row's CFOP direction
         bool validaMaterialEUnidade = true;   // the field checks of ProdutoPara (direct application, distribution
                                               // box) and UnidadeMaterial (a unit of the material)
         bool impostoAutomaticoPelaData = true; // automatic entry taxation decided again at every entry-date change

@@ -23,9 +23,12 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QApplication>
+#include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -805,11 +808,32 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     w->DefineDataEntrada(hoje);
 
     platform::db::MemTable& g = w->RxMemoryData;
+    // The rows in the order of the save's check: a CFOP of three digits on the first one is
+    // told before an ICMS left empty on the last one.
+    std::vector<std::pair<double, int>> ordem;
+    for (g.first(); !g.eof(); g.next())
+        ordem.emplace_back(num(g, "ProdutoPara"), int(g[QStringLiteral("id_item")].asInteger()));
+    std::sort(ordem.begin(), ordem.end());
+    ASSERT_EQ(ordem.size(), 3u);
+    vaiPara(g, ordem.front().second);
+    const QString cfop = txt(g, "CfopPara");
+    vaiPara(g, ordem.back().second);
+    const QString icms = txt(g, "IcmsPara");
+    const auto semChecagem = [&](const QString& cfopPrimeira, const QString& icmsUltima) {
+        w->Confere = false;
+        digita(g, {{"CfopPara", cfopPrimeira}}, {ordem.front().second});
+        digita(g, {{"IcmsPara", icmsUltima}}, {ordem.back().second});
+        w->Confere = true;
+    };
     const struct {
         const char* nome;
         std::function<void()> prepara, desfaz;
         QString causa;
     } casos[] = {
+        {"CFOP de três dígitos, na passagem das linhas",
+         [&] { semChecagem(QStringLiteral("110"), QString()); },
+         [&] { semChecagem(cfop, icms); },
+         QStringLiteral("9591 - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.")},
         {"títulos que não somam o documento",
          [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1289.60); w->RxMTitulos.post(); },
          [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1290); w->RxMTitulos.post(); },
