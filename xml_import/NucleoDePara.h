@@ -128,9 +128,10 @@ public:
                                               // "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), keys of the grid,
                                               // "&Modifica" hidden; the title buttons' hints (off: a menu of
                                               // "Adiciona" and "Exclui", no keys, no hints)
-        bool ordensPendentesFormatadas = false; // the pending-order search: the amounts as text of
-                                                // '999G999G999G999D99', the index and the material's group joined,
-                                                // the process outer-joined (off: numbers, the index outer-joined)
+        bool ordensPendentesFormatadas = false; // the pending-order search reads "Processo Compra" from
+                                                // KORVA_MAT.PROCESSO_COMPRA, outer-joined (off: the order's own
+                                                // process columns); every window shows its amounts as text of
+                                                // '999G999G999G999D99'
         // The save's item columns.
         bool usuarioAposData = false;         // the divergence report's user column right after the date (off: last)
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
