@@ -894,7 +894,9 @@ TF_Nota_Entrada_Detalhe_Novo* NucleoDePara::editorNotas() const
     return F_Nota_Entrada_Detalhe_Novo;
 }
 
-void NucleoDePara::abreNotaNaLista(double sequencial)
+void NucleoDePara::abreNotaNaLista(double sequencial) { abreNotaNaLista(sequencial, CodigoEmpresa); }
+
+void NucleoDePara::abreNotaNaLista(double sequencial, double empresa)
 {
     DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao();
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
@@ -906,7 +908,7 @@ void NucleoDePara::abreNotaNaLista(double sequencial)
     // Every status admitted: the new invoice shows whatever its status and date.
     for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
         q.paramByName(nome).setAsString(valor);
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
     // A list never shown has not given its search values yet: none of them filters here.
     if (db::Param* p = q.params().findParam(QStringLiteral("CHAVE")); p && !p->bound())

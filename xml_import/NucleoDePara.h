@@ -258,8 +258,10 @@ public:
     // After the commit: the list shows the new invoice alone and the editor closes it
     // without dialogs; a refused close marks the import as inconsistent.
     void EntregaAoEditor(const ResultadoImportacao& r);
-    // The list's query reopened on that invoice alone, made the invoice editor's main table.
+    // The list's query reopened on that invoice alone, made the invoice editor's main table;
+    // its company the window's, or the one given (0: any).
     void abreNotaNaLista(double sequencial);
+    void abreNotaNaLista(double sequencial, double empresa);
     // The hand-over of an invoice the editor does not close (the second window): the list
     // on the new invoice, the editor's items on it, the editor told which invoice the import
     // handed over and whether its party is a client (return) or a supplier.

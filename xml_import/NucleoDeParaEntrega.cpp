@@ -16,7 +16,17 @@ using namespace platform;
 
 void NucleoDePara::abreNotaGerada(double sequencial)
 {
-    abreNotaNaLista(sequencial);
+    // The list window the user works in is prepared again as when it is shown, then put on
+    // the new invoice under the company chosen in it (0: all). A company there that does not
+    // hold the invoice would leave the list on nothing: the invoice's own company then.
+    double empresa = CodigoEmpresa;
+    if (F_Nota_Entrada_Novo) {
+        F_Nota_Entrada_Novo->FormShow();
+        const double escolhida = F_Nota_Entrada_Novo->EmpresaSelecionada();
+        if (escolhida == 0 || escolhida == CodigoEmpresa)
+            empresa = escolhida;
+    }
+    abreNotaNaLista(sequencial, empresa);
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
     if (!editor)
         return;

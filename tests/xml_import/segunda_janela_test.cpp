@@ -7,6 +7,7 @@
 
 #include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/JanelasConstruidas.h"
@@ -556,6 +557,32 @@ TEST_F(SegundaJanela, CategoriaTrocadaDepoisDoMapeamentoERecusada)
         EXPECT_TRUE(e.message().contains(QStringLiteral("Os itens foram mapeados com a Categoria de Entrada 2"))) << e.message().toStdString();
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9550")).toInt(), 0);
+}
+
+// The hand-over to the list window the user works in: the list is prepared again as when it
+// is shown (back on its first tab), then put on the new invoice under the company chosen in it.
+TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+    TF_Nota_Entrada_Novo* antes = F_Nota_Entrada_Novo;
+    F_Nota_Entrada_Novo = lista.get();
+    struct Restaura {
+        TF_Nota_Entrada_Novo* antes;
+        ~Restaura() { F_Nota_Entrada_Novo = antes; }
+    } restaura{antes};
+    auto* abas = lista->component<platform::ui::PageControl>("pgPrincipal");
+    abas->setActivePage(lista->component<platform::ui::TabSheet>("tsImportacaoXML"));
+    ASSERT_NE(abas->activePageIndex(), 0);
+
+    auto w = mapeia(comoV310(xt::nfe(9597, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    w->B_GravaClick();
+    ASSERT_GT(w->Resultado.sequencial, 0);
+    EXPECT_EQ(abas->activePageIndex(), 0);
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    EXPECT_DOUBLE_EQ(q.paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), lista->EmpresaSelecionada());
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), w->Resultado.sequencial);
 }
 
 // The unseen import takes an NF-e 3.10 through this window; the invoice stays open.
