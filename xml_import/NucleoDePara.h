@@ -59,6 +59,7 @@ class TNumEdit;
 } // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 
 // Set by the last save of a mapping window: false at its commit, true when the invoice
 // editor refused to close the new invoice.
@@ -205,6 +206,9 @@ public:
     // (http or https, same host, no credentials in it); the file only when it is a PDF.
     static bool EnderecoDanfeAceito(const QString& endereco, const QString& servidor);
     static bool ConteudoEhPdf(const QByteArray& conteudo);
+    // "Visualizar Regras de Impostos": the entry-tax rules of the current item in the
+    // window's own rule viewer, made at the first click and kept for the window's life (the
+    // item editor keeps the global F_Nota_Entrada_Detalhe_Item_RegrasImposto for its own).
     void btnVisualizaRegrasImpostosClick();
     void exibeColunaNotaRemessa();
     // The search list of a kind (0 to 10); the code chosen, empty when none.
@@ -501,6 +505,7 @@ protected:
     std::unique_ptr<Controles> ctl;
 
 private:
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_RegrasImposto> m_regrasImposto;
     std::unique_ptr<platform::db::Query> m_qDivergencia;
     std::unique_ptr<platform::report::DatasetPipeline> m_ppDBPDivergencia;
     std::unique_ptr<platform::report::Report> m_ppRDivergencia;

@@ -8,6 +8,7 @@
 #include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/JanelasConstruidas.h"
@@ -583,6 +584,40 @@ TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
     EXPECT_DOUBLE_EQ(q.paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), lista->EmpresaSelecionada());
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), w->Resultado.sequencial);
+}
+
+// The window makes its rule viewer once: every click of "Visualizar Regras de Impostos" shows
+// that one viewer with the current item's rule ids.
+TEST_F(SegundaJanela, UmVisualizadorDeRegrasPorJanela)
+{
+    auto w = mapeia(comoV310(xt::nfe(9598, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    QPointer<platform::ui::Form> mostrado;
+    int outros = 0;
+    std::vector<double> ids;
+    const auto regras = [&](double icms, double ipi, double pis) {
+        korva::test::ui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](platform::ui::Form& f) {
+            if (mostrado && mostrado.data() != &f)
+                ++outros;
+            mostrado = &f;
+            const auto& v = static_cast<TF_Nota_Entrada_Detalhe_Item_RegrasImposto&>(f);
+            ids.insert(ids.end(), {v.vID_ParametroICMS, v.vID_ParametroIPI, v.vID_ParametroPISCOFINS});
+            return platform::ui::ModalResult::Ok;
+        });
+        g.first();
+        g.edit();
+        g[QStringLiteral("id_parametro_imp_ent_ICMS")].setAsFloat(icms);
+        g[QStringLiteral("id_parametro_imp_ent_IPI")].setAsFloat(ipi);
+        g[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].setAsFloat(pis);
+        g.post();
+        w->btnVisualizaRegrasImpostosClick();
+    };
+    regras(7, 8, 9);
+    ASSERT_FALSE(mostrado.isNull()) << "o visualizador não ficou com a janela";
+    regras(11, 12, 13);
+    EXPECT_EQ(outros, 0);
+    EXPECT_EQ(ids, (std::vector<double>{7, 8, 9, 11, 12, 13}));
 }
 
 // The unseen import takes an NF-e 3.10 through this window; the invoice stays open.
