@@ -17,10 +17,12 @@ using namespace platform;
 void NucleoDePara::abreNotaGerada(double sequencial)
 {
     // The list window the user works in is prepared again as when it is shown, then put on
-    // the new invoice under the company chosen in it (0: all). A company there that does not
-    // hold the invoice would leave the list on nothing: the invoice's own company then.
+    // the new invoice under the company chosen in it (0: all), where the editor opens for the
+    // user. A company there that does not hold the invoice would leave the list on nothing:
+    // the invoice's own company then. An unseen import (the Multi-CTe batch) opens nothing
+    // and leaves the list's tab and filters as the user has them.
     double empresa = CodigoEmpresa;
-    if (F_Nota_Entrada_Novo) {
+    if (F_Nota_Entrada_Novo && !Unseen()) {
         F_Nota_Entrada_Novo->FormShow();
         const double escolhida = F_Nota_Entrada_Novo->EmpresaSelecionada();
         if (escolhida == 0 || escolhida == CodigoEmpresa)

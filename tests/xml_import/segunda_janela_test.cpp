@@ -561,7 +561,8 @@ TEST_F(SegundaJanela, CategoriaTrocadaDepoisDoMapeamentoERecusada)
 }
 
 // The hand-over to the list window the user works in: the list is prepared again as when it
-// is shown (back on its first tab), then put on the new invoice under the company chosen in it.
+// is shown (back on its first tab), then put on the new invoice under the company chosen in
+// it, where the editor opens. An unseen import (the Multi-CTe batch) leaves the list's tab.
 TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
 {
     fornecedorVendeTresMateriais(conn());
@@ -576,14 +577,28 @@ TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
     abas->setActivePage(lista->component<platform::ui::TabSheet>("tsImportacaoXML"));
     ASSERT_NE(abas->activePageIndex(), 0);
 
-    auto w = mapeia(comoV310(xt::nfe(9597, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    const int aba = abas->activePageIndex();
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the carrier
+    auto lote = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8597, 350, {{QStringLiteral("FRETE"), 350}})),
+                       QStringLiteral("CTE"), 3, QDate::currentDate());
+    lote->B_GravaClick();
+    ASSERT_GT(lote->Resultado.sequencial, 0);
+    EXPECT_EQ(abas->activePageIndex(), aba);
+
+    auto w = mapeia(comoV310(xt::nfe(9597, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate(), false);
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Documento 9597 - Dados Importados com sucesso."));
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    double naLista = 0;
+    korva::test::ui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form&) {
+        EXPECT_EQ(abas->activePageIndex(), 0);
+        EXPECT_DOUBLE_EQ(q.paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), lista->EmpresaSelecionada());
+        EXPECT_EQ(q.recordCount(), 1);
+        naLista = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+        return platform::ui::ModalResult::Cancel;
+    });
     w->B_GravaClick();
     ASSERT_GT(w->Resultado.sequencial, 0);
-    EXPECT_EQ(abas->activePageIndex(), 0);
-    platform::db::Query& q = lista->Q_Nota_Entrada();
-    EXPECT_DOUBLE_EQ(q.paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), lista->EmpresaSelecionada());
-    ASSERT_EQ(q.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), w->Resultado.sequencial);
+    EXPECT_DOUBLE_EQ(naLista, w->Resultado.sequencial);
 }
 
 // The window makes its rule viewer once: every click of "Visualizar Regras de Impostos" shows
