@@ -150,8 +150,11 @@ void NucleoDePara::btnVisualizaRegrasImpostosClick()
 {
     if (RxMemoryData.isEmpty())
         return;
-    auto viewer = std::make_unique<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(this);
-    viewer->ChamaTela(RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat(),
+    // One viewer for the window, whatever the number of clicks. Made here rather than with
+    // the window: its creation runs the pending events, which an unseen import must not do.
+    if (!m_regrasImposto)
+        m_regrasImposto = std::make_unique<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(nullptr);
+    m_regrasImposto->ChamaTela(RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat(),
                      RxMemoryData[QStringLiteral("id_parametro_imp_ent_IPI")].asFloat(),
                      RxMemoryData[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].asFloat());
 }

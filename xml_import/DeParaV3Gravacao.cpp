@@ -149,6 +149,9 @@ void NucleoDePara::verificaGrade()
                 if (txt(RxMemoryData, coluna).isEmpty())
                     throw db::Error(nNF + QString::fromUtf8(mensagem));
             verificaRegraCfop();
+            if (Geracao.cfopDeQuatroDigitos && txt(RxMemoryData, "CfopPara").size() < 4)
+                throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
+                                + QStringLiteral(" não pode ser menor que 4 dígitos."));
         }
         if (f(RxMemoryData, "SequencialNotaSaida").isNull() && vRealizaApontamentoRetornoNotaRemessa == 1)
             throw db::Error(nNF + QStringLiteral(" - Existe campo Nota Remessa que deve ser informado."));
@@ -891,7 +894,9 @@ TF_Nota_Entrada_Detalhe_Novo* NucleoDePara::editorNotas() const
     return F_Nota_Entrada_Detalhe_Novo;
 }
 
-void NucleoDePara::abreNotaNaLista(double sequencial)
+void NucleoDePara::abreNotaNaLista(double sequencial) { abreNotaNaLista(sequencial, CodigoEmpresa); }
+
+void NucleoDePara::abreNotaNaLista(double sequencial, double empresa)
 {
     DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao();
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
@@ -903,7 +908,7 @@ void NucleoDePara::abreNotaNaLista(double sequencial)
     // Every status admitted: the new invoice shows whatever its status and date.
     for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
         q.paramByName(nome).setAsString(valor);
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
     // A list never shown has not given its search values yet: none of them filters here.
     if (db::Param* p = q.params().findParam(QStringLiteral("CHAVE")); p && !p->bound())

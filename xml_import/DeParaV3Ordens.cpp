@@ -402,18 +402,16 @@ void NucleoDePara::B_OrdemCompraClick()
     }
     db::Query& q = *p->Query;
     q.close();
-    // The first window shows the amounts as text of the mask and reads the process from its
-    // own table; the third window gives the amounts as numbers. Both list an order whatever
-    // its index (none, or one not registered) and its materials' group (none).
-    const bool formatada = Geracao.ordensPendentesFormatadas;
+    // Every window shows the amounts as text of the mask, with thousands groups and two
+    // decimals; the first window reads the process from its own table, the others from the
+    // order. All list an order whatever its index (none, or one not registered) and its
+    // materials' group (none).
+    const bool processoDoCadastro = Geracao.ordensPendentesFormatadas;
     const QString fator = QStringLiteral("NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1)");
     const QString pendente = QStringLiteral("SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario) * ") + fator;
     const QString valor = QStringLiteral("o.valor_total * ") + fator;
-    auto montante = [formatada](const QString& expressao) {
-        return formatada ? QStringLiteral("TO_CHAR(%1, '999G999G999G999D99')").arg(expressao)
-                         : QStringLiteral("ROUND(%1, 2)").arg(expressao);
-    };
-    const QString processo = formatada ? QStringLiteral("p") : QStringLiteral("o");
+    auto montante = [](const QString& expressao) { return QStringLiteral("TO_CHAR(%1, '999G999G999G999D99')").arg(expressao); };
+    const QString processo = processoDoCadastro ? QStringLiteral("p") : QStringLiteral("o");
     q.setSql(QStringLiteral(
         "SELECT SUBSTR(o.ano_ordem_compra || '/' || o.numero_ordem_compra, 1, 12) \"Ordem Compra\", o.numero_ordem \"Documento\","
         "       o.data_emissao \"Data\","
@@ -439,9 +437,8 @@ void NucleoDePara::B_OrdemCompraClick()
         " GROUP BY o.ano_ordem_compra, o.numero_ordem_compra, o.numero_ordem, o.data_emissao, %1.ano_processo, %1.numero_processo,"
         "          o.previsao_entrega, o.valor_total, o.codigo_indice, x.descricao"
         " ORDER BY 1")
-                 .arg(processo, montante(valor), montante(pendente),
-                      formatada ? montante(QStringLiteral("o.valor_total")) : QStringLiteral("o.valor_total"),
-                      formatada ? QStringLiteral(
+                 .arg(processo, montante(valor), montante(pendente), montante(QStringLiteral("o.valor_total")),
+                      processoDoCadastro ? QStringLiteral(
                                       "LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
                                       "  LEFT JOIN korva_mat.processo_compra p"
                                       "    ON p.ano_processo = o.ano_processo AND p.numero_processo = o.numero_processo")

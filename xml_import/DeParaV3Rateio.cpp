@@ -120,7 +120,7 @@ void NucleoDePara::RxMDistribuicaoCustoBeforePost()
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     if (c[QStringLiteral("Valor")].asFloat() == 0 && c[QStringLiteral("CodigoContaContabil")].asFloat() > 0)
-        throw db::Error(QStringLiteral("É necessário informar o Valor! "));
+        recusaAviso(Aviso::ValorDistribuicao, QStringLiteral("É necessário informar o Valor! "));
 }
 
 void NucleoDePara::geraRateioOrdemCompra()

@@ -7,6 +7,7 @@
 #include "fiscal_documents/binding/Binding.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
 #include "platform/report/DatasetPipeline.h"
 #include "platform/report/Report.h"

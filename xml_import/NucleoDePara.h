@@ -59,6 +59,7 @@ class TNumEdit;
 } // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 
 // Set by the last save of a mapping window: false at its commit, true when the invoice
 // editor refused to close the new invoice.
@@ -137,9 +138,10 @@ public:
                                               // "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), keys of the grid,
                                               // "&Modifica" hidden; the title buttons' hints (off: a menu of
                                               // "Adiciona" and "Exclui", no keys, no hints)
-        bool ordensPendentesFormatadas = false; // the pending-order search: the amounts as text of
-                                                // '999G999G999G999D99', the index and the material's group joined,
-                                                // the process outer-joined (off: numbers, the index outer-joined)
+        bool ordensPendentesFormatadas = false; // the pending-order search reads "Processo Compra" from
+                                                // KORVA_MAT.PROCESSO_COMPRA, outer-joined (off: the order's own
+                                                // process columns); every window shows its amounts as text of
+                                                // '999G999G999G999D99'
         // The save's item columns.
         bool usuarioAposData = false;         // the divergence report's user column right after the date (off: last)
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
@@ -155,6 +157,8 @@ public:
         bool unidadeEntradaEstoque = true;    // UNIDADE_ENTRADA is the material's stock unit (off: the unit
                                               // the row records, CODIGO_UNIDADE_MEDIDA's)
         bool ipiEStNoRateio = true;           // the purchase orders' cost shares add the item's IPI and retained ST
+        bool cfopDeQuatroDigitos = false;     // the save's row check refuses a CFOP Para shorter than 4 digits,
+                                              // right after the row's CFOP direction
         bool validaMaterialEUnidade = true;   // the field checks of ProdutoPara (direct application, distribution
                                               // box) and UnidadeMaterial (a unit of the material)
         bool impostoAutomaticoPelaData = true; // automatic entry taxation decided again at every entry-date change
@@ -211,6 +215,9 @@ public:
     // (http or https, same host, no credentials in it); the file only when it is a PDF.
     static bool EnderecoDanfeAceito(const QString& endereco, const QString& servidor);
     static bool ConteudoEhPdf(const QByteArray& conteudo);
+    // "Visualizar Regras de Impostos": the entry-tax rules of the current item in the
+    // window's own rule viewer, made at the first click and kept for the window's life (the
+    // item editor keeps the global F_Nota_Entrada_Detalhe_Item_RegrasImposto for its own).
     void btnVisualizaRegrasImpostosClick();
     void exibeColunaNotaRemessa();
     // The search list of a kind (0 to 10); the code chosen, empty when none.
@@ -264,8 +271,10 @@ public:
     // After the commit: the list shows the new invoice alone and the editor closes it
     // without dialogs; a refused close marks the import as inconsistent.
     void EntregaAoEditor(const ResultadoImportacao& r);
-    // The list's query reopened on that invoice alone, made the invoice editor's main table.
+    // The list's query reopened on that invoice alone, made the invoice editor's main table;
+    // its company the window's, or the one given (0: any).
     void abreNotaNaLista(double sequencial);
+    void abreNotaNaLista(double sequencial, double empresa);
     // The hand-over of an invoice the editor does not close (the second window): the list
     // on the new invoice, the editor's items on it, the editor told which invoice the import
     // handed over and whether its party is a client (return) or a supplier.
@@ -281,7 +290,7 @@ public:
     // checks in a box of their caption.
     enum class Aviso {
         Categoria, Material, Unidade, Icms, Ipi, PisCofins, RegraCfop, Cfop, Fornecedor, Conta, ObjetoCusto,
-        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa
+        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa, ValorDistribuicao
     };
     virtual QString textoAviso(Aviso /*aviso*/, const QString& texto) const { return texto; }
     [[noreturn]] virtual void recusaAviso(Aviso aviso, const QString& texto) const;
@@ -505,6 +514,7 @@ protected:
     std::unique_ptr<Controles> ctl;
 
 private:
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_RegrasImposto> m_regrasImposto;
     std::unique_ptr<platform::db::Query> m_qDivergencia;
     std::unique_ptr<platform::report::DatasetPipeline> m_ppDBPDivergencia;
     std::unique_ptr<platform::report::Report> m_ppRDivergencia;

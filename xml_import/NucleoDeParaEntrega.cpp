@@ -16,7 +16,19 @@ using namespace platform;
 
 void NucleoDePara::abreNotaGerada(double sequencial)
 {
-    abreNotaNaLista(sequencial);
+    // The list window the user works in is prepared again as when it is shown, then put on
+    // the new invoice under the company chosen in it (0: all), where the editor opens for the
+    // user. A company there that does not hold the invoice would leave the list on nothing:
+    // the invoice's own company then. An unseen import (the Multi-CTe batch) opens nothing
+    // and leaves the list's tab and filters as the user has them.
+    double empresa = CodigoEmpresa;
+    if (F_Nota_Entrada_Novo && !Unseen()) {
+        F_Nota_Entrada_Novo->FormShow();
+        const double escolhida = F_Nota_Entrada_Novo->EmpresaSelecionada();
+        if (escolhida == 0 || escolhida == CodigoEmpresa)
+            empresa = escolhida;
+    }
+    abreNotaNaLista(sequencial, empresa);
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
     if (!editor)
         return;

@@ -59,6 +59,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.validaMaterialEUnidade = false;
     Geracao.impostoAutomaticoPelaData = false;
     Geracao.rateioDoMemoNoBotaoMaterial = true;
+    // Each unticked row's CFOP of four digits, checked right after its direction.
+    Geracao.cfopDeQuatroDigitos = true;
     // The header: a document model the company lacks is no model (null), and a return is a
     // category of DEVOLUCAO 1, as the entity check has it.
     Geracao.modeloAusenteZero = false;
@@ -156,6 +158,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::textoAviso(Aviso aviso, const 
         return texto.startsWith(numero) ? texto.mid(numero.size()) : texto;
     case Aviso::Cfop:
     case Aviso::RegraAusente:
+    case Aviso::ValorDistribuicao:
         return texto;
     case Aviso::EntidadeInativa:
         return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
@@ -177,6 +180,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QS
     case Aviso::Cfop:
     case Aviso::RegraAusente:
         ui::dialogs().warning(mensagem);
+        db::abort();
+    case Aviso::ValorDistribuicao:
+        ui::dialogs().error(mensagem);
         db::abort();
     case Aviso::Categoria: titulo = QStringLiteral(".:: Informação ::."); break;
     case Aviso::Material: titulo = QStringLiteral("Material"); break;
@@ -230,10 +236,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
     // No remittance column here: the category's remittance rule is the third window's.
     vRealizaApontamentoRetornoNotaRemessa = 0;
     NucleoDePara::verificaGrade();
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
-        if (txt(RxMemoryData, "AgruparMaterial") != QStringLiteral("1") && txt(RxMemoryData, "CfopPara").size() < 4)
-            throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
-                            + QStringLiteral(" não pode ser menor que 4 dígitos."));
     // A CT-e is a service invoice: without its service value there is nothing to enter.
     if (notaDeServico() && valorServico.trimmed().isEmpty())
         throw db::Error(QStringLiteral("O elemento vTPrest do documento não contém um número válido: \"\""));

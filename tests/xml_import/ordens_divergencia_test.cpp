@@ -2,6 +2,7 @@
 // written on the items (merge, warehouse and direct application, cost split, delivered
 // orders), the order search, the divergence report, the rule-not-found window and the
 // average-cost refresh of the imported items.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -9,6 +10,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "shell/U_KORVA.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -58,9 +60,10 @@ protected:
     }
     std::unique_ptr<TF_PesquisaGlobal5> m_pesquisa;
 
-    std::unique_ptr<Janela> abre(const QString& texto, bool automatico = true, QWidget* dono = nullptr)
+    template <class W = Janela>
+    std::unique_ptr<W> abre(const QString& texto, bool automatico = true, QWidget* dono = nullptr)
     {
-        auto w = std::make_unique<Janela>(dono);
+        auto w = std::make_unique<W>(dono);
         w->ModoAutomatico = automatico;
         w->CodigoEmpresa = 1;
         w->UfEmpresa = QStringLiteral("MS");
@@ -387,6 +390,39 @@ TEST_F(OrdensImportacao, CategoriaSemRegraMostraAJanelaDeRegraNaoLocalizada)
     auto unseen = abre(xt::nfe(9321, {caixa({})}, {}));
     unseen->DefineDataEntrada(QDate::currentDate());
     EXPECT_THROW(unseen->DefineCategoria(QStringLiteral("1")), platform::db::Error);   // no window: none scripted
+}
+
+// The pending-order search ("..." beside the memo) of the third and the second window shows
+// its amounts as text of the mask '999G999G999G999D99': thousands grouped, two decimals.
+TEST_F(OrdensImportacao, OrdensPendentesComValoresFormatados)
+{
+    ordem(9298, 929801, 1002, 1234567.89);
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_compra SET quantidade_recebida = 4 WHERE id_item_compra = 929801"));
+    QString texto = xt::nfe(9298, {caixa({})}, {});
+    std::vector<std::unique_ptr<NucleoDePara>> janelas;
+    janelas.push_back(abre(texto));
+    janelas.push_back(abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(
+        texto.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""))));
+    // 19 characters: the sign's place and the mask's 18.
+    const QVariantMap esperada{{QStringLiteral("Valor"), QStringLiteral("%1").arg(QStringLiteral("1.234.567,89"), 19)},
+                               {QStringLiteral("Vr.Pendente"), QStringLiteral("%1").arg(QStringLiteral("740.740,73"), 19)},
+                               {QStringLiteral("Valor Índice"), QStringLiteral("%1").arg(QStringLiteral("1.234.567,89"), 19)}};
+    for (const auto& w : janelas) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate::currentDate());
+        QVariantMap achada;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            if (p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/9298")))
+                for (auto c = esperada.keyBegin(); c != esperada.keyEnd(); ++c)
+                    achada.insert(*c, p.Query->fieldByName(*c).asString());
+            return ModalResult::Cancel;
+        });
+        w->B_OrdemCompraClick();
+        ASSERT_FALSE(achada.isEmpty()) << "a ordem não foi listada";
+        for (auto c = esperada.keyBegin(); c != esperada.keyEnd(); ++c)
+            EXPECT_EQ(achada.value(*c).toString(), esperada.value(*c).toString()) << c->toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- average cost

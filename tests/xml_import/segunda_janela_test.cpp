@@ -7,6 +7,8 @@
 
 #include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/JanelasConstruidas.h"
@@ -23,10 +25,13 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -705,6 +710,81 @@ TEST_F(SegundaJanela, CategoriaTrocadaDepoisDoMapeamentoERecusada)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9550")).toInt(), 0);
 }
 
+// The hand-over to the list window the user works in: the list is prepared again as when it
+// is shown (back on its first tab), then put on the new invoice under the company chosen in
+// it, where the editor opens. An unseen import (the Multi-CTe batch) leaves the list's tab.
+TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+    TF_Nota_Entrada_Novo* antes = F_Nota_Entrada_Novo;
+    F_Nota_Entrada_Novo = lista.get();
+    struct Restaura {
+        TF_Nota_Entrada_Novo* antes;
+        ~Restaura() { F_Nota_Entrada_Novo = antes; }
+    } restaura{antes};
+    auto* abas = lista->component<platform::ui::PageControl>("pgPrincipal");
+    abas->setActivePage(lista->component<platform::ui::TabSheet>("tsImportacaoXML"));
+    ASSERT_NE(abas->activePageIndex(), 0);
+
+    const int aba = abas->activePageIndex();
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the carrier
+    auto lote = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8597, 350, {{QStringLiteral("FRETE"), 350}})),
+                       QStringLiteral("CTE"), 3, QDate::currentDate());
+    lote->B_GravaClick();
+    ASSERT_GT(lote->Resultado.sequencial, 0);
+    EXPECT_EQ(abas->activePageIndex(), aba);
+
+    auto w = mapeia(comoV310(xt::nfe(9597, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate(), false);
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Documento 9597 - Dados Importados com sucesso."));
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    double naLista = 0;
+    korva::test::ui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form&) {
+        EXPECT_EQ(abas->activePageIndex(), 0);
+        EXPECT_DOUBLE_EQ(q.paramByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), lista->EmpresaSelecionada());
+        EXPECT_EQ(q.recordCount(), 1);
+        naLista = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+        return platform::ui::ModalResult::Cancel;
+    });
+    w->B_GravaClick();
+    ASSERT_GT(w->Resultado.sequencial, 0);
+    EXPECT_DOUBLE_EQ(naLista, w->Resultado.sequencial);
+}
+
+// The window makes its rule viewer once: every click of "Visualizar Regras de Impostos" shows
+// that one viewer with the current item's rule ids.
+TEST_F(SegundaJanela, UmVisualizadorDeRegrasPorJanela)
+{
+    auto w = mapeia(comoV310(xt::nfe(9598, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    QPointer<platform::ui::Form> mostrado;
+    int outros = 0;
+    std::vector<double> ids;
+    const auto regras = [&](double icms, double ipi, double pis) {
+        korva::test::ui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](platform::ui::Form& f) {
+            if (mostrado && mostrado.data() != &f)
+                ++outros;
+            mostrado = &f;
+            const auto& v = static_cast<TF_Nota_Entrada_Detalhe_Item_RegrasImposto&>(f);
+            ids.insert(ids.end(), {v.vID_ParametroICMS, v.vID_ParametroIPI, v.vID_ParametroPISCOFINS});
+            return platform::ui::ModalResult::Ok;
+        });
+        g.first();
+        g.edit();
+        g[QStringLiteral("id_parametro_imp_ent_ICMS")].setAsFloat(icms);
+        g[QStringLiteral("id_parametro_imp_ent_IPI")].setAsFloat(ipi);
+        g[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].setAsFloat(pis);
+        g.post();
+        w->btnVisualizaRegrasImpostosClick();
+    };
+    regras(7, 8, 9);
+    ASSERT_FALSE(mostrado.isNull()) << "o visualizador não ficou com a janela";
+    regras(11, 12, 13);
+    EXPECT_EQ(outros, 0);
+    EXPECT_EQ(ids, (std::vector<double>{7, 8, 9, 11, 12, 13}));
+}
+
 // The unseen import takes an NF-e 3.10 through this window; the invoice stays open.
 // Without a list window there is nobody to take the saved invoice over in the editor: no
 // invoice editor is built for it.
@@ -902,6 +982,15 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
          MsgKind::Information, QStringLiteral("9590 - Conta Contábil não existe!"), QStringLiteral("Distribuição de Custo")},
         {"objeto de custo", celula(w->RxMDistribuicaoCusto, "CodigoObjetoCusto", QStringLiteral("99999")), MsgKind::Information,
          QStringLiteral("9590 - Objeto de Custo não existe!"), QStringLiteral("Distribuição de Custo")},
+        // A distribution row of an account without its value: the text as it is, in an error box.
+        {"valor da distribuição",
+         [&] {
+             platform::db::MemTable& c = w->RxMDistribuicaoCusto;
+             c.append();
+             c[QStringLiteral("CodigoContaContabil")].setAsFloat(4203);
+             c.post();
+         },
+         MsgKind::Error, QStringLiteral("É necessário informar o Valor! "), QString()},
         {"unidade da gravação", [&] { w->validaUnidadeMedida(QStringLiteral("kg")); }, MsgKind::Information,
          QStringLiteral("9590 - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada")},
         {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, MsgKind::Information,
@@ -946,11 +1035,32 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     w->DefineDataEntrada(hoje);
 
     platform::db::MemTable& g = w->RxMemoryData;
+    // The rows in the order of the save's check: a CFOP of three digits on the first one is
+    // told before an ICMS left empty on the last one.
+    std::vector<std::pair<double, int>> ordem;
+    for (g.first(); !g.eof(); g.next())
+        ordem.emplace_back(num(g, "ProdutoPara"), int(g[QStringLiteral("id_item")].asInteger()));
+    std::sort(ordem.begin(), ordem.end());
+    ASSERT_EQ(ordem.size(), 3u);
+    vaiPara(g, ordem.front().second);
+    const QString cfop = txt(g, "CfopPara");
+    vaiPara(g, ordem.back().second);
+    const QString icms = txt(g, "IcmsPara");
+    const auto semChecagem = [&](const QString& cfopPrimeira, const QString& icmsUltima) {
+        w->Confere = false;
+        digita(g, {{"CfopPara", cfopPrimeira}}, {ordem.front().second});
+        digita(g, {{"IcmsPara", icmsUltima}}, {ordem.back().second});
+        w->Confere = true;
+    };
     const struct {
         const char* nome;
         std::function<void()> prepara, desfaz;
         QString causa;
     } casos[] = {
+        {"CFOP de três dígitos, na passagem das linhas",
+         [&] { semChecagem(QStringLiteral("110"), QString()); },
+         [&] { semChecagem(cfop, icms); },
+         QStringLiteral("9591 - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.")},
         {"títulos que não somam o documento",
          [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1289.60); w->RxMTitulos.post(); },
          [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1290); w->RxMTitulos.post(); },
