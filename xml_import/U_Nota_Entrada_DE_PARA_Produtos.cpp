@@ -80,6 +80,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.aplicacaoDiretaNoBotaoMaterial = false;
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
+    // An instalment or bill without value is refused as any amount that is no number.
+    Geracao.valorVazioDoTituloRecusado = true;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",
@@ -399,15 +401,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         valorServico.clear();
         auto* transp = inf->Get_transp();
         ModalidadeFrete = textoV1(transp->Get_modFrete());
-        // Every volume weighs: the weights add up; the kind is the last one's.
+        // Every volume weighs: the weights add up; the kind is the last volume's, also when
+        // that one names none.
         auto* vol = transp->Get_vol();
         std::vector<QString> brutos, liquidos;
         EspVol.clear();
         for (int i = 0; i < vol->Count(); ++i) {
             brutos.push_back(textoV1(vol->Get_Item(i)->Get_pesoB()));
             liquidos.push_back(textoV1(vol->Get_Item(i)->Get_pesoL()));
-            if (const QString esp = textoV1(vol->Get_Item(i)->Get_esp()); !esp.isEmpty())
-                EspVol = esp;
+            EspVol = textoV1(vol->Get_Item(i)->Get_esp());
         }
         PesoBruto = somaPesos(brutos, "pesoB");
         PesoLiquido = somaPesos(liquidos, "pesoL");
@@ -420,12 +422,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     ctl->grpDocReferenciados->setVisible(cte);
     nNF = NumeroNota;
 
-    try {
-        carregaEmitente();
-    } catch (const db::Error& e) {
+    // An issuer without entity is told and stops the show; a failure of the lookup itself
+    // goes on to the error dialog.
+    if (!localizaEmitente()) {
+        const QString aviso = QStringLiteral("Entidade não cadastrada");
         if (Unseen())
-            throw;
-        ui::dialogs().information(e.message(), QStringLiteral("Importação XML"));
+            throw db::Error(aviso);
+        ui::dialogs().information(aviso, QStringLiteral("Importação XML"));
         db::abort();
     }
     if (DataEmissao != QStringLiteral("//")) {
@@ -444,8 +447,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     ctl->sbInserirTitulo->setEnabled(true);
     ctl->sbExcluirTitulo->setEnabled(true);
     if (cte) {
-        // The CT-e's bills, or the carrier's plan, by the same rule the category's exit uses.
-        geraTitulosAutomaticos();
+        // The CT-e's bills, or the carrier's plan, by the same rule the category's exit uses,
+        // for the category the window last took (none on its first show).
+        geraTitulosAutomaticos(SeqCategoriaEntrada(), true);
         // The sender's documents: its paper invoices (or those of infCTeNorm when the sender
         // lists none) and its NF-e.
         auto* inf = d->cte->Get_CTe()->Get_infCte();

@@ -29,9 +29,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,73 @@ TEST_F(PrimeiraJanela, NFe200CarregaDataDeDEmiPesosSomadosEDuplicatasPeloNome)
     EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), 827.5);
     EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
     EXPECT_TRUE(w->RxMemoryData.isEmpty());   // until the category is entered
+
+    // The kind is the last volume's, also when that one names none.
+    n.volumes.back().esp.clear();
+    EXPECT_EQ(abre(x1::nfe200(n), QStringLiteral("NFE"))->EspVol, QString());
+}
+
+// An issuer without entity is told in a box "Importação XML" and stops the show silently; a
+// failure of the lookup itself is no missing entity: it goes on to the error dialog, untold.
+TEST_F(PrimeiraJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
+{
+    namespace tui = korva::test::ui;
+    const auto mostra = [](const x1::NFe& n) {
+        Janela w(nullptr);
+        w.CodigoEmpresa = 1;
+        w.UfEmpresa = QStringLiteral("MS");
+        w.nEspecie = QStringLiteral("NFE");
+        w.CarregaXML(x1::nfe200(n).toUtf8());
+        w.ExecutaWS(QStringLiteral("NFE"));
+        w.FormShow();
+    };
+    x1::NFe desconhecido;
+    desconhecido.emitente = QStringLiteral("99888777000166");
+    tui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Entidade não cadastrada"));
+    EXPECT_THROW(mostra(desconhecido), platform::db::Abort);
+    ASSERT_FALSE(tui::dialogs().calls().empty());
+    EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
+
+    conn().execute(QStringLiteral("DROP TABLE korva_fin.cliente"));
+    const size_t avisos = tui::dialogs().calls().size();
+    try {
+        mostra(x1::NFe{});
+        ADD_FAILURE() << "carregou sem a consulta da entidade";
+    } catch (const platform::db::Abort&) {
+        ADD_FAILURE() << "a falha da consulta parou em silêncio";
+    } catch (const platform::db::Error& e) {
+        EXPECT_NE(e.message(), QStringLiteral("Entidade não cadastrada"));
+    }
+    EXPECT_EQ(tui::dialogs().calls().size(), avisos);
+}
+
+// An instalment of an NF-e without vDup, or a CT-e's bill without vOrig, is no number: the
+// show stops naming the element instead of giving a title without value.
+TEST_F(PrimeiraJanela, TituloSemValorRecusadoNaCarga)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    const struct {
+        const char* caso;
+        QString texto, especie;
+        const char* elemento;
+    } casos[] = {
+        {"duplicata da NF-e", x1::nfe200(notaDeTresItens(7413)), QStringLiteral("NFE"), "vDup"},
+        {"fatura do CT-e", x1::cte104(d), QStringLiteral("CTE"), "vOrig"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString elemento = QString::fromLatin1(c.elemento);
+        QString texto = c.texto;
+        texto.replace(QRegularExpression(QStringLiteral("<%1>[^<]*</%1>").arg(elemento)), QStringLiteral("<%1></%1>").arg(elemento));
+        ASSERT_TRUE(texto.contains(QStringLiteral("<%1></%1>").arg(elemento)));
+        try {
+            abre(texto, c.especie);
+            ADD_FAILURE() << "carregou um título sem valor";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(elemento) && e.message().contains(QStringLiteral("\"\""))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(PrimeiraJanela, TextoDeOutroLeiauteERecusadoSemEscreverNada)
@@ -357,6 +426,74 @@ TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
         EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
     }
     EspecieDocumento() = QStringLiteral("NFe");
+}
+
+// A CT-e's own bill and instalments are named after the issuer when the window loads, after
+// the carrier when the category rebuilds them, and after nobody when the supplier is no carrier.
+TEST_F(PrimeiraJanela, TitulosDaCargaPeloEmitenteDaCategoriaPeloTransportador)
+{
+    const struct {
+        const char* caso;
+        const char* banco;
+        const char* nome;   // after the category
+    } casos[] = {
+        {"transportador", "UPDATE korva_ven.transportadora SET razao_social = 'CAMPO BELO FRETES' WHERE sequencial_transportadora = 30",
+         "CAMPO BELO FRETES"},
+        {"sem transportador", "DELETE FROM korva_ven.transportadora WHERE sequencial_transportadora = 30", ""},
+    };
+    int numero = 8250;
+    for (const auto& c : casos) {
+        conn().execute(QString::fromLatin1(c.banco));
+        for (bool parcelas : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.caso << (parcelas ? ", duplicatas" : ", fatura"));
+            x1::CTe d;
+            d.numero = ++numero;
+            d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+            if (parcelas)
+                d.duplicatas = {{QStringLiteral("1"), QDate::currentDate().addDays(15), 60},
+                                {QStringLiteral("2"), QDate::currentDate().addDays(45), 40}};
+            auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+            platform::db::MemTable& t = w->RxMTitulos;
+            ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
+            for (t.first(); !t.eof(); t.next())
+                EXPECT_EQ(txt(t, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
+            w->DefineDataEntrada(QDate::currentDate());
+            w->DefineCategoria(QStringLiteral("3"));
+            ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
+            for (t.first(); !t.eof(); t.next())
+                EXPECT_EQ(txt(t, "RazaoSocial"), QString::fromLatin1(c.nome));
+        }
+    }
+}
+
+// Showing the window again looks the carrier's plan up for the category the window last
+// took: the titles stay the plan, locked, and do not fall back to the CT-e's bill.
+TEST_F(PrimeiraJanela, NovaExibicaoBuscaOPlanoPelaCategoriaDaJanela)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET id_transp_parametros_regras = 30 WHERE sequencial_transportadora = 30"));
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 30"));
+    for (const auto& [parcela, percentual, dias] : {std::tuple{1, 40, 30}, std::tuple{2, 60, 60}})
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
+                                      " percentual, dias_vencimento) VALUES (30, :1, :2, :3)"),
+                       {parcela, percentual, dias});
+    x1::CTe d;
+    d.numero = 8260;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 250}};
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);   // no category yet: the CT-e's bill
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    w->FormShow();
+    platform::db::MemTable& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 2);
+    t.setIndexFieldNames(QStringLiteral("DataVencimento"));
+    const double valores[] = {100, 150};
+    int i = 0;
+    for (t.first(); !t.eof(); t.next(), ++i)
+        EXPECT_DOUBLE_EQ(num(t, "Valor"), valores[i]) << i;
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
 }
 
 // The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
