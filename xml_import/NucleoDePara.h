@@ -166,6 +166,11 @@ public:
         // The load.
         bool valorVazioDoTituloRecusado = false; // an empty vDup of an NF-e's instalment or vOrig of a CT-e's bill is
                                                  // refused as a text that is no number (off: a title without value)
+        // The search lists.
+        bool fornecedorDaCfopPeloCgc = false; // the CFOP list's supplier is the KORVA_MAT.FORNECEDOR of the issuer's
+                                              // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)
+        bool listasDeRateioERemessa = true;   // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) and 10
+                                              // (remittance invoices); off: no list, an empty code
     } Geracao;
 
     // ---- steps of the loads

@@ -40,6 +40,18 @@ QString somaPesos(const std::vector<QString>& pesos, const char* membro)
     return algum ? QString::number(soma, 'f', 3) : QString();
 }
 
+// The size of one text field of a memory table that holds no rows yet; the fields (and what
+// hangs on them) stay the same objects.
+void redefineTamanho(db::MemTable& t, const QString& campo, int tamanho)
+{
+    const std::vector<db::FieldDef> definicoes = t.fieldDefs();
+    t.close();
+    t.clearFieldDefs();
+    for (const db::FieldDef& f : definicoes)
+        t.addFieldDef(f.name, f.kind, f.name == campo ? tamanho : f.size, f.required);
+    t.open();
+}
+
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner)
@@ -82,6 +94,12 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.devolucaoNaoZeroNoCabecalho = false;
     // An instalment or bill without value is refused as any amount that is no number.
     Geracao.valorVazioDoTituloRecusado = true;
+    // The CFOP list's supplier is the one whose CNPJ (CGC) is the issuer's; no accounts, cost
+    // objects or remittance invoices are listed.
+    Geracao.fornecedorDaCfopPeloCgc = true;
+    Geracao.listasDeRateioERemessa = false;
+    // The material's name in the item rows holds 40 characters.
+    redefineTamanho(RxMemoryData, QStringLiteral("DescricaoProdutoPara"), 40);
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

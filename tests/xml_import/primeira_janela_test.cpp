@@ -1122,17 +1122,67 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
     QStringList codigos;
-    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
-        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            codigos << s.Query->field(0).asString();
-        return platform::ui::ModalResult::Cancel;
-    });
-    EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
-    F_PesquisaGlobal5 = nullptr;
+    const auto lista = [&] {
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->field(0).asString();
+            return platform::ui::ModalResult::Cancel;
+        });
+        EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
+    };
+    lista();
     EXPECT_TRUE(codigos.contains(QStringLiteral("1101"))) << codigos.join(u',').toStdString();
     EXPECT_FALSE(codigos.contains(QStringLiteral("1949"))) << codigos.join(u',').toStdString();
     EXPECT_FALSE(codigos.contains(QStringLiteral("2101"))) << codigos.join(u',').toStdString();
+
+    // The supplier is the one whose CNPJ is the issuer's, whatever its entity's CNPJ says.
+    const struct {
+        const char* caso;
+        const char* banco;
+        const char* lista;     // listed
+        const char* fora;      // not listed
+    } casos[] = {
+        {"entidade de outro CNPJ", "UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = 5", "1101", "2101"},
+        {"fornecedor de outro CNPJ", "UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = 102", "2101",
+         "1101"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().startTransaction();
+        conn().execute(QString::fromLatin1(c.banco));
+        codigos.clear();
+        lista();
+        conn().rollback();
+        EXPECT_TRUE(codigos.contains(QString::fromLatin1(c.lista))) << codigos.join(u',').toStdString();
+        EXPECT_FALSE(codigos.contains(QString::fromLatin1(c.fora))) << codigos.join(u',').toStdString();
+    }
+    F_PesquisaGlobal5 = nullptr;
+}
+
+// The first window lists no accounts, cost objects or remittance invoices: those kinds open
+// no list (a list shown would be a modal window nobody scripted) and give no code.
+TEST_F(PrimeiraJanela, PesquisasDeRateioERemessaNaoAbremLista)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7466)), QStringLiteral("NFE"), 2);
+    w->RxMemoryData.first();
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    for (int tipo : {8, 9, 10})
+        EXPECT_TRUE(w->retornaPesquisa(tipo).isEmpty()) << tipo;
+    F_PesquisaGlobal5 = nullptr;
+}
+
+// The material's name in an item row holds 40 characters.
+TEST_F(PrimeiraJanela, NomeDoMaterialNaLinhaComQuarentaCaracteres)
+{
+    const QString nome = QStringLiteral("CAIXA DE PAPELAO ONDULADO PARA CORTES BOVINOS RESFRIADOS");
+    ASSERT_GT(nome.size(), 40);
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET nome = :1 WHERE codigo_material = 1002"), {nome});
+    auto w = mapeia(x1::nfe200(x1::NFe{}), QStringLiteral("NFE"), 2);
+    w->RxMemoryData.first();
+    ASSERT_EQ(txt(w->RxMemoryData, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_EQ(txt(w->RxMemoryData, "DescricaoProdutoPara"), nome.left(40));
 }
 
 // F3 in a cell with a list opens it in an NF-e's rows; in a CT-e's rows it does nothing.
