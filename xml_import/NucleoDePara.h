@@ -171,6 +171,10 @@ public:
                                               // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)
         bool listasDeRateioERemessa = true;   // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) and 10
                                               // (remittance invoices); off: no list, an empty code
+        // The save's referenced documents.
+        bool outroModeloSemDados = false;     // a document without key of a model other than 1/01 and 4/04 is written
+                                              // with its ID and the invoice's sequence alone (off: unresolved, "I",
+                                              // with its number, series and date)
     } Geracao;
 
     // ---- steps of the loads

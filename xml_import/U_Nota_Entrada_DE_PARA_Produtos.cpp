@@ -98,6 +98,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // objects or remittance invoices are listed.
     Geracao.fornecedorDaCfopPeloCgc = true;
     Geracao.listasDeRateioERemessa = false;
+    // A referenced document without key of a model other than 1/01 or 4/04 is written with
+    // nothing but its ID and the invoice's sequence.
+    Geracao.outroModeloSemDados = true;
     // The material's name in the item rows holds 40 characters.
     redefineTamanho(RxMemoryData, QStringLiteral("DescricaoProdutoPara"), 40);
     // The category's tables map this window's documents: no entry-tax rule columns, no

@@ -1260,6 +1260,35 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
         EXPECT_EQ(txt(outro->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
 }
 
+// The documents a CT-e refers to, in a category that relates them: a paper invoice of model
+// 01 that is no producer invoice stays unresolved with its number, series and date; a document
+// without key of another model is written with nothing but its ID and the invoice.
+TEST_F(PrimeiraJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentificacao)
+{
+    x1::CTe d;
+    d.numero = 8270;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>"
+                             "<infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc><dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF>");
+    auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 relates documents
+    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
+                                            " chave_acesso, id_nota_fiscal_produtor FROM korva_mat.nota_entrada_documentos"
+                                            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
+    st->bind(0, w->SequencialNota);
+    st->execute();
+    QStringList linhas;
+    while (st->next()) {
+        QStringList l;
+        for (int i = 0; i < st->columnCount(); ++i)
+            l << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toString());
+        linhas << l.join(u'|');
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
+}
+
 TEST_F(PrimeiraJanela, GravacaoGuardaOTextoRecebidoEEntraNaTransacaoDeQuemChama)
 {
     x1::NFe n = notaDeTresItens(7416);
