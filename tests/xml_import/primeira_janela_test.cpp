@@ -7,6 +7,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/CabecalhoImportado.h"
@@ -986,6 +987,14 @@ TEST_F(PrimeiraJanela, RelatorioDeDivergenciasComOUsuarioAposAData)
     }));
     // Within the page's right margin.
     EXPECT_LE(pagina.find(QStringLiteral("ppLabelChave"))->rect.right(), pagina.width - 6.35 + 1e-9);
+    // The footer: "Usuário:" and beside it the label the print fills with the user.
+    const platform::report::PageItem* rotulo = pagina.find(QStringLiteral("ppLabelUsuarioRodape"));
+    const platform::report::PageItem* usuario = pagina.find(QStringLiteral("ppLabel2"));
+    ASSERT_TRUE(rotulo && usuario);
+    EXPECT_EQ(rotulo->text, QStringLiteral("Usuário:"));
+    EXPECT_EQ(usuario->text, QStringLiteral("Usuário: ") + UsuarioAtual());
+    EXPECT_LE(rotulo->rect.right(), usuario->rect.left());
+    EXPECT_DOUBLE_EQ(rotulo->rect.top(), usuario->rect.top());
 }
 
 // A document unit the material has no conversion for: the factor the user gives is learnt
