@@ -108,7 +108,9 @@ rpt::Report& NucleoDePara::ppRDivergencia()
     rpt::Band& f = r.pageFooter;
     f.height = 10;
     f.add(rpt::Element::line(QStringLiteral("ppLine3"), {0, 1, 197, 0}));
-    f.add(rpt::Element::label(QStringLiteral("ppLabel2"), QStringLiteral("Usuário:"), {0, 3, 60, 4}));
+    // "Usuário:" and beside it ppLabel2, which every print fills with "Usuário: " and the user.
+    f.add(rpt::Element::label(QStringLiteral("ppLabelUsuarioRodape"), QStringLiteral("Usuário:"), {0, 3, 14, 4}));
+    f.add(rpt::Element::label(QStringLiteral("ppLabel2"), QString(), {15, 3, 46, 4}));
     f.add(rpt::Element::label(QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), {62, 3, 14, 4}));
     f.add(rpt::Element::systemValue(QStringLiteral("ppSystemVariable1"), rpt::SystemValue::PrintDateTime, {77, 3, 35, 4}));
     f.add(rpt::Element::systemValue(QStringLiteral("ppSystemVariable2"), rpt::SystemValue::PageNumberOfCount, {113, 3, 25, 4}));

@@ -192,8 +192,13 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
         break;
     }
     case 1: {
-        db::Query f(QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.UF FROM KORVA_MAT.FORNECEDOR F"
-                                   " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
+        // The supplier of the issuer's entity, or (the first window) the first supplier whose
+        // CNPJ is the issuer's, as the window's CFOP check reads it.
+        db::Query f(Geracao.fornecedorDaCfopPeloCgc
+                        ? QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.UF FROM KORVA_MAT.FORNECEDOR F"
+                                         " WHERE KORVA.SO_NUMERO(F.CGC) = KORVA.SO_NUMERO(:CNPJ) ORDER BY F.CODIGO_FORNECEDOR")
+                        : QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.UF FROM KORVA_MAT.FORNECEDOR F"
+                                         " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
         f.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
         f.open();
         defineRegraCfop();
@@ -262,6 +267,8 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
 
 QString NucleoDePara::pesquisaOutros(int Tipo)
 {
+    if (!Geracao.listasDeRateioERemessa)
+        return {};
     if (Tipo == 8 || Tipo == 9)
         return pesquisaDistribuicao(Tipo);
     if (Tipo != 10)

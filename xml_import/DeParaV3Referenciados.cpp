@@ -76,7 +76,7 @@ void NucleoDePara::gravaDocumentosReferenciados(double SequencialNota)
                 tipo = QStringLiteral("R");
                 produtor = produtores.back().value(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"));
             }
-        } else {
+        } else if (!Geracao.outroModeloSemDados) {
             // Any other model without key cannot be linked: kept as unresolved with its data.
             semLigacao();
         }

@@ -36,10 +36,14 @@ bool NucleoDePara::reconstroiTitulos() const
 
 void NucleoDePara::geraTitulosAutomaticos()
 {
+    geraTitulosAutomaticos(ctl->edt_CategoriaEntrada ? ctl->edt_CategoriaEntrada->Value() : 0, titulosDaCarga());
+}
+
+void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarga)
+{
     if (!reconstroiTitulos() || !XMLDocument1)
         return;
     fiscal::TXMLNode* cobr = cobrancaCTe();
-    const double categoria = ctl->edt_CategoriaEntrada ? ctl->edt_CategoriaEntrada->Value() : 0;
     const auto plano = linhas(
         QStringLiteral("SELECT CASE WHEN NVL(c.frete, 0) = 1 AND NVL(t.id_transp_parametros_regras, 0) > 0"
                        "             AND NVL(k.utiliza_fechamento_fin_frete, 0) = 1 THEN 1 ELSE 0 END gera_titulo_frete_auto,"
@@ -63,11 +67,12 @@ void NucleoDePara::geraTitulosAutomaticos()
     if (!t.active())
         t.open();
     t.emptyTable();
-    // The load's rule names each title after the issuer and counts from 1.
+    // The load's rule counts from 1 and names the carrier's plan after the issuer; the CT-e's
+    // own bills are named after the issuer at the load. Otherwise a title is named after the
+    // carrier (empty when the supplier is no carrier).
     int contador = planoPeloCriterio() ? 1 : 0;
-    const QString razao = planoPeloCriterio() ? NomeRemetente
-                          : plano.empty()     ? QString()
-                                              : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
+    const QString transportadora = plano.empty() ? QString() : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
+    QString razao = naCarga ? NomeRemetente : transportadora;
     const QDate emissao = dataEmissao(DataEmissao);
     auto titulo = [&](const QVariant& valor, const QString& numero, const QDate& vencimento, int aprovado) {
         t.append();
@@ -102,7 +107,10 @@ void NucleoDePara::geraTitulosAutomaticos()
         }
         if (fiscal::TXMLNode* fat = cobr->ChildNodes().FindNode("fat")) {
             const QString orig = filho(fat, "vOrig");
-            titulo(orig.isEmpty() ? QVariant() : QVariant(valorDocumento(orig, QStringLiteral("infCTeNorm / cobr / fat / vOrig"))),
+            const QString membro = QStringLiteral("infCTeNorm / cobr / fat / vOrig");
+            titulo(!orig.isEmpty()                       ? QVariant(valorDocumento(orig, membro))
+                   : Geracao.valorVazioDoTituloRecusado ? QVariant(valorDocumentoObrigatorio(orig, membro))
+                                                         : QVariant(),
                    NumeroNota, emissao, 0);
         }
         return;
@@ -113,6 +121,8 @@ void NucleoDePara::geraTitulosAutomaticos()
     ctl->sbInserirTitulo->setEnabled(false);
     ctl->sbExcluirTitulo->setEnabled(false);
     ctl->cxGridTitulos->setReadOnly(true);
+    if (planoPeloCriterio())
+        razao = NomeRemetente;
     const double total = valorDocumento(ValorTotal, QStringLiteral("vPrest / vTPrest"));
     const bool fechaNoTotal = planoFechaNoTotal();
     double soma = 0;

@@ -548,6 +548,12 @@ QString textoDoFilho(fiscal::TXMLNode* n, const char* nome)
 
 void NucleoDePara::carregaEmitente()
 {
+    if (!localizaEmitente())
+        throw db::Error(QStringLiteral("Entidade não cadastrada"));
+}
+
+bool NucleoDePara::localizaEmitente()
+{
     db::Query q;
     q.setSql(QStringLiteral(
         "SELECT E.ID_ENTIDADE, E.NOME, E.UF, E.CODIGO_ENTIDADE, F.CODIGO_FORNECEDOR,"
@@ -564,7 +570,7 @@ void NucleoDePara::carregaEmitente()
     q.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
     q.open();
     if (q.isEmpty())
-        throw db::Error(QStringLiteral("Entidade não cadastrada"));
+        return false;
     codFornec = q[QStringLiteral("CODIGO_FORNECEDOR")].asFloat();
     IdEntidade = q[QStringLiteral("ID_ENTIDADE")].asFloat();
     codigo_fornecedor = codFornec;
@@ -581,6 +587,7 @@ void NucleoDePara::carregaEmitente()
     empresa.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
     empresa.open();
     UfDestinatario = empresa.isEmpty() ? QString() : empresa[QStringLiteral("UF")].asString();
+    return true;
 }
 
 void NucleoDePara::carregaTitulosNFe(fiscal::TXMLNode* cobr)
@@ -592,9 +599,13 @@ void NucleoDePara::carregaTitulosNFe(fiscal::TXMLNode* cobr)
             continue;
         const QString vDup = textoDoFilho(dup, "vDup");
         const QString dVenc = textoDoFilho(dup, "dVenc");
+        // An instalment without value is no number where the window refuses it.
+        const QVariant valor = vDup.isEmpty() && !Geracao.valorVazioDoTituloRecusado
+            ? QVariant()
+            : QVariant(xml_import::valorDoDocumento(vDup, "vDup"));
         RxMTitulos.append();
-        if (!vDup.isEmpty())
-            RxMTitulos[QStringLiteral("Valor")].setAsFloat(xml_import::valorDoDocumento(vDup, "vDup"));
+        if (!valor.isNull())
+            RxMTitulos[QStringLiteral("Valor")].setAsFloat(valor.toDouble());
         RxMTitulos[QStringLiteral("NumeroDuplicata")].setAsString(textoDoFilho(dup, "nDup"));
         RxMTitulos[QStringLiteral("DataVencimento")].setAsDateTime(
             QDateTime(xml_import::dataValida(xml_import::dataDoDocumento(dVenc), "dVenc"), QTime()));

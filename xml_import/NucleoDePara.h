@@ -92,6 +92,10 @@ public:
     // named after the issuer and counted from 1. Otherwise (the third window's rebuild) the
     // last one takes the remainder and the first of several is approved.
     virtual bool planoPeloCriterio() const { return false; }
+    // Whether geraTitulosAutomaticos() builds the load's titles, the CT-e's own bills named
+    // after the issuer: while the third window's load runs; never in the first window, whose
+    // load says so itself.
+    virtual bool titulosDaCarga() const { return planoPeloCriterio(); }
     // The carrier's plan always adds up to the document's total: the last instalment takes
     // the remainder whatever the criterion, and a rule without instalment rows gives one
     // title of the whole total due on the issue date (the first window). Otherwise a rule
@@ -172,6 +176,18 @@ public:
         bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
         bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,
                                                  // as the entity check reads it)
+        // The load.
+        bool valorVazioDoTituloRecusado = false; // an empty vDup of an NF-e's instalment or vOrig of a CT-e's bill is
+                                                 // refused as a text that is no number (off: a title without value)
+        // The search lists.
+        bool fornecedorDaCfopPeloCgc = false; // the CFOP list's supplier is the KORVA_MAT.FORNECEDOR of the issuer's
+                                              // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)
+        bool listasDeRateioERemessa = true;   // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) and 10
+                                              // (remittance invoices); off: no list, an empty code
+        // The save's referenced documents.
+        bool outroModeloSemDados = false;     // a document without key of a model other than 1/01 and 4/04 is written
+                                              // with its ID and the invoice's sequence alone (off: unresolved, "I",
+                                              // with its number, series and date)
     } Geracao;
 
     // ---- steps of the loads
@@ -179,6 +195,9 @@ public:
     // codFornec, UF, NomeRemetente and its classifications; the company's state. Raises
     // "Entidade não cadastrada" when there is none.
     void carregaEmitente();
+    // The same, answering false when there is no such entity; a database error goes on as
+    // raised.
+    bool localizaEmitente();
     // One title per dup of an NF-e's billing group (cobr), taken by name, in order.
     void carregaTitulosNFe(fiscal::TXMLNode* cobr);
     // RxMemoryDocRelacionados from the infNF children of one node and the infNFe children of
@@ -471,8 +490,15 @@ public:
     void RxMemoryDataAfterScroll();
     bool ImportacaoEmLote() const;    // the Multi-CTe batch: errors instead of message boxes
 
-    // Payable titles of a CT-e (DeParaV3Titulos.cpp).
+    // Payable titles of a CT-e (DeParaV3Titulos.cpp): rebuilt for the category of the
+    // category field (its exit).
     void geraTitulosAutomaticos();
+    // The same for a category given: the first window's load takes the category the window
+    // last took (SeqCategoriaEntrada, none on its first show). The load's titles name the
+    // CT-e's own bills after the issuer; a rebuild names them after the carrier (empty when
+    // the supplier is no carrier). The carrier's plan is named after the issuer under the
+    // load's rule (planoPeloCriterio), else after the carrier.
+    void geraTitulosAutomaticos(const QVariant& categoria, bool naCarga);
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
     void cxGrid2FornecedorButtonClick();   // the supplier cell of the titles grid: lookup kind 6

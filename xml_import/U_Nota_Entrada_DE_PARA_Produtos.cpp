@@ -40,6 +40,18 @@ QString somaPesos(const std::vector<QString>& pesos, const char* membro)
     return algum ? QString::number(soma, 'f', 3) : QString();
 }
 
+// The size of one text field of a memory table that holds no rows yet; the fields (and what
+// hangs on them) stay the same objects.
+void redefineTamanho(db::MemTable& t, const QString& campo, int tamanho)
+{
+    const std::vector<db::FieldDef> definicoes = t.fieldDefs();
+    t.close();
+    t.clearFieldDefs();
+    for (const db::FieldDef& f : definicoes)
+        t.addFieldDef(f.name, f.kind, f.name == campo ? tamanho : f.size, f.required);
+    t.open();
+}
+
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner)
@@ -80,6 +92,17 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.aplicacaoDiretaNoBotaoMaterial = false;
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
+    // An instalment or bill without value is refused as any amount that is no number.
+    Geracao.valorVazioDoTituloRecusado = true;
+    // The CFOP list's supplier is the one whose CNPJ (CGC) is the issuer's; no accounts, cost
+    // objects or remittance invoices are listed.
+    Geracao.fornecedorDaCfopPeloCgc = true;
+    Geracao.listasDeRateioERemessa = false;
+    // A referenced document without key of a model other than 1/01 or 4/04 is written with
+    // nothing but its ID and the invoice's sequence.
+    Geracao.outroModeloSemDados = true;
+    // The material's name in the item rows holds 40 characters.
+    redefineTamanho(RxMemoryData, QStringLiteral("DescricaoProdutoPara"), 40);
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",
@@ -399,15 +422,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         valorServico.clear();
         auto* transp = inf->Get_transp();
         ModalidadeFrete = textoV1(transp->Get_modFrete());
-        // Every volume weighs: the weights add up; the kind is the last one's.
+        // Every volume weighs: the weights add up; the kind is the last volume's, also when
+        // that one names none.
         auto* vol = transp->Get_vol();
         std::vector<QString> brutos, liquidos;
         EspVol.clear();
         for (int i = 0; i < vol->Count(); ++i) {
             brutos.push_back(textoV1(vol->Get_Item(i)->Get_pesoB()));
             liquidos.push_back(textoV1(vol->Get_Item(i)->Get_pesoL()));
-            if (const QString esp = textoV1(vol->Get_Item(i)->Get_esp()); !esp.isEmpty())
-                EspVol = esp;
+            EspVol = textoV1(vol->Get_Item(i)->Get_esp());
         }
         PesoBruto = somaPesos(brutos, "pesoB");
         PesoLiquido = somaPesos(liquidos, "pesoL");
@@ -420,12 +443,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     ctl->grpDocReferenciados->setVisible(cte);
     nNF = NumeroNota;
 
-    try {
-        carregaEmitente();
-    } catch (const db::Error& e) {
+    // An issuer without entity is told and stops the show; a failure of the lookup itself
+    // goes on to the error dialog.
+    if (!localizaEmitente()) {
+        const QString aviso = QStringLiteral("Entidade não cadastrada");
         if (Unseen())
-            throw;
-        ui::dialogs().information(e.message(), QStringLiteral("Importação XML"));
+            throw db::Error(aviso);
+        ui::dialogs().information(aviso, QStringLiteral("Importação XML"));
         db::abort();
     }
     if (DataEmissao != QStringLiteral("//")) {
@@ -444,8 +468,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     ctl->sbInserirTitulo->setEnabled(true);
     ctl->sbExcluirTitulo->setEnabled(true);
     if (cte) {
-        // The CT-e's bills, or the carrier's plan, by the same rule the category's exit uses.
-        geraTitulosAutomaticos();
+        // The CT-e's bills, or the carrier's plan, by the same rule the category's exit uses,
+        // for the category the window last took (none on its first show).
+        geraTitulosAutomaticos(SeqCategoriaEntrada(), true);
         // The sender's documents: its paper invoices (or those of infCTeNorm when the sender
         // lists none) and its NF-e.
         auto* inf = d->cte->Get_CTe()->Get_infCte();

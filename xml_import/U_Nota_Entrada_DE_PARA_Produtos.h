@@ -42,6 +42,7 @@ public:
     QString ChaveDoDocumento() const override;
     fiscal::TXMLNode* cobrancaCTe() const override;
     bool planoPeloCriterio() const override { return true; }
+    bool titulosDaCarga() const override { return false; }
     bool planoFechaNoTotal() const override { return true; }
     bool reconstroiTitulos() const override;
     bool materialSoDaLinhaAtual() const override { return true; }

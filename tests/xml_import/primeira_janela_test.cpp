@@ -7,6 +7,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/CabecalhoImportado.h"
@@ -29,9 +30,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,73 @@ TEST_F(PrimeiraJanela, NFe200CarregaDataDeDEmiPesosSomadosEDuplicatasPeloNome)
     EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), 827.5);
     EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
     EXPECT_TRUE(w->RxMemoryData.isEmpty());   // until the category is entered
+
+    // The kind is the last volume's, also when that one names none.
+    n.volumes.back().esp.clear();
+    EXPECT_EQ(abre(x1::nfe200(n), QStringLiteral("NFE"))->EspVol, QString());
+}
+
+// An issuer without entity is told in a box "Importação XML" and stops the show silently; a
+// failure of the lookup itself is no missing entity: it goes on to the error dialog, untold.
+TEST_F(PrimeiraJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
+{
+    namespace tui = korva::test::ui;
+    const auto mostra = [](const x1::NFe& n) {
+        Janela w(nullptr);
+        w.CodigoEmpresa = 1;
+        w.UfEmpresa = QStringLiteral("MS");
+        w.nEspecie = QStringLiteral("NFE");
+        w.CarregaXML(x1::nfe200(n).toUtf8());
+        w.ExecutaWS(QStringLiteral("NFE"));
+        w.FormShow();
+    };
+    x1::NFe desconhecido;
+    desconhecido.emitente = QStringLiteral("99888777000166");
+    tui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Entidade não cadastrada"));
+    EXPECT_THROW(mostra(desconhecido), platform::db::Abort);
+    ASSERT_FALSE(tui::dialogs().calls().empty());
+    EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
+
+    conn().execute(QStringLiteral("DROP TABLE korva_fin.cliente"));
+    const size_t avisos = tui::dialogs().calls().size();
+    try {
+        mostra(x1::NFe{});
+        ADD_FAILURE() << "carregou sem a consulta da entidade";
+    } catch (const platform::db::Abort&) {
+        ADD_FAILURE() << "a falha da consulta parou em silêncio";
+    } catch (const platform::db::Error& e) {
+        EXPECT_NE(e.message(), QStringLiteral("Entidade não cadastrada"));
+    }
+    EXPECT_EQ(tui::dialogs().calls().size(), avisos);
+}
+
+// An instalment of an NF-e without vDup, or a CT-e's bill without vOrig, is no number: the
+// show stops naming the element instead of giving a title without value.
+TEST_F(PrimeiraJanela, TituloSemValorRecusadoNaCarga)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    const struct {
+        const char* caso;
+        QString texto, especie;
+        const char* elemento;
+    } casos[] = {
+        {"duplicata da NF-e", x1::nfe200(notaDeTresItens(7413)), QStringLiteral("NFE"), "vDup"},
+        {"fatura do CT-e", x1::cte104(d), QStringLiteral("CTE"), "vOrig"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString elemento = QString::fromLatin1(c.elemento);
+        QString texto = c.texto;
+        texto.replace(QRegularExpression(QStringLiteral("<%1>[^<]*</%1>").arg(elemento)), QStringLiteral("<%1></%1>").arg(elemento));
+        ASSERT_TRUE(texto.contains(QStringLiteral("<%1></%1>").arg(elemento)));
+        try {
+            abre(texto, c.especie);
+            ADD_FAILURE() << "carregou um título sem valor";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(elemento) && e.message().contains(QStringLiteral("\"\""))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(PrimeiraJanela, TextoDeOutroLeiauteERecusadoSemEscreverNada)
@@ -357,6 +427,74 @@ TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
         EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
     }
     EspecieDocumento() = QStringLiteral("NFe");
+}
+
+// A CT-e's own bill and instalments are named after the issuer when the window loads, after
+// the carrier when the category rebuilds them, and after nobody when the supplier is no carrier.
+TEST_F(PrimeiraJanela, TitulosDaCargaPeloEmitenteDaCategoriaPeloTransportador)
+{
+    const struct {
+        const char* caso;
+        const char* banco;
+        const char* nome;   // after the category
+    } casos[] = {
+        {"transportador", "UPDATE korva_ven.transportadora SET razao_social = 'CAMPO BELO FRETES' WHERE sequencial_transportadora = 30",
+         "CAMPO BELO FRETES"},
+        {"sem transportador", "DELETE FROM korva_ven.transportadora WHERE sequencial_transportadora = 30", ""},
+    };
+    int numero = 8250;
+    for (const auto& c : casos) {
+        conn().execute(QString::fromLatin1(c.banco));
+        for (bool parcelas : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.caso << (parcelas ? ", duplicatas" : ", fatura"));
+            x1::CTe d;
+            d.numero = ++numero;
+            d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+            if (parcelas)
+                d.duplicatas = {{QStringLiteral("1"), QDate::currentDate().addDays(15), 60},
+                                {QStringLiteral("2"), QDate::currentDate().addDays(45), 40}};
+            auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+            platform::db::MemTable& t = w->RxMTitulos;
+            ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
+            for (t.first(); !t.eof(); t.next())
+                EXPECT_EQ(txt(t, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
+            w->DefineDataEntrada(QDate::currentDate());
+            w->DefineCategoria(QStringLiteral("3"));
+            ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
+            for (t.first(); !t.eof(); t.next())
+                EXPECT_EQ(txt(t, "RazaoSocial"), QString::fromLatin1(c.nome));
+        }
+    }
+}
+
+// Showing the window again looks the carrier's plan up for the category the window last
+// took: the titles stay the plan, locked, and do not fall back to the CT-e's bill.
+TEST_F(PrimeiraJanela, NovaExibicaoBuscaOPlanoPelaCategoriaDaJanela)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET id_transp_parametros_regras = 30 WHERE sequencial_transportadora = 30"));
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 30"));
+    for (const auto& [parcela, percentual, dias] : {std::tuple{1, 40, 30}, std::tuple{2, 60, 60}})
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
+                                      " percentual, dias_vencimento) VALUES (30, :1, :2, :3)"),
+                       {parcela, percentual, dias});
+    x1::CTe d;
+    d.numero = 8260;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 250}};
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);   // no category yet: the CT-e's bill
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    w->FormShow();
+    platform::db::MemTable& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 2);
+    t.setIndexFieldNames(QStringLiteral("DataVencimento"));
+    const double valores[] = {100, 150};
+    int i = 0;
+    for (t.first(); !t.eof(); t.next(), ++i)
+        EXPECT_DOUBLE_EQ(num(t, "Valor"), valores[i]) << i;
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
 }
 
 // The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
@@ -849,6 +987,14 @@ TEST_F(PrimeiraJanela, RelatorioDeDivergenciasComOUsuarioAposAData)
     }));
     // Within the page's right margin.
     EXPECT_LE(pagina.find(QStringLiteral("ppLabelChave"))->rect.right(), pagina.width - 6.35 + 1e-9);
+    // The footer: "Usuário:" and beside it the label the print fills with the user.
+    const platform::report::PageItem* rotulo = pagina.find(QStringLiteral("ppLabelUsuarioRodape"));
+    const platform::report::PageItem* usuario = pagina.find(QStringLiteral("ppLabel2"));
+    ASSERT_TRUE(rotulo && usuario);
+    EXPECT_EQ(rotulo->text, QStringLiteral("Usuário:"));
+    EXPECT_EQ(usuario->text, QStringLiteral("Usuário: ") + UsuarioAtual());
+    EXPECT_LE(rotulo->rect.right(), usuario->rect.left());
+    EXPECT_DOUBLE_EQ(rotulo->rect.top(), usuario->rect.top());
 }
 
 // A document unit the material has no conversion for: the factor the user gives is learnt
@@ -985,17 +1131,67 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
     QStringList codigos;
-    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
-        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            codigos << s.Query->field(0).asString();
-        return platform::ui::ModalResult::Cancel;
-    });
-    EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
-    F_PesquisaGlobal5 = nullptr;
+    const auto lista = [&] {
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->field(0).asString();
+            return platform::ui::ModalResult::Cancel;
+        });
+        EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
+    };
+    lista();
     EXPECT_TRUE(codigos.contains(QStringLiteral("1101"))) << codigos.join(u',').toStdString();
     EXPECT_FALSE(codigos.contains(QStringLiteral("1949"))) << codigos.join(u',').toStdString();
     EXPECT_FALSE(codigos.contains(QStringLiteral("2101"))) << codigos.join(u',').toStdString();
+
+    // The supplier is the one whose CNPJ is the issuer's, whatever its entity's CNPJ says.
+    const struct {
+        const char* caso;
+        const char* banco;
+        const char* lista;     // listed
+        const char* fora;      // not listed
+    } casos[] = {
+        {"entidade de outro CNPJ", "UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = 5", "1101", "2101"},
+        {"fornecedor de outro CNPJ", "UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = 102", "2101",
+         "1101"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().startTransaction();
+        conn().execute(QString::fromLatin1(c.banco));
+        codigos.clear();
+        lista();
+        conn().rollback();
+        EXPECT_TRUE(codigos.contains(QString::fromLatin1(c.lista))) << codigos.join(u',').toStdString();
+        EXPECT_FALSE(codigos.contains(QString::fromLatin1(c.fora))) << codigos.join(u',').toStdString();
+    }
+    F_PesquisaGlobal5 = nullptr;
+}
+
+// The first window lists no accounts, cost objects or remittance invoices: those kinds open
+// no list (a list shown would be a modal window nobody scripted) and give no code.
+TEST_F(PrimeiraJanela, PesquisasDeRateioERemessaNaoAbremLista)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7466)), QStringLiteral("NFE"), 2);
+    w->RxMemoryData.first();
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    for (int tipo : {8, 9, 10})
+        EXPECT_TRUE(w->retornaPesquisa(tipo).isEmpty()) << tipo;
+    F_PesquisaGlobal5 = nullptr;
+}
+
+// The material's name in an item row holds 40 characters.
+TEST_F(PrimeiraJanela, NomeDoMaterialNaLinhaComQuarentaCaracteres)
+{
+    const QString nome = QStringLiteral("CAIXA DE PAPELAO ONDULADO PARA CORTES BOVINOS RESFRIADOS");
+    ASSERT_GT(nome.size(), 40);
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET nome = :1 WHERE codigo_material = 1002"), {nome});
+    auto w = mapeia(x1::nfe200(x1::NFe{}), QStringLiteral("NFE"), 2);
+    w->RxMemoryData.first();
+    ASSERT_EQ(txt(w->RxMemoryData, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_EQ(txt(w->RxMemoryData, "DescricaoProdutoPara"), nome.left(40));
 }
 
 // F3 in a cell with a list opens it in an NF-e's rows; in a CT-e's rows it does nothing.
@@ -1071,6 +1267,35 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
     auto outro = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
     for (outro->RxMemoryData.first(); !outro->RxMemoryData.eof(); outro->RxMemoryData.next())
         EXPECT_EQ(txt(outro->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
+}
+
+// The documents a CT-e refers to, in a category that relates them: a paper invoice of model
+// 01 that is no producer invoice stays unresolved with its number, series and date; a document
+// without key of another model is written with nothing but its ID and the invoice.
+TEST_F(PrimeiraJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentificacao)
+{
+    x1::CTe d;
+    d.numero = 8270;
+    d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+    d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>"
+                             "<infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc><dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF>");
+    auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 relates documents
+    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
+                                            " chave_acesso, id_nota_fiscal_produtor FROM korva_mat.nota_entrada_documentos"
+                                            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
+    st->bind(0, w->SequencialNota);
+    st->execute();
+    QStringList linhas;
+    while (st->next()) {
+        QStringList l;
+        for (int i = 0; i < st->columnCount(); ++i)
+            l << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toString());
+        linhas << l.join(u'|');
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
 }
 
 TEST_F(PrimeiraJanela, GravacaoGuardaOTextoRecebidoEEntraNaTransacaoDeQuemChama)
