@@ -108,7 +108,7 @@ rpt::Report& NucleoDePara::ppRDivergencia()
     rpt::Band& f = r.pageFooter;
     f.height = 10;
     f.add(rpt::Element::line(QStringLiteral("ppLine3"), {0, 1, 197, 0}));
-    // "Usuário:" and beside it ppLabel2, which every print fills with "Usuário: " and the user.
+    // "Usuário:" and beside it ppLabel2, which every print fills with the user.
     f.add(rpt::Element::label(QStringLiteral("ppLabelUsuarioRodape"), QStringLiteral("Usuário:"), {0, 3, 14, 4}));
     f.add(rpt::Element::label(QStringLiteral("ppLabel2"), QString(), {15, 3, 46, 4}));
     f.add(rpt::Element::label(QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), {62, 3, 14, 4}));
@@ -136,7 +136,7 @@ void NucleoDePara::ppRDivergenciaBeforePrint()
         }
     }
     if (rpt::Element* usuario = r.findElement(QStringLiteral("ppLabel2")))
-        usuario->text = QStringLiteral("Usuário: ") + UsuarioAtual();
+        usuario->text = UsuarioAtual();
 }
 
 // ---------------------------------------------------------------- rule-not-found window

@@ -340,7 +340,9 @@ TEST_F(OrdensImportacao, RelatorioDeDivergenciasDeHojeDaEmpresa)
     EXPECT_FALSE(todos.contains(linhas[3].chave));   // another company's
     EXPECT_TRUE(todos.contains(QStringLiteral("DUPLICIDADE DE NF-E COM DIFERENCA NA CHAVE")));
     EXPECT_TRUE(todos.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
-    EXPECT_TRUE(textos.contains(QStringLiteral("Usuário: ") + UsuarioAtual()));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Usuário:")));
+    EXPECT_TRUE(textos.contains(UsuarioAtual()));
+    EXPECT_FALSE(todos.contains(QStringLiteral("Usuário: Usuário")));
     EXPECT_EQ(w->ppImage1Tag, 1);   // the logo is read on the first print only
 }
 

@@ -992,7 +992,7 @@ TEST_F(PrimeiraJanela, RelatorioDeDivergenciasComOUsuarioAposAData)
     const platform::report::PageItem* usuario = pagina.find(QStringLiteral("ppLabel2"));
     ASSERT_TRUE(rotulo && usuario);
     EXPECT_EQ(rotulo->text, QStringLiteral("Usuário:"));
-    EXPECT_EQ(usuario->text, QStringLiteral("Usuário: ") + UsuarioAtual());
+    EXPECT_EQ(usuario->text, UsuarioAtual());   // once: the caption is the label beside it
     EXPECT_LE(rotulo->rect.right(), usuario->rect.left());
     EXPECT_DOUBLE_EQ(rotulo->rect.top(), usuario->rect.top());
 }
