@@ -47,7 +47,8 @@ protected:
     {
         nota_entrada::ReiniciaModos();
         // The supplier's IPI 50 of packaging is credited (the demo maps only its 99 and 53).
-        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '050', '000')"));
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi (sequencial_categoria_entrada,"
+                                      " codigo_situacao_ipi_de, codigo_situacao_ipi_para) VALUES (2, '050', '000')"));
     }
     void TearDown() override { nota_entrada::ReiniciaModos(); }
 
