@@ -159,6 +159,12 @@ public:
         bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
         bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,
                                                  // as the entity check reads it)
+        // The save's other writes.
+        bool qtdeCaixasTransferencia = true;  // the transfer orders' box quantities are updated for the invoice
+                                              // (korva_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada)
+        bool vinculoComDescricao = false;     // a new supplier link carries its own key (sq_material_fornecedor),
+                                              // the material's description and the material's unit
+        bool chaveNosMapeamentos = false;     // a learned mapping row carries its own key from its table's sequence
     } Geracao;
 
     // ---- steps of the loads

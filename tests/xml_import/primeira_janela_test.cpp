@@ -872,9 +872,58 @@ TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.conversao_unidade WHERE codigo_material = 1002"
                                           " AND unidade_medida_conversao = 'CX'")).toDouble(),
                      12);
+    EXPECT_EQ(valor(QStringLiteral("SELECT unidade_default FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
+                                   " AND codigo_unidade_medida = 'CX'")).toInt(),
+              0);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade_und FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
                            {w->SequencialNota}).toDouble(),
                      36);
+}
+
+// What the save writes beside the items: a supplier's new code linked under a key of its own
+// with the material's description and unit, the mappings it learns under their own keys, and
+// nothing for the transfer orders' boxes.
+TEST_F(PrimeiraJanela, GravacaoVinculaComDescricaoEChavesENaoContaCaixasDeTransferencia)
+{
+    int caixas = 0;
+    conn().registerRoutine({QStringLiteral("korva_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada"), {}, false, false},
+                           [&caixas](platform::db::RoutineCall&) {
+                               ++caixas;
+                               return QVariant();
+                           });
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.depara_natureza_operacao WHERE sequencial_categoria_entrada = 2"
+                                  " AND codigo_natureza_operacao_de = 5101"));
+    x1::NFe n;
+    n.numero = 7453;
+    n.itens.front().cProd = QStringLiteral("SAL-GROSSO-30");
+    n.itens.front().xProd = QStringLiteral("SAL GROSSO SACO 30 KG");
+    n.itens.front().uCom = QStringLiteral("SC");
+    n.itens.front().qCom = 2;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
+    // The material step stores the row: the CFOP is typed after it.
+    digitaEmTodas(g, {{"ProdutoPara", QStringLiteral("1003")}});
+    digitaEmTodas(g, {{"CfopPara", QStringLiteral("1101")}});
+    g.first();
+    EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 60);   // 2 bags of 30
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    const auto vinculo = linha(QStringLiteral("SELECT codigo_material, sequencial_material_fornecedor, descricao, codigo_unidade_medida"
+                                              " FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 102"
+                                              " AND codigo_material_fornecedor = 'SAL-GROSSO-30'"),
+                               {});
+    EXPECT_EQ(vinculo.value(QStringLiteral("CODIGO_MATERIAL")).toInt(), 1003);
+    EXPECT_GT(vinculo.value(QStringLiteral("SEQUENCIAL_MATERIAL_FORNECEDOR")).toDouble(), 0);
+    EXPECT_EQ(vinculo.value(QStringLiteral("DESCRICAO")).toString(),
+              valor(QStringLiteral("SELECT nome FROM korva_mat.v_material WHERE codigo_material = 1003")).toString());
+    EXPECT_EQ(vinculo.value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString(), QStringLiteral("KG"));
+    EXPECT_GT(valor(QStringLiteral("SELECT id_depara_natureza_operacao FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101"))
+                  .toDouble(),
+              0);
+    EXPECT_EQ(caixas, 0);
 }
 
 // In a window the user sees, each check tells in an information box captioned with its
