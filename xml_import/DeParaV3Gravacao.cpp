@@ -873,7 +873,8 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         if (RxMDistribuicaoCusto.isEditing())
             RxMDistribuicaoCusto.post();
         verificaGrade();
-        geraRateioOrdemCompra();
+        if (!Geracao.rateioPorItemAgrupado)
+            geraRateioOrdemCompra();
         geraRateioMultiCte();
         copiaDistribuicao();
         verificaDistribuicao();
@@ -882,6 +883,9 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         const double nota = gravaCabecalho(cliente);
         gravaVinculosFornecedor();
         agrupaItens();
+        // Each merged item splits its summed value over the orders once.
+        if (Geracao.rateioPorItemAgrupado)
+            geraRateioOrdemCompra(RxMemoryDataAux);
         gravaConversoesEMapeamentos();
         gravaItens(nota);
         gravaTributacao(nota);

@@ -165,6 +165,8 @@ public:
         bool vinculoComDescricao = false;     // a new supplier link carries its own key (sq_material_fornecedor),
                                               // the material's description and the material's unit
         bool chaveNosMapeamentos = false;     // a learned mapping row carries its own key from its table's sequence
+        bool rateioPorItemAgrupado = false;   // the purchase orders' cost split is built per merged item, after the
+                                              // merge (off: per mapping row, before it)
     } Geracao;
 
     // ---- steps of the loads
@@ -468,6 +470,8 @@ public:
 
     // Cost distribution (DeParaV3Rateio.cpp).
     void geraRateioOrdemCompra();
+    // The same over the rows of one table (the mapping rows or the merged items).
+    void geraRateioOrdemCompra(platform::db::MemTable& linhas);
     void geraRateioMultiCte();
     void BIncluirDistribuicaoClick();
     void BExcluirDistribuicaoClick();

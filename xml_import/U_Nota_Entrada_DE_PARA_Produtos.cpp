@@ -81,10 +81,13 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
     // Its save leaves the transfer orders' box quantities alone, links a supplier's code with
-    // the material's description and unit under a key of its own and keys the mappings it learns.
+    // the material's description and unit under a key of its own, keys the mappings it learns,
+    // and splits each merged item's value, discount, expenses and freight over the orders.
     Geracao.qtdeCaixasTransferencia = false;
     Geracao.vinculoComDescricao = true;
     Geracao.chaveNosMapeamentos = true;
+    Geracao.rateioPorItemAgrupado = true;
+    Geracao.ipiEStNoRateio = false;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

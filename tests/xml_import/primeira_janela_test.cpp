@@ -926,6 +926,52 @@ TEST_F(PrimeiraJanela, GravacaoVinculaComDescricaoEChavesENaoContaCaixasDeTransf
     EXPECT_EQ(caixas, 0);
 }
 
+// The rows of one material are one item, the material read as a number; a direct-application
+// item splits its summed value, discount, expenses and freight over the memo's orders once
+// (its IPI apart, as the item's value leaves it).
+TEST_F(PrimeiraJanela, LinhasDeUmMaterialSaoUmItemComUmRateioPelasOrdens)
+{
+    x1::NFe n;
+    n.numero = 7454;
+    x1::Item caixa;
+    caixa.vFrete = 3.33;
+    caixa.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>50.00</vBC><pIPI>10.00</pIPI><vIPI>5.00</vIPI></IPITrib>");
+    x1::Item outra = caixa;
+    outra.cProd = QStringLiteral("SUP-7307");
+    outra.qCom = 20;
+    outra.vDesc = 1.11;
+    outra.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib>");
+    n.itens = {caixa, outra};
+    n.vIPI = 15;
+    auto w = abre(x1::nfe200(n), QStringLiteral("NFE"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 2);
+    for (g.first(); !g.eof(); g.next())
+        EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // the order's request: direct
+    // The second row's material typed with a zero in front: the same material.
+    ASSERT_TRUE(g.locate(QStringLiteral("id_item"), std::vector<QVariant>{QVariant(2)}));
+    g.edit();
+    g[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("01002"));
+    g.post();
+    w->B_GravaClick();
+    const double s = w->SequencialNota;
+    ASSERT_GT(s, 0);
+    const auto item = linha(QStringLiteral("SELECT COUNT(*) itens, SUM(quantidade_und) quantidade, SUM(valor_mercadoria) valor"
+                                           " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                            {s});
+    EXPECT_EQ(item.value(QStringLiteral("ITENS")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(item.value(QStringLiteral("QUANTIDADE")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(item.value(QStringLiteral("VALOR")).toDouble(), 148.89);
+    const auto rateio = linha(QStringLiteral("SELECT COUNT(*) linhas, SUM(valor) valor FROM korva_mat.objeto_custo_item_entrada"
+                                             " WHERE sequencial_nota_entrada = :1"),
+                              {s});
+    EXPECT_EQ(rateio.value(QStringLiteral("LINHAS")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(rateio.value(QStringLiteral("VALOR")).toDouble(), 150 - 1.11 + 6.66);
+}
+
 // In a window the user sees, each check tells in an information box captioned with its
 // subject and stops silently: the cell keeps its value, the save writes nothing.
 TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio)
