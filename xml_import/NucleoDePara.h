@@ -155,6 +155,12 @@ public:
         bool aplicacaoDiretaNoBotaoMaterial = true; // the material button takes the material's direct application
                                                     // and the direct-order rule after the material step (off: the
                                                     // material step alone decides it)
+        bool unidadeDoDocumentoNoMaterial = true; // the material step records the document's unit when the material
+                                                  // converts it, and first brings the factor of the unit it records
+                                                  // (off: the material's own unit; only the document unit's factor)
+        bool fatorGravaLinha = false;         // the material step and a factor's change store the row (the factor's
+                                              // with its converted quantity); off: the row stays in edit for whoever
+                                              // writes it
         // The save's header.
         bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
         bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,

@@ -80,6 +80,12 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.aplicacaoDiretaNoBotaoMaterial = false;
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
+    // The material step records the material's own unit and brings the factor of the
+    // document's unit (none registered: the user gives it); a factor stores its row with the
+    // converted quantity; the unit is checked by the save's items only.
+    Geracao.unidadeDoDocumentoNoMaterial = false;
+    Geracao.fatorGravaLinha = true;
+    Geracao.validaMaterialEUnidade = false;
     // Its save leaves the transfer orders' box quantities alone, links a supplier's code with
     // the material's description and unit under a key of its own, keys the mappings it learns,
     // and splits each merged item's value, discount, expenses and freight over the orders.

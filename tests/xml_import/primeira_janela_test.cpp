@@ -328,8 +328,9 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
                 a->trigger();
         EXPECT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
 
-        // The save takes the plan as built.
-        digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+        // The save takes the plan as built (the material step stores the row it writes).
+        digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
+        digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
         try {
             w->B_GravaClick();
         } catch (const platform::db::Error& e) {
@@ -776,7 +777,7 @@ TEST_F(PrimeiraJanela, ItemGuardaQuantidadeValoresDoDocumentoEBasesPadrao)
          {{"QUANTIDADE", 50}, {"SITUACAO_TRIBUTARIA_ICMS", QStringLiteral("000")}, {"VALOR_IPI", 5}, {"CREDITA_IPI", 1},
           {"VALOR_IPI_NFE", 5},
           {"VALOR_PIS_NFE", 0.83}, {"VALOR_COFINS_NFE", 3.8}, {"BASE_CALCULO_ICMS_ST", 49}, {"DESTACA_IPI_BASE_CALCULO_ICMS", 0},
-          {"UNIDADE_ENTRADA", QStringLiteral("PCT")}}},
+          {"UNIDADE_ENTRADA", QStringLiteral("UN")}}},
         {"IPI sem crédito, só o PIS sem base", nfe(7482, {basePis}), QStringLiteral("NFE"), 2, "003",
          {{"BASE_CALCULO_IPI", 49}, {"BASE_CALCULO_COFINS", 56}}},
         {"só a COFINS sem base", nfe(7483, {baseCofins}), QStringLiteral("NFE"), 2, "003", {{"BASE_CALCULO_COFINS", 49}}},
@@ -880,6 +881,69 @@ TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)
                      36);
 }
 
+// The material step records the material's own unit and brings the factor of the document's
+// unit, none when the material does not convert it (the user gives it); a factor stores its
+// row with the converted quantity. The unit is checked by the save's items: it must exist.
+TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
+{
+    const struct {
+        const char* unidade;
+        double qCom;
+        QVariant fator;          // brought by the material step (null: none)
+        double convertida;       // after the factor, brought or typed
+    } casos[] = {{"PCT", 4, 25.0, 100}, {"CX", 3, QVariant(), 36}};
+    int numero = 7470;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.unidade);
+        x1::NFe n;
+        n.numero = ++numero;
+        n.itens.front().uCom = QString::fromLatin1(c.unidade);
+        n.itens.front().qCom = c.qCom;
+        auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+        platform::db::MemTable& g = w->RxMemoryData;
+        g.first();
+        ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+        EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("UN"));
+        EXPECT_EQ(g[QStringLiteral("FatorConversao")].isNull(), c.fator.isNull());
+        if (c.fator.isNull()) {
+            EXPECT_TRUE(g[QStringLiteral("QuantidadeConvertida")].isNull());
+            g.edit();
+            g[QStringLiteral("FatorConversao")].setAsFloat(12);
+        } else {
+            EXPECT_DOUBLE_EQ(num(g, "FatorConversao"), c.fator.toDouble());
+        }
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), c.convertida);
+        w->B_GravaClick();
+        ASSERT_GT(w->SequencialNota, 0);
+        const auto item = linha(QStringLiteral("SELECT codigo_unidade_medida, unidade_entrada, quantidade FROM korva_mat.item_entrada"
+                                               " WHERE sequencial_nota_entrada = :1"),
+                                {w->SequencialNota});
+        EXPECT_EQ(item.value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString(), QStringLiteral("UN"));
+        EXPECT_EQ(item.value(QStringLiteral("UNIDADE_ENTRADA")).toString(), QStringLiteral("UN"));
+        EXPECT_DOUBLE_EQ(item.value(QStringLiteral("QUANTIDADE")).toDouble(), c.convertida);
+    }
+
+    // A unit the company does not have is no refusal of the cell; the save's item refuses it.
+    x1::NFe n;
+    n.numero = 7473;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    g.edit();
+    EXPECT_NO_THROW(g[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("XX")));
+    g.post();
+    const int antes = notas();
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "gravou com a unidade XX";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(notas(), antes);
+}
+
 // What the save writes beside the items: a supplier's new code linked under a key of its own
 // with the material's description and unit, the mappings it learns under their own keys, and
 // nothing for the transfer orders' boxes.
@@ -907,6 +971,7 @@ TEST_F(PrimeiraJanela, GravacaoVinculaComDescricaoEChavesENaoContaCaixasDeTransf
     digitaEmTodas(g, {{"ProdutoPara", QStringLiteral("1003")}});
     digitaEmTodas(g, {{"CfopPara", QStringLiteral("1101")}});
     g.first();
+    EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("KG"));
     EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 60);   // 2 bags of 30
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);
@@ -1145,7 +1210,8 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
     d.numero = 8211;
     d.componentes = {{QStringLiteral("Taxa de Coleta"), 80}, {QStringLiteral("Taxa de Entrega"), 70}};
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
+    digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);
     for (const char* desc : {"TAXA DE COLETA", "TAXA DE ENTREGA"})
