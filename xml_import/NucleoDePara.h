@@ -161,6 +161,11 @@ public:
         bool fatorGravaLinha = false;         // the material step and a factor's change store the row (the factor's
                                               // with its converted quantity); off: the row stays in edit for whoever
                                               // writes it
+        bool categoriaFixaAposMapeamento = false; // once the rows are mapped, a later category leaves the category's
+                                                  // row, SeqCategoriaEntrada and the grid as they are (only the
+                                                  // label and a CT-e's titles follow it)
+        bool parametroCteSemMaterial = false; // a CT-e import parameter is found by category and description alone,
+                                              // whether its material exists (off: joined to the material)
         // The save's header.
         bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
         bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,

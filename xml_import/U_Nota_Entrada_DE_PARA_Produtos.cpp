@@ -86,6 +86,10 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.unidadeDoDocumentoNoMaterial = false;
     Geracao.fatorGravaLinha = true;
     Geracao.validaMaterialEUnidade = false;
+    // Once mapped, the window keeps the first category's row; a CT-e line finds the parameter
+    // of its description whatever its material (the material step tells a missing one).
+    Geracao.categoriaFixaAposMapeamento = true;
+    Geracao.parametroCteSemMaterial = true;
     // Its save leaves the transfer orders' box quantities alone, links a supplier's code with
     // the material's description and unit under a key of its own, keys the mappings it learns,
     // and splits each merged item's value, discount, expenses and freight over the orders.

@@ -1037,6 +1037,52 @@ TEST_F(PrimeiraJanela, LinhasDeUmMaterialSaoUmItemComUmRateioPelasOrdens)
     EXPECT_DOUBLE_EQ(rateio.value(QStringLiteral("VALOR")).toDouble(), 150 - 1.11 + 6.66);
 }
 
+// Once the rows are mapped, a later category changes the label alone: the category's row and
+// key stay the first's (a category that does not exist is not even looked up).
+TEST_F(PrimeiraJanela, CategoriaPosteriorDeixaALinhaDaPrimeira)
+{
+    x1::NFe n;
+    n.numero = 7455;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    EXPECT_NO_THROW(w->DefineCategoria(QStringLiteral("987")));
+    EXPECT_EQ(w->q_CategoriaEntrada.field(0).asInteger(), 2);
+    EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
+    w->DefineCategoria(QStringLiteral("1"));
+    EXPECT_EQ(w->q_CategoriaEntrada.field(0).asInteger(), 2);
+    w->DefineCategoria(QStringLiteral("2"));
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                   " WHERE sequencial_nota_entrada = :1"),
+                    {w->SequencialNota})
+                  .toInt(),
+              2);
+}
+
+// A CT-e line finds the parameter of its description whatever its material: a material gone
+// is told and left empty, the parameter's unit, description and codes stay.
+TEST_F(PrimeiraJanela, CTe104ParametroDeMaterialAusenteAindaEOParametro)
+{
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
+        " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
+        " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, 'SEGURO',"
+        " 9999, 'UN', '000', 12, '049', 0, '50', 1.65, 7.6)"));
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("SEGURO"), 100}};
+    auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    g.first();
+    EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
+    EXPECT_EQ(txt(g, "DescricaoProdutoPara"), QStringLiteral("SEGURO"));
+    EXPECT_EQ(txt(g, "UnidadeMedida"), QStringLiteral("UN"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("049"));
+    EXPECT_TRUE(txt(g, "IpiDe").isEmpty());
+    EXPECT_EQ(txt(g, "CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(num(g, "AliquotaCofins"), 7.6);
+}
+
 // In a window the user sees, each check tells in an information box captioned with its
 // subject and stops silently: the cell keeps its value, the save writes nothing.
 TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio)
@@ -1080,8 +1126,13 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
              w->B_GravaClick();
          },
          "Valor dos Títulos não confere com os itens da nota.", "Informação", true, "ProdutoPara", "1002"},
-        {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, "Categoria de entrada não cadastrada",
-         ".:: Informação ::.", true, "ProdutoPara", "1002"},
+        // Before the rows are mapped (a later category is not looked up).
+        {"categoria", [&] {
+             auto v = abre(x1::nfe200(notaDeTresItens(7452)), QStringLiteral("NFE"));
+             v->ModoAutomatico = false;
+             v->DefineCategoria(QStringLiteral("999"));
+         },
+         "Categoria de entrada não cadastrada", ".:: Informação ::.", true, "ProdutoPara", "1002"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
