@@ -9,6 +9,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <map>
+#include <vector>
 
 using namespace platform;
 using xml_import::num;
@@ -148,6 +150,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaDistribuicao()
     // them the distribution is given in the invoice before its close (the save says so).
 }
 
+// One merged row per material, the material read as a number ("07" and "7" are one item),
+// the items in the materials' order; a material code that is no number stops the save.
 void TF_Nota_Entrada_DE_PARA_Produtos::agrupaItens()
 {
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
@@ -165,9 +169,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos::agrupaItens()
                                           "DespesasAcessorias", "ProdutoValorLiquido", "QuantidadeCompra"};
     const QString aviso = QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário que a "
                                          "quantidade esteja preenchida! Por Favor Verifique os itens!");
-    RxMemoryData.first();
-    while (!RxMemoryData.eof()) {
-        const QString material = txt(RxMemoryData, "ProdutoPara");
+    // The rows of each material, in the grid's order within it.
+    std::map<double, std::vector<db::Bookmark>> grupos;
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+        double material = 0;
+        try {
+            material = text::StrToFloat(txt(RxMemoryData, "ProdutoPara"));
+        } catch (const text::ConversionError& e) {
+            throw db::Error(e.message());
+        }
+        grupos[material].push_back(RxMemoryData.bookmark());
+    }
+    for (const auto& [material, linhas] : grupos) {
+        RxMemoryData.gotoBookmark(linhas.front());
         db::Field& convertida = RxMemoryData[QStringLiteral("QuantidadeConvertida")];
         if (convertida.isNull() || (!complemento && convertida.asFloat() == 0))
             recusaGravacaoV1(Unseen(), aviso, QStringLiteral("Informação"));
@@ -175,12 +189,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos::agrupaItens()
         for (const char* c : daPrimeira)
             RxMemoryDataAux[QString::fromLatin1(c)].setValue(RxMemoryData[QString::fromLatin1(c)].value());
         std::map<const char*, double> soma;
-        while (!RxMemoryData.eof() && txt(RxMemoryData, "ProdutoPara") == material) {
+        for (const db::Bookmark& b : linhas) {
+            RxMemoryData.gotoBookmark(b);
             for (const char* c : somadas)
                 soma[c] += num(RxMemoryData, c);
             if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
                 ultimoAlmoxarifado = num(RxMemoryData, "CodigoAlmoxarifado");
-            RxMemoryData.next();
         }
         for (const char* c : somadas)
             RxMemoryDataAux[QString::fromLatin1(c)].setAsFloat(soma[c]);

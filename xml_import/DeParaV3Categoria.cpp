@@ -41,7 +41,9 @@ void NucleoDePara::edt_CategoriaEntradaExit()
                                      QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), categoria)
                               .toString());
     if (categoria > 0) {
-        if (categoria != old_Categoria) {
+        // A window whose rows stay those of the first category keeps its row and its key too.
+        const bool fixa = Geracao.categoriaFixaAposMapeamento && old_Categoria != 0;
+        if (categoria != old_Categoria && !fixa) {
             permiteAlterarAliqPISCOFINS = false;
             q_CategoriaEntrada.close();
             q_CategoriaEntrada.setSql(QStringLiteral(

@@ -245,7 +245,11 @@ void NucleoDePara::RxMemoryDataFatorConversaoChange()
     RxMemoryData[QStringLiteral("QuantidadeCompra")].setAsFloat(qtde);
     RxMemoryData[QStringLiteral("QuantidadeConvertida")].setAsFloat(text::roundHalfEven(qtde * fator.asFloat(), 3));
     // The row is posted by whoever is editing it: posting here would end an edit the
-    // caller is still writing (the material change step writes further columns).
+    // caller is still writing (the material change step writes further columns). Where the
+    // factor stores the row (as the material step then stores its own), a caller that
+    // writes further columns puts the row back into editing.
+    if (Geracao.fatorGravaLinha)
+        RxMemoryData.post();
 }
 
 void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE)

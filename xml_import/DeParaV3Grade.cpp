@@ -198,22 +198,29 @@ void NucleoDePara::rxmDataProdutoChange()
     emEdicao(d);
     d[QStringLiteral("DescricaoProdutoPara")].setAsString(m->nome);
     d[QStringLiteral("UnidadeEstoque")].setAsString(m->unidadePrincipal);
-    d[QStringLiteral("UnidadeMaterial")].setAsString(m->unidadeRegistro);
-    if (!m->unidadeRegistro.isEmpty())
+    // The unit the row records: the document's when the material converts it, or the
+    // material's own, whose factor then follows from the document's unit below (a line
+    // without a unit, a CT-e component, is counted in the material's own unit).
+    const bool doDocumento = Geracao.unidadeDoDocumentoNoMaterial;
+    d[QStringLiteral("UnidadeMaterial")].setAsString(doDocumento ? m->unidadeRegistro : m->unidadePrincipal);
+    if (doDocumento && !m->unidadeRegistro.isEmpty())
         atualizaFator(*this, codigo, m->unidadeRegistro);
+    else if (!doDocumento && unidade.isEmpty() && !m->unidadePrincipal.isEmpty())
+        atualizaFator(*this, codigo, m->unidadePrincipal);
     verificaDireta(*this);
     const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1,
                                       almoxarifadosDaEmpresa(*this, false));
     emEdicao(d);
     d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
     d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
-    if (!jaEditava)
+    // Where a factor stores its row, the material step stores its own columns first.
+    if (!jaEditava || Geracao.fatorGravaLinha)
         d.post();
     // The factor of the document's unit; on the row still in edit, the unit the row records
     // when it is the same has brought its factor already (the factor and the quantities it
     // gives depend on nothing written since).
     const QString documento = d[QStringLiteral("UnidadeMedida")].asString();
-    if (jaEditava && !m->unidadeRegistro.isEmpty() && documento == m->unidadeRegistro)
+    if (doDocumento && jaEditava && !m->unidadeRegistro.isEmpty() && documento == m->unidadeRegistro)
         return;
     atualizaFator(*this, codigo, documento);
 }

@@ -461,7 +461,17 @@ void NucleoDePara::gravaVinculosFornecedor()
         executaSql(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
                                " AND CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
                 {{"FORNECEDOR", codFornec}, {"CODIGO", de}});
-        if (atuais.empty())
+        if (atuais.empty() && Geracao.vinculoComDescricao)
+            // The link's own key, the row's material description and the material's unit.
+            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL,"
+                                      " CODIGO_FORNECEDOR, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)"
+                                      " SELECT KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, M.CODIGO_MATERIAL, :FORNECEDOR, :DESCRICAO,"
+                                      " M.CODIGO_UNIDADE_MEDIDA, :CODIGO FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
+                       {{"FORNECEDOR", codFornec},
+                        {"DESCRICAO", txt(RxMemoryData, "DescricaoProdutoPara")},
+                        {"CODIGO", de},
+                        {"MATERIAL", material}});
+        else if (atuais.empty())
             executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
                                    " CODIGO_MATERIAL_FORNECEDOR) SELECT M.CODIGO_MATERIAL, :FORNECEDOR, :CODIGO"
                                    " FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
@@ -589,8 +599,12 @@ void NucleoDePara::gravaConversoesEMapeamentos()
         const char* tabela;
         const char* colunaDe;
         const char* colunaPara;
+        const char* colunaChave;   // the row's own key and its sequence
+        const char* sequencia;
     };
     const auto grava = [this, categoria](const Mapa& m, const QString& de, const QString& para) {
+        // A row of its own key (the table's sequence) where the window's rows carry one.
+        const bool comChave = Geracao.chaveNosMapeamentos;
         db::Query q(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
                         .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe)));
         q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
@@ -606,9 +620,16 @@ void NucleoDePara::gravaConversoesEMapeamentos()
             return;
         }
         try {
-            executaSql(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
-                           .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
-                       {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+            if (comChave)
+                executaSql(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (%5.NEXTVAL, :CATEGORIA,"
+                                          " :DE, :PARA)")
+                               .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara),
+                                    QString::fromLatin1(m.colunaChave), QString::fromLatin1(m.sequencia)),
+                           {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+            else
+                executaSql(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
+                               .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
+                           {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
         } catch (const db::Error& e) {
             // Another workstation learnt the same code between the count and the insert (on a
             // server two imports run side by side): the row is there now, the save updates it.
@@ -616,10 +637,14 @@ void NucleoDePara::gravaConversoesEMapeamentos()
             atualiza();
         }
     };
-    static const Mapa cfop{"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA"};
-    static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA"};
-    static const Mapa ipi{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA"};
-    static const Mapa piscofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA"};
+    static const Mapa cfop{"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA",
+                           "ID_DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO"};
+    static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA", "ID_DEPARA_ST",
+                           "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA"};
+    static const Mapa ipi{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
+                          "ID_DEPARA_ST_IPI", "KORVA_MAT.SQ_DEPARA_ST_IPI"};
+    static const Mapa piscofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+                                "ID_DEPARA_ST_PIS_COFINS", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS"};
     // Each material and unit, and each supplier code of a table, is written once, with the
     // value of its last row: the outcome of writing them row after row.
     std::map<std::pair<QString, QString>, QVariant> fatores;   // (material, unit) -> factor
@@ -680,7 +705,7 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     for (const auto& [chave, fator] : fatores)
         if (!db::isNull(fator) && novas.count(chave))
             executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_UNIDADE_COMPRA (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA,"
-                                      " FATOR_CONVERSAO) VALUES (:MATERIAL, :UNIDADE, :FATOR)"),
+                                      " FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:MATERIAL, :UNIDADE, :FATOR, 0)"),
                        {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
         else if (!db::isNull(fator))
             executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
@@ -851,7 +876,8 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         if (RxMDistribuicaoCusto.isEditing())
             RxMDistribuicaoCusto.post();
         verificaGrade();
-        geraRateioOrdemCompra();
+        if (!Geracao.rateioPorItemAgrupado)
+            geraRateioOrdemCompra();
         geraRateioMultiCte();
         copiaDistribuicao();
         verificaDistribuicao();
@@ -860,6 +886,9 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         const double nota = gravaCabecalho(cliente);
         gravaVinculosFornecedor();
         agrupaItens();
+        // Each merged item splits its summed value over the orders once.
+        if (Geracao.rateioPorItemAgrupado)
+            geraRateioOrdemCompra(RxMemoryDataAux);
         gravaConversoesEMapeamentos();
         gravaItens(nota);
         gravaTributacao(nota);
@@ -867,8 +896,9 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         gravaOrdensEntregues(nota);
         gravaTitulos(nota);
         gravaDocumentosReferenciados(nota);
-        executaSql(QStringLiteral("BEGIN KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA(:P_SEQUENCIAL_NOTA_ENTRADA); END;"),
-                {{"P_SEQUENCIAL_NOTA_ENTRADA", nota}});
+        if (Geracao.qtdeCaixasTransferencia)
+            executaSql(QStringLiteral("BEGIN KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA(:P_SEQUENCIAL_NOTA_ENTRADA); END;"),
+                       {{"P_SEQUENCIAL_NOTA_ENTRADA", nota}});
         gravaXMLNotaEntrada(nota);
         ImportadoComInconsistencias() = false;
         nota_entrada::IniciaImportacaoAutomatica();

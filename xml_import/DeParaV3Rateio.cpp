@@ -123,7 +123,9 @@ void NucleoDePara::RxMDistribuicaoCustoBeforePost()
         recusaAviso(Aviso::ValorDistribuicao, QStringLiteral("É necessário informar o Valor! "));
 }
 
-void NucleoDePara::geraRateioOrdemCompra()
+void NucleoDePara::geraRateioOrdemCompra() { geraRateioOrdemCompra(RxMemoryData); }
+
+void NucleoDePara::geraRateioOrdemCompra(db::MemTable& d)
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     if (!c.active())
@@ -132,8 +134,8 @@ void NucleoDePara::geraRateioOrdemCompra()
     const QStringList ordens = ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText());
     if (!c.isEmpty() || ordens.isEmpty())
         return;
-    db::MemTable& d = RxMemoryData;
-    d.post();
+    if (d.isEditing())
+        d.post();
     const QString emOrdens = condicaoOrdens(int(ordens.size()), 2);
     const QString sql = ordemCompraDireta == 1
         ? QStringLiteral("SELECT ic.codigo_material, cc.codigo_empenho, cc.codigo_objeto_custo, e.descricao descricao_empenho,"

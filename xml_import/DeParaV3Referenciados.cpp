@@ -99,9 +99,13 @@ void NucleoDePara::abreParametrosCte(const QString& descricao)
             "SELECT p.id_parametro_import_xml_cte, p.sequencial_categoria_entrada, p.material_descricao_de, p.codigo_material,"
             "       p.unidade_medida, p.cst_icms, p.aliquota_icms, p.cst_ipi, p.aliquota_ipi, p.cst_pis_cofins, p.aliquota_pis,"
             "       p.aliquota_cofins, REPLACE(m.nome, 'Ç', 'C') nome_material, m.aplicacao_direta, m.id_classificacao_fiscal"
-            "  FROM korva_mat.parametro_import_xml_cte p"
-            "  JOIN korva_mat.material m ON m.codigo_material = p.codigo_material"
-            " WHERE p.sequencial_categoria_entrada = :categoria AND UPPER(p.material_descricao_de) = UPPER(:descricao)"));
+            "  FROM korva_mat.parametro_import_xml_cte p")
+                    // A parameter whose material is gone is still the description's parameter
+                    // where the window says so: the material step tells the material is missing.
+                    + (Geracao.parametroCteSemMaterial ? QStringLiteral("  LEFT JOIN") : QStringLiteral("  JOIN"))
+                    + QStringLiteral(" korva_mat.material m ON m.codigo_material = p.codigo_material"
+                                     " WHERE p.sequencial_categoria_entrada = :categoria"
+                                     " AND UPPER(p.material_descricao_de) = UPPER(:descricao)"));
     q.paramByName(QStringLiteral("categoria")).setValue(SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada()
                                                                                         : QVariant(old_Categoria));
     q.paramByName(QStringLiteral("descricao")).setAsString(descricao);

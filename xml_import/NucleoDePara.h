@@ -172,6 +172,17 @@ public:
         bool aplicacaoDiretaNoBotaoMaterial = true; // the material button takes the material's direct application
                                                     // and the direct-order rule after the material step (off: the
                                                     // material step alone decides it)
+        bool unidadeDoDocumentoNoMaterial = true; // the material step records the document's unit when the material
+                                                  // converts it, and first brings the factor of the unit it records
+                                                  // (off: the material's own unit; only the document unit's factor)
+        bool fatorGravaLinha = false;         // the material step and a factor's change store the row (the factor's
+                                              // with its converted quantity); off: the row stays in edit for whoever
+                                              // writes it
+        bool categoriaFixaAposMapeamento = false; // once the rows are mapped, a later category leaves the category's
+                                                  // row, SeqCategoriaEntrada and the grid as they are (only the
+                                                  // label and a CT-e's titles follow it)
+        bool parametroCteSemMaterial = false; // a CT-e import parameter is found by category and description alone,
+                                              // whether its material exists (off: joined to the material)
         // The save's header.
         bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
         bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,
@@ -188,6 +199,14 @@ public:
         bool outroModeloSemDados = false;     // a document without key of a model other than 1/01 and 4/04 is written
                                               // with its ID and the invoice's sequence alone (off: unresolved, "I",
                                               // with its number, series and date)
+        // The save's other writes.
+        bool qtdeCaixasTransferencia = true;  // the transfer orders' box quantities are updated for the invoice
+                                              // (korva_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada)
+        bool vinculoComDescricao = false;     // a new supplier link carries its own key (sq_material_fornecedor),
+                                              // the material's description and the material's unit
+        bool chaveNosMapeamentos = false;     // a learned mapping row carries its own key from its table's sequence
+        bool rateioPorItemAgrupado = false;   // the purchase orders' cost split is built per merged item, after the
+                                              // merge (off: per mapping row, before it)
     } Geracao;
 
     // ---- steps of the loads
@@ -506,6 +525,8 @@ public:
 
     // Cost distribution (DeParaV3Rateio.cpp).
     void geraRateioOrdemCompra();
+    // The same over the rows of one table (the mapping rows or the merged items).
+    void geraRateioOrdemCompra(platform::db::MemTable& linhas);
     void geraRateioMultiCte();
     void BIncluirDistribuicaoClick();
     void BExcluirDistribuicaoClick();

@@ -103,6 +103,24 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.outroModeloSemDados = true;
     // The material's name in the item rows holds 40 characters.
     redefineTamanho(RxMemoryData, QStringLiteral("DescricaoProdutoPara"), 40);
+    // The material step records the material's own unit and brings the factor of the
+    // document's unit (none registered: the user gives it); a factor stores its row with the
+    // converted quantity; the unit is checked by the save's items only.
+    Geracao.unidadeDoDocumentoNoMaterial = false;
+    Geracao.fatorGravaLinha = true;
+    Geracao.validaMaterialEUnidade = false;
+    // Once mapped, the window keeps the first category's row; a CT-e line finds the parameter
+    // of its description whatever its material (the material step tells a missing one).
+    Geracao.categoriaFixaAposMapeamento = true;
+    Geracao.parametroCteSemMaterial = true;
+    // Its save leaves the transfer orders' box quantities alone, links a supplier's code with
+    // the material's description and unit under a key of its own, keys the mappings it learns,
+    // and splits each merged item's value, discount, expenses and freight over the orders.
+    Geracao.qtdeCaixasTransferencia = false;
+    Geracao.vinculoComDescricao = true;
+    Geracao.chaveNosMapeamentos = true;
+    Geracao.rateioPorItemAgrupado = true;
+    Geracao.ipiEStNoRateio = false;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

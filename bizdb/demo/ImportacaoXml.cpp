@@ -19,29 +19,76 @@ void importacaoXml(platform::db::Connection& c)
         " VALUES (1352, 'AQUISICAO DE SERVICO DE TRANSPORTE', 'AQUISICAO DE SERVICO DE TRANSPORTE', 'DE', 'E', '1352')",
 
         // The suppliers' codes of the demo documents (cProd SUP-<number>), as they give them.
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1001, 101, 'SUP-7301')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1001, 101, 'SUP-7306')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'SUP-7302')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'SUP-7307')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'SUP-7310')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1003, 103, 'SUP-7303')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1003, 103, 'SUP-7308')",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 101, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7301' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1001",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 101, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7306' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1001",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 102, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7302' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1002",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 102, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7307' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1002",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 102, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7310' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1002",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 103, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7303' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1003",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 103, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SUP-7308' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1003",
 
         // Mapping tables (used while automatic entry taxation is off, for entry dates before
         // its start): cattle deferred, packaging taxed, freight taxed; no IPI on any of them.
-        "INSERT INTO korva_mat.depara_natureza_operacao VALUES (1, 5101, 1101)",
-        "INSERT INTO korva_mat.depara_natureza_operacao VALUES (2, 5101, 1101)",
-        "INSERT INTO korva_mat.depara_natureza_operacao VALUES (3, 5352, 1352)",
-        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (1, '000', '051')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (2, '000', '000')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (3, '00', '000')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (1, '000', '002')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '000', '003')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (3, '000', '003')",
-        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (1, '01', '50')",
-        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (2, '01', '50')",
-        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (2, '07', '70')",
-        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (3, '01', '50')",
+        "INSERT INTO korva_mat.depara_natureza_operacao (id_depara_natureza_operacao, sequencial_categoria_entrada,"
+        " codigo_natureza_operacao_de, codigo_natureza_operacao_para)"
+        " VALUES (korva_mat.sq_depara_natureza_operacao.NEXTVAL, 1, 5101, 1101)",
+        "INSERT INTO korva_mat.depara_natureza_operacao (id_depara_natureza_operacao, sequencial_categoria_entrada,"
+        " codigo_natureza_operacao_de, codigo_natureza_operacao_para)"
+        " VALUES (korva_mat.sq_depara_natureza_operacao.NEXTVAL, 2, 5101, 1101)",
+        "INSERT INTO korva_mat.depara_natureza_operacao (id_depara_natureza_operacao, sequencial_categoria_entrada,"
+        " codigo_natureza_operacao_de, codigo_natureza_operacao_para)"
+        " VALUES (korva_mat.sq_depara_natureza_operacao.NEXTVAL, 3, 5352, 1352)",
+        "INSERT INTO korva_mat.depara_situacao_tributaria (id_depara_st, sequencial_categoria_entrada,"
+        " codigo_st_de, codigo_st_para)"
+        " VALUES (korva_mat.sq_depara_situacao_tributaria.NEXTVAL, 1, '000', '051')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria (id_depara_st, sequencial_categoria_entrada,"
+        " codigo_st_de, codigo_st_para)"
+        " VALUES (korva_mat.sq_depara_situacao_tributaria.NEXTVAL, 2, '000', '000')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria (id_depara_st, sequencial_categoria_entrada,"
+        " codigo_st_de, codigo_st_para)"
+        " VALUES (korva_mat.sq_depara_situacao_tributaria.NEXTVAL, 3, '00', '000')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,"
+        " codigo_situacao_ipi_de, codigo_situacao_ipi_para)"
+        " VALUES (korva_mat.sq_depara_st_ipi.NEXTVAL, 1, '000', '002')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,"
+        " codigo_situacao_ipi_de, codigo_situacao_ipi_para)"
+        " VALUES (korva_mat.sq_depara_st_ipi.NEXTVAL, 2, '000', '003')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,"
+        " codigo_situacao_ipi_de, codigo_situacao_ipi_para)"
+        " VALUES (korva_mat.sq_depara_st_ipi.NEXTVAL, 3, '000', '003')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_categoria_entrada,"
+        " codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)"
+        " VALUES (korva_mat.sq_depara_st_pis_cofins.NEXTVAL, 1, '01', '50')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_categoria_entrada,"
+        " codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)"
+        " VALUES (korva_mat.sq_depara_st_pis_cofins.NEXTVAL, 2, '01', '50')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_categoria_entrada,"
+        " codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)"
+        " VALUES (korva_mat.sq_depara_st_pis_cofins.NEXTVAL, 2, '07', '70')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_categoria_entrada,"
+        " codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)"
+        " VALUES (korva_mat.sq_depara_st_pis_cofins.NEXTVAL, 3, '01', '50')",
 
         // Freight: the CT-e's service "FRETE" is the freight material, taxed at 12 % with
         // PIS/COFINS credit; the category takes the carrier's instalments when the freight

@@ -126,13 +126,27 @@ void importacaoXmlPrimeira(platform::db::Connection& c)
 {
     const char* const linhas[] = {
         // The supplier's codes as it writes them, accents included.
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'CX-PAPELÃO-40')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1008, 102, 'LUVA-NITRÍLICA')",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 102, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'CX-PAPELÃO-40' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1002",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 102, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'LUVA-NITRÍLICA' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1008",
         // Packaging: IPI 99 of the supplier credited (000); COFINS 02 of the supplier credited (50).
-        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '099', '000')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '053', '003')",
-        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (3, '053', '003')",
-        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (2, '02', '50')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,"
+        " codigo_situacao_ipi_de, codigo_situacao_ipi_para)"
+        " VALUES (korva_mat.sq_depara_st_ipi.NEXTVAL, 2, '099', '000')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,"
+        " codigo_situacao_ipi_de, codigo_situacao_ipi_para)"
+        " VALUES (korva_mat.sq_depara_st_ipi.NEXTVAL, 2, '053', '003')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,"
+        " codigo_situacao_ipi_de, codigo_situacao_ipi_para)"
+        " VALUES (korva_mat.sq_depara_st_ipi.NEXTVAL, 3, '053', '003')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_categoria_entrada,"
+        " codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)"
+        " VALUES (korva_mat.sq_depara_st_pis_cofins.NEXTVAL, 2, '02', '50')",
         // The carrier's freight components, recorded as the freight service.
         "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
         " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"

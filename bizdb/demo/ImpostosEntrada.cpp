@@ -55,9 +55,12 @@ void impostosEntrada(platform::db::Connection& c)
         " id_classificacao_fiscal, tipo_material) VALUES (1002, 'CAIXA DE PAPELAO 20 KG', 'UN', 'PCT', 2, 'M')",
         "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra,"
         " id_classificacao_fiscal, tipo_material) VALUES (1003, 'SAL MINERAL PARA BOVINOS', 'KG', 'SC', 3, 'M')",
-        "INSERT INTO korva_mat.material_unidade_compra VALUES (1001, 'CB', 540)",
-        "INSERT INTO korva_mat.material_unidade_compra VALUES (1002, 'PCT', 25)",
-        "INSERT INTO korva_mat.material_unidade_compra VALUES (1003, 'SC', 30)",
+        "INSERT INTO korva_mat.material_unidade_compra (codigo_material, codigo_unidade_medida, fator_conversao, unidade_default)"
+        " VALUES (1001, 'CB', 540, 1)",
+        "INSERT INTO korva_mat.material_unidade_compra (codigo_material, codigo_unidade_medida, fator_conversao, unidade_default)"
+        " VALUES (1002, 'PCT', 25, 1)",
+        "INSERT INTO korva_mat.material_unidade_compra (codigo_material, codigo_unidade_medida, fator_conversao, unidade_default)"
+        " VALUES (1003, 'SC', 30, 1)",
 
         // ICMS: cattle in MS deferred; packaging in MS taxed at 17 % with credit, not taxed
         // from a Simples Nacional supplier; salt from GO at 12 % with the difference to 17 %

@@ -40,8 +40,14 @@ void itemEntradaEditor(platform::db::Connection& c)
         "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1003, 3, '0')",
         "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1004, 1, '1')",
 
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'CX-PAP-20')",
-        "INSERT INTO korva_mat.material_fornecedor VALUES (1003, 103, 'SAL-MIN-30')",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 102, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'CX-PAP-20' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1002",
+        "INSERT INTO korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_material, codigo_fornecedor,"
+        " descricao, codigo_unidade_medida, codigo_material_fornecedor) SELECT korva_mat.sq_material_fornecedor.NEXTVAL,"
+        " m.codigo_material, 103, NVL(m.nome, m.descricao), m.codigo_unidade_medida, 'SAL-MIN-30' FROM korva_mat.material m"
+        " WHERE m.codigo_material = 1003",
 
         "UPDATE korva_mat.categoria_nota_entrada SET credita_icms = 0, credita_ipi = 0 WHERE sequencial_categoria_entrada = 1",
         "UPDATE korva_mat.categoria_nota_entrada SET credita_icms = 1, credita_ipi = 1 WHERE sequencial_categoria_entrada = 2",

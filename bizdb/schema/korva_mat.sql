@@ -366,6 +366,8 @@ CREATE TABLE korva_mat.material_unidade_compra (
   codigo_material       NUMBER(10) NOT NULL,
   codigo_unidade_medida VARCHAR2(6) NOT NULL,
   fator_conversao       NUMBER(15,6) NOT NULL,
+  -- 1 for the unit a material is bought in by default; a unit learnt from a document is not.
+  unidade_default       NUMBER(1) DEFAULT 0,
   PRIMARY KEY (codigo_material, codigo_unidade_medida)
 );
 
@@ -701,8 +703,15 @@ CREATE TABLE korva_mat.material_fornecedor (
   codigo_material            NUMBER(10) NOT NULL,
   codigo_fornecedor          NUMBER(10) NOT NULL,
   codigo_material_fornecedor VARCHAR2(60) NOT NULL,
+  -- The link's own key (korva_mat.sq_material_fornecedor); empty on links written without one.
+  sequencial_material_fornecedor NUMBER(10),
+  -- The material's description and its unit when the link was learnt from a document.
+  descricao                  VARCHAR2(100),
+  codigo_unidade_medida      VARCHAR2(6),
   PRIMARY KEY (codigo_fornecedor, codigo_material_fornecedor)
 );
+
+CREATE SEQUENCE korva_mat.sq_material_fornecedor;
 
 CREATE INDEX korva_mat.ix_material_fornecedor_mat ON korva_mat.material_fornecedor (codigo_material, codigo_fornecedor);
 
@@ -1345,29 +1354,45 @@ CREATE TABLE korva_mat.depara_natureza_operacao (
   sequencial_categoria_entrada   NUMBER(10) NOT NULL,
   codigo_natureza_operacao_de    NUMBER(10) NOT NULL,
   codigo_natureza_operacao_para  NUMBER(10) NOT NULL,
+  -- The row's own key (korva_mat.sq_depara_natureza_operacao); empty on rows written without one.
+  id_depara_natureza_operacao    NUMBER(10),
   PRIMARY KEY (sequencial_categoria_entrada, codigo_natureza_operacao_de)
 );
+
+CREATE SEQUENCE korva_mat.sq_depara_natureza_operacao;
 
 CREATE TABLE korva_mat.depara_situacao_tributaria (
   sequencial_categoria_entrada  NUMBER(10) NOT NULL,
   codigo_st_de                  VARCHAR2(3) NOT NULL,
   codigo_st_para                VARCHAR2(3) NOT NULL,
+  -- The row's own key (korva_mat.sq_depara_situacao_tributaria); empty on rows written without one.
+  id_depara_st                  NUMBER(10),
   PRIMARY KEY (sequencial_categoria_entrada, codigo_st_de)
 );
+
+CREATE SEQUENCE korva_mat.sq_depara_situacao_tributaria;
 
 CREATE TABLE korva_mat.depara_situacao_tributaria_ipi (
   sequencial_categoria_entrada  NUMBER(10) NOT NULL,
   codigo_situacao_ipi_de        VARCHAR2(3) NOT NULL,
   codigo_situacao_ipi_para      VARCHAR2(3) NOT NULL,
+  -- The row's own key (korva_mat.sq_depara_st_ipi); empty on rows written without one.
+  id_depara_st_ipi              NUMBER(10),
   PRIMARY KEY (sequencial_categoria_entrada, codigo_situacao_ipi_de)
 );
+
+CREATE SEQUENCE korva_mat.sq_depara_st_ipi;
 
 CREATE TABLE korva_mat.depara_st_pis_cofins (
   sequencial_categoria_entrada  NUMBER(10) NOT NULL,
   codigo_st_pis_cofins_de       VARCHAR2(3) NOT NULL,
   codigo_st_pis_cofins_para     VARCHAR2(3) NOT NULL,
+  -- The row's own key (korva_mat.sq_depara_st_pis_cofins); empty on rows written without one.
+  id_depara_st_pis_cofins       NUMBER(10),
   PRIMARY KEY (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
 );
+
+CREATE SEQUENCE korva_mat.sq_depara_st_pis_cofins;
 
 -- Per entry category and upper-cased service description of a CT-e component: the
 -- material, unit, situations and rates its next CT-e takes.

@@ -281,8 +281,10 @@ TEST_F(JanelaImportacao, CodigosTrocadosEntreMateriaisSaoAprendidosOsDois)
 {
     fornecedorVendeTresMateriais(conn());
     // Each material also bought in the other's unit.
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_unidade_compra VALUES (1003, 'UN', 2)"));
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_unidade_compra VALUES (1002, 'KG', 3)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_unidade_compra (codigo_material, codigo_unidade_medida,"
+                                  " fator_conversao) VALUES (1003, 'UN', 2)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_unidade_compra (codigo_material, codigo_unidade_medida,"
+                                  " fator_conversao) VALUES (1002, 'KG', 3)"));
     std::vector<xt::ItemNFe> itens = tresItens();
     itens.erase(itens.begin());   // the packaging (SUP-7302) and the salt (SUP-7303)
     auto w = abre(xt::nfe(9115, itens, {}), QStringLiteral("NFE"));

@@ -102,7 +102,8 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
 // with a linked one is not linked.
 TEST_F(Mapeamento, SupplierCodeAsGiven)
 {
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'AB-0012/X')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                  " codigo_material_fornecedor) VALUES (1002, 102, 'AB-0012/X')"));
     auto w = janela(nfe(det(1, prod("AB-0012/X", "10.00"), icms00) + det(2, prod("AB0012X", "10.00"), icms00)
                         + det(3, prod("0012", "10.00"), icms00)));
     w->buscaDeParaCategoria();
@@ -217,7 +218,8 @@ TEST_F(Mapeamento, EachItemTakesItsOwnMaterialAndUnit)
 // A blocked material still ends the pass at its own item, with the step's message.
 TEST_F(Mapeamento, BlockedMaterialEndsThePassAtItsItem)
 {
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1004, 102, 'DET-5L')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                  " codigo_material_fornecedor) VALUES (1004, 102, 'DET-5L')"));
     auto w = janela(nfe(det(1, prodEm("SUP-7302", "UN"), icms00) + det(2, prodEm("DET-5L", "UN"), icms00)
                         + det(3, prodEm("SUP-7307", "UN"), icms00)));
     EXPECT_THAT(erroDoPasso(*w), testing::HasSubstr("Material não existe ou está bloqueado!"));
@@ -234,9 +236,12 @@ TEST_F(Mapeamento, MaterialsReadUpFrontAnswerAsTheItemsOwnStatements)
     using namespace xml_import;
     conn().execute(QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf)"
                                   " VALUES (902, 'FILIAL DO TESTE', '33.444.555/0001-72', 'MS')"));
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1008, 902, 'SUP-7310')"));
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1004, 102, 'DET-5L')"));
-    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1003, 102, 'SAL ')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                  " codigo_material_fornecedor) VALUES (1008, 902, 'SUP-7310')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                  " codigo_material_fornecedor) VALUES (1004, 102, 'DET-5L')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                  " codigo_material_fornecedor) VALUES (1003, 102, 'SAL ')"));
     const std::vector<QVariant> fornecedores{102.0, 902.0};
     const std::vector<MaterialDoItem> itens{{QStringLiteral("SUP-7302"), QStringLiteral("un")},
                                             {QStringLiteral("SUP-7307"), QStringLiteral("PCT")},

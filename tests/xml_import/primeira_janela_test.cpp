@@ -50,7 +50,8 @@ protected:
     {
         nota_entrada::ReiniciaModos();
         // The supplier's IPI 50 of packaging is credited (the demo maps only its 99 and 53).
-        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '050', '000')"));
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi (sequencial_categoria_entrada,"
+                                      " codigo_situacao_ipi_de, codigo_situacao_ipi_para) VALUES (2, '050', '000')"));
     }
     void TearDown() override { nota_entrada::ReiniciaModos(); }
 
@@ -397,8 +398,9 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
                 a->trigger();
         EXPECT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
 
-        // The save takes the plan as built.
-        digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+        // The save takes the plan as built (the material step stores the row it writes).
+        digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
+        digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
         try {
             w->B_GravaClick();
         } catch (const platform::db::Error& e) {
@@ -913,7 +915,7 @@ TEST_F(PrimeiraJanela, ItemGuardaQuantidadeValoresDoDocumentoEBasesPadrao)
          {{"QUANTIDADE", 50}, {"SITUACAO_TRIBUTARIA_ICMS", QStringLiteral("000")}, {"VALOR_IPI", 5}, {"CREDITA_IPI", 1},
           {"VALOR_IPI_NFE", 5},
           {"VALOR_PIS_NFE", 0.83}, {"VALOR_COFINS_NFE", 3.8}, {"BASE_CALCULO_ICMS_ST", 49}, {"DESTACA_IPI_BASE_CALCULO_ICMS", 0},
-          {"UNIDADE_ENTRADA", QStringLiteral("PCT")}}},
+          {"UNIDADE_ENTRADA", QStringLiteral("UN")}}},
         {"IPI sem crédito, só o PIS sem base", nfe(7482, {basePis}), QStringLiteral("NFE"), 2, "003",
          {{"BASE_CALCULO_IPI", 49}, {"BASE_CALCULO_COFINS", 56}}},
         {"só a COFINS sem base", nfe(7483, {baseCofins}), QStringLiteral("NFE"), 2, "003", {{"BASE_CALCULO_COFINS", 49}}},
@@ -1017,9 +1019,214 @@ TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.conversao_unidade WHERE codigo_material = 1002"
                                           " AND unidade_medida_conversao = 'CX'")).toDouble(),
                      12);
+    EXPECT_EQ(valor(QStringLiteral("SELECT unidade_default FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
+                                   " AND codigo_unidade_medida = 'CX'")).toInt(),
+              0);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade_und FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
                            {w->SequencialNota}).toDouble(),
                      36);
+}
+
+// The material step records the material's own unit and brings the factor of the document's
+// unit, none when the material does not convert it (the user gives it); a factor stores its
+// row with the converted quantity. The unit is checked by the save's items: it must exist.
+TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
+{
+    const struct {
+        const char* unidade;
+        double qCom;
+        QVariant fator;          // brought by the material step (null: none)
+        double convertida;       // after the factor, brought or typed
+    } casos[] = {{"PCT", 4, 25.0, 100}, {"CX", 3, QVariant(), 36}};
+    int numero = 7470;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.unidade);
+        x1::NFe n;
+        n.numero = ++numero;
+        n.itens.front().uCom = QString::fromLatin1(c.unidade);
+        n.itens.front().qCom = c.qCom;
+        auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+        platform::db::MemTable& g = w->RxMemoryData;
+        g.first();
+        ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+        EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("UN"));
+        EXPECT_EQ(g[QStringLiteral("FatorConversao")].isNull(), c.fator.isNull());
+        if (c.fator.isNull()) {
+            EXPECT_TRUE(g[QStringLiteral("QuantidadeConvertida")].isNull());
+            g.edit();
+            g[QStringLiteral("FatorConversao")].setAsFloat(12);
+        } else {
+            EXPECT_DOUBLE_EQ(num(g, "FatorConversao"), c.fator.toDouble());
+        }
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), c.convertida);
+        w->B_GravaClick();
+        ASSERT_GT(w->SequencialNota, 0);
+        const auto item = linha(QStringLiteral("SELECT codigo_unidade_medida, unidade_entrada, quantidade FROM korva_mat.item_entrada"
+                                               " WHERE sequencial_nota_entrada = :1"),
+                                {w->SequencialNota});
+        EXPECT_EQ(item.value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString(), QStringLiteral("UN"));
+        EXPECT_EQ(item.value(QStringLiteral("UNIDADE_ENTRADA")).toString(), QStringLiteral("UN"));
+        EXPECT_DOUBLE_EQ(item.value(QStringLiteral("QUANTIDADE")).toDouble(), c.convertida);
+    }
+
+    // A unit the company does not have is no refusal of the cell; the save's item refuses it.
+    x1::NFe n;
+    n.numero = 7473;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    g.edit();
+    EXPECT_NO_THROW(g[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("XX")));
+    g.post();
+    const int antes = notas();
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "gravou com a unidade XX";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(notas(), antes);
+}
+
+// What the save writes beside the items: a supplier's new code linked under a key of its own
+// with the material's description and unit, the mappings it learns under their own keys, and
+// nothing for the transfer orders' boxes.
+TEST_F(PrimeiraJanela, GravacaoVinculaComDescricaoEChavesENaoContaCaixasDeTransferencia)
+{
+    int caixas = 0;
+    conn().registerRoutine({QStringLiteral("korva_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada"), {}, false, false},
+                           [&caixas](platform::db::RoutineCall&) {
+                               ++caixas;
+                               return QVariant();
+                           });
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.depara_natureza_operacao WHERE sequencial_categoria_entrada = 2"
+                                  " AND codigo_natureza_operacao_de = 5101"));
+    x1::NFe n;
+    n.numero = 7453;
+    n.itens.front().cProd = QStringLiteral("SAL-GROSSO-30");
+    n.itens.front().xProd = QStringLiteral("SAL GROSSO SACO 30 KG");
+    n.itens.front().uCom = QStringLiteral("SC");
+    n.itens.front().qCom = 2;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
+    // The material step stores the row: the CFOP is typed after it.
+    digitaEmTodas(g, {{"ProdutoPara", QStringLiteral("1003")}});
+    digitaEmTodas(g, {{"CfopPara", QStringLiteral("1101")}});
+    g.first();
+    EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("KG"));
+    EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 60);   // 2 bags of 30
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    const auto vinculo = linha(QStringLiteral("SELECT codigo_material, sequencial_material_fornecedor, descricao, codigo_unidade_medida"
+                                              " FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 102"
+                                              " AND codigo_material_fornecedor = 'SAL-GROSSO-30'"),
+                               {});
+    EXPECT_EQ(vinculo.value(QStringLiteral("CODIGO_MATERIAL")).toInt(), 1003);
+    EXPECT_GT(vinculo.value(QStringLiteral("SEQUENCIAL_MATERIAL_FORNECEDOR")).toDouble(), 0);
+    EXPECT_EQ(vinculo.value(QStringLiteral("DESCRICAO")).toString(),
+              valor(QStringLiteral("SELECT nome FROM korva_mat.v_material WHERE codigo_material = 1003")).toString());
+    EXPECT_EQ(vinculo.value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString(), QStringLiteral("KG"));
+    EXPECT_GT(valor(QStringLiteral("SELECT id_depara_natureza_operacao FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101"))
+                  .toDouble(),
+              0);
+    EXPECT_EQ(caixas, 0);
+}
+
+// The rows of one material are one item, the material read as a number; a direct-application
+// item splits its summed value, discount, expenses and freight over the memo's orders once
+// (its IPI apart, as the item's value leaves it).
+TEST_F(PrimeiraJanela, LinhasDeUmMaterialSaoUmItemComUmRateioPelasOrdens)
+{
+    x1::NFe n;
+    n.numero = 7454;
+    x1::Item caixa;
+    caixa.vFrete = 3.33;
+    caixa.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>50.00</vBC><pIPI>10.00</pIPI><vIPI>5.00</vIPI></IPITrib>");
+    x1::Item outra = caixa;
+    outra.cProd = QStringLiteral("SUP-7307");
+    outra.qCom = 20;
+    outra.vDesc = 1.11;
+    outra.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib>");
+    n.itens = {caixa, outra};
+    n.vIPI = 15;
+    auto w = abre(x1::nfe200(n), QStringLiteral("NFE"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 2);
+    for (g.first(); !g.eof(); g.next())
+        EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // the order's request: direct
+    // The second row's material typed with a zero in front: the same material.
+    ASSERT_TRUE(g.locate(QStringLiteral("id_item"), std::vector<QVariant>{QVariant(2)}));
+    g.edit();
+    g[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("01002"));
+    g.post();
+    w->B_GravaClick();
+    const double s = w->SequencialNota;
+    ASSERT_GT(s, 0);
+    const auto item = linha(QStringLiteral("SELECT COUNT(*) itens, SUM(quantidade_und) quantidade, SUM(valor_mercadoria) valor"
+                                           " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                            {s});
+    EXPECT_EQ(item.value(QStringLiteral("ITENS")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(item.value(QStringLiteral("QUANTIDADE")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(item.value(QStringLiteral("VALOR")).toDouble(), 148.89);
+    const auto rateio = linha(QStringLiteral("SELECT COUNT(*) linhas, SUM(valor) valor FROM korva_mat.objeto_custo_item_entrada"
+                                             " WHERE sequencial_nota_entrada = :1"),
+                              {s});
+    EXPECT_EQ(rateio.value(QStringLiteral("LINHAS")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(rateio.value(QStringLiteral("VALOR")).toDouble(), 150 - 1.11 + 6.66);
+}
+
+// Once the rows are mapped, a later category changes the label alone: the category's row and
+// key stay the first's (a category that does not exist is not even looked up).
+TEST_F(PrimeiraJanela, CategoriaPosteriorDeixaALinhaDaPrimeira)
+{
+    x1::NFe n;
+    n.numero = 7455;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    EXPECT_NO_THROW(w->DefineCategoria(QStringLiteral("987")));
+    EXPECT_EQ(w->q_CategoriaEntrada.field(0).asInteger(), 2);
+    EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
+    w->DefineCategoria(QStringLiteral("1"));
+    EXPECT_EQ(w->q_CategoriaEntrada.field(0).asInteger(), 2);
+    w->DefineCategoria(QStringLiteral("2"));
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                   " WHERE sequencial_nota_entrada = :1"),
+                    {w->SequencialNota})
+                  .toInt(),
+              2);
+}
+
+// A CT-e line finds the parameter of its description whatever its material: a material gone
+// is told and left empty, the parameter's unit, description and codes stay.
+TEST_F(PrimeiraJanela, CTe104ParametroDeMaterialAusenteAindaEOParametro)
+{
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
+        " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
+        " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, 'SEGURO',"
+        " 9999, 'UN', '000', 12, '049', 0, '50', 1.65, 7.6)"));
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("SEGURO"), 100}};
+    auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    g.first();
+    EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
+    EXPECT_EQ(txt(g, "DescricaoProdutoPara"), QStringLiteral("SEGURO"));
+    EXPECT_EQ(txt(g, "UnidadeMedida"), QStringLiteral("UN"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("049"));
+    EXPECT_TRUE(txt(g, "IpiDe").isEmpty());
+    EXPECT_EQ(txt(g, "CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(num(g, "AliquotaCofins"), 7.6);
 }
 
 // In a window the user sees, each check tells in an information box captioned with its
@@ -1065,8 +1272,13 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
              w->B_GravaClick();
          },
          "Valor dos Títulos não confere com os itens da nota.", "Informação", true, "ProdutoPara", "1002"},
-        {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, "Categoria de entrada não cadastrada",
-         ".:: Informação ::.", true, "ProdutoPara", "1002"},
+        // Before the rows are mapped (a later category is not looked up).
+        {"categoria", [&] {
+             auto v = abre(x1::nfe200(notaDeTresItens(7452)), QStringLiteral("NFE"));
+             v->ModoAutomatico = false;
+             v->DefineCategoria(QStringLiteral("999"));
+         },
+         "Categoria de entrada não cadastrada", ".:: Informação ::.", true, "ProdutoPara", "1002"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -1245,7 +1457,8 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
     d.numero = 8211;
     d.componentes = {{QStringLiteral("Taxa de Coleta"), 80}, {QStringLiteral("Taxa de Entrega"), 70}};
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
+    digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);
     for (const char* desc : {"TAXA DE COLETA", "TAXA DE ENTREGA"})
