@@ -1493,7 +1493,8 @@ TEST_F(PrimeiraJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentific
     d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>"
                              "<infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc><dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF>");
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 relates documents
-    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
+    digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);
     auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
