@@ -202,9 +202,9 @@ public:
         // The save's other writes.
         bool qtdeCaixasTransferencia = true;  // the transfer orders' box quantities are updated for the invoice
                                               // (korva_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada)
-        bool vinculoComDescricao = false;     // a new supplier link carries its own key (sq_material_fornecedor),
+        bool vinculoComDescricao = true;      // a new supplier link carries its own key (sq_material_fornecedor),
                                               // the material's description and the material's unit
-        bool chaveNosMapeamentos = false;     // a learned mapping row carries its own key from its table's sequence
+        bool chaveNosMapeamentos = true;      // a learned mapping row carries its own key from its table's sequence
         bool rateioPorItemAgrupado = false;   // the purchase orders' cost split is built per merged item, after the
                                               // merge (off: per mapping row, before it)
     } Geracao;

@@ -113,12 +113,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // of its description whatever its material (the material step tells a missing one).
     Geracao.categoriaFixaAposMapeamento = true;
     Geracao.parametroCteSemMaterial = true;
-    // Its save leaves the transfer orders' box quantities alone, links a supplier's code with
-    // the material's description and unit under a key of its own, keys the mappings it learns,
-    // and splits each merged item's value, discount, expenses and freight over the orders.
+    // Its save leaves the transfer orders' box quantities alone and splits each merged item's
+    // value, discount, expenses and freight over the orders.
     Geracao.qtdeCaixasTransferencia = false;
-    Geracao.vinculoComDescricao = true;
-    Geracao.chaveNosMapeamentos = true;
     Geracao.rateioPorItemAgrupado = true;
     Geracao.ipiEStNoRateio = false;
     // The category's tables map this window's documents: no entry-tax rule columns, no

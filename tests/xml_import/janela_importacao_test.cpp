@@ -272,6 +272,18 @@ TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
                             {longo.left(20)})
                   .toInt(),
               1003);
+    // A new link carries its own key, the material's name and unit; a learnt mapping its key.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_fornecedor m JOIN korva_mat.material t"
+                                           " ON t.codigo_material = m.codigo_material WHERE m.codigo_fornecedor = 101"
+                                           " AND m.codigo_material_fornecedor = :1 AND m.sequencial_material_fornecedor > 0"
+                                           " AND m.descricao IS NOT NULL AND m.codigo_unidade_medida = t.codigo_unidade_medida"),
+                            {longo.left(20)})
+                  .toInt(),
+              1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_natureza_operacao"
+                                           " WHERE sequencial_categoria_entrada = 2 AND id_depara_natureza_operacao IS NULL"))
+                  .toInt(),
+              0);
 }
 
 // Two codes the user swaps between their materials: the first row's new link takes the code
