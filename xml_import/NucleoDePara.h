@@ -309,7 +309,7 @@ public:
     // checks in a box of their caption.
     enum class Aviso {
         Categoria, Material, Unidade, Icms, Ipi, PisCofins, RegraCfop, Cfop, Fornecedor, Conta, ObjetoCusto,
-        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa, ValorDistribuicao
+        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa, ValorDistribuicao, EntidadeNaoCadastrada
     };
     virtual QString textoAviso(Aviso /*aviso*/, const QString& texto) const { return texto; }
     [[noreturn]] virtual void recusaAviso(Aviso aviso, const QString& texto) const;

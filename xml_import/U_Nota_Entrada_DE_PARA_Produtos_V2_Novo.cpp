@@ -159,6 +159,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::textoAviso(Aviso aviso, const 
     case Aviso::Cfop:
     case Aviso::RegraAusente:
     case Aviso::ValorDistribuicao:
+    case Aviso::EntidadeNaoCadastrada:
         return texto;
     case Aviso::EntidadeInativa:
         return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
@@ -193,6 +194,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QS
     case Aviso::Fornecedor: titulo = QStringLiteral("Títulos"); break;
     case Aviso::Conta:
     case Aviso::ObjetoCusto: titulo = QStringLiteral("Distribuição de Custo"); break;
+    case Aviso::EntidadeNaoCadastrada: titulo = QStringLiteral("Importação XML"); break;
     default: titulo = QStringLiteral("Informação"); break;
     }
     ui::dialogs().information(mensagem, titulo);
@@ -201,11 +203,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QS
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
 {
-    try {
-        TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal();
-    } catch (const db::Error& e) {
-        recusa(e.message(), QStringLiteral("Importação XML"));
-    }
+    // An issuer without entity is told in its box (recusaAviso); any other failure of the
+    // load goes on as raised.
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal();
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     ctl->cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 135 : 262);
     // The purchase orders' items are the third window's tab.

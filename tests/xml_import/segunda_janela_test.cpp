@@ -1438,6 +1438,33 @@ TEST_F(SegundaJanela, BotaoDoMaterialRateiaPelasOrdensDoMemo)
     }
 }
 
+// An issuer without entity is told in a box "Importação XML", without the document's number,
+// and stops the show silently; a failure of the lookup itself is no missing entity: it goes on
+// as raised, untold.
+TEST_F(SegundaJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
+{
+    namespace tui = korva::test::ui;
+    tui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Entidade não cadastrada"));
+    EXPECT_THROW(abre(comoV310(xt::nfe(9660, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166"))),
+                      QStringLiteral("NFE"), false),
+                 platform::db::Abort);
+    ASSERT_FALSE(tui::dialogs().calls().empty());
+    EXPECT_EQ(tui::dialogs().calls().back().text, QStringLiteral("Entidade não cadastrada"));
+    EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
+
+    conn().execute(QStringLiteral("DROP TABLE korva_fin.cliente"));
+    const size_t avisos = tui::dialogs().calls().size();
+    try {
+        abre(comoV310(xt::nfe(9661, tresItens(), {})), QStringLiteral("NFE"), false);
+        ADD_FAILURE() << "carregou sem a consulta da entidade";
+    } catch (const platform::db::Abort&) {
+        ADD_FAILURE() << "a falha da consulta parou em silêncio";
+    } catch (const platform::db::Error& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Entidade não cadastrada"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(tui::dialogs().calls().size(), avisos);
+}
+
 // The header by the category's DEVOLUCAO and the company's document models. In the second
 // window a return is a category of DEVOLUCAO 1 only, as its entity check reads it, and a kind
 // without a model of its code writes no model; the third takes any value but 0 as a return in
