@@ -184,6 +184,8 @@ public:
                                               // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)
         bool listasDeRateioERemessa = true;   // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) and 10
                                               // (remittance invoices); off: no list, an empty code
+        bool listaDeRemessa = true;           // with those lists, kind 10 (remittance invoices) too (off: kinds 8
+                                              // and 9 only, kind 10 no list and an empty code)
         // The save's referenced documents.
         bool outroModeloSemDados = false;     // a document without key of a model other than 1/01 and 4/04 is written
                                               // with its ID and the invoice's sequence alone (off: unresolved, "I",

@@ -68,6 +68,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;
+    // The CFOP list's supplier is the one whose CNPJ (CGC) is the issuer's, as the CFOP check
+    // reads it; accounts and cost objects are listed, remittance invoices not.
+    Geracao.fornecedorDaCfopPeloCgc = true;
+    Geracao.listaDeRemessa = false;
     // No remittance, box or retained-ST columns in this window.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                                "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})

@@ -1465,6 +1465,69 @@ TEST_F(SegundaJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
     EXPECT_EQ(tui::dialogs().calls().size(), avisos);
 }
 
+// The CFOP list of a row without a first-digit rule: the entry operations of the state
+// relation of the supplier whose CNPJ (CGC) is the issuer's, whatever its entity's CNPJ says.
+TEST_F(SegundaJanela, ListaDeCfopPeloFornecedorDoCnpjDoEmitente)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9662, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    g.edit();
+    g[QStringLiteral("CfopDe")].setAsString(QString());
+    g.post();
+    m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
+    F_PesquisaGlobal5 = m_pesquisa.get();
+    const struct {
+        const char* caso;
+        const char* banco;
+        const char* lista;   // listed
+        const char* fora;    // not listed
+    } casos[] = {
+        {"entidade de outro CNPJ", "UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = 3", "1101", "2101"},
+        {"fornecedor de outro CNPJ", "UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = 101", "2101",
+         "1101"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().startTransaction();
+        conn().execute(QString::fromLatin1(c.banco));
+        QStringList codigos;
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->field(0).asString();
+            return platform::ui::ModalResult::Cancel;
+        });
+        EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
+        conn().rollback();
+        EXPECT_TRUE(codigos.contains(QString::fromLatin1(c.lista))) << codigos.join(u',').toStdString();
+        EXPECT_FALSE(codigos.contains(QString::fromLatin1(c.fora))) << codigos.join(u',').toStdString();
+    }
+}
+
+// The distribution's accounts (kind 8) and cost objects (kind 9) are listed; remittance
+// invoices (kind 10) are no list of this window: no dialog, an empty code.
+TEST_F(SegundaJanela, PesquisasDeContaEObjetoMasNaoDeRemessa)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9663, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    w->RxMemoryData.first();
+    m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
+    F_PesquisaGlobal5 = m_pesquisa.get();
+    for (int tipo : {8, 9, 10}) {
+        SCOPED_TRACE(tipo);
+        int listas = 0;
+        if (tipo != 10)
+            korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
+                ++listas;
+                return platform::ui::ModalResult::Cancel;
+            });
+        EXPECT_TRUE(w->retornaPesquisa(tipo).isEmpty());
+        EXPECT_EQ(listas, tipo != 10 ? 1 : 0);
+    }
+}
+
 // The header by the category's DEVOLUCAO and the company's document models. In the second
 // window a return is a category of DEVOLUCAO 1 only, as its entity check reads it, and a kind
 // without a model of its code writes no model; the third takes any value but 0 as a return in
