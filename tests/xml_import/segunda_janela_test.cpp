@@ -1528,6 +1528,37 @@ TEST_F(SegundaJanela, PesquisasDeContaEObjetoMasNaoDeRemessa)
     }
 }
 
+// The documents a CT-e refers to, in a category that relates them: a paper invoice of model
+// 01 that is no producer invoice stays unresolved with its number, series and date; a document
+// without key of another model is written with nothing but its ID and the invoice.
+TEST_F(SegundaJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentificacao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8664, 400, {{QStringLiteral("FRETE"), 400}}));
+    ASSERT_TRUE(texto.contains(QStringLiteral("<infDoc></infDoc>")));
+    texto.replace(QStringLiteral("<infDoc></infDoc>"),
+                  QStringLiteral("<infDoc><infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi>"
+                                 "<vNF>310.00</vNF></infNF><infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc>"
+                                 "<dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF></infDoc>"));
+    auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());   // category 3 relates documents
+    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 2);
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
+                                            " chave_acesso, id_nota_fiscal_produtor FROM korva_mat.nota_entrada_documentos"
+                                            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
+    st->bind(0, s);
+    st->execute();
+    QStringList linhas;
+    while (st->next()) {
+        QStringList l;
+        for (int i = 0; i < st->columnCount(); ++i)
+            l << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toString());
+        linhas << l.join(u'|');
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
+}
+
 // The header by the category's DEVOLUCAO and the company's document models. In the second
 // window a return is a category of DEVOLUCAO 1 only, as its entity check reads it, and a kind
 // without a model of its code writes no model; the third takes any value but 0 as a return in
