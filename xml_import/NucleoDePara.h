@@ -179,6 +179,9 @@ public:
         // The load.
         bool valorVazioDoTituloRecusado = false; // an empty vDup of an NF-e's instalment or vOrig of a CT-e's bill is
                                                  // refused as a text that is no number (off: a title without value)
+        bool planoPelaCategoriaAceita = false; // the load looks a CT-e carrier's plan up for the category the window
+                                               // accepted (SeqCategoriaEntrada, none before the first), so a second
+                                               // show keeps it (off: the category field, which the load empties)
         // The search lists.
         bool fornecedorDaCfopPeloCgc = false; // the CFOP list's supplier is the KORVA_MAT.FORNECEDOR of the issuer's
                                               // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)

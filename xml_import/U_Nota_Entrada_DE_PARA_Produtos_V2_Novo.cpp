@@ -75,6 +75,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     // A referenced document without key of a model other than 1/01 or 4/04 is written with
     // nothing but its ID and the invoice's sequence.
     Geracao.outroModeloSemDados = true;
+    // A CT-e shown again looks the carrier's plan up for the category the window accepted.
+    Geracao.planoPelaCategoriaAceita = true;
     // No remittance, box or retained-ST columns in this window.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                                "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})

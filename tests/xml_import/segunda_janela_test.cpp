@@ -1559,6 +1559,39 @@ TEST_F(SegundaJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentifica
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
 }
 
+// A CT-e shown again after its category was accepted looks the carrier's plan up for that
+// category, by the load's rule: with criterion "S" the last of three 33.33 % instalments of
+// 100.00 takes the remainder and only the first is approved; the load names them after the
+// issuer, the category's rebuild after the carrier.
+TEST_F(SegundaJanela, NovaExibicaoBuscaOPlanoPelaCategoriaAceita)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET criterio_aprovacao_parcelas = 'S',"
+                                  " razao_social = 'RIO PARDO FRETES' WHERE sequencial_transportadora = 1"));
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 1"));
+    for (int parcela : {1, 2, 3})
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
+                                      " percentual, dias_vencimento) VALUES (1, :1, 33.33, :2)"),
+                       {parcela, parcela * 30});
+    auto w = abre(comoCTe200(xt::cte(QStringLiteral("3.00"), 8665, 100, {{QStringLiteral("FRETE"), 100}})), QStringLiteral("CTE"),
+                  true, QDate::currentDate());
+    platform::db::MemTable& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 1);   // no category yet: the CT-e's bill
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(t.recordCount(), 3);
+    t.first();
+    EXPECT_EQ(txt(t, "RazaoSocial"), QStringLiteral("RIO PARDO FRETES"));
+    w->FormShow();
+    ASSERT_EQ(t.recordCount(), 3);
+    t.setIndexFieldNames(QStringLiteral("DataVencimento"));
+    QStringList titulos;
+    for (t.first(); !t.eof(); t.next())
+        titulos << QString::number(num(t, "Valor"), 'f', 2) + u'|' + txt(t, "Aprovado") + u'|' + txt(t, "RazaoSocial");
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("33.33|1|TRANSPORTES RIO PARDO LTDA"), QStringLiteral("33.33|0|TRANSPORTES RIO PARDO LTDA"),
+                                    QStringLiteral("33.34|0|TRANSPORTES RIO PARDO LTDA")}));
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
+}
+
 // The header by the category's DEVOLUCAO and the company's document models. In the second
 // window a return is a category of DEVOLUCAO 1 only, as its entity check reads it, and a kind
 // without a model of its code writes no model; the third takes any value but 0 as a return in
