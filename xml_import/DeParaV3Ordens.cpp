@@ -271,7 +271,7 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
         return {};
     if (Tipo == 8 || Tipo == 9)
         return pesquisaDistribuicao(Tipo);
-    if (Tipo != 10)
+    if (Tipo != 10 || !Geracao.listaDeRemessa)
         return {};
     // The supplier and the material each under a key of its own.
     const int chave = chaveClausula(3), chaveMaterial = chaveClausula(4);

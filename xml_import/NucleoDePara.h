@@ -190,11 +190,16 @@ public:
         // The load.
         bool valorVazioDoTituloRecusado = false; // an empty vDup of an NF-e's instalment or vOrig of a CT-e's bill is
                                                  // refused as a text that is no number (off: a title without value)
+        bool planoPelaCategoriaAceita = false; // the load looks a CT-e carrier's plan up for the category the window
+                                               // accepted (SeqCategoriaEntrada, none before the first), so a second
+                                               // show keeps it (off: the category field, which the load empties)
         // The search lists.
         bool fornecedorDaCfopPeloCgc = false; // the CFOP list's supplier is the KORVA_MAT.FORNECEDOR of the issuer's
                                               // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)
         bool listasDeRateioERemessa = true;   // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) and 10
                                               // (remittance invoices); off: no list, an empty code
+        bool listaDeRemessa = true;           // with those lists, kind 10 (remittance invoices) too (off: kinds 8
+                                              // and 9 only, kind 10 no list and an empty code)
         // The save's referenced documents.
         bool outroModeloSemDados = false;     // a document without key of a model other than 1/01 and 4/04 is written
                                               // with its ID and the invoice's sequence alone (off: unresolved, "I",
@@ -328,7 +333,7 @@ public:
     // checks in a box of their caption.
     enum class Aviso {
         Categoria, Material, Unidade, Icms, Ipi, PisCofins, RegraCfop, Cfop, Fornecedor, Conta, ObjetoCusto,
-        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa, ValorDistribuicao
+        RegraAusente, TitulosNaoConferem, SemQuantidade, EntidadeInativa, ValorDistribuicao, EntidadeNaoCadastrada
     };
     virtual QString textoAviso(Aviso /*aviso*/, const QString& texto) const { return texto; }
     [[noreturn]] virtual void recusaAviso(Aviso aviso, const QString& texto) const;

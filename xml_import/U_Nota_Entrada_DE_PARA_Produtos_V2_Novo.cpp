@@ -68,6 +68,15 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;
+    // The CFOP list's supplier is the one whose CNPJ (CGC) is the issuer's, as the CFOP check
+    // reads it; accounts and cost objects are listed, remittance invoices not.
+    Geracao.fornecedorDaCfopPeloCgc = true;
+    Geracao.listaDeRemessa = false;
+    // A referenced document without key of a model other than 1/01 or 4/04 is written with
+    // nothing but its ID and the invoice's sequence.
+    Geracao.outroModeloSemDados = true;
+    // A CT-e shown again looks the carrier's plan up for the category the window accepted.
+    Geracao.planoPelaCategoriaAceita = true;
     // No remittance, box or retained-ST columns in this window.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                                "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})
@@ -159,6 +168,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::textoAviso(Aviso aviso, const 
     case Aviso::Cfop:
     case Aviso::RegraAusente:
     case Aviso::ValorDistribuicao:
+    case Aviso::EntidadeNaoCadastrada:
         return texto;
     case Aviso::EntidadeInativa:
         return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
@@ -193,6 +203,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QS
     case Aviso::Fornecedor: titulo = QStringLiteral("Títulos"); break;
     case Aviso::Conta:
     case Aviso::ObjetoCusto: titulo = QStringLiteral("Distribuição de Custo"); break;
+    case Aviso::EntidadeNaoCadastrada: titulo = QStringLiteral("Importação XML"); break;
     default: titulo = QStringLiteral("Informação"); break;
     }
     ui::dialogs().information(mensagem, titulo);
@@ -201,11 +212,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaAviso(Aviso aviso, const QS
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
 {
-    try {
-        TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal();
-    } catch (const db::Error& e) {
-        recusa(e.message(), QStringLiteral("Importação XML"));
-    }
+    // An issuer without entity is told in its box (recusaAviso); any other failure of the
+    // load goes on as raised.
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal();
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     ctl->cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 135 : 262);
     // The purchase orders' items are the third window's tab.

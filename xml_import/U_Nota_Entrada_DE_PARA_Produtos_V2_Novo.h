@@ -15,11 +15,11 @@
 //     w.DefineDataEntrada(hoje);  w.FormShow();  w.DefineCategoria("2");
 //     w.B_GravaClick();   // saved and committed; then AposGravacao, the hand-over and the editor
 //
-// Its messages start with the document number and " - " (but the CFOP's and the inactive
-// supplier's): in a window the user sees, a check of a field or of the header is a box of its
-// caption followed by a silent stop, and a failure inside the save's transaction is raised as
-// "Importação não realizada!" and its cause; unseen (the Multi-CTe batch, ModoAutomatico)
-// they are all raised and nothing is opened.
+// Its messages start with the document number and " - " (but the CFOP's, the inactive
+// supplier's and the issuer's without entity): in a window the user sees, a check of a field
+// or of the header is a box of its caption followed by a silent stop, and a failure inside
+// the save's transaction is raised as "Importação não realizada!" and its cause; unseen (the
+// Multi-CTe batch, ModoAutomatico) they are all raised and nothing is opened.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <functional>
@@ -64,7 +64,8 @@ protected:
     void verificaDistribuicao() override;
     QString mensagemFalhaGravacao(const QString& causa) const override;
     // The number and " - " before the window's messages, but for the CFOP's (told as they
-    // are) and the inactive supplier's; the field checks in a box of their caption.
+    // are), the inactive supplier's and the issuer's without entity; the field checks in a
+    // box of their caption.
     QString textoAviso(Aviso aviso, const QString& texto) const override;
     [[noreturn]] void recusaAviso(Aviso aviso, const QString& texto) const override;
 

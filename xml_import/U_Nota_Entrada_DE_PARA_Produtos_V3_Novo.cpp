@@ -145,7 +145,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     nNF = NumeroNota;
 
     // Supplier: by the creator's supplier code, else by the issuer's CNPJ; the company's state.
-    carregaEmitente();
+    // Only an issuer without entity is told as such; a failing lookup goes on as raised.
+    if (!localizaEmitente())
+        recusaAviso(Aviso::EntidadeNaoCadastrada, QStringLiteral("Entidade não cadastrada"));
 
     // Issue date: taken from the document when it has one.
     if (DataEmissao != QStringLiteral("//")) {
@@ -174,10 +176,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     ctl->sbInserirTitulo->setEnabled(true);
     ctl->sbExcluirTitulo->setEnabled(true);
     if (cte) {
-        // The carrier's instalments or the CT-e's bills, for the category still unset.
+        // The carrier's instalments or the CT-e's bills, for the category still unset (the
+        // field was emptied above), or for the category the window accepted.
         m_carregando = true;
         try {
-            geraTitulosAutomaticos();
+            if (Geracao.planoPelaCategoriaAceita)
+                geraTitulosAutomaticos(SeqCategoriaEntrada(), titulosDaCarga());
+            else
+                geraTitulosAutomaticos();
         } catch (...) {
             m_carregando = false;
             throw;

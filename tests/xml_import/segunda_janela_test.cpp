@@ -1438,6 +1438,160 @@ TEST_F(SegundaJanela, BotaoDoMaterialRateiaPelasOrdensDoMemo)
     }
 }
 
+// An issuer without entity is told in a box "Importação XML", without the document's number,
+// and stops the show silently; a failure of the lookup itself is no missing entity: it goes on
+// as raised, untold.
+TEST_F(SegundaJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
+{
+    namespace tui = korva::test::ui;
+    tui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("Entidade não cadastrada"));
+    EXPECT_THROW(abre(comoV310(xt::nfe(9660, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166"))),
+                      QStringLiteral("NFE"), false),
+                 platform::db::Abort);
+    ASSERT_FALSE(tui::dialogs().calls().empty());
+    EXPECT_EQ(tui::dialogs().calls().back().text, QStringLiteral("Entidade não cadastrada"));
+    EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Importação XML"));
+
+    conn().execute(QStringLiteral("DROP TABLE korva_fin.cliente"));
+    const size_t avisos = tui::dialogs().calls().size();
+    try {
+        abre(comoV310(xt::nfe(9661, tresItens(), {})), QStringLiteral("NFE"), false);
+        ADD_FAILURE() << "carregou sem a consulta da entidade";
+    } catch (const platform::db::Abort&) {
+        ADD_FAILURE() << "a falha da consulta parou em silêncio";
+    } catch (const platform::db::Error& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Entidade não cadastrada"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(tui::dialogs().calls().size(), avisos);
+}
+
+// The CFOP list of a row without a first-digit rule: the entry operations of the state
+// relation of the supplier whose CNPJ (CGC) is the issuer's, whatever its entity's CNPJ says.
+TEST_F(SegundaJanela, ListaDeCfopPeloFornecedorDoCnpjDoEmitente)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9662, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    g.edit();
+    g[QStringLiteral("CfopDe")].setAsString(QString());
+    g.post();
+    m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
+    F_PesquisaGlobal5 = m_pesquisa.get();
+    const struct {
+        const char* caso;
+        const char* banco;
+        const char* lista;   // listed
+        const char* fora;    // not listed
+    } casos[] = {
+        {"entidade de outro CNPJ", "UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = 3", "1101", "2101"},
+        {"fornecedor de outro CNPJ", "UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = 101", "2101",
+         "1101"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conn().startTransaction();
+        conn().execute(QString::fromLatin1(c.banco));
+        QStringList codigos;
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->field(0).asString();
+            return platform::ui::ModalResult::Cancel;
+        });
+        EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
+        conn().rollback();
+        EXPECT_TRUE(codigos.contains(QString::fromLatin1(c.lista))) << codigos.join(u',').toStdString();
+        EXPECT_FALSE(codigos.contains(QString::fromLatin1(c.fora))) << codigos.join(u',').toStdString();
+    }
+}
+
+// The distribution's accounts (kind 8) and cost objects (kind 9) are listed; remittance
+// invoices (kind 10) are no list of this window: no dialog, an empty code.
+TEST_F(SegundaJanela, PesquisasDeContaEObjetoMasNaoDeRemessa)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9663, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    w->RxMemoryData.first();
+    m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
+    F_PesquisaGlobal5 = m_pesquisa.get();
+    for (int tipo : {8, 9, 10}) {
+        SCOPED_TRACE(tipo);
+        int listas = 0;
+        if (tipo != 10)
+            korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
+                ++listas;
+                return platform::ui::ModalResult::Cancel;
+            });
+        EXPECT_TRUE(w->retornaPesquisa(tipo).isEmpty());
+        EXPECT_EQ(listas, tipo != 10 ? 1 : 0);
+    }
+}
+
+// The documents a CT-e refers to, in a category that relates them: a paper invoice of model
+// 01 that is no producer invoice stays unresolved with its number, series and date; a document
+// without key of another model is written with nothing but its ID and the invoice.
+TEST_F(SegundaJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentificacao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8664, 400, {{QStringLiteral("FRETE"), 400}}));
+    ASSERT_TRUE(texto.contains(QStringLiteral("<infDoc></infDoc>")));
+    texto.replace(QStringLiteral("<infDoc></infDoc>"),
+                  QStringLiteral("<infDoc><infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi>"
+                                 "<vNF>310.00</vNF></infNF><infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc>"
+                                 "<dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF></infDoc>"));
+    auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());   // category 3 relates documents
+    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 2);
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
+                                            " chave_acesso, id_nota_fiscal_produtor FROM korva_mat.nota_entrada_documentos"
+                                            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
+    st->bind(0, s);
+    st->execute();
+    QStringList linhas;
+    while (st->next()) {
+        QStringList l;
+        for (int i = 0; i < st->columnCount(); ++i)
+            l << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toString());
+        linhas << l.join(u'|');
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
+}
+
+// A CT-e shown again after its category was accepted looks the carrier's plan up for that
+// category, by the load's rule: with criterion "S" the last of three 33.33 % instalments of
+// 100.00 takes the remainder and only the first is approved; the load names them after the
+// issuer, the category's rebuild after the carrier.
+TEST_F(SegundaJanela, NovaExibicaoBuscaOPlanoPelaCategoriaAceita)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET criterio_aprovacao_parcelas = 'S',"
+                                  " razao_social = 'RIO PARDO FRETES' WHERE sequencial_transportadora = 1"));
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 1"));
+    for (int parcela : {1, 2, 3})
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
+                                      " percentual, dias_vencimento) VALUES (1, :1, 33.33, :2)"),
+                       {parcela, parcela * 30});
+    auto w = abre(comoCTe200(xt::cte(QStringLiteral("3.00"), 8665, 100, {{QStringLiteral("FRETE"), 100}})), QStringLiteral("CTE"),
+                  true, QDate::currentDate());
+    platform::db::MemTable& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 1);   // no category yet: the CT-e's bill
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(t.recordCount(), 3);
+    t.first();
+    EXPECT_EQ(txt(t, "RazaoSocial"), QStringLiteral("RIO PARDO FRETES"));
+    w->FormShow();
+    ASSERT_EQ(t.recordCount(), 3);
+    t.setIndexFieldNames(QStringLiteral("DataVencimento"));
+    QStringList titulos;
+    for (t.first(); !t.eof(); t.next())
+        titulos << QString::number(num(t, "Valor"), 'f', 2) + u'|' + txt(t, "Aprovado") + u'|' + txt(t, "RazaoSocial");
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("33.33|1|TRANSPORTES RIO PARDO LTDA"), QStringLiteral("33.33|0|TRANSPORTES RIO PARDO LTDA"),
+                                    QStringLiteral("33.34|0|TRANSPORTES RIO PARDO LTDA")}));
+    EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
+}
+
 // The header by the category's DEVOLUCAO and the company's document models. In the second
 // window a return is a category of DEVOLUCAO 1 only, as its entity check reads it, and a kind
 // without a model of its code writes no model; the third takes any value but 0 as a return in
