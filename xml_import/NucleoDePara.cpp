@@ -546,12 +546,6 @@ QString textoDoFilho(fiscal::TXMLNode* n, const char* nome)
 
 } // namespace
 
-void NucleoDePara::carregaEmitente()
-{
-    if (!localizaEmitente())
-        throw db::Error(QStringLiteral("Entidade não cadastrada"));
-}
-
 bool NucleoDePara::localizaEmitente()
 {
     db::Query q;

@@ -216,11 +216,8 @@ public:
 
     // ---- steps of the loads
     // The issuer's entity (by codigo_fornecedor when set, else by CNPJEmitente): IdEntidade,
-    // codFornec, UF, NomeRemetente and its classifications; the company's state. Raises
-    // "Entidade não cadastrada" when there is none.
-    void carregaEmitente();
-    // The same, answering false when there is no such entity; a database error goes on as
-    // raised.
+    // codFornec, UF, NomeRemetente and its classifications; the company's state. False when
+    // there is no such entity; a database error goes on as raised.
     bool localizaEmitente();
     // One title per dup of an NF-e's billing group (cobr), taken by name, in order.
     void carregaTitulosNFe(fiscal::TXMLNode* cobr);

@@ -1528,6 +1528,24 @@ TEST_F(SegundaJanela, PesquisasDeContaEObjetoMasNaoDeRemessa)
     }
 }
 
+// A category that records remittance returns: the window, which lists no remittance
+// invoices, keeps the remittance column hidden whenever the category is left.
+TEST_F(SegundaJanela, ColunaDeRemessaFicaOcultaNaCategoriaDeRetorno)
+{
+    fornecedorVendeTresMateriais(conn());
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = 1"
+                                  " WHERE sequencial_categoria_entrada = 2"));
+    auto w = mapeia(comoV310(xt::nfe(9664, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1);
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))
+                         ->column(QStringLiteral("NotaRemessa"))
+                         ->visible)
+            << vez;
+        w->edt_CategoriaEntradaExit();
+    }
+}
+
 // The documents a CT-e refers to, in a category that relates them: a paper invoice of model
 // 01 that is no producer invoice stays unresolved with its number, series and date; a document
 // without key of another model is written with nothing but its ID and the invoice.
