@@ -16,6 +16,8 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 
 namespace platform::db {
@@ -174,6 +176,32 @@ SqliteBackend::~SqliteBackend()
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
+    closeFiles(db, side);
+}
+
+// The last connection of a file in WAL mode checkpoints it as it closes: it syncs the log,
+// copies it into the file, syncs the file and removes the log (each sync milliseconds on a
+// virtual disk). The business file and the side file are closed side by side, each by its
+// own handle: the business handle lets go of the side file first, so that the side handle
+// is the last of it and checkpoints it through its own log, whose folder entry it synced at
+// its first write (through the attachment's handle of the log that sync came again at the
+// close). Where the side file cannot be let go of (an open transaction), the two close one
+// after the other, the side handle first, as before.
+void SqliteBackend::closeFiles(sqlite3* db, sqlite3* side)
+{
+    if (db && side && sqlite3_get_autocommit(db)
+        && sqlite3_exec(db, "DETACH DATABASE aut", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        std::optional<std::thread> sideClose;
+        try {
+            sideClose.emplace([side] { sqlite3_close_v2(side); });
+        } catch (const std::system_error&) {
+            sqlite3_close_v2(side);
+        }
+        sqlite3_close_v2(db);
+        if (sideClose)
+            sideClose->join();
+        return;
+    }
     if (side) sqlite3_close_v2(side);
     if (db) sqlite3_close_v2(db);
 }

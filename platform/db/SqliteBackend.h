@@ -64,6 +64,8 @@ struct SqliteBackend final : Backend, dialect::Context {
         QString why;
     };
     ~SqliteBackend() override;
+    // Closes the business handle and the side file's handle (either may be null).
+    static void closeFiles(sqlite3* db, sqlite3* side);
 
     // Backend
     const char* engine() const override { return "sqlite"; }
