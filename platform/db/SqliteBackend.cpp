@@ -615,6 +615,43 @@ static void openHandle(sqlite3** out, const QString& file)
     *out = h;
 }
 
+EarlyFileOpen::EarlyFileOpen(const QString& file) : m_file(file)
+{
+    const auto open = [file]() -> sqlite3* {
+        sqlite3* h = nullptr;
+        try {
+            openHandle(&h, file);
+        } catch (const Error&) {
+            return nullptr;
+        }
+        // Preparing a statement reads the schema (SQLite keeps it on the handle, and reads
+        // it again should another program change it); nothing runs.
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT 1 FROM main.sqlite_master", -1, &st, nullptr);
+        sqlite3_finalize(st);
+        return h;
+    };
+    try {
+        m_handle = std::async(std::launch::async, open);
+    } catch (const std::system_error&) {
+        // No thread: the connection opens the file itself.
+    }
+}
+
+EarlyFileOpen::~EarlyFileOpen()
+{
+    if (sqlite3* h = take())
+        sqlite3_close_v2(h);
+}
+
+sqlite3* EarlyFileOpen::take()
+{
+    if (m_taken || !m_handle.valid())
+        return nullptr;
+    m_taken = true;
+    return m_handle.get();
+}
+
 // Files written by earlier versions kept the column rules in triggers (one pair per table
 // and added column: "table$conv_i", "table$len_u", ...). The statements carry the rules now
 // (DialectColumnRules.cpp); the triggers would only slow every write, so they go at the
@@ -698,12 +735,14 @@ bool mayHaveWritten(Connection& c, const WriteMark& mark, const QStringList& tab
     return false;
 }
 
-std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const FileCheck* check)
+std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const FileCheck* check, sqlite3* handle)
 {
     auto d = std::make_unique<SqliteBackend>();
     d->file = file;
+    d->db = handle;
     d->keepsNoTranslations = !translationsKeptAcrossProcesses();
-    openHandle(&d->db, file);
+    if (!d->db)
+        openHandle(&d->db, file);
     if (check) {
         // Before the side file, the journal mode and the layer's tables: a refused file
         // is closed as it was found.
