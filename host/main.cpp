@@ -5,6 +5,7 @@
 #include "host/core/HostOptions.h"
 #include "host/core/HostStart.h"
 
+#include "platform/db/FileCheck.h"
 #include "platform/db/LoginProof.h"
 #include "platform/db/Server.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <memory>
 #include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -80,6 +82,31 @@ std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, ch
     return platform::db::startDerivationFromFile(address, user, password);
 }
 
+// The database file the command line names, opened and its schema read on a thread of its
+// own while the program loads, when it is an existing SQLite file the program may write; the
+// program's open goes on with that handle (it checks the file on it as on its own). Null
+// for a server, a file still to be created, a command line the program will refuse.
+std::unique_ptr<platform::db::EarlyFileOpen> startFileOpen(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    HostOptions opt;
+    if (parseHostOptions(args, opt) || opt.help)
+        return nullptr;
+    const QString address = databaseAddress(opt);
+    // As the program judges a file it may write (also for a user whom the system lets
+    // write a file without write permission).
+    const QFileInfo info(address);
+    const QFileDevice::Permissions writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (platform::db::isServerAddress(address) || !info.isFile() || !info.isWritable() || !(info.permissions() & writeBits))
+        return nullptr;
+    QFile f(address);
+    if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
+        return nullptr;
+    return std::make_unique<platform::db::EarlyFileOpen>(address);
+}
+
 // The program proper, beside this executable.
 QByteArray programLibrary()
 {
@@ -87,7 +114,7 @@ QByteArray programLibrary()
     return QFile::encodeName(QFileInfo(exe).absolutePath() + QStringLiteral("/libkorva_host_app.so"));
 }
 
-using Run = int (*)(int, char**, const platform::db::StartedDerivation*);
+using Run = int (*)(int, char**, const platform::db::StartedDerivation*, platform::db::EarlyFileOpen*);
 
 } // namespace
 
@@ -99,6 +126,7 @@ int main(int argc, char** argv)
     // database lies, is named after it.
     QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
     const std::optional<platform::db::StartedDerivation> started = startLoginDerivation(argc, argv);
+    const std::unique_ptr<platform::db::EarlyFileOpen> earlyFile = startFileOpen(argc, argv);
 
     const QByteArray library = programLibrary();
     void* program = dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -107,5 +135,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korva-host: não foi possível carregar o programa %s: %s\n", library.constData(), dlerror());
         return 1;
     }
-    return run(argc, argv, started ? &*started : nullptr);
+    return run(argc, argv, started ? &*started : nullptr, earlyFile.get());
 }

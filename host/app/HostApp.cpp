@@ -8,6 +8,7 @@
 
 #include "bizdb/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/LoginProof.h"
 #include "platform/db/Server.h"
 #include "platform/db/TranslationStore.h"
@@ -353,9 +354,11 @@ int runWindow(const HostOptions& opt, QApplication& app, ModuleLoader& module)
 } // namespace
 
 // The program proper, loaded by korva-host's launcher (main.cpp), which has set up the heap
-// and the time zone and may have started deriving the login's digest (`started`, or null).
+// and the time zone and may have started deriving the login's digest (`started`, or null)
+// and opening the database file (`earlyFile`, or null).
 extern "C" __attribute__((visibility("default"))) int korvaHostRun(int argc, char** argv,
-                                                                   const platform::db::StartedDerivation* started)
+                                                                   const platform::db::StartedDerivation* started,
+                                                                   platform::db::EarlyFileOpen* earlyFile)
 {
     HostOptions opt;
     if (auto code = readOptions(argc, argv, opt))
@@ -371,6 +374,7 @@ extern "C" __attribute__((visibility("default"))) int korvaHostRun(int argc, cha
     platform::db::keepTranslationsAcrossProcesses(true);
     HostDatabase db;
     db.useStartedDerivation(started);
+    db.useEarlyFileOpen(earlyFile);
     std::future<EarlyOpen> early = std::async(std::launch::async, [&opt, &db] { return openBeforeApplication(opt, db); });
 
     QApplication app(argc, argv);

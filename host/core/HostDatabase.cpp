@@ -78,13 +78,14 @@ QString refusalBeforeOpening(const QString& file)
 // An existing file of this system opened with its routines (as bizdb::open does), its tables
 // checked on the connection's own handle before anything is written; null with `refusal` set
 // when the file is not one.
-std::unique_ptr<platform::db::Connection> openExisting(const QString& file, QString& refusal)
+std::unique_ptr<platform::db::Connection> openExisting(const QString& file, QString& refusal,
+                                                       platform::db::EarlyFileOpen* early)
 {
     refusal = refusalBeforeOpening(file);
     if (!refusal.isEmpty())
         return nullptr;
     auto conn = platform::db::openCheckedFile(
-        file, [](sqlite3* handle) { return holdsSystemTables(handle) ? QString() : notOurs; }, refusal);
+        file, [](sqlite3* handle) { return holdsSystemTables(handle) ? QString() : notOurs; }, refusal, early);
     if (conn)
         bizdb::registerRoutines(*conn);
     return conn;
@@ -203,6 +204,7 @@ QString withoutPath(const QString& message, const QString& file)
 HostDatabase::HostDatabase() = default;
 
 void HostDatabase::useStartedDerivation(const platform::db::StartedDerivation* started) { m_started = started; }
+void HostDatabase::useEarlyFileOpen(platform::db::EarlyFileOpen* early) { m_earlyFile = early; }
 HostDatabase::~HostDatabase() = default;
 
 platform::db::Connection& HostDatabase::connection() { return *m_connection; }
@@ -300,7 +302,7 @@ bool HostDatabase::openProvingLater(const QString& address)
             m_connection = bizdb::open(file);
         } else {
             QString why;
-            m_connection = openExisting(file, why);
+            m_connection = openExisting(file, why, m_earlyFile);
             if (!m_connection) {
                 m_error = QStringLiteral("o arquivo %1 %2; nada foi alterado nele").arg(file, why);
                 return false;

@@ -10,6 +10,7 @@
 
 namespace platform::db {
 class Connection;
+class EarlyFileOpen;
 struct StartedDerivation;
 }
 
@@ -37,6 +38,9 @@ public:
     // of the same user and password against the digest the open reads. Kept by the caller
     // until finishLogin().
     void useStartedDerivation(const platform::db::StartedDerivation* started);
+    // The file the launcher began to open before the program was loaded (or null): an open
+    // of that file goes on with its handle. Kept by the caller while this is open.
+    void useEarlyFileOpen(platform::db::EarlyFileOpen* early);
     QString error() const { return m_error; }
     bool created() const { return m_created; }
 
@@ -55,4 +59,5 @@ private:
     bool m_created = false;
     std::function<bool()> m_pendingLogin;
     const platform::db::StartedDerivation* m_started = nullptr;
+    platform::db::EarlyFileOpen* m_earlyFile = nullptr;
 };

@@ -26,8 +26,10 @@ Connection::~Connection() = default;
 namespace {
 // The password openServer hands to the open it makes (the constructor is private).
 thread_local const QString* serverPassword = nullptr;
-// The check openCheckedFile hands to the open it makes.
+// The check openCheckedFile hands to the open it makes, and the handle of the file opened
+// already (EarlyFileOpen), which that open owns from then on.
 thread_local const FileCheck* fileCheck = nullptr;
+thread_local sqlite3* fileHandle = nullptr;
 } // namespace
 
 std::unique_ptr<Connection> openServer(const QString& address, const QString& password)
@@ -45,10 +47,12 @@ std::unique_ptr<Connection> openServer(const QString& address, const QString& pa
     }
 }
 
-std::unique_ptr<Connection> openCheckedFile(const QString& file, const FileCheck& check, QString& refusal)
+std::unique_ptr<Connection> openCheckedFile(const QString& file, const FileCheck& check, QString& refusal,
+                                            EarlyFileOpen* early)
 {
     refusal.clear();
     fileCheck = &check;
+    fileHandle = early && early->file() == file ? early->take() : nullptr;
     try {
         auto c = Connection::open(file);
         fileCheck = nullptr;
@@ -71,7 +75,8 @@ std::unique_ptr<Connection> Connection::open(const QString& location)
         return std::unique_ptr<Connection>(new Connection(openPgBackend(location, password)));
     }
     const FileCheck* check = std::exchange(fileCheck, nullptr);
-    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(location, check)));
+    sqlite3* handle = std::exchange(fileHandle, nullptr);
+    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(location, check, handle)));
 }
 
 const QString& Connection::file() const { return d->location(); }

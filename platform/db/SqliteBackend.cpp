@@ -16,6 +16,8 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 
 namespace platform::db {
@@ -174,6 +176,32 @@ SqliteBackend::~SqliteBackend()
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
+    closeFiles(db, side);
+}
+
+// The last connection of a file in WAL mode checkpoints it as it closes: it syncs the log,
+// copies it into the file, syncs the file and removes the log (each sync milliseconds on a
+// virtual disk). The business file and the side file are closed side by side, each by its
+// own handle: the business handle lets go of the side file first, so that the side handle
+// is the last of it and checkpoints it through its own log, whose folder entry it synced at
+// its first write (through the attachment's handle of the log that sync came again at the
+// close). Where the side file cannot be let go of (an open transaction), the two close one
+// after the other, the side handle first, as before.
+void SqliteBackend::closeFiles(sqlite3* db, sqlite3* side)
+{
+    if (db && side && sqlite3_get_autocommit(db)
+        && sqlite3_exec(db, "DETACH DATABASE aut", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        std::optional<std::thread> sideClose;
+        try {
+            sideClose.emplace([side] { sqlite3_close_v2(side); });
+        } catch (const std::system_error&) {
+            sqlite3_close_v2(side);
+        }
+        sqlite3_close_v2(db);
+        if (sideClose)
+            sideClose->join();
+        return;
+    }
     if (side) sqlite3_close_v2(side);
     if (db) sqlite3_close_v2(db);
 }
@@ -587,6 +615,43 @@ static void openHandle(sqlite3** out, const QString& file)
     *out = h;
 }
 
+EarlyFileOpen::EarlyFileOpen(const QString& file) : m_file(file)
+{
+    const auto open = [file]() -> sqlite3* {
+        sqlite3* h = nullptr;
+        try {
+            openHandle(&h, file);
+        } catch (const Error&) {
+            return nullptr;
+        }
+        // Preparing a statement reads the schema (SQLite keeps it on the handle, and reads
+        // it again should another program change it); nothing runs.
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT 1 FROM main.sqlite_master", -1, &st, nullptr);
+        sqlite3_finalize(st);
+        return h;
+    };
+    try {
+        m_handle = std::async(std::launch::async, open);
+    } catch (const std::system_error&) {
+        // No thread: the connection opens the file itself.
+    }
+}
+
+EarlyFileOpen::~EarlyFileOpen()
+{
+    if (sqlite3* h = take())
+        sqlite3_close_v2(h);
+}
+
+sqlite3* EarlyFileOpen::take()
+{
+    if (m_taken || !m_handle.valid())
+        return nullptr;
+    m_taken = true;
+    return m_handle.get();
+}
+
 // Files written by earlier versions kept the column rules in triggers (one pair per table
 // and added column: "table$conv_i", "table$len_u", ...). The statements carry the rules now
 // (DialectColumnRules.cpp); the triggers would only slow every write, so they go at the
@@ -670,12 +735,14 @@ bool mayHaveWritten(Connection& c, const WriteMark& mark, const QStringList& tab
     return false;
 }
 
-std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const FileCheck* check)
+std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const FileCheck* check, sqlite3* handle)
 {
     auto d = std::make_unique<SqliteBackend>();
     d->file = file;
+    d->db = handle;
     d->keepsNoTranslations = !translationsKeptAcrossProcesses();
-    openHandle(&d->db, file);
+    if (!d->db)
+        openHandle(&d->db, file);
     if (check) {
         // Before the side file, the journal mode and the layer's tables: a refused file
         // is closed as it was found.

@@ -59,11 +59,15 @@ struct SqliteBackend final : Backend, dialect::Context {
     // Opens (creating when new) the file and its side file. A `check` (FileCheck.h) sees the
     // file first, on the business handle before anything is written or created; its refusal
     // closes the file and throws Refused.
-    static std::unique_ptr<SqliteBackend> open(const QString& file, const FileCheck* check = nullptr);
+    // `handle`: the file opened already (EarlyFileOpen), owned by the backend from here on.
+    static std::unique_ptr<SqliteBackend> open(const QString& file, const FileCheck* check = nullptr,
+                                               sqlite3* handle = nullptr);
     struct Refused {
         QString why;
     };
     ~SqliteBackend() override;
+    // Closes the business handle and the side file's handle (either may be null).
+    static void closeFiles(sqlite3* db, sqlite3* side);
 
     // Backend
     const char* engine() const override { return "sqlite"; }

@@ -81,6 +81,76 @@ TEST(FileCheck, AcceptedOpensRefusedIsLeftAsItWas)
     }
 }
 
+// A file opened ahead of its connection (EarlyFileOpen, as korva-host's launcher does): the
+// open of that file goes on with the handle, checked as its own, and sees what was written
+// after the handle read the schema; a refused file and a handle nobody took leave the file as
+// it was found, nothing beside it.
+TEST(FileCheck, EarlyOpenedHandleIsTakenCheckedAndClosed)
+{
+    struct Case {
+        const char* name;
+        bool sameFile;   // the early open is of the file the connection opens
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"aceito", true, true},
+        {"recusado", true, false},
+        {"de outro arquivo", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korva::test::TempDir dir;
+        const QString file = dir.file(QStringLiteral("banco.db"));
+        const QString other = dir.file(QStringLiteral("outro.db"));
+        for (const QString& f : {file, other}) {
+            sqlite3* h = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(f).constData(), &h), SQLITE_OK);
+            const QByteArray sql = QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE ") + (c.accepted ? "agenda" : "outra")
+                                   + " (nome TEXT)";
+            ASSERT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(h);
+        }
+        const QByteArray before = bytesOf(file), otherBefore = bytesOf(other);
+        {
+            EarlyFileOpen early(c.sameFile ? file : other);
+            {
+                // Written by another program once the early open may have read the schema.
+                sqlite3* h = nullptr;
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+                if (c.accepted)
+                    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE tarefa (nome TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+                sqlite3_close(h);
+            }
+            const QByteArray written = bytesOf(file);
+            const FileCheck check = [](sqlite3* h) {
+                return tablesNamed(h, "agenda") == 1 ? QString() : QStringLiteral("não tem a agenda");
+            };
+            QString refusal;
+            auto conn = openCheckedFile(file, check, refusal, &early);
+            if (c.sameFile)
+                EXPECT_EQ(early.take(), nullptr) << "the open took the handle";
+            if (c.accepted) {
+                ASSERT_TRUE(conn) << refusal.toStdString();
+                EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM tarefa")).toInt(), 0)
+                    << "the table written after the early open";
+                EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM dual")).toInt(), 1);
+            } else {
+                EXPECT_FALSE(conn);
+                EXPECT_EQ(refusal, QStringLiteral("não tem a agenda"));
+                EXPECT_EQ(bytesOf(file), written);
+                EXPECT_EQ(bytesOf(file), before);
+            }
+        }
+        EXPECT_EQ(bytesOf(other), otherBefore);
+        QStringList left{QStringLiteral("banco.db"), QStringLiteral("outro.db")};
+        if (c.accepted)
+            left << QStringLiteral("banco.db.autonomous");
+        left.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left)
+            << "the handles closed, their logs removed";
+    }
+}
+
 // A file that cannot be opened is the open's error, as with Connection::open, not a refusal;
 // and the check given to that open is not left for the next one.
 TEST(FileCheck, AFolderIsAnErrorNotARefusal)
