@@ -213,6 +213,27 @@ TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
     EXPECT_EQ(importa(), QString());
 }
 
+// The letters and signs a text loses, each replaced once, left to right.
+TEST(DialogoImportacaoTexto, RetiraCaracteresTrocaAcentosESinais)
+{
+    const struct {
+        const char16_t* de;
+        const char16_t* para;
+    } casos[] = {
+        {u"Ação #1", u"Acao e1"},
+        {u"  ÁÉÍÓÚ çÇ ñ  ", u"AEIOU cC ñ"},   // only the listed letters
+        {u"100% R$ 5 & cia @ nº 3ª", u"100e Rs 5 e cia a n 3"},
+        {u"Ø Þ ß ÿ *x*", u"O P B y x"},
+        {u"A\u00A3x", u"ax"},
+        {u"\u00EF\u00BB\u00BFNota", u"Nota"},   // a byte-order mark read in the wrong encoding
+        {u"Ã\u2021Ã\u0192O", u"CA\u0192O"},         // "Ã" goes first: "A‡" becomes "C"
+        {u"A\u00A9 \u00A7", u"e"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TF_Dados_XML_Novo::retiraCaracteres(QString::fromUtf16(c.de)), QString::fromUtf16(c.para))
+            << QString::fromUtf16(c.de).toStdString();
+}
+
 TEST_F(DialogoImportacao, ModoDesenvolvedorSoPeloAtalho)
 {
     tui::modal().when(QStringLiteral("F_Dados_XML_Novo"), [this](platform::ui::Form&) {
