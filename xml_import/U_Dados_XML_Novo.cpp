@@ -9,7 +9,7 @@
 
 #include "edoc/ManagerAPIWeb.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
-#include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
+#include "fiscal_documents/binding/Binding.h"
 #include "shell/Preferencias.h"
 #include "shell/Rotinas.h"
 
@@ -415,9 +415,12 @@ void TF_Dados_XML_Novo::B_ImportaClick()
         chave = entrada;
     }
 
-    if (!TextoEhXML(texto))
-        para(QStringLiteral("O documento não é um arquivo XML!"), d->edt_ChaveAcesso, ui::MsgKind::Error);
-    const Geracao geracao = geracaoDoDocumento(cte, retornaVersao(texto, especie), d->edt_ChaveAcesso);
+    const QString versao = retornaVersao(texto, especie);
+    // A CT-e that does not parse fails as its reading does, with the reader's own error; an
+    // NF-e's text without the root of a layout is a version no window reads.
+    if (cte && versao.isEmpty())
+        passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { fiscal::TXMLDocument(texto.toStdString()).SetActive(true); });
+    const Geracao geracao = geracaoDoDocumento(cte, versao, d->edt_ChaveAcesso);
 
     d->janela.reset();
     std::unique_ptr<NucleoDePara> janela = criaJanelaMapeamento(geracao, cte, pasta, chave, especie, texto);

@@ -208,9 +208,32 @@ TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
     dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("v500.xml"), v500));
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00"));
     EXPECT_EQ(importa(), QString());
-    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("lixo.xml"), QStringLiteral("PK\x03\x04 nada")));
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("não é um arquivo XML"));
-    EXPECT_EQ(importa(), QString());
+
+    // Texts that are no document of the road: an NF-e's is a version no window reads, a CT-e
+    // that does not parse fails as its reading does, a CT-e of another root is refused.
+    const struct {
+        const char* nome;
+        int road;
+        QString texto;
+        MsgKind tipo;
+        QString mensagem, titulo;
+    } recusados[] = {
+        {"NF-e que não é XML", 0, QStringLiteral("PK\x03\x04 nada"), MsgKind::Warning,
+         QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00"), {}},
+        {"CT-e que não é XML", 1, QStringLiteral("PK\x03\x04 nada"), MsgKind::Error, {}, QStringLiteral("Erro ao Recuperar XML do Cte! ")},
+        {"CT-e que é uma NF-e", 1, xt::nfe(8618, {xt::ItemNFe{}}, {}), MsgKind::Error, QStringLiteral("não é um CT-e processado"), {}},
+    };
+    for (const auto& c : recusados) {
+        SCOPED_TRACE(c.nome);
+        caminho(c.road);
+        const QString f = arquivo(QString::fromUtf8(c.nome).replace(u' ', u'_') + QStringLiteral(".xml"), c.texto);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(f);
+        tui::dialogs().expect(c.tipo, c.mensagem);
+        EXPECT_EQ(importa(), QString());
+        ASSERT_FALSE(tui::dialogs().calls().empty());
+        if (!c.titulo.isEmpty())
+            EXPECT_EQ(tui::dialogs().calls().back().caption, c.titulo);
+    }
 }
 
 // The letters and signs a text loses, each replaced once, left to right.
