@@ -9,7 +9,7 @@
 
 #include "edoc/ManagerAPIWeb.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
-#include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
+#include "fiscal_documents/binding/Binding.h"
 #include "shell/Preferencias.h"
 #include "shell/Rotinas.h"
 
@@ -301,6 +301,37 @@ void TF_Dados_XML_Novo::validaException(const QString& texto)
     throw db::Error(resto);
 }
 
+QString TF_Dados_XML_Novo::retiraCaracteres(const QString& retorno)
+{
+    // Each pair in turn, every occurrence left to right; a replacement is not scanned again.
+    // The last group mends text read in the wrong encoding ("Ã‡" and the like); two of its
+    // sequences can no longer occur once the letters before them were replaced, and stay.
+    static const std::pair<const char16_t*, const char16_t*> trocas[] = {
+        {u"Á", u"A"}, {u"À", u"A"}, {u"Â", u"A"}, {u"Ä", u"A"}, {u"Ã", u"A"},
+        {u"á", u"a"}, {u"à", u"a"}, {u"â", u"a"}, {u"ä", u"a"}, {u"ã", u"a"},
+        {u"É", u"E"}, {u"È", u"E"}, {u"Ê", u"E"}, {u"Ë", u"E"},
+        {u"é", u"e"}, {u"è", u"e"}, {u"ê", u"e"}, {u"ë", u"e"},
+        {u"Í", u"I"}, {u"Ì", u"I"}, {u"Î", u"I"}, {u"Ï", u"I"},
+        {u"í", u"i"}, {u"ì", u"i"}, {u"î", u"i"}, {u"ï", u"i"},
+        {u"Ó", u"O"}, {u"Ò", u"O"}, {u"Ô", u"O"}, {u"Ö", u"O"}, {u"Õ", u"O"},
+        {u"ó", u"o"}, {u"ò", u"o"}, {u"ô", u"o"}, {u"ö", u"o"}, {u"õ", u"o"},
+        {u"Ú", u"U"}, {u"Ù", u"U"}, {u"Û", u"U"}, {u"Ü", u"U"},
+        {u"ú", u"u"}, {u"ù", u"u"}, {u"û", u"u"}, {u"ü", u"u"},
+        {u"Ç", u"C"}, {u"ç", u"c"}, {u"ý", u"y"}, {u"Ý", u"Y"},
+        {u"%", u"e"}, {u"$", u"s"}, {u"&", u"e"}, {u"#", u"e"}, {u"@", u"a"}, {u"°", u""}, {u"#", u"e"},
+        {u"º", u""}, {u"ª", u""}, {u"^", u""}, {u"~", u""}, {u"´", u""}, {u"`", u""},
+        {u"Å", u"A"}, {u"Æ", u"A"}, {u"Ð", u"D"}, {u"Ò", u"O"}, {u"Ø", u"O"}, {u"Ý", u"Y"}, {u"Þ", u"P"},
+        {u"ß", u"B"}, {u"ð", u"O"}, {u"ø", u"O"}, {u"ý", u"y"}, {u"þ", u"P"}, {u"ÿ", u"y"},
+        {u"\u00C3\u2021\u00C3\u0192", u"CA"}, {u"*", u""}, {u"A\u2021", u"C"}, {u"i\u00BB\u00BF", u""}, {u"\u00BF", u""},
+        {u"A\u00A7", u"C"}, {u"A\u00A3", u"a"}, {u"\u2021", u""}, {u"A\u00A3o", u"ao"}, {u"A\u00A9", u"e"},
+        {u"\u00A7", u""}, {u"\u00A3", u""}, {u"\u2021", u""}, {u"\u00A3", u""}, {u"\u00A9", u""},
+    };
+    QString r = retorno;
+    for (const auto& [de, para] : trocas)
+        r.replace(QString::fromUtf16(de), QString::fromUtf16(para));
+    return r.trimmed();
+}
+
 namespace {
 
 // A check of the import that stops it: its message, the focus where the user mends it.
@@ -384,9 +415,12 @@ void TF_Dados_XML_Novo::B_ImportaClick()
         chave = entrada;
     }
 
-    if (!TextoEhXML(texto))
-        para(QStringLiteral("O documento não é um arquivo XML!"), d->edt_ChaveAcesso, ui::MsgKind::Error);
-    const Geracao geracao = geracaoDoDocumento(cte, retornaVersao(texto, especie), d->edt_ChaveAcesso);
+    const QString versao = retornaVersao(texto, especie);
+    // A CT-e that does not parse fails as its reading does, with the reader's own error; an
+    // NF-e's text without the root of a layout is a version no window reads.
+    if (cte && versao.isEmpty())
+        passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { fiscal::TXMLDocument(texto.toStdString()).SetActive(true); });
+    const Geracao geracao = geracaoDoDocumento(cte, versao, d->edt_ChaveAcesso);
 
     d->janela.reset();
     std::unique_ptr<NucleoDePara> janela = criaJanelaMapeamento(geracao, cte, pasta, chave, especie, texto);

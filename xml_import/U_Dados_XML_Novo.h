@@ -54,6 +54,10 @@ public:
     // warning when the dialog is seen), another exception reply its message.
     void validaException(const QString& texto);
 
+    // A text with its accented letters made plain and a fixed set of signs replaced or
+    // removed ("Ação #1" -> "Acao e1"), trimmed.
+    static QString retiraCaracteres(const QString& retorno);
+
     bool ModoDesenvolvedor() const;
     void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);   // Ctrl+Shift+M
 

@@ -208,9 +208,53 @@ TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
     dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("v500.xml"), v500));
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00"));
     EXPECT_EQ(importa(), QString());
-    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(arquivo(QStringLiteral("lixo.xml"), QStringLiteral("PK\x03\x04 nada")));
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("não é um arquivo XML"));
-    EXPECT_EQ(importa(), QString());
+
+    // Texts that are no document of the road: an NF-e's is a version no window reads, a CT-e
+    // that does not parse fails as its reading does, a CT-e of another root is refused.
+    const struct {
+        const char* nome;
+        int road;
+        QString texto;
+        MsgKind tipo;
+        QString mensagem, titulo;
+    } recusados[] = {
+        {"NF-e que não é XML", 0, QStringLiteral("PK\x03\x04 nada"), MsgKind::Warning,
+         QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00"), {}},
+        {"CT-e que não é XML", 1, QStringLiteral("PK\x03\x04 nada"), MsgKind::Error, {}, QStringLiteral("Erro ao Recuperar XML do Cte! ")},
+        {"CT-e que é uma NF-e", 1, xt::nfe(8618, {xt::ItemNFe{}}, {}), MsgKind::Error, QStringLiteral("não é um CT-e processado"), {}},
+    };
+    for (const auto& c : recusados) {
+        SCOPED_TRACE(c.nome);
+        caminho(c.road);
+        const QString f = arquivo(QString::fromUtf8(c.nome).replace(u' ', u'_') + QStringLiteral(".xml"), c.texto);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(f);
+        tui::dialogs().expect(c.tipo, c.mensagem);
+        EXPECT_EQ(importa(), QString());
+        ASSERT_FALSE(tui::dialogs().calls().empty());
+        if (!c.titulo.isEmpty())
+            EXPECT_EQ(tui::dialogs().calls().back().caption, c.titulo);
+    }
+}
+
+// The letters and signs a text loses, each replaced once, left to right.
+TEST(DialogoImportacaoTexto, RetiraCaracteresTrocaAcentosESinais)
+{
+    const struct {
+        const char16_t* de;
+        const char16_t* para;
+    } casos[] = {
+        {u"Ação #1", u"Acao e1"},
+        {u"  ÁÉÍÓÚ çÇ ñ  ", u"AEIOU cC ñ"},   // only the listed letters
+        {u"100% R$ 5 & cia @ nº 3ª", u"100e Rs 5 e cia a n 3"},
+        {u"Ø Þ ß ÿ *x*", u"O P B y x"},
+        {u"A\u00A3x", u"ax"},
+        {u"\u00EF\u00BB\u00BFNota", u"Nota"},   // a byte-order mark read in the wrong encoding
+        {u"Ã\u2021Ã\u0192O", u"CA\u0192O"},         // "Ã" goes first: "A‡" becomes "C"
+        {u"A\u00A9 \u00A7", u"e"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TF_Dados_XML_Novo::retiraCaracteres(QString::fromUtf16(c.de)), QString::fromUtf16(c.para))
+            << QString::fromUtf16(c.de).toStdString();
 }
 
 TEST_F(DialogoImportacao, ModoDesenvolvedorSoPeloAtalho)
