@@ -65,6 +65,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     // category of DEVOLUCAO 1, as the entity check has it.
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
+    // The header takes no transport modality from the category, and the window has no box
+    // column for a category that counts boxes.
+    Geracao.modalidadeDaCategoria = false;
+    Geracao.colunaQtdeCaixa = false;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;

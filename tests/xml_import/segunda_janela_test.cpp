@@ -1581,6 +1581,23 @@ TEST_F(SegundaJanela, ColunaDeRemessaFicaOcultaNaCategoriaDeRetorno)
     }
 }
 
+// A category that counts boxes and fixes a transport modality: this window has no box column
+// and its header takes no modality from the category (it writes none).
+TEST_F(SegundaJanela, CategoriaNaoDaColunaDeCaixasNemModalidade)
+{
+    fornecedorVendeTresMateriais(conn());
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET utiliza_quantidade_caixa = 1,"
+                                  " id_modalidade_transporte = 1 WHERE sequencial_categoria_entrada = 2"));
+    auto w = mapeia(comoV310(xt::nfe(9665, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))->column(QStringLiteral("QtdeCxPc"))->visible);
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    const QVariant modalidade =
+        valor(QStringLiteral("SELECT id_modalidade_transporte FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {s});
+    EXPECT_TRUE(modalidade.isNull()) << modalidade.toString().toStdString();
+}
+
 // The documents a CT-e refers to, in a category that relates them: a paper invoice of model
 // 01 that is no producer invoice stays unresolved with its number, series and date; a document
 // without key of another model is written with nothing but its ID and the invoice.
