@@ -53,7 +53,8 @@ void NucleoDePara::edt_CategoriaEntradaExit()
                 " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
             q_CategoriaEntrada.paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(categoria);
             q_CategoriaEntrada.open();
-            if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("QtdeCxPc"))) {
+            if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("QtdeCxPc"));
+                c && Geracao.colunaQtdeCaixa) {
                 c->visible = !q_CategoriaEntrada.isEmpty()
                              && q_CategoriaEntrada[QStringLiteral("UTILIZA_QUANTIDADE_CAIXA")].asInteger() == 1;
                 ctl->cxGrid1DBBandedTableView1->columnsChanged();

@@ -368,7 +368,7 @@ double NucleoDePara::gravaCabecalho(double cliente)
              {"GRUPO_TENSAO", parametroMaterial("CODIGO_GRUPO_TENSAO")},
              {"ORIGEM_FRETE", cidade(cMunicipioOrigem)},
              {"DESTINO_FRETE", cidade(cMunicipioDestino)},
-             {"MODALIDADE", vIdModalidadeTransporte > 0 ? QVariant(vIdModalidadeTransporte) : nulo}});
+             {"MODALIDADE", Geracao.modalidadeDaCategoria && vIdModalidadeTransporte > 0 ? QVariant(vIdModalidadeTransporte) : nulo}});
     } catch (const db::Error& e) {
         if (!e.message().contains(QStringLiteral("UX_NOTA_ENTRADA_CHAVE"), Qt::CaseInsensitive))
             throw;

@@ -178,12 +178,15 @@ public:
         bool fatorGravaLinha = false;         // the material step and a factor's change store the row (the factor's
                                               // with its converted quantity); off: the row stays in edit for whoever
                                               // writes it
+        bool colunaQtdeCaixa = true;          // the category's UTILIZA_QUANTIDADE_CAIXA shows the box column "Qtde Cx/Pç"
+                                              // (off: the window has no box column, it stays hidden)
         bool categoriaFixaAposMapeamento = false; // once the rows are mapped, a later category leaves the category's
                                                   // row, SeqCategoriaEntrada and the grid as they are (only the
                                                   // label and a CT-e's titles follow it)
         bool parametroCteSemMaterial = false; // a CT-e import parameter is found by category and description alone,
                                               // whether its material exists (off: joined to the material)
         // The save's header.
+        bool modalidadeDaCategoria = true;    // ID_MODALIDADE_TRANSPORTE is the category's transport modality (off: null)
         bool modeloAusenteZero = true;        // no document model of the kind: ID_MODELO_DOCUMENTO_EFD 0 (off: null)
         bool devolucaoNaoZeroNoCabecalho = true; // the header takes any DEVOLUCAO but 0 as a return (off: only 1,
                                                  // as the entity check reads it)

@@ -65,6 +65,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     // category of DEVOLUCAO 1, as the entity check has it.
     Geracao.modeloAusenteZero = false;
     Geracao.devolucaoNaoZeroNoCabecalho = false;
+    // The header takes no transport modality from the category, and the window has no box
+    // column for a category that counts boxes.
+    Geracao.modalidadeDaCategoria = false;
+    Geracao.colunaQtdeCaixa = false;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;
@@ -77,6 +81,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.outroModeloSemDados = true;
     // A CT-e shown again looks the carrier's plan up for the category the window accepted.
     Geracao.planoPelaCategoriaAceita = true;
+    // Only the first accepted category maps the document: a later one changes the label and
+    // a CT-e's titles, never the category's row or SeqCategoriaEntrada (a category that does
+    // not exist is not looked up then).
+    Geracao.categoriaFixaAposMapeamento = true;
     // No remittance, box or retained-ST columns in this window.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                                "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})

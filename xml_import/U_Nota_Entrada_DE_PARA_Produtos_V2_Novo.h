@@ -6,7 +6,8 @@
 // base reductions or retained ST from the document, no default PIS/COFINS rates, no IPI in
 // the net value or the cost split, a CT-e parameter's codes before the mode test, each
 // item's own bases, the unit conversions learnt, no checks of the material and unit fields,
-// automatic entry taxation decided once when shown; its own are the NF-e 3.10 binding, the save's checks and
+// automatic entry taxation decided once when shown, the first accepted category kept once
+// the rows are mapped; its own are the NF-e 3.10 binding, the save's checks and
 // the end of the save, where the invoice stays open ("A") and the invoice editor opens on it.
 //
 //     TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo w(owner);

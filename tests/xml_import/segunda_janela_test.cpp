@@ -710,6 +710,38 @@ TEST_F(SegundaJanela, CategoriaTrocadaDepoisDoMapeamentoERecusada)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9550")).toInt(), 0);
 }
 
+// Only the first accepted category maps the document: a later category changes the label
+// alone. One that does not exist is not looked up, and one that records returns leaves the
+// category the rows were mapped with (and its row) as they were, so the document typed back
+// to that category is saved as the ordinary entry it is.
+TEST_F(SegundaJanela, CategoriaPosteriorAoMapeamentoSoMudaADescricao)
+{
+    fornecedorVendeTresMateriais(conn());
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = 1 WHERE sequencial_categoria_entrada = 1"));
+    auto w = mapeia(comoV310(xt::nfe(9551, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    auto* descricao = w->component<platform::ui::Label>(QStringLiteral("lblCategoria"));
+    EXPECT_NO_THROW(w->DefineCategoria(QStringLiteral("999")));
+    EXPECT_TRUE(descricao->text().isEmpty()) << descricao->text().toStdString();
+    w->DefineCategoria(QStringLiteral("1"));
+    EXPECT_EQ(descricao->text(),
+              valor(QStringLiteral("SELECT nome_categoria FROM korva_mat.categoria_nota_entrada WHERE sequencial_categoria_entrada = 1"))
+                  .toString());
+    EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+    w->DefineCategoria(QStringLiteral("2"));
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    const QString chave = QString::number(qlonglong(s));
+    EXPECT_EQ(valor(QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ")
+                    + chave)
+                  .toInt(),
+              2);
+    EXPECT_FALSE(
+        valor(QStringLiteral("SELECT codigo_fornecedor FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + chave).isNull());
+    EXPECT_TRUE(valor(QStringLiteral("SELECT codigo_cliente FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + chave).isNull());
+}
+
 // The hand-over to the list window the user works in: the list is prepared again as when it
 // is shown (back on its first tab), then put on the new invoice under the company chosen in
 // it, where the editor opens. An unseen import (the Multi-CTe batch) leaves the list's tab.
@@ -947,6 +979,9 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
                     QStringLiteral("NFE"), 2, antesDasRegras, false);
     platform::db::MemTable& g = w->RxMemoryData;
     ASSERT_EQ(g.recordCount(), 1);
+    // A category is looked up only until the rows are mapped: the same document shown anew.
+    auto semCategoria = abre(comoV310(xt::nfe(9590, {xt::ItemNFe{}}, {{QStringLiteral("001"), hoje.addDays(30), 1000}})),
+                             QStringLiteral("NFE"), false, antesDasRegras);
     const auto celula = [](platform::db::MemTable& t, const char* coluna, const QString& v) {
         return [&t, coluna, v] {
             if (t.isEmpty())
@@ -993,7 +1028,7 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
          MsgKind::Error, QStringLiteral("É necessário informar o Valor! "), QString()},
         {"unidade da gravação", [&] { w->validaUnidadeMedida(QStringLiteral("kg")); }, MsgKind::Information,
          QStringLiteral("9590 - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada")},
-        {"categoria", [&] { w->DefineCategoria(QStringLiteral("999")); }, MsgKind::Information,
+        {"categoria", [&] { semCategoria->DefineCategoria(QStringLiteral("999")); }, MsgKind::Information,
          QStringLiteral("9590 - Categoria de entrada não cadastrada"), QStringLiteral(".:: Informação ::.")},
     };
     for (const auto& c : casos) {
@@ -1544,6 +1579,23 @@ TEST_F(SegundaJanela, ColunaDeRemessaFicaOcultaNaCategoriaDeRetorno)
             << vez;
         w->edt_CategoriaEntradaExit();
     }
+}
+
+// A category that counts boxes and fixes a transport modality: this window has no box column
+// and its header takes no modality from the category (it writes none).
+TEST_F(SegundaJanela, CategoriaNaoDaColunaDeCaixasNemModalidade)
+{
+    fornecedorVendeTresMateriais(conn());
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET utiliza_quantidade_caixa = 1,"
+                                  " id_modalidade_transporte = 1 WHERE sequencial_categoria_entrada = 2"));
+    auto w = mapeia(comoV310(xt::nfe(9665, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))->column(QStringLiteral("QtdeCxPc"))->visible);
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    const QVariant modalidade =
+        valor(QStringLiteral("SELECT id_modalidade_transporte FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {s});
+    EXPECT_TRUE(modalidade.isNull()) << modalidade.toString().toStdString();
 }
 
 // The documents a CT-e refers to, in a category that relates them: a paper invoice of model
