@@ -1084,8 +1084,8 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
         w->B_GravaClick();
         ADD_FAILURE() << "gravou com a unidade XX";
     } catch (const platform::db::Error& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!")))
-            << e.message().toStdString();
+        // The failure itself, as the check gives it.
+        EXPECT_EQ(e.message(), QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
     }
     EXPECT_EQ(notas(), antes);
 }
