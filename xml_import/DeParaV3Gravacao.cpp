@@ -744,8 +744,11 @@ void NucleoDePara::gravaDistribuicao(double nota)
                  {"ALMOX", almox != 0 ? almox : ultimoAlmoxarifado},
                  {"NOTA", nota},
                  {"OBJETO", objeto.isEmpty() ? QVariant() : QVariant(TextoParaValor(objeto, 0))},
-                 // The commitment code as its text ("4203"), not the grid's number ("4203.0").
-                 {"EMPENHO", codigoEmpenho(f(RxMDistribuicaoCusto, "CodigoContaContabil"))},
+                 // The commitment code as its text ("4203"), not the grid's number ("4203.0"); an
+                 // order's own where the split keeps it.
+                 {"EMPENHO", !f(RxMDistribuicaoCusto, "CodigoEmpenho").isNull()
+                                 ? QVariant(txt(RxMDistribuicaoCusto, "CodigoEmpenho"))
+                                 : codigoEmpenho(f(RxMDistribuicaoCusto, "CodigoContaContabil"))},
                  {"VALOR", num(RxMDistribuicaoCusto, "Valor")}});
     }
 }

@@ -178,9 +178,15 @@ void NucleoDePara::geraRateioOrdemCompra(db::MemTable& d)
             c[QStringLiteral("CodigoAlmoxarifado")].setValue(d[QStringLiteral("CodigoAlmoxarifado")].value());
             c[QStringLiteral("ProdutoPara")].setAsString(g.value(QStringLiteral("CODIGO_MATERIAL")).toString());
             const QString empenho = g.value(QStringLiteral("CODIGO_EMPENHO")).toString();
-            bool numero = false;
-            const double conta = empenho.toDouble(&numero);
-            c[QStringLiteral("CodigoContaContabil")].setAsFloat(numero ? conta : 0);
+            if (Geracao.empenhoDaSolicitacao) {
+                // The request's commitment goes to the invoice as it is; none stays none.
+                if (!empenho.trimmed().isEmpty())
+                    c[QStringLiteral("CodigoEmpenho")].setAsString(empenho);
+            } else {
+                bool numero = false;
+                const double conta = empenho.toDouble(&numero);
+                c[QStringLiteral("CodigoContaContabil")].setAsFloat(numero ? conta : 0);
+            }
             c[QStringLiteral("ContaContabil")].setAsString(g.value(QStringLiteral("DESCRICAO_EMPENHO")).toString());
             if (g.value(QStringLiteral("CODIGO_OBJETO_CUSTO")).toDouble() > 0)
                 c[QStringLiteral("CodigoObjetoCusto")].setAsString(g.value(QStringLiteral("CODIGO_OBJETO_CUSTO")).toString());

@@ -10,7 +10,8 @@
 //     if (r.erros.isEmpty()) printf("%s %g", r.numero, r.sequencial);
 //
 // A document that cannot be imported writes nothing: r.erros holds the lines that say why
-// (the list's own messages, or the window's "Erro ao importar nota ..."). An error after
+// (the list's own messages, or the window's failure: the third window's "Erro ao importar
+// nota ...", the first window's failure as it is). An error after
 // the commit (the invoice is there) is reported as such; r.sequencial is then set.
 #include <QByteArray>
 #include <QString>

@@ -124,6 +124,7 @@ void NucleoDePara::criaTabelas()
 
     for (db::MemTable* t : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux}) {
         real(*t, "CodigoContaContabil");
+        texto(*t, "CodigoEmpenho", 30);   // a purchase order's commitment, where the split keeps it as it is
         texto(*t, "ContaContabil", 100);
         texto(*t, "CodigoObjetoCusto", 7);
         texto(*t, "ObjetoCusto", 19);

@@ -215,6 +215,9 @@ public:
         bool chaveNosMapeamentos = true;      // a learned mapping row carries its own key from its table's sequence
         bool rateioPorItemAgrupado = false;   // the purchase orders' cost split is built per merged item, after the
                                               // merge (off: per mapping row, before it)
+        bool empenhoDaSolicitacao = false;    // that split writes the commitment of the order's request as it is
+                                              // (none, letters, no account of the company), unchecked (off: it
+                                              // goes through the account cell and its check, none written 0)
     } Geracao;
 
     // ---- steps of the loads

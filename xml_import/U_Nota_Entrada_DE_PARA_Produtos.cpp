@@ -118,6 +118,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.qtdeCaixasTransferencia = false;
     Geracao.rateioPorItemAgrupado = true;
     Geracao.ipiEStNoRateio = false;
+    // The split writes the commitment of the order's request as it is: there is no account
+    // cell in between to check it against the company's accounts.
+    Geracao.empenhoDaSolicitacao = true;
     // The category's tables map this window's documents: no entry-tax rule columns, no
     // remittance, box or retained-ST columns, no distribution box.
     for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",

@@ -80,6 +80,8 @@ protected:
     void verificaDistribuicao() override;
     void agrupaItens() override;
     void gravaTributacao(double nota) override;   // the database's tax rows of the new items
+    // A save that fails before its commit raises the failure itself, unworded.
+    QString mensagemFalhaGravacao(const QString& causa) const override { return causa; }
 
 private:
     // The checks of the grid, the titles and the category as this window tells them (see

@@ -1084,8 +1084,8 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
         w->B_GravaClick();
         ADD_FAILURE() << "gravou com a unidade XX";
     } catch (const platform::db::Error& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!")))
-            << e.message().toStdString();
+        // The failure itself, as the check gives it.
+        EXPECT_EQ(e.message(), QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
     }
     EXPECT_EQ(notas(), antes);
 }
@@ -1738,6 +1738,54 @@ TEST_P(BotaoMaterialDaPrimeira, AplicacaoDiretaDaOrdemDigitada)
 INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, BotaoMaterialDaPrimeira,
                          testing::Values(BotaoMaterial{"pedidoDeAplicacaoDireta", 2, 0, 1},
                                          BotaoMaterial{"pedidoDeEstoque", 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// A direct-application item's cost split keeps the commitment of the order's request as the
+// request has it: one that is no account of the company, or none at all, is written so (the
+// cost split goes straight from the orders to the invoice, with no account to check).
+struct EmpenhoDoRateio {
+    const char* nome;
+    const char* empenho;   // nullptr: the request has none
+    int numero;
+};
+
+class EmpenhoDoRateioDaPrimeira : public PrimeiraJanela, public testing::WithParamInterface<EmpenhoDoRateio> {};
+
+TEST_P(EmpenhoDoRateioDaPrimeira, GravadoComoNaSolicitacao)
+{
+    const EmpenhoDoRateio& c = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.solicitacao_compra SET codigo_empenho = :1 WHERE id_solicitacao_compra = 73201"),
+                   {c.empenho ? QVariant(QString::fromLatin1(c.empenho)) : QVariant()});
+    x1::NFe n;
+    n.numero = c.numero;
+    auto w = abre(x1::nfe200(n), QStringLiteral("NFE"));
+    w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    ASSERT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    auto st = conn().prepare(QStringLiteral("SELECT codigo_empenho, valor FROM korva_mat.objeto_custo_item_entrada"
+                                            " WHERE sequencial_nota_entrada = :1"));
+    st->bind(0, w->SequencialNota);
+    st->execute();
+    ASSERT_TRUE(st->next());
+    if (c.empenho)
+        EXPECT_EQ(st->value(0).toString(), QString::fromLatin1(c.empenho));
+    else
+        EXPECT_TRUE(st->value(0).isNull()) << st->value(0).toString().toStdString();
+    EXPECT_GT(st->value(1).toDouble(), 0);
+    EXPECT_FALSE(st->next());
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, EmpenhoDoRateioDaPrimeira,
+                         testing::Values(EmpenhoDoRateio{"contaDaEmpresa", "4203", 7551},
+                                         EmpenhoDoRateio{"empenhoSemConta", "9902", 7552},
+                                         EmpenhoDoRateio{"empenhoDeLetras", "OBRA-12", 7553},
+                                         EmpenhoDoRateio{"semEmpenho", nullptr, 7554}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // An empty quantity, unit price or value of an NF-e item, or an empty value of a CT-e line, is
