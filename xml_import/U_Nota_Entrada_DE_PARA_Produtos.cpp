@@ -116,6 +116,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // Its save leaves the transfer orders' box quantities alone and splits each merged item's
     // value, discount, expenses and freight over the orders.
     Geracao.qtdeCaixasTransferencia = false;
+    // No box column and no transport modality: the category's flags for them stay unread.
+    Geracao.colunaQtdeCaixa = false;
+    Geracao.modalidadeDaCategoria = false;
     Geracao.rateioPorItemAgrupado = true;
     Geracao.ipiEStNoRateio = false;
     // The split writes the commitment of the order's request as it is: there is no account

@@ -1512,6 +1512,26 @@ TEST_F(PrimeiraJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentific
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
 }
 
+// A category that counts boxes and names a transport modality: the window has neither a box
+// column nor the modality in its header, whenever the category is left.
+TEST_F(PrimeiraJanela, CategoriaNaoDaColunaDeCaixasNemModalidade)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET utiliza_quantidade_caixa = 1,"
+                                  " id_modalidade_transporte = 1 WHERE sequencial_categoria_entrada = 2"));
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7418)), QStringLiteral("NFE"), 2);
+    auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_FALSE(grade->column(QStringLiteral("QtdeCxPc"))->visible) << vez;
+        w->edt_CategoriaEntradaExit();
+    }
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    const QVariant modalidade = valor(
+        QStringLiteral("SELECT id_modalidade_transporte FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+        {w->SequencialNota});
+    EXPECT_TRUE(modalidade.isNull()) << modalidade.toString().toStdString();
+}
+
 TEST_F(PrimeiraJanela, GravacaoGuardaOTextoRecebidoEEntraNaTransacaoDeQuemChama)
 {
     x1::NFe n = notaDeTresItens(7416);
