@@ -260,18 +260,28 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
 {
-    // Per material of direct application: the items' net values against its distribution,
-    // both rounded to whole units.
+    // Per material of direct application: from a direct-application row on, the run of rows
+    // of its material (read as a number), direct or not, as the save merges them into one
+    // item; their net values against the material's distribution, both rounded to whole units.
+    // Runs of one material that the sort puts apart ("01002", "1002") add up before the check.
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     std::map<qint64, double> itens, distribuido;
     std::vector<qint64> ordem;
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
-        if (RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 1) {
-            const qint64 material = qint64(num(RxMemoryData, "ProdutoPara"));
-            if (!itens.count(material))
-                ordem.push_back(material);
-            itens[material] += num(RxMemoryData, "ProdutoValorLiquido");
+    RxMemoryData.first();
+    while (!RxMemoryData.eof()) {
+        if (RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
+            RxMemoryData.next();
+            continue;
         }
+        const qint64 material = qint64(num(RxMemoryData, "ProdutoPara"));
+        if (!itens.count(material))
+            ordem.push_back(material);
+        double& soma = itens[material];
+        do {
+            soma += num(RxMemoryData, "ProdutoValorLiquido");
+            RxMemoryData.next();
+        } while (!RxMemoryData.eof() && qint64(num(RxMemoryData, "ProdutoPara")) == material);
+    }
     RxMDistribuicaoCustoAux.setFiltered(false);
     for (RxMDistribuicaoCustoAux.first(); !RxMDistribuicaoCustoAux.eof(); RxMDistribuicaoCustoAux.next())
         distribuido[qint64(num(RxMDistribuicaoCustoAux, "ProdutoPara"))] += num(RxMDistribuicaoCustoAux, "Valor");

@@ -1185,6 +1185,88 @@ TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
     }
 }
 
+// The rows of one material are checked from its first direct-application row on, direct or
+// not, as the save merges them into one item: the distribution must cover them all.
+TEST_F(SegundaJanela, DistribuicaoConfereComAsLinhasDoMaterialAPartirDaDireta)
+{
+    const struct {
+        int direta1, direta2;
+        double distribuido;
+        bool grava;
+    } casos[] = {{1, 0, 1500.00, true}, {1, 0, 1000.00, false}, {0, 1, 500.00, true}, {0, 1, 1500.00, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.direta1 << c.direta2 << " " << c.distribuido);
+        conn().startTransaction();
+        auto w = mapeia(comoV310(xt::nfe(9594, {xt::ItemNFe{}, xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 2);
+        const std::pair<int, double> linhas[] = {{c.direta1, 1000.40}, {c.direta2, 500.00}};
+        for (int item = 1; item <= 2; ++item) {
+            vaiPara(g, item);
+            g.edit();
+            g[QStringLiteral("AplicacaoDireta")].setAsInteger(linhas[item - 1].first);
+            g[QStringLiteral("ProdutoValorLiquido")].setAsFloat(linhas[item - 1].second);
+            g.post();
+        }
+        const QString material = txt(g, "ProdutoPara");
+        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+        d.append();
+        d[QStringLiteral("ProdutoPara")].setAsString(material);
+        d[QStringLiteral("id_item")].setAsInteger(1);
+        d[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+        d[QStringLiteral("Valor")].setAsFloat(c.distribuido);
+        d.post();
+        if (c.grava) {
+            EXPECT_GT(w->Grava().sequencial, 0);
+        } else {
+            try {
+                w->Grava();
+                ADD_FAILURE() << "gravou";
+            } catch (const platform::db::Error& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
+                                                      " com os itens da nota. Item:")
+                                           + material);
+            }
+        }
+        conn().rollback();
+    }
+}
+
+// One material written two ways that the sort puts apart ("01001" and "1001" around "01002")
+// is checked once, with all its rows from the first direct one on, against its whole
+// distribution.
+TEST_F(SegundaJanela, DistribuicaoDeUmMaterialEscritoDeDuasFormas)
+{
+    fornecedorVendeTresMateriais(conn());
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens.push_back(xt::ItemNFe{});
+    auto w = mapeia(comoV310(xt::nfe(9595, itens, {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 4);
+    const struct {
+        const char* material;
+        int direta;
+        double liquido;
+    } linhas[] = {{"01001", 1, 1000.40}, {"01001", 0, 100.00}, {"01002", 0, 200.00}, {"1001", 1, 500.00}};
+    for (int item = 1; item <= 4; ++item) {
+        digita(g, {{"ProdutoPara", QString::fromLatin1(linhas[item - 1].material)}}, {item});
+        vaiPara(g, item);
+        ASSERT_EQ(txt(g, "ProdutoPara"), QString::fromLatin1(linhas[item - 1].material));
+        g.edit();
+        g[QStringLiteral("AplicacaoDireta")].setAsInteger(linhas[item - 1].direta);
+        g[QStringLiteral("ProdutoValorLiquido")].setAsFloat(linhas[item - 1].liquido);
+        g.post();
+    }
+    platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+    d.append();
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1001"));
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+    d[QStringLiteral("Valor")].setAsFloat(1600.40);
+    d.post();
+    EXPECT_GT(w->Grava().sequencial, 0);
+}
+
 // Titles are numbered in due-date order, whatever the order they were typed in; an approved
 // one is written approved.
 TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
