@@ -165,6 +165,8 @@ public:
                                               // right after the row's CFOP direction
         bool validaMaterialEUnidade = true;   // the field checks of ProdutoPara (direct application, distribution
                                               // box) and UnidadeMaterial (a unit of the material)
+        bool fatorDaUnidadeEscolhida = true;  // the "Und" button of the material brings the chosen unit's conversion
+                                              // factor (off: the unit alone; the factor stays the document unit's)
         bool impostoAutomaticoPelaData = true; // automatic entry taxation decided again at every entry-date change
                                                // and category exit, the tax columns with it; off: once, at the show
         bool rateioDoMemoNoBotaoMaterial = false; // the material button lists the memo's orders when none are

@@ -109,6 +109,12 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.unidadeDoDocumentoNoMaterial = false;
     Geracao.fatorGravaLinha = true;
     Geracao.validaMaterialEUnidade = false;
+    // The factor is the document unit's: the "Und" button of the material writes the unit
+    // alone (the chosen unit's factor would convert a quantity of another unit, and the save
+    // would learn it as the document unit's).
+    Geracao.fatorDaUnidadeEscolhida = false;
+    // The document's unit is looked up as written (material step, factor, unit check).
+    Geracao.unidadeMaiuscula = false;
     // Once mapped, the window keeps the first category's row; a CT-e line finds the parameter
     // of its description whatever its material (the material step tells a missing one).
     Geracao.categoriaFixaAposMapeamento = true;

@@ -1090,6 +1090,63 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
     EXPECT_EQ(notas(), antes);
 }
 
+// The document's unit is looked up as written: "pct" is no unit the box converts (its packs
+// are "PCT"), so the row waits for the user's factor.
+TEST_F(PrimeiraJanela, UnidadeDoDocumentoProcuradaComoEscrita)
+{
+    x1::NFe n;
+    n.numero = 7474;
+    n.itens.front().uCom = QStringLiteral("pct");
+    n.itens.front().qCom = 4;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_EQ(txt(g, "UnidadeMedida"), QStringLiteral("pct"));
+    EXPECT_TRUE(g[QStringLiteral("FatorConversao")].isNull());
+    EXPECT_TRUE(g[QStringLiteral("QuantidadeConvertida")].isNull());
+}
+
+// The "Und" button of the material writes the unit chosen and nothing else: the factor stays
+// the document unit's, which the save records for that unit (a pack of 25 stays 25 boxes).
+TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento)
+{
+    x1::NFe n;
+    n.numero = 7475;
+    n.itens.front().uCom = QStringLiteral("PCT");
+    n.itens.front().qCom = 4;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    ASSERT_DOUBLE_EQ(num(g, "FatorConversao"), 25);
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    // The material's own unit, whose factor (1) is that of a quantity in UN.
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            if (s.Query->field(0).asString() == QStringLiteral("UN"))
+                return platform::ui::ModalResult::Ok;
+        return platform::ui::ModalResult::Cancel;
+    });
+    w->cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick();
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("UN"));
+    EXPECT_DOUBLE_EQ(num(g, "FatorConversao"), 25);
+    EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 100);
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                           {w->SequencialNota}).toDouble(),
+                     100);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.material_unidade_compra"
+                                          " WHERE codigo_material = 1002 AND codigo_unidade_medida = 'PCT'"))
+                         .toDouble(),
+                     25);
+}
+
 // What the save writes beside the items: a supplier's new code linked under a key of its own
 // with the material's description and unit, the mappings it learns under their own keys, and
 // nothing for the transfer orders' boxes.
