@@ -385,6 +385,8 @@ void NucleoDePara::RxMemoryDataIpiParaChange()
     const QVariant tipo = tipoTributacaoIpi(codigo);
     if (!tipo.isValid() && !codigo.isEmpty())
         recusaAviso(Aviso::Ipi, QStringLiteral("IPI inválido."));
+    if (!Geracao.aliquotasEditaveis)
+        return;
     ui::GridColumn* aliquota = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
     bool somenteLeitura = true;
     if (EspecieDocumento() == QStringLiteral("CTe")) {

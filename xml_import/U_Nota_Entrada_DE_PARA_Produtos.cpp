@@ -115,6 +115,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.fatorDaUnidadeEscolhida = false;
     // The document's unit is looked up as written (material step, factor, unit check).
     Geracao.unidadeMaiuscula = false;
+    // The rates are the document's (or the CT-e parameter's): their columns take no typing,
+    // and a situation's change neither clears nor opens them.
+    Geracao.aliquotasEditaveis = false;
     // Once mapped, the window keeps the first category's row; a CT-e line finds the parameter
     // of its description whatever its material (the material step tells a missing one).
     Geracao.categoriaFixaAposMapeamento = true;
@@ -131,6 +134,10 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
                                "VALOR_ICMS_ST_RETIDO"})
         if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
             c->visible = false;
+    // The rates' cells are read only (aliquotasEditaveis off).
+    for (const char* coluna : {"AliquotaIcms", "ReducaoIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+        if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
+            c->readOnly = true;
     ctl->cxGrid1DBBandedTableView1->columnsChanged();
     ligaChecagensV1();
     finishCreate();

@@ -1147,6 +1147,47 @@ TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento
                      25);
 }
 
+// The grid's rates are the document's (or the CT-e parameter's): their cells take no typing,
+// and a company code without tax neither clears nor opens them. The document's unit and the
+// factor are the cells the user may type beside the codes.
+TEST_F(PrimeiraJanela, AliquotasDaGradeSaoAsDoDocumento)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE VALOR"), 300}};
+    const struct {
+        const char* caso;
+        QString texto, especie;
+        int categoria;
+        const char *coluna, *codigo;   // a code of no tax typed into the row
+        const char* aliquota;          // the rate it leaves as it was
+    } casos[] = {
+        {"NF-e, COFINS sem crédito", x1::nfe200(notaDeTresItens(7476)), QStringLiteral("NFE"), 2, "CofinsPara", "70",
+         "AliquotaCofins"},
+        {"NF-e, PIS sem crédito", x1::nfe200(notaDeTresItens(7477)), QStringLiteral("NFE"), 2, "PisPara", "70", "AliquotaPis"},
+        {"CT-e, ICMS isento", x1::cte104(d), QStringLiteral("CTE"), 3, "IcmsPara", "040", "AliquotaIcms"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto w = mapeia(c.texto, c.especie, c.categoria);
+        auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+        for (const char* coluna : {"AliquotaIcms", "ReducaoIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+            EXPECT_TRUE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
+        for (const char* coluna : {"UnidadeMedida", "FatorConversao"})
+            EXPECT_FALSE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
+        platform::db::MemTable& g = w->RxMemoryData;
+        g.first();
+        const double antes = num(g, c.aliquota);
+        ASSERT_GT(antes, 0);
+        g.edit();
+        g[QString::fromLatin1(c.coluna)].setAsString(QString::fromLatin1(c.codigo));
+        g.post();
+        EXPECT_EQ(txt(g, c.coluna), QString::fromLatin1(c.codigo));
+        EXPECT_DOUBLE_EQ(num(g, c.aliquota), antes);
+        for (const char* coluna : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+            EXPECT_TRUE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
+    }
+}
+
 // What the save writes beside the items: a supplier's new code linked under a key of its own
 // with the material's description and unit, the mappings it learns under their own keys, and
 // nothing for the transfer orders' boxes.
