@@ -134,6 +134,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
                                "VALOR_ICMS_ST_RETIDO"})
         if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
             c->visible = false;
+    // Nor the note on the "Agrupar Qtde*" column it does not have.
+    if (auto* nota = component<ui::Label>(QStringLiteral("lbAgruparQtde")))
+        nota->setVisible(false);
     // The rates' cells are read only (aliquotasEditaveis off).
     for (const char* coluna : {"AliquotaIcms", "ReducaoIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
         if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))

@@ -1147,6 +1147,18 @@ TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento
                      25);
 }
 
+// The window has no "Agrupar Qtde*" column, nor its note beside the issue date.
+TEST_F(PrimeiraJanela, SemANotaDaColunaQueNaoTem)
+{
+    auto w = abre(x1::nfe200(x1::NFe{}), QStringLiteral("NFE"));
+    auto* nota = w->component<platform::ui::Label>(QStringLiteral("lbAgruparQtde"));
+    ASSERT_NE(nota, nullptr);
+    EXPECT_TRUE(nota->isHidden());
+    EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))
+                     ->column(QStringLiteral("AgruparMaterial"))
+                     ->visible);
+}
+
 // The grid's rates are the document's (or the CT-e parameter's): their cells take no typing,
 // and a company code without tax neither clears nor opens them. The document's unit and the
 // factor are the cells the user may type beside the codes.
