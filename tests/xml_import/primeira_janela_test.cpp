@@ -214,6 +214,20 @@ TEST_F(PrimeiraJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
     EXPECT_EQ(tui::dialogs().calls().size(), avisos);
 }
 
+// An NF-e issued under a CPF (a producer) finds its issuer by that CPF.
+TEST_F(PrimeiraJanela, EmitentePeloCpfQuandoNaoTemCnpj)
+{
+    const QString cpf = QStringLiteral("52998224725");
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET cpf_cnpj = :1 WHERE cpf_cnpj = '33444555000172'"), {cpf});
+    QString texto = x1::nfe200(x1::NFe{});
+    ASSERT_TRUE(texto.contains(QStringLiteral("<emit><CNPJ>33444555000172</CNPJ>")));
+    texto.replace(QStringLiteral("<emit><CNPJ>33444555000172</CNPJ>"), QStringLiteral("<emit><CPF>%1</CPF>").arg(cpf));
+    auto w = abre(texto, QStringLiteral("NFE"));
+    EXPECT_EQ(w->CNPJEmitente(), cpf);
+    EXPECT_EQ(valor(QStringLiteral("SELECT cpf_cnpj FROM korva_ven.entidade WHERE id_entidade = :1"), {w->IdEntidade}).toString(), cpf);
+    EXPECT_GT(w->codFornec, 0);
+}
+
 // An instalment of an NF-e without vDup, or a CT-e's bill without vOrig, is no number: the
 // show stops naming the element instead of giving a title without value.
 TEST_F(PrimeiraJanela, TituloSemValorRecusadoNaCarga)
