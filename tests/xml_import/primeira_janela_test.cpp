@@ -511,6 +511,10 @@ TEST_F(PrimeiraJanela, NovaExibicaoBuscaOPlanoPelaCategoriaDaJanela)
     for (t.first(); !t.eof(); t.next(), ++i)
         EXPECT_DOUBLE_EQ(num(t, "Valor"), valores[i]) << i;
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
+    // The show emptied the items: the category entered again maps them again.
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 0);
+    w->DefineCategoria(QStringLiteral("3"));
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);
 }
 
 // The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
