@@ -89,15 +89,15 @@ void NucleoDePara::cxGrid1DBBandedTableView1EditKeyDown(int& key)
 
 void NucleoDePara::cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick()
 {
-    // The units registered for the row's material; the chosen one records the item and
-    // brings its conversion factor.
+    // The units registered for the row's material; the chosen one records the item and,
+    // where the factor is that of the unit the row records, brings its conversion factor.
     const QString unidade = retornaPesquisa(7);
     if (unidade.isEmpty())
         return;
     editaLinha(RxMemoryData);
     RxMemoryData[QStringLiteral("UnidadeMaterial")].setAsString(unidade);
     const QString material = RxMemoryData[QStringLiteral("ProdutoPara")].asString();
-    if (!material.isEmpty())
+    if (!material.isEmpty() && Geracao.fatorDaUnidadeEscolhida)
         AtualizaFatorConversao(material, unidade);
     if (RxMemoryData.isEditing())
         RxMemoryData.post();
@@ -385,6 +385,8 @@ void NucleoDePara::RxMemoryDataIpiParaChange()
     const QVariant tipo = tipoTributacaoIpi(codigo);
     if (!tipo.isValid() && !codigo.isEmpty())
         recusaAviso(Aviso::Ipi, QStringLiteral("IPI inválido."));
+    if (!Geracao.aliquotasEditaveis)
+        return;
     ui::GridColumn* aliquota = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
     bool somenteLeitura = true;
     if (EspecieDocumento() == QStringLiteral("CTe")) {

@@ -375,7 +375,7 @@ void editavel(ui::Grid* grade, const char* coluna, bool sim)
 
 void NucleoDePara::RxMemoryDataIcmsParaChange()
 {
-    if (!Confere)
+    if (!Confere || !Geracao.aliquotasEditaveis)
         return;
     db::MemTable& d = RxMemoryData;
     if (EspecieDocumento() == QStringLiteral("NFe")) {
@@ -413,7 +413,7 @@ bool pisCofinsTributado(const QString& codigo)
 // the PIS situation kept apart (PisPara), the COFINS code governs the COFINS rate only.
 void NucleoDePara::RxMemoryDataCofinsParaChange()
 {
-    if (!Confere)
+    if (!Confere || !Geracao.aliquotasEditaveis)
         return;
     db::MemTable& d = RxMemoryData;
     const bool pisProprio = d.findField(QStringLiteral("PisPara")) != nullptr;
@@ -432,7 +432,7 @@ void NucleoDePara::RxMemoryDataCofinsParaChange()
 
 void NucleoDePara::RxMemoryDataPisParaChange()
 {
-    if (!Confere)
+    if (!Confere || !Geracao.aliquotasEditaveis)
         return;
     db::MemTable& d = RxMemoryData;
     const bool tributado = pisCofinsTributado(d[QStringLiteral("PisPara")].asString());
@@ -475,9 +475,10 @@ void NucleoDePara::HabilitaDesabilitaColunasImpostoAuto()
 {
     // While the rules give the codes and rates, their columns take no typing; the "DE"
     // columns never do.
-    for (const char* c : {"CfopPara", "IcmsPara", "AliquotaIcms", "IpiPara", "AliquotaIPI", "CofinsPara", "AliquotaPis",
-                          "AliquotaCofins", "PisPara"})
+    for (const char* c : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara", "PisPara"})
         editavel(ctl->cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico);
+    for (const char* c : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+        editavel(ctl->cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico && Geracao.aliquotasEditaveis);
     for (const char* c : {"CfopDe", "IcmsDe", "IpiDe", "CofinsDe", "PisDe"})
         editavel(ctl->cxGrid1DBBandedTableView1, c, false);
 }

@@ -223,7 +223,7 @@ void NucleoDePara::criaPainelDados(QWidget* c, QBoxLayout* raiz)
     g->addWidget(new Label(ctl->Panel_Dados, QString(), QStringLiteral("Data Emissão")), 3, 0);
     ctl->edt_DataEmi = new DateEdit(ctl->Panel_Dados, QStringLiteral("edt_DataEmi"));
     g->addWidget(ctl->edt_DataEmi, 3, 1);
-    g->addWidget(new Label(ctl->Panel_Dados, QString(),
+    g->addWidget(new Label(ctl->Panel_Dados, QStringLiteral("lbAgruparQtde"),
                            QStringLiteral("*Agrupar Qtde: Não somar a quantidade ao fazer a importação")),
                  3, 2, 1, 2);
     ctl->lbPreenchimento = new Label(ctl->Panel_Dados, QStringLiteral("lbPreenchimento"),

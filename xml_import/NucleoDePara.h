@@ -165,6 +165,12 @@ public:
                                               // right after the row's CFOP direction
         bool validaMaterialEUnidade = true;   // the field checks of ProdutoPara (direct application, distribution
                                               // box) and UnidadeMaterial (a unit of the material)
+        bool aliquotasEditaveis = true;       // the grid's rate columns (ICMS, its reduction, IPI, PIS, COFINS) take
+                                              // typing, each opened or locked, and cleared, by its situation's change
+                                              // (off: read-only, the document's or the CT-e parameter's rates, which a
+                                              // situation's change leaves as they are)
+        bool fatorDaUnidadeEscolhida = true;  // the "Und" button of the material brings the chosen unit's conversion
+                                              // factor (off: the unit alone; the factor stays the document unit's)
         bool impostoAutomaticoPelaData = true; // automatic entry taxation decided again at every entry-date change
                                                // and category exit, the tax columns with it; off: once, at the show
         bool rateioDoMemoNoBotaoMaterial = false; // the material button lists the memo's orders when none are

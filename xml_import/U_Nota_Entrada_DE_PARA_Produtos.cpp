@@ -109,6 +109,15 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     Geracao.unidadeDoDocumentoNoMaterial = false;
     Geracao.fatorGravaLinha = true;
     Geracao.validaMaterialEUnidade = false;
+    // The factor is the document unit's: the "Und" button of the material writes the unit
+    // alone (the chosen unit's factor would convert a quantity of another unit, and the save
+    // would learn it as the document unit's).
+    Geracao.fatorDaUnidadeEscolhida = false;
+    // The document's unit is looked up as written (material step, factor, unit check).
+    Geracao.unidadeMaiuscula = false;
+    // The rates are the document's (or the CT-e parameter's): their columns take no typing,
+    // and a situation's change neither clears nor opens them.
+    Geracao.aliquotasEditaveis = false;
     // Once mapped, the window keeps the first category's row; a CT-e line finds the parameter
     // of its description whatever its material (the material step tells a missing one).
     Geracao.categoriaFixaAposMapeamento = true;
@@ -131,6 +140,13 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
                                "VALOR_ICMS_ST_RETIDO"})
         if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
             c->visible = false;
+    // Nor the note on the "Agrupar Qtde*" column it does not have.
+    if (auto* nota = component<ui::Label>(QStringLiteral("lbAgruparQtde")))
+        nota->setVisible(false);
+    // The rates' cells are read only (aliquotasEditaveis off).
+    for (const char* coluna : {"AliquotaIcms", "ReducaoIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+        if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
+            c->readOnly = true;
     ctl->cxGrid1DBBandedTableView1->columnsChanged();
     ligaChecagensV1();
     finishCreate();

@@ -214,6 +214,20 @@ TEST_F(PrimeiraJanela, EmitenteSemEntidadeAvisaEFalhaDaConsultaSegue)
     EXPECT_EQ(tui::dialogs().calls().size(), avisos);
 }
 
+// An NF-e issued under a CPF (a producer) finds its issuer by that CPF.
+TEST_F(PrimeiraJanela, EmitentePeloCpfQuandoNaoTemCnpj)
+{
+    const QString cpf = QStringLiteral("52998224725");
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET cpf_cnpj = :1 WHERE cpf_cnpj = '33444555000172'"), {cpf});
+    QString texto = x1::nfe200(x1::NFe{});
+    ASSERT_TRUE(texto.contains(QStringLiteral("<emit><CNPJ>33444555000172</CNPJ>")));
+    texto.replace(QStringLiteral("<emit><CNPJ>33444555000172</CNPJ>"), QStringLiteral("<emit><CPF>%1</CPF>").arg(cpf));
+    auto w = abre(texto, QStringLiteral("NFE"));
+    EXPECT_EQ(w->CNPJEmitente(), cpf);
+    EXPECT_EQ(valor(QStringLiteral("SELECT cpf_cnpj FROM korva_ven.entidade WHERE id_entidade = :1"), {w->IdEntidade}).toString(), cpf);
+    EXPECT_GT(w->codFornec, 0);
+}
+
 // An instalment of an NF-e without vDup, or a CT-e's bill without vOrig, is no number: the
 // show stops naming the element instead of giving a title without value.
 TEST_F(PrimeiraJanela, TituloSemValorRecusadoNaCarga)
@@ -497,6 +511,10 @@ TEST_F(PrimeiraJanela, NovaExibicaoBuscaOPlanoPelaCategoriaDaJanela)
     for (t.first(); !t.eof(); t.next(), ++i)
         EXPECT_DOUBLE_EQ(num(t, "Valor"), valores[i]) << i;
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
+    // The show emptied the items: the category entered again maps them again.
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 0);
+    w->DefineCategoria(QStringLiteral("3"));
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);
 }
 
 // The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
@@ -1088,6 +1106,116 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
         EXPECT_EQ(e.message(), QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
     }
     EXPECT_EQ(notas(), antes);
+}
+
+// The document's unit is looked up as written: "pct" is no unit the box converts (its packs
+// are "PCT"), so the row waits for the user's factor.
+TEST_F(PrimeiraJanela, UnidadeDoDocumentoProcuradaComoEscrita)
+{
+    x1::NFe n;
+    n.numero = 7474;
+    n.itens.front().uCom = QStringLiteral("pct");
+    n.itens.front().qCom = 4;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_EQ(txt(g, "UnidadeMedida"), QStringLiteral("pct"));
+    EXPECT_TRUE(g[QStringLiteral("FatorConversao")].isNull());
+    EXPECT_TRUE(g[QStringLiteral("QuantidadeConvertida")].isNull());
+}
+
+// The "Und" button of the material writes the unit chosen and nothing else: the factor stays
+// the document unit's, which the save records for that unit (a pack of 25 stays 25 boxes).
+TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento)
+{
+    x1::NFe n;
+    n.numero = 7475;
+    n.itens.front().uCom = QStringLiteral("PCT");
+    n.itens.front().qCom = 4;
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    ASSERT_DOUBLE_EQ(num(g, "FatorConversao"), 25);
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    // The material's own unit, whose factor (1) is that of a quantity in UN.
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            if (s.Query->field(0).asString() == QStringLiteral("UN"))
+                return platform::ui::ModalResult::Ok;
+        return platform::ui::ModalResult::Cancel;
+    });
+    w->cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick();
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("UN"));
+    EXPECT_DOUBLE_EQ(num(g, "FatorConversao"), 25);
+    EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 100);
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                           {w->SequencialNota}).toDouble(),
+                     100);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.material_unidade_compra"
+                                          " WHERE codigo_material = 1002 AND codigo_unidade_medida = 'PCT'"))
+                         .toDouble(),
+                     25);
+}
+
+// The window has no "Agrupar Qtde*" column, nor its note beside the issue date.
+TEST_F(PrimeiraJanela, SemANotaDaColunaQueNaoTem)
+{
+    auto w = abre(x1::nfe200(x1::NFe{}), QStringLiteral("NFE"));
+    auto* nota = w->component<platform::ui::Label>(QStringLiteral("lbAgruparQtde"));
+    ASSERT_NE(nota, nullptr);
+    EXPECT_TRUE(nota->isHidden());
+    EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))
+                     ->column(QStringLiteral("AgruparMaterial"))
+                     ->visible);
+}
+
+// The grid's rates are the document's (or the CT-e parameter's): their cells take no typing,
+// and a company code without tax neither clears nor opens them. The document's unit and the
+// factor are the cells the user may type beside the codes.
+TEST_F(PrimeiraJanela, AliquotasDaGradeSaoAsDoDocumento)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE VALOR"), 300}};
+    const struct {
+        const char* caso;
+        QString texto, especie;
+        int categoria;
+        const char *coluna, *codigo;   // a code of no tax typed into the row
+        const char* aliquota;          // the rate it leaves as it was
+    } casos[] = {
+        {"NF-e, COFINS sem crédito", x1::nfe200(notaDeTresItens(7476)), QStringLiteral("NFE"), 2, "CofinsPara", "70",
+         "AliquotaCofins"},
+        {"NF-e, PIS sem crédito", x1::nfe200(notaDeTresItens(7477)), QStringLiteral("NFE"), 2, "PisPara", "70", "AliquotaPis"},
+        {"CT-e, ICMS isento", x1::cte104(d), QStringLiteral("CTE"), 3, "IcmsPara", "040", "AliquotaIcms"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto w = mapeia(c.texto, c.especie, c.categoria);
+        auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+        for (const char* coluna : {"AliquotaIcms", "ReducaoIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+            EXPECT_TRUE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
+        for (const char* coluna : {"UnidadeMedida", "FatorConversao"})
+            EXPECT_FALSE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
+        platform::db::MemTable& g = w->RxMemoryData;
+        g.first();
+        const double antes = num(g, c.aliquota);
+        ASSERT_GT(antes, 0);
+        g.edit();
+        g[QString::fromLatin1(c.coluna)].setAsString(QString::fromLatin1(c.codigo));
+        g.post();
+        EXPECT_EQ(txt(g, c.coluna), QString::fromLatin1(c.codigo));
+        EXPECT_DOUBLE_EQ(num(g, c.aliquota), antes);
+        for (const char* coluna : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+            EXPECT_TRUE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
+    }
 }
 
 // What the save writes beside the items: a supplier's new code linked under a key of its own
