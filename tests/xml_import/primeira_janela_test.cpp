@@ -11,6 +11,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/CabecalhoImportado.h"
+#include "tests/support/xml_import/DocumentosReferenciadosGravados.h"
 #include "tests/support/xml_import/DocumentosV1.h"
 
 #include "platform/db/Connection.h"
@@ -116,6 +117,19 @@ void digitaEmTodas(platform::db::MemTable& g, const std::vector<std::pair<const 
     }
 }
 double num(platform::db::Dataset& t, const char* c) { return t[QString::fromLatin1(c)].asFloat(); }
+
+// The next search list the window opens returns the row whose first column is `codigo`
+// (none there: the user cancels).
+void escolheNaPesquisa(const QString& codigo)
+{
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [codigo](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            if (s.Query->field(0).asString() == codigo)
+                return platform::ui::ModalResult::Ok;
+        return platform::ui::ModalResult::Cancel;
+    });
+}
 
 // Three items, two of the box 1002 (one in packs of 25 under an accented code), gloves 1008
 // with IPI 50; freight on the first; two instalments of the whole total.
@@ -1141,13 +1155,7 @@ TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
     // The material's own unit, whose factor (1) is that of a quantity in UN.
-    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [](platform::ui::Form& p) {
-        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            if (s.Query->field(0).asString() == QStringLiteral("UN"))
-                return platform::ui::ModalResult::Ok;
-        return platform::ui::ModalResult::Cancel;
-    });
+    escolheNaPesquisa(QStringLiteral("UN"));
     w->cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick();
     F_PesquisaGlobal5 = nullptr;
     EXPECT_FALSE(g.isEditing());
@@ -1486,20 +1494,11 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
     EXPECT_FALSE(codigos.contains(QStringLiteral("2101"))) << codigos.join(u',').toStdString();
 
     // The supplier is the one whose CNPJ is the issuer's, whatever its entity's CNPJ says.
-    const struct {
-        const char* caso;
-        const char* banco;
-        const char* lista;     // listed
-        const char* fora;      // not listed
-    } casos[] = {
-        {"entidade de outro CNPJ", "UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = 5", "1101", "2101"},
-        {"fornecedor de outro CNPJ", "UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = 102", "2101",
-         "1101"},
-    };
+    const auto casos = korva::test::xml::casosFornecedorDaCfop(5, 102);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         conn().startTransaction();
-        conn().execute(QString::fromLatin1(c.banco));
+        conn().execute(c.banco);
         codigos.clear();
         lista();
         conn().rollback();
@@ -1625,18 +1624,7 @@ TEST_F(PrimeiraJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentific
     digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);
-    auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
-                                            " chave_acesso, id_nota_fiscal_produtor FROM korva_mat.nota_entrada_documentos"
-                                            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
-    st->bind(0, w->SequencialNota);
-    st->execute();
-    QStringList linhas;
-    while (st->next()) {
-        QStringList l;
-        for (int i = 0; i < st->columnCount(); ++i)
-            l << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toString());
-        linhas << l.join(u'|');
-    }
+    const QStringList linhas = korva::test::xml::documentosReferenciadosGravados(conn(), w->SequencialNota);
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
 }
 
@@ -1869,13 +1857,7 @@ TEST_P(BotaoMaterialDaPrimeira, AplicacaoDiretaDaOrdemDigitada)
     g.post();
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
-    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [](platform::ui::Form& p) {
-        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            if (s.Query->field(0).asString() == QStringLiteral("1002"))
-                return platform::ui::ModalResult::Ok;
-        return platform::ui::ModalResult::Cancel;
-    });
+    escolheNaPesquisa(QStringLiteral("1002"));
     w->cxGrid1DBBandedTableView1Column2PropertiesButtonClick();
     F_PesquisaGlobal5 = nullptr;
     EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));

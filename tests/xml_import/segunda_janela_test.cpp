@@ -14,6 +14,7 @@
 #include "tests/support/ui/JanelasConstruidas.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/CabecalhoImportado.h"
+#include "tests/support/xml_import/DocumentosReferenciadosGravados.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 
 #include "platform/db/Connection.h"
@@ -1143,6 +1144,32 @@ TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 8596")).toInt(), 0);
 }
 
+// One distribution row of account 3102 for the material's first item, then the save: written,
+// or refused because the distribution does not add up to the material's rows.
+template <class W>
+void distribuiEGrava(W& w, const QString& material, double distribuido, bool grava)
+{
+    platform::db::MemTable& d = w.RxMDistribuicaoCusto;
+    d.append();
+    d[QStringLiteral("ProdutoPara")].setAsString(material);
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+    d[QStringLiteral("Valor")].setAsFloat(distribuido);
+    d.post();
+    if (grava) {
+        EXPECT_GT(w.Grava().sequencial, 0);
+        return;
+    }
+    try {
+        w.Grava();
+        ADD_FAILURE() << "gravou";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
+                                              " com os itens da nota. Item:")
+                                   + material);
+    }
+}
+
 // The cost-distribution check in whole units, per direct-application material.
 TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
 {
@@ -1161,26 +1188,7 @@ TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
         g[QStringLiteral("AplicacaoDireta")].setAsInteger(1);
         g[QStringLiteral("ProdutoValorLiquido")].setAsFloat(1000.40);
         g.post();
-        const QString material = txt(g, "ProdutoPara");
-        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
-        d.append();
-        d[QStringLiteral("ProdutoPara")].setAsString(material);
-        d[QStringLiteral("id_item")].setAsInteger(1);
-        d[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
-        d[QStringLiteral("Valor")].setAsFloat(c.distribuido);
-        d.post();
-        if (c.grava) {
-            EXPECT_GT(w->Grava().sequencial, 0);
-        } else {
-            try {
-                w->Grava();
-                ADD_FAILURE() << "gravou";
-            } catch (const platform::db::Error& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
-                                                      " com os itens da nota. Item:")
-                                           + material);
-            }
-        }
+        distribuiEGrava(*w, txt(g, "ProdutoPara"), c.distribuido, c.grava);
         conn().rollback();
     }
 }
@@ -1208,26 +1216,7 @@ TEST_F(SegundaJanela, DistribuicaoConfereComAsLinhasDoMaterialAPartirDaDireta)
             g[QStringLiteral("ProdutoValorLiquido")].setAsFloat(linhas[item - 1].second);
             g.post();
         }
-        const QString material = txt(g, "ProdutoPara");
-        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
-        d.append();
-        d[QStringLiteral("ProdutoPara")].setAsString(material);
-        d[QStringLiteral("id_item")].setAsInteger(1);
-        d[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
-        d[QStringLiteral("Valor")].setAsFloat(c.distribuido);
-        d.post();
-        if (c.grava) {
-            EXPECT_GT(w->Grava().sequencial, 0);
-        } else {
-            try {
-                w->Grava();
-                ADD_FAILURE() << "gravou";
-            } catch (const platform::db::Error& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rValor da Distribuição Financeira não confere"
-                                                      " com os itens da nota. Item:")
-                                           + material);
-            }
-        }
+        distribuiEGrava(*w, txt(g, "ProdutoPara"), c.distribuido, c.grava);
         conn().rollback();
     }
 }
@@ -1595,20 +1584,11 @@ TEST_F(SegundaJanela, ListaDeCfopPeloFornecedorDoCnpjDoEmitente)
     g.post();
     m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
     F_PesquisaGlobal5 = m_pesquisa.get();
-    const struct {
-        const char* caso;
-        const char* banco;
-        const char* lista;   // listed
-        const char* fora;    // not listed
-    } casos[] = {
-        {"entidade de outro CNPJ", "UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = 3", "1101", "2101"},
-        {"fornecedor de outro CNPJ", "UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = 101", "2101",
-         "1101"},
-    };
+    const auto casos = korva::test::xml::casosFornecedorDaCfop(3, 101);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         conn().startTransaction();
-        conn().execute(QString::fromLatin1(c.banco));
+        conn().execute(c.banco);
         QStringList codigos;
         korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
@@ -1696,18 +1676,7 @@ TEST_F(SegundaJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentifica
     ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 2);
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
-    auto st = conn().prepare(QStringLiteral("SELECT tipo, modelo, numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY'),"
-                                            " chave_acesso, id_nota_fiscal_produtor FROM korva_mat.nota_entrada_documentos"
-                                            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
-    st->bind(0, s);
-    st->execute();
-    QStringList linhas;
-    while (st->next()) {
-        QStringList l;
-        for (int i = 0; i < st->columnCount(); ++i)
-            l << (st->value(i).isNull() ? QStringLiteral("-") : st->value(i).toString());
-        linhas << l.join(u'|');
-    }
+    const QStringList linhas = korva::test::xml::documentosReferenciadosGravados(conn(), s);
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace korva::test::xml {
 
 // Category 2 with `devolucao`; without `modeloCadastrado` the model of code '55' is renamed
@@ -36,6 +38,25 @@ inline PartesDoEmitente partesDoEmitente(platform::db::Connection& c, const QVar
                   {codigoCliente, idEntidade});
     return {c.scalar(QStringLiteral("SELECT MIN(codigo_cliente) FROM korva_fin.cliente WHERE id_entidade = :1"), {idEntidade}),
             c.scalar(QStringLiteral("SELECT MIN(codigo_fornecedor) FROM korva_mat.fornecedor WHERE id_entidade = :1"), {idEntidade})};
+}
+
+// The CFOP list's supplier is the one whose CNPJ (CGC) is the issuer's, whatever its entity's
+// CNPJ says: each case a change to the demo rows of the issuer's entity `idEntidade` or of
+// its supplier `codigoFornecedor`, the code then listed and the one not listed.
+struct CasoFornecedorDaCfop {
+    const char* caso;
+    QString banco;
+    const char* lista;
+    const char* fora;
+};
+inline std::vector<CasoFornecedorDaCfop> casosFornecedorDaCfop(int idEntidade, int codigoFornecedor)
+{
+    return {{"entidade de outro CNPJ",
+             QStringLiteral("UPDATE korva_ven.entidade SET cpf_cnpj = '00000000000191' WHERE id_entidade = %1").arg(idEntidade), "1101",
+             "2101"},
+            {"fornecedor de outro CNPJ",
+             QStringLiteral("UPDATE korva_mat.fornecedor SET cgc = '00.000.000/0001-91' WHERE codigo_fornecedor = %1").arg(codigoFornecedor),
+             "2101", "1101"}};
 }
 
 } // namespace korva::test::xml
