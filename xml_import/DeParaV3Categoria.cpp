@@ -43,7 +43,10 @@ void NucleoDePara::edt_CategoriaEntradaExit()
     if (categoria > 0) {
         // A window whose rows stay those of the first category keeps its row and its key too.
         const bool fixa = Geracao.categoriaFixaAposMapeamento && old_Categoria != 0;
-        if (categoria != old_Categoria && !fixa) {
+        // The category the rows were mapped with, left again after another: its own row and
+        // key back, so the save writes the category it checks.
+        const bool outraAberta = SeqCategoriaEntrada().isValid() && SeqCategoriaEntrada().toDouble() != categoria;
+        if ((categoria != old_Categoria || outraAberta) && !fixa) {
             permiteAlterarAliqPISCOFINS = false;
             q_CategoriaEntrada.close();
             q_CategoriaEntrada.setSql(QStringLiteral(

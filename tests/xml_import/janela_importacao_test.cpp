@@ -334,6 +334,38 @@ TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
     }
 }
 
+// Mapped with category 2, left with the return category 1 and then with 2 again: the save
+// writes category 2 with its supplier, not the return category's row left open in between.
+TEST_F(JanelaImportacao, CategoriaDoMapeamentoDeNovoReabreSuaLinha)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = 1 WHERE sequencial_categoria_entrada = 1"));
+    fornecedorVendeTresMateriais(conn());
+    auto w = abre(xt::nfe(9116, tresItens(), {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    w->DefineCategoria(QStringLiteral("1"));
+    w->DefineCategoria(QStringLiteral("2"));
+    EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
+    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next())
+        if (w->RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty()) {
+            w->RxMemoryData.edit();
+            w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
+            if (w->RxMemoryData.isEditing())
+                w->RxMemoryData.post();
+        }
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                           " WHERE sequencial_nota_entrada = :1"),
+                            {s})
+                  .toInt(),
+              2);
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT codigo_cliente FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                              {s})
+                    .isNull());
+}
+
 // A CT-e service the category has no parameter for is learnt with the item's codes and the
 // rates the item was written with: an ICMS situation without credit stores rate 0, not the
 // document's 12 %.
