@@ -58,11 +58,9 @@ void nameTimeZoneFile()
         qputenv("TZ", ":/etc/localtime");
 }
 
-// The derivation of the login the command line and the settings name, started on a thread of
-// its own when the database is an existing file; the program waits for it when it proves the
-// same login against a digest of the same salt and derivation, and proves again otherwise. A
-// command line the program will refuse starts nothing.
-std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, char** argv)
+// The command line's options, read once for the work the launcher starts early; none for a
+// command line the program will refuse (or its help), which starts nothing.
+std::optional<HostOptions> launchOptions(int argc, char** argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -70,6 +68,14 @@ std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, ch
     HostOptions opt;
     if (parseHostOptions(args, opt) || opt.help)
         return std::nullopt;
+    return opt;
+}
+
+// The derivation of the login the command line and the settings name, started on a thread of
+// its own when the database is an existing file; the program waits for it when it proves the
+// same login against a digest of the same salt and derivation, and proves again otherwise.
+std::optional<platform::db::StartedDerivation> startLoginDerivation(const HostOptions& opt)
+{
     const QString address = databaseAddress(opt);
     const QString user = sessionUserName();
     const QString password = sessionPassword();
@@ -85,15 +91,9 @@ std::optional<platform::db::StartedDerivation> startLoginDerivation(int argc, ch
 // The database file the command line names, opened and its schema read on a thread of its
 // own while the program loads, when it is an existing SQLite file the program may write; the
 // program's open goes on with that handle (it checks the file on it as on its own). Null
-// for a server, a file still to be created, a command line the program will refuse.
-std::unique_ptr<platform::db::EarlyFileOpen> startFileOpen(int argc, char** argv)
+// for a server or a file still to be created.
+std::unique_ptr<platform::db::EarlyFileOpen> startFileOpen(const HostOptions& opt)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    HostOptions opt;
-    if (parseHostOptions(args, opt) || opt.help)
-        return nullptr;
     const QString address = databaseAddress(opt);
     // As the program judges a file it may write (also for a user whom the system lets
     // write a file without write permission).
@@ -125,8 +125,10 @@ int main(int argc, char** argv)
     // The name is set before anything reads a location: the data folder, where the default
     // database lies, is named after it.
     QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
-    const std::optional<platform::db::StartedDerivation> started = startLoginDerivation(argc, argv);
-    const std::unique_ptr<platform::db::EarlyFileOpen> earlyFile = startFileOpen(argc, argv);
+    const std::optional<HostOptions> options = launchOptions(argc, argv);
+    const std::optional<platform::db::StartedDerivation> started =
+        options ? startLoginDerivation(*options) : std::nullopt;
+    const std::unique_ptr<platform::db::EarlyFileOpen> earlyFile = options ? startFileOpen(*options) : nullptr;
 
     const QByteArray library = programLibrary();
     void* program = dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);

@@ -122,7 +122,7 @@ void NucleoDePara::edt_CategoriaEntradaExit()
 void NucleoDePara::exibeColunaNotaRemessa()
 {
     // A window that lists no remittance invoices has no remittance column to show.
-    if (!Geracao.listasDeRateioERemessa || !Geracao.listaDeRemessa)
+    if (!Geracao.listaDeRemessa)
         return;
     if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))) {
         c->visible = vRealizaApontamentoRetornoNotaRemessa == 1;

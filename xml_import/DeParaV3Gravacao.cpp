@@ -461,7 +461,7 @@ void NucleoDePara::gravaVinculosFornecedor()
         executaSql(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
                                " AND CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
                 {{"FORNECEDOR", codFornec}, {"CODIGO", de}});
-        if (atuais.empty() && Geracao.vinculoComDescricao)
+        if (atuais.empty())
             // The link's own key, the row's material description and the material's unit.
             executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL,"
                                       " CODIGO_FORNECEDOR, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)"
@@ -471,11 +471,6 @@ void NucleoDePara::gravaVinculosFornecedor()
                         {"DESCRICAO", txt(RxMemoryData, "DescricaoProdutoPara")},
                         {"CODIGO", de},
                         {"MATERIAL", material}});
-        else if (atuais.empty())
-            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
-                                   " CODIGO_MATERIAL_FORNECEDOR) SELECT M.CODIGO_MATERIAL, :FORNECEDOR, :CODIGO"
-                                   " FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
-                    {{"FORNECEDOR", codFornec}, {"CODIGO", de}, {"MATERIAL", material}});
         else
             executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"
                                    " WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL"
@@ -603,8 +598,6 @@ void NucleoDePara::gravaConversoesEMapeamentos()
         const char* sequencia;
     };
     const auto grava = [this, categoria](const Mapa& m, const QString& de, const QString& para) {
-        // A row of its own key (the table's sequence) where the window's rows carry one.
-        const bool comChave = Geracao.chaveNosMapeamentos;
         db::Query q(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
                         .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe)));
         q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
@@ -620,16 +613,12 @@ void NucleoDePara::gravaConversoesEMapeamentos()
             return;
         }
         try {
-            if (comChave)
-                executaSql(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (%5.NEXTVAL, :CATEGORIA,"
-                                          " :DE, :PARA)")
-                               .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara),
-                                    QString::fromLatin1(m.colunaChave), QString::fromLatin1(m.sequencia)),
-                           {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
-            else
-                executaSql(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
-                               .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
-                           {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+            // A new row has its own key from the table's sequence.
+            executaSql(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (%5.NEXTVAL, :CATEGORIA,"
+                                      " :DE, :PARA)")
+                           .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara),
+                                QString::fromLatin1(m.colunaChave), QString::fromLatin1(m.sequencia)),
+                       {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
         } catch (const db::Error& e) {
             // Another workstation learnt the same code between the count and the insert (on a
             // server two imports run side by side): the row is there now, the save updates it.

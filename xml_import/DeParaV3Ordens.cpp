@@ -267,10 +267,8 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
 
 QString NucleoDePara::pesquisaOutros(int Tipo)
 {
-    if (!Geracao.listasDeRateioERemessa)
-        return {};
     if (Tipo == 8 || Tipo == 9)
-        return pesquisaDistribuicao(Tipo);
+        return Geracao.listasDeRateio ? pesquisaDistribuicao(Tipo) : QString();
     if (Tipo != 10 || !Geracao.listaDeRemessa)
         return {};
     // The supplier and the material each under a key of its own.
@@ -413,7 +411,7 @@ void NucleoDePara::B_OrdemCompraClick()
     // decimals; the first window reads the process from its own table, the others from the
     // order. All list an order whatever its index (none, or one not registered) and its
     // materials' group (none).
-    const bool processoDoCadastro = Geracao.ordensPendentesFormatadas;
+    const bool processoDoCadastro = Geracao.processoCompraDoCadastro;
     const QString fator = QStringLiteral("NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1)");
     const QString pendente = QStringLiteral("SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario) * ") + fator;
     const QString valor = QStringLiteral("o.valor_total * ") + fator;

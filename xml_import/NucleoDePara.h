@@ -142,10 +142,9 @@ public:
                                               // "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), keys of the grid,
                                               // "&Modifica" hidden; the title buttons' hints (off: a menu of
                                               // "Adiciona" and "Exclui", no keys, no hints)
-        bool ordensPendentesFormatadas = false; // the pending-order search reads "Processo Compra" from
-                                                // KORVA_MAT.PROCESSO_COMPRA, outer-joined (off: the order's own
-                                                // process columns); every window shows its amounts as text of
-                                                // '999G999G999G999D99'
+        bool processoCompraDoCadastro = false; // the pending-order search reads "Processo Compra" from
+                                               // KORVA_MAT.PROCESSO_COMPRA, outer-joined (off: the order's own
+                                               // process columns)
         // The save's item columns.
         bool usuarioAposData = false;         // the divergence report's user column right after the date (off: last)
         bool quantidadeNoItem = false;        // QUANTIDADE is the converted quantity (off: left empty for
@@ -205,10 +204,10 @@ public:
         // The search lists.
         bool fornecedorDaCfopPeloCgc = false; // the CFOP list's supplier is the KORVA_MAT.FORNECEDOR of the issuer's
                                               // CNPJ (its CGC; off: the supplier of the entity of that CPF_CNPJ)
-        bool listasDeRateioERemessa = true;   // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) and 10
-                                              // (remittance invoices); off: no list, an empty code
-        bool listaDeRemessa = true;           // with those lists, kind 10 (remittance invoices) too (off: kinds 8
-                                              // and 9 only, kind 10 no list and an empty code)
+        bool listasDeRateio = true;           // retornaPesquisa's kinds 8 and 9 (accounts, cost objects) list (off:
+                                              // no list, an empty code)
+        bool listaDeRemessa = true;           // kind 10 lists the remittance invoices and a category that records
+                                              // returns shows their column (off: no list, an empty code, no column)
         // The save's referenced documents.
         bool outroModeloSemDados = false;     // a document without key of a model other than 1/01 and 4/04 is written
                                               // with its ID and the invoice's sequence alone (off: unresolved, "I",
@@ -216,9 +215,6 @@ public:
         // The save's other writes.
         bool qtdeCaixasTransferencia = true;  // the transfer orders' box quantities are updated for the invoice
                                               // (korva_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada)
-        bool vinculoComDescricao = true;      // a new supplier link carries its own key (sq_material_fornecedor),
-                                              // the material's description and the material's unit
-        bool chaveNosMapeamentos = true;      // a learned mapping row carries its own key from its table's sequence
         bool rateioPorItemAgrupado = false;   // the purchase orders' cost split is built per merged item, after the
                                               // merge (off: per mapping row, before it)
         bool empenhoDaSolicitacao = false;    // that split writes the commitment of the order's request as it is

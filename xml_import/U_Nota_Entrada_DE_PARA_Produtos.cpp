@@ -84,8 +84,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // The titles grid's pop-up "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), its "&Modifica"
     // hidden, and the title buttons' hints.
     Geracao.menuTitulosComAtalhos = true;
-    // Its pending-order search shows the amounts in the mask '999G999G999G999D99'.
-    Geracao.ordensPendentesFormatadas = true;
+    // Its pending-order search reads the purchase process from its own table.
+    Geracao.processoCompraDoCadastro = true;
     // The material button only writes the material: the material step decides its direct
     // application by the listed orders. A document model the company lacks is no model (null),
     // and only a category of DEVOLUCAO 1 is a return, for the entity check and the header alike.
@@ -97,7 +97,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // The CFOP list's supplier is the one whose CNPJ (CGC) is the issuer's; no accounts, cost
     // objects or remittance invoices are listed.
     Geracao.fornecedorDaCfopPeloCgc = true;
-    Geracao.listasDeRateioERemessa = false;
+    Geracao.listasDeRateio = false;
+    Geracao.listaDeRemessa = false;
     // A referenced document without key of a model other than 1/01 or 4/04 is written with
     // nothing but its ID and the invoice's sequence.
     Geracao.outroModeloSemDados = true;
