@@ -3,8 +3,8 @@
 // row of the query's cache back to the database.
 //
 // In the statements ":NAME" takes the row's current value of field NAME and ":OLD_NAME" the
-// stored value (before the row's cached changes); a parameter that names no field is bound
-// NULL. The statements may be replaced at any time (a routine swaps the modify statement for
+// stored value (before the row's cached changes); a parameter that names no field is an
+// error. The statements may be replaced at any time (a routine swaps the modify statement for
 // a harmless one to make the cache agree with the database).
 //
 // Before each modify and delete, in the same transaction (the one open, or one of its own),
