@@ -27,6 +27,7 @@ struct Tabela {
     const char* mudada;       // the column the other workstation changes
     const char* mudanca;      // its new value, as SQL over the stored one
     bool nvl;                 // the save writes `mudada` as NVL(:X, 0), as the screens write amounts
+    const char* linha = nullptr;   // a row to add first, for a table the demo leaves empty
 };
 
 const QDateTime dia(int d) { return QDateTime(QDate(2026, 2, d), QTime(0, 0)); }
@@ -58,6 +59,17 @@ const Tabela tabelas[] = {
     {"korva_fis.layout_nota_fiscal", "id_layout_nota_fiscal", "DESCRICAO", "a", "b", "DESCRICAO", "'c'", false},
     {"korva_fin.custo_titulo_pagar", "id_custo_titulo_pagar", "OBSERVACAO", "a", "b", "VALOR", "VALOR + 1", false},
     {"korva_fin.titulo_pagar_anexos", "id_titulo_pagar_anexos", "DESCRICAO", "a", "b", "NOME_ARQUIVO", "'outro.txt'", false},
+    {"korva_fin.historico_ocorrencia", "id_historico_ocorrencia", "OBSERVACAO", "a", "b", "DATA", "DATE '2026-01-01'", false},
+    {"korva_mat.nota_entrada_invoice", "id_nota_entrada_invoice", "VALOR", 150.0, 160.0, "ID_INVOICE", "8", false,
+     "INSERT INTO korva_mat.nota_entrada_invoice (id_nota_entrada_invoice, sequencial_nota_entrada, id_invoice, valor)"
+     " VALUES (1, 1, 7, 100)"},
+    {"korva_mat.item_entrada_processo", "id_item_entrada_processo", "VALOR", 20.0, 30.0, "ID_REINF_PROCESSO_SUSPENSAO", "5", false,
+     "INSERT INTO korva_mat.item_entrada_processo (id_item_entrada_processo, sequencial_item_entrada, tipo, valor)"
+     " VALUES (1, 1000, 'S', 10)"},
+    {"korva_mat.nota_entrada_ordem_compra_gado", "id_nota_entrada_ord_comp_gado", "ID_ORDEM_COMPRA_GADO", 8, 9,
+     "SEQUENCIAL_NOTA_ENTRADA", "2", false,
+     "INSERT INTO korva_mat.nota_entrada_ordem_compra_gado (id_nota_entrada_ord_comp_gado, sequencial_nota_entrada,"
+     " id_ordem_compra_gado) VALUES (1, 1, 7)"},
 };
 
 // One window's reading of the first row of a table, saved through an update object that writes
@@ -70,6 +82,8 @@ struct Leitura {
     Leitura(db::Connection& c, const Tabela& t)
     {
         const QString tabela = QString::fromLatin1(t.tabela), chaveCol = QString::fromLatin1(t.chave).toUpper();
+        if (t.linha)
+            c.execute(QString::fromLatin1(t.linha));
         chave = c.scalar(QStringLiteral("SELECT MIN(%1) FROM %2").arg(chaveCol, tabela));
         q.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = :CHAVE").arg(tabela, chaveCol));
         q.paramByName(QStringLiteral("CHAVE")).setValue(chave);
