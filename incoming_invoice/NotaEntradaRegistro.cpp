@@ -772,18 +772,6 @@ void MontaUpdNotaEntrada(platform::db::UpdateSql& upd)
                             + QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
     upd.deleteSQL().setText(
         QStringLiteral("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
-
-    // Another workstation's save of this invoice since it was read is never overwritten: the
-    // stored header is read again, and locked, before the write. Only the columns written as
-    // they are typed (a column written as NVL(:X, 0) stores what the field does not hold).
-    QStringList conferidas = {QStringLiteral("USUARIO_BAIXA_DIVERGENCIA"), QStringLiteral("DATA_BAIXA_DIVERGENCIA"),
-                              QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN")};
-    for (const Coluna& c : comuns)
-        if (!c.expressao && qstrcmp(c.nome, "VALOR_TOTAL") != 0 && qstrcmp(c.nome, "VALOR_IMPOSTO_IMPORTACAO") != 0)
-            conferidas << QString::fromLatin1(c.nome);
-    upd.checkSQL().setText(QStringLiteral("SELECT ") + conferidas.join(QStringLiteral(", "))
-                           + QStringLiteral(" FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA ="
-                                            " :OLD_SEQUENCIAL_NOTA_ENTRADA FOR UPDATE"));
 }
 
 } // namespace nota_entrada

@@ -3,19 +3,26 @@
 // row of the query's cache back to the database.
 //
 // In the statements ":NAME" takes the row's current value of field NAME and ":OLD_NAME" the
-// stored value (before the row's cached changes); a parameter that names no field is bound
-// NULL. The statements may be replaced at any time (a routine swaps the modify statement for
+// stored value (before the row's cached changes); a parameter that names no field is an
+// error. The statements may be replaced at any time (a routine swaps the modify statement for
 // a harmless one to make the cache agree with the database).
 //
-// A check statement, when given, reads the row as it is stored now before each modify and
-// delete, in the same transaction (on a server it locks the row: end it with FOR UPDATE). Its
-// columns are named as the query's fields; a column whose stored value is neither the one the
-// row was read with nor the one about to be written means another user changed the row
-// meanwhile, and no row means another user deleted it: the write is refused with
-// ChangedByAnotherUser and nothing is written. Check only the columns the modify statement
-// writes as plain binds (a column written as NVL(:X, 0) stores what the field does not hold).
+// Before each modify and delete, in the same transaction (the one open, or one of its own),
+// the row is read as stored now by the statement's own table and WHERE (on a server FOR
+// UPDATE locks it until the commit): every column the modify statement's SET list writes,
+// whatever its expression (":X", "NVL(:X, 0)", "ROUND(:X, 2)", a constant), is compared with
+// the value the query read for the field of that name. A stored value that is neither the one
+// read, nor the one the values read would have written, nor the one about to be written means
+// another user changed the row meanwhile, and no row that they deleted it (or changed a value
+// the WHERE names): the write is refused with ChangedByAnotherUser naming the field, nothing
+// is written. Not compared: columns no field read, columns written from the clock or a
+// sequence, and statements that are not one UPDATE/DELETE of one table (blocks), which are
+// checked only by the rows they affect. A delete compares the modify statement's columns.
 //
-//   up.checkSQL().add("SELECT SERIE, VALOR_TOTAL FROM korva_mat.nota_entrada");
+// A check statement, when given, reads further columns the same way: its columns are named as
+// the query's fields, each compared as above.
+//
+//   up.checkSQL().add("SELECT VERSAO FROM korva_mat.nota_entrada");
 //   up.checkSQL().add("WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA FOR UPDATE");
 //
 //   UpdateSql up;
@@ -24,6 +31,9 @@
 //   q.setUpdateObject(&up);
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
+
+#include <QHash>
+#include <memory>
 
 namespace platform::db {
 
@@ -56,11 +66,15 @@ public:
     qint64 apply(UpdateKind kind);
 
 private:
+    struct WriteShape;
+    std::shared_ptr<const WriteShape> shapeOf(const QString& text);
+    void checkWritten(UpdateKind kind, const QString& text);
     void checkStored(UpdateKind kind);
     std::unique_ptr<Statement> prepareBound(const QString& text, UpdateKind kind);
 
     SqlLines m_insert, m_modify, m_delete, m_check;
     Query* m_dataset = nullptr;
+    QHash<QString, std::shared_ptr<const WriteShape>> m_shapes;   // by statement text
 };
 
 } // namespace platform::db

@@ -565,6 +565,27 @@ void doisPostosNaMesmaNota(platform::db::Connection& a, platform::db::Connection
     primeiro.q.edit();
     primeiro.f("OBSERVACOES").setAsString(QStringLiteral("conferida de novo"));
     EXPECT_TRUE(primeiro.grava());
+
+    // The amounts written as NVL(:X, 0) are checked too: the other workstation's Despesas
+    // Acessórias of 11,00 is not saved over with the 0,00 this one read.
+    Notas antes(2), depois(2, segunda.alias());
+    notaDePapel(depois);
+    depois.f("DESPESAS_ACESSORIAS").setAsFloat(11);
+    ASSERT_TRUE(depois.grava());
+    notaDePapel(antes);
+    antes.f("OBSERVACOES").setAsString(QStringLiteral("aberta antes"));
+    erro.clear();
+    try {
+        antes.grava();
+    } catch (const platform::db::ChangedByAnotherUser& e) {
+        erro = e.message();
+    }
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("O registro foi alterado por outro usuário depois de lido (campo DESPESAS_ACESSORIAS)")))
+        << erro.toStdString();
+    EXPECT_FALSE(a.inTransaction());
+    EXPECT_EQ(a.scalar(QStringLiteral("SELECT despesas_acessorias FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 2")).toDouble(), 11);
+    EXPECT_EQ(antes.f("OBSERVACOES").asString(), QStringLiteral("aberta antes"));
+    depois.q.close();
     segunda.close();
 }
 

@@ -525,6 +525,125 @@ TEST_P(BackendContract, ASaveOverAChangeOfAnotherUserIsRefused)
     db.close();
 }
 
+// No check statement: every column the modify statement writes is compared, whatever the
+// expression it is written with, for a save through the cache and for a post written at once.
+TEST_P(BackendContract, EveryColumnASaveWritesIsCheckedWhateverItsExpression)
+{
+    struct Case {
+        const char* name;
+        const char* modify;      // the update object's (S.NOTA read as ID, NOME, VALOR, DATA)
+        const char* otherUser;   // what another workstation wrote meanwhile
+        bool remove;             // the save deletes the row instead of typing NOME
+        const char* refusedField;   // "": saved
+    };
+    const Case cases[] = {
+        {"NVL com outro valor", "UPDATE S.NOTA SET NOME = :NOME, VALOR = NVL(:VALOR, 0) WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET VALOR = 11 WHERE ID = 1", false, "VALOR"},
+        {"ROUND com outro valor", "UPDATE S.NOTA N SET N.NOME = :NOME, N.VALOR = ROUND(:VALOR, 2) WHERE N.ID = :OLD_ID",
+         "UPDATE S.NOTA SET VALOR = 11 WHERE ID = 1", false, "VALOR"},
+        {"constante sobre outra data", "UPDATE S.NOTA SET NOME = :NOME, DATA = DATE '2025-01-01' WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET DATA = DATE '2024-06-01' WHERE ID = 1", false, "DATA"},
+        {"NVL: o outro gravou o que esta gravação escreve", "UPDATE S.NOTA SET NOME = :NOME, VALOR = NVL(:VALOR, 0) WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET VALOR = 10.5, NOME = 'Novo' WHERE ID = 1", false, ""},
+        {"DECODE de um campo mudado", "UPDATE S.NOTA SET NOME = DECODE(:NOME, 'x', NULL, :NOME), VALOR = :VALOR WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET NOME = 'Gama' WHERE ID = 1", false, "NOME"},
+        {"coluna que a gravação não escreve", "UPDATE S.NOTA SET NOME = :NOME, VALOR = NVL(:VALOR, 0) WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET DATA = DATE '2024-06-01' WHERE ID = 1", false, ""},
+        {"exclusão de uma linha mudada", "UPDATE S.NOTA SET NOME = :NOME, VALOR = NVL(:VALOR, 0) WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET VALOR = 11 WHERE ID = 1", true, "VALOR"},
+        {"exclusão sem mudança", "UPDATE S.NOTA SET NOME = :NOME, VALOR = NVL(:VALOR, 0) WHERE ID = :OLD_ID",
+         "UPDATE S.NOTA SET DATA = DATE '2024-06-01' WHERE ID = 1", true, ""},
+    };
+    auto other = open();
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    for (const bool cached : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cached ? " (cache)" : " (direto)"));
+            conn->execute(t("BEGIN DELETE FROM S.ITEM WHERE NOTA = 1; DELETE FROM S.NOTA WHERE ID = 1;"
+                            " INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (1, 'Alfa', 10.5, DATE '2024-03-31'); END;"));
+            Query q;
+            UpdateSql up;
+            q.setDatabaseName(db.alias());
+            q.setSql(t("SELECT ID, NOME, VALOR, DATA FROM S.NOTA WHERE ID = 1"));
+            up.modifySQL().setText(t(c.modify));
+            up.deleteSQL().setText(t("DELETE FROM S.NOTA WHERE ID = :OLD_ID"));
+            q.setUpdateObject(&up);
+            q.setCachedUpdates(cached);
+            q.open();
+            other->execute(t(c.otherUser));
+            QString error;
+            try {
+                if (c.remove) {
+                    q.remove();
+                } else {
+                    q.edit();
+                    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Novo"));
+                    q.post();
+                }
+                if (cached) {
+                    q.applyUpdates();
+                    q.commitUpdates();
+                }
+            } catch (const ChangedByAnotherUser& e) {
+                error = e.message();
+            }
+            EXPECT_FALSE(conn->inTransaction());
+            const QString stored = text("SELECT NVL(NOME, '-') || '/' || COUNT(*) OVER () FROM S.NOTA WHERE ID = 1");
+            if (!*c.refusedField) {
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+                EXPECT_EQ(stored, c.remove ? QString() : QStringLiteral("Novo/1"));
+                continue;
+            }
+            EXPECT_TRUE(error.startsWith(QStringLiteral("O registro foi alterado por outro usuário depois de lido (campo %1);")
+                                             .arg(QString::fromLatin1(c.refusedField))))
+                << error.toStdString();
+            EXPECT_FALSE(stored.startsWith(QLatin1String("Novo"))) << "nothing written";
+            EXPECT_FALSE(stored.isEmpty()) << "nothing deleted";
+            if (c.remove)
+                continue;
+            // The user's typing stays: pending in the cache, or the row still in edit.
+            if (cached)
+                EXPECT_TRUE(q.updatesPending());
+            else
+                EXPECT_EQ(q.state(), DatasetState::Edit);
+            EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Novo"));
+        }
+    }
+    db.close();
+}
+
+// A window saving its row again after its own save: the cache holds NULL where NVL(:X, 0)
+// stored 0 and the value as typed where ROUND stored it rounded, which is no other user's change.
+TEST_P(BackendContract, SavingAgainOverWhatTheExpressionsStoredIsNoConflict)
+{
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    Query q;
+    UpdateSql up;
+    q.setDatabaseName(db.alias());
+    q.setSql(t("SELECT ID, NOME, VALOR, DATA FROM S.NOTA WHERE ID = 3"));
+    up.modifySQL().setText(t("UPDATE S.NOTA SET NOME = NVL(:NOME, 'sem nome'), VALOR = ROUND(NVL(:VALOR, 0) * 3, 2),"
+                             " DATA = NVL(:DATA, DATE '2024-01-01') WHERE ID = :OLD_ID"));
+    q.setUpdateObject(&up);
+    q.setCachedUpdates(true);
+    q.open();
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        q.edit();
+        if (save == 0)
+            q.fieldByName(QStringLiteral("VALOR")).setAsFloat(1.111);
+        else
+            q.fieldByName(QStringLiteral("NOME")).setAsString(save == 1 ? QString() : QStringLiteral("Nome"));
+        EXPECT_NO_THROW(q.applyUpdates());
+        q.commitUpdates();
+    }
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 3"), QStringLiteral("Nome"));
+    EXPECT_DOUBLE_EQ(conn->scalar(t("SELECT VALOR FROM S.NOTA WHERE ID = 3")).toDouble(), 3.33);
+    q.close();
+    db.close();
+}
+
 // The window saves the same invoice again: what the columns did to its last values (a
 // NUMBER(15,2) rounds, a DATE drops the milliseconds) is no other user's change.
 TEST_P(BackendContract, SavingTheSameRowAgainIsNoConflict)
