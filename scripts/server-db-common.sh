@@ -58,7 +58,7 @@ need_tools() {
 }
 
 need_korva_sql() {
-  korva_sql=${KORVA_SQL:-build/bizdb/tools/korva-sql}
+  korva_sql=${KORVA_SQL:-$root/build/bizdb/tools/korva-sql}
   [ -x "$korva_sql" ] || fail "korva-sql não encontrado em $korva_sql (compile-o ou defina KORVA_SQL)"
 }
 

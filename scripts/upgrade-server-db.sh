@@ -8,9 +8,11 @@
 # The server's password comes from libpq (~/.pgpass or PGPASSWORD), never from a prompt.
 # KORVA_SQL names the korva-sql program (default: build/bizdb/tools/korva-sql).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# The checkout, for the shared pieces and korva-sql; the current folder stays the caller's
+# (the demo's documents go into its xml-demo/).
+root=$(cd "$(dirname "$0")/.." && pwd)
 me=upgrade-server-db
-. scripts/server-db-common.sh
+. "$root/scripts/server-db-common.sh"
 
 usage() {
   echo "uso: $0 [--estacao LOGIN] postgresql://dono@servidor[:porta]/banco" >&2
