@@ -50,11 +50,13 @@ int storedSchemaVersion(platform::db::Connection& conn);
 // Brings the database up to this program's schema version: the steps of bizdb/upgrade/
 // (versao_NNN.sql, Oracle DDL through the dialect) from the stored version on, in one
 // transaction with the new version written at its end; a database at this version only gets
-// the rest. On a server, in the same transaction, also the business schemas, the layer's
-// support objects, the functions of the routines and, when `workstationRole` is given, the
-// rights of that login (grantWorkstationRights): the owner's upgrade command. Throws Error
-// for a database of a newer version or without the system's tables, having written nothing.
-void upgradeSchema(platform::db::Connection& conn, const QString& workstationRole = QString());
+// the rest. On a server (the owner's upgrade command) the missing business schemas and the
+// layer's support objects come first, committed on their own (they only add), then in the
+// same transaction as the steps the functions of the routines and, when `workstationRole` is
+// given, the rights of that login (grantWorkstationRights). Throws Error for a database of a
+// newer version or without the system's tables, having changed nothing in it.
+// Returns the version the database was at (read under the transaction's lock).
+int upgradeSchema(platform::db::Connection& conn, const QString& workstationRole = QString());
 
 // On a file: an older version is copied beside the file first (`<file>.versao-N.bak` with
 // its side file `<file>.versao-N.bak.autonomous`, a database that opens as it was), then

@@ -136,7 +136,7 @@ void createServerSchemas(Connection& conn)
     platform::db::runServerScriptAutonomous(conn, sql);
 }
 
-void upgradeSchema(Connection& conn, const QString& workstationRole)
+int upgradeSchema(Connection& conn, const QString& workstationRole)
 {
     const bool server = isServerDatabase(conn);
     const bool own = !conn.inTransaction();
@@ -161,6 +161,7 @@ void upgradeSchema(Connection& conn, const QString& workstationRole)
         if (stored < kSchemaVersion) writeSchemaVersion(conn);
         if (server && !workstationRole.isEmpty()) grantWorkstationRights(conn, workstationRole);
         if (own) conn.commit();
+        return stored;
     } catch (...) {
         if (own) conn.rollback();
         throw;
@@ -178,7 +179,13 @@ QString upgradeFile(Connection& conn)
     try {
         copyInto(conn.handle(), "main", backup);
         copyInto(conn.handle(), "aut", backup + QStringLiteral(".autonomous"));
-        upgradeSchema(conn);
+        // Another program may have upgraded it meanwhile (the version is read again under
+        // the write lock): then the copy is of no use.
+        if (upgradeSchema(conn) == kSchemaVersion) {
+            QFile::remove(backup);
+            QFile::remove(backup + QStringLiteral(".autonomous"));
+            return {};
+        }
     } catch (...) {
         // The file is as it was: its copy would only mislead.
         QFile::remove(backup);

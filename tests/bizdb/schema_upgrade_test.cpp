@@ -7,6 +7,7 @@
 // version is refused; a step that fails leaves the database as it was.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/SchemaV1.h"
 #include "tests/support/bizdb/ServerDb.h"
 
 #include "bizdb/BizDb.h"
@@ -129,30 +130,6 @@ qint64 copyRows(Connection& from, Connection& to)
     return copied;
 }
 
-// The schema of version 1 in an open, empty database.
-void createVersion1(Connection& c)
-{
-    const QString dir = korva::test::sourceDir() + QStringLiteral("/tests/bizdb/data/esquema-v1/");
-    auto read = [&](const QString& name) {
-        QFile f(dir + name);
-        if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("falta %1").arg(f.fileName()));
-        return QString::fromUtf8(f.readAll());
-    };
-    QStringList texts;
-    for (const QString& file : bizdb::schemaFiles()) texts << read(file);
-    c.startTransaction();
-    bizdb::createSchemaOfTexts(c, bizdb::schemaFiles(), texts, read(QStringLiteral("autonomous.sql")));
-    c.commit();
-}
-
-std::unique_ptr<Connection> newVersion1File(const QString& path)
-{
-    auto c = Connection::open(path);
-    bizdb::registerRoutines(*c);
-    createVersion1(*c);
-    return c;
-}
-
 QString errorOf(const std::function<void()>& f)
 {
     try {
@@ -189,7 +166,7 @@ TEST(SchemaUpgrade, AFileOfTheFirstVersionKeepsEveryRowGetsTheNewStructureAndIts
     Structure before;
     std::map<QString, QString> rows;
     {
-        auto v1 = newVersion1File(path);
+        auto v1 = korva::test::newVersion1File(path);
         ASSERT_EQ(bizdb::storedSchemaVersion(*v1), 1);
         ASSERT_GT(copyRows(demo.connection(), *v1), 1000);
         before = structureOf(*v1);
@@ -224,7 +201,7 @@ TEST(SchemaUpgrade, AStepThatFailsLeavesTheFileAsItWasAndANewerFileIsRefused)
     korva::test::TempDir dir;
     const QString path = dir.file("escritorio.db");
     {
-        auto v1 = newVersion1File(path);
+        auto v1 = korva::test::newVersion1File(path);
         // A column the step adds, there already: the step fails half way.
         v1->execute(QStringLiteral("ALTER TABLE korva_mat.material_fornecedor ADD (descricao VARCHAR2(100))"));
         v1->execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor)"
@@ -270,7 +247,7 @@ TEST(SchemaUpgrade, AServerDatabaseOfTheFirstVersionIsRefusedByTheOpenAndUpgrade
     std::map<QString, QString> rows;
     {
         auto v1 = bizdb::openServer(address, ServerDb::password());
-        createVersion1(*v1);
+        korva::test::createSchemaVersion1(*v1);
         ASSERT_GT(copyRows(*source, *v1), 1000);
         before = structureOf(*v1);
         rows = contentsOf(*v1, before);
