@@ -298,6 +298,27 @@ TEST(HostProgram, TheServerGuidesStepsWorkOrStopAtOnceWithTheReason)
     EXPECT_EQ(other.exitCode, 1) << other.out.toStdString();
     EXPECT_TRUE(other.out.contains(QStringLiteral("não tem as tabelas do sistema"))) << other.out.toStdString();
 
+    // A database the program finds older: the workstation refuses it naming the owner's
+    // command and writes nothing; an upgrade that fails (its first step finds its table made
+    // already) leaves it as it was.
+    auto owned = bizdb::openServer(address, korva::test::ServerDb::password());
+    owned->execute(QStringLiteral("UPDATE korva.versao_esquema SET versao = 1"));
+    const QString invoices = QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada");
+    const int before = owned->scalar(invoices).toInt();
+    const ServerHostRun older = runHostOn(stationAddress, {"--import-xml", document});
+    EXPECT_EQ(older.exitCode, 1) << older.out.toStdString();
+    EXPECT_TRUE(older.out.contains(QStringLiteral("está na versão 1 do esquema e este programa usa a versão %1; o administrador deve "
+                                                  "atualizá-lo com scripts/upgrade-server-db.sh")
+                                       .arg(bizdb::schemaVersion())))
+        << older.out.toStdString();
+    s = script("upgrade-server-db.sh", {"--estacao", station, address});
+    EXPECT_EQ(s.exitCode, 1) << s.out.toStdString();
+    EXPECT_TRUE(s.out.contains(QStringLiteral("versão 2"))) << s.out.toStdString();
+    EXPECT_EQ(owned->scalar(QStringLiteral("SELECT versao FROM korva.versao_esquema")).toInt(), 1);
+    EXPECT_EQ(owned->scalar(invoices).toInt(), before);
+    owned->execute(QStringLiteral("UPDATE korva.versao_esquema SET versao = :1"), {bizdb::schemaVersion()});
+    owned.reset();
+
     // The upgrade command: the owner's (nothing to do at this version); another login is told whose it is.
     s = script("upgrade-server-db.sh", {"--estacao", station, stationAddress});
     EXPECT_EQ(s.exitCode, 1) << s.out.toStdString();
