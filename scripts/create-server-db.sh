@@ -80,7 +80,7 @@ trap cleanup EXIT
 # Oracle's functions of the server (package postgresql-<version>-orafce), for what the
 # administrators write by hand in psql; the system itself needs only its own schema korva_ora.
 if ! q "$database" -c "CREATE EXTENSION IF NOT EXISTS orafce" 2>/dev/null; then
-  echo "$me: a extensão orafce não está instalada no servidor; o sistema funciona sem ela" >&2
+  echo "$me: a extensão orafce não foi criada (não está instalada, ou só o administrador do servidor a cria: sudo -u postgres psql -d $database -c 'CREATE EXTENSION orafce'); o sistema funciona sem ela" >&2
 fi
 
 "$korva_sql" --database "$url" --create "${demo[@]}" --estacao "$workstation" </dev/null
