@@ -85,14 +85,17 @@ QString serverRoutinesSql()
     return QString::fromUtf8(f.readAll());
 }
 
-// The server functions of the routines called inside SQL, created or brought up to date;
-// one workstation at a time (the transaction-level lock waits for the other).
+} // namespace
+
+int serverRoutinesVersion() { return kServerRoutinesVersion; }
+
+// The server functions of the routines called inside SQL, created or brought up to date by
+// the owner's creation and upgrade; one at a time (the transaction-level lock waits for the
+// other).
 void installServerRoutines(Connection& conn)
 {
     platform::db::runServerScript(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726062);\n") + serverRoutinesSql());
 }
-
-} // namespace
 
 bool isServerDatabase(Connection& conn)
 {
@@ -104,22 +107,10 @@ bool hasBusinessSchema(Connection& conn)
     if (!isServerDatabase(conn))
         return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'korva_fis.empresa'"))
                    .toInt() > 0;
-    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
-                                      " WHERE table_schema = 'korva_fis' AND table_name = 'empresa'"))
+    // The catalogue, not information_schema: a login without rights on the tables sees them too.
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_tables"
+                                      " WHERE schemaname = 'korva_fis' AND tablename = 'empresa'"))
                .toInt() > 0;
-}
-
-void updateServerRoutines(Connection& conn)
-{
-    if (!isServerDatabase(conn)) return;
-    const QVariant v = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.routines"
-                                                  " WHERE routine_schema = 'public' AND routine_name = 'korva_rotinas_versao'"));
-    if (v.toInt() > 0
-        && conn.scalar(QStringLiteral("SELECT korva_rotinas_versao() FROM dual")).toInt() >= kServerRoutinesVersion)
-        return;
-    platform::db::TransactionIfNone tx(conn);
-    installServerRoutines(conn);
-    tx.commit();
 }
 
 std::unique_ptr<Connection> open(const QString& path)
@@ -129,7 +120,14 @@ std::unique_ptr<Connection> open(const QString& path)
         throw Error(QStringLiteral("Banco de dados %1 não existe").arg(path));
     auto conn = Connection::open(path);
     registerRoutines(*conn);
-    if (isServerDatabase(*conn) && hasBusinessSchema(*conn)) updateServerRoutines(*conn);
+    if (!isServerDatabase(*conn)) {
+        upgradeFile(*conn);
+    } else if (hasBusinessSchema(*conn)) {
+        // The server's schema is the administrator's: the open only checks it.
+        const QString why = serverRefusal(*conn);
+        if (!why.isEmpty())
+            throw Error(QStringLiteral("O banco de dados %1 %2; nada foi alterado nele").arg(platform::db::addressForDisplay(path), why));
+    }
     return conn;
 }
 
@@ -137,27 +135,26 @@ std::unique_ptr<Connection> openServer(const QString& address, const QString& pa
 {
     auto conn = platform::db::openServer(address, password);
     registerRoutines(*conn);
-    if (hasBusinessSchema(*conn)) updateServerRoutines(*conn);
     return conn;
 }
 
-void createSchema(Connection& conn, const BuildProgress& progress, int extraSteps)
+namespace {
+
+void buildSchema(Connection& conn, QStringList files, const QStringList& texts, const QString& autonomousSql,
+                 const BuildProgress& progress, int extraSteps)
 {
-    QStringList files = schemaFiles();
     const int total = int(files.size()) + 1 + extraSteps;
     auto step = [&](int done) {
         if (progress && !progress(done, total)) throw Error(QStringLiteral("Criação do banco de dados cancelada"));
     };
     int done = 0;
-    // On a server the routines called inside SQL are its functions, there before the views
-    // that call them.
     if (isServerDatabase(conn)) {
         if (hasBusinessSchema(conn)) throw Error(QStringLiteral("O banco de dados %1 já tem as tabelas do sistema").arg(conn.file()));
+        // The schemas, the layer's support objects and the routines called inside SQL, there
+        // before the views that call them.
+        createServerSchemas(conn);
+        platform::db::installServerSupport(conn);
         installServerRoutines(conn);
-    }
-    QStringList texts;
-    for (const QString& file : files) texts << schemaSql(file);
-    if (isServerDatabase(conn)) {
         runSchemaOnServer(conn, files, texts, [&](qsizetype) { step(++done); });
         files.clear();
     }
@@ -181,11 +178,27 @@ void createSchema(Connection& conn, const BuildProgress& progress, int extraStep
     }
     for (const auto& [file, statement] : std::as_const(views)) run(file, statement);
     try {
-        conn.executeAutonomous(schemaSql(QStringLiteral("autonomous.sql")));
+        conn.executeAutonomous(autonomousSql);
     } catch (const Error& e) {
         throw Error(QStringLiteral("autonomous.sql: %1").arg(e.message()), e.sql());
     }
     step(++done);
+}
+
+} // namespace
+
+void createSchema(Connection& conn, const BuildProgress& progress, int extraSteps)
+{
+    const QStringList files = schemaFiles();
+    QStringList texts;
+    for (const QString& file : files) texts << schemaSql(file);
+    buildSchema(conn, files, texts, schemaSql(QStringLiteral("autonomous.sql")), progress, extraSteps);
+    writeSchemaVersion(conn);
+}
+
+void createSchemaOfTexts(Connection& conn, const QStringList& files, const QStringList& texts, const QString& autonomousSql)
+{
+    buildSchema(conn, files, texts, autonomousSql, {}, 0);
 }
 
 std::unique_ptr<Connection> create(const QString& path, const BuildProgress& progress)

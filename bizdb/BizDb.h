@@ -24,11 +24,14 @@ void registerRoutines(platform::db::Connection& conn);
 
 // Opens an existing business database with its routines registered: a file, or a server
 // address (postgresql://user@host/db, the password from libpq's ~/.pgpass or PGPASSWORD).
-// On a server the functions of the routines called inside SQL are brought up to date.
+// A file of an older schema version is upgraded first (upgradeFile); one of a newer version
+// is refused. A server database is only checked (serverRefusal), never written: one this
+// program cannot work on is refused with the reason.
 std::unique_ptr<platform::db::Connection> open(const QString& path);
 
 // Opens a business database on a server with the password of the installation's settings
-// (empty: libpq's own); the schema may still be missing (see hasBusinessSchema).
+// (empty: libpq's own), writing nothing; the schema may still be missing or of another
+// version (see serverRefusal).
 std::unique_ptr<platform::db::Connection> openServer(const QString& address, const QString& password);
 
 // The connection is a server's (PostgreSQL), not the embedded file.
@@ -37,9 +40,41 @@ bool isServerDatabase(platform::db::Connection& conn);
 // The database holds this system's tables (created by create or createDemoDatabase).
 bool hasBusinessSchema(platform::db::Connection& conn);
 
-// On a server: creates or replaces the functions of the routines called inside SQL when
-// the database's are older than this program's. Nothing on the file.
-void updateServerRoutines(platform::db::Connection& conn);
+// The version of the schema this program reads and writes. A database keeps its own in
+// korva.versao_esquema; one with the system's tables and without that table was made
+// before it, at version 1, the earliest the upgrade takes.
+int schemaVersion();
+// The database's version: 0 when it does not hold the system's tables.
+int storedSchemaVersion(platform::db::Connection& conn);
+
+// Brings the database up to this program's schema version: the steps of bizdb/upgrade/
+// (versao_NNN.sql, Oracle DDL through the dialect) from the stored version on, in one
+// transaction with the new version written at its end; a database at this version only gets
+// the rest. On a server (the owner's upgrade command) the missing business schemas and the
+// layer's support objects come first, committed on their own (they only add), then in the
+// same transaction as the steps the functions of the routines and, when `workstationRole` is
+// given, the rights of that login (grantWorkstationRights). Throws Error for a database of a
+// newer version or without the system's tables, having changed nothing in it.
+// Returns the version the database was at (read under the transaction's lock).
+int upgradeSchema(platform::db::Connection& conn, const QString& workstationRole = QString());
+
+// On a file: an older version is copied beside the file first (`<file>.versao-N.bak` with
+// its side file `<file>.versao-N.bak.autonomous`, a database that opens as it was), then
+// upgraded (upgradeSchema); returns the copy's path, empty when the file was at this version
+// (or holds no system tables). A newer file is refused with both versions named.
+QString upgradeFile(platform::db::Connection& conn);
+
+// On a server: why this program cannot work on the database as it is, in words that follow
+// "o banco de dados X" (no system tables, an older schema or older server functions, which
+// the administrator's upgrade command brings up to date, a newer schema); empty when it can.
+// Reads only.
+QString serverRefusal(platform::db::Connection& conn);
+
+// On a server: the rights of the workstations' login `role` (a server login the
+// administrator created): connecting, temporary tables, reading and writing every table of
+// the system's schemas, their sequences, and executing their functions; nothing that
+// creates, alters or drops. Run by the creation and the upgrade, in the open transaction.
+void grantWorkstationRights(platform::db::Connection& conn, const QString& role);
 
 // The progress of a new database: steps done of the total, after each step; returning false
 // stops the creation, which then throws Error.
@@ -51,8 +86,15 @@ using BuildProgress = std::function<bool(int done, int total)>;
 std::unique_ptr<platform::db::Connection> create(const QString& path, const BuildProgress& progress = {});
 
 // Runs the schema files and autonomous.sql on an open connection (in its transaction, when
-// one is open), reporting each file as a step of files + 1 + extraSteps.
+// one is open), reporting each file as a step of files + 1 + extraSteps, and writes this
+// program's schema version. On a server also the schemas, the layer's support objects and
+// the functions of the routines (the owner's creation).
 void createSchema(platform::db::Connection& conn, const BuildProgress& progress, int extraSteps);
+
+// The same with schema files given as texts (the files of an earlier version, which a test
+// keeps); no version is written.
+void createSchemaOfTexts(platform::db::Connection& conn, const QStringList& files, const QStringList& texts,
+                         const QString& autonomousSql);
 
 // Passwords of the demo users and of the role; they come from the installation's settings
 // (or the test fixture), never from the code. A login the settings name no password for is

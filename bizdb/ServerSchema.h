@@ -1,5 +1,6 @@
 #pragma once
-// The schema files on a PostgreSQL server (ServerSchema.cpp).
+// The schema files on a PostgreSQL server (ServerSchema.cpp) and the pieces of the
+// creation and the upgrade internal to bizdb.
 #include "platform/db/Connection.h"
 
 #include <QStringList>
@@ -16,5 +17,15 @@ namespace bizdb {
 // file of the failing statement.
 void runSchemaOnServer(platform::db::Connection& conn, const QStringList& files, const QStringList& texts,
                        const std::function<void(qsizetype)>& fileDone);
+
+// The business schemas (korva, korva_mat, ...) on the server, those missing created.
+void createServerSchemas(platform::db::Connection& conn);
+
+// The functions of server/rotinas.sql created or replaced, and the version they carry.
+void installServerRoutines(platform::db::Connection& conn);
+int serverRoutinesVersion();
+
+// Writes this program's schema version into korva.versao_esquema (Upgrade.cpp).
+void writeSchemaVersion(platform::db::Connection& conn);
 
 } // namespace bizdb

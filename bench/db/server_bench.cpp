@@ -151,6 +151,9 @@ void serverFigures(const QString& url)
 {
     const QString schema = QStringLiteral("KB%1").arg(getpid());
     auto conn = openServer(url, qEnvironmentVariable("KORVA_PG_PASSWORD"));
+    // The open writes nothing: the support objects and the schema are the setup's.
+    if (serverSupportVersion(*conn) < programServerSupportVersion()) installServerSupport(*conn);
+    runServerScript(*conn, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema.toLower()));
     conn->registerSchemas({schema});
     conn->execute(withSchema("CREATE TABLE S.NOTA (SEQUENCIAL NUMBER(10) PRIMARY KEY, EMPRESA NUMBER(5), NUMERO NUMBER(10),"
                              " EMISSAO DATE, FORNECEDOR VARCHAR2(60), VALOR NUMBER(15,2), SITUACAO VARCHAR2(1))",

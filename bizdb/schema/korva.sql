@@ -281,3 +281,14 @@ CREATE TABLE korva.parametros_usuario_2via (
   permite_2via_carta_frete NUMBER(1) DEFAULT 0
 );
 
+
+-- ============================================================ versao_esquema
+-- The version of the schema the database is at, written by its creation and by each
+-- upgrade step (bizdb/upgrade/); a database without the table is at version 1.
+
+CREATE TABLE korva.versao_esquema (
+  -- The schema's version (bizdb::schemaVersion()); one row.
+  versao       NUMBER(5) NOT NULL,
+  -- When the database reached it.
+  data_versao  DATE
+);

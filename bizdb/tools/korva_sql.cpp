@@ -2,12 +2,16 @@
 // through the same layer as the screens.
 //
 //   korva-sql --database FILE|postgresql://user@host[:port]/db [--csv] [-c STATEMENT]...
-//   korva-sql --database postgresql://user@host[:port]/db --create [--demo]
+//   korva-sql --database postgresql://user@host[:port]/db --create [--demo] [--estacao LOGIN]
+//   korva-sql --database FILE|postgresql://user@host[:port]/db --upgrade [--estacao LOGIN]
 //
 // --create makes the system's schema in an empty database of a server (with --demo, the
 // demo data too), as scripts/create-server-db.sh does; the logins' passwords come from the
 // environment (KORVA_OWNER_PASSWORD, KORVA_ROLE_PASSWORD; with --demo also
 // KORVA_OPERADOR_PASSWORD and KORVA_SUPERVISOR_PASSWORD), never from the command line.
+// --upgrade brings a database of an older schema version up to this program's, as
+// scripts/upgrade-server-db.sh does. Both run as the database's owner; --estacao names the
+// workstations' server login, which gets the rights the screens need (and no other).
 //
 // On a server the password is libpq's (~/.pgpass, PGPASSFILE or PGPASSWORD), never an
 // argument: a command line is seen by every user of the machine.
@@ -22,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
@@ -113,7 +118,7 @@ bool isBlockStart(const QString& buffer)
 }
 
 // The schema (and the demo data) in an empty database of a server.
-int createOnServer(const QString& address, bool demo)
+int createOnServer(const QString& address, bool demo, const QString& workstation)
 {
     const QString owner = qEnvironmentVariable("KORVA_OWNER_PASSWORD");
     const QString role = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
@@ -133,6 +138,12 @@ int createOnServer(const QString& address, bool demo)
     };
     if (demo) {
         bizdb::createDemoDatabase(address, {owner, operador, role, supervisor}, progress);
+        if (!workstation.isEmpty()) {
+            auto conn = bizdb::openServer(address, QString());
+            conn->startTransaction();
+            bizdb::grantWorkstationRights(*conn, workstation);
+            conn->commit();
+        }
         return 0;
     }
     auto conn = bizdb::open(address);
@@ -141,6 +152,7 @@ int createOnServer(const QString& address, bool demo)
         bizdb::createSchema(*conn, progress, 0);
         bizdb::createUser(*conn, QStringLiteral("KORVA"), 1, owner);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), role);
+        if (!workstation.isEmpty()) bizdb::grantWorkstationRights(*conn, workstation);
         conn->commit();
     } catch (...) {
         conn->rollback();
@@ -149,10 +161,39 @@ int createOnServer(const QString& address, bool demo)
     return 0;
 }
 
+// A database of an older schema version brought up to this program's (a file: after its
+// copy beside it).
+int upgrade(const QString& address, const QString& workstation)
+{
+    std::unique_ptr<platform::db::Connection> conn;
+    if (platform::db::isServerAddress(address)) {
+        conn = bizdb::openServer(address, QString());
+        const int before = bizdb::storedSchemaVersion(*conn);
+        bizdb::upgradeSchema(*conn, workstation);
+        std::cerr << "banco atualizado da versão " << before << " para a versão " << bizdb::schemaVersion() << " do esquema\n";
+        return 0;
+    }
+    if (!workstation.isEmpty()) {
+        std::cerr << "ERRO: --estacao é para um banco num servidor (postgresql://...)\n";
+        return 2;
+    }
+    if (!QFile::exists(address)) throw Error(QStringLiteral("Banco de dados %1 não existe").arg(address));
+    conn = platform::db::Connection::open(address);
+    bizdb::registerRoutines(*conn);
+    const int before = bizdb::storedSchemaVersion(*conn);
+    const QString copy = bizdb::upgradeFile(*conn);
+    if (copy.isEmpty()) std::cerr << "o banco já está na versão " << bizdb::schemaVersion() << " do esquema\n";
+    else
+        std::cerr << "banco atualizado da versão " << before << " para a versão " << bizdb::schemaVersion()
+                  << " do esquema; a cópia de antes está em " << copy.toStdString() << "\n";
+    return 0;
+}
+
 int usage()
 {
     std::cerr << "uso: korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco [--csv] [-c COMANDO]...\n"
-                 "     korva-sql --database postgresql://usuário@servidor/banco --create [--demo]\n"
+                 "     korva-sql --database postgresql://usuário@servidor/banco --create [--demo] [--estacao LOGIN]\n"
+                 "     korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco --upgrade [--estacao LOGIN]\n"
                  "(a senha do servidor vem de ~/.pgpass ou PGPASSWORD, nunca da linha de comando)\n";
     return 2;
 }
@@ -167,6 +208,8 @@ int main(int argc, char** argv)
     bool csv = false;
     bool create = false;
     bool demo = false;
+    bool upgradeDb = false;
+    QString workstation;
     QStringList commands;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -175,17 +218,23 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--csv")) csv = true;
         else if (a == QLatin1String("--create")) create = true;
         else if (a == QLatin1String("--demo")) demo = true;
+        else if (a == QLatin1String("--upgrade")) upgradeDb = true;
+        else if (a == QLatin1String("--estacao") && i + 1 < args.size()) workstation = args[++i];
+        else if (a.startsWith(QLatin1String("--estacao="))) workstation = a.mid(10);
         else if (a == QLatin1String("-c") && i + 1 < args.size()) commands << args[++i];
         else return usage();
     }
-    if (file.isEmpty() || (demo && !create) || (create && (csv || !commands.isEmpty()))) return usage();
+    if (file.isEmpty() || (demo && !create) || (create && (csv || !commands.isEmpty())) || (create && upgradeDb)
+        || (upgradeDb && (csv || !commands.isEmpty())) || (!workstation.isEmpty() && !create && !upgradeDb))
+        return usage();
     try {
+        if (upgradeDb) return upgrade(file, workstation);
         if (create) {
             if (!platform::db::isServerAddress(file)) {
                 std::cerr << "ERRO: --create é para um banco num servidor (postgresql://...); o arquivo embutido é criado pelo korva-host\n";
                 return 2;
             }
-            return createOnServer(file, demo);
+            return createOnServer(file, demo, workstation);
         }
         auto conn = bizdb::open(file);
         // Whoever can open the file administers it: the session is the schema owner's.

@@ -263,11 +263,12 @@ bool HostDatabase::openProvingLater(const QString& address)
         // A database on a server, shared by the workstations: created beforehand by
         // scripts/create-server-db.sh, never here. The server's password is the
         // installation's DATABASE_PASSWORD setting (else libpq's ~/.pgpass).
+        // The open only reads: the schema, its version and the server's functions are the
+        // administrator's (scripts/create-server-db.sh, scripts/upgrade-server-db.sh).
         m_connection = bizdb::openServer(address, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
-        if (!bizdb::hasBusinessSchema(*m_connection)) {
-            m_error = QStringLiteral("o banco de dados %1 não tem as tabelas do sistema; crie-o com "
-                                     "scripts/create-server-db.sh; nada foi alterado nele")
-                          .arg(file);
+        const QString why = bizdb::serverRefusal(*m_connection);
+        if (!why.isEmpty()) {
+            m_error = QStringLiteral("o banco de dados %1 %2; nada foi alterado nele").arg(file, why);
             m_connection.reset();
             return false;
         }
@@ -307,6 +308,18 @@ bool HostDatabase::openProvingLater(const QString& address)
                 m_error = QStringLiteral("o arquivo %1 %2; nada foi alterado nele").arg(file, why);
                 return false;
             }
+            // A file of an older version is copied beside itself and upgraded; a newer one
+            // is left alone.
+            if (const int stored = bizdb::storedSchemaVersion(*m_connection); stored > bizdb::schemaVersion()) {
+                m_error = QStringLiteral("o arquivo %1 está na versão %2 do esquema, mais nova que a deste programa (versão %3); "
+                                         "nada foi alterado nele")
+                              .arg(file)
+                              .arg(stored)
+                              .arg(bizdb::schemaVersion());
+                m_connection.reset();
+                return false;
+            }
+            bizdb::upgradeFile(*m_connection);
         }
       }
         // The proof (a slow derivation) runs on its own thread; without a password the

@@ -3,7 +3,8 @@
 //
 // - The statements are the dialect's (Dialect.h, Target::Postgres), finished for the server
 //   (PgDialect.cpp); the functions they call live in the schema korva_ora (PgSupport.cpp),
-//   created or brought up to date at the first open.
+//   created or brought up to date by the administrator's creation and upgrade commands
+//   (installServerSupport); the open writes nothing.
 // - Outside an explicit transaction every statement commits by itself. Inside one, each
 //   statement runs under a savepoint: a statement that fails is undone alone and the
 //   transaction goes on, as on Oracle (the server would abort the whole transaction).
@@ -816,9 +817,8 @@ public:
     void routineRegistered(const std::shared_ptr<RegisteredRoutine>&) override { translations.clear(); }
     void schemasRegistered() override
     {
+        // The schemas are the creation's and the upgrade's (the owner's): the open writes nothing.
         translations.clear();
-        for (const QString& s : schemas)
-            command(sideConnection(), QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(identifier(s.toLower())));
     }
     void schemaChanged()
     {
@@ -900,23 +900,19 @@ public:
     }
     std::vector<std::pair<QString, QString>> tableColumns(const QString& table) override { return columnsOf(table); }
 
-    void ensureSupport()
+    // The version of the support objects in the database, 0 when it has none (or the login
+    // may not read them). Reads only.
+    int supportVersion()
     {
-        Result v(libpq().PQexec(conn, "SELECT max(version) FROM korva_ora.ora_version"));
-        if (v.r && libpq().PQresultStatus(v.r) == PGRES_TUPLES_OK && libpq().PQntuples(v.r) == 1 && !libpq().PQgetisnull(v.r, 0, 0)
-            && std::atoi(libpq().PQgetvalue(v.r, 0, 0)) >= kPgSupportVersion)
-            return;
-        command(conn, QStringLiteral("BEGIN"));
         try {
-            // One workstation at a time sets the database up.
-            command(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726001)"));
-            command(conn, QString::fromUtf8(pgSupportSql()));
-            command(conn, QStringLiteral("DELETE FROM korva_ora.ora_version; INSERT INTO korva_ora.ora_version VALUES (%1)")
-                              .arg(kPgSupportVersion));
-            command(conn, QStringLiteral("COMMIT"));
-        } catch (...) {
-            quietly(conn, "ROLLBACK");
-            throw;
+            Sending purpose(*this, SentStatement::Purpose::Catalog);
+            Result t = statement(QStringLiteral("SELECT to_regclass('korva_ora.ora_version') IS NOT NULL"), {}, QStringLiteral("ora_version"));
+            if (QByteArray(libpq().PQgetvalue(t.r, 0, 0)) != "t") return 0;
+            Result v = statement(QStringLiteral("SELECT COALESCE(max(version), 0) FROM korva_ora.ora_version"), {},
+                                 QStringLiteral("ora_version"));
+            return std::atoi(libpq().PQgetvalue(v.r, 0, 0));
+        } catch (const Error&) {
+            return 0;
         }
     }
 };
@@ -1267,6 +1263,46 @@ void runServerScript(Connection& c, const QString& serverSql)
     pg->schemaChanged();
 }
 
+void runServerScriptAutonomous(Connection& c, const QString& serverSql)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    pg->command(pg->sideConnection(), serverSql);
+    pg->schemaChanged();
+}
+
+int serverSupportVersion(Connection& c)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    return pg->supportVersion();
+}
+
+int programServerSupportVersion() { return kPgSupportVersion; }
+
+void installServerSupport(Connection& c)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    // On the second connection, in a transaction of its own: the autonomous writes and the
+    // sequences, which run there, call the support functions while the creation's or the
+    // upgrade's transaction is still open.
+    PGconn* side = pg->sideConnection();
+    pg->command(side, QStringLiteral("BEGIN"));
+    try {
+        // One administrator at a time sets the database up.
+        pg->command(side, QStringLiteral("SELECT pg_advisory_xact_lock(726001)"));
+        pg->command(side, QString::fromUtf8(pgSupportSql()));
+        pg->command(side, QStringLiteral("DELETE FROM korva_ora.ora_version; INSERT INTO korva_ora.ora_version VALUES (%1)")
+                              .arg(kPgSupportVersion));
+        pg->command(side, QStringLiteral("COMMIT"));
+    } catch (...) {
+        pg->quietly(side, "ROLLBACK");
+        throw;
+    }
+    pg->schemaChanged();
+}
+
 void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record)
 {
     auto* pg = dynamic_cast<PgBackend*>(&c.backend());
@@ -1333,7 +1369,6 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
     d->conn = connect();
     d->side = connect();
     d->setUpSession(d->conn);
-    d->ensureSupport();
     d->setUpSession(d->side);
     return d;
 }

@@ -18,13 +18,29 @@ QString addressForDisplay(const QString& address);
 
 // Opens the database at a server address. The password comes from the caller's settings
 // (never from the address nor a command line); empty: libpq's own (~/.pgpass, PGPASSWORD).
-// The first open of a database creates the layer's support objects (schema korva_ora).
+// The open writes nothing: the layer's support objects (schema korva_ora) and the schemas
+// are made by installServerSupport and the business database's creation and upgrade.
 std::unique_ptr<Connection> openServer(const QString& address, const QString& password = QString());
+
+// The version of the layer's support objects in the database (0: none, or not readable by
+// the login), and the version this program's layer needs.
+int serverSupportVersion(Connection& c);
+int programServerSupportVersion();
+
+// Creates or brings up to date the layer's support objects (schema korva_ora, DUAL, the
+// digests' tables) in a transaction of its own on the second connection, committed whatever
+// the main one does; one connection at a time. For the owner's creation and upgrade commands
+// and the tests' own databases, never for an open.
+void installServerSupport(Connection& c);
 
 // Runs a script in the server's own SQL (several statements; PL/pgSQL functions) on the main
 // connection, inside its transaction when one is open. For the system's own scripts, never
 // for text a user typed. Throws Error on a connection that is not a server's.
 void runServerScript(Connection& c, const QString& serverSql);
+
+// The same on the second connection, committed at once whatever the main one does (the
+// schemas the sequences and autonomous tables are made in).
+void runServerScriptAutonomous(Connection& c, const QString& serverSql);
 
 // The text the server receives for an Oracle statement (its last step), for benchmarks and
 // diagnosis. Throws Error on a connection that is not a server's.

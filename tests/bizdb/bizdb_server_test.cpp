@@ -517,7 +517,11 @@ TEST(ServerDatabase, TheCreationScriptLeavesNothingWhenItFails)
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), QStringList{korva::test::sourceDir() + QStringLiteral("/scripts/create-server-db.sh")} + args);
+        // The workstations' login must exist: the test server's own login stands for it.
+        const QString login = url.section(QStringLiteral("://"), 1).section(u'@', 0, 0);
+        p.start(QStringLiteral("bash"), QStringList{korva::test::sourceDir() + QStringLiteral("/scripts/create-server-db.sh"),
+                                                    QStringLiteral("--estacao"), login}
+                                            + args);
         p.waitForFinished(60000);
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
     };

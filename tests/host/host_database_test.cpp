@@ -1,7 +1,9 @@
 // The host's database: the session's user id is the one the user table gives that user.
 #include "host/core/HostDatabase.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/SchemaV1.h"
 
+#include "bizdb/BizDb.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LoginProof.h"
 
@@ -282,6 +284,41 @@ TEST(HostDatabase, StartClearsWhatAKilledCreationLeft)
         EXPECT_TRUE(QFile::exists(dir.file("outro.db.novo-Ab12Cd")));
         EXPECT_FALSE(QFile::exists(dir.file("korva.db.criacao.lock")));
     }
+}
+
+// A file of an earlier version opens upgraded, its rows kept and its copy beside it; a file
+// of a newer version is refused with both versions and left as it was.
+TEST(HostDatabase, AnOlderFileIsUpgradedAtItsOpenAndANewerOneRefused)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("korva.db");
+    {
+        auto v1 = korva::test::newVersion1File(arquivo);
+        v1->execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                   " codigo_material_fornecedor) VALUES (7, 102, 'EMB-7')"));
+    }
+    Ambiente ambiente;
+    ambiente.define("KORVA_USER_NAME", "OPERADOR");
+    ambiente.define("KORVA_PASSWORD", "");
+    {
+        HostDatabase db;
+        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+        EXPECT_FALSE(db.created());
+        EXPECT_EQ(bizdb::storedSchemaVersion(db.connection()), bizdb::schemaVersion());
+        EXPECT_EQ(db.connection()
+                      .scalar(QStringLiteral("SELECT codigo_material_fornecedor || '/' || NVL(descricao, '-') FROM korva_mat.material_fornecedor"))
+                      .toString(),
+                  QStringLiteral("EMB-7/-"));
+        db.connection().execute(QStringLiteral("UPDATE korva.versao_esquema SET versao = :1"), {bizdb::schemaVersion() + 1});
+    }
+    EXPECT_TRUE(QFile::exists(arquivo + QStringLiteral(".versao-1.bak")));
+    HostDatabase db;
+    EXPECT_FALSE(db.open(arquivo));
+    EXPECT_TRUE(db.error().contains(QStringLiteral("está na versão %1 do esquema, mais nova que a deste programa (versão %2); "
+                                                   "nada foi alterado nele")
+                                        .arg(bizdb::schemaVersion() + 1)
+                                        .arg(bizdb::schemaVersion())))
+        << db.error().toStdString();
 }
 
 } // namespace

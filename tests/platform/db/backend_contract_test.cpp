@@ -39,6 +39,8 @@ protected:
         std::unique_ptr<Connection> c = GetParam() == Engine::Postgres
                                             ? openServer(serverUrl(), qEnvironmentVariable("KORVA_PG_PASSWORD"))
                                             : Connection::open(dir.filePath(QStringLiteral("contrato.db")));
+        // The open writes nothing on a server: its support objects come from the setup.
+        if (GetParam() == Engine::Postgres && serverSupportVersion(*c) < programServerSupportVersion()) installServerSupport(*c);
         c->registerSchemas({schema});
         c->session().user = QStringLiteral("KORVA");
         c->session().uid = 7;
@@ -50,7 +52,10 @@ protected:
         if (GetParam() == Engine::Postgres && serverUrl().isEmpty())
             GTEST_SKIP() << "KORVA_PG_URL não definido: os casos do servidor PostgreSQL ficam de fora";
         conn = open();
-        if (GetParam() == Engine::Postgres) conn->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        if (GetParam() == Engine::Postgres) {
+            conn->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+            runServerScript(*conn, QStringLiteral("CREATE SCHEMA %1").arg(schema.toLower()));
+        }
         conn->registerSchemas({schema});
         conn->execute(t("CREATE TABLE S.NOTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(10), VALOR NUMBER(15,2),"
                         " DATA DATE, CONSTRAINT PK_NOTA PRIMARY KEY (ID), CONSTRAINT CK_NOTA CHECK (VALOR >= 0))"));
