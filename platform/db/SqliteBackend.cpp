@@ -50,6 +50,13 @@ QString storageError(sqlite3* handle, int code)
         return QStringLiteral("Erro de gravação no disco: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
     case SQLITE_READONLY:
         return QStringLiteral("O banco de dados é somente leitura (%1)").arg(errorText(handle));
+    case SQLITE_BUSY:
+        return QStringLiteral("O banco de dados está em uso por outro programa há mais de %1 segundos e o comando não foi "
+                              "executado; tente de novo (%2)")
+            .arg(kBusyTimeoutMs / 1000)
+            .arg(errorText(handle));
+    case SQLITE_CORRUPT:
+        return QStringLiteral("O arquivo do banco de dados está danificado (%1)").arg(errorText(handle));
     default: return errorText(handle);
     }
 }
@@ -543,7 +550,10 @@ void SqliteBackend::exec(sqlite3* handle, const char* sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : errorText(handle);
+        const int code = sqlite3_extended_errcode(handle);
+        const QString msg = storageError(handle, code) != errorText(handle) ? storageError(handle, code)
+                            : err                                           ? QString::fromUtf8(err)
+                                                                            : errorText(handle);
         sqlite3_free(err);
         throw Error(msg, QString::fromUtf8(sql));
     }
@@ -909,7 +919,7 @@ qint64 SqliteBackend::executeAutonomous(const QString& oracleSql, const std::vec
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
-            const QString msg = errorText(side);
+            const QString msg = storageError(side, sqlite3_extended_errcode(side));
             sqlite3_finalize(st);
             throw Error(msg, tr->safeSql);
         }
