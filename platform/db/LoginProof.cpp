@@ -2,8 +2,8 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/FileCheck.h"
+#include "platform/db/SqliteBackend.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <future>
 #include <memory>
@@ -19,7 +19,7 @@ std::optional<PasswordDigest> readStoredDigest(sqlite3* handle, const char* tabl
     // read error) is no answer about the user and is said as what it is.
     if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(handle);
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(handle));
+        const QString msg = storageError(handle, code);
         sqlite3_finalize(st);
         if (code == SQLITE_ERROR)
             return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<PasswordDigest> readStoredDigest(sqlite3* handle, const char* tabl
     if (rc == SQLITE_ROW)
         found = PasswordDigest{QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0)),
                                QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1))};
-    const QString msg = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    const QString msg = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : storageError(handle, sqlite3_extended_errcode(handle));
     sqlite3_finalize(st);
     if (!msg.isEmpty())
         throw Error(msg, QString::fromUtf8(sql));
