@@ -71,28 +71,12 @@ std::optional<HostOptions> launchOptions(int argc, char** argv)
     return opt;
 }
 
-// The derivation of the login the command line and the settings name, started on a thread of
-// its own when the database is an existing file; the program waits for it when it proves the
-// same login against a digest of the same salt and derivation, and proves again otherwise.
-std::optional<platform::db::StartedDerivation> startLoginDerivation(const HostOptions& opt)
-{
-    const QString address = databaseAddress(opt);
-    const QString user = sessionUserName();
-    const QString password = sessionPassword();
-    if (password.isEmpty() || platform::db::isServerAddress(address))
-        return std::nullopt;
-    // The salt the last login on the file found: the derivation starts at once, without
-    // reading the file's schema first.
-    if (const auto salt = rememberedSalt(address, user); salt && QFileInfo(address).isFile())
-        return platform::db::startDerivation(user, password, salt->salt, salt->derivation);
-    return platform::db::startDerivationFromFile(address, user, password);
-}
-
 // The database file the command line names, opened and its schema read on a thread of its
 // own while the program loads, when it is an existing SQLite file the program may write; the
-// program's open goes on with that handle (it checks the file on it as on its own). Null
-// for a server or a file still to be created.
-std::unique_ptr<platform::db::EarlyFileOpen> startFileOpen(const HostOptions& opt)
+// program's open goes on with that handle (it checks the file on it as on its own). The
+// same thread reads the stored digest of the session's user when the derivation is to start
+// from the file. Null for a server or a file still to be created.
+std::unique_ptr<platform::db::EarlyFileOpen> startFileOpen(const HostOptions& opt, bool readDigest)
 {
     const QString address = databaseAddress(opt);
     // As the program judges a file it may write (also for a user whom the system lets
@@ -101,10 +85,34 @@ std::unique_ptr<platform::db::EarlyFileOpen> startFileOpen(const HostOptions& op
     const QFileDevice::Permissions writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (platform::db::isServerAddress(address) || !info.isFile() || !info.isWritable() || !(info.permissions() & writeBits))
         return nullptr;
-    QFile f(address);
-    if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
-        return nullptr;
-    return std::make_unique<platform::db::EarlyFileOpen>(address);
+    return std::make_unique<platform::db::EarlyFileOpen>(address, readDigest ? sessionUserName() : QString());
+}
+
+// The salt the last login on the file found, when the settings give the session a password:
+// the derivation then starts at once, without reading the file.
+std::optional<RememberedSalt> knownSalt(const HostOptions& opt)
+{
+    const QString address = databaseAddress(opt);
+    if (sessionPassword().isEmpty() || platform::db::isServerAddress(address) || !QFileInfo(address).isFile())
+        return std::nullopt;
+    return rememberedSalt(address, sessionUserName());
+}
+
+// The derivation of the login the command line and the settings name, started on a thread of
+// its own when the database is an existing file; the program waits for it when it proves the
+// same login against a digest of the same salt and derivation, and proves again otherwise.
+// Without a remembered salt it waits for the digest the early open reads (no second handle
+// of the file is opened in the process).
+std::optional<platform::db::StartedDerivation> startLoginDerivation(const std::optional<RememberedSalt>& salt,
+                                                                    platform::db::EarlyFileOpen* early)
+{
+    const QString user = sessionUserName();
+    const QString password = sessionPassword();
+    if (password.isEmpty())
+        return std::nullopt;
+    if (salt)
+        return platform::db::startDerivation(user, password, salt->salt, salt->derivation);
+    return early ? platform::db::startDerivationFromFile(*early, user, password) : std::nullopt;
 }
 
 // The program proper, beside this executable.
@@ -126,9 +134,10 @@ int main(int argc, char** argv)
     // database lies, is named after it.
     QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
     const std::optional<HostOptions> options = launchOptions(argc, argv);
-    const std::optional<platform::db::StartedDerivation> started =
-        options ? startLoginDerivation(*options) : std::nullopt;
-    const std::unique_ptr<platform::db::EarlyFileOpen> earlyFile = options ? startFileOpen(*options) : nullptr;
+    const std::optional<RememberedSalt> salt = options ? knownSalt(*options) : std::nullopt;
+    const std::unique_ptr<platform::db::EarlyFileOpen> earlyFile =
+        options ? startFileOpen(*options, !salt && !sessionPassword().isEmpty()) : nullptr;
+    const std::optional<platform::db::StartedDerivation> started = options ? startLoginDerivation(salt, earlyFile.get()) : std::nullopt;
 
     const QByteArray library = programLibrary();
     void* program = dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);

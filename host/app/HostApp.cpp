@@ -272,7 +272,9 @@ int runScreenshot(const HostOptions& opt, QApplication& app, ModuleLoader& modul
 }
 
 // --import-xml: nothing is shown; the new invoice's number and sequence, or the red lines.
-int runImportXml(const HostOptions& opt, ModuleLoader& module)
+// "importada" is said only of an invoice the database keeps: its sequence is read back, and
+// a transaction the import left open (its writes not committed) is undone and said.
+int runImportXml(const HostOptions& opt, HostDatabase& db, ModuleLoader& module)
 {
     QString resultado;
     const bool ok = module.importXml(opt.importXml, resultado);
@@ -284,6 +286,25 @@ int runImportXml(const HostOptions& opt, ModuleLoader& module)
         return 1;
     }
     const QStringList partes = resultado.split(u' ');
+    bool sequencial = false;
+    const qlonglong s = partes.value(1).toLongLong(&sequencial);
+    QString falta;
+    try {
+        platform::db::Connection& c = db.connection();
+        if (c.inTransaction()) {
+            c.rollback();
+            falta = QStringLiteral("a gravação não foi confirmada");
+        } else if (!sequencial || s <= 0
+                   || c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {s})
+                              .toLongLong()
+                          != 1) {
+            falta = QStringLiteral("a nota não está no banco de dados");
+        }
+    } catch (const std::exception& e) {
+        falta = QString::fromUtf8(e.what());
+    }
+    if (!falta.isEmpty())
+        return fail(QStringLiteral("--import-xml: a nota de entrada %1 não foi importada: %2").arg(partes.value(0), falta));
     std::printf("Nota de entrada %s importada: sequencial %s\n", qPrintable(partes.value(0)), qPrintable(partes.value(1)));
     return 0;
 }
@@ -386,7 +407,7 @@ extern "C" __attribute__((visibility("default"))) int korvaHostRun(int argc, cha
     if (!opt.screenshot.isEmpty())
         return runScreenshot(opt, app, module);
     if (!opt.importXml.isEmpty())
-        return runImportXml(opt, module);
+        return runImportXml(opt, db, module);
     if (opt.printInvoice > 0)
         return runPrintInvoice(opt, db, module);
     return runWindow(opt, app, module);

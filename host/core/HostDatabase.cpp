@@ -49,19 +49,21 @@ const QString notOurs = QStringLiteral("não é um banco de dados do sistema");
 // reading it as a database, or empty. A file without write permission is refused even for a
 // user (root) whom the system would let write it: the session writes its hand-over rows.
 // Such a file is read here, opened immutable, so that SQLite creates no journal, write-ahead
-// log or shared-memory file beside it; a writable one is checked by the open itself
-// (openExisting), which then reads the schema once for both.
-QString refusalBeforeOpening(const QString& file)
+// log or shared-memory file beside it (no other handle of it is open in the process then: the
+// launcher opens none early for a file it may not write); a writable one is checked by the
+// open itself (openExisting), which then reads the schema once for both. The file's first
+// bytes are the ones the early open read, else read through the database layer: never a
+// plain open and close of the file, which would drop the locks of the early open's handle.
+QString refusalBeforeOpening(const QString& file, platform::db::EarlyFileOpen* early)
 {
     const QFileInfo info(file);
     if (!info.isFile())
         return QStringLiteral("não é um arquivo");
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> header =
+        early && early->file() == file ? early->fileStart() : platform::db::readFileStart(file, 16);
+    if (!header)
         return QStringLiteral("não pode ser lido");
-    const QByteArray header = f.read(16);
-    f.close();
-    if (header != QByteArray("SQLite format 3", 16))
+    if (*header != QByteArray("SQLite format 3", 16))
         return info.size() == 0 ? QStringLiteral("está vazio e não é um banco de dados do sistema") : notOurs;
     const QFileDevice::Permissions bits = QFile::permissions(file);
     if (info.isWritable() && (bits & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
@@ -81,7 +83,7 @@ QString refusalBeforeOpening(const QString& file)
 std::unique_ptr<platform::db::Connection> openExisting(const QString& file, QString& refusal,
                                                        platform::db::EarlyFileOpen* early)
 {
-    refusal = refusalBeforeOpening(file);
+    refusal = refusalBeforeOpening(file, early);
     if (!refusal.isEmpty())
         return nullptr;
     auto conn = platform::db::openCheckedFile(

@@ -15,6 +15,7 @@ struct sqlite3;
 namespace platform::db {
 
 class Connection;
+class EarlyFileOpen;
 
 // A derivation of a user's password started before the program's connection was open, on a
 // thread of its own: against the salt and derivation of the digest a read-only connection of
@@ -38,6 +39,10 @@ struct StartedDerivation {
 // file (the program would not open it). Nothing is written beside the file. A user the file
 // does not keep, or a digest of the one-round form, gives an outcome without a key.
 std::optional<StartedDerivation> startDerivationFromFile(const QString& file, const QString& user, const QString& password);
+// The same against the digest the early open of the file reads (EarlyFileOpen's `digestOf`,
+// which must be `user`): the launcher's road, which opens no second handle of the file;
+// nullopt for an empty password or an early open of another user.
+std::optional<StartedDerivation> startDerivationFromFile(EarlyFileOpen& early, const QString& user, const QString& password);
 // The derivation of `user`'s password against a salt and derivation known beforehand, started.
 StartedDerivation startDerivation(const QString& user, const QString& password, const QByteArray& salt,
                                   const QByteArray& derivation);
@@ -47,7 +52,8 @@ StartedDerivation startDerivation(const QString& user, const QString& password, 
 std::pair<QByteArray, QByteArray> derivationOf(Connection& connection, const QString& user);
 
 // The digest of `name` in the table of secrets `table` (ora_user, ora_role) of the database
-// open on `handle`; nullopt when there is none or the table cannot be read.
+// open on `handle`; nullopt when there is none or the file has no such table. A read that
+// fails (a busy or damaged file) throws Error.
 std::optional<PasswordDigest> readStoredDigest(sqlite3* handle, const char* table, const QString& name);
 
 // Connection::proveLogin in two steps, so that the caller goes on with work that needs no

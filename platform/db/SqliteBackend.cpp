@@ -10,8 +10,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -48,6 +50,13 @@ QString storageError(sqlite3* handle, int code)
         return QStringLiteral("Erro de gravação no disco: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
     case SQLITE_READONLY:
         return QStringLiteral("O banco de dados é somente leitura (%1)").arg(errorText(handle));
+    case SQLITE_BUSY:
+        return QStringLiteral("O banco de dados está em uso por outro programa há mais de %1 segundos e o comando não foi "
+                              "executado; tente de novo (%2)")
+            .arg(kBusyTimeoutMs / 1000)
+            .arg(errorText(handle));
+    case SQLITE_CORRUPT:
+        return QStringLiteral("O arquivo do banco de dados está danificado (%1)").arg(errorText(handle));
     default: return errorText(handle);
     }
 }
@@ -541,7 +550,10 @@ void SqliteBackend::exec(sqlite3* handle, const char* sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : errorText(handle);
+        const int code = sqlite3_extended_errcode(handle);
+        const QString msg = storageError(handle, code) != errorText(handle) ? storageError(handle, code)
+                            : err                                           ? QString::fromUtf8(err)
+                                                                            : errorText(handle);
         sqlite3_free(err);
         throw Error(msg, QString::fromUtf8(sql));
     }
@@ -595,12 +607,13 @@ qint64 SqliteBackend::nextval(const QString& sequence)
 // ---------------------------------------------------------------------------------------
 // Opening
 
-static void openHandle(sqlite3** out, const QString& file)
+// `create`: a file that is not there is made (Connection::open); otherwise it must exist.
+static void openHandle(sqlite3** out, const QString& file, bool create = true)
 {
     const QByteArray f = QFile::encodeName(file);
     sqlite3* h = nullptr;
     const int rc = sqlite3_open_v2(f.constData(), &h,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? errorText(h) : QStringLiteral("sem memória");
         sqlite3_close_v2(h);
@@ -615,26 +628,77 @@ static void openHandle(sqlite3** out, const QString& file)
     *out = h;
 }
 
-EarlyFileOpen::EarlyFileOpen(const QString& file) : m_file(file)
+std::optional<QByteArray> readFileStart(const QString& file, int size)
 {
-    const auto open = [file]() -> sqlite3* {
-        sqlite3* h = nullptr;
+    if (sqlite3_initialize() != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || size < 0)
+        return std::nullopt;
+    // The name as SQLite hands a main database's name to its file layer (which may look for
+    // parameters after it).
+    const QByteArray path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+    const char* name = sqlite3_create_filename(path.constData(), "", "", 0, nullptr);
+    auto* f = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+    std::optional<QByteArray> out;
+    if (name && f) {
+        std::memset(f, 0, size_t(vfs->szOsFile));
+        int flags = 0;
+        if (vfs->xOpen(vfs, name, f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK) {
+            sqlite3_int64 length = 0;
+            QByteArray bytes(size, '\0');
+            const int rc = f->pMethods->xFileSize(f, &length) == SQLITE_OK
+                               ? f->pMethods->xRead(f, bytes.data(), size, 0)
+                               : SQLITE_IOERR;
+            if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
+                out = bytes.left(qsizetype(std::min<sqlite3_int64>(length, size)));
+        }
+        // A descriptor of a file this process holds locks on is closed only once they are gone.
+        if (f->pMethods)
+            f->pMethods->xClose(f);
+    }
+    sqlite3_free(f);
+    sqlite3_free_filename(name);
+    return out;
+}
+
+bool startsAsSqliteFile(const QString& file)
+{
+    const std::optional<QByteArray> start = readFileStart(file, 16);
+    return start && *start == QByteArray("SQLite format 3", 16);
+}
+
+EarlyFileOpen::EarlyFileOpen(const QString& file, const QString& digestOf) : m_file(file), m_digestOf(digestOf.toUpper())
+{
+    const auto open = [file, user = m_digestOf]() -> Opened {
+        Opened o;
+        o.start = readFileStart(file, 16);
+        if (!o.start || *o.start != QByteArray("SQLite format 3", 16))
+            return o;
         try {
-            openHandle(&h, file);
+            openHandle(&o.handle, file, false);
         } catch (const Error&) {
-            return nullptr;
+            return o;
         }
         // Preparing a statement reads the schema (SQLite keeps it on the handle, and reads
         // it again should another program change it); nothing runs.
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT 1 FROM main.sqlite_master", -1, &st, nullptr);
+        sqlite3_prepare_v2(o.handle, "SELECT 1 FROM main.sqlite_master", -1, &st, nullptr);
         sqlite3_finalize(st);
-        return h;
+        if (!user.isEmpty()) {
+            try {
+                o.digest = readStoredDigest(o.handle, "ora_user", user);
+            } catch (const Error&) {
+                // The program's own open reads it again, and says what failed.
+            }
+        }
+        return o;
     };
     try {
-        m_handle = std::async(std::launch::async, open);
+        m_opened = std::async(std::launch::async, open).share();
     } catch (const std::system_error&) {
-        // No thread: the connection opens the file itself.
+        // No thread: the open runs where it is first waited for.
+        m_opened = std::async(std::launch::deferred, open).share();
     }
 }
 
@@ -646,10 +710,15 @@ EarlyFileOpen::~EarlyFileOpen()
 
 sqlite3* EarlyFileOpen::take()
 {
-    if (m_taken || !m_handle.valid())
+    if (m_taken || !m_opened.valid())
         return nullptr;
     m_taken = true;
-    return m_handle.get();
+    return m_opened.get().handle;
+}
+
+std::optional<QByteArray> EarlyFileOpen::fileStart()
+{
+    return m_opened.valid() ? m_opened.get().start : readFileStart(m_file, 16);
 }
 
 // Files written by earlier versions kept the column rules in triggers (one pair per table
@@ -769,8 +838,13 @@ std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& file, const Fi
     }
     sqlite3_stmt* probe = nullptr;
     sqlite3_prepare_v2(d->db, "SELECT count(*) FROM main.sqlite_master WHERE name = 'ora_txlock'", -1, &probe, nullptr);
-    const bool fresh = sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0;
+    const int probed = sqlite3_step(probe);
+    const bool fresh = probed == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0;
+    // A file that cannot be read now (busy past the timeout, damaged) is not taken for a new one.
+    const QString unread = probed == SQLITE_ROW ? QString() : storageError(d->db, sqlite3_extended_errcode(d->db));
     sqlite3_finalize(probe);
+    if (!unread.isEmpty())
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, unread));
     if (fresh)
         d->exec(d->db, "BEGIN;"
                        "CREATE TABLE IF NOT EXISTS main.ora_txlock(n INTEGER);"
@@ -845,7 +919,7 @@ qint64 SqliteBackend::executeAutonomous(const QString& oracleSql, const std::vec
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
-            const QString msg = errorText(side);
+            const QString msg = storageError(side, sqlite3_extended_errcode(side));
             sqlite3_finalize(st);
             throw Error(msg, tr->safeSql);
         }

@@ -459,8 +459,11 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
                 sqlite3_prepare_v2(d->side, "DELETE FROM ora_sequence WHERE name = ?1", -1, &st, nullptr);
                 const QByteArray n = step.name.toUtf8();
                 sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                sqlite3_step(st);
+                const int rc = sqlite3_step(st);
+                const QString failure = rc == SQLITE_DONE ? QString() : storageError(d->side, sqlite3_extended_errcode(d->side));
                 sqlite3_finalize(st);
+                if (!failure.isEmpty())
+                    throw Error(failure, shownSql());
                 break;
             }
             }

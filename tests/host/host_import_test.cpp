@@ -136,3 +136,23 @@ TEST(HostProgram, ImportNeedsTheInsertRightOfTheInvoiceList)
     EXPECT_EQ(allowed.exitCode, 1);
     EXPECT_TRUE(allowed.err.contains("O documento não é um arquivo XML!")) << allowed.err.toStdString();
 }
+
+// "importada" is said only of an invoice the database keeps: a module whose import reports a
+// number and sequence it never wrote is not taken at its word.
+TEST(HostProgram, ImportIsReportedOnlyForAnInvoiceTheDatabaseKeeps)
+{
+    korva::test::TempDir dir;
+    korva::test::BizDb demo;
+    {
+        QFile f(dir.file("nota.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc/>");
+    }
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVA_MODULE", QStringLiteral(KORVA_MODULO_SEM_GRAVACAO));
+    const ImportRun r = runImport(demo.file(), dir.file("nota.xml"), env);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("--import-xml: a nota de entrada 61999 não foi importada: a nota não está no banco de dados"))
+        << r.err.toStdString();
+}

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace platform::db;
 
 namespace {
@@ -167,6 +172,68 @@ TEST(FileCheck, AFolderIsAnErrorNotARefusal)
     EXPECT_EQ(checks, 0);
     EXPECT_TRUE(Connection::open(dir.file(QStringLiteral("outro.db"))));
     EXPECT_EQ(checks, 0);
+}
+
+// Whether another process finds this one holding a read lock on the file's shared range, as
+// SQLite's connections hold it for their whole life in write-ahead mode (a child process asks
+// with F_GETLK, which reports only the locks of other processes).
+bool lockHeldHere(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    const pid_t self = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.constData(), O_RDWR);
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000 + 2;   // SQLite's shared range: after the pending and reserved bytes
+        lock.l_len = 510;
+        const bool held = fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_RDLCK && lock.l_pid == self;
+        _exit(held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reading a database file's first bytes while connections of this process hold it (the
+// launcher's checks of a file it opens early, the derivation's salt) leaves their locks in
+// place: a plain open and close of the file dropped them, and another program, taking itself
+// for the file's last connection, then checkpointed and removed the log under this one's
+// writes. Every road that reads them, and what they give.
+TEST(FileCheck, ReadingTheFirstBytesKeepsTheLocksOfTheFilesConnections)
+{
+    korva::test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("banco.db"));
+    auto conn = Connection::open(file);
+    conn->execute(QStringLiteral("CREATE TABLE agenda (nome VARCHAR2(20))"));
+    conn->execute(QStringLiteral("INSERT INTO agenda VALUES ('a')"));
+    ASSERT_TRUE(lockHeldHere(file)) << "the connection's shared lock, seen from another process";
+    struct Case {
+        const char* name;
+        std::function<bool()> read;
+    };
+    const Case cases[] = {
+        {"readFileStart", [&] { return readFileStart(file, 16) == QByteArray("SQLite format 3", 16); }},
+        {"startsAsSqliteFile", [&] { return startsAsSqliteFile(file); }},
+        {"EarlyFileOpen, handle not taken", [&] { return EarlyFileOpen(file).fileStart() == QByteArray("SQLite format 3", 16); }},
+        {"a second connection opened and closed", [&] { return Connection::open(file)->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda")).toInt() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.read());
+        EXPECT_TRUE(lockHeldHere(file)) << "the connection's lock dropped";
+    }
+    // What is read: the first bytes, fewer of a shorter file, nothing of what cannot be opened.
+    QFile shortFile(dir.file(QStringLiteral("curto.txt")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write("SQLite");
+    shortFile.close();
+    EXPECT_EQ(readFileStart(shortFile.fileName(), 16), QByteArray("SQLite"));
+    EXPECT_FALSE(startsAsSqliteFile(shortFile.fileName()));
+    EXPECT_EQ(readFileStart(dir.file(QStringLiteral("nao-existe.db")), 16), std::nullopt);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("nao-existe.db"))));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda")).toInt(), 1);
 }
 
 } // namespace
