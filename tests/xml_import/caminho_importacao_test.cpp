@@ -264,7 +264,6 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
 // the invoice stays open, nothing is shown, nothing logged for the row.
 TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
 {
-    conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
     lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
     lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
     lista->btnLocalizaClick();

@@ -52,7 +52,6 @@ protected:
                         QStringLiteral("senha-do-manager")});
         // The host written with its scheme in capitals.
         conn().execute("UPDATE korva_nfe.parametros SET xml_host = :1, xml_porta = :2", {QStringLiteral("HTTP://127.0.0.1"), manager.porta()});
-        conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
         dialogo = std::make_unique<TF_Dados_XML_Novo>(nullptr);
         dialogo->Prepara(1);
         dialogo->AoPrepararJanela = [this](NucleoDePara& w) {

@@ -241,7 +241,6 @@ TEST_F(ImportacaoDocumento, SegundoDocumentoDoFornecedorECategoriaUsaOIpiAprendi
 TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
 {
     // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     for (const QString& versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
