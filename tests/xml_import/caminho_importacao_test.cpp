@@ -277,3 +277,25 @@ TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
               QStringLiteral("A/CTe"));
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
 }
+
+// The demo CT-e 3.00 and 4.00 (8101, 8102) become freight invoices through "&Gerar Nota
+// Entrada" and the third mapping window: the tax rules are looked up for the company's state
+// (the MS to MS rule) and the carrier is taken.
+TEST_F(CaminhoImportacao, CTeDaListaPelaTerceiraJanela)
+{
+    for (int id : {104, 105}) {
+        SCOPED_TRACE(id);
+        escritas.clear();
+        marca(id);
+        importaNaJanela(3);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+        tui::dialogs().setAutoAnswerOk(true);
+        ops->b_importa_notaClick();
+        const double nota = notaDaChave(chave(id));
+        EXPECT_GT(nota, 0) << todas().toStdString() << tui::dialogs().messages().join(u'\n').toStdString()
+                           << tui::takeErrors().join(u'\n').toStdString();
+        EXPECT_EQ(conn().scalar("SELECT especie || '/' || codigo_fornecedor FROM korva_mat.nota_entrada"
+                                " WHERE sequencial_nota_entrada = :1", {nota}).toString(),
+                  QStringLiteral("CTe/104"));
+    }
+}
