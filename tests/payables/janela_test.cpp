@@ -1867,3 +1867,29 @@ TEST_F(EditorModalidade, PaginasDeImpostoTemSuasColunas)
         for (const QString& coluna : c.colunas) EXPECT_TRUE(ligadas.contains(coluna)) << coluna.toStdString();
     }
 }
+
+// A PIX phone key typed with its "+55" keeps it; typed without, it gets it; a key left with
+// a letter or without the country code is refused with the check's message, nothing guessed.
+TEST_F(EditorModalidade, ChavePixTelefoneDigitadaComOuSemMais55)
+{
+    nova(237, "45");
+    auto* tipo = w<ui::RadioGroup>("cxDBRG_tipo_chave_pix");
+    tipo->setItemIndex(0);   // "Telefone"
+    ASSERT_EQ(f("TIPO_CHAVE").asString(), "01");
+    auto* chave = w<ui::DBMemo>("DBM_chave_pix");
+    for (const char* digitada : {"+5567999991234", "67999991234"}) {
+        SCOPED_TRACE(digitada);
+        f("CHAVE_PIX").clear();
+        chave->setFocus();
+        tui::typeText(chave, QString::fromLatin1(digitada));
+        janela->DBM_chave_pixExit();
+        EXPECT_EQ(chave->toPlainText(), "+5567999991234");
+    }
+    for (const char* colada : {"+55679999a1234", "5567999991234"}) {
+        SCOPED_TRACE(colada);
+        f("CHAVE_PIX").setAsString(QString::fromLatin1(colada));
+        tui::dialogs().expect(MsgKind::Error, "Tipo Chave Telefone precisa conter +55").answer(ModalResult::Ok);
+        EXPECT_THROW(janela->DBM_chave_pixExit(), db::Abort);
+        EXPECT_EQ(f("CHAVE_PIX").asString(), QString::fromLatin1(colada));
+    }
+}
