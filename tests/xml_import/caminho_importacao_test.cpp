@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -299,3 +300,4 @@ TEST_F(CaminhoImportacao, CTeDaListaPelaTerceiraJanela)
                   QStringLiteral("CTe/104"));
     }
 }
+
