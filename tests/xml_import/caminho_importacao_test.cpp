@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 namespace tui = korva::test::ui;
@@ -190,7 +192,8 @@ TEST_F(CaminhoImportacao, ImportacaoSemJanelaFechaComImpostosECustoSemCreditos)
                                        " - valor_cofins_nfe * credita_cofins) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1",
                                        {r.sequencial})
                              .toDouble();
-    EXPECT_LE(custo, 0.02) << "the unit cost leaves the credited PIS and COFINS out";
+    EXPECT_LE(std::abs(custo), 0.02) << "the unit cost leaves the credited PIS and COFINS out, and credits no IPI the"
+                                        " document did not charge";
 }
 
 // A refusal of "Gerar Nota Entrada" stays in the result panel in red; the list is not searched
