@@ -1449,7 +1449,7 @@ TEST_F(EditorModalidade, CamaraDeCompensacaoDoBanrisulSoPixNaTransferenciaPix)
 
 // Every boleto page: a barcode with a wrong check digit typed and left is
 // refused with the focus back in that page's own edit and nothing split; the typed-line layout
-// splits a good line on leaving it, without Enter (Santander also keeps the barcode).
+// splits a good line on leaving it, without Enter, and keeps the barcode and the typed line.
 TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
 {
     const QString linhaBB = QStringLiteral("00190500954014481606906809350314337370000000100");
@@ -1506,7 +1506,8 @@ TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
         EXPECT_EQ(f("CODIGO_BANCO").asString(), "001");
         EXPECT_DOUBLE_EQ(f("VALOR_DOCUMENTO").asFloat(), 1.00);
         EXPECT_EQ(f("NOSSO_NUMERO").asString(), "0500940144816060680935031");
-        if (p.banco == 33) EXPECT_EQ(f("CODIGO_BARRA_BOLETO").asString(), kCodigoBB);
+        EXPECT_EQ(f("CODIGO_BARRA_BOLETO").asString(), kCodigoBB) << "the barcode decoded is kept";
+        EXPECT_EQ(f("LINHA_DIGITAVEL_BOLETO").asString(), linhaBB) << "and its typed line";
         EXPECT_TRUE(janela->Q_Grid().active());
         q().cancel();
     }
