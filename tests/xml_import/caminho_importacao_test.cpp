@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTableView>
-#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
