@@ -38,7 +38,7 @@ void demoRows(Connection& c)
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
         " (3, 'AGROPECUARIA BOA ESPERANCA LTDA', 'J', '11222333000181', 'MS', 'DOURADOS', 1)",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
-        " (4, 'TRANSPORTES RIO PARDO LTDA', 'J', '45723174000110', 'MS', 'RIO BRILHANTE', 0)",
+        " (4, 'TRANSPORTES RIO PARDO LTDA', 'J', '45723174000110', 'MS', 'RIO BRILHANTE', 1)",
         "INSERT INTO korva_rh.funcionario (codigo_funcionario, nome, username, id_entidade, codigo_empresa, ativo,"
         " cte_permitir_faturar, permite_cliente_dev_romaneio, permite_excluir_distrib_fin, alterar_distribuicao)"
         " VALUES (1, 'ADMINISTRADOR DO SISTEMA', 'KORVA', 1, 1, 1, 1, 1, 1, 1)",

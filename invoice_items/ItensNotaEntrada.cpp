@@ -947,9 +947,21 @@ void ItensNotaEntrada::ativaDesativaTela(bool Ativa)
     b_modifica_item->setEnabled(true);
 }
 
+namespace {
+double lida(const db::Query& q)
+{
+    const db::Param* p = q.params().findParam(QStringLiteral("sequencial_nota_entrada"));
+    return p ? p->value().toDouble() : 0;
+}
+} // namespace
+
 bool ItensNotaEntrada::FixaIdentidade() const
 {
-    return d->Q_Item_Entrada.active() && !d->Q_Item_Entrada.isEmpty();
+    // Only the rows read for the invoice now shown count: the rows of the invoice shown
+    // before stay in the query until this one's show reads its own.
+    const db::Query& q = d->Q_Item_Entrada;
+    return q.active() && !q.isEmpty() && chaveNota(Editor) != 0
+           && lida(q) == chaveNota(Editor);
 }
 
 void ItensNotaEntrada::FormClose()

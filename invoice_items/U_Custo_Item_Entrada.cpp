@@ -10,6 +10,7 @@
 #include "platform/text/Rounding.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -295,8 +296,11 @@ CustoItem composicao(Dataset& l, const Parcelas& p, const std::function<void()>&
     const double despesas = R2(num(l, u"DESPESAS_ACESSORIAS_NOTA"_s) * p.share / 100);
     const double frete = R2(num(l, u"VALOR_FRETE"_s));
 
+    // The rate on the goods, but never more than the IPI the document charged (VALOR_IPI): a
+    // rule's rate on an item that carries no IPI, or less, credits nothing, or what it carries.
     const double creditoIpi = num(l, u"CREDITA_IPI"_s) == 1
-        ? R2(num(l, u"IPI"_s) * num(l, u"VALOR_MERCADORIA"_s) / 100) : 0.0;
+        ? std::min(R2(num(l, u"IPI"_s) * num(l, u"VALOR_MERCADORIA"_s) / 100), std::max(0.0, R2(num(l, u"VALOR_IPI"_s))))
+        : 0.0;
 
     double creditoIcms = 0;
     if (num(l, u"CREDITA_ICMS"_s) == 1) {

@@ -1258,9 +1258,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoExit()
             ui::focusControl(edit);
             db::abort();
         }
-        if (banco == 33)
-            m.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO"))
-                .setAsString(layout->itemIndex() == 1 ? CodBar::LinhaDigitavelParaCodBarra(texto) : texto);
+        // The code read is kept in both forms, whichever was typed: the split columns alone
+        // cannot give the bank the barcode back.
+        const QString barras = layout->itemIndex() == 1 ? CodBar::LinhaDigitavelParaCodBarra(texto) : texto;
+        m.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).setAsString(barras);
+        m.fieldByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO"))
+            .setAsString(layout->itemIndex() == 1 ? texto : CodBar::CodBarraParaLinhaDigitavel(barras));
     }
     if (layout->itemIndex() == 1) CodBarraBoletoEnter();
 }

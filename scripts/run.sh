@@ -32,12 +32,17 @@ done <"$demo_secrets"
 
 # The demo manager reads the same database as the host.
 manager_args=()
+database=${XDG_DATA_HOME:-$HOME/.local/share}/korva-host/korva.db
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   if [[ "${args[$i]}" == "--database" && $((i + 1)) -lt ${#args[@]} ]]; then
     manager_args=(--database "${args[$((i + 1))]}")
+    database=${args[$((i + 1))]}
   fi
 done
+
+source scripts/demo-senhas.sh
+
 "$BUILD_DIR/tests/support/manager/korva-manager-demo" "${manager_args[@]}" &
 manager_pid=$!
 trap 'kill "$manager_pid" 2>/dev/null || true' EXIT

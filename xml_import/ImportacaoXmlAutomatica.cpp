@@ -15,6 +15,8 @@
 #include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
 #include "shell/Rotinas.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -288,6 +290,18 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
                               + existe.field(0).asString() + QStringLiteral(" - Data de Entrada: ") + existe.field(1).asString()
                               + QStringLiteral(" - Chave de Acesso: ") + w.nChaveAcesso);
         }
+        // A document the company disowned, or said was not carried out or disputed, makes no
+        // invoice, as "Gerar Nota Entrada" of the list refuses it.
+        if (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR"), QStringLiteral("X")}
+                .contains(db::mainConnection()
+                              .scalar(QStringLiteral("SELECT TIPO_EVENTO FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE ID_HISTORICO_MANIFESTO ="
+                                                     " (SELECT MAX(ID_HISTORICO_MANIFESTO) FROM KORVA_NFE.HISTORICO_MANIFESTO"
+                                                     " WHERE CHAVE_ACESSO = :1)"),
+                                      {w.nChaveAcesso})
+                              .toString()))
+            return recusa(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da "
+                                         "Operação\", \"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ")
+                          + w.nChaveAcesso);
         db::Query fornecedor(QStringLiteral("SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
                                             " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
         fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(w.CNPJEmitente());

@@ -289,8 +289,10 @@ void TF_Dados_XML_Novo::validaException(const QString& texto)
     if (!texto.toUpper().contains(QStringLiteral("EXCEPTION")))
         return;
     if (texto.toUpper().contains(QStringLiteral("ESPDMANNFEHANDLENOTFOUNDEXCEPTION"))) {
+        // Shown once: the warning with the steps ends the import (the same text raised as
+        // the import's error showed it a second time).
         ui::dialogs().warning(textoNaoEncontrada());
-        throw db::Error(textoNaoEncontrada());
+        db::abort();
     }
     QString resto = texto;
     for (int i = 0; i < 2; ++i) {

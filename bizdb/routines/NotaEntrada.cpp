@@ -99,10 +99,21 @@ void registerNotaEntrada(Connection& conn)
         return QVariant(c.connection.session().packageState.value(kNotaSuprimento, 0).toLongLong());
     });
     // Rule: (invoice) the incoming invoice is cancelled: its status becomes 'C'. An invoice
-    // that does not exist changes nothing; the caller commits.
+    // that still has payable titles is refused and keeps its status: a cancelled invoice
+    // would leave them to be paid. An invoice that does not exist changes nothing; the
+    // caller commits.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada.cancela_nota_suprimentos"),
                                      {ParamDirection::In}, false, false},
                          [](RoutineCall& c) {
+        const qint64 titulos = c.connection
+                                   .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar"
+                                                          " WHERE sequencial_nota_entrada = :1"),
+                                           {arg(c, 0)})
+                                   .toLongLong();
+        if (titulos > 0)
+            throw platform::db::Error(QStringLiteral("A nota possui %1 título(s) a pagar. Exclua os títulos na aba Financeiro da nota"
+                                       " antes de cancelá-la; nada foi alterado.")
+                            .arg(titulos));
         c.connection.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET situacao = 'C'"
                                             " WHERE sequencial_nota_entrada = :1"),
                              {arg(c, 0)});

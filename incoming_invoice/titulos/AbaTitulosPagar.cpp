@@ -183,7 +183,12 @@ void AbaTitulosPagar::ativaDesativaTela(bool Ativa)
 
 bool AbaTitulosPagar::FixaIdentidade() const
 {
-    return Q_Titulo_Pagar.active() && !Q_Titulo_Pagar.isEmpty();
+    // Only the titles read for the invoice now shown count: the titles of the invoice shown
+    // before stay in the query until this one's show reads its own.
+    const double k = m_e.Cabecalho() ? nota() : 0;
+    const db::Param* lida = Q_Titulo_Pagar.params().findParam(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
+    return Q_Titulo_Pagar.active() && !Q_Titulo_Pagar.isEmpty() && k != 0
+           && lida && lida->value().toDouble() == k;
 }
 
 void AbaTitulosPagar::Q_Titulo_PagarAfterScroll()

@@ -192,9 +192,25 @@ std::optional<RecusaModalidade> verificaValoresEFormas(Dataset& m, const Dataset
         if (conta.contains(QLatin1Char('.')) || conta.contains(QLatin1Char('-')))
             return avisoModalidade(QStringLiteral("Atenção! A Conta Corrente informada(%1) possui caracteres especiais. Verifique o "
                                                   "cadastro de Entidades!").arg(conta));
-        m.fieldByName(QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"))
-            .setAsString(DigitoAgenciaConta(textoModalidade(m, "CODIGO_AGENCIA_FORNECEDOR")));
-        m.fieldByName(QStringLiteral("DIGITO_CONTA_FORNECEDOR")).setAsString(DigitoAgenciaConta(conta));
+        // An empty digit takes the computed one; a typed digit that differs is refused, not
+        // overwritten in silence (the supplier's account would go to the bank changed).
+        const struct {
+            const char* numero;
+            const char* digito;
+            const char* nome;
+        } partes[] = {{"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "da Agência"},
+                      {"CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR", "da Conta Corrente"}};
+        for (const auto& p : partes) {
+            const QString calculado = DigitoAgenciaConta(textoModalidade(m, p.numero));
+            const QString informado = textoModalidade(m, p.digito);
+            if (!informado.isEmpty() && informado.compare(calculado, Qt::CaseInsensitive) != 0)
+                return avisoModalidade(QStringLiteral("Atenção! O dígito %1 informado (%2) não confere com o calculado (%3) para %4. "
+                                                      "Verifique o cadastro de Entidades!")
+                                           .arg(QString::fromUtf8(p.nome), informado, calculado, textoModalidade(m, p.numero)));
+        }
+        for (const auto& p : partes)
+            if (textoModalidade(m, p.digito).isEmpty())
+                m.fieldByName(QString::fromLatin1(p.digito)).setAsString(DigitoAgenciaConta(textoModalidade(m, p.numero)));
     }
 
     if (m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).isNull())

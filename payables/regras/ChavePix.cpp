@@ -2,6 +2,8 @@
 
 #include "platform/text/TaxIds.h"
 
+#include <QRegularExpression>
+
 namespace Pix {
 
 TipoChave TipoDoCodigo(const QString& codigo)
@@ -43,7 +45,7 @@ QChar FiltraTecla(TipoChave tipo, QChar tecla)
     if (tecla == QChar(8)) return tecla;
     const bool digito = tecla >= u'0' && tecla <= u'9';
     switch (tipo) {
-    case TipoChave::Telefone: return digito ? tecla : QChar();
+    case TipoChave::Telefone: return digito || tecla == u'+' ? tecla : QChar();
     case TipoChave::CpfCnpj:
         if (digito) return tecla;
         if (tecla.isLetter() && tecla.toUpper() >= u'A' && tecla.toUpper() <= u'Z') return tecla.toUpper();
@@ -59,6 +61,11 @@ QString PrefixaTelefone(TipoChave tipo, const QString& chave)
     return chave;
 }
 
+QString MsgTelefoneInvalido()
+{
+    return QStringLiteral("Tipo Chave Telefone precisa conter +55, o DDD e o número (10 ou 11 dígitos), só com dígitos!\r\n"
+                          "Favor verificar.");
+}
 QString MsgEmailInvalido() { return QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."); }
 QString MsgCpfCnpjTamanho() { return QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."); }
 QString MsgCpfCnpjDigito()
@@ -77,6 +84,14 @@ QString VerificaChave(TipoChave tipo, QString& chave)
     case TipoChave::Email:
         if (!limpa.contains(u'@')) return MsgEmailInvalido();
         break;
+    case TipoChave::Telefone: {
+        // "+55", the area code (two digits, no zero) and the number: a mobile's nine digits
+        // begin with 9, a landline's eight with 2 to 5. Nothing else (a letter, a second
+        // "+", a missing or doubled country code) is quietly dropped or guessed.
+        static const QRegularExpression telefone(QStringLiteral("^\\+55[1-9]{2}(9[0-9]{8}|[2-5][0-9]{7})$"));
+        if (!telefone.match(limpa).hasMatch()) return MsgTelefoneInvalido();
+        break;
+    }
     case TipoChave::CpfCnpj: {
         const QString id = platform::text::normalizeTaxId(limpa);
         if (id.size() != 11 && id.size() != 14) return MsgCpfCnpjTamanho();

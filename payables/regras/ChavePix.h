@@ -17,7 +17,8 @@ QString CodigoDoTipo(TipoChave tipo);   // empty for Nenhum
 // CPF/CNPJ 14, anything else 36.
 int LimiteChave(TipoChave tipo);
 
-// Filter of one typed character: phone keys take digits only, CPF/CNPJ keys digits and
+// Filter of one typed character: phone keys take digits and "+" (a key typed or pasted
+// with its "+55" keeps it), CPF/CNPJ keys digits and
 // letters (the alphanumeric CNPJ), turned to capitals; other types take anything.
 // Returns the character to insert, or a null QChar when it is dropped. Backspace passes.
 QChar FiltraTecla(TipoChave tipo, QChar tecla);
@@ -28,9 +29,11 @@ QString PrefixaTelefone(TipoChave tipo, const QString& chave);
 // Check when the key is left. Empty when it passes, and `chave` becomes the stored form:
 // trimmed; CPF/CNPJ without dots, dashes and slashes, letters in capitals; e-mail,
 // random and phone keys keep their case. A CPF/CNPJ must have 11 (CPF) or 14 (CNPJ)
-// characters and right check digits; an e-mail needs an at sign. An empty key passes.
+// characters and right check digits; an e-mail needs an at sign; a phone is "+55", the area
+// code and a mobile's 9 digits (first 9) or a landline's 8 (first 2 to 5). An empty key passes.
 QString VerificaChave(TipoChave tipo, QString& chave);
 
+QString MsgTelefoneInvalido();
 QString MsgEmailInvalido();
 QString MsgCpfCnpjTamanho();
 QString MsgCpfCnpjDigito();

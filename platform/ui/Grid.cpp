@@ -7,6 +7,7 @@
 #include "platform/ui/GridParts.h"
 #include "platform/ui/Localizer.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
@@ -1062,6 +1063,12 @@ bool Grid::eventFilter(QObject* watched, QEvent* e)
             if (!idx.isValid() || !c || me->button() != Qt::LeftButton || m_model->isDetailRow(idx.row()))
                 return false;
             m_view->setFocus(Qt::MouseFocusReason);
+            // The row under the mouse becomes current without scrolling the view, as the
+            // view's own press does: a half-hidden row scrolled up would put the next row
+            // under the mouse for the rest of this click and for a double click.
+            const bool rolagem = m_view->hasAutoScroll();
+            m_view->setAutoScroll(false);
+            const auto volta = qScopeGuard([&] { m_view->setAutoScroll(rolagem); });
             if (!c->focusable) {
                 // Only the row moves: the current cell stays in a column that takes the focus.
                 const QModelIndex cur = m_view->currentIndex();

@@ -304,7 +304,7 @@ TEST_F(BizDbTest, RoutineLibraryStatementsRunUnchanged)
               QStringLiteral("FRIGORIFICO VALE VERDE LTDA"));
     EXPECT_EQ(str(c.scalar(QStringLiteral("SELECT ativa_log_auditoria FROM KORVA.CONFIG_KORVA"))), QStringLiteral("0"));
     EXPECT_EQ(str(c.scalar(QStringLiteral("select UPPER(min(name)) NAME from KORVA.parameters"))), QStringLiteral("VALE VERDE DEMONSTRAÇÃO"));
-    EXPECT_EQ(str(c.scalar(QStringLiteral(" select ativa    from korva_ven.entidade   where id_entidade = :id_entidade "), {4.0})), QStringLiteral("0"));
+    EXPECT_EQ(str(c.scalar(QStringLiteral(" select ativa    from korva_ven.entidade   where id_entidade = :id_entidade "), {4.0})), QStringLiteral("1"));
     const QString dief = QStringLiteral(
         " SELECT decode(:p_valorImposto, 0, o.operacao_st_dief_sem, o.operacao_st_dief) operacao_st_dief FROM korva_mat.natureza_operacao o "
         "WHERE o.tipo_natureza in (1, 2) AND o.codigo_natureza_operacao = :p_codigo_natureza");

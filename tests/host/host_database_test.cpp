@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QUrl>
 #include <future>
 
@@ -322,3 +324,51 @@ TEST(HostDatabase, AnOlderFileIsUpgradedAtItsOpenAndANewerOneRefused)
 }
 
 } // namespace
+
+// The run command's demo passwords (scripts/demo-senhas.sh, sourced by scripts/run.sh): a new
+// demo database gets them for OPERADOR and KORVA, so the login confirmations prove them; the
+// file holding them is the user's alone; a database that exists already is told, not given
+// a password it would refuse at the start.
+TEST(HostDatabase, RunCommandGivesANewDemoDatabaseItsDemoPasswords)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("dados/korva.db");
+    const auto fonte = [&](bool existe) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.file("dados"));
+        env.remove("KORVA_PASSWORD");
+        env.remove("KORVA_DEMO_KORVA_PASSWORD");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QStringLiteral(KORVA_SOURCE_DIR));
+        p.start("bash", {"-c", "database=\"$1\"; config_file=/nonexistent; source scripts/demo-senhas.sh;"
+                               " printf '%s\\n%s\\n' \"${KORVA_PASSWORD:-}\" \"${KORVA_DEMO_KORVA_PASSWORD:-}\"",
+                         "bash", arquivo});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(existe ? QStringLiteral("um banco criado antes") : QStringLiteral("banco de demonstração novo")))
+            << err.toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    };
+    const QStringList senhas = fonte(false);
+    ASSERT_GE(senhas.size(), 2);
+    ASSERT_FALSE(senhas[0].isEmpty());
+    ASSERT_FALSE(senhas[1].isEmpty());
+    EXPECT_EQ(QFileInfo(dir.file("dados/korva-host/demo-senhas.env")).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFileDevice::Permissions());
+    {
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "OPERADOR");
+        ambiente.define("KORVA_PASSWORD", senhas[0].toUtf8());
+        ambiente.define("KORVA_DEMO_KORVA_PASSWORD", senhas[1].toUtf8());
+        HostDatabase db;
+        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+        EXPECT_TRUE(db.connection().proveLogin(QStringLiteral("OPERADOR"), senhas[0]));
+        EXPECT_TRUE(db.connection().proveLogin(QStringLiteral("KORVA"), senhas[1]));
+        EXPECT_FALSE(db.connection().proveLogin(QStringLiteral("OPERADOR"), senhas[1]));
+    }
+    const QStringList depois = fonte(true);
+    ASSERT_GE(depois.size(), 2);
+    EXPECT_TRUE(depois[0].isEmpty() && depois[1].isEmpty()) << "an existing database is given no password";
+}

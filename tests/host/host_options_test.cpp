@@ -81,3 +81,17 @@ TEST(HostOptions, AcceptsTheThreeLanguagesAndTheUsageSaysWhatEachDoes)
     for (const char* part : {"1 português, 2 espanhol, 3 inglês", "textos do próprio Qt", "legendas e mensagens da lista"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(part))) << part;
 }
+
+// The usage of --import-xml names every layout the unseen import reads, and which of them it
+// closes (the others stay open).
+TEST(HostOptions, TheUsageOfTheXmlImportNamesItsLayoutsAndWhichItCloses)
+{
+    const QString usage = hostUsage();
+    const qsizetype inicio = usage.indexOf(QStringLiteral("--import-xml DOC.xml  "));
+    ASSERT_GE(inicio, 0);
+    const qsizetype fim = usage.indexOf(QStringLiteral("\n  --"), inicio);
+    const QString texto = usage.mid(inicio, fim - inicio).simplified();
+    for (const char* parte : {"NF-e 2.00/3.10/4.00", "CT-e 1.04/2.00/3.00/4.00",
+                              "fecha a nota de uma NF-e 4.00 ou CT-e 3.00/4.00, a das demais fica aberta"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}

@@ -540,7 +540,8 @@ TEST_F(EditorDocumentos, ModalidadeETransportadoraDoTransporte)
     EXPECT_THROW(t->DBEdit17Exit(), platform::db::Abort);
 
     struct Caso { double codigo; const char* mensagem; const char* nome; const char* placa; };
-    // Transporter 1 of the demo belongs to an inactive entity.
+    // Transporter 1 of the demo belongs to entity 4, made inactive here.
+    conn().execute("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 4");
     conn().execute("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, placa_veiculo, uf_placa)"
                    " VALUES (3, 'AGROPECUARIA BOA ESPERANCA LTDA', 3, 'ABC1D23', 'MT')");
     const Caso casos[] = {

@@ -196,6 +196,54 @@ TEST_F(EditorNaJanela, SairSemAlterarNadaNaoPerguntaEComAlteracaoPergunta)
               QStringLiteral("NFE"));
 }
 
+// A new invoice made after a stored one was opened and left: its header is its own, free
+// (the rows the tabs read for the stored invoice do not lock it), and the supplier code takes
+// the digits the user types.
+TEST_F(EditorNaJanela, NotaNovaDepoisDeAbrirUmaGravadaTemOCabecalhoLivre)
+{
+    ASSERT_GT(itensDaNota(kNota4148), 0);
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                   " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor) VALUES"
+                   " (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, '4148/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 625)",
+                   {kNota4148});
+    noEditor([&] { mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto")); });
+    duploCliqueNaNota(kNota4148);
+    // The list moves to invoice 4124 (key 9), without items or titles: the rows the editor's
+    // tabs still hold are 4148's and fix nothing of it.
+    semItens(9);
+    ASSERT_EQ(korva::test::abreSoANota(q(), 9), 1);
+    EXPECT_FALSE(e().NotaTemItensOuTitulos()) << "invoice 4124 is locked by the items and titles of 4148";
+    bool mostrado = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        // What the show's identity lock asks, before the tabs read the new invoice's rows.
+        EXPECT_FALSE(e().NotaTemItensOuTitulos()) << "the items and titles of invoice 4148 lock the new one";
+        f.showForm();
+        mostrado = true;
+        for (const char* nome : {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4", "DBEdit31", "DBDateEdit1", "dbDataEmissao"})
+            EXPECT_TRUE(controle<QWidget>(nome)->isEnabled()) << nome << " of a new invoice, at its show";
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("2"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        for (const char* nome : {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4", "DBEdit31", "DBDateEdit1", "dbDataEmissao"}) {
+            QWidget* w = controle<QWidget>(nome);
+            EXPECT_TRUE(w->isEnabled() && !platform::ui::isReadOnly(w)) << nome << " of a new invoice";
+        }
+        auto* fornecedor = e().component<platform::ui::DBEdit>("DBEdit1");
+        fornecedor->setFocus();
+        QCoreApplication::processEvents();
+        tui::typeText(fornecedor, QStringLiteral("102"));
+        EXPECT_EQ(fornecedor->text(), QStringLiteral("102"));
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(mostrado);
+}
+
 TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
 {
     const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toInt();

@@ -191,3 +191,40 @@ TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
     EXPECT_EQ(situacao(nota), QStringLiteral("C"));
     EXPECT_FALSE(conn().inTransaction()) << "the cancellation is committed";
 }
+
+// An invoice that still has payable titles is not cancelled: the user is told, the invoice
+// and its titles stay as they were; once its titles are gone it is cancelled.
+TEST_F(AcoesDaLista, CancelarNotaComTitulosAPagarRecusaENadaMuda)
+{
+    auto j = abreComo(QStringLiteral("KORVA"));
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    ASSERT_TRUE(q.locate(QStringLiteral("SITUACAO"), QStringLiteral("A")));
+    const double nota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+    j->utiliza_nfe = 0;
+    for (const char* numero : {"1/2", "2/2"})
+        conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                       " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor) VALUES"
+                       " (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, :2, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 625)",
+                       {nota, QString::fromLatin1(numero)});
+    const auto situacao = [&] {
+        return conn().scalar("SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {nota}).toString();
+    };
+    const auto titulos = [&] {
+        return conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {nota}).toInt();
+    };
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
+        .answer(platform::ui::ModalResult::Yes);
+    j->component<ui::MenuItem>("CancelaNota1")->trigger();
+    EXPECT_EQ(korva::test::ui::takeErrors(),
+              QStringList{QStringLiteral("A nota possui 2 título(s) a pagar. Exclua os títulos na aba Financeiro da nota"
+                                         " antes de cancelá-la; nada foi alterado.")});
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+    EXPECT_EQ(titulos(), 2);
+    EXPECT_FALSE(conn().inTransaction());
+
+    conn().execute("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {nota});
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
+        .answer(platform::ui::ModalResult::Yes);
+    j->component<ui::MenuItem>("CancelaNota1")->trigger();
+    EXPECT_EQ(situacao(), QStringLiteral("C"));
+}

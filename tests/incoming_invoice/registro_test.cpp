@@ -8,6 +8,7 @@
 #include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -137,6 +138,7 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
          "Informe o Fornecedor para prosseguir com o cadastro da Nota de Entrada"},
         {"fornecedor de entidade inativa",
          [](Notas& n, auto&) {
+             platform::db::mainConnection().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 4"));
              n.f("CODIGO_FORNECEDOR").setAsFloat(104);
              n.f("RAZAO_SOCIAL_FORNECEDOR").setAsString("TRANSPORTES RIO PARDO LTDA");
          },

@@ -35,6 +35,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoChave{"aleatoriaMantemCaixa", TipoChave::Aleatoria, "3f1c9a2e-7b4d-4e8a-9c21-5d6e7f8a9b0c", {},
                   "3f1c9a2e-7b4d-4e8a-9c21-5d6e7f8a9b0c"},
         CasoChave{"telefone", TipoChave::Telefone, "+5511987654321", {}, "+5511987654321"},
+        CasoChave{"telefoneFixo", TipoChave::Telefone, " +556733451234 ", {}, "+556733451234"},
+        CasoChave{"telefoneComLetra", TipoChave::Telefone, "+55679999a1234", MsgTelefoneInvalido(), {}},
+        CasoChave{"telefoneSemPais", TipoChave::Telefone, "67999991234", MsgTelefoneInvalido(), {}},
+        CasoChave{"telefoneCurto", TipoChave::Telefone, "+55679999", MsgTelefoneInvalido(), {}},
+        CasoChave{"telefoneComPaisDobrado", TipoChave::Telefone, "+555567999991234", MsgTelefoneInvalido(), {}},
+        CasoChave{"telefoneComPaisDobradoCortado", TipoChave::Telefone, "+5555679999912", MsgTelefoneInvalido(), {}},
         CasoChave{"cpfValido", TipoChave::CpfCnpj, "52998224725", {}, "52998224725"},
         CasoChave{"cpfFormatado", TipoChave::CpfCnpj, "529.982.247-25", {}, "52998224725"},
         CasoChave{"cpfDigitoErrado", TipoChave::CpfCnpj, "52998224726", MsgCpfCnpjDigito(), {}},
@@ -53,13 +59,14 @@ TEST(ChavePix, TecladoDeTelefoneECpfCnpj)
         QChar tecla, esperado;
     };
     for (const Caso& c : {Caso{TipoChave::Telefone, u'7', u'7'}, Caso{TipoChave::Telefone, u'a', QChar()},
-                          Caso{TipoChave::Telefone, u'+', QChar()}, Caso{TipoChave::CpfCnpj, u'5', u'5'},
+                          Caso{TipoChave::Telefone, u'+', u'+'}, Caso{TipoChave::CpfCnpj, u'5', u'5'},
                           Caso{TipoChave::CpfCnpj, u'b', u'B'}, Caso{TipoChave::CpfCnpj, u'.', QChar()},
                           Caso{TipoChave::Email, u'a', u'a'}, Caso{TipoChave::Aleatoria, u'-', u'-'},
                           Caso{TipoChave::Telefone, QChar(8), QChar(8)}})
         EXPECT_EQ(FiltraTecla(c.tipo, c.tecla), c.esperado) << int(c.tipo) << " " << int(c.tecla.unicode());
     EXPECT_EQ(PrefixaTelefone(TipoChave::Telefone, "1"), "+551");
     EXPECT_EQ(PrefixaTelefone(TipoChave::Telefone, "+551"), "+551");
+    EXPECT_EQ(PrefixaTelefone(TipoChave::Telefone, "+"), "+");
     EXPECT_EQ(PrefixaTelefone(TipoChave::Email, "1"), "1");
 }
 

@@ -1449,7 +1449,7 @@ TEST_F(EditorModalidade, CamaraDeCompensacaoDoBanrisulSoPixNaTransferenciaPix)
 
 // Every boleto page: a barcode with a wrong check digit typed and left is
 // refused with the focus back in that page's own edit and nothing split; the typed-line layout
-// splits a good line on leaving it, without Enter (Santander also keeps the barcode).
+// splits a good line on leaving it, without Enter, and keeps the barcode and the typed line.
 TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
 {
     const QString linhaBB = QStringLiteral("00190500954014481606906809350314337370000000100");
@@ -1506,7 +1506,8 @@ TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
         EXPECT_EQ(f("CODIGO_BANCO").asString(), "001");
         EXPECT_DOUBLE_EQ(f("VALOR_DOCUMENTO").asFloat(), 1.00);
         EXPECT_EQ(f("NOSSO_NUMERO").asString(), "0500940144816060680935031");
-        if (p.banco == 33) EXPECT_EQ(f("CODIGO_BARRA_BOLETO").asString(), kCodigoBB);
+        EXPECT_EQ(f("CODIGO_BARRA_BOLETO").asString(), kCodigoBB) << "the barcode decoded is kept";
+        EXPECT_EQ(f("LINHA_DIGITAVEL_BOLETO").asString(), linhaBB) << "and its typed line";
         EXPECT_TRUE(janela->Q_Grid().active());
         q().cancel();
     }
@@ -1865,5 +1866,31 @@ TEST_F(EditorModalidade, PaginasDeImpostoTemSuasColunas)
             if (auto* controle = dynamic_cast<ui::DataControl*>(filho)) ligadas.insert(controle->dataField().toUpper());
             else if (auto* texto = dynamic_cast<ui::DBText*>(filho)) ligadas.insert(texto->dataField().toUpper());
         for (const QString& coluna : c.colunas) EXPECT_TRUE(ligadas.contains(coluna)) << coluna.toStdString();
+    }
+}
+
+// A PIX phone key typed with its "+55" keeps it; typed without, it gets it; a key left with
+// a letter or without the country code is refused with the check's message, nothing guessed.
+TEST_F(EditorModalidade, ChavePixTelefoneDigitadaComOuSemMais55)
+{
+    nova(237, "45");
+    auto* tipo = w<ui::RadioGroup>("cxDBRG_tipo_chave_pix");
+    tipo->setItemIndex(0);   // "Telefone"
+    ASSERT_EQ(f("TIPO_CHAVE").asString(), "01");
+    auto* chave = w<ui::DBMemo>("DBM_chave_pix");
+    for (const char* digitada : {"+5567999991234", "67999991234"}) {
+        SCOPED_TRACE(digitada);
+        f("CHAVE_PIX").clear();
+        chave->setFocus();
+        tui::typeText(chave, QString::fromLatin1(digitada));
+        janela->DBM_chave_pixExit();
+        EXPECT_EQ(chave->toPlainText(), "+5567999991234");
+    }
+    for (const char* colada : {"+55679999a1234", "5567999991234"}) {
+        SCOPED_TRACE(colada);
+        f("CHAVE_PIX").setAsString(QString::fromLatin1(colada));
+        tui::dialogs().expect(MsgKind::Error, "Tipo Chave Telefone precisa conter +55").answer(ModalResult::Ok);
+        EXPECT_THROW(janela->DBM_chave_pixExit(), db::Abort);
+        EXPECT_EQ(f("CHAVE_PIX").asString(), QString::fromLatin1(colada));
     }
 }

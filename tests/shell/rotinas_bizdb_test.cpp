@@ -25,6 +25,7 @@ TEST_F(RotinasNoBancoDoSistema, SessionAndCompanyAnswers)
     EXPECT_EQ(RamoAtividadeEmpresa(2), "COMERCIO DE CARNES");
     EXPECT_EQ(NomeInstalacao(), u"Vale Verde Demonstração"_s.toUpper());
     EXPECT_EQ(EntidadeAtiva(3), 1);
+    conn().execute(u"UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 4"_s);
     EXPECT_EQ(EntidadeAtiva(4), 0);
     EXPECT_EQ(LeConfiguracao(u"ativa_nota_entrada_unificada"_s).toInt(), 1);
     EXPECT_EQ(BuscaValor(u"korva_fis.empresa"_s, u"cgc"_s, u"codigo_empresa"_s, u"uf = 'MT'"_s, 2).toString(),

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 namespace tui = korva::test::ui;
@@ -189,7 +191,8 @@ TEST_F(CaminhoImportacao, ImportacaoSemJanelaFechaComImpostosECustoSemCreditos)
                                        " - valor_cofins_nfe * credita_cofins) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1",
                                        {r.sequencial})
                              .toDouble();
-    EXPECT_LE(custo, 0.02) << "the unit cost leaves the credited PIS and COFINS out";
+    EXPECT_LE(std::abs(custo), 0.02) << "the unit cost leaves the credited PIS and COFINS out, and credits no IPI the"
+                                        " document did not charge";
 }
 
 // A refusal of "Gerar Nota Entrada" stays in the result panel in red; the list is not searched
@@ -264,7 +267,6 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
 // the invoice stays open, nothing is shown, nothing logged for the row.
 TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
 {
-    conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
     lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
     lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
     lista->btnLocalizaClick();
@@ -278,3 +280,26 @@ TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
               QStringLiteral("A/CTe"));
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
 }
+
+// The demo CT-e 3.00 and 4.00 (8101, 8102) become freight invoices through "&Gerar Nota
+// Entrada" and the third mapping window: the tax rules are looked up for the company's state
+// (the MS to MS rule) and the carrier is taken.
+TEST_F(CaminhoImportacao, CTeDaListaPelaTerceiraJanela)
+{
+    for (int id : {104, 105}) {
+        SCOPED_TRACE(id);
+        escritas.clear();
+        marca(id);
+        importaNaJanela(3);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+        tui::dialogs().setAutoAnswerOk(true);
+        ops->b_importa_notaClick();
+        const double nota = notaDaChave(chave(id));
+        EXPECT_GT(nota, 0) << todas().toStdString() << tui::dialogs().messages().join(u'\n').toStdString()
+                           << tui::takeErrors().join(u'\n').toStdString();
+        EXPECT_EQ(conn().scalar("SELECT especie || '/' || codigo_fornecedor FROM korva_mat.nota_entrada"
+                                " WHERE sequencial_nota_entrada = :1", {nota}).toString(),
+                  QStringLiteral("CTe/104"));
+    }
+}
+

@@ -9,6 +9,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/Preferencias.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/DocumentosDoBanco.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
@@ -52,7 +53,6 @@ protected:
                         QStringLiteral("senha-do-manager")});
         // The host written with its scheme in capitals.
         conn().execute("UPDATE korva_nfe.parametros SET xml_host = :1, xml_porta = :2", {QStringLiteral("HTTP://127.0.0.1"), manager.porta()});
-        conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
         dialogo = std::make_unique<TF_Dados_XML_Novo>(nullptr);
         dialogo->Prepara(1);
         dialogo->AoPrepararJanela = [this](NucleoDePara& w) {
@@ -301,8 +301,7 @@ TEST_F(DialogoImportacao, ArquivoDoModoDesenvolvedorTratadoComoARespostaDoManage
         {"exceção do manager", QStringLiteral("EXCEPTION|EspdManNFeXmlException|Certificado vencido"),
          {{MsgKind::Error, QStringLiteral("Certificado vencido")}}, {}},
         {"nota não encontrada", QStringLiteral("EXCEPTION|EspdManNFeHandleNotFoundException|") + QString(44, u'7'),
-         {{MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!")}, {MsgKind::Error, QStringLiteral("Nota Fiscal não encontrada!")}},
-         {}},
+         {{MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!")}}, {}},
     };
     const int pedidos = int(manager.requisicoes().size());
     caminho(0);
@@ -316,7 +315,8 @@ TEST_F(DialogoImportacao, ArquivoDoModoDesenvolvedorTratadoComoARespostaDoManage
         EXPECT_EQ(importa(c.janela), c.janela);
         if (c.janela.isEmpty()) {
             ASSERT_FALSE(tui::dialogs().calls().empty());
-            EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Erro ao importar XML"));
+            if (c.mensagens.back().first == MsgKind::Error)
+                EXPECT_EQ(tui::dialogs().calls().back().caption, QStringLiteral("Erro ao importar XML"));
         } else {
             EXPECT_FALSE(recebido.contains('|'));
             EXPECT_TRUE(recebido.contains("<natOp>VENDADEMERCADORIA</natOp>"));
@@ -330,9 +330,8 @@ TEST_F(DialogoImportacao, RespostasDeErroDoManagerNaoAbremJanela)
     const QString k = QString(44, u'7');
     caminho(0);
     dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k);
-    // Not found: the warning with the steps, then the same text as the import's error.
+    // Not found: the warning with the steps, once.
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!"));
-    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Nota Fiscal não encontrada!"));
     EXPECT_EQ(importa(), QString());
     const struct {
         QList<korva::test::RespostaManager> respostas;
@@ -605,3 +604,16 @@ TEST_F(DialogoImportacao, PrimeiraJanelaGravaNaEmpresaDoDialogoELimpaAChave)
 }
 
 } // namespace
+
+// The demo manager (korva-manager-demo) serves the documents the company received: "Importar
+// XML" of the stored NF-e 3.10 7303 by its key reaches the second mapping window.
+TEST_F(DialogoImportacao, ChaveDeDocumentoRecebidoVemDoManagerDeDemonstracao)
+{
+    manager.documentoDesconhecido = [this](const QString& k) { return korva::test::DocumentoDoBanco(conn(), k); };
+    const QString k = conn().scalar("SELECT chave FROM korva_fis.mde_consultaretorno WHERE nnf = 7303").toString();
+    ASSERT_EQ(k.size(), 44);
+    caminho(0);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(k);
+    EXPECT_EQ(importa(V2), V2) << tui::dialogs().messages().join(u'\n').toStdString();
+    EXPECT_EQ(chave, k);
+}

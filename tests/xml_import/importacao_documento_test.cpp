@@ -241,7 +241,6 @@ TEST_F(ImportacaoDocumento, SegundoDocumentoDoFornecedorECategoriaUsaOIpiAprendi
 TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
 {
     // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     for (const QString& versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
@@ -300,6 +299,20 @@ TEST_F(ImportacaoDocumento, DocumentosQueNaoSeImportamDizemPorque)
     }
 }
 
+
+// The demo document 7310, which the company disowned ("Desconhecimento"), makes no invoice
+// unseen either, and says why.
+TEST_F(ImportacaoDocumento, DocumentoDesconhecidoPelaEmpresaNaoViraNota)
+{
+    const QString chave = conn().scalar("SELECT chave FROM korva_fis.mde_consultaretorno WHERE nnf = 7310").toString();
+    ASSERT_EQ(chave.size(), 44);
+    const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toInt();
+    const auto r = ImportaDocumento(xml_import::TextoDoDocumento(chave), 1, 2);
+    ASSERT_FALSE(r.erros.isEmpty());
+    EXPECT_TRUE(r.erros.first().contains(QStringLiteral("Desconhecimento da Operação"))) << r.erros.first().toStdString();
+    EXPECT_EQ(r.sequencial, 0);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toInt(), antes);
+}
 
 // Rows of every table the import writes, to show that a refusal leaves nothing behind.
 int linhasEscritas(platform::db::Connection& c)

@@ -371,7 +371,6 @@ TEST_F(JanelaImportacao, CategoriaDoMapeamentoDeNovoReabreSuaLinha)
 // document's 12 %.
 TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
 {
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the carrier
     auto w = abre(xt::cte(QStringLiteral("3.00"), 8311, 350, {{QStringLiteral("Taxa de Descarga"), 350}}), QStringLiteral("CTE"));
     w->DefineDataEntrada(QDate(2023, 12, 1));   // the category's tables, not the entry-tax rules
     w->DefineCategoria(QStringLiteral("3"));

@@ -615,7 +615,6 @@ TEST_F(SegundaJanela, AgruparQtdeNaJuncaoDasLinhasDeUmMaterial)
 // share of the CT-e's ICMS base, not on the whole document's total.
 TEST_F(SegundaJanela, CTe200CadaItemComSuaPropriaBase)
 {
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the demo's carrier
     const QString texto = comoCTe200(
         xt::cte(QStringLiteral("3.00"), 8501, 400, {{QStringLiteral("FRETE PESO"), 300}, {QStringLiteral("PEDAGIO"), 100}}));
     auto w = mapeia(texto, QStringLiteral("CTE"), 3, antesDasRegras);
@@ -761,7 +760,6 @@ TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
     ASSERT_NE(abas->activePageIndex(), 0);
 
     const int aba = abas->activePageIndex();
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the carrier
     auto lote = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8597, 350, {{QStringLiteral("FRETE"), 350}})),
                        QStringLiteral("CTE"), 3, QDate::currentDate());
     lote->B_GravaClick();
@@ -849,7 +847,6 @@ TEST_F(SegundaJanela, DocumentosDaDemonstracaoImportam)
 // digit and takes the document's unit as written.
 TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
 {
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     auto segunda = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8570, 100, {{QStringLiteral("FRETE"), 100}})),
                           QStringLiteral("CTE"), 3, antesDasRegras);
     auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(
@@ -1130,7 +1127,6 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
 // A CT-e without its service value (vTPrest) is not entered.
 TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
 {
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8596, 400, {{QStringLiteral("FRETE"), 400}}));
     texto.replace(QStringLiteral("<vTPrest>400.00</vTPrest>"), QString());
     auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());
@@ -1260,7 +1256,6 @@ TEST_F(SegundaJanela, DistribuicaoDeUmMaterialEscritoDeDuasFormas)
 // one is written approved.
 TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
 {
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     auto w = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8593, 400, {{QStringLiteral("FRETE"), 400}})), QStringLiteral("CTE"),
                     3, QDate::currentDate());
     platform::db::MemTable& t = w->RxMTitulos;
@@ -1665,7 +1660,6 @@ TEST_F(SegundaJanela, CategoriaNaoDaColunaDeCaixasNemModalidade)
 // without key of another model is written with nothing but its ID and the invoice.
 TEST_F(SegundaJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentificacao)
 {
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8664, 400, {{QStringLiteral("FRETE"), 400}}));
     ASSERT_TRUE(texto.contains(QStringLiteral("<infDoc></infDoc>")));
     texto.replace(QStringLiteral("<infDoc></infDoc>"),

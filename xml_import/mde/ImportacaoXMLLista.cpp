@@ -739,6 +739,10 @@ bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QS
     if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00"))
         throw db::Error(MensagemVersaoCTe());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = criaMapeamento(GeracaoMapeamento::V3);
+    // The company and its state before the document is read: the mapping looks the tax rules
+    // up for the company's state while it reads (as for an NF-e).
+    F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CodigoEmpresa = j.codEmpresa.toDouble();
+    F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->UfEmpresa = Q_ParametrosEDoc.uf;
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CarregaXML(texto.toUtf8());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->ExecutaWS(especie);
     return true;

@@ -970,3 +970,48 @@ TEST(Grid, AGridNobodyHasShownTakesItsViewWithTheStateOfOneOnScreen)
         EXPECT_EQ(w.grid->view()->currentIndex().row(), 0);
     }
 }
+
+// A click on the last row, half hidden below the grid's bottom edge, picks that row; the
+// grid does not scroll under the mouse, so the double click that follows answers the same
+// row and not the one below it.
+TEST(Grid, ADoubleClickOnAHalfHiddenLastRowPicksThatRow)
+{
+    Itens itens;
+    for (int i = 0; i < 30; ++i)
+        itens.add(100 + i, "Item", i);
+    itens.table.first();
+    GridWindow w(itens);
+    QString escolhido;
+    w.grid->onDblClick = [&] { escolhido = itens.at("CODIGO_MATERIAL"); };
+    QTableView* v = w.grid->view();
+    QCoreApplication::processEvents();
+    const int altura = v->viewport()->height();
+    int meia = -1;
+    for (int r = 0; r < v->model()->rowCount(); ++r) {
+        const QRect c = v->visualRect(w.cell(r, w.descricao));
+        if (c.top() < altura && c.bottom() >= altura) {
+            meia = r;
+            break;
+        }
+    }
+    if (meia < 0) {   // the rows end exactly at the edge: make the last row a half one
+        v->verticalHeader()->setDefaultSectionSize(v->verticalHeader()->defaultSectionSize() + 7);
+        QCoreApplication::processEvents();
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            const QRect c = v->visualRect(w.cell(r, w.descricao));
+            if (c.top() < altura && c.bottom() >= altura) {
+                meia = r;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(meia, 1);
+    const QRect celula = v->visualRect(w.cell(meia, w.descricao));
+    const QPoint ponto(celula.center().x(), celula.top() + 2);
+    const QString esperado = w.text(meia, w.codigo);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, ponto);
+    EXPECT_EQ(itens.at("CODIGO_MATERIAL"), esperado);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, ponto);
+    EXPECT_EQ(escolhido, esperado);
+    EXPECT_EQ(itens.at("CODIGO_MATERIAL"), esperado);
+}

@@ -7,9 +7,9 @@
 //
 // The credentials are the demo company's manager settings (korva_nfe.parametros of company
 // 1: CNPJ, group, user, and the installation setting its password column names); the
-// password is never built in. A key the server does not hold is looked up in the database:
-// an NF-e in processing is held as received (a resolve authorises it), an authorised one
-// with its protocol and XML, a cancelled one as cancelled.
+// password is never built in. A key the server does not hold is looked up in the database
+// (DocumentosDoBanco.h).
+#include "tests/support/manager/DocumentosDoBanco.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/manager/FakeManagerMDFe.h"
 #include "tests/support/soap/FakeAverbacao.h"
@@ -105,57 +105,7 @@ int main(int argc, char** argv)
     sat->aceita({cnpj, grupo, usuario, senha});
     manager->documentoDesconhecido = [&](const QString& chave) -> std::optional<korva::test::DocumentoManager> {
         platform::db::Connection* c = abre();
-        if (!c)
-            return std::nullopt;
-        // A point-of-sale coupon authorised before the server started.
-        const QString sqlCupom = QStringLiteral("SELECT %1 FROM korva_pdv.cupom WHERE chave_acesso = :1 AND situacao = 'A'");
-        if (!c->scalar(sqlCupom.arg(QStringLiteral("id_cupom")), {chave}).isNull()) {
-            korva::test::DocumentoManager d;
-            d.chave = chave;
-            d.numero = c->scalar(sqlCupom.arg(QStringLiteral("TO_CHAR(numero_cupom)")), {chave}).toString();
-            d.serie = c->scalar(sqlCupom.arg(QStringLiteral("serie")), {chave}).toString();
-            d.motivo = QStringLiteral("Autorizado o uso da NFC-e");
-            d.protocolo = c->scalar(sqlCupom.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
-            d.dataAutorizacao = c->scalar(sqlCupom.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
-            return d;
-        }
-        // A CT-e of the company: authorised with its protocol and XML, else not held.
-        const QString sqlCTe = QStringLiteral("SELECT %1 FROM korva_fis.cte WHERE chave_acesso = :1");
-        if (c->scalar(sqlCTe.arg(QStringLiteral("situacao")), {chave}).toString() == QLatin1String("A")) {
-            korva::test::DocumentoManager d;
-            d.chave = chave;
-            d.numero = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(numero_documento)")), {chave}).toString();
-            d.serie = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(serie)")), {chave}).toString();
-            d.motivo = QStringLiteral("Autorizado o uso do CT-e");
-            d.protocolo = c->scalar(sqlCTe.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
-            d.dataAutorizacao = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
-            d.xml = c->scalar(sqlCTe.arg(QStringLiteral("arquivo_cte")), {chave}).toString();
-            return d;
-        }
-        const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE chave_acesso = :1");
-        const QString situacao = c->scalar(sql.arg(QStringLiteral("situacao")), {chave}).toString();
-        korva::test::DocumentoManager d;
-        d.chave = chave;
-        d.numero = c->scalar(sql.arg(QStringLiteral("TO_CHAR(numero_documento)")), {chave}).toString();
-        d.serie = c->scalar(sql.arg(QStringLiteral("serie")), {chave}).toString();
-        if (situacao == QLatin1String("P")) {
-            d.situacao = QStringLiteral("RECEBIDA");
-            d.cstat = QStringLiteral("103");
-            d.motivo = QStringLiteral("Lote recebido com sucesso");
-        } else if (situacao == QLatin1String("A")) {
-            d.motivo = QStringLiteral("Autorizado o uso da NF-e");
-            d.protocolo = c->scalar(sql.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
-            d.dataAutorizacao = c->scalar(sql.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
-            d.xml = c->scalar(sql.arg(QStringLiteral("arquivo_nfe")), {chave}).toString();
-        } else if (situacao == QLatin1String("C")) {
-            d.situacao = QStringLiteral("CANCELADA");
-            d.cstat = QStringLiteral("101");
-            d.motivo = QStringLiteral("Cancelamento de NF-e homologado");
-            d.protocoloCancelamento = c->scalar(sql.arg(QStringLiteral("protocolo_cancelamento")), {chave}).toString();
-        } else {
-            return std::nullopt;
-        }
-        return d;
+        return c ? korva::test::DocumentoDoBanco(*c, chave) : std::nullopt;
     };
     // A manifest of the company the server does not hold yet: an authorised, closed or
     // cancelled one as the database has it; one in processing as received.
