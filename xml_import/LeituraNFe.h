@@ -79,6 +79,8 @@ void leCabecalhoNFe(NucleoDePara& w, Proc* doc)
     w.ValorIPINota = t(tot->Get_vIPI());
     w.ValorFrete = t(tot->Get_vFrete());
     w.SubstituicaoICMS = t(tot->Get_vST());
+    // The services of a conjugated invoice (ISSQN), part of its vNF.
+    w.valorServico = t(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
     auto* transp = inf->Get_transp();
     w.ModalidadeFrete = t(transp->Get_modFrete());
     auto* vol = transp->Get_vol();

@@ -457,7 +457,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         ValorIPINota = textoV1(tot->Get_vIPI());
         ValorFrete = textoV1(tot->Get_vFrete());
         SubstituicaoICMS = textoV1(tot->Get_vST());
-        valorServico.clear();
+        // The services of a conjugated invoice (ISSQN), part of its vNF.
+        valorServico = textoV1(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
         auto* transp = inf->Get_transp();
         ModalidadeFrete = textoV1(transp->Get_modFrete());
         // Every volume weighs: the weights add up; the kind is the last volume's, also when
