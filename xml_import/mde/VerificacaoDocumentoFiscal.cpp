@@ -264,19 +264,24 @@ QString recusaTotaisNFe(const pugi::xml_node& inf, const QString& chave)
     // The layout's total: vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg + vOutro +
     // vII + vIPI + vIPIDevol + the services of a conjugated invoice (ISSQNtot/vServ); the
     // elements a layout lacks count 0. The exemption is deducted only where the issuer says
-    // so (indDeduzDeson) and was not before: either total is the layout's.
+    // so (indDeduzDeson, and not before it), and an importer's entry may leave the import tax
+    // out of vNF (the tax office authorises both): each total is the layout's.
     double esperado = vProd;
-    for (const char* soma : {"vST", "vFCPST", "vFrete", "vSeg", "vOutro", "vII", "vIPI", "vIPIDevol"})
+    for (const char* soma : {"vST", "vFCPST", "vFrete", "vSeg", "vOutro", "vIPI", "vIPIDevol"})
         esperado += numero(filhoVerificado(tot, soma));
     esperado -= numero(filhoVerificado(tot, "vDesc"));
     esperado += numero(caminhoVerificado(inf, {"total", "ISSQNtot", "vServ"}));
     const double desonerado = numero(filhoVerificado(tot, "vICMSDeson"));
+    const double importacao = numero(filhoVerificado(tot, "vII"));
     const double vNF = numero(filhoVerificado(tot, "vNF"));
     // A total more than 1 % (and 1.00) away from its parts is none the tax office accepted.
     const double tolerancia = std::max(1.0, std::abs(esperado) * 0.01);
-    if (std::abs(vNF - esperado) > tolerancia && std::abs(vNF - (esperado - desonerado)) > tolerancia)
+    bool confere = false;
+    for (const double total : {esperado + importacao - desonerado, esperado + importacao, esperado - desonerado, esperado})
+        confere = confere || std::abs(vNF - total) <= tolerancia;
+    if (!confere)
         return QStringLiteral("O valor total declarado (vNF %1) está longe da soma dos itens e acréscimos (%2). Chave de Acesso: %3")
-            .arg(QString::number(vNF, 'f', 2), QString::number(esperado - desonerado, 'f', 2), chave);
+            .arg(QString::number(vNF, 'f', 2), QString::number(esperado + importacao - desonerado, 'f', 2), chave);
     return {};
 }
 
