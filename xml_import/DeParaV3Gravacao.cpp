@@ -546,7 +546,9 @@ void NucleoDePara::agrupaItens()
                 unidade = d("UnidadeMedida").value();
                 unidadeMaterial = d("UnidadeMaterial").value();
                 unidadeEstoque = d("UnidadeEstoque").value();
-                frete = d("ValorFrete").value();
+                // The merged item carries the freight of all its rows (the last row's alone
+                // left the rest out of the invoice's total).
+                frete = (frete.isNull() ? 0.0 : frete.toDouble()) + d.num("ValorFrete");
                 cfop = d("CfopPara").value();
                 icms = d("IcmsPara").value();
                 cofins = d("CofinsPara").value();

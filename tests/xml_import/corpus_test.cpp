@@ -34,7 +34,8 @@ const QString Transportadora = QStringLiteral("45723174000110");   // carrier 10
 
 // The demo's supplier that stands for a document's issuer, by the operation of its first
 // item's CFOP: inside the state supplier 101 (MS), from another state 103 (GO, salt), from
-// abroad a supplier of the test's own (905, registered "EX"). All of category 2.
+// abroad (or a document of an export, 7xxx) a supplier of the test's own (905, registered
+// "EX"). All of category 2.
 struct Perfil {
     QString cnpj;
     int fornecedor;
@@ -43,7 +44,7 @@ Perfil perfilDoCfop(const QString& cfop)
 {
     if (cfop.startsWith(u'6'))
         return {QStringLiteral("60701190000104"), 103};
-    if (cfop.startsWith(u'3'))
+    if (cfop.startsWith(u'3') || cfop.startsWith(u'7'))
         return {QStringLiteral("98765432000198"), 905};
     return {QStringLiteral("11222333000181"), 101};
 }
@@ -351,6 +352,9 @@ TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
         {"nfe310-fimatec-35170358716523000119550010000000301000000300.xml", "", {}},
         {"nfe400-unimake-41170706117473000150550010000463202612756525.xml", "", {}},
         {"nfe400-fornos-importacao-42210775277525000178550030000266631762885493.xml", "", {}},
+        {"nfe400-alimentos-bonificacao-35180834128745000152550010000476121675985748.xml", "", {}},
+        {"nfe400-fornos-exportacao-42220575277525000178550030000292481295366801.xml", "", {}},
+        {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml", "", {}},
         {"nfce400-tuttinutti-41200323285089000185650010000013051817822496.xml", "O modelo de documento 65 não está cadastrado",
          [](const Preparado& p) { return p.chave.mid(20, 2) == QStringLiteral("65"); }},
         {"nfe200-ata-sucata-31130907697698000195550000000048861001266112.xml", "", {}},

@@ -99,12 +99,20 @@ TEST_F(DocumentoAutorizado, TotalDaNotaEOVNFPelaFormulaDoLeiaute)
                                        "<vBCST>650.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>50.50</vICMSST></ICMSSN202>"));
     simples = troca(simples, QStringLiteral("<vST>0.00</vST>"), QStringLiteral("<vBCST>650.00</vBCST><vST>50.50</vST>"));
     simples = troca(simples, QStringLiteral("<vNF>500.00</vNF>"), QStringLiteral("<vNF>550.50</vNF>"));
+    // Two dets of one material, each with its freight: merged into one item with both.
+    xt::ItemNFe primeira = caixas(), segunda = caixas(50);
+    primeira.vFrete = 12.5;
+    segunda.vFrete = 7.25;
+    const QString freteNosItens = xt::nfe(9504, {primeira, segunda}, {});
     const struct {
         const char* caso;
         QString texto;
         double vNF;
         int itens;
-    } casos[] = {{"produtos e serviços", conjugada, 540, 2}, {"ICMS-ST", comSt, 550.5, 1}, {"ST do Simples Nacional", simples, 550.5, 1}};
+    } casos[] = {{"produtos e serviços", conjugada, 540, 2},
+                 {"ICMS-ST", comSt, 550.5, 1},
+                 {"ST do Simples Nacional", simples, 550.5, 1},
+                 {"frete em dois itens do mesmo material", freteNosItens, 719.75, 1}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         EXPECT_EQ(RecusaDocumentoFiscal(c.texto, QStringLiteral("NFE"), 1), QString());
