@@ -355,6 +355,9 @@ TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
         {"nfe400-alimentos-bonificacao-35180834128745000152550010000476121675985748.xml", "", {}},
         {"nfe400-fornos-exportacao-42220575277525000178550030000292481295366801.xml", "", {}},
         {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml", "", {}},
+        {"nfe400-oca-ibscbs-35200159594315000157550010000000012062777161.xml", "", {}},
+        {"nfe400-sn202-duplicata-43180906929383000163550010000000261000010301.xml", "Valor dos Títulos não confere",
+         duplicatasForaDoTotal},
         {"nfce400-tuttinutti-41200323285089000185650010000013051817822496.xml", "O modelo de documento 65 não está cadastrado",
          [](const Preparado& p) { return p.chave.mid(20, 2) == QStringLiteral("65"); }},
         {"nfe200-ata-sucata-31130907697698000195550000000048861001266112.xml", "", {}},
@@ -363,9 +366,14 @@ TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
         {"cte200-bartholo-43160981450900000132570010000000111000000100.xml", "", {}},
         {"cte300-kerber-43120178408960000182570010000000041000000047.xml",
          "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
+        {"cte300-multimodal-35190611111111111111570040000222221000222222.xml",
+         "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
         {"cte300-rjt-cancelado-24210231626841000132570010000007811746401259.xml", "está cancelada pela SEFAZ",
          protocoloNaoAutorizado},
         {"cte400-oca-frete-comprado-35240759594315000157570010000070011570007018.xml", "", {}},
+        {"cte400-oca-aereo-35240781583054000129570010000057411040645890.xml", "", {}},
+        {"cte400-oca-aquaviario-35240781583054000129570010000057511040645897.xml", "", {}},
+        {"cte400-oca-ferroviario-35240781583054000129570010000057611040645893.xml", "", {}},
     };
     const QDir pasta(QStringLiteral(KORVA_CORPUS_XML));
     QStringList nota;
