@@ -7,8 +7,10 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/ServerDb.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,11 +241,12 @@ struct Caso {
     std::function<bool(const Preparado&)> falta;
 };
 
-class Corpus : public korva::test::BizDbTest {
-protected:
-    void SetUp() override
+// The demo company's office on a database (the file or the server): what it registers once
+// and before each supplier's first document.
+class Escritorio {
+public:
+    explicit Escritorio(platform::db::Connection& c) : m_conn(c)
     {
-        nota_entrada::ReiniciaModos();
         // A foreign supplier of imported goods, and the category's rule of its entries.
         for (const char* sql :
              {"INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
@@ -261,7 +264,6 @@ protected:
         conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
         conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     }
-    void TearDown() override { nota_entrada::ReiniciaModos(); }
 
     // What the office registers before the supplier's first document: its codes linked to
     // materials (kilograms the salt, anything else the boxes, bought in the document's unit),
@@ -340,14 +342,23 @@ protected:
                                {c});
     }
     std::map<QString, int> materialDe;
+
+private:
+    platform::db::Connection& conn() { return m_conn; }
+    platform::db::Connection& m_conn;
 };
 
 bool protocoloNaoAutorizado(const Preparado& p) { return p.cStat != QStringLiteral("100") && p.cStat != QStringLiteral("150"); }
 bool servicoInterestadual(const Preparado& p) { return p.cfop.startsWith(u'6'); }
 bool duplicatasForaDoTotal(const Preparado& p) { return p.duplicatas > 0 && centavos(p.duplicatas) != centavos(p.total); }
 
-TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
+// Every document of the corpus imported unseen into company 1 of the database behind the
+// connection (the session's main one).
+void importaCorpus(platform::db::Connection& banco)
 {
+    nota_entrada::ReiniciaModos();
+    Escritorio escritorio(banco);
+    const auto conn = [&banco]() -> platform::db::Connection& { return banco; };
     const Caso casos[] = {
         {"nfe310-fimatec-35170358716523000119550010000000301000000300.xml", "", {}},
         {"nfe400-unimake-41170706117473000150550010000463202612756525.xml", "", {}},
@@ -382,8 +393,8 @@ TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
         QFile f(pasta.filePath(QString::fromLatin1(c.arquivo)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.arquivo;
         const Preparado p = prepara(f.readAll());
-        materialDe.clear();
-        cadastra(p);
+        escritorio.materialDe.clear();
+        escritorio.cadastra(p);
         const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
         const auto r = ImportaDocumento(p.texto, 1, p.nfe ? 2 : 3);
         const QString erros = r.erros.join(u'\n');
@@ -406,7 +417,7 @@ TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
             // One item per material the dets map to, its value the vProd of those dets.
             std::map<int, double> esperado;
             for (const auto& [codigo, v] : p.valorPorCodigo)
-                esperado[materialDe[codigo]] += v;
+                esperado[escritorio.materialDe[codigo]] += v;
             EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + seq)
                           .toInt(),
                       int(esperado.size()));
@@ -424,6 +435,23 @@ TEST_F(Corpus, DocumentosPublicosImportamComoAutorizados)
         nota << QStringLiteral("%1: importado, situação %2, total %3").arg(QString::fromLatin1(c.arquivo), r.situacao).arg(total, 0, 'f', 2);
     }
     std::cout << nota.join(u'\n').toStdString() << std::endl;
+    nota_entrada::ReiniciaModos();
+}
+
+class Corpus : public korva::test::BizDbTest {};
+
+TEST_F(Corpus, DocumentosPublicosImportamComoAutorizadosNoArquivo) { importaCorpus(conn()); }
+
+TEST(CorpusServidor, DocumentosPublicosImportamComoAutorizadosNoServidor)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb servidor;
+    auto c = servidor.open();
+    platform::db::Database principal(QStringLiteral("Data_Base"));
+    principal.adopt(c.get());
+    importaCorpus(*c);
+    principal.close();
 }
 
 } // namespace
