@@ -2,6 +2,7 @@
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV1Interno.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/LeituraNFe.h"
 #include "xml_import/RespostasDaPassagem.h"
 
 #include "fiscal_documents/binding/Binding.h"
@@ -450,7 +451,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         Serie = textoV1(ide->Get_serie());
         Especie = textoV1(ide->Get_mod());
         auto* tot = inf->Get_total()->Get_ICMSTot();
-        DespesasAcessorias = textoV1(tot->Get_vOutro());
+        DespesasAcessorias = xml_import::despesasComSeguro(textoV1(tot->Get_vOutro()), textoV1(tot->Get_vSeg()));
         ValorTotal = textoV1(tot->Get_vNF());
         Descontos = textoV1(tot->Get_vDesc());
         TotalProdutos = textoV1(tot->Get_vProd());

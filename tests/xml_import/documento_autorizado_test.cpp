@@ -104,12 +104,17 @@ TEST_F(DocumentoAutorizado, TotalDaNotaEOVNFPelaFormulaDoLeiaute)
     primeira.vFrete = 12.5;
     segunda.vFrete = 7.25;
     const QString freteNosItens = xt::nfe(9504, {primeira, segunda}, {});
+    // Insurance on the item (vSeg), part of vNF.
+    QString seguro = xt::nfe(9505, {caixas()}, {});
+    seguro = troca(seguro, QStringLiteral("<indTot>1</indTot>"), QStringLiteral("<vSeg>15.00</vSeg><indTot>1</indTot>"));
+    seguro = troca(seguro, QStringLiteral("<vDesc>0.00</vDesc>"), QStringLiteral("<vSeg>15.00</vSeg><vDesc>0.00</vDesc>"));
+    seguro = troca(seguro, QStringLiteral("<vNF>500.00</vNF>"), QStringLiteral("<vNF>515.00</vNF>"));
     const struct {
         const char* caso;
         QString texto;
         double vNF;
         int itens;
-    } casos[] = {{"produtos e serviços", conjugada, 540, 2},
+    } casos[] = {{"seguro", seguro, 515, 1},{"produtos e serviços", conjugada, 540, 2},
                  {"ICMS-ST", comSt, 550.5, 1},
                  {"ST do Simples Nacional", simples, 550.5, 1},
                  {"frete em dois itens do mesmo material", freteNosItens, 719.75, 1}};
