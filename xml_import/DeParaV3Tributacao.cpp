@@ -202,6 +202,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
             retido("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
             retido("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
             retido("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+            // A rule without the form of the ST takes the one the mapping tables give an item
+            // with ST (1), so that the item's ST is accepted as the document states it.
+            if (d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull() && !ValorICMSST.trimmed().isEmpty()
+                && valorDocumento(ValorICMSST, QStringLiteral("imposto / ICMS")) > 0)
+                d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].setAsFloat(1);
         }
     });
 }
