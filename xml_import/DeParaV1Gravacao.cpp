@@ -84,6 +84,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()
         for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
             if (txt(RxMemoryData, o.coluna).isEmpty())
                 recusaGravacaoV1(Unseen(), QString::fromUtf8(o.mensagem), QString::fromUtf8(o.titulo));
+    // The entry CFOP follows the document's own operation (5, 6, 7: 1, 2, 3), as in the
+    // other windows: an interstate CT-e is not booked as one inside the state.
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+        verificaRegraCfop();
     verificaTitulosEEntidadeV1();
 }
 

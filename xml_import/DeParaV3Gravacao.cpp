@@ -263,6 +263,12 @@ double NucleoDePara::gravaCabecalho(double cliente)
                                     " WHERE CODIGO_MODELO_DOCUMENTO = :CODIGO"));
     modelo.paramByName(QStringLiteral("CODIGO")).setAsString(Especie);
     modelo.open();
+    // An invoice without its model is one the editor refuses to close: a model the company has
+    // not registered (an NFC-e, model 65, say) stops the import before anything is written.
+    if (modelo.isEmpty() && !Especie.trimmed().isEmpty())
+        throw db::Error(nNF + QStringLiteral(" - O modelo de documento %1 não está cadastrado nos modelos de documento fiscal"
+                                             " (EFD): cadastre-o antes de importar este documento.")
+                                  .arg(Especie.trimmed()));
     const QVariant idModelo = !modelo.isEmpty() ? QVariant(modelo.field(0).asFloat())
                               : Geracao.modeloAusenteZero ? QVariant(0.0)
                                                           : QVariant();
@@ -359,7 +365,9 @@ double NucleoDePara::gravaCabecalho(double cliente)
              {"DATA_LIVRO", entrada},
              {"SUBSTITUICAO_ICMS", valorTexto(SubstituicaoICMS, "vST")},
              {"UF", UF},
-             {"VALOR_SERVICO", !notaDeServico() ? 0.0 : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
+             // An NF-e's services (ISSQNtot/vServ) are part of its total outside a service category too.
+             {"VALOR_SERVICO", !notaDeServico() ? (cte || valorServico.trimmed().isEmpty() ? 0.0 : valorTexto(valorServico, "vServ"))
+                                                : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
              {"PLACA", PlacaTransporte},
              {"CHAVE", chaveAcesso},
              {"UF_PLACA", UFTransportadora},
@@ -538,7 +546,9 @@ void NucleoDePara::agrupaItens()
                 unidade = d("UnidadeMedida").value();
                 unidadeMaterial = d("UnidadeMaterial").value();
                 unidadeEstoque = d("UnidadeEstoque").value();
-                frete = d("ValorFrete").value();
+                // The merged item carries the freight of all its rows (the last row's alone
+                // left the rest out of the invoice's total).
+                frete = (frete.isNull() ? 0.0 : frete.toDouble()) + d.num("ValorFrete");
                 cfop = d("CfopPara").value();
                 icms = d("IcmsPara").value();
                 cofins = d("CofinsPara").value();
@@ -964,6 +974,10 @@ void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
         ctl->pnlGerandoNota->repaint();
     try {
         FechaNotaImportada(*editor);
+    } catch (const db::Abort&) {
+        // A check of the close that has told its message already (in its box): nothing to add.
+        ImportadoComInconsistencias() = true;
+        m_motivoInconsistencia.clear();
     } catch (...) {
         ImportadoComInconsistencias() = true;
         m_motivoInconsistencia = ui::exceptionMessage(std::current_exception());

@@ -182,6 +182,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
             copiaRegra(d[QStringLiteral("ReducaoIcms")], regra, 11);
         if (Geracao.stRetido)
             copiaRegra(d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")], regra, 25);
+        // The ST the supplier charged is part of the invoice's total (vST): the item carries it
+        // as the document states it, whatever the rule says of its credit.
+        if (itemNFe) {
+            auto doDocumento = [&](const char* coluna, const QString& texto) {
+                if (!texto.trimmed().isEmpty())
+                    d[QString::fromLatin1(coluna)].setAsFloat(valorDocumento(texto, QStringLiteral("imposto / ICMS")));
+            };
+            doDocumento("AliquotaIcmsST", AliquotaICMSST);
+            doDocumento("BaseCalculoIcmsST", BaseICMSST);
+            doDocumento("ValorIcmsST", ValorICMSST);
+        }
         if (itemNFe && Geracao.stRetido) {
             auto retido = [&](const char* coluna, const QString& texto) {
                 if (!texto.isEmpty())
@@ -191,6 +202,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
             retido("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
             retido("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
             retido("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+            // A rule without the form of the ST takes the one the mapping tables give an item
+            // with ST (1), so that the item's ST is accepted as the document states it.
+            if (d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull() && !ValorICMSST.trimmed().isEmpty()
+                && valorDocumento(ValorICMSST, QStringLiteral("imposto / ICMS")) > 0)
+                d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].setAsFloat(1);
         }
     });
 }
@@ -218,6 +234,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_IPI")], regra, 0);
         copiaRegra(d[QStringLiteral("IpiPara")], regra, 5);
         copiaRegra(d[QStringLiteral("AliquotaIPI")], regra, 6);
+        // The IPI the supplier charged is the document's: where it states a rate (IPITrib),
+        // its rate, base and value stand, and the rule gives the situation and the credit.
+        if (!AliquotaIPI.trimmed().isEmpty() && valorDocumento(AliquotaIPI, QStringLiteral("imposto / IPI / pIPI")) > 0) {
+            d[QStringLiteral("AliquotaIPI")].setAsFloat(valorDocumento(AliquotaIPI, QStringLiteral("imposto / IPI / pIPI")));
+            if (!BaseIPI.trimmed().isEmpty())
+                d[QStringLiteral("BaseCalculoIPI")].setAsFloat(valorDocumento(BaseIPI, QStringLiteral("imposto / IPI / vBC")));
+            if (!ValorIPI.trimmed().isEmpty())
+                d[QStringLiteral("ValorIPI")].setAsFloat(valorDocumento(ValorIPI, QStringLiteral("imposto / IPI / vIPI")));
+        }
     });
 }
 

@@ -12,8 +12,17 @@ namespace xml_import {
 
 // One det of the NF-e, as the mapping pass reads it.
 struct ItemNFe {
-    QString nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vFrete, vDesc, vOutro, xPed;
+    QString nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vFrete, vDesc, vOutro, xPed, vSeg;
 };
+
+// Other costs and insurance of a document (vOutro and vSeg) as one accessory expense: the
+// invoice has no column of its own for the insurance, and vNF counts it. Empty when both are.
+inline QString despesasComSeguro(const QString& vOutro, const QString& vSeg)
+{
+    if (vSeg.trimmed().isEmpty() || vSeg.trimmed().toDouble() == 0)
+        return vOutro;
+    return QString::number(vOutro.trimmed().toDouble() + vSeg.trimmed().toDouble(), 'f', 2);
+}
 
 // The tax groups of one det.
 struct ImpostosItemNFe {
@@ -34,7 +43,8 @@ ItemNFe itemNFe(Proc* doc, int i)
     auto* p = det->Get_prod();
     return {t(det->Get_nItem()), t(p->Get_cProd()),  t(p->Get_xProd()),  t(p->Get_CFOP()),
             t(p->Get_uCom()),    t(p->Get_qCom()),   t(p->Get_vUnCom()), t(p->Get_vProd()),
-            t(p->Get_vFrete()),  t(p->Get_vDesc()),  t(p->Get_vOutro()), t(p->Get_xPed())};
+            t(p->Get_vFrete()),  t(p->Get_vDesc()),  t(p->Get_vOutro()), t(p->Get_xPed()),
+            t(p->Get_vSeg())};
 }
 
 template <class Proc>
@@ -72,13 +82,15 @@ void leCabecalhoNFe(NucleoDePara& w, Proc* doc)
     w.Serie = t(ide->Get_serie());
     w.Especie = t(ide->Get_mod());
     auto* tot = inf->Get_total()->Get_ICMSTot();
-    w.DespesasAcessorias = t(tot->Get_vOutro());
+    w.DespesasAcessorias = despesasComSeguro(t(tot->Get_vOutro()), t(tot->Get_vSeg()));
     w.ValorTotal = t(tot->Get_vNF());
     w.Descontos = t(tot->Get_vDesc());
     w.TotalProdutos = t(tot->Get_vProd());
     w.ValorIPINota = t(tot->Get_vIPI());
     w.ValorFrete = t(tot->Get_vFrete());
     w.SubstituicaoICMS = t(tot->Get_vST());
+    // The services of a conjugated invoice (ISSQN), part of its vNF.
+    w.valorServico = t(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
     auto* transp = inf->Get_transp();
     w.ModalidadeFrete = t(transp->Get_modFrete());
     auto* vol = transp->Get_vol();

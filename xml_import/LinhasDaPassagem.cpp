@@ -46,7 +46,8 @@ void valoresItemNFe(CamposDoConjunto& campos, const ItemNFe& prod, qint64 idItem
     campos("ProdutoValor").setAsFloat(valor(prod.vProd, membro("vProd")));
     seTexto("ValorFrete", prod.vFrete, "vFrete");
     seTexto("DescontoItem", prod.vDesc, "vDesc");
-    seTexto("DespesasAcessorias", prod.vOutro, "vOutro");
+    // The insurance (vSeg) with the other costs: vNF counts both, the item has one column.
+    seTexto("DespesasAcessorias", despesasComSeguro(prod.vOutro, prod.vSeg), "vOutro");
 }
 
 std::vector<QVariant> fornecedoresDoEmitente(const QString& cnpj)

@@ -132,7 +132,9 @@ public:
         bool aprendeConversao = false;        // the save records the rows' unit conversions (a factor given)
         bool rateioMultiCte = true;           // the Multi-CTe batch's account becomes the item's distribution
         bool unidadeMaiuscula = true;         // the document's unit upper-cased in the material, factor and unit checks
-        bool regraCfopSoNFe = true;           // the CFOP rule of the first digit for an NF-e only (else any document)
+        // The CFOP rule of the first digit for an NF-e only, a CT-e held to the carrier's state
+        // against the company's (off, in every window: any document by its own CFOP's first digit).
+        bool regraCfopSoNFe = false;
         bool ordensDoMemoNoRateio = true;     // a direct-application row takes the memo's orders when none are listed
         bool janelaRegraNaoLocalizada = true; // a missing entry-tax rule opens the window of the data looked up
         bool focoNoNovoTitulo = true;         // "Inclui Titulo" puts the focus on the new title's supplier cell

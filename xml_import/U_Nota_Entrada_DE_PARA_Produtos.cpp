@@ -2,6 +2,7 @@
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV1Interno.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/LeituraNFe.h"
 #include "xml_import/RespostasDaPassagem.h"
 
 #include "fiscal_documents/binding/Binding.h"
@@ -450,14 +451,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         Serie = textoV1(ide->Get_serie());
         Especie = textoV1(ide->Get_mod());
         auto* tot = inf->Get_total()->Get_ICMSTot();
-        DespesasAcessorias = textoV1(tot->Get_vOutro());
+        DespesasAcessorias = xml_import::despesasComSeguro(textoV1(tot->Get_vOutro()), textoV1(tot->Get_vSeg()));
         ValorTotal = textoV1(tot->Get_vNF());
         Descontos = textoV1(tot->Get_vDesc());
         TotalProdutos = textoV1(tot->Get_vProd());
         ValorIPINota = textoV1(tot->Get_vIPI());
         ValorFrete = textoV1(tot->Get_vFrete());
         SubstituicaoICMS = textoV1(tot->Get_vST());
-        valorServico.clear();
+        // The services of a conjugated invoice (ISSQN), part of its vNF.
+        valorServico = textoV1(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
         auto* transp = inf->Get_transp();
         ModalidadeFrete = textoV1(transp->Get_modFrete());
         // Every volume weighs: the weights add up; the kind is the last volume's, also when

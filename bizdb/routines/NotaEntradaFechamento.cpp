@@ -152,9 +152,14 @@ void registerNotaEntradaFechamento(Connection& conn)
         Connection& db = c.connection;
         const QVariant nota = arg(c, 0);
         auto n = db.prepare(QStringLiteral(
-            "SELECT n.total_produtos, n.data_entrada, n.data_emissao, n.chave_acesso_nfe, m.codigo_modelo_documento,"
+            // The items' goods before their discount against the products and services of the
+            // header: the items' values are net of their discounts, the header's products total
+            // is not (its discount stands apart), and a conjugated invoice's service items are
+            // its services value.
+            "SELECT NVL(n.total_produtos, 0) + NVL(n.valor_servico, 0), n.data_entrada, n.data_emissao, n.chave_acesso_nfe,"
+            "       m.codigo_modelo_documento,"
             "       (SELECT COUNT(*) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada),"
-            "       (SELECT NVL(SUM(i.valor_mercadoria), 0) FROM korva_mat.item_entrada i"
+            "       (SELECT NVL(SUM(NVL(i.valor_mercadoria, 0) + NVL(i.valor_desconto_item, 0)), 0) FROM korva_mat.item_entrada i"
             "         WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada),"
             "       NVL(n.valor_ipi, 0),"
             "       (SELECT NVL(SUM(i.valor_ipi), 0) FROM korva_mat.item_entrada i"

@@ -127,7 +127,9 @@ Icms icmsNFe(Grupos* icms, UltimoGrupoIcms ultimo = UltimoGrupoIcms::ComCodigo)
     } else if (auto* g = icms->Get_ICMSSN201(); simples(r, "ICMSSN201", g)) {
         r.aliquota = g->Get_pCredSN();
         r.valor = g->Get_vCredICMSSN();
-    } else if (simples(r, "ICMSSN202", icms->Get_ICMSSN202())) {
+        substituicao(r, g);   // the ST the supplier charged, part of the invoice's vST
+    } else if (auto* g = icms->Get_ICMSSN202(); simples(r, "ICMSSN202", g)) {
+        substituicao(r, g);
     } else if (auto* g = icms->Get_ICMSSN500(); simples(r, "ICMSSN500", g)) {
         if constexpr (requires { g->Get_pST(); })
             r.aliquotaST = g->Get_pST();   // ST retained earlier: its base and value are ST's

@@ -1783,7 +1783,7 @@ TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
 
 // The header by the category's DEVOLUCAO and the company's document models: only a category
 // of DEVOLUCAO 1 is a return (the issuer written as client), any other value writes the
-// supplier; a kind without a model of its code writes no model.
+// supplier; a kind without a model of its code is refused before anything is written.
 struct Cabecalho {
     const char* nome;
     int devolucao;
@@ -1803,6 +1803,18 @@ TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
     const auto [cliente, fornecedor] = korva::test::xml::partesDoEmitente(conn(), w->IdEntidade, 9480);
     ASSERT_FALSE(fornecedor.isNull());
+    if (!c.modeloCadastrado) {
+        // An invoice without its model is one the editor never closes: refused before writing.
+        const int notas = linha(QStringLiteral("SELECT COUNT(*) N FROM korva_mat.nota_entrada"), {}).value(QStringLiteral("N")).toInt();
+        try {
+            w->B_GravaClick();
+            ADD_FAILURE() << "saved without the document's model";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("O modelo de documento 55 não está cadastrado"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(linha(QStringLiteral("SELECT COUNT(*) N FROM korva_mat.nota_entrada"), {}).value(QStringLiteral("N")).toInt(), notas);
+        return;
+    }
     w->B_GravaClick();
     ASSERT_GT(w->SequencialNota, 0);
     const QVariantMap cab = linha(QStringLiteral("SELECT codigo_fornecedor, codigo_cliente, id_modelo_documento_efd"
@@ -1815,11 +1827,7 @@ TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
         EXPECT_TRUE(cab.value(QStringLiteral("CODIGO_FORNECEDOR")).isNull());
         EXPECT_EQ(cab.value(QStringLiteral("CODIGO_CLIENTE")).toLongLong(), cliente.toLongLong());
     }
-    const QVariant gravado = cab.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"));
-    if (c.modeloCadastrado)
-        EXPECT_EQ(gravado.toLongLong(), modelo.toLongLong());
-    else
-        EXPECT_TRUE(gravado.isNull()) << gravado.toString().toStdString();
+    EXPECT_EQ(cab.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD")).toLongLong(), modelo.toLongLong());
 }
 
 INSTANTIATE_TEST_SUITE_P(PrimeiraJanela, CabecalhoDaPrimeira,

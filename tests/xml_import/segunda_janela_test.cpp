@@ -843,8 +843,8 @@ TEST_F(SegundaJanela, DocumentosDaDemonstracaoImportam)
     }
 }
 
-// Where the grid's rules differ: the second window holds a CT-e to the CFOP rule of the first
-// digit and takes the document's unit as written.
+// Where the grid's rules differ: both windows hold a CT-e to the CFOP rule of the first digit
+// of its own CFOP; the second takes the document's unit as written.
 TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
 {
     auto segunda = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8570, 100, {{QStringLiteral("FRETE"), 100}})),
@@ -861,7 +861,8 @@ TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
     }
     EXPECT_TRUE(segunda->ExisteRegraNFE);
     EXPECT_TRUE(segunda->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << segunda->SQLRegraCFOPNFE.toStdString();
-    EXPECT_FALSE(terceira->ExisteRegraNFE);
+    EXPECT_TRUE(terceira->ExisteRegraNFE);
+    EXPECT_TRUE(terceira->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << terceira->SQLRegraCFOPNFE.toStdString();
     EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
     EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
     EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
@@ -1735,6 +1736,18 @@ TEST_P(CabecalhoPelaCategoria, DevolucaoEModeloDoDocumento)
     ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
     const auto [cliente, fornecedor] = xt::partesDoEmitente(conn(), w->IdEntidade, 9530);
     ASSERT_FALSE(fornecedor.isNull());
+    if (!c.modeloCadastrado) {
+        // An invoice without its model is one the editor never closes: refused before writing.
+        const int notas = valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
+        try {
+            w->Grava();
+            ADD_FAILURE() << "saved without the document's model";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("O modelo de documento 55 não está cadastrado"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), notas);
+        return;
+    }
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
     const QString chave = QString::number(qlonglong(s));
@@ -1751,13 +1764,7 @@ TEST_P(CabecalhoPelaCategoria, DevolucaoEModeloDoDocumento)
             EXPECT_EQ(coluna("codigo_cliente").toLongLong(), cliente.toLongLong());
         }
     }
-    const QVariant gravado = coluna("id_modelo_documento_efd");
-    if (c.modeloCadastrado)
-        EXPECT_EQ(gravado.toLongLong(), modelo.toLongLong());
-    else if (c.terceira)
-        EXPECT_EQ(gravado.toLongLong(), 0);
-    else
-        EXPECT_TRUE(gravado.isNull()) << gravado.toString().toStdString();
+    EXPECT_EQ(coluna("id_modelo_documento_efd").toLongLong(), modelo.toLongLong());
 }
 
 INSTANTIATE_TEST_SUITE_P(SegundaJanela, CabecalhoPelaCategoria,

@@ -63,19 +63,40 @@ QString caminhoDoElemento(pugi::xml_node n)
     return partes.join(QStringLiteral(" / "));
 }
 
-// Longest text the layouts allow an element; any other element takes the general bound.
-int tamanhoMaximo(const char* nome)
+// Longest text the layouts allow an element, in characters, as the schemas of the NF-e
+// (2.00 to 4.00) and of the CT-e (1.04 to 4.00) state it; where one name has several limits
+// the parent decides (a CT-e's compl/xObs holds 2,000, its ObsCont/xTexto 160, its
+// ObsFisco/xTexto and every NF-e xTexto 60). Any other element takes the general bound.
+int tamanhoMaximo(const char* nome, const char* pai, bool nfe)
 {
-    static const std::pair<const char*, int> limites[] = {
-        {"xProd", 120}, {"cProd", 60}, {"xNome", 60}, {"xFant", 60}, {"xLgr", 60}, {"xBairro", 60}, {"xMun", 60},
-        {"uCom", 6}, {"uTrib", 6}, {"CFOP", 4}, {"NCM", 8}, {"nNF", 9}, {"nCT", 9}, {"serie", 3}, {"cEAN", 14},
-        {"cEANTrib", 14}, {"CNPJ", 14}, {"CPF", 11}, {"IE", 14}, {"xPed", 15}, {"nDup", 60}, {"natOp", 60},
-        {"chNFe", 44}, {"chCTe", 44}, {"chave", 44}, {"xMotivo", 255}, {"infCpl", 5000}, {"infAdFisco", 2000},
-        {"infAdProd", 500}, {"xObs", 160}, {"xTexto", 160}};
-    for (const auto& [n, m] : limites)
-        if (nome[0] == n[0] && std::strcmp(nome, n) == 0)
-            return m;
+    struct Limite {
+        const char* nome;
+        int nfe, cte;   // 0: the general bound
+    };
+    static const Limite limites[] = {
+        {"xProd", 120, 0}, {"cProd", 60, 0}, {"xNome", 60, 60}, {"xFant", 60, 60}, {"xLgr", 60, 255}, {"xBairro", 60, 60},
+        {"xMun", 60, 60}, {"uCom", 6, 0}, {"uTrib", 6, 0}, {"CFOP", 4, 4}, {"NCM", 8, 0}, {"nNF", 9, 0}, {"nCT", 0, 9},
+        {"serie", 3, 3}, {"cEAN", 14, 0}, {"cEANTrib", 14, 0}, {"CNPJ", 14, 14}, {"CPF", 11, 11}, {"IE", 14, 14},
+        {"xPed", 15, 0}, {"nDup", 60, 60}, {"natOp", 60, 60}, {"chNFe", 44, 0}, {"chCTe", 0, 44}, {"chave", 44, 44},
+        {"xMotivo", 255, 255}, {"infCpl", 5000, 0}, {"infAdFisco", 2000, 0}, {"infAdProd", 500, 0}, {"xObs", 0, 2000}};
+    if (std::strcmp(nome, "xTexto") == 0)
+        return !nfe && std::strcmp(pai, "ObsCont") == 0 ? 160 : 60;
+    for (const auto& l : limites)
+        if (nome[0] == l.nome[0] && std::strcmp(nome, l.nome) == 0) {
+            const int m = nfe ? l.nfe : l.cte;
+            return m > 0 ? m : 10000;
+        }
     return 10000;   // certificates and signatures of a real document stay well below
+}
+
+// Characters of a UTF-8 text: the bytes that do not continue a character.
+qsizetype caracteres(const char* bruto)
+{
+    qsizetype n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bruto); *p; ++p)
+        if ((*p & 0xC0) != 0x80)
+            ++n;
+    return n;
 }
 
 // Amounts and quantities whose text the import converts: none of them is ever negative.
@@ -106,7 +127,7 @@ bool comecaNegativo(const char* bruto)
 double numero(const pugi::xml_node& n) { return textoDe(n).toDouble(); }
 
 // Depth, sizes and signs, walking every element once without recursion.
-QString recusaEstruturaDocumento(const pugi::xml_node& raiz, const QString& tipo)
+QString recusaEstruturaDocumento(const pugi::xml_node& raiz, const QString& tipo, bool nfe)
 {
     std::vector<std::pair<pugi::xml_node, int>> pilha{{raiz, 1}};
     while (!pilha.empty()) {
@@ -126,8 +147,10 @@ QString recusaEstruturaDocumento(const pugi::xml_node& raiz, const QString& tipo
         if (temFilhoElemento)
             continue;
         const char* bruto = n.text().get();
-        const qsizetype tamanho = qsizetype(std::strlen(bruto));
-        const int maximo = tamanhoMaximo(nome);
+        const int maximo = tamanhoMaximo(nome, nomeLocalBruto(n.parent()), nfe);
+        // Counted only past the bytes that could be within the limit.
+        const qsizetype bytes = qsizetype(std::strlen(bruto));
+        const qsizetype tamanho = bytes > maximo ? caracteres(bruto) : bytes;
         if (tamanho > maximo)
             return QStringLiteral("O elemento %1 tem %2 caracteres, e o leiaute permite %3: o documento não foi autorizado pela "
                                   "SEFAZ assim.")
@@ -238,17 +261,27 @@ QString recusaTotaisNFe(const pugi::xml_node& inf, const QString& chave)
     if (std::abs(vProd - itens) > 0.01 + 1e-9 * std::abs(itens))
         return QStringLiteral("O total dos produtos declarado (vProd %1) não confere com a soma dos itens (%2). Chave de Acesso: %3")
             .arg(QString::number(vProd, 'f', 2), QString::number(itens, 'f', 2), chave);
+    // The layout's total: vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg + vOutro +
+    // vII + vIPI + vIPIDevol + the services of a conjugated invoice (ISSQNtot/vServ); the
+    // elements a layout lacks count 0. The exemption is deducted only where the issuer says
+    // so (indDeduzDeson, and not before it), and an importer's entry may leave the import tax
+    // out of vNF (the tax office authorises both): each total is the layout's.
     double esperado = vProd;
-    for (const char* soma : {"vST", "vFCPST", "vFrete", "vSeg", "vOutro", "vII", "vIPI", "vIPIDevol"})
+    for (const char* soma : {"vST", "vFCPST", "vFrete", "vSeg", "vOutro", "vIPI", "vIPIDevol"})
         esperado += numero(filhoVerificado(tot, soma));
     esperado -= numero(filhoVerificado(tot, "vDesc"));
+    esperado += numero(caminhoVerificado(inf, {"total", "ISSQNtot", "vServ"}));
+    const double desonerado = numero(filhoVerificado(tot, "vICMSDeson"));
+    const double importacao = numero(filhoVerificado(tot, "vII"));
     const double vNF = numero(filhoVerificado(tot, "vNF"));
-    // The deducted exemption and the services of a conjugated invoice may move the total;
-    // a total more than 1 % (and 1.00) away from its parts is none the tax office accepted.
-    const double tolerancia = std::max(1.0, std::abs(esperado) * 0.01 + numero(filhoVerificado(tot, "vICMSDeson")));
-    if (std::abs(vNF - esperado) > tolerancia)
+    // A total more than 1 % (and 1.00) away from its parts is none the tax office accepted.
+    const double tolerancia = std::max(1.0, std::abs(esperado) * 0.01);
+    bool confere = false;
+    for (const double total : {esperado + importacao - desonerado, esperado + importacao, esperado - desonerado, esperado})
+        confere = confere || std::abs(vNF - total) <= tolerancia;
+    if (!confere)
         return QStringLiteral("O valor total declarado (vNF %1) está longe da soma dos itens e acréscimos (%2). Chave de Acesso: %3")
-            .arg(QString::number(vNF, 'f', 2), QString::number(esperado, 'f', 2), chave);
+            .arg(QString::number(vNF, 'f', 2), QString::number(esperado + importacao - desonerado, 'f', 2), chave);
     return {};
 }
 
@@ -271,7 +304,7 @@ QString RecusaDocumentoFiscal(const pugi::xml_document& doc, const QString& espe
     const bool nfe = especie.toUpper() == QStringLiteral("NFE");
     const QString tipo = nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e");
     const pugi::xml_node raiz = doc.document_element();
-    if (QString r = recusaEstruturaDocumento(raiz, tipo); !r.isEmpty())
+    if (QString r = recusaEstruturaDocumento(raiz, tipo, nfe); !r.isEmpty())
         return r;
 
     // The document, its protocol and its key.

@@ -68,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Grupos, IcmsNFe, testing::Values(
     IcmsCase{"sn101", "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.50</pCredSN><vCredICMSSN>2.50</vCredICMSSN></ICMSSN101>",
              "ICMSSN101|101|2.50||2.50||||||"},
     IcmsCase{"sn102", "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>", "ICMSSN102|102|||||||||"},
+    // The ST a Simples Nacional supplier charges (part of vST), with the credit of SN201.
+    IcmsCase{"sn201", "<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><modBCST>4</modBCST><pRedBCST>10.00</pRedBCST><vBCST>130.00</vBCST>"
+                      "<pICMSST>18.00</pICMSST><vICMSST>11.40</vICMSST><pCredSN>2.50</pCredSN><vCredICMSSN>2.50</vCredICMSSN></ICMSSN201>",
+             "ICMSSN201|201|2.50||2.50||18.00|130.00|11.40|10.00|"},
+    IcmsCase{"sn202", "<ICMSSN202><orig>0</orig><CSOSN>202</CSOSN><modBCST>4</modBCST><vBCST>130.00</vBCST><pICMSST>18.00</pICMSST>"
+                      "<vICMSST>11.40</vICMSST></ICMSSN202>",
+             "ICMSSN202|202|||||18.00|130.00|11.40||"},
     // Retained ST of a Simples Nacional supplier: base and value are the substitution's.
     IcmsCase{"sn500", "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>10.00</vBCSTRet><pST>18.00</pST><vICMSSTRet>1.80</vICMSSTRet></ICMSSN500>",
              "ICMSSN500|500|||||18.00|10.00|1.80||"},
