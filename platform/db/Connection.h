@@ -147,6 +147,12 @@ public:
     void startTransaction();
     void commit();
     void rollback();
+    // A unit of work (UnitOfWork in Database.h is the guard to use): begins a transaction
+    // unless one is open, and holds it until the outermost unit ends. endUnit(true) commits,
+    // or throws Error when a part of the unit rolled back; endUnit(false) rolls back.
+    void beginUnit();
+    void endUnit(bool commit);
+    bool unitUndone() const;   // a part of the held unit rolled back
 
     // A write that survives a rollback of this connection's open transaction and never
     // waits on its lock (connector call logs). Runs on a second connection of its own.

@@ -23,10 +23,13 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 
 namespace platform::db {
 
@@ -37,6 +40,18 @@ using dialect::Translation;
 namespace {
 
 constexpr int kMaxServerTranslations = 4000;
+
+// The time limit of a statement (setServerStatementTimeout, Server.h): the server's own
+// statement_timeout, and the workstation's wait for an answer a few seconds longer, for a
+// server that stops answering altogether (its backend stopped, the network gone).
+std::atomic<int> statementTimeoutSeconds{kDefaultServerStatementTimeout};
+constexpr int kClientWaitMargin = 5;
+
+bool isTimeout(const PGresult* r)
+{
+    const char* state = r ? libpq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::strcmp(state, "57014") == 0;
+}
 
 // PostgreSQL type oids the layer reads.
 enum : Oid {
@@ -500,6 +515,11 @@ public:
     PGconn* conn = nullptr;
     PGconn* side = nullptr;
     bool explicitTx = false;
+    // The workstation gave up waiting for the connection's answer: it is treated as lost.
+    bool connStuck = false, sideStuck = false;
+    // The open transaction lost its connection or a statement ran out of time: it can only
+    // be rolled back (the server undid it or will), never continued nor committed.
+    bool txBroken = false;
     QHash<QString, std::shared_ptr<const Translation>> translations;
     QHash<QString, std::vector<std::pair<QString, QString>>> columns;   // table -> (COLUMN, Oracle type)
     // The session settings last given to the server.
@@ -537,12 +557,92 @@ public:
         sent.milliseconds = std::chrono::duration<double, std::milli>(SentClock::now() - since).count();
         recorder(sent);
     }
-    // PQexec of a command, recorded when a recorder listens.
+    bool lost(PGconn* c) const
+    {
+        return libpq().PQstatus(c) == CONNECTION_BAD || (c == conn && connStuck) || (c == side && sideStuck);
+    }
+
+    // The result of what was sent on c, as PQexec gives it (the first failure, else the
+    // last result), waiting at most the statement time limit and a margin: a server that
+    // stops answering leaves the connection given up for lost (nullptr).
+    PGresult* await(PGconn* c)
+    {
+        const int limit = statementTimeoutSeconds.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + kClientWaitMargin);
+        PGresult* kept = nullptr;
+        for (;;) {
+            while (limit > 0 && libpq().PQisBusy(c)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                pollfd p{libpq().PQsocket(c), POLLIN, 0};
+                const int n = left.count() > 0 ? ::poll(&p, 1, int(std::min<qint64>(left.count(), 60000))) : 0;
+                if (n < 0 && errno == EINTR) continue;
+                if (n == 0 && std::chrono::steady_clock::now() >= deadline) {
+                    (c == conn ? connStuck : sideStuck) = true;
+                    if (kept) libpq().PQclear(kept);
+                    return nullptr;
+                }
+                if (!libpq().PQconsumeInput(c)) break;
+            }
+            PGresult* r = libpq().PQgetResult(c);
+            if (!r) break;
+            const ExecStatusType st = libpq().PQresultStatus(r);
+            if (kept && libpq().PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+                libpq().PQclear(r);
+            } else {
+                if (kept) libpq().PQclear(kept);
+                kept = r;
+            }
+            if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) break;
+            if (lost(c)) break;
+        }
+        return kept;
+    }
+    PGresult* execNow(PGconn* c, const char* sql)
+    {
+        if (lost(c) || !libpq().PQsendQuery(c, sql)) return nullptr;
+        return await(c);
+    }
+    PGresult* execParamsNow(PGconn* c, const char* sql, int count, const Oid* types, const char* const* texts, int resultFormat)
+    {
+        if (lost(c) || !libpq().PQsendQueryParams(c, sql, count, types, texts, nullptr, nullptr, resultFormat)) return nullptr;
+        return await(c);
+    }
+
+    // A failure of the connection c as the layer reports it. A connection lost (or given up)
+    // and a statement out of time are ConnectionLost; inside the open transaction they
+    // break it: it can only be rolled back.
+    [[noreturn]] void fail(const PGresult* r, const QString& sql, PGconn* c, const QString& shown)
+    {
+        const bool gone = !r || lost(c);
+        if (gone || isTimeout(r)) {
+            if (c == conn && explicitTx) txBroken = true;
+            QString why;
+            if (c == conn ? connStuck : c == side && sideStuck)
+                why = QStringLiteral("o servidor de banco de dados não respondeu em %1 s").arg(statementTimeoutSeconds.load() + kClientWaitMargin);
+            else if (!gone)
+                why = QStringLiteral("o comando passou do limite de tempo de %1 s (configuração DATABASE_STATEMENT_TIMEOUT)")
+                          .arg(statementTimeoutSeconds.load());
+            else
+                why = QString::fromUtf8(libpq().PQerrorMessage(c)).simplified();
+            if (c == conn && explicitTx)
+                throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação (%1); "
+                                                    "o servidor desfez tudo o que ela gravou e a operação pode ser repetida")
+                                         .arg(why),
+                                     shown);
+            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida (%1); o comando não foi "
+                                                "gravado e a operação pode ser repetida")
+                                     .arg(why),
+                                 shown);
+        }
+        throw Error(mapError(r, sql, c), shown);
+    }
+
+    // A command, recorded when a recorder listens.
     PGresult* sendCommand(PGconn* c, const char* sql)
     {
-        if (!recorder) return libpq().PQexec(c, sql);
+        if (!recorder) return execNow(c, sql);
         const auto since = SentClock::now();
-        PGresult* r = libpq().PQexec(c, sql);
+        PGresult* r = execNow(c, sql);
         const bool undo = std::strncmp(sql, "SAVEPOINT ", 10) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0
                           || std::strncmp(sql, "ROLLBACK TO ", 12) == 0;
         recordSent(c, QByteArray(sql), {}, {}, since, undo ? SentStatement::Purpose::Undo : sending, r);
@@ -594,7 +694,7 @@ public:
         const QByteArray text = sql.toUtf8();
         Result r(sendCommand(c, text.constData()));
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, sql);
     }
     void quietly(PGconn* c, const char* sql) { libpq().PQclear(sendCommand(c, sql)); }
 
@@ -618,10 +718,10 @@ public:
         }
         const QByteArray u = sql.toUtf8();
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
-        Result r(libpq().PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
+        Result r(execParamsNow(c, u.constData(), int(count), types.data(), texts.data(), resultFormat));
         if (recorder) recordSent(c, u, params, types, since, sending, r.r);
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, shown);
         return r;
     }
 
@@ -645,16 +745,21 @@ public:
         }
     }
 
+    // Only between units of work: inside a transaction a lost connection (or one broken by
+    // a statement out of time) fails every statement until the transaction is rolled back,
+    // and a unit of work holds its transaction to its end (UnitOfWork, Database.h). The
+    // work never goes on in autocommit on a new connection.
     void reconnectIfLost()
     {
-        if (libpq().PQstatus(conn) != CONNECTION_BAD) return;
-        if (explicitTx)
-            throw Error(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada "
-                                       "foi gravado e a operação pode ser repetida"));
+        if (explicitTx && (txBroken || lost(conn)))
+            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; o "
+                                                "servidor desfez tudo o que ela gravou e a operação pode ser repetida"));
+        if (!lost(conn)) return;
+        connStuck = false;
         libpq().PQreset(conn);
         if (libpq().PQstatus(conn) != CONNECTION_OK)
-            throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
-                            .arg(address, QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed()));
+            throw ConnectionLost(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
+                                     .arg(address, QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed()));
         setUpSession(conn);
         syncedUid = -1;
         syncedWindow.clear();
@@ -665,7 +770,9 @@ public:
     {
         Sending purpose(*this, SentStatement::Purpose::Session);
         command(c, QStringLiteral("SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
-                                  " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
+                                  " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on;"
+                                  " SET statement_timeout = %1")
+                       .arg(qint64(statementTimeoutSeconds.load()) * 1000));
     }
 
     // The session's user, clock and separators, as the server's functions read them.
@@ -746,23 +853,40 @@ public:
     void commit() override
     {
         if (!explicitTx) return;
+        if (txBroken || lost(conn)) {
+            rollback();
+            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; o "
+                                                "servidor desfez tudo o que ela gravou e a operação pode ser repetida"),
+                                 QStringLiteral("COMMIT"));
+        }
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
-        if (!r.r || libpq().PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
+        if (r.r && libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK) return;
+        if (!r.r || lost(conn))
+            // Sent, and no answer: the server may have committed it or not.
+            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida ao confirmar a transação "
+                                                "(%1): não se sabe se o servidor a gravou; confira o que foi gravado antes de "
+                                                "repetir a operação")
+                                     .arg(connStuck ? QStringLiteral("o servidor não respondeu")
+                                                    : QString::fromUtf8(libpq().PQerrorMessage(conn)).simplified()),
+                                 QStringLiteral("COMMIT"));
+        throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
     }
     void rollback() override
     {
         if (!explicitTx) return;
         explicitTx = false;
-        if (libpq().PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
+        txBroken = false;
+        if (!lost(conn)) quietly(conn, "ROLLBACK");
     }
 
     PGconn* sideConnection()
     {
-        if (libpq().PQstatus(side) == CONNECTION_BAD) {
+        if (lost(side)) {
+            sideStuck = false;
             libpq().PQreset(side);
             if (libpq().PQstatus(side) != CONNECTION_OK)
-                throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
+                throw ConnectionLost(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
                                 .arg(address, QString::fromUtf8(libpq().PQerrorMessage(side)).trimmed()));
             setUpSession(side);
         }
@@ -1267,6 +1391,9 @@ void runServerScript(Connection& c, const QString& serverSql)
     pg->schemaChanged();
 }
 
+void setServerStatementTimeout(int seconds) { statementTimeoutSeconds = std::max(0, seconds); }
+int serverStatementTimeout() { return statementTimeoutSeconds.load(); }
+
 void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record)
 {
     auto* pg = dynamic_cast<PgBackend*>(&c.backend());
@@ -1318,8 +1445,12 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
     const QByteArray dbname = address.toUtf8();
     const QByteArray pw = password.toUtf8();
     auto connect = [&]() {
-        const char* keys[] = {"dbname", "password", "application_name", "connect_timeout", "client_encoding", nullptr};
-        const char* values[] = {dbname.constData(), password.isEmpty() ? nullptr : pw.constData(), "korva", "10", "UTF8", nullptr};
+        // Keepalives and a limit on unacknowledged data: a server or network gone is noticed
+        // in about a minute, also while the connection waits.
+        const char* keys[] = {"dbname", "password", "application_name", "connect_timeout", "client_encoding", "keepalives",
+                              "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", nullptr};
+        const char* values[] = {dbname.constData(), password.isEmpty() ? nullptr : pw.constData(), "korva", "10", "UTF8", "1",
+                                "30", "10", "3", "60000", nullptr};
         PGconn* c = libpq().PQconnectdbParams(keys, values, 1);
         if (libpq().PQstatus(c) != CONNECTION_OK) {
             const QString msg = QString::fromUtf8(libpq().PQerrorMessage(c)).trimmed();

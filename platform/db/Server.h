@@ -21,6 +21,16 @@ QString addressForDisplay(const QString& address);
 // The first open of a database creates the layer's support objects (schema korva_ora).
 std::unique_ptr<Connection> openServer(const QString& address, const QString& password = QString());
 
+// The time limit of one statement on a server, in seconds, for the connections opened
+// afterwards (set once per connection, again at a reconnect): the server's statement_timeout,
+// and the workstation's wait for any answer (a few seconds longer, for a server that stopped
+// answering). A statement out of time fails as a lost connection does (ConnectionLost), and
+// so does the transaction it ran in. 0: no limit. korva-host takes it from the installation
+// setting DATABASE_STATEMENT_TIMEOUT.
+inline constexpr int kDefaultServerStatementTimeout = 300;
+void setServerStatementTimeout(int seconds);
+int serverStatementTimeout();
+
 // Runs a script in the server's own SQL (several statements; PL/pgSQL functions) on the main
 // connection, inside its transaction when one is open. For the system's own scripts, never
 // for text a user typed. Throws Error on a connection that is not a server's.
