@@ -263,6 +263,18 @@ bool HostDatabase::openProvingLater(const QString& address)
         // A database on a server, shared by the workstations: created beforehand by
         // scripts/create-server-db.sh, never here. The server's password is the
         // installation's DATABASE_PASSWORD setting (else libpq's ~/.pgpass).
+        // The time limit of a statement, in seconds (0: none), from DATABASE_STATEMENT_TIMEOUT.
+        if (const QString limite = ConfiguracaoInstalacao(QStringLiteral("DATABASE_STATEMENT_TIMEOUT")).trimmed(); !limite.isEmpty()) {
+            bool ok = false;
+            const int segundos = limite.toInt(&ok);
+            if (!ok || segundos < 0) {
+                m_error = QStringLiteral("a configuração DATABASE_STATEMENT_TIMEOUT deve ser um número de segundos (0: sem "
+                                         "limite), não \"%1\"")
+                              .arg(limite);
+                return false;
+            }
+            platform::db::setServerStatementTimeout(segundos);
+        }
         m_connection = bizdb::openServer(address, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
         if (!bizdb::hasBusinessSchema(*m_connection)) {
             m_error = QStringLiteral("o banco de dados %1 não tem as tabelas do sistema; crie-o com "

@@ -45,7 +45,7 @@ constexpr int kMaxServerTranslations = 4000;
 // statement_timeout, and the workstation's wait for an answer a few seconds longer, for a
 // server that stops answering altogether (its backend stopped, the network gone).
 std::atomic<int> statementTimeoutSeconds{kDefaultServerStatementTimeout};
-constexpr int kClientWaitMargin = 5;
+int clientWaitSeconds(int limit) { return limit + std::min(5, std::max(1, limit)); }
 
 bool isTimeout(const PGresult* r)
 {
@@ -520,6 +520,8 @@ public:
     // The open transaction lost its connection or a statement ran out of time: it can only
     // be rolled back (the server undid it or will), never continued nor committed.
     bool txBroken = false;
+    // The statement time limit of this connection's sessions, in seconds (0: none).
+    int timeLimit = statementTimeoutSeconds.load();
     QHash<QString, std::shared_ptr<const Translation>> translations;
     QHash<QString, std::vector<std::pair<QString, QString>>> columns;   // table -> (COLUMN, Oracle type)
     // The session settings last given to the server.
@@ -567,8 +569,8 @@ public:
     // stops answering leaves the connection given up for lost (nullptr).
     PGresult* await(PGconn* c)
     {
-        const int limit = statementTimeoutSeconds.load();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + kClientWaitMargin);
+        const int limit = timeLimit;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(clientWaitSeconds(limit));
         PGresult* kept = nullptr;
         for (;;) {
             while (limit > 0 && libpq().PQisBusy(c)) {
@@ -614,27 +616,26 @@ public:
     [[noreturn]] void fail(const PGresult* r, const QString& sql, PGconn* c, const QString& shown)
     {
         const bool gone = !r || lost(c);
-        if (gone || isTimeout(r)) {
-            if (c == conn && explicitTx) txBroken = true;
-            QString why;
-            if (c == conn ? connStuck : c == side && sideStuck)
-                why = QStringLiteral("o servidor de banco de dados não respondeu em %1 s").arg(statementTimeoutSeconds.load() + kClientWaitMargin);
-            else if (!gone)
-                why = QStringLiteral("o comando passou do limite de tempo de %1 s (configuração DATABASE_STATEMENT_TIMEOUT)")
-                          .arg(statementTimeoutSeconds.load());
-            else
-                why = QString::fromUtf8(libpq().PQerrorMessage(c)).simplified();
-            if (c == conn && explicitTx)
-                throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação (%1); "
-                                                    "o servidor desfez tudo o que ela gravou e a operação pode ser repetida")
-                                         .arg(why),
-                                     shown);
-            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida (%1); o comando não foi "
-                                                "gravado e a operação pode ser repetida")
-                                     .arg(why),
+        if (!gone && !isTimeout(r)) throw Error(mapError(r, sql, c), shown);
+        const bool inTx = c == conn && explicitTx;
+        if (inTx) txBroken = true;
+        const QString tail = inTx ? QStringLiteral("nada da transação foi gravado e a operação pode ser repetida")
+                                  : QStringLiteral("o comando não foi gravado e a operação pode ser repetida");
+        if (c == conn ? connStuck : c == side && sideStuck)
+            throw ConnectionLost(QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi "
+                                                "abandonada; %2")
+                                     .arg(clientWaitSeconds(timeLimit))
+                                     .arg(tail),
                                  shown);
-        }
-        throw Error(mapError(r, sql, c), shown);
+        if (!gone)
+            throw ConnectionLost(QStringLiteral("O servidor de banco de dados interrompeu o comando no limite de tempo de %1 s "
+                                                "(configuração DATABASE_STATEMENT_TIMEOUT); %2")
+                                     .arg(timeLimit)
+                                     .arg(tail),
+                                 shown);
+        throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida (%1); %2")
+                                 .arg(QString::fromUtf8(libpq().PQerrorMessage(c)).simplified(), tail),
+                             shown);
     }
 
     // A command, recorded when a recorder listens.
@@ -752,8 +753,9 @@ public:
     void reconnectIfLost()
     {
         if (explicitTx && (txBroken || lost(conn)))
-            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; o "
-                                                "servidor desfez tudo o que ela gravou e a operação pode ser repetida"));
+            throw ConnectionLost(QStringLiteral("A transação foi interrompida pela perda da conexão com o servidor de banco de "
+                                                "dados (ou por um comando fora do limite de tempo); nada da transação foi "
+                                                "gravado e a operação pode ser repetida"));
         if (!lost(conn)) return;
         connStuck = false;
         libpq().PQreset(conn);
@@ -772,7 +774,7 @@ public:
         command(c, QStringLiteral("SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
                                   " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on;"
                                   " SET statement_timeout = %1")
-                       .arg(qint64(statementTimeoutSeconds.load()) * 1000));
+                       .arg(qint64(timeLimit) * 1000));
     }
 
     // The session's user, clock and separators, as the server's functions read them.
@@ -855,8 +857,9 @@ public:
         if (!explicitTx) return;
         if (txBroken || lost(conn)) {
             rollback();
-            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; o "
-                                                "servidor desfez tudo o que ela gravou e a operação pode ser repetida"),
+            throw ConnectionLost(QStringLiteral("A transação foi interrompida pela perda da conexão com o servidor de banco de "
+                                                "dados (ou por um comando fora do limite de tempo) e não foi confirmada; nada "
+                                                "dela foi gravado e a operação pode ser repetida"),
                                  QStringLiteral("COMMIT"));
         }
         Result r(sendCommand(conn, "COMMIT"));

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -159,6 +160,18 @@ public:
                                                     .arg(nome));
     }
     bool servidor() const override { return true; }
+    // The server processes of the copy's connections (those inside a transaction only).
+    std::vector<pid_t> processos(const QString& copia, bool emTransacao)
+    {
+        const QString nome = copia.mid(copia.lastIndexOf(u'/') + 1);
+        auto st = m_admin->prepare(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = :1 AND pid <> pg_backend_pid()")
+                                   + (emTransacao ? QStringLiteral(" AND xact_start IS NOT NULL") : QString()));
+        st->bind(0, nome);
+        st->execute();
+        std::vector<pid_t> pids;
+        while (st->next()) pids.push_back(pid_t(st->asInt64(0)));
+        return pids;
+    }
 
 private:
     korva::test::ServerDb m_base;
@@ -166,7 +179,7 @@ private:
     QStringList m_copias;
 };
 
-enum class Corte { Nenhum, Processo, Conexao };
+enum class Corte { Nenhum, Processo, Conexao, Servidor };
 
 struct Execucao {
     QString banco;
@@ -179,10 +192,11 @@ struct Execucao {
 };
 
 // Runs the imports side by side, each cut at its moment; every one ends within two minutes.
-void roda(std::vector<Execucao*> execucoes, Banco& banco, const QString& documento)
+void roda(std::vector<Execucao*> execucoes, Banco& banco, const QString& documento, const QStringList& ambiente = {})
 {
     korva::test::TempDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& a : ambiente) env.insert(a.section(u'=', 0, 0), a.section(u'=', 1));
     env.insert("KORVA_CONFIG", config.file("korva.ini"));
     if (banco.servidor() && !korva::test::ServerDb::password().isEmpty())
         env.insert("KORVA_DATABASE_PASSWORD", korva::test::ServerDb::password());
@@ -206,7 +220,7 @@ void roda(std::vector<Execucao*> execucoes, Banco& banco, const QString& documen
             Execucao& e = *execucoes[i];
             if (p.state() == QProcess::NotRunning) continue;
             algum = true;
-            if (!cortado[i] && e.corte != Corte::Nenhum && relogio.elapsed() >= e.aos) {
+            if (!cortado[i] && e.corte != Corte::Nenhum && e.corte != Corte::Servidor && relogio.elapsed() >= e.aos) {
                 cortado[i] = true;
                 if (e.corte == Corte::Processo) ::kill(pid_t(p.processId()), SIGKILL);
                 else banco.cortaConexoes(e.banco);
@@ -299,4 +313,52 @@ TEST(HostProgram, AnImportCutShortOnTheServerLeavesTheDocumentAbsentOrWholeAndAR
     if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();
     BancoServidor banco;
     cortaImportacoes(banco, "servidor", {Corte::Processo, Corte::Conexao});
+}
+
+// A server whose processes stop answering in the middle of the import (stopped, as a hung
+// server or a network gone): the import gives up within its time limit
+// (DATABASE_STATEMENT_TIMEOUT, 2 s here) and says so; once the server goes on, the document
+// is absent and a second run imports it.
+TEST(HostProgram, AServerThatStopsAnsweringFailsTheImportWithinItsTimeLimit)
+{
+    if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    BancoServidor banco;
+    korva::test::TempDir dir;
+    const QString documento = dir.file(QStringLiteral("nfe-500.xml"));
+    {
+        QFile f(documento);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(documento500().toUtf8());
+    }
+    Execucao e{banco.copia(1), Corte::Servidor};
+    std::vector<pid_t> parados;
+    std::thread parador([&] {
+        // Once the import's transaction is open: every process of its connections stopped.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && banco.processos(e.banco, true).empty()) QThread::msleep(20);
+        QThread::msleep(300);
+        parados = banco.processos(e.banco, false);
+        for (pid_t p : parados) ::kill(p, SIGSTOP);
+    });
+    roda({&e}, banco, documento, {QStringLiteral("KORVA_DATABASE_STATEMENT_TIMEOUT=2")});
+    parador.join();
+    const double parado = e.ms;
+    for (pid_t p : parados) ::kill(p, SIGCONT);
+    std::printf("[servidor parado] %zu processos parados; a importação terminou aos %.0f ms, saída %d:\n%s\n", parados.size(),
+                parado, e.saida, qPrintable(e.texto));
+    ASSERT_FALSE(parados.empty());
+    EXPECT_EQ(e.saida, 1) << e.texto.toStdString();
+    EXPECT_TRUE(e.texto.contains(QStringLiteral("não respondeu em"))) << e.texto.toStdString();
+    EXPECT_TRUE(e.texto.contains(QStringLiteral("Nada deste documento foi gravado"))) << e.texto.toStdString();
+    EXPECT_LT(parado, 30000);
+    // The stopped processes end their transactions once they go on and find the import gone.
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 20000 && !banco.processos(e.banco, false).empty()) QThread::msleep(50);
+    EXPECT_EQ(estado(*banco.abre(e.banco)).toStdString(), "");
+    Execucao segunda{e.banco};
+    roda({&segunda}, banco, documento);
+    EXPECT_EQ(segunda.saida, 0) << segunda.texto.toStdString();
+    EXPECT_TRUE(estado(*banco.abre(e.banco)).startsWith(u"F;"));
 }
