@@ -619,23 +619,30 @@ public:
         if (!gone && !isTimeout(r)) throw Error(mapError(r, sql, c), shown);
         const bool inTx = c == conn && explicitTx;
         if (inTx) txBroken = true;
-        const QString tail = inTx ? QStringLiteral("nada da transação foi gravado e a operação pode ser repetida")
-                                  : QStringLiteral("o comando não foi gravado e a operação pode ser repetida");
         if (c == conn ? connStuck : c == side && sideStuck)
             throw ConnectionLost(QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi "
-                                                "abandonada; %2")
-                                     .arg(clientWaitSeconds(timeLimit))
-                                     .arg(tail),
+                                                "abandonada; nada foi gravado e a operação pode ser repetida")
+                                     .arg(clientWaitSeconds(timeLimit)),
                                  shown);
         if (!gone)
             throw ConnectionLost(QStringLiteral("O servidor de banco de dados interrompeu o comando no limite de tempo de %1 s "
-                                                "(configuração DATABASE_STATEMENT_TIMEOUT); %2")
-                                     .arg(timeLimit)
-                                     .arg(tail),
+                                                "(configuração DATABASE_STATEMENT_TIMEOUT); nada foi gravado e a operação pode "
+                                                "ser repetida")
+                                     .arg(timeLimit),
                                  shown);
-        throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida (%1); %2")
-                                 .arg(QString::fromUtf8(libpq().PQerrorMessage(c)).simplified(), tail),
+        throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida%1; nada foi gravado e a "
+                                            "operação pode ser repetida (%2)")
+                                 .arg(inTx ? QStringLiteral(" durante a transação") : QString(),
+                                      QString::fromUtf8(libpq().PQerrorMessage(c)).simplified()),
                              shown);
+    }
+    // The transaction can only be rolled back: why, as the user reads it.
+    QString brokenTransaction() const
+    {
+        return lost(conn) ? QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada foi "
+                                           "gravado e a operação pode ser repetida")
+                          : QStringLiteral("A transação foi interrompida por um comando fora do limite de tempo; nada foi "
+                                           "gravado e a operação pode ser repetida");
     }
 
     // A command, recorded when a recorder listens.
@@ -753,9 +760,7 @@ public:
     void reconnectIfLost()
     {
         if (explicitTx && (txBroken || lost(conn)))
-            throw ConnectionLost(QStringLiteral("A transação foi interrompida pela perda da conexão com o servidor de banco de "
-                                                "dados (ou por um comando fora do limite de tempo); nada da transação foi "
-                                                "gravado e a operação pode ser repetida"));
+            throw ConnectionLost(brokenTransaction());
         if (!lost(conn)) return;
         connStuck = false;
         libpq().PQreset(conn);
@@ -856,11 +861,9 @@ public:
     {
         if (!explicitTx) return;
         if (txBroken || lost(conn)) {
+            const QString why = brokenTransaction();
             rollback();
-            throw ConnectionLost(QStringLiteral("A transação foi interrompida pela perda da conexão com o servidor de banco de "
-                                                "dados (ou por um comando fora do limite de tempo) e não foi confirmada; nada "
-                                                "dela foi gravado e a operação pode ser repetida"),
-                                 QStringLiteral("COMMIT"));
+            throw ConnectionLost(why, QStringLiteral("COMMIT"));
         }
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;

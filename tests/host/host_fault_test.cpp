@@ -187,6 +187,7 @@ struct Execucao {
     double aos = 0;   // ms after the start
     int saida = -1;
     bool morto = false;
+    bool preso = false;   // still running after two minutes
     QString texto;
     double ms = 0;
 };
@@ -225,7 +226,16 @@ void roda(std::vector<Execucao*> execucoes, Banco& banco, const QString& documen
                 if (e.corte == Corte::Processo) ::kill(pid_t(p.processId()), SIGKILL);
                 else banco.cortaConexoes(e.banco);
             }
-            if (relogio.elapsed() > 120000) ::kill(pid_t(p.processId()), SIGKILL);
+            if (relogio.elapsed() > (qEnvironmentVariableIsSet("KORVA_FAULT_GDB") ? 20000 : 120000) && !e.preso) {
+                e.preso = true;
+                if (qEnvironmentVariableIsSet("KORVA_FAULT_GDB")) {
+                    QProcess gdb;
+                    gdb.start(QStringLiteral("gdb"), {"-p", QString::number(p.processId()), "-batch", "-ex", "thread apply all bt 20"});
+                    gdb.waitForFinished(60000);
+                    std::printf("%s\n", gdb.readAllStandardOutput().constData());
+                }
+                ::kill(pid_t(p.processId()), SIGKILL);
+            }
             if (p.waitForFinished(5)) e.ms = double(relogio.elapsed());
         }
     }
@@ -278,6 +288,7 @@ void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& 
         std::printf("[%s] %s aos %5.0f ms: saída %d, %s%s%s\n", nome, e.corte == Corte::Processo ? "processo morto " : "conexão cortada",
                     e.aos, e.saida, ausente ? "ausente" : todo ? "inteira e fechada" : qPrintable(QStringLiteral("PARTIDA ") + depois),
                     e.texto.isEmpty() || e.morto ? "" : "\n      ", e.morto ? "" : qPrintable(e.texto.left(400)));
+        EXPECT_FALSE(e.preso) << e.aos << " ms: the import did not end";
         EXPECT_TRUE(ausente || todo) << e.aos << " ms: " << depois.toStdString() << "\n" << e.texto.toStdString();
         if (e.saida == 0) EXPECT_TRUE(todo) << e.aos << " ms: " << depois.toStdString();
         if (e.saida != 0 && !e.morto)

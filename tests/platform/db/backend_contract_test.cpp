@@ -282,7 +282,7 @@ TEST_P(BackendContract, AConnectionLostInsideAUnitOfWorkFailsTheUnitAndIsNotResu
             unit.commit();
             ADD_FAILURE() << "the unit committed over a lost connection";
         } catch (const ConnectionLost& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("nada dela foi gravado"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nada foi gravado"))) << e.message().toStdString();
         }
     }
     EXPECT_EQ(text("SELECT NVL(NOME, '-') || '/' || NVL(VALOR, -1) FROM S.NOTA WHERE ID = 3"), QStringLiteral("-/-1"));
@@ -303,7 +303,7 @@ TEST_P(BackendContract, AStatementPastItsTimeLimitFailsItsTransaction)
         runServerScript(*limited, QStringLiteral("SELECT pg_sleep(3)"));
         ADD_FAILURE() << "no time limit";
     } catch (const ConnectionLost& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("limite de tempo de 1 s"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no limite de tempo de 1 s"))) << e.message().toStdString();
     }
     EXPECT_THROW(limited->execute(t("UPDATE S.NOTA SET VALOR = 7 WHERE ID = 3")), ConnectionLost);
     EXPECT_THROW(limited->commit(), ConnectionLost);
