@@ -576,6 +576,8 @@ public:
             while (limit > 0 && libpq().PQisBusy(c)) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
                 pollfd p{libpq().PQsocket(c), POLLIN, 0};
+                // No socket: libpq closed it on a failure, which PQgetResult reports.
+                if (p.fd < 0) break;
                 const int n = left.count() > 0 ? ::poll(&p, 1, int(std::min<qint64>(left.count(), 60000))) : 0;
                 if (n < 0 && errno == EINTR) continue;
                 if (n == 0 && std::chrono::steady_clock::now() >= deadline) {
