@@ -520,6 +520,7 @@ public:
     // The open transaction lost its connection or a statement ran out of time: it can only
     // be rolled back (the server undid it or will), never continued nor committed.
     bool txBroken = false;
+    QString brokenWhy;   // the failure that broke it
     // The statement time limit of this connection's sessions, in seconds (0: none).
     int timeLimit = statementTimeoutSeconds.load();
     QHash<QString, std::shared_ptr<const Translation>> translations;
@@ -620,7 +621,19 @@ public:
         const bool gone = !r || lost(c);
         if (!gone && !isTimeout(r)) throw Error(mapError(r, sql, c), shown);
         const bool inTx = c == conn && explicitTx;
-        if (inTx) txBroken = true;
+        try {
+            lostMessage(c, gone, inTx, shown);
+        } catch (const ConnectionLost& e) {
+            // What broke the transaction is what every later statement of it says.
+            if (inTx && !txBroken) {
+                txBroken = true;
+                brokenWhy = e.message();
+            }
+            throw;
+        }
+    }
+    [[noreturn]] void lostMessage(PGconn* c, bool gone, bool inTx, const QString& shown)
+    {
         if (c == conn ? connStuck : c == side && sideStuck)
             throw ConnectionLost(QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi "
                                                 "abandonada; nada foi gravado e a operação pode ser repetida")
@@ -641,6 +654,7 @@ public:
     // The transaction can only be rolled back: why, as the user reads it.
     QString brokenTransaction() const
     {
+        if (!brokenWhy.isEmpty()) return brokenWhy;
         return lost(conn) ? QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada foi "
                                            "gravado e a operação pode ser repetida")
                           : QStringLiteral("A transação foi interrompida por um comando fora do limite de tempo; nada foi "
@@ -885,6 +899,7 @@ public:
         if (!explicitTx) return;
         explicitTx = false;
         txBroken = false;
+        brokenWhy.clear();
         if (!lost(conn)) quietly(conn, "ROLLBACK");
     }
 
