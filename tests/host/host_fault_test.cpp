@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -101,7 +102,7 @@ public:
     }
     QString copia(int n) override
     {
-        const QString f = m_dir.file(QStringLiteral("copia%1.db").arg(n));
+        const QString f = m_dir.file(QStringLiteral("copia%1.db").arg(n < 0 ? QStringLiteral("i%1").arg(-n) : QString::number(n)));
         // The base's connection writes nothing more: the file and its logs as they are.
         for (const char* s : {"", "-wal", ".autonomous", ".autonomous-wal"}) {
             QFile::remove(f + QLatin1String(s));
@@ -140,7 +141,7 @@ public:
     QString copia(int n) override
     {
         const QString base = m_base.address().mid(m_base.address().lastIndexOf(u'/') + 1);
-        const QString nome = QStringLiteral("%1_corte%2").arg(base).arg(n);
+        const QString nome = QStringLiteral("%1_corte%2").arg(base).arg(n < 0 ? QStringLiteral("i%1").arg(-n) : QString::number(n));
         platform::db::runServerScript(*m_admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nome));
         platform::db::runServerScript(*m_admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nome, base));
         m_copias << nome;
@@ -248,7 +249,7 @@ void roda(std::vector<Execucao*> execucoes, Banco& banco, const QString& documen
 }
 
 // Cuts one engine's imports at moments spread over the time an uncut import takes.
-void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& cortes)
+void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& cortes, const std::vector<double>& fracoes)
 {
     korva::test::TempDir dir;
     const QString documento = dir.file(QStringLiteral("nfe-500.xml"));
@@ -257,15 +258,21 @@ void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& 
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(documento500().toUtf8());
     }
-    Execucao referencia{banco.copia(0)};
-    roda({&referencia}, banco, documento);
-    ASSERT_EQ(referencia.saida, 0) << referencia.texto.toStdString();
-    const QString inteiro = estado(*banco.abre(referencia.banco));
-    ASSERT_FALSE(inteiro.isEmpty());
+    // Three imports never cut, side by side as the cut ones run: the document whole and
+    // closed, and the time the moments are spread over (their median).
+    std::vector<Execucao> inteiras{{banco.copia(-1)}, {banco.copia(-2)}, {banco.copia(-3)}};
+    roda({&inteiras[0], &inteiras[1], &inteiras[2]}, banco, documento);
+    const QString inteiro = estado(*banco.abre(inteiras[0].banco));
+    for (const Execucao& e : inteiras) {
+        ASSERT_EQ(e.saida, 0) << e.texto.toStdString();
+        ASSERT_EQ(estado(*banco.abre(e.banco)).toStdString(), inteiro.toStdString());
+    }
     ASSERT_TRUE(inteiro.startsWith(u"F;") || inteiro.startsWith(u"V;") || inteiro.startsWith(u"D;")) << inteiro.toStdString();
-    std::printf("[%s] importação inteira: %.0f ms, %s\n", nome, referencia.ms, qPrintable(inteiro));
+    std::vector<double> tempos{inteiras[0].ms, inteiras[1].ms, inteiras[2].ms};
+    std::sort(tempos.begin(), tempos.end());
+    const Execucao referencia{QString(), Corte::Nenhum, 0, 0, false, false, QString(), tempos[1]};
+    std::printf("[%s] importação inteira: %.0f ms (%.0f a %.0f), %s\n", nome, tempos[1], tempos[0], tempos[2], qPrintable(inteiro));
 
-    const double fracoes[] = {0.08, 0.2, 0.32, 0.44, 0.56, 0.68, 0.8, 0.92};
     std::vector<Execucao> execucoes;
     int n = 0;
     for (Corte c : cortes)
@@ -316,14 +323,16 @@ void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& 
 TEST(HostProgram, AnImportCutShortOnTheFileLeavesTheDocumentAbsentOrWholeAndARerunFinishesIt)
 {
     BancoArquivo banco;
-    cortaImportacoes(banco, "arquivo", {Corte::Processo});
+    cortaImportacoes(banco, "arquivo", {Corte::Processo}, {0.08, 0.2, 0.32, 0.44, 0.56, 0.68, 0.8, 0.92});
 }
 
 TEST(HostProgram, AnImportCutShortOnTheServerLeavesTheDocumentAbsentOrWholeAndARerunFinishesIt)
 {
     if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();
     BancoServidor banco;
-    cortaImportacoes(banco, "servidor", {Corte::Processo, Corte::Conexao});
+    // Fewer moments than on the file: every run that leaves the document absent imports it
+    // again, a second or more each on a server.
+    cortaImportacoes(banco, "servidor", {Corte::Processo, Corte::Conexao}, {0.1, 0.26, 0.42, 0.58, 0.74, 0.9});
 }
 
 // A server whose processes stop answering in the middle of the import (stopped, as a hung
