@@ -521,6 +521,7 @@ public:
     // be rolled back (the server undid it or will), never continued nor committed.
     bool txBroken = false;
     QString brokenWhy;   // the failure that broke it
+    bool pendingRelease = false;   // the last statement's savepoint is still to be released
     // The statement time limit of this connection's sessions, in seconds (0: none).
     int timeLimit = statementTimeoutSeconds.load();
     QHash<QString, std::shared_ptr<const Translation>> translations;
@@ -716,11 +717,29 @@ public:
     void command(PGconn* c, const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
+        settleRelease(c, text.constData());
         Result r(sendCommand(c, text.constData()));
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, sql);
     }
-    void quietly(PGconn* c, const char* sql) { libpq().PQclear(sendCommand(c, sql)); }
+    void quietly(PGconn* c, const char* sql)
+    {
+        settleRelease(c, sql);
+        libpq().PQclear(sendCommand(c, sql));
+    }
+    // The savepoint of the last statement that went well is released with the next
+    // statement's own ("RELEASE ora_stmt; SAVEPOINT ora_stmt", one round trip instead of two),
+    // or here, before any other command of the transaction: a commit, a rollback and the end
+    // of an enclosing savepoint (which began before it) take it along; anything else, a new
+    // savepoint above all, finds it released.
+    void settleRelease(PGconn* c, const char* sql)
+    {
+        if (c != conn || !pendingRelease) return;
+        pendingRelease = false;
+        if (std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0)
+            return;
+        libpq().PQclear(sendCommand(conn, "RELEASE ora_stmt"));
+    }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
                 int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
@@ -757,14 +776,14 @@ public:
         reconnectIfLost();
         syncSession();
         if (!serverInTransaction()) return exec(conn, sql, values, shown, 0, kinds);
-        quietly(conn, "SAVEPOINT ora_stmt");
+        libpq().PQclear(sendCommand(conn, pendingRelease ? "RELEASE ora_stmt; SAVEPOINT ora_stmt" : "SAVEPOINT ora_stmt"));
+        pendingRelease = false;
         try {
             Result r = exec(conn, sql, values, shown, 0, kinds);
-            quietly(conn, "RELEASE ora_stmt");
+            pendingRelease = true;
             return r;
         } catch (...) {
-            quietly(conn, "ROLLBACK TO ora_stmt");
-            quietly(conn, "RELEASE ora_stmt");
+            libpq().PQclear(sendCommand(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt"));
             throw;
         }
     }
@@ -779,6 +798,7 @@ public:
             throw ConnectionLost(brokenTransaction());
         if (!lost(conn)) return;
         connStuck = false;
+        pendingRelease = false;
         libpq().PQreset(conn);
         if (libpq().PQstatus(conn) != CONNECTION_OK)
             throw ConnectionLost(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
@@ -881,6 +901,7 @@ public:
             rollback();
             throw ConnectionLost(why, QStringLiteral("COMMIT"));
         }
+        pendingRelease = false;
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
         if (r.r && libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK) return;
@@ -900,6 +921,7 @@ public:
         explicitTx = false;
         txBroken = false;
         brokenWhy.clear();
+        pendingRelease = false;
         if (!lost(conn)) quietly(conn, "ROLLBACK");
     }
 
