@@ -7,8 +7,9 @@
 // - prepare() translates the Oracle text (cached by text), and reuses a prepared SQLite
 //   statement from the connection's cache when one is free.
 // - Outside an explicit transaction every statement commits by itself. A COMMIT inside
-//   an anonymous block commits the connection; commit()/rollback() with nothing open
-//   are harmless.
+//   an anonymous block commits the connection (except inside a unit of work, which holds
+//   the transaction to its end: UnitOfWork, Database.h); commit()/rollback() with nothing
+//   open are harmless.
 // - Sequences are not transactional: a value taken is never given back by a rollback.
 // - Anonymous blocks "BEGIN ... END;" run statement by statement through one Statement.
 #include "platform/db/Errors.h"

@@ -217,6 +217,19 @@ TEST_P(BackendContract, AFailedStatementInATransactionIsUndoneAlone)
     conn->execute(t("BEGIN UPDATE S.NOTA SET NOME = 'Delta' WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1);"
                     " EXCEPTION WHEN OTHERS THEN NULL; END;"));
     EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 3"), QStringLiteral("Delta"));
+
+    // Inside a transaction, statements and blocks that go well or fail one after another:
+    // each failure undoes itself alone, whatever went well just before it.
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Eps' WHERE ID = 3"));
+    EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET VALOR = 5 WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    conn->execute(t("BEGIN UPDATE S.NOTA SET VALOR = 6 WHERE ID = 3; END;"));
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (1)").startsWith(QLatin1String("ORA-00001")));
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (2)").startsWith(QLatin1String("ORA-00001")));
+    conn->execute(t("UPDATE S.NOTA SET VALOR = VALOR + 1 WHERE ID = 3"));
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 3"), QStringLiteral("Eps/7"));
 }
 
 // A unit of work over parts that each commit (a save's commit(), a block's COMMIT;, a
