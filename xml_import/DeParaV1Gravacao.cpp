@@ -230,9 +230,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick()
     } catch (const db::Abort&) {
         throw;
     } catch (...) {
-        throw db::Error(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
-                                                                        .arg(qlonglong(r.sequencial))
-                        + ui::exceptionMessage(std::current_exception()));
+        throw db::Error(mensagemAposGravacao(r.sequencial, ui::exceptionMessage(std::current_exception())));
     }
     if (!Unseen()) {
         ui::dialogs().information(QStringLiteral("Dados Importados com sucesso."), QStringLiteral("Informação"));

@@ -972,8 +972,13 @@ void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
     abreNotaNaLista(r.sequencial);
     if (!Unseen())
         ctl->pnlGerandoNota->repaint();
+    // The close is one unit of work: its steps commit each (tax rows, unit costs, status),
+    // but the close ends whole or leaves the invoice as the save left it, open. In the
+    // unseen import the unit joins the import's own, which the save joined too.
     try {
+        db::UnitOfWork fechamento(banco());
         FechaNotaImportada(*editor);
+        fechamento.commit();
     } catch (const db::Abort&) {
         // A check of the close that has told its message already (in its box): nothing to add.
         ImportadoComInconsistencias() = true;
@@ -996,7 +1001,8 @@ void NucleoDePara::B_GravaClick()
         MsEntrega = double(relogio.nsecsElapsed()) / 1e6;
         if (!Unseen()) {
             if (ImportadoComInconsistencias())
-                ui::dialogs().warning(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Importado com inconsistências!"),
+                ui::dialogs().warning(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Importado com inconsistências! ")
+                                          + mensagemFechamentoNaoGravado(r.sequencial),
                                       QStringLiteral("Atenção"));
             else
                 ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
@@ -1009,9 +1015,7 @@ void NucleoDePara::B_GravaClick()
     } catch (const db::Abort&) {
         throw;
     } catch (...) {
-        throw db::Error(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
-                                                                        .arg(qlonglong(r.sequencial))
-                        + ui::exceptionMessage(std::current_exception()));
+        throw db::Error(mensagemAposGravacao(r.sequencial, ui::exceptionMessage(std::current_exception())));
     }
     Resultado = r;
     closeForm();

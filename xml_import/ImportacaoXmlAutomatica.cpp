@@ -272,6 +272,7 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         saida.vaoSair({janela.get(), semLista->EditorNotas()});
     NucleoDePara& w = *janela;
     w.ModoAutomatico = true;
+    bool naUnidade = false, confirmando = false;
     try {
         w.CodigoEmpresa = empresa;
         w.UfEmpresa = parametros.uf;
@@ -324,19 +325,37 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         w.DefineCategoria(QString::number(qlonglong(categoria)));
         r.msMapeamento = double(relogio.nsecsElapsed()) / 1e6;
         relogio.restart();
+        // The save and the editor's close are one unit of work: whatever stops the import (a
+        // kill, a lost connection, a refused close), the document ends absent, or saved and
+        // closed; an absent one is imported again as any other.
+        db::UnitOfWork unidade(db::mainConnection());
+        naUnidade = true;
         w.B_GravaClick();
         r.msFechamento = w.MsEntrega;
+        if (ImportadoComInconsistencias())
+            throw db::Error(QStringLiteral("Documento ") + w.NumeroNota
+                            + QStringLiteral(" não importado: o fechamento da nota não terminou")
+                            + (w.MotivoInconsistencia().isEmpty() ? QString() : QStringLiteral(" (") + w.MotivoInconsistencia() + u')'));
+        confirmando = true;
+        unidade.commit();
         r.msGravacao = double(relogio.nsecsElapsed()) / 1e6 - r.msFechamento;
     } catch (const db::Abort&) {
         caixasMostradas();
         if (r.erros.isEmpty())
             r.erros << QStringLiteral("Importação interrompida.");
     } catch (...) {
-        caixasMostradas();
         r.erros << ui::exceptionMessage(std::current_exception());
+        caixasMostradas();
+    }
+    r.numero = w.NumeroNota;
+    if (naUnidade && !r.erros.isEmpty()) {
+        // Rolled back (or, at a commit the server never answered, not known): nothing is
+        // read again on a connection that may be gone.
+        r.erros << (confirmando ? QStringLiteral("Importe o documento de novo: se ele foi gravado, a importação dirá que já existe.")
+                                : QStringLiteral("Nada deste documento foi gravado; corrija a causa, se houver, e importe-o de novo."));
+        return r;
     }
     r.sequencial = w.SequencialNota;
-    r.numero = w.NumeroNota;
     if (r.sequencial > 0) {
         db::Query s(QStringLiteral("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"));
         s.paramByName(QStringLiteral("S")).setAsFloat(r.sequencial);

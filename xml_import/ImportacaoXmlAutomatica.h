@@ -11,8 +11,9 @@
 //
 // A document that cannot be imported writes nothing: r.erros holds the lines that say why
 // (the list's own messages, or the window's failure: the third window's "Erro ao importar
-// nota ...", the first window's failure as it is). An error after
-// the commit (the invoice is there) is reported as such; r.sequencial is then set.
+// nota ...", the first window's failure as it is). The save and the editor's close are one
+// unit of work: a failure anywhere in them (a refused close, a lost connection) leaves the
+// document absent and says so; r.sequencial is set only for an invoice saved and closed.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -333,6 +333,13 @@ public:
     QString categoriaMudadaAposMapeamento() const;
     // The text of a save that failed before its commit, whatever the cause.
     virtual QString mensagemFalhaGravacao(const QString& causa) const;
+    // The text of a failure after the save: "Documento <n> importado (nota de entrada <seq>),
+    // mas: <causa>" once the save committed; inside a caller's transaction or unit of work
+    // (the unseen import) nothing is committed yet, so the cause goes to the caller as it is.
+    QString mensagemAposGravacao(double sequencial, const QString& causa) const;
+    // What a window road tells after a close that did not end: the invoice saved open, the
+    // close not saved and why, and what to do.
+    QString mensagemFechamentoNaoGravado(double sequencial) const;
     // The checks a window words and shows its own way: those of the grid's fields, the
     // titles, the distribution and the category (refused through recusaAviso), and three of
     // the save (raised with textoAviso). The third window takes each text as given and

@@ -7,6 +7,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -57,6 +58,23 @@ QString NucleoDePara::categoriaMudadaAposMapeamento() const
 QString NucleoDePara::mensagemFalhaGravacao(const QString& causa) const
 {
     return QStringLiteral("Erro ao importar nota ") + NumeroNota + QStringLiteral(" - ") + causa;
+}
+
+QString NucleoDePara::mensagemAposGravacao(double sequencial, const QString& causa) const
+{
+    db::Database* banco = db::Database::byAlias(QStringLiteral("Data_Base"));
+    if (banco && banco->inTransaction())
+        return causa;
+    return QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ").arg(qlonglong(sequencial))
+           + causa;
+}
+
+QString NucleoDePara::mensagemFechamentoNaoGravado(double sequencial) const
+{
+    return QStringLiteral("A nota de entrada %1 foi gravada aberta; o fechamento dela não foi gravado (%2). Abra a nota no "
+                          "editor e feche-a (Fechar Nota).")
+        .arg(qlonglong(sequencial))
+        .arg(m_motivoInconsistencia);
 }
 
 void NucleoDePara::recusaAviso(Aviso aviso, const QString& texto) const

@@ -267,6 +267,18 @@ bool HostDatabase::openProvingLater(const QString& address)
         // installation's DATABASE_PASSWORD setting (else libpq's ~/.pgpass).
         // The open only reads: the schema, its version and the server's functions are the
         // administrator's (scripts/create-server-db.sh, scripts/upgrade-server-db.sh).
+        // The time limit of a statement, in seconds (0: none), from DATABASE_STATEMENT_TIMEOUT.
+        if (const QString limite = ConfiguracaoInstalacao(QStringLiteral("DATABASE_STATEMENT_TIMEOUT")).trimmed(); !limite.isEmpty()) {
+            bool ok = false;
+            const int segundos = limite.toInt(&ok);
+            if (!ok || segundos < 0) {
+                m_error = QStringLiteral("a configuração DATABASE_STATEMENT_TIMEOUT deve ser um número de segundos (0: sem "
+                                         "limite), não \"%1\"")
+                              .arg(limite);
+                return false;
+            }
+            platform::db::setServerStatementTimeout(segundos);
+        }
         m_connection = bizdb::openServer(address, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
         const QString why = bizdb::serverRefusal(*m_connection);
         if (!why.isEmpty()) {

@@ -335,6 +335,9 @@ void FechamentoNotaEntrada::Verifica_Divergencia()
     if (numero(h, "IMPORTADA") == 1 && AtualizaDadosCustoMedioUnitario) {
         try {
             AtualizaDadosCustoMedioUnitario(m_e);
+        } catch (const db::ConnectionLost&) {
+            // Not a warning: the close's transaction is gone with its connection.
+            throw;
         } catch (const std::exception&) {
             advertencia = true;
         }

@@ -39,6 +39,11 @@ public:
     QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;   // lower-case qualified name
     QSet<QString> schemas;                                          // upper case
     QHash<QString, qint64> currval;                                 // lower-case sequence name
+    // The units of work held on the connection (UnitOfWork, Database.h): while one is, a
+    // commit commits nothing and a rollback undoes nothing yet but marks the unit undone.
+    int heldUnits = 0;
+    bool unitStartedTransaction = false;
+    bool unitUndone = false;
 
     // "sqlite" or "postgresql".
     virtual const char* engine() const = 0;

@@ -117,8 +117,51 @@ QVariant Connection::scalar(const QString& oracleSql, const std::vector<QVariant
 
 bool Connection::inTransaction() const { return d->inTransaction(); }
 void Connection::startTransaction() { d->startTransaction(); }
-void Connection::commit() { d->commit(); }
-void Connection::rollback() { d->rollback(); }
+void Connection::commit()
+{
+    // Inside a unit of work the unit's end commits.
+    if (d->heldUnits > 0) return;
+    d->commit();
+}
+void Connection::rollback()
+{
+    // Inside a unit of work a part that gives up undoes the whole unit, at its end: nothing
+    // the unit wrote is committed, and what runs after the rollback stays in the transaction
+    // instead of committing by itself.
+    if (d->heldUnits > 0) {
+        d->unitUndone = true;
+        return;
+    }
+    d->rollback();
+}
+
+void Connection::beginUnit()
+{
+    if (d->heldUnits == 0) {
+        d->unitUndone = false;
+        d->unitStartedTransaction = !d->inTransaction();
+        if (d->unitStartedTransaction) d->startTransaction();
+    }
+    ++d->heldUnits;
+}
+
+void Connection::endUnit(bool commit)
+{
+    if (d->heldUnits == 0) return;
+    if (!commit) d->unitUndone = true;
+    if (--d->heldUnits > 0) return;
+    const bool undone = std::exchange(d->unitUndone, false);
+    const bool own = std::exchange(d->unitStartedTransaction, false);
+    if (undone) {
+        d->rollback();
+        if (commit) throw Error(QStringLiteral("Uma etapa da operação desistiu dela e a desfez: nada foi gravado."));
+        return;
+    }
+    // A caller's transaction stays the caller's to end.
+    if (own) d->commit();
+}
+
+bool Connection::unitUndone() const { return d->heldUnits > 0 && d->unitUndone; }
 
 qint64 Connection::executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values)
 {

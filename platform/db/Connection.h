@@ -7,8 +7,9 @@
 // - prepare() translates the Oracle text (cached by text), and reuses a prepared SQLite
 //   statement from the connection's cache when one is free.
 // - Outside an explicit transaction every statement commits by itself. A COMMIT inside
-//   an anonymous block commits the connection; commit()/rollback() with nothing open
-//   are harmless.
+//   an anonymous block commits the connection (except inside a unit of work, which holds
+//   the transaction to its end: UnitOfWork, Database.h); commit()/rollback() with nothing
+//   open are harmless.
 // - Sequences are not transactional: a value taken is never given back by a rollback.
 // - Anonymous blocks "BEGIN ... END;" run statement by statement through one Statement.
 #include "platform/db/Errors.h"
@@ -147,6 +148,12 @@ public:
     void startTransaction();
     void commit();
     void rollback();
+    // A unit of work (UnitOfWork in Database.h is the guard to use): begins a transaction
+    // unless one is open, and holds it until the outermost unit ends. endUnit(true) commits,
+    // or throws Error when a part of the unit rolled back; endUnit(false) rolls back.
+    void beginUnit();
+    void endUnit(bool commit);
+    bool unitUndone() const;   // a part of the held unit rolled back
 
     // A write that survives a rollback of this connection's open transaction and never
     // waits on its lock (connector call logs). Runs on a second connection of its own.

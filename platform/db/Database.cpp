@@ -206,4 +206,27 @@ void TransactionIfNone::commit()
     m_done = true;
 }
 
+UnitOfWork::UnitOfWork(Database& db) : UnitOfWork(db.connection()) {}
+
+UnitOfWork::UnitOfWork(Connection& conn) : m_conn(&conn) { conn.beginUnit(); }
+
+UnitOfWork::~UnitOfWork()
+{
+    if (m_done) return;
+    try {
+        m_conn->endUnit(false);
+    } catch (...) {
+        // A destructor must not throw; a failed rollback leaves nothing committed.
+    }
+}
+
+void UnitOfWork::commit()
+{
+    if (m_done) return;
+    m_done = true;
+    m_conn->endUnit(true);
+}
+
+bool UnitOfWork::undone() const { return !m_done && m_conn->unitUndone(); }
+
 } // namespace platform::db

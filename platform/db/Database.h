@@ -87,4 +87,26 @@ private:
     bool m_done = false;
 };
 
+// One unit of work over parts that each commit (saves that end with commit(), blocks with
+// COMMIT;): the transaction is held from here to the unit's commit(), so the whole ends
+// committed or not at all. Inside it commit() commits nothing; rollback() undoes nothing yet
+// but marks the unit undone, and its commit() then rolls back and throws. A unit inside a
+// unit joins it; over a transaction already open it joins that one and leaves its end to
+// its owner. Rolls back unless committed. On a server a connection lost inside the unit
+// fails it (ConnectionLost), and the layer never reconnects before the unit ends.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(Database& db);
+    explicit UnitOfWork(Connection& conn);
+    ~UnitOfWork();
+    UnitOfWork(const UnitOfWork&) = delete;
+    UnitOfWork& operator=(const UnitOfWork&) = delete;
+    void commit();
+    bool undone() const;   // a part rolled back: the unit's commit will refuse
+
+private:
+    Connection* m_conn = nullptr;
+    bool m_done = false;
+};
+
 } // namespace platform::db

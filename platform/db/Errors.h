@@ -19,6 +19,14 @@ private:
     QString m_sql;
 };
 
+// The connection to the database server was lost, or the server did not answer within the
+// connection's time limits, while work was under way: what the open transaction held is
+// undone by the server. Never a warning to go on from: the unit of work it belongs to fails.
+class ConnectionLost : public Error {
+public:
+    using Error::Error;
+};
+
 // Stops an operation without a message (the one shown already, or none is due).
 // Dataset events throw it to refuse a post, a delete or a scroll; the handler
 // firewall of the user interface swallows it.

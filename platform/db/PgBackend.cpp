@@ -24,10 +24,13 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 
 namespace platform::db {
 
@@ -38,6 +41,18 @@ using dialect::Translation;
 namespace {
 
 constexpr int kMaxServerTranslations = 4000;
+
+// The time limit of a statement (setServerStatementTimeout, Server.h): the server's own
+// statement_timeout, and the workstation's wait for an answer a few seconds longer, for a
+// server that stops answering altogether (its backend stopped, the network gone).
+std::atomic<int> statementTimeoutSeconds{kDefaultServerStatementTimeout};
+int clientWaitSeconds(int limit) { return limit + std::min(5, std::max(1, limit)); }
+
+bool isTimeout(const PGresult* r)
+{
+    const char* state = r ? libpq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::strcmp(state, "57014") == 0;
+}
 
 // PostgreSQL type oids the layer reads.
 enum : Oid {
@@ -501,6 +516,15 @@ public:
     PGconn* conn = nullptr;
     PGconn* side = nullptr;
     bool explicitTx = false;
+    // The workstation gave up waiting for the connection's answer: it is treated as lost.
+    bool connStuck = false, sideStuck = false;
+    // The open transaction lost its connection or a statement ran out of time: it can only
+    // be rolled back (the server undid it or will), never continued nor committed.
+    bool txBroken = false;
+    QString brokenWhy;   // the failure that broke it
+    bool pendingRelease = false;   // the last statement's savepoint is still to be released
+    // The statement time limit of this connection's sessions, in seconds (0: none).
+    int timeLimit = statementTimeoutSeconds.load();
     QHash<QString, std::shared_ptr<const Translation>> translations;
     QHash<QString, std::vector<std::pair<QString, QString>>> columns;   // table -> (COLUMN, Oracle type)
     // The session settings last given to the server.
@@ -538,12 +562,113 @@ public:
         sent.milliseconds = std::chrono::duration<double, std::milli>(SentClock::now() - since).count();
         recorder(sent);
     }
-    // PQexec of a command, recorded when a recorder listens.
+    bool lost(PGconn* c) const
+    {
+        return libpq().PQstatus(c) == CONNECTION_BAD || (c == conn && connStuck) || (c == side && sideStuck);
+    }
+
+    // The result of what was sent on c, as PQexec gives it (the first failure, else the
+    // last result), waiting at most the statement time limit and a margin: a server that
+    // stops answering leaves the connection given up for lost (nullptr).
+    PGresult* await(PGconn* c)
+    {
+        const int limit = timeLimit;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(clientWaitSeconds(limit));
+        PGresult* kept = nullptr;
+        for (;;) {
+            while (limit > 0 && libpq().PQisBusy(c)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                pollfd p{libpq().PQsocket(c), POLLIN, 0};
+                // No socket: libpq closed it on a failure, which PQgetResult reports.
+                if (p.fd < 0) break;
+                const int n = left.count() > 0 ? ::poll(&p, 1, int(std::min<qint64>(left.count(), 60000))) : 0;
+                if (n < 0 && errno == EINTR) continue;
+                if (n == 0 && std::chrono::steady_clock::now() >= deadline) {
+                    (c == conn ? connStuck : sideStuck) = true;
+                    if (kept) libpq().PQclear(kept);
+                    return nullptr;
+                }
+                if (!libpq().PQconsumeInput(c)) break;
+            }
+            PGresult* r = libpq().PQgetResult(c);
+            if (!r) break;
+            const ExecStatusType st = libpq().PQresultStatus(r);
+            if (kept && libpq().PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+                libpq().PQclear(r);
+            } else {
+                if (kept) libpq().PQclear(kept);
+                kept = r;
+            }
+            if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) break;
+            if (lost(c)) break;
+        }
+        return kept;
+    }
+    PGresult* execNow(PGconn* c, const char* sql)
+    {
+        if (lost(c) || !libpq().PQsendQuery(c, sql)) return nullptr;
+        return await(c);
+    }
+    PGresult* execParamsNow(PGconn* c, const char* sql, int count, const Oid* types, const char* const* texts, int resultFormat)
+    {
+        if (lost(c) || !libpq().PQsendQueryParams(c, sql, count, types, texts, nullptr, nullptr, resultFormat)) return nullptr;
+        return await(c);
+    }
+
+    // A failure of the connection c as the layer reports it. A connection lost (or given up)
+    // and a statement out of time are ConnectionLost; inside the open transaction they
+    // break it: it can only be rolled back.
+    [[noreturn]] void fail(const PGresult* r, const QString& sql, PGconn* c, const QString& shown)
+    {
+        const bool gone = !r || lost(c);
+        if (!gone && !isTimeout(r)) throw Error(mapError(r, sql, c), shown);
+        const bool inTx = c == conn && explicitTx;
+        try {
+            lostMessage(c, gone, inTx, shown);
+        } catch (const ConnectionLost& e) {
+            // What broke the transaction is what every later statement of it says.
+            if (inTx && !txBroken) {
+                txBroken = true;
+                brokenWhy = e.message();
+            }
+            throw;
+        }
+    }
+    [[noreturn]] void lostMessage(PGconn* c, bool gone, bool inTx, const QString& shown)
+    {
+        if (c == conn ? connStuck : c == side && sideStuck)
+            throw ConnectionLost(QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi "
+                                                "abandonada; nada foi gravado e a operação pode ser repetida")
+                                     .arg(clientWaitSeconds(timeLimit)),
+                                 shown);
+        if (!gone)
+            throw ConnectionLost(QStringLiteral("O servidor de banco de dados interrompeu o comando no limite de tempo de %1 s "
+                                                "(configuração DATABASE_STATEMENT_TIMEOUT); nada foi gravado e a operação pode "
+                                                "ser repetida")
+                                     .arg(timeLimit),
+                                 shown);
+        throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida%1; nada foi gravado e a "
+                                            "operação pode ser repetida (%2)")
+                                 .arg(inTx ? QStringLiteral(" durante a transação") : QString(),
+                                      QString::fromUtf8(libpq().PQerrorMessage(c)).simplified()),
+                             shown);
+    }
+    // The transaction can only be rolled back: why, as the user reads it.
+    QString brokenTransaction() const
+    {
+        if (!brokenWhy.isEmpty()) return brokenWhy;
+        return lost(conn) ? QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada foi "
+                                           "gravado e a operação pode ser repetida")
+                          : QStringLiteral("A transação foi interrompida por um comando fora do limite de tempo; nada foi "
+                                           "gravado e a operação pode ser repetida");
+    }
+
+    // A command, recorded when a recorder listens.
     PGresult* sendCommand(PGconn* c, const char* sql)
     {
-        if (!recorder) return libpq().PQexec(c, sql);
+        if (!recorder) return execNow(c, sql);
         const auto since = SentClock::now();
-        PGresult* r = libpq().PQexec(c, sql);
+        PGresult* r = execNow(c, sql);
         const bool undo = std::strncmp(sql, "SAVEPOINT ", 10) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0
                           || std::strncmp(sql, "ROLLBACK TO ", 12) == 0;
         recordSent(c, QByteArray(sql), {}, {}, since, undo ? SentStatement::Purpose::Undo : sending, r);
@@ -593,11 +718,29 @@ public:
     void command(PGconn* c, const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
+        settleRelease(c, text.constData());
         Result r(sendCommand(c, text.constData()));
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, sql);
     }
-    void quietly(PGconn* c, const char* sql) { libpq().PQclear(sendCommand(c, sql)); }
+    void quietly(PGconn* c, const char* sql)
+    {
+        settleRelease(c, sql);
+        libpq().PQclear(sendCommand(c, sql));
+    }
+    // The savepoint of the last statement that went well is released with the next
+    // statement's own ("RELEASE ora_stmt; SAVEPOINT ora_stmt", one round trip instead of two),
+    // or here, before any other command of the transaction: a commit, a rollback and the end
+    // of an enclosing savepoint (which began before it) take it along; anything else, a new
+    // savepoint above all, finds it released.
+    void settleRelease(PGconn* c, const char* sql)
+    {
+        if (c != conn || !pendingRelease) return;
+        pendingRelease = false;
+        if (std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0)
+            return;
+        libpq().PQclear(sendCommand(conn, "RELEASE ora_stmt"));
+    }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
                 int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
@@ -619,10 +762,10 @@ public:
         }
         const QByteArray u = sql.toUtf8();
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
-        Result r(libpq().PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
+        Result r(execParamsNow(c, u.constData(), int(count), types.data(), texts.data(), resultFormat));
         if (recorder) recordSent(c, u, params, types, since, sending, r.r);
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, shown);
         return r;
     }
 
@@ -634,28 +777,33 @@ public:
         reconnectIfLost();
         syncSession();
         if (!serverInTransaction()) return exec(conn, sql, values, shown, 0, kinds);
-        quietly(conn, "SAVEPOINT ora_stmt");
+        libpq().PQclear(sendCommand(conn, pendingRelease ? "RELEASE ora_stmt; SAVEPOINT ora_stmt" : "SAVEPOINT ora_stmt"));
+        pendingRelease = false;
         try {
             Result r = exec(conn, sql, values, shown, 0, kinds);
-            quietly(conn, "RELEASE ora_stmt");
+            pendingRelease = true;
             return r;
         } catch (...) {
-            quietly(conn, "ROLLBACK TO ora_stmt");
-            quietly(conn, "RELEASE ora_stmt");
+            libpq().PQclear(sendCommand(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt"));
             throw;
         }
     }
 
+    // Only between units of work: inside a transaction a lost connection (or one broken by
+    // a statement out of time) fails every statement until the transaction is rolled back,
+    // and a unit of work holds its transaction to its end (UnitOfWork, Database.h). The
+    // work never goes on in autocommit on a new connection.
     void reconnectIfLost()
     {
-        if (libpq().PQstatus(conn) != CONNECTION_BAD) return;
-        if (explicitTx)
-            throw Error(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada "
-                                       "foi gravado e a operação pode ser repetida"));
+        if (explicitTx && (txBroken || lost(conn)))
+            throw ConnectionLost(brokenTransaction());
+        if (!lost(conn)) return;
+        connStuck = false;
+        pendingRelease = false;
         libpq().PQreset(conn);
         if (libpq().PQstatus(conn) != CONNECTION_OK)
-            throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
-                            .arg(address, QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed()));
+            throw ConnectionLost(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
+                                     .arg(address, QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed()));
         setUpSession(conn);
         syncedUid = -1;
         syncedWindow.clear();
@@ -666,7 +814,9 @@ public:
     {
         Sending purpose(*this, SentStatement::Purpose::Session);
         command(c, QStringLiteral("SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
-                                  " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
+                                  " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on;"
+                                  " SET statement_timeout = %1")
+                       .arg(qint64(timeLimit) * 1000));
     }
 
     // The session's user, clock and separators, as the server's functions read them.
@@ -747,23 +897,42 @@ public:
     void commit() override
     {
         if (!explicitTx) return;
+        if (txBroken || lost(conn)) {
+            const QString why = brokenTransaction();
+            rollback();
+            throw ConnectionLost(why, QStringLiteral("COMMIT"));
+        }
+        pendingRelease = false;
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
-        if (!r.r || libpq().PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
+        if (r.r && libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK) return;
+        if (!r.r || lost(conn))
+            // Sent, and no answer: the server may have committed it or not.
+            throw ConnectionLost(QStringLiteral("A conexão com o servidor de banco de dados foi perdida ao confirmar a transação "
+                                                "(%1): não se sabe se o servidor a gravou; confira o que foi gravado antes de "
+                                                "repetir a operação")
+                                     .arg(connStuck ? QStringLiteral("o servidor não respondeu")
+                                                    : QString::fromUtf8(libpq().PQerrorMessage(conn)).simplified()),
+                                 QStringLiteral("COMMIT"));
+        throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
     }
     void rollback() override
     {
         if (!explicitTx) return;
         explicitTx = false;
-        if (libpq().PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
+        txBroken = false;
+        brokenWhy.clear();
+        pendingRelease = false;
+        if (!lost(conn)) quietly(conn, "ROLLBACK");
     }
 
     PGconn* sideConnection()
     {
-        if (libpq().PQstatus(side) == CONNECTION_BAD) {
+        if (lost(side)) {
+            sideStuck = false;
             libpq().PQreset(side);
             if (libpq().PQstatus(side) != CONNECTION_OK)
-                throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
+                throw ConnectionLost(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
                                 .arg(address, QString::fromUtf8(libpq().PQerrorMessage(side)).trimmed()));
             setUpSession(side);
         }
@@ -1302,6 +1471,8 @@ void installServerSupport(Connection& c)
     }
     pg->schemaChanged();
 }
+void setServerStatementTimeout(int seconds) { statementTimeoutSeconds = std::max(0, seconds); }
+int serverStatementTimeout() { return statementTimeoutSeconds.load(); }
 
 void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record)
 {
@@ -1354,8 +1525,12 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
     const QByteArray dbname = address.toUtf8();
     const QByteArray pw = password.toUtf8();
     auto connect = [&]() {
-        const char* keys[] = {"dbname", "password", "application_name", "connect_timeout", "client_encoding", nullptr};
-        const char* values[] = {dbname.constData(), password.isEmpty() ? nullptr : pw.constData(), "korva", "10", "UTF8", nullptr};
+        // Keepalives and a limit on unacknowledged data: a server or network gone is noticed
+        // in about a minute, also while the connection waits.
+        const char* keys[] = {"dbname", "password", "application_name", "connect_timeout", "client_encoding", "keepalives",
+                              "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout", nullptr};
+        const char* values[] = {dbname.constData(), password.isEmpty() ? nullptr : pw.constData(), "korva", "10", "UTF8", "1",
+                                "30", "10", "3", "60000", nullptr};
         PGconn* c = libpq().PQconnectdbParams(keys, values, 1);
         if (libpq().PQstatus(c) != CONNECTION_OK) {
             const QString msg = QString::fromUtf8(libpq().PQerrorMessage(c)).trimmed();

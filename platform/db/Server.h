@@ -32,6 +32,15 @@ int programServerSupportVersion();
 // the main one does; one connection at a time. For the owner's creation and upgrade commands
 // and the tests' own databases, never for an open.
 void installServerSupport(Connection& c);
+// The time limit of one statement on a server, in seconds, for the connections opened
+// afterwards (set once per connection, again at a reconnect): the server's statement_timeout,
+// and the workstation's wait for any answer (a few seconds longer, for a server that stopped
+// answering). A statement out of time fails as a lost connection does (ConnectionLost), and
+// so does the transaction it ran in. 0: no limit. korva-host takes it from the installation
+// setting DATABASE_STATEMENT_TIMEOUT.
+inline constexpr int kDefaultServerStatementTimeout = 300;
+void setServerStatementTimeout(int seconds);
+int serverStatementTimeout();
 
 // Runs a script in the server's own SQL (several statements; PL/pgSQL functions) on the main
 // connection, inside its transaction when one is open. For the system's own scripts, never

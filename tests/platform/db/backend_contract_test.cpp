@@ -5,6 +5,7 @@
 // schema of its own, dropped at the end.
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Server.h"
 #include "platform/db/UpdateSql.h"
@@ -221,6 +222,111 @@ TEST_P(BackendContract, AFailedStatementInATransactionIsUndoneAlone)
     conn->execute(t("BEGIN UPDATE S.NOTA SET NOME = 'Delta' WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1);"
                     " EXCEPTION WHEN OTHERS THEN NULL; END;"));
     EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 3"), QStringLiteral("Delta"));
+
+    // Inside a transaction, statements and blocks that go well or fail one after another:
+    // each failure undoes itself alone, whatever went well just before it.
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Eps' WHERE ID = 3"));
+    EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET VALOR = 5 WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    conn->execute(t("BEGIN UPDATE S.NOTA SET VALOR = 6 WHERE ID = 3; END;"));
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (1)").startsWith(QLatin1String("ORA-00001")));
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (2)").startsWith(QLatin1String("ORA-00001")));
+    conn->execute(t("UPDATE S.NOTA SET VALOR = VALOR + 1 WHERE ID = 3"));
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 3"), QStringLiteral("Eps/7"));
+}
+
+// A unit of work over parts that each commit (a save's commit(), a block's COMMIT;, a
+// TransactionIfNone) ends whole or not at all; a part that rolls back undoes the whole unit at
+// its end, and what runs after that part stays inside the unit instead of committing alone.
+TEST_P(BackendContract, AUnitOfWorkOverPartsThatCommitEndsWholeOrNotAtAll)
+{
+    const auto parts = [&] {
+        conn->execute(t("UPDATE S.NOTA SET NOME = 'Um' WHERE ID = 3"));
+        conn->commit();
+        conn->execute(t("BEGIN UPDATE S.NOTA SET VALOR = 7 WHERE ID = 3; COMMIT; END;"));
+        TransactionIfNone tx(*conn);
+        conn->execute(t("UPDATE S.NOTA SET NOME = 'Dois' WHERE ID = 3"));
+        tx.commit();
+        EXPECT_TRUE(conn->inTransaction());
+    };
+    auto other = open();
+    const QString row = t("SELECT NVL(NOME, '-') || '/' || NVL(VALOR, -1) FROM S.NOTA WHERE ID = 3");
+    {
+        UnitOfWork unit(*conn);
+        parts();
+        EXPECT_EQ(other->scalar(row).toString(), QStringLiteral("-/-1")) << "nothing is seen before the unit's end";
+    }
+    EXPECT_EQ(text(row.toUtf8().constData()), QStringLiteral("-/-1"));
+    {
+        UnitOfWork unit(*conn);
+        parts();
+        unit.commit();
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(other->scalar(row).toString(), QStringLiteral("Dois/7"));
+    {
+        UnitOfWork unit(*conn);
+        {
+            UnitOfWork inner(*conn);   // joins
+            conn->execute(t("UPDATE S.NOTA SET NOME = 'Tres' WHERE ID = 3"));
+            inner.commit();
+        }
+        conn->rollback();
+        EXPECT_TRUE(unit.undone());
+        conn->execute(t("UPDATE S.NOTA SET VALOR = 9 WHERE ID = 3"));
+        EXPECT_THROW(unit.commit(), Error);
+    }
+    EXPECT_EQ(other->scalar(row).toString(), QStringLiteral("Dois/7"));
+}
+
+// On a server: the connection lost inside a unit (after a part that committed, as the close
+// of an imported invoice does) fails every statement of the unit and its commit; the layer
+// reconnects only once the unit has ended, and nothing of it was kept.
+TEST_P(BackendContract, AConnectionLostInsideAUnitOfWorkFailsTheUnitAndIsNotResumed)
+{
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "um arquivo não tem conexão a perder";
+    auto admin = open();
+    const qint64 pid = conn->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    {
+        UnitOfWork unit(*conn);
+        conn->execute(t("UPDATE S.NOTA SET NOME = 'Um' WHERE ID = 3"));
+        conn->execute(t("BEGIN UPDATE S.NOTA SET VALOR = 7 WHERE ID = 3; COMMIT; END;"));
+        runServerScript(*admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_THROW(conn->execute(t("UPDATE S.NOTA SET NOME = 'Dois' WHERE ID = 3")), ConnectionLost);
+        try {
+            unit.commit();
+            ADD_FAILURE() << "the unit committed over a lost connection";
+        } catch (const ConnectionLost& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nada foi gravado"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(text("SELECT NVL(NOME, '-') || '/' || NVL(VALOR, -1) FROM S.NOTA WHERE ID = 3"), QStringLiteral("-/-1"));
+    EXPECT_NE(conn->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), pid);
+}
+
+// On a server: a statement past the connection's time limit fails as a lost connection does,
+// and so does the rest of its transaction, which can only be rolled back.
+TEST_P(BackendContract, AStatementPastItsTimeLimitFailsItsTransaction)
+{
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "o limite de tempo é o do servidor";
+    setServerStatementTimeout(1);
+    auto limited = open();
+    setServerStatementTimeout(kDefaultServerStatementTimeout);
+    limited->startTransaction();
+    limited->execute(t("UPDATE S.NOTA SET NOME = 'Um' WHERE ID = 3"));
+    try {
+        runServerScript(*limited, QStringLiteral("SELECT pg_sleep(3)"));
+        ADD_FAILURE() << "no time limit";
+    } catch (const ConnectionLost& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no limite de tempo de 1 s"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(limited->execute(t("UPDATE S.NOTA SET VALOR = 7 WHERE ID = 3")), ConnectionLost);
+    EXPECT_THROW(limited->commit(), ConnectionLost);
+    EXPECT_EQ(text("SELECT NVL(NOME, '-') FROM S.NOTA WHERE ID = 3"), QStringLiteral("-"));
+    EXPECT_EQ(limited->scalar(t("SELECT COUNT(*) FROM S.NOTA")).toInt(), 3) << "the next unit goes on";
 }
 
 TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
