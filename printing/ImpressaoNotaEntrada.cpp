@@ -1004,4 +1004,11 @@ void ImprimeNotaEntrada(const QString& exportacao, TextPrinter& rd, double seque
     ImprimeComLeiaute(leiauteDaExportacao(exportacao), rd, sequencialNotaEntrada);
 }
 
+void ExigeImpressaoAceita(const TextPrinter& rd, double sequencialNotaEntrada)
+{
+    if (!rd.jobAccepted())
+        throw db::Error(QStringLiteral("A nota de entrada de sequencial %1 não foi impressa: nenhuma impressora recebeu o trabalho.")
+                            .arg(sequencialNotaEntrada, 0, 'f', 0));
+}
+
 } // namespace impressao

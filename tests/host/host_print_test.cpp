@@ -122,3 +122,51 @@ TEST(HostProgram, NFeTextoWritesTheFileAndListsTheEntriesLeftOut)
     EXPECT_TRUE(caminho.startsWith(dir.file("dados"))) << caminho.toStdString();
     EXPECT_TRUE(QFile::exists(caminho)) << caminho.toStdString();
 }
+
+// The command-line roads fail when they did nothing: an NF-e export that wrote no file, an
+// undo of a box transfer with no box to bring back, a coupon that does not exist.
+TEST(HostProgram, RoadsThatDidNothingFailWithTheirReason)
+{
+    korva::test::TempDir dir;
+    const QString db = dir.file("korva.db");
+    auto run = [&](const QStringList& args) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVA_CONFIG", dir.file("korva.ini"));
+        env.insert("XDG_DATA_HOME", dir.file("dados"));
+        env.insert("KORVA_USER_NAME", "SUPERVISOR");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVA_HOST_EXE), QStringList{"--database", db} + args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return PrintRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    struct Caso {
+        QStringList args;
+        QString erro;
+        QString naoDiz;
+    };
+    const Caso casos[] = {
+        {{"--nfe-texto", "FE:99999"}, QStringLiteral("Nenhum arquivo NF-e gerado"), QStringLiteral("gerado com sucesso")},
+        {{"--company", "2", "--desfaz-transferencia-caixas", "9611:9612"},
+         QStringLiteral("Nenhuma caixa devolvida: o pedido 9612 não tem caixas a devolver ao pedido 9611."), QStringLiteral("devolvida(s)")},
+        {{"--cupom", "999999"}, QStringLiteral("Cupom 999999 não encontrado."), QString()},
+    };
+    for (const Caso& c : casos) {
+        const PrintRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(u' ').toStdString() << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.erro)) << r.err.toStdString();
+        if (!c.naoDiz.isEmpty())
+            EXPECT_FALSE(r.out.contains(c.naoDiz)) << r.out.toStdString();
+    }
+    // The boxes of order 9611 are still where they were.
+    auto conn = platform::db::Connection::open(db);
+    conn->registerSchemas({QStringLiteral("KORVA_VEN")});
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                          " ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = 9611"))
+                  .toInt(),
+              3);
+}

@@ -343,6 +343,62 @@ INSTANTIATE_TEST_SUITE_P(Destinos, MarcaDaImpressao, ::testing::ValuesIn(kCasosM
 
 class ImpressaoNota : public korva::test::BizDbTest {};
 
+// The host's road says "impressa" only for a job a printer took: the preview's print refused
+// by the queue (its message shown there) or the preview closed unprinted is a failure that
+// names the invoice; a print that went out passes.
+TEST_F(ImpressaoNota, ImpressaoExigidaFalhaQuandoNenhumaImpressoraRecebeuOTrabalho)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 1});
+    struct Caso {
+        const char* nome;
+        bool imprimeNoPreview;
+        bool filaRecusa;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"recusada no preview", true, true, false},
+        {"preview fechado", false, false, false},
+        {"impressa", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::optional<FilaQueRecusa> fila;
+        TextPrinter rd;
+        rd.Tag = 1;
+        if (c.filaRecusa)
+            fila.emplace();
+        else
+            rd.outputFile = dir.file("nota.prn");
+        rd.OpcoesPreview.Preview = true;
+        QString mostrado;
+        rd.previewHandler = [&](TextPrinter& p) {
+            if (!c.imprimeNoPreview)
+                return;
+            try {   // the preview's print button: a refusal is shown in the preview
+                p.send();
+            } catch (const platform::textprint::Error& e) {
+                mostrado = e.message();
+            }
+        };
+        impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+        if (c.aceita) {
+            EXPECT_NO_THROW(impressao::ExigeImpressaoAceita(rd, seq));
+            continue;
+        }
+        if (c.filaRecusa)
+            EXPECT_TRUE(mostrado.contains(QStringLiteral("the printer is stopped"))) << mostrado.toStdString();
+        try {
+            impressao::ExigeImpressaoAceita(rd, seq);
+            ADD_FAILURE() << "reported as printed";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A nota de entrada de sequencial %1 não foi impressa: nenhuma impressora recebeu o trabalho.")
+                                       .arg(seq, 0, 'f', 0)) << e.message().toStdString();
+        }
+        EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+    }
+}
+
 TEST_F(ImpressaoNota, SetupSoNaPrimeiraImpressaoPeloComponente)
 {
     korva::test::TempDir dir;
