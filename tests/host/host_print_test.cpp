@@ -61,7 +61,7 @@ TEST(HostProgram, PrintInvoiceWritesTheFormAndMarksOnlyWhatWasPrinted)
 
     const PrintRun semCliente = runPrint({"--database", db, "--print-invoice", "17", "--output", dir.file("nota.txt")});
     EXPECT_EQ(semCliente.exitCode, 1);
-    EXPECT_TRUE(semCliente.err.contains(QStringLiteral("Nota de entrada 17 não encontrada para impressão: falta cliente."))) << semCliente.err.toStdString();
+    EXPECT_TRUE(semCliente.err.contains(QStringLiteral("A nota de entrada 4148 (sequencial 17) não pode ser impressa: falta cliente."))) << semCliente.err.toStdString();
     {
         // The client the print options set: the supplier's customer record.
         auto c = platform::db::Connection::open(db);

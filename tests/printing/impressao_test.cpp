@@ -455,7 +455,10 @@ TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
                                   " WHERE sequencial_nota_entrada = :1"), {semCliente});
     const std::pair<double, QString> casos[] = {
         {999999, QStringLiteral("Nota de entrada 999999 não encontrada para impressão.")},
-        {semCliente, QStringLiteral("Nota de entrada %1 não encontrada para impressão: falta cliente, categoria.")
+        {semCliente, QStringLiteral("A nota de entrada %1 (sequencial %2) não pode ser impressa: falta cliente, categoria."
+                                    " Escolha o cliente nas opções de impressão.")
+                         .arg(conn().scalar(QStringLiteral("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                            {semCliente}).toString())
                          .arg(qlonglong(semCliente))},
     };
     for (const char* exportacao : {"ex_imprime_nota_entrada_velmora", "ex_imprime_nota_entrada_velmora_continuo"})
@@ -466,6 +469,8 @@ TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
             } catch (const db::Error& e) {
                 EXPECT_EQ(e.message(), mensagem);
             }
+            // The list asks first and gets the same refusal.
+            EXPECT_EQ(impressao::RecusaImpressao(QLatin1String(exportacao), seq), mensagem);
             EXPECT_FALSE(QFile::exists(rd.outputFile));
             EXPECT_FALSE(rd.isOpen()) << "no report was opened";
         }
@@ -510,7 +515,7 @@ TEST_F(ImpressaoNota, NotaDeDemonstracao4148SaiNoFormularioComTransportadoraETit
         impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
         ADD_FAILURE() << "printed without the client the entity form reads";
     } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": falta cliente."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral(": falta cliente."))) << e.message().toStdString();
     }
     // The client the print options set: the supplier's customer record.
     conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 290 WHERE sequencial_nota_entrada = :1"), {seq});
