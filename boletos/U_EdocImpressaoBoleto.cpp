@@ -845,21 +845,35 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
 
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
 {
+    PdfNaoImpresso.clear();
+    FalhaImpressao.clear();
     // Nothing collected (every title refused or skipped): there is nothing to print.
     if (Boletos.isEmpty())
         return true;
+    QString caminho;
     try {
         Query q;
         q.sql().add(QStringLiteral("SELECT modo_emissao_documento_edoc FROM korva_rh.funcionario WHERE TRIM(username) = TRIM(USER)"));
         q.open();
         const QString modo = q.isEmpty() ? QString() : q.field(0).asString();
-        const QString caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
-        if (modo == QLatin1String("V") || Imprimir == 0)
-            acoesArquivo().abre(caminho);
-        else if (!acoesArquivo().imprime(caminho))
-            return false;   // the printer refused the job (the user was told why): not printed
+        caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
+        if (modo == QLatin1String("V") || Imprimir == 0) {
+            if (!acoesArquivo().abre(caminho)) {
+                PdfNaoImpresso = caminho;
+                return false;
+            }
+        } else if (!acoesArquivo().imprime(caminho)) {
+            PdfNaoImpresso = caminho;   // the printer refused the job (the user was told why): not printed
+            return false;
+        }
         return true;
+    } catch (const std::exception& e) {
+        PdfNaoImpresso = caminho;
+        FalhaImpressao = QString::fromUtf8(e.what());
+        return false;
     } catch (...) {
+        PdfNaoImpresso = caminho;
+        FalhaImpressao = QStringLiteral("A impressão dos boletos foi interrompida.");
         return false;
     }
 }
