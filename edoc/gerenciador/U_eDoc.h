@@ -643,9 +643,9 @@ public:
     // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
     // request to the manager and the situation C in one transaction; refused, it stays A.
     void cancelarNFSeAutorizada(double id);
-    // The key dialog shown for each reply line of a send, with that line's RPS number
-    // (empty: TF_eDocSetaChaveNFSe, modal).
-    std::function<void(const QString& rps)> informaChaveNFSe;
+    // The key dialog of a send's RPS that the city hall rejected without a key, with its RPS
+    // number; true when a key was applied (empty: TF_eDocSetaChaveNFSe, modal).
+    std::function<bool(const QString& rps)> informaChaveNFSe;
 
     // ---- invoice-form print panel of a company without NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user
