@@ -529,7 +529,11 @@ public:
     // A report of the window to the screen (visualiza) or the default printer; set, it takes
     // the report instead (a caller's own output).
     std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
+    // A print with no default printer, or one the printer refused, is said and the report is
+    // shown in the preview instead, where it prints or is saved as PDF.
     void exibeRelatorio(platform::report::Report& r, bool visualiza);
+    // Whether the computer has a default printer (replaceable: tests).
+    std::function<bool()> haImpressoraPadrao;
     // Opens the merged DACTE file (empty: the program's PDF viewer).
     std::function<void(const QString& arquivo)> abreArquivoDactes;
 

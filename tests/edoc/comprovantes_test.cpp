@@ -162,6 +162,26 @@ TEST_F(ComprovantesNFe, NotaCanceladaOuDenegadaSaiMarcadaEmCadaVia)
     }
 }
 
+// "Imprime" on a computer with no default printer: the failure is said and the receipt is
+// shown in the preview, where it prints or is saved as PDF (it closed and printed nothing).
+TEST_F(ComprovantesNFe, SemImpressoraPadraoDizEMostraAVisualizacao)
+{
+    int previews = 0;
+    abreNFe(7741, [&](TF_eDoc& j) {
+        j.saidaRelatorio = nullptr;
+        j.haImpressoraPadrao = [] { return false; };
+        escolhe(true, false, false);
+        tui::dialogs().expect(MsgKind::Error, "Não há impressora padrão configurada neste computador. O relatório não foi impresso:");
+        tui::modal().when(QStringLiteral("F_Preview"), [&](platform::ui::Form&) {
+            ++previews;
+            return ModalResult::Cancel;
+        });
+        j.btnComprovanteClick();
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    });
+    EXPECT_EQ(previews, 1);
+}
+
 TEST_F(ComprovantesNFe, SemRastreabilidadeAUltimaPaginaSoTemReciboQuandoAEmpresaImprime)
 {
     conn().execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_item_pedido_lote IN (7741, 7742)"));
