@@ -529,7 +529,10 @@ void TF_ImprimeDocumento::documentoTexto(QObject* Sender, bool imprime)
             return;
         falhas = imprimeDocumentos(documentos, impressora.name, impressora.copies);
     } else {
-        falhas = abreDocumentos(documentos);
+        QStringList emPdf;
+        falhas = abreDocumentos(documentos, &emPdf);
+        if (!emPdf.isEmpty())
+            ui::dialogs().warning(mensagemEmPdf(emPdf), kAdvertencia);
     }
     if (!falhas.isEmpty())
         ui::dialogs().warning(mensagemFalhas(falhas, imprime), kAdvertencia);

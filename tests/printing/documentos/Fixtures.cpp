@@ -85,9 +85,19 @@ ComGravador::ComGravador()
     : p(*new ProcessadorGravador),
       m_anterior(::documentos::trocaProcessadorTexto(std::unique_ptr<::documentos::ProcessadorTexto>(&p)))
 {
+    m_tinhaDados = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_dadosAntes = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dados.path()));
 }
 
-ComGravador::~ComGravador() { ::documentos::trocaProcessadorTexto(std::move(m_anterior)); }
+ComGravador::~ComGravador()
+{
+    ::documentos::trocaProcessadorTexto(std::move(m_anterior));
+    if (m_tinhaDados)
+        qputenv("XDG_DATA_HOME", m_dadosAntes);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
 
 void insereModelo(platform::db::Connection& c, int id, const QString& tipo, const QString& nomeArquivo,
                   const QByteArray& modelo)
