@@ -5,6 +5,7 @@
 #include "printing/documentos/MesclaDocumento.h"
 #include "printing/documentos/ModeloDocumento.h"
 #include "printing/documentos/ProcessadorTexto.h"
+#include "platform/files/PdfMerge.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,29 @@ QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impres
         } catch (const std::exception& e) {
             falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
         }
+    }
+    return falhas;
+}
+
+QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf)
+{
+    QStringList falhas, pdfs;
+    for (const QString& a : arquivos) {
+        try {
+            pdfs << processadorTexto().convertePdf(a);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
+        }
+    }
+    if (pdfs.isEmpty())
+        return falhas;
+    try {
+        platform::files::mergePdf(pdfs, pdf);
+    } catch (const std::exception& e) {
+        // Not written: every document failed, for the file's reason.
+        falhas.clear();
+        for (const QString& a : arquivos)
+            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
     }
     return falhas;
 }

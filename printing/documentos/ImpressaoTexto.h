@@ -50,6 +50,10 @@ QString mensagemEmPdf(const QStringList& emPdf);
 // Converts each document to PDF and sends it to the queue, `copias` copies of each; gives the
 // documents that failed, each with its reason, and goes on with the others.
 QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias = 1);
+// Converts each document to PDF and writes them, in order, into the one file `pdf` (the print
+// dialog's print to file); gives the documents that failed, each with its reason. Nothing is
+// written when every conversion failed.
+QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf);
 // "Não foi possível imprimir o(s) documento(s):" and one line per failure.
 QString mensagemFalhas(const QStringList& falhas, bool impressao);
 

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QFileInfo>
 #include <stdexcept>
 #include <zip.h>
 
@@ -78,7 +81,12 @@ QString ProcessadorGravador::convertePdf(const QString& arquivo)
 {
     if (!falhaEm.isEmpty() && arquivo.contains(falhaEm))
         throw std::runtime_error("a conversão para PDF falhou (teste)");
-    return arquivo + QStringLiteral(".pdf");
+    // A one-page PDF naming the document, as the converter would write beside it.
+    const QString pdf = arquivo + QStringLiteral(".pdf");
+    QPdfWriter w(pdf);
+    QPainter pintor(&w);
+    pintor.drawText(100, 100, QFileInfo(arquivo).fileName());
+    return pdf;
 }
 
 ComGravador::ComGravador()

@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace korva::test::documentos;
@@ -176,6 +178,26 @@ TEST_F(MesclaDoModelo, ImprimeCadaDocumentoENomeiaOQueFalha)
     ASSERT_EQ(g.p.impressos.size(), 1);
     EXPECT_TRUE(g.p.impressos.first().endsWith(QStringLiteral("carta-2.odt.pdf@Escritorio")));
     EXPECT_EQ(g.p.copias, QList<int>{2}) << "the copies asked for in the print dialog";
+}
+
+// The print dialog's print to a PDF file (the choice a computer without printers has): the
+// documents converted into that one file, said where; nothing goes to a queue.
+TEST_F(MesclaDoModelo, ImprimeEmArquivoPdfJuntaOsDocumentosNoArquivoEscolhido)
+{
+    insereConsulta(conn(), 9011, 901, QStringLiteral("CLIENTES"),
+                   QStringLiteral("SELECT 'ANA' NOME_CLIENTE, 1 NOTA FROM DUAL UNION ALL SELECT 'BETO', 2 FROM DUAL"));
+    ComGravador g;
+    QTemporaryDir saida;
+    const QString pdf = QDir(saida.path()).filePath(QStringLiteral("cartas.pdf"));
+    TF_ImprimeDocumento w;
+    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerPdfFile(pdf);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Documento(s) salvo(s) em PDF: ") + pdf);
+    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_TRUE(g.p.impressos.isEmpty()) << "nothing sent to a queue";
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
 }
 
 TEST_F(MesclaDoModelo, ModeloQueNaoEhOdtNemDocxNaoAbreNada)
