@@ -863,7 +863,10 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
                 return false;
             }
         } else if (!acoesArquivo().imprime(caminho)) {
-            PdfNaoImpresso = caminho;   // the printer refused the job (the user was told why): not printed
+            // The printer refused the job (the user was told why): not printed; the PDF is
+            // shown in the viewer, which prints it elsewhere or saves it.
+            PdfNaoImpresso = caminho;
+            acoesArquivo().abre(caminho);
             return false;
         }
         return true;

@@ -229,6 +229,7 @@ TEST_F(BoletosNFe, ImpressaoRecusadaNaoEhFalhaDoEnvio)
             << log(j).toStdString();
     });
     EXPECT_TRUE(QFile::exists(recusados.value(0)));
+    EXPECT_TRUE(impressos.contains(recusados.value(0))) << "the refused PDF is opened in the viewer, to be saved or printed elsewhere";
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber IN (5901, 5902)"))
                   .toInt(),
               2);
