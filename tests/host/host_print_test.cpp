@@ -163,10 +163,29 @@ TEST(HostProgram, RoadsThatDidNothingFailWithTheirReason)
             EXPECT_FALSE(r.out.contains(c.naoDiz)) << r.out.toStdString();
     }
     // The boxes of order 9611 are still where they were.
-    auto conn = platform::db::Connection::open(db);
-    conn->registerSchemas({QStringLiteral("KORVA_VEN")});
-    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
-                                          " ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = 9611"))
-                  .toInt(),
-              3);
+    const auto caixas = [&](int pedido) {
+        auto conn = platform::db::Connection::open(db);
+        conn->registerSchemas({QStringLiteral("KORVA_VEN")});
+        return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                           " ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = :1"),
+                            {pedido})
+            .toInt();
+    };
+    EXPECT_EQ(caixas(9611), 3);
+    // The boxes moved to 9612's items of the same products, as the transfer leaves them: the
+    // undo brings them back and says how many.
+    {
+        auto conn = platform::db::Connection::open(db);
+        conn->registerSchemas({QStringLiteral("KORVA_VEN")});
+        conn->execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido ="
+                                     " (SELECT MIN(I2.sequencial_item_pedido) FROM korva_ven.item_pedido I2 JOIN korva_ven.item_pedido I1"
+                                     "   ON I1.sequencial_produto = I2.sequencial_produto"
+                                     "  WHERE I2.sequencial_pedido = 9612 AND I1.sequencial_item_pedido = korva_ven.item_pedido_lote.sequencial_item_pedido)"
+                                     " WHERE sequencial_item_pedido IN (SELECT sequencial_item_pedido FROM korva_ven.item_pedido WHERE sequencial_pedido = 9611)"));
+    }
+    ASSERT_EQ(caixas(9612), 3);
+    const PrintRun volta = run({"--company", "2", "--desfaz-transferencia-caixas", "9611:9612"});
+    EXPECT_EQ(volta.exitCode, 0) << volta.err.toStdString();
+    EXPECT_TRUE(volta.out.contains(QStringLiteral("3 caixa(s) devolvida(s) ao pedido de origem."))) << volta.out.toStdString() << volta.err.toStdString();
+    EXPECT_EQ(caixas(9611), 3);
 }
