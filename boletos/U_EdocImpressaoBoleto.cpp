@@ -273,6 +273,15 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
     } else {
         op = Operacao == TOperacaoBoleto::opVisualizar ? QStringLiteral("I") : QStringLiteral("N");
     }
+    // Showing the boletos (the manager's "Documentos") opens their PDF in the viewer, which
+    // prints it or saves it, instead of sending it to the printer unseen.
+    struct RestauraImprimir {
+        int& valor;
+        int antes;
+        ~RestauraImprimir() { valor = antes; }
+    } restaura{Imprimir, Imprimir};
+    if (Operacao == TOperacaoBoleto::opVisualizar)
+        Imprimir = 0;
     return GerarBoleto(origem, op, 0, QDate::currentDate(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
