@@ -273,6 +273,15 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
     } else {
         op = Operacao == TOperacaoBoleto::opVisualizar ? QStringLiteral("I") : QStringLiteral("N");
     }
+    // Showing the boletos (the manager's "Documentos") opens their PDF in the viewer, which
+    // prints it or saves it, instead of sending it to the printer unseen.
+    struct RestauraImprimir {
+        int& valor;
+        int antes;
+        ~RestauraImprimir() { valor = antes; }
+    } restaura{Imprimir, Imprimir};
+    if (Operacao == TOperacaoBoleto::opVisualizar)
+        Imprimir = 0;
     return GerarBoleto(origem, op, 0, QDate::currentDate(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
@@ -845,21 +854,38 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
 
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
 {
+    PdfNaoImpresso.clear();
+    FalhaImpressao.clear();
     // Nothing collected (every title refused or skipped): there is nothing to print.
     if (Boletos.isEmpty())
         return true;
+    QString caminho;
     try {
         Query q;
         q.sql().add(QStringLiteral("SELECT modo_emissao_documento_edoc FROM korva_rh.funcionario WHERE TRIM(username) = TRIM(USER)"));
         q.open();
         const QString modo = q.isEmpty() ? QString() : q.field(0).asString();
-        const QString caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
-        if (modo == QLatin1String("V") || Imprimir == 0)
+        caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
+        if (modo == QLatin1String("V") || Imprimir == 0) {
+            if (!acoesArquivo().abre(caminho)) {
+                PdfNaoImpresso = caminho;
+                return false;
+            }
+        } else if (!acoesArquivo().imprime(caminho)) {
+            // The printer refused the job (the user was told why): not printed; the PDF is
+            // shown in the viewer, which prints it elsewhere or saves it.
+            PdfNaoImpresso = caminho;
             acoesArquivo().abre(caminho);
-        else if (!acoesArquivo().imprime(caminho))
-            return false;   // the printer refused the job (the user was told why): not printed
+            return false;
+        }
         return true;
+    } catch (const std::exception& e) {
+        PdfNaoImpresso = caminho;
+        FalhaImpressao = QString::fromUtf8(e.what());
+        return false;
     } catch (...) {
+        PdfNaoImpresso = caminho;
+        FalhaImpressao = QStringLiteral("A impressão dos boletos foi interrompida.");
         return false;
     }
 }

@@ -77,6 +77,11 @@ public:
                            const QStringList& Linhas, const QString& LinhaDigitavel, const QString& Justificativa, double Valor,
                            double SequencialTitulo);
     bool ImprimeBoletosGerados(const QStringList& Boletos);
+    // The boletos' PDF of the last print that failed (merged, or the failure's own text when
+    // not even the PDF could be made); empty after a print that went out. The boletos were
+    // stored and their mails queued before the print; a refused print opens the PDF in the
+    // viewer (acoesArquivo().abre), where it is printed elsewhere or saved.
+    QString PdfNaoImpresso, FalhaImpressao;
     bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
     void B_ImpressaoLaserClick();
     // Mails the boleto at Caminho (or the title's stored one) through the notification queue.

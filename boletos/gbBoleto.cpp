@@ -5,6 +5,7 @@
 #include "platform/report/Render.h"
 #include "platform/text/AccessKey.h"
 #include "platform/text/Format.h"
+#include "platform/text/TaxIds.h"
 
 namespace gb {
 
@@ -35,6 +36,22 @@ QString campo(const QString& valor, int tamanho, const QString& nome)
 }
 
 QString moeda(double v) { return platform::text::FormatFloat(QStringLiteral("#,##0.00"), v); }
+
+// A CPF or CNPJ as the page prints it: the digits kept for the remittance (a CNPJ padded to
+// 15, a CPF to 11 or more) formatted as the document is written; what is neither stays as given.
+QString inscricaoImpressa(const QString& numero, bool fisica)
+{
+    QString digitos;
+    for (const QChar c : numero)
+        if (c.isLetterOrNumber())
+            digitos += c;
+    const int tamanho = fisica ? 11 : 14;
+    while (digitos.size() > tamanho && digitos.startsWith(u'0'))
+        digitos.remove(0, 1);
+    if (digitos.size() != tamanho)
+        return numero.trimmed();
+    return fisica ? platform::text::formatCpf(digitos) : platform::text::formatCnpj(digitos);
+}
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
 const int kPadroes[10][5] = {
@@ -218,7 +235,10 @@ platform::report::Document TgbTitulo::Documento() const
     const QString agenciaCodigo = c.CodigoAgencia + (c.DigitoAgencia.isEmpty() ? QString() : QLatin1Char('-') + c.DigitoAgencia)
         + QLatin1String(" / ") + (Cedente.CodigoCedente.isEmpty() ? c.NumeroConta : Cedente.CodigoCedente)
         + (Cedente.DigitoCodigoCedente.isEmpty() ? QString() : QLatin1Char('-') + Cedente.DigitoCodigoCedente);
-    const QString beneficiario = Cedente.Nome + (Cedente.NumeroCPFCGC.isEmpty() ? QString() : QLatin1String(" - CNPJ ") + Cedente.NumeroCPFCGC);
+    const QString beneficiario = Cedente.Nome
+        + (Cedente.NumeroCPFCGC.isEmpty() ? QString()
+                                          : QLatin1String(" - CNPJ ")
+                                                + inscricaoImpressa(Cedente.NumeroCPFCGC, false));
     const double deducoes = ValorDesconto + ValorAbatimento + DescontoAbatimento;
     const auto seValor = [](double v) { return v != 0 ? moeda(v) : QString(); };
 
@@ -300,7 +320,7 @@ platform::report::Document TgbTitulo::Documento() const
     pag.frame = true;
     const bool fisica = Sacado.TipoInscricao == TTipoInscricao::tiPessoaFisica;
     f.label(QStringLiteral("PagadorTit"), QStringLiteral("Pagador"), 0.8, 75.4, 30, 5);
-    f.label(QStringLiteral("Pagador"), Sacado.Nome + QLatin1String(fisica ? " - CPF " : " - CNPJ ") + Sacado.NumeroCPFCGC, 12, 75.6, 170, 8);
+    f.label(QStringLiteral("Pagador"), Sacado.Nome + QLatin1String(fisica ? " - CPF " : " - CNPJ ") + inscricaoImpressa(Sacado.NumeroCPFCGC, fisica), 12, 75.6, 170, 8);
     f.label(QStringLiteral("PagadorEndereco"),
             Sacado.Endereco.Rua + (Sacado.Endereco.Bairro.isEmpty() ? QString() : QLatin1String(" - ") + Sacado.Endereco.Bairro), 12, 79.6,
             170, 8);
@@ -309,7 +329,8 @@ platform::report::Document TgbTitulo::Documento() const
             83.6, 170, 8);
     if (!SacadoAvalista.Nome.isEmpty() || !SacadoAvalista.NumeroCPFCGC.isEmpty())
         f.label(QStringLiteral("Avalista"),
-                QStringLiteral("Sacador/Avalista: ") + SacadoAvalista.Nome + QLatin1String(" - ") + SacadoAvalista.NumeroCPFCGC, 0.8, 88.5,
+                QStringLiteral("Sacador/Avalista: ") + SacadoAvalista.Nome + QLatin1String(" - ")
+                    + inscricaoImpressa(SacadoAvalista.NumeroCPFCGC, SacadoAvalista.TipoInscricao == TTipoInscricao::tiPessoaFisica), 0.8, 88.5,
                 185, 7);
     f.label(QStringLiteral("FichaCompensacao"), QStringLiteral("Autenticação Mecânica - Ficha de Compensação"), 110, 95.5, 80, 6,
             false, Align::Right);

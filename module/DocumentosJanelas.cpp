@@ -3,6 +3,8 @@
 // the transit-guide and certificate dialog on an outgoing invoice, the invoice-form layouts.
 #include "module/Library.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -76,9 +78,10 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
             for (const edoc::NotaNaoGerada& n : r.naoGeradas)
                 std::printf("%s  %s  %s\n", qPrintable(n.nota), qPrintable(n.serie), qPrintable(n.destinatario));
         }
-        if (r.nomeArquivo.isEmpty() && r.naoGeradas.empty())
-            std::printf("Nenhum arquivo NF-e gerado (%d nota(s) marcada(s) para o emissor).\n", r.marcadas);
         std::fflush(stdout);
+        // No file written is a failure of the command, with or without the entries left out.
+        if (r.nomeArquivo.isEmpty())
+            throw platform::db::Error(QStringLiteral("Nenhum arquivo NF-e gerado (%1 nota(s) marcada(s) para o emissor).").arg(r.marcadas));
         return;
     }
     if (janela == u"transferencia-caixas" || janela == u"desfaz-transferencia-caixas") {
@@ -93,8 +96,25 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
             std::printf("%s\n", f.vFinalizadaTransferencia ? "Transferência finalizada: o pedido de origem não tem mais caixas."
                                                            : "Restaram caixas no pedido de origem.");
         } else {
+            // The boxes the origin's items hold before and after: "devolvidas" only when some came back.
+            auto caixasDoPedido = [](double pedido) {
+                return platform::db::mainConnection()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                           " ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = :1"),
+                            {pedido})
+                    .toLongLong();
+            };
+            const qint64 antes = caixasDoPedido(origem);
             const bool ok = f.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
-            std::printf("%s\n", ok ? "Caixas devolvidas ao pedido de origem." : "A transferência não pôde ser desfeita.");
+            const qint64 devolvidas = caixasDoPedido(origem) - antes;
+            F_ExportacaoProdutosExpedidos = nullptr;
+            if (!ok)
+                throw platform::db::Error(QStringLiteral("A transferência não pôde ser desfeita."));
+            if (devolvidas <= 0)
+                throw platform::db::Error(QStringLiteral("Nenhuma caixa devolvida: o pedido %1 não tem caixas a devolver ao pedido %2.")
+                                              .arg(destino, 0, 'f', 0)
+                                              .arg(origem, 0, 'f', 0));
+            std::printf("%lld caixa(s) devolvida(s) ao pedido de origem.\n", static_cast<long long>(devolvidas));
         }
         std::fflush(stdout);
         F_ExportacaoProdutosExpedidos = nullptr;
@@ -120,7 +140,15 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
     }
     if (janela == u"cupom") {
         // The point-of-sale stand-in of one coupon: its tape and a button per operation.
-        TF_CupomPDV f(argumento.trimmed().toDouble());
+        bool numero = false;
+        const double id = argumento.trimmed().toDouble(&numero);
+        if (!numero
+            || platform::db::mainConnection()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_pdv.cupom WHERE id_cupom = :1"), {id})
+                       .toLongLong()
+                   == 0)
+            throw platform::db::Error(QStringLiteral("Cupom %1 não encontrado.").arg(argumento.trimmed()));
+        TF_CupomPDV f(id);
         f.showModal();
         return;
     }

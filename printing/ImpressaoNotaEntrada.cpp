@@ -4,6 +4,7 @@
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -580,6 +581,22 @@ QString numeroChave(double sequencial)
     return platform::text::FloatToStr(sequencial);
 }
 
+// The refusal of an invoice the header query does not find: "não encontrada" only when there
+// is no such invoice; one that exists is named by its number and told what it lacks.
+QString recusaDoCabecalho(FormaCabecalho forma, double sequencial)
+{
+    const QString falta = faltaNoCabecalho(forma, sequencial);
+    if (falta.isEmpty())
+        return QStringLiteral("Nota de entrada %1 não encontrada para impressão.").arg(numeroChave(sequencial));
+    const QVariant numero = db::mainConnection().scalar(
+        QStringLiteral("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {sequencial});
+    QString msg = QStringLiteral("A nota de entrada %1 (sequencial %2) não pode ser impressa: falta %3.")
+                      .arg(numero.toString(), numeroChave(sequencial), falta);
+    if (falta.contains(QStringLiteral("cliente")))
+        msg += QStringLiteral(" Escolha o cliente nas opções de impressão.");
+    return msg;
+}
+
 // The company of the invoice (0 when it is not found).
 double empresaDaNota(double sequencial)
 {
@@ -757,13 +774,8 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
     cabecalho.setSql(sqlCabecalho(leiaute.cabecalho));
     cabecalho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     cabecalho.open();
-    if (cabecalho.eof()) {
-        const QString falta = faltaNoCabecalho(leiaute.cabecalho, sequencialNotaEntrada);
-        QString msg = QStringLiteral("Nota de entrada %1 não encontrada para impressão").arg(numeroChave(sequencialNotaEntrada));
-        if (!falta.isEmpty())
-            msg += QStringLiteral(": falta %1").arg(falta);
-        throw db::Error(msg + u'.');
-    }
+    if (cabecalho.eof())
+        throw db::Error(recusaDoCabecalho(leiaute.cabecalho, sequencialNotaEntrada));
     ctx.cabecalho = linhaAtual(cabecalho);
     if (leiaute.cabecalho == FormaCabecalho::Cliente) {
         // A date as the form prints a stored date: its day, then its time when it has one.
@@ -1002,6 +1014,30 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
 void ImprimeNotaEntrada(const QString& exportacao, TextPrinter& rd, double sequencialNotaEntrada)
 {
     ImprimeComLeiaute(leiauteDaExportacao(exportacao), rd, sequencialNotaEntrada);
+}
+
+QString RecusaImpressao(const QString& exportacao, double sequencialNotaEntrada)
+{
+    if (!ExportacaoPorNome(exportacao))
+        return MensagemImpressaoIndisponivel;
+    const Leiaute* l = &leiauteDaExportacao(exportacao);
+    if (l->leEmpresa) {
+        const auto it = l->despacho.constFind(int(empresaDaNota(sequencialNotaEntrada)));
+        if (it != l->despacho.constEnd())
+            l = &leiauteDaExportacao(*it, true);
+    }
+    db::Query cabecalho;
+    cabecalho.setSql(sqlCabecalho(l->cabecalho));
+    cabecalho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
+    cabecalho.open();
+    return cabecalho.eof() ? recusaDoCabecalho(l->cabecalho, sequencialNotaEntrada) : QString();
+}
+
+void ExigeImpressaoAceita(const TextPrinter& rd, double sequencialNotaEntrada)
+{
+    if (!rd.jobAccepted())
+        throw db::Error(QStringLiteral("A nota de entrada de sequencial %1 não foi impressa: nenhuma impressora recebeu o trabalho.")
+                            .arg(sequencialNotaEntrada, 0, 'f', 0));
 }
 
 } // namespace impressao

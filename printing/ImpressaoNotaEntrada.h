@@ -78,6 +78,14 @@ void AbrePagina(const Leiaute& leiaute, platform::textprint::TextPrinter& RDprin
 void ImprimeNotaEntrada(const QString& exportacao, platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
 // The same for a layout already loaded (tests, benchmarks).
 void ImprimeComLeiaute(const Leiaute& leiaute, platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
+// Why the export cannot print the invoice, before anything is shown (empty when it can): an
+// unknown export, an invoice that does not exist, or what the layout's header lacks (the
+// client the print options choose). The print itself refuses with the same text.
+QString RecusaImpressao(const QString& exportacao, double sequencialNotaEntrada);
+// For a caller that must say whether the invoice was printed (the host's --print-invoice):
+// platform::db::Error naming the invoice when the last print reached no printer (the preview
+// closed unprinted, or its print refused and shown there).
+void ExigeImpressaoAceita(const platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
 
 // The outgoing-invoice sequence is being numbered by another connection (its lock did not
 // come free within the database's wait).

@@ -59,6 +59,16 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
     TF_Nota_Entrada_Impressao opcoes(lista.Q_Nota_Entrada(), &lista);
     if (opcoes.Executa() != platform::ui::ModalResult::Ok)
         return;
+    // The form the road prints is checked first, by the rule the print itself applies: an
+    // invoice it cannot print gets that one refusal and nothing else runs.
+    const QString exportacao = LeConfiguracao(QStringLiteral("IMPRIME_NOTA_ENTRADA")).toString().trimmed();
+    if (lista.utiliza_nfe != 1 || lista.tipo_ambiente == 2) {
+        const QString recusa = RecusaImpressao(exportacao, sequencial);
+        if (!recusa.isEmpty()) {
+            platform::ui::dialogs().error(recusa);
+            return;
+        }
+    }
     // A company that uses NF-e: the NF-e of an invoice whose category prints invoices, by the
     // NF-e export window; another category is told which option to mark.
     if (lista.utiliza_nfe == 1) {
@@ -84,11 +94,6 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
                     .arg(QString::number(q.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat(), 'f', 0)));
         if (lista.tipo_ambiente != 2)
             return;
-    }
-    const QString exportacao = LeConfiguracao(QStringLiteral("IMPRIME_NOTA_ENTRADA")).toString().trimmed();
-    if (!ExportacaoPorNome(exportacao)) {
-        platform::ui::dialogs().error(MensagemImpressaoIndisponivel);
-        return;
     }
     ImprimeNotaEntrada(exportacao, ImpressoraDaLista(lista), sequencial);
     // A form that numbered the invoice on its first print: the list reads it again, so that

@@ -118,8 +118,8 @@ TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
     resize(900, 640);
     auto* corpo = static_cast<QVBoxLayout*>(barra().Cliente->layout());
     auto* botoes = new QGridLayout;
-    edoc::OperacoesPDV& o = d->operacoes;
-    ui::ResultPanel*& fita = d->mmFita;
+    // The operations outlive this constructor: each captures what it uses by value (the
+    // user's name is a local here) and reaches the operations and the tape through d.
     const QString usuario = UsuarioAtual();
     auto justificativa = [this](const QString& titulo) {
         const std::optional<QString> t = ui::dialogs().input(titulo, QStringLiteral("Justificativa (mínimo de 15 caracteres):"));
@@ -131,18 +131,18 @@ TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
         return t->trimmed();
     };
     const std::pair<const char*, std::function<void()>> acoes[] = {
-        {"Enviar NFC-e", [&, this] { o.EnviarNFCe(d->id, fita, d->forma(), TTipoEnvioNFCe::teNFCE); }},
-        {"Enviar NF-e", [&, this] { o.EnviarNFCe(d->id, fita, d->forma(), TTipoEnvioNFCe::TeNFE); }},
-        {"Consultar", [&, this] { o.ConsultarNFCe(d->id, d->chave(), fita, TTipoEnvioNFCe::teNFCE); }},
-        {"Resolver", [&, this] { o.ResolverNFCe(d->id, d->chave(), fita, TTipoEnvioNFCe::teNFCE); }},
-        {"Descartar", [&, this] { o.DescartarNFCe(d->id, d->chave(), fita, TTipoEnvioNFCe::teNFCE); }},
-        {"Reenviar", [&, this] { o.ReenviarNFCe(d->id, fita, d->forma(), usuario, TTipoEnvioNFCe::teNFCE, 0); }},
-        {"Cancelar", [&, this, justificativa] {
+        {"Enviar NFC-e", [this] { d->operacoes.EnviarNFCe(d->id, d->mmFita, d->forma(), TTipoEnvioNFCe::teNFCE); }},
+        {"Enviar NF-e", [this] { d->operacoes.EnviarNFCe(d->id, d->mmFita, d->forma(), TTipoEnvioNFCe::TeNFE); }},
+        {"Consultar", [this] { d->operacoes.ConsultarNFCe(d->id, d->chave(), d->mmFita, TTipoEnvioNFCe::teNFCE); }},
+        {"Resolver", [this] { d->operacoes.ResolverNFCe(d->id, d->chave(), d->mmFita, TTipoEnvioNFCe::teNFCE); }},
+        {"Descartar", [this] { d->operacoes.DescartarNFCe(d->id, d->chave(), d->mmFita, TTipoEnvioNFCe::teNFCE); }},
+        {"Reenviar", [this, usuario] { d->operacoes.ReenviarNFCe(d->id, d->mmFita, d->forma(), usuario, TTipoEnvioNFCe::teNFCE, 0); }},
+        {"Cancelar", [this, usuario, justificativa] {
              const QString j = justificativa(QStringLiteral("Cancelamento"));
              if (!j.isEmpty())
-                 o.CancelarNFCe(d->id, d->chave(), j, fita, usuario, TTipoEnvioNFCe::teNFCE);
+                 d->operacoes.CancelarNFCe(d->id, d->chave(), j, d->mmFita, usuario, TTipoEnvioNFCe::teNFCE);
          }},
-        {"Inutilizar", [&, this, justificativa] {
+        {"Inutilizar", [this, justificativa] {
              const std::optional<QString> faixa = ui::dialogs().input(QStringLiteral("Inutilização"), QStringLiteral("Série:Inicial:Final"));
              if (!faixa || faixa->split(u':').size() != 3)
                  return;
@@ -150,42 +150,42 @@ TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
              if (j.isEmpty())
                  return;
              const QStringList p = faixa->split(u':');
-             const TRetornoManager r = o.InutilizarNFCe(p[0].trimmed(), p[1].trimmed(), p[2].trimmed(), j, true, TTipoEnvioNFCe::teNFCE);
-             fita->appendLine(QStringLiteral("   ") + r.codigoRetorno + QStringLiteral(" ") + r.descricaoRetorno, ResultColor::Green, true);
+             const TRetornoManager r = d->operacoes.InutilizarNFCe(p[0].trimmed(), p[1].trimmed(), p[2].trimmed(), j, true, TTipoEnvioNFCe::teNFCE);
+             d->mmFita->appendLine(QStringLiteral("   ") + r.codigoRetorno + QStringLiteral(" ") + r.descricaoRetorno, ResultColor::Green, true);
          }},
-        {"Imprimir", [&, this] { o.ImprimirNFCe(d->chave(), fita); }},
-        {"Visualizar", [&, this] { o.PreviewNFCe(d->chave(), fita); }},
-        {"E-mail", [&, this] {
+        {"Imprimir", [this] { d->operacoes.ImprimirNFCe(d->chave(), d->mmFita); }},
+        {"Visualizar", [this] { d->operacoes.PreviewNFCe(d->chave(), d->mmFita); }},
+        {"E-mail", [this] {
              const std::optional<QString> e = ui::dialogs().input(QStringLiteral("E-mail"), QStringLiteral("Destinatários:"));
              if (e)
-                 o.EnviarEmailNFCe(d->id, *e, d->chave(), fita, TTipoEnvioNFCe::teNFCE);
+                 d->operacoes.EnviarEmailNFCe(d->id, *e, d->chave(), d->mmFita, TTipoEnvioNFCe::teNFCE);
          }},
-        {"XML", [&, this] { o.RecuperarXMLNFCe(d->chave(), fita, d->id, TTipoEnvioNFCe::teNFCE); }},
-        {"Status NFC-e", [&] { o.ConsultarStatusNFCe(fita); }},
-        {"Status NF-e", [&] { o.ConsultarStatusNFe(fita); }},
-        {"Contingência", [&, this] {
-             o.AtualizarTipoEmissaoPDVs(QStringLiteral("9"), TTipoConexao::tcDBE, d->empresa,
+        {"XML", [this] { d->operacoes.RecuperarXMLNFCe(d->chave(), d->mmFita, d->id, TTipoEnvioNFCe::teNFCE); }},
+        {"Status NFC-e", [this] { d->operacoes.ConsultarStatusNFCe(d->mmFita); }},
+        {"Status NF-e", [this] { d->operacoes.ConsultarStatusNFe(d->mmFita); }},
+        {"Contingência", [this, usuario] {
+             d->operacoes.AtualizarTipoEmissaoPDVs(QStringLiteral("9"), TTipoConexao::tcDBE, d->empresa,
                                         QStringLiteral("Contingência OFFLINE informada no PDV"), DataHoraServidor());
-             o.InserirLogTipoEmissao(d->pdv, 9, 0, d->empresa, QStringLiteral("Contingência OFFLINE informada no PDV"), usuario,
+             d->operacoes.InserirLogTipoEmissao(d->pdv, 9, 0, d->empresa, QStringLiteral("Contingência OFFLINE informada no PDV"), usuario,
                                      QStringLiteral("OFFLINE"), TTipoConexao::tcDBE);
-             o.SetarModoManagerNFCe(QStringLiteral("9"));
-             fita->appendLine(QStringLiteral("   Pontos de venda em contingência OFFLINE."), ResultColor::Black);
+             d->operacoes.SetarModoManagerNFCe(QStringLiteral("9"));
+             d->mmFita->appendLine(QStringLiteral("   Pontos de venda em contingência OFFLINE."), ResultColor::Black);
          }},
-        {"Normal", [&, this] {
-             o.AtualizarTipoEmissaoPDVs(QStringLiteral("1"), TTipoConexao::tcDBE, d->empresa, QString(), QDateTime());
-             o.InserirLogTipoEmissao(d->pdv, 1, 0, d->empresa, QStringLiteral("Emissão normal"), usuario, QString(), TTipoConexao::tcDBE);
-             o.SetarModoManagerNFCe(QStringLiteral("1"));
-             fita->appendLine(QStringLiteral("   Pontos de venda em emissão normal."), ResultColor::Black);
+        {"Normal", [this, usuario] {
+             d->operacoes.AtualizarTipoEmissaoPDVs(QStringLiteral("1"), TTipoConexao::tcDBE, d->empresa, QString(), QDateTime());
+             d->operacoes.InserirLogTipoEmissao(d->pdv, 1, 0, d->empresa, QStringLiteral("Emissão normal"), usuario, QString(), TTipoConexao::tcDBE);
+             d->operacoes.SetarModoManagerNFCe(QStringLiteral("1"));
+             d->mmFita->appendLine(QStringLiteral("   Pontos de venda em emissão normal."), ResultColor::Black);
          }},
-        {"Enviar CF-e", [&, this] {
+        {"Enviar CF-e", [this] {
              TRetornoManager r;
-             o.EnviarCFeSAT(fita, d->forma(), r, TTipoEnvioNFCe::TeCFE, d->id);
+             d->operacoes.EnviarCFeSAT(d->mmFita, d->forma(), r, TTipoEnvioNFCe::TeCFE, d->id);
          }},
-        {"Reenviar CF-e", [&, this] { o.ReenviarCFe(fita, d->forma(), TTipoEnvioNFCe::TeCFE, usuario, d->id); }},
-        {"Cancelar CF-e", [&, this, justificativa] {
+        {"Reenviar CF-e", [this, usuario] { d->operacoes.ReenviarCFe(d->mmFita, d->forma(), TTipoEnvioNFCe::TeCFE, usuario, d->id); }},
+        {"Cancelar CF-e", [this, usuario, justificativa] {
              const QString j = justificativa(QStringLiteral("Cancelamento"));
              if (!j.isEmpty())
-                 o.CancelarCFe(d->chave(), j, TTipoEnvioNFCe::TeCFE, usuario, fita, d->id);
+                 d->operacoes.CancelarCFe(d->chave(), j, TTipoEnvioNFCe::TeCFE, usuario, d->mmFita, d->id);
          }},
         // The point of sale's own step: the register of this point of sale is closed now.
         {"Fechar caixa", [this] {

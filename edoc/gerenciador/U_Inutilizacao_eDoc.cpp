@@ -120,6 +120,30 @@ void TF_Inutilizacao_eDoc::inutiliza()
 {
     const edoc::FaixaInutilizacao faixa = edoc::leFaixaInutilizacao(d->campos);
     const double empresa = EmpresaAtual().toDouble();
+    if (vNotaServicoEletronica == 0) {
+        // A number the company's own NF-e already took (authorised, cancelled or denied) cannot
+        // be voided: refused here, before the manager is asked.
+        db::Query usadas(QStringLiteral("SELECT NUMERO_DOCUMENTO, SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = :empresa"
+                                        " AND TRIM(SERIE) = :serie AND NUMERO_DOCUMENTO BETWEEN :inicial AND :final"
+                                        " AND SITUACAO IN ('A', 'C', 'G') ORDER BY NUMERO_DOCUMENTO"));
+        usadas.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+        usadas.paramByName(QStringLiteral("serie")).setAsString(faixa.serie.trimmed());
+        usadas.paramByName(QStringLiteral("inicial")).setAsInteger(faixa.inicial);
+        usadas.paramByName(QStringLiteral("final")).setAsInteger(faixa.final_);
+        usadas.open();
+        if (!usadas.isEmpty()) {
+            QStringList numeros;
+            for (usadas.first(); !usadas.eof() && numeros.size() < 10; usadas.next()) {
+                const QString s = usadas.fieldByName(QStringLiteral("SITUACAO")).asString();
+                numeros << QStringLiteral("%1 (%2)").arg(usadas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
+                                                         s == u"A" ? QStringLiteral("autorizada")
+                                                                   : s == u"C" ? QStringLiteral("cancelada") : QStringLiteral("denegada"));
+            }
+            ui::dialogs().error(QStringLiteral("A faixa não pode ser inutilizada: a série %1 já tem NF-e emitida com o(s) número(s) %2.")
+                                    .arg(faixa.serie.trimmed(), numeros.join(QStringLiteral(", "))));
+            db::abort();
+        }
+    }
     edoc::executaInutilizacao(
         [&] {
             const edoc::ParametrosManager p = edoc::LeParametrosManager(empresa);

@@ -529,7 +529,11 @@ public:
     // A report of the window to the screen (visualiza) or the default printer; set, it takes
     // the report instead (a caller's own output).
     std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
+    // A print with no default printer, or one the printer refused, is said and the report is
+    // shown in the preview instead, where it prints or is saved as PDF.
     void exibeRelatorio(platform::report::Report& r, bool visualiza);
+    // Whether the computer has a default printer (replaceable: tests).
+    std::function<bool()> haImpressoraPadrao;
     // Opens the merged DACTE file (empty: the program's PDF viewer).
     std::function<void(const QString& arquivo)> abreArquivoDactes;
 
@@ -643,9 +647,9 @@ public:
     // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
     // request to the manager and the situation C in one transaction; refused, it stays A.
     void cancelarNFSeAutorizada(double id);
-    // The key dialog shown for each reply line of a send, with that line's RPS number
-    // (empty: TF_eDocSetaChaveNFSe, modal).
-    std::function<void(const QString& rps)> informaChaveNFSe;
+    // The key dialog of a send's RPS that the city hall rejected without a key, with its RPS
+    // number; true when a key was applied (empty: TF_eDocSetaChaveNFSe, modal).
+    std::function<bool(const QString& rps)> informaChaveNFSe;
 
     // ---- invoice-form print panel of a company without NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user

@@ -83,14 +83,19 @@ void TF_eDoc::gravarRetornoAverbacao(const TXMLAverbacao& r, bool cancelando, do
         c.execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET situacao_averbacao = 'P'") + QString(filtro).replace(QStringLiteral(":id"), QStringLiteral(":1")),
                   {id_cte});
     } else if (cancelando) {
-        c.execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET xml_retorno_cancelamento = :2, numero_averbacao = :3,"
-                                 " usuario_cancelamento = :4, data_cancelamento = :5, situacao_averbacao = :6")
+        // The endorsement keeps its own number (the MDF-e's copy of it goes); the
+        // cancellation's protocol lives in its reply.
+        const QVariant averbacao = c.scalar(QStringLiteral("SELECT numero_averbacao FROM korva_fis.cte_seguro")
+                                                + QString(filtro).replace(QStringLiteral(":id"), QStringLiteral(":1")),
+                                            {id_cte});
+        c.execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET xml_retorno_cancelamento = :2,"
+                                 " usuario_cancelamento = :3, data_cancelamento = :4, situacao_averbacao = :5")
                       + QString(filtro).replace(QStringLiteral(":id"), QStringLiteral(":1")),
-                  {id_cte, r.XML, r.ProtocoloAverbacao, UsuarioAtual().trimmed(), data, estado});
+                  {id_cte, r.XML, UsuarioAtual().trimmed(), data, estado});
         c.execute(QStringLiteral("DELETE FROM korva_fis.mdfe_seguro_averbacao WHERE numero_averbacao = :1 AND id_mdfe_seguro IN"
                                  " (SELECT S.ID_MDFE_SEGURO FROM KORVA_FIS.MDFE_SEGURO S JOIN KORVA_FIS.MDFE_DOCUMENTO D"
                                  " ON D.ID_MDFE = S.ID_MDFE WHERE D.ID_CTE = :2)"),
-                  {r.ProtocoloAverbacao, id_cte});
+                  {averbacao, id_cte});
     } else {
         c.execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET origem_averbacao = 'A', xml_retorno_averbacao = :2,"
                                  " numero_averbacao = :3, usuario_averbacao = :4, data_averbacao = :5, situacao_averbacao = :6")
@@ -121,7 +126,7 @@ void TF_eDoc::processarAverbacaoCTe(db::Query& ctes)
             case TTipoRetorno::trAverbado:
                 exibirLog(QString(), ResultColor::Green);
                 gravarRetornoAverbacao(r, cancelando, id);
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + r.NumDoc + u' ' + acao + QStringLiteral(" com Sucesso! Protocolo Averbação: ")
+                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + u' ' + acao + QStringLiteral(" com Sucesso! Protocolo Averbação: ")
                               + r.ProtocoloAverbacao,
                           ResultColor::Green);
                 break;
@@ -135,7 +140,7 @@ void TF_eDoc::processarAverbacaoCTe(db::Query& ctes)
             case TTipoRetorno::trTeste:
                 exibirLog(QString(), ResultColor::Green);
                 gravarRetornoAverbacao(r, cancelando, id);
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + r.NumDoc + QStringLiteral(" Averbado com Sucesso! Protocolo Averbação: ")
+                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(" Averbado com Sucesso! Protocolo Averbação: ")
                               + r.ProtocoloAverbacao + QStringLiteral(" (ambiente de teste da seguradora)"),
                           ResultColor::Green);
                 break;

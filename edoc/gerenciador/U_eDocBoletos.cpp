@@ -223,6 +223,12 @@ void TF_eDoc::enviarBoletosNFe(db::Query& selecao, TOperacaoBoleto operacao)
                                                     : boletos.GerenciarGeracaoBoleto(operacao, true, false);
             if (gerados)
                 exibirLog(QStringLiteral("Geração dos Boletos Concluída..."), ResultColor::Green);
+            else if (!boletos.PdfNaoImpresso.isEmpty() || !boletos.FalhaImpressao.isEmpty())
+                // Stored and sent: only the print (or the view) failed.
+                exibirLog(QStringLiteral("Boletos gerados, mas a impressão falhou. ")
+                              + (boletos.PdfNaoImpresso.isEmpty() ? boletos.FalhaImpressao
+                                                                  : QStringLiteral("O PDF dos boletos está em: ") + boletos.PdfNaoImpresso),
+                          ResultColor::Red);
             else
                 exibirLog(QStringLiteral("Falha no Envio dos Boletos!"), ResultColor::Red);
         }

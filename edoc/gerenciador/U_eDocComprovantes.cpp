@@ -53,7 +53,7 @@ const QString kSqlComprovanteTotal = QStringLiteral(
     "SELECT (SELECT COUNT(*) FROM KORVA_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) QTD_ITENS,"
     "       (SELECT SUM(NS.QUANTIDADE_VOLUMES) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) VOLUMES,"
     "       (SELECT SUM(NS.PESO_BRUTO) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) PESO,"
-    "       N.VALOR_TOTAL, N.NUMERO_DOCUMENTO, N.SERIE, N.NOME_DEST, N.CNPJ_DEST, N.CIDADE_DEST || ' - ' || N.UF_DEST CIDADE_DEST,"
+    "       N.VALOR_TOTAL, N.NUMERO_DOCUMENTO, N.SERIE, N.SITUACAO, N.NOME_DEST, N.CNPJ_DEST, N.CIDADE_DEST || ' - ' || N.UF_DEST CIDADE_DEST,"
     "       (SELECT E.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA) EMPRESA,"
     "       'Recebemos de ' || N.NOME_DEST || ' (' || N.CNPJ_DEST || ') a importância de R$ '"
     "       || REPLACE(REPLACE(REPLACE(TO_CHAR(N.VALOR_TOTAL, 'FM999,999,999,990.00'), ',', '#'), '.', ','), '#', '.') DADOS_RECIBO"
@@ -272,6 +272,9 @@ void ComprovanteEntrega::cabecalhoVia(rp::Band& cab)
     rotuloComprovante(cab, "L_De", QStringLiteral("de"), {162, 0, 6, 5});
     rp::Element& pags = rotuloComprovante(cab, "ppLabelQuebraFinal", QString(), {168, 0, 10, 5});
     rotuloComprovante(cab, "L_NF", QStringLiteral("NF"), {125, 7, 8, 5});
+    // A cancelled or denied NF-e is marked on every copy: the receipt is no proof of a sale.
+    rp::Element& marcaSituacao = rotuloComprovante(cab, "L_Situacao", QString(), {60, 0, 48, 6});
+    marcaSituacao.font = {QStringLiteral("Arial"), 11, true};
     struct CampoCabecalho {
         const char* nome;
         const char* campo;
@@ -288,9 +291,13 @@ void ComprovanteEntrega::cabecalhoVia(rp::Band& cab)
         e.font.pointSize = 8;
         cabecalho.emplace_back(&e, QLatin1String(c.campo));
     }
-    cab.beforePrint = [this, cabecalho, &copia, &pag, &pags](rp::Band& b) {
+    cab.beforePrint = [this, cabecalho, &copia, &pag, &pags, &marcaSituacao](rp::Band& b) {
         for (const auto& [e, campo] : cabecalho)
             e->text = nota.fieldByName(campo).asString();
+        const QString situacao = nota.fieldByName(QStringLiteral("SITUACAO")).asString().trimmed();
+        marcaSituacao.text = situacao == QLatin1String("C")   ? QStringLiteral("NF-e CANCELADA")
+                             : situacao == QLatin1String("G") ? QStringLiteral("NF-e DENEGADA")
+                                                              : QString();
         copia.text = b.printCount() % 2 == 0 ? QStringLiteral("1a. Via") : QStringLiteral("2a. Via");
         pag.text = quebra.fieldByName(QStringLiteral("QUEBRA")).asString();
         pags.text = quebra.fieldByName(QStringLiteral("QUEBRA_FINAL")).asString();

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QPrinterInfo>
 #include <QFile>
 #include <QUrl>
 
@@ -122,12 +123,29 @@ void TF_eDoc::exibeRelatorio(rp::Report& r, bool visualiza)
         saidaRelatorio(r, visualiza);
         return;
     }
-    if (visualiza) {
+    const auto mostra = [&] {
         TF_Preview preview(this);
         preview.Execute(r);
-    } else {
-        rp::print(r.run(), rp::PrintOptions{});
+    };
+    if (visualiza) {
+        mostra();
+        return;
     }
+    const bool impressora = haImpressoraPadrao ? haImpressoraPadrao() : !QPrinterInfo::defaultPrinter().isNull();
+    QString falha;
+    if (!impressora) {
+        falha = QStringLiteral("Não há impressora padrão configurada neste computador.");
+    } else {
+        try {
+            rp::print(r.run(), rp::PrintOptions{});
+            return;
+        } catch (const rp::Error& e) {
+            falha = e.message();
+        }
+    }
+    ui::dialogs().error(falha + QStringLiteral(" O relatório não foi impresso: ele é mostrado na visualização, de onde pode ser"
+                                               " impresso ou salvo em PDF."));
+    mostra();
 }
 
 // ---------------------------------------------------------------- print and preview

@@ -1164,10 +1164,13 @@ void TF_eDoc::btnObservacaoMDFeClick()
 
 void TF_eDoc::verificaSelecaoReenviarEmailMDFe(db::Query& selecao)
 {
-    const QStringList fora = numerosMDFe(selecao, [](const QString& s) { return s != QLatin1String("A") && s != QLatin1String("C"); });
+    // A closed manifest (E) was authorised: it is mailed as an authorised one.
+    const QStringList fora = numerosMDFe(
+        selecao, [](const QString& s) { return s != QLatin1String("A") && s != QLatin1String("E") && s != QLatin1String("C"); });
     if (!fora.isEmpty())
         recusaMDFe(QStringLiteral("Para a(s) mdfe(s) ") + fora.join(u',')
-                   + QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de MDFes Autorizadas ou Canceladas! "));
+                   + QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de MDFes Autorizadas,"
+                                    " Encerradas ou Canceladas! "));
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
 }
@@ -1226,11 +1229,13 @@ void TF_eDoc::enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& 
 
 void TF_eDoc::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
 {
-    const QStringList fora =
-        numerosMDFe(selecao, [](const QString& s) { return s.left(1) != QLatin1String("A") && s.left(1) != QLatin1String("C"); });
+    const QStringList fora = numerosMDFe(selecao, [](const QString& s) {
+        return s.left(1) != QLatin1String("A") && s.left(1) != QLatin1String("E") && s.left(1) != QLatin1String("C");
+    });
     if (!fora.isEmpty())
         recusaMDFe(QStringLiteral("O(s) MDFe(s) ") + fora.join(u',')
-                   + QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes Autorizados ou Cancelados! "));
+                   + QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes Autorizados,"
+                                    " Encerrados ou Cancelados! "));
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
 }

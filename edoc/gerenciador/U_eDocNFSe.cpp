@@ -403,19 +403,30 @@ void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
                 if (handle.isEmpty())
                     throw db::Error(QStringLiteral("Retorno do Manager sem handle: ") + linha);
                 edoc::validaException(linha, p.delimitador);
-                // The key dialog of this line's RPS (the batch's RPS in the order sent).
-                const QString rps = i < numeros.size() ? numeros.at(i) : QString();
-                if (informaChaveNFSe)
-                    informaChaveNFSe(rps);
-                else {
-                    TF_eDocSetaChaveNFSe chave(this, p.Q_Parametros.empresa);
-                    chave.edNFSe->setText(rps);
-                    chave.showModal();
+                const auto resolve = [&] {
+                    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/resolve"),
+                                                            {{QStringLiteral("NomeCidade"), cidade}, {QStringLiteral("Handle"), handle}});
+                    edoc::validaException(resposta, p.delimitador);
+                    return consultarNFSePorHandle(handle);
+                };
+                linha = resolve();
+                edoc::validaException(linha, p.delimitador);
+                // The key dialog only for an RPS the city hall rejected without its key (the
+                // batch's RPS in the order sent): a key applied there is resolved again.
+                const TRetornoManager consultado = interpretarRetornoNFSe(linha);
+                if (consultado.situacao == QLatin1String("D") && consultado.protocolo.isEmpty()) {
+                    const QString rps = i < numeros.size() ? numeros.at(i) : QString();
+                    bool aplicada = false;
+                    if (informaChaveNFSe) {
+                        aplicada = informaChaveNFSe(rps);
+                    } else {
+                        TF_eDocSetaChaveNFSe chave(this, p.Q_Parametros.empresa);
+                        chave.edNFSe->setText(rps);
+                        aplicada = chave.showModal() == ui::ModalResult::Ok;
+                    }
+                    if (aplicada)
+                        linha = resolve();
                 }
-                const QString resolve = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/resolve"),
-                                                       {{QStringLiteral("NomeCidade"), cidade}, {QStringLiteral("Handle"), handle}});
-                edoc::validaException(resolve, p.delimitador);
-                linha = consultarNFSePorHandle(handle);
             }
             edoc::validaException(linha, p.delimitador);
             const TRetornoManager r = interpretarRetornoNFSe(linha);

@@ -51,6 +51,7 @@ void imprime(const char* exportacao, KorvaTextPrinter* RDprint, double sequencia
         }
         try {
             impressao::ImprimeNotaEntrada(QString::fromLatin1(exportacao), *RDprint, sequencial);
+            impressao::ExigeImpressaoAceita(*RDprint, sequencial);
         } catch (const platform::db::Abort&) {
             QString texto = QStringLiteral("A impressão da nota foi interrompida.");
             if (semTela && !semTela->messages().isEmpty())

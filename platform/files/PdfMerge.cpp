@@ -106,9 +106,14 @@ void mergePdf(const QStringList& inputs, const QString& output)
         Document merged(q);
         q.empty_pdf(merged.data());
         merged.check();
+        // qpdf keeps the file names it is given (it reads the sources and opens the output
+        // only at write): each name lives in `names` until then.
+        std::vector<QByteArray> names;
+        names.reserve(size_t(inputs.size()) + 1);
         for (const QString& input : inputs) {
             auto source = std::make_unique<Document>(q);
-            q.read(source->data(), QFile::encodeName(input).constData(), nullptr);
+            names.push_back(QFile::encodeName(input));
+            q.read(source->data(), names.back().constData(), nullptr);
             source->check();
             const int pages = q.get_num_pages(source->data());
             source->check();
@@ -120,7 +125,8 @@ void mergePdf(const QStringList& inputs, const QString& output)
             }
             sources.push_back(std::move(source));
         }
-        q.init_write(merged.data(), QFile::encodeName(partial.path()).constData());
+        names.push_back(QFile::encodeName(partial.path()));
+        q.init_write(merged.data(), names.back().constData());
         merged.check();
         q.write(merged.data());
         merged.check();

@@ -195,7 +195,7 @@ DialogService::PrinterChoice QtDialogs::printerWithCopies(const QString& caption
         dialog.setWindowTitle(caption);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return {printer.printerName(), std::max(1, printer.copyCount())};
+    return {printer.printerName(), std::max(1, printer.copyCount()), printer.outputFileName()};
 }
 
 ModalResult QtModalRunner::runModal(Form& form)

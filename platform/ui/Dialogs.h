@@ -53,6 +53,7 @@ public:
     struct PrinterChoice {
         QString name;
         int copies = 1;
+        QString outputFile;   // the dialog's print to a PDF file was chosen: that file (name then unused)
     };
     virtual PrinterChoice printerWithCopies(const QString& caption = {}) { return {printer(caption), 1}; }
 

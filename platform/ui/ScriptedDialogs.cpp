@@ -48,6 +48,12 @@ ScriptedDialogs::Step& ScriptedDialogs::Step::answerCopies(int n)
     return *this;
 }
 
+ScriptedDialogs::Step& ScriptedDialogs::Step::answerPdfFile(const QString& f)
+{
+    pdfFile = f;
+    return *this;
+}
+
 ScriptedDialogs::Step& ScriptedDialogs::Step::cancel()
 {
     text.reset();
@@ -216,6 +222,7 @@ DialogService::PrinterChoice ScriptedDialogs::printerWithCopies(const QString& c
     if (auto s = take(call)) {
         result.name = s->text.value_or(QString());
         result.copies = s->copies;
+        result.outputFile = s->pdfFile;
     }
     call.answer = result.name;
     m_calls.push_back(call);

@@ -43,6 +43,7 @@ public:
         Step& answer(ModalResult result);                 // message boxes
         Step& answerText(const QString& text);            // input, files, folder, printer
         Step& answerCopies(int copies);                   // printer with copies (default 1)
+        Step& answerPdfFile(const QString& file);         // printer with copies: print to this PDF file
         Step& cancel();                                   // input: nothing; files: empty
     private:
         friend class ScriptedDialogs;
@@ -53,6 +54,7 @@ public:
         ModalResult result = ModalResult::Ok;
         std::optional<QString> text;
         int copies = 1;
+        QString pdfFile;
     };
 
     Step& expect(MsgKind kind, const QString& textPart = {});

@@ -5,6 +5,7 @@
 #include "printing/documentos/MesclaDocumento.h"
 #include "printing/documentos/ModeloDocumento.h"
 #include "printing/documentos/ProcessadorTexto.h"
+#include "platform/files/PdfMerge.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,12 +32,24 @@ QString mensagemAcessoModelo()
                           "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!");
 }
 
+QString pastaPrivada()
+{
+    // The user's own data folder, readable by the user alone: the merged documents carry
+    // customers' data and never go to the shared temporary folder.
+    QString t = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (t.isEmpty())
+        t = QDir::homePath() + QStringLiteral("/.local/share/korva");
+    QDir().mkpath(t);
+    QFile::setPermissions(t, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return t;
+}
+
 QString diretorioTemporario()
 {
-    QString t = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (t.isEmpty())
-        t = QDir::tempPath();
-    return QDir(t).filePath(QStringLiteral("korva-documentos"));
+    const QString pasta = QDir(pastaPrivada()).filePath(QStringLiteral("documentos"));
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return pasta;
 }
 
 namespace {
@@ -44,7 +57,8 @@ namespace {
 void gravaArquivo(const QString& caminho, const QByteArray& dados)
 {
     QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(dados) != dados.size() || !f.commit())
         throw FalhaDocumento(mensagemAcessoModelo());
 }
 
@@ -91,17 +105,35 @@ QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas
     return documentos;
 }
 
-QStringList abreDocumentos(const QStringList& arquivos)
+QStringList abreDocumentos(const QStringList& arquivos, QStringList* emPdf)
 {
     QStringList falhas;
     for (const QString& a : arquivos) {
         try {
             processadorTexto().abre(a);
         } catch (const std::exception& e) {
-            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
+            const QString motivo = QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
+            // No program took it: its PDF in the program's own viewer, where it prints or is saved.
+            bool mostrado = false;
+            if (processadorTexto().podeConverter()) {
+                try {
+                    mostrado = processadorTexto().abrePdf(processadorTexto().convertePdf(a));
+                } catch (const std::exception&) {
+                }
+            }
+            if (mostrado && emPdf)
+                *emPdf << motivo;
+            else if (!mostrado)
+                falhas << motivo;
         }
     }
     return falhas;
+}
+
+QString mensagemEmPdf(const QStringList& emPdf)
+{
+    return QStringLiteral("Não foi possível abrir o(s) documento(s) no editor de textos:\r\n") + emPdf.join(QStringLiteral("\r\n"))
+        + QStringLiteral("\r\nEle(s) é(são) mostrado(s) em PDF, de onde pode(m) ser impresso(s) ou salvo(s).");
 }
 
 QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias)
@@ -113,6 +145,29 @@ QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impres
         } catch (const std::exception& e) {
             falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
         }
+    }
+    return falhas;
+}
+
+QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf)
+{
+    QStringList falhas, pdfs;
+    for (const QString& a : arquivos) {
+        try {
+            pdfs << processadorTexto().convertePdf(a);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
+        }
+    }
+    if (pdfs.isEmpty())
+        return falhas;
+    try {
+        platform::files::mergePdf(pdfs, pdf);
+    } catch (const std::exception& e) {
+        // Not written: every document failed, for the file's reason.
+        falhas.clear();
+        for (const QString& a : arquivos)
+            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
     }
     return falhas;
 }

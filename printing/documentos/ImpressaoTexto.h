@@ -26,8 +26,12 @@ QString mensagemSemSoftware();          // the no-program message
 QString mensagemModeloInvalido(double idModelo);
 QString mensagemAcessoModelo();          // the model file cannot be written
 
-// The user's temporary folder of merged documents.
+// The folder of merged documents: "documentos" in the user's own data folder, readable by the
+// user alone.
 QString diretorioTemporario();
+// The user's own data folder (created readable by the user alone), for files of the
+// documents' road that are nobody else's.
+QString pastaPrivada();
 
 // Writes the model file and the merged documents into `pasta`; `nomeArquivo` names the
 // file (the model's NOME_ARQUIVO, or another the caller makes of it). A model without
@@ -37,12 +41,19 @@ QString diretorioTemporario();
 QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas, const QString& pasta,
                            const QString& nomeArquivo, bool semMestreDaModelo);
 
-// Opens each document in the desktop's program; gives the documents that failed, each with
-// its reason.
-QStringList abreDocumentos(const QStringList& arquivos);
+// Opens each document in the desktop's program; one that no program took is converted and
+// shown as PDF in the program's viewer (listed in `emPdf` with its reason); gives the
+// documents shown neither way, each with its reason.
+QStringList abreDocumentos(const QStringList& arquivos, QStringList* emPdf = nullptr);
+// The warning of the documents shown as PDF instead.
+QString mensagemEmPdf(const QStringList& emPdf);
 // Converts each document to PDF and sends it to the queue, `copias` copies of each; gives the
 // documents that failed, each with its reason, and goes on with the others.
 QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias = 1);
+// Converts each document to PDF and writes them, in order, into the one file `pdf` (the print
+// dialog's print to file); gives the documents that failed, each with its reason. Nothing is
+// written when every conversion failed.
+QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf);
 // "Não foi possível imprimir o(s) documento(s):" and one line per failure.
 QString mensagemFalhas(const QStringList& falhas, bool impressao);
 

@@ -1,6 +1,8 @@
 #include "printing/documentos/ProcessadorTexto.h"
 
 #include "platform/report/PdfViewer.h"
+#include "printing/documentos/ImpressaoTexto.h"
+#include "shell/U_KORVA.h"
 
 #include <algorithm>
 #include <QDir>
@@ -75,8 +77,26 @@ bool ProcessadorDesktop::podeConverter() const { return !conversor().isEmpty(); 
 
 void ProcessadorDesktop::abre(const QString& arquivo)
 {
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {arquivo}))
-        throw std::runtime_error("xdg-open não pôde ser executado");
+    // xdg-open answers whether a program took the file (it stays running only while a
+    // program it started holds it: taken as opened).
+    QString saida;
+    int codigo = 0;
+    try {
+        codigo = executaEsperando(QStringLiteral("xdg-open"), {arquivo}, 15000, saida);
+    } catch (const std::runtime_error& e) {
+        if (QString::fromUtf8(e.what()).contains(QStringLiteral("não respondeu a tempo")))
+            return;
+        throw;
+    }
+    if (codigo != 0)
+        throw std::runtime_error(QStringLiteral("nenhum programa abriu o documento%1")
+                                     .arg(saida.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(saida.left(200)))
+                                     .toStdString());
+}
+
+bool ProcessadorDesktop::abrePdf(const QString& pdf)
+{
+    return AbreArquivo(pdf);
 }
 
 QString ProcessadorDesktop::convertePdf(const QString& arquivo)
@@ -85,7 +105,7 @@ QString ProcessadorDesktop::convertePdf(const QString& arquivo)
     const QString pdf = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".pdf");
     QFile::remove(pdf);
     // A profile of its own, so that a LibreOffice the user has open does not take the job.
-    const QString perfil = QDir::tempPath() + QStringLiteral("/korva-conversor-") + qEnvironmentVariable("USER");
+    const QString perfil = QDir(pastaPrivada()).filePath(QStringLiteral("conversor"));
     QString saida;
     const int codigo = executaEsperando(
         conversor(),

@@ -22,6 +22,9 @@ public:
     virtual QString convertePdf(const QString& arquivo) = 0;
     // Sends a PDF to the queue (the default destination when empty), `copias` times. Throws.
     virtual void imprimePdf(const QString& pdf, const QString& impressora, int copias) = 0;
+    // Shows a PDF in the program's own viewer (which prints it or saves it); false when it
+    // could not be shown (the user was told why).
+    virtual bool abrePdf(const QString& pdf) = 0;
 };
 
 // The one the program uses (by default: xdg-open, soffice and lp).
@@ -37,6 +40,7 @@ public:
     void abre(const QString& arquivo) override;
     QString convertePdf(const QString& arquivo) override;
     void imprimePdf(const QString& pdf, const QString& impressora, int copias) override;
+    bool abrePdf(const QString& pdf) override;
     static QString conversor();   // soffice or libreoffice on PATH, empty when neither
 };
 

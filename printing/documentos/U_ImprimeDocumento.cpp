@@ -484,10 +484,11 @@ void TF_ImprimeDocumento::ImprimeRelatorio()
         documento = d->CurrentReport->run();
     }
     const ui::DialogService::PrinterChoice impressora = ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
-    if (impressora.name.isEmpty())
+    if (impressora.name.isEmpty() && impressora.outputFile.isEmpty())
         return;
     platform::report::PrintOptions o;
     o.printerName = impressora.name;
+    o.outputFile = impressora.outputFile;   // the dialog's print to a PDF file
     o.copies = impressora.copies;
     o.jobName = d->Q_Reports->descricao;
     platform::report::print(documento, o);
@@ -525,11 +526,23 @@ void TF_ImprimeDocumento::documentoTexto(QObject* Sender, bool imprime)
     if (imprime) {
         const ui::DialogService::PrinterChoice impressora =
             ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
+        if (!impressora.outputFile.isEmpty()) {
+            // The dialog's print to a PDF file: the documents converted into that file.
+            falhas = salvaDocumentosPdf(documentos, impressora.outputFile);
+            if (!falhas.isEmpty())
+                ui::dialogs().warning(mensagemFalhas(falhas, true), kAdvertencia);
+            if (falhas.size() < documentos.size())
+                ui::dialogs().information(QStringLiteral("Documento(s) salvo(s) em PDF: ") + impressora.outputFile, kAviso);
+            return;
+        }
         if (impressora.name.isEmpty())
             return;
         falhas = imprimeDocumentos(documentos, impressora.name, impressora.copies);
     } else {
-        falhas = abreDocumentos(documentos);
+        QStringList emPdf;
+        falhas = abreDocumentos(documentos, &emPdf);
+        if (!emPdf.isEmpty())
+            ui::dialogs().warning(mensagemEmPdf(emPdf), kAdvertencia);
     }
     if (!falhas.isEmpty())
         ui::dialogs().warning(mensagemFalhas(falhas, imprime), kAdvertencia);

@@ -280,7 +280,10 @@ int TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
     }
     if (d->documentos.isEmpty())
         return relatorios;
-    falhas = imprime ? imprimeDocumentos(d->documentos, QString()) : abreDocumentos(d->documentos);
+    QStringList emPdf;
+    falhas = imprime ? imprimeDocumentos(d->documentos, QString()) : abreDocumentos(d->documentos, &emPdf);
+    if (!emPdf.isEmpty())
+        ui::dialogs().warning(mensagemEmPdf(emPdf), kAdvertenciaDoc);
     if (!falhas.isEmpty())
         ui::dialogs().warning(mensagemFalhas(falhas, imprime), kAdvertenciaDoc);
     return relatorios + int(d->documentos.size() - falhas.size());

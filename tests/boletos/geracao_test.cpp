@@ -127,6 +127,22 @@ TEST_F(Boletos, ImpressaoRecusadaNaoContaComoImpressa)
     EXPECT_EQ(boletos(1), 1);
 }
 
+// Showing the boletos (opVisualizar, the manager's "Documentos"): the merged PDF opens in the
+// viewer, where it is printed or saved; nothing goes to the printer unseen. Sending prints.
+TEST_F(Boletos, VisualizarAbreOPdfNoVisualizadorEEnviarImprime)
+{
+    nota(9001);
+    EXPECT_TRUE(janela->GerenciarGeracaoBoleto(TOperacaoBoleto::opVisualizar, false, false));
+    EXPECT_TRUE(impressos.isEmpty());
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(QFileInfo(abertos[0]).fileName(), QStringLiteral("Merge.pdf"));
+    EXPECT_EQ(janela->Imprimir, 1) << "the window's own setting is kept";
+    abertos.clear();
+    EXPECT_TRUE(janela->GerenciarGeracaoBoleto(TOperacaoBoleto::opEnviar, false, false));
+    EXPECT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(abertos.isEmpty());
+}
+
 TEST_F(Boletos, UmBoletoGuardadoEhReaproveitadoEAPropriedadeUmNaoReimprime)
 {
     nota(9001);

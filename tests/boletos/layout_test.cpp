@@ -212,3 +212,32 @@ TEST(BoletoLayout, OLeitorIndependenteLeOCodigoDeBarrasDaPagina)
 }
 
 } // namespace
+
+// The page prints the payer's and the guarantor's CNPJ or CPF formatted, not the digits padded
+// for the remittance (a CNPJ of 15 digits).
+TEST(BoletoLayout, InscricaoDoPagadorSaiFormatadaNaPagina)
+{
+    korva::test::TempDir dir;
+    struct Caso {
+        gb::TTipoInscricao tipo;
+        const char* guardado;
+        const char* impresso;
+    };
+    const Caso casos[] = {
+        {gb::TTipoInscricao::tiPessoaJuridica, "045678901000175", "45.678.901/0001-75"},
+        {gb::TTipoInscricao::tiPessoaFisica, "12345678909", "123.456.789-09"},
+    };
+    for (const Caso& c : casos) {
+        TgbTitulo t = titulo("001", "3456", "00123456", "17", "12345670000000001");
+        t.Sacado.TipoInscricao = c.tipo;
+        t.Sacado.NumeroCPFCGC = QString::fromLatin1(c.guardado);
+        t.SacadoAvalista.Nome = QStringLiteral("COOPERATIVA SERRANA");
+        t.SacadoAvalista.NumeroCPFCGC = QStringLiteral("011222333000181");
+        const QString pdf = dir.file(QStringLiteral("boleto%1.pdf").arg(QLatin1String(c.guardado)));
+        t.GravaPdf(pdf);
+        const QString texto = korva::test::textoPdf(pdf);
+        EXPECT_TRUE(texto.contains(QLatin1String(c.impresso))) << c.guardado << "\n" << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1String(c.guardado))) << c.guardado;
+        EXPECT_TRUE(texto.contains(QStringLiteral("11.222.333/0001-81"))) << c.guardado;
+    }
+}

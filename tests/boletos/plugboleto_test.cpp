@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -150,11 +152,13 @@ TEST_F(PlugBoleto, RecusaERespostaInvalidaSaoTratadas)
 // title keeps its id and the log says so, and warns that the second may exist at the platform.
 TEST_F(PlugBoleto, EnvioCanceladoNoMeioDoLoteMostraOQueFoiIncluidoEOQueFicouIncerto)
 {
-    std::atomic<int> chamadas{0};
-    servidor.server().Post("/api/v1/boletos/lote", [&](const httplib::Request&, httplib::Response& r) {
-        if (++chamadas == 2) std::this_thread::sleep_for(std::chrono::seconds(4));
-        r.set_content(R"({"_dados":{"_sucesso":[{"idintegracao":"ab-)" + std::to_string(chamadas.load()) + R"("}],"_falha":[]}})",
-                      "application/json");
+    // The server's thread answers the cancelled request after this body has returned: the
+    // counter is shared with it, never a local of the body.
+    auto chamadas = std::make_shared<std::atomic<int>>(0);
+    servidor.server().Post("/api/v1/boletos/lote", [chamadas](const httplib::Request&, httplib::Response& r) {
+        const int n = ++*chamadas;
+        if (n == 2) std::this_thread::sleep_for(std::chrono::seconds(4));
+        r.set_content(R"({"_dados":{"_sucesso":[{"idintegracao":"ab-)" + std::to_string(n) + R"("}],"_falha":[]}})", "application/json");
     });
     conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET numero_titulo_banco = '12345670000000002' WHERE sequencial_titulo_receber = 2"));
     inicia();

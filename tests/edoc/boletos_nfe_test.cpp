@@ -211,6 +211,30 @@ TEST_F(BoletosNFe, ORoteiroLocalGeraGuardaEImprimeOsBoletos)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave IN (7, 9)")).toInt(), 0);
 }
 
+// The printer refuses the merged boletos: they are stored and sent all the same, so the log
+// says the print failed (and where the PDF is), never that the send failed.
+TEST_F(BoletosNFe, ImpressaoRecusadaNaoEhFalhaDoEnvio)
+{
+    autoriza(59001);
+    for (int i = 0; i < 2; ++i)
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!"));
+    QStringList recusados;
+    boleto::acoesArquivo().imprime = [&](const QString& f) { recusados << f; return false; };
+    abre(59001, [&](TF_eDoc& j) {
+        j.gerarBoletosNFe(j.Q_NFeSelecionada());
+        const QStringList vermelhas = linhas(j, ResultColor::Red);
+        EXPECT_FALSE(vermelhas.contains(QStringLiteral("Falha no Envio dos Boletos!"))) << log(j).toStdString();
+        ASSERT_EQ(recusados.size(), 1);
+        EXPECT_TRUE(vermelhas.contains(QStringLiteral("Boletos gerados, mas a impressão falhou. O PDF dos boletos está em: ") + recusados.first()))
+            << log(j).toStdString();
+    });
+    EXPECT_TRUE(QFile::exists(recusados.value(0)));
+    EXPECT_TRUE(impressos.contains(recusados.value(0))) << "the refused PDF is opened in the viewer, to be saved or printed elsewhere";
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber IN (5901, 5902)"))
+                  .toInt(),
+              2);
+}
+
 TEST_F(BoletosNFe, ContasDosTitulosPrecisamDeHomologacao)
 {
     struct Caso {

@@ -133,6 +133,55 @@ TEST_F(ComprovantesNFe, VinteESeteLinhasSaoTresPaginasDeDuasViasComTotaisNaUltim
         << "the printed receipts' order";
 }
 
+// A cancelled or denied NF-e's receipt says so on each copy of each page; an authorised one
+// carries no mark.
+TEST_F(ComprovantesNFe, NotaCanceladaOuDenegadaSaiMarcadaEmCadaVia)
+{
+    struct Caso {
+        const char* situacao;
+        const char* marca;
+    };
+    const Caso casos[] = {{"C", "NF-e CANCELADA"}, {"G", "NF-e DENEGADA"}, {"A", nullptr}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        saidas.clear();
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = :1 WHERE id_nota_fiscal = 7741"), {QString::fromLatin1(c.situacao)});
+        abreNFe(7741, [&](TF_eDoc& j) {
+            escolhe(true, false, true);
+            j.btnComprovanteClick();
+        });
+        delete F_eDoc;
+        ASSERT_EQ(saidas.size(), 1u);
+        const platform::report::Document& doc = saidas[0].doc;
+        ASSERT_GE(doc.pageCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QStringList t = doc.pages[i].texts();
+            EXPECT_EQ(t.count(c.marca ? QString::fromLatin1(c.marca) : QStringLiteral("NF-e CANCELADA")), c.marca ? 2 : 0)
+                << i << " " << t.join(u'|').toStdString();
+        }
+    }
+}
+
+// "Imprime" on a computer with no default printer: the failure is said and the receipt is
+// shown in the preview, where it prints or is saved as PDF (it closed and printed nothing).
+TEST_F(ComprovantesNFe, SemImpressoraPadraoDizEMostraAVisualizacao)
+{
+    int previews = 0;
+    abreNFe(7741, [&](TF_eDoc& j) {
+        j.saidaRelatorio = nullptr;
+        j.haImpressoraPadrao = [] { return false; };
+        escolhe(true, false, false);
+        tui::dialogs().expect(MsgKind::Error, "Não há impressora padrão configurada neste computador. O relatório não foi impresso:");
+        tui::modal().when(QStringLiteral("F_Preview"), [&](platform::ui::Form&) {
+            ++previews;
+            return ModalResult::Cancel;
+        });
+        j.btnComprovanteClick();
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    });
+    EXPECT_EQ(previews, 1);
+}
+
 TEST_F(ComprovantesNFe, SemRastreabilidadeAUltimaPaginaSoTemReciboQuandoAEmpresaImprime)
 {
     conn().execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_item_pedido_lote IN (7741, 7742)"));

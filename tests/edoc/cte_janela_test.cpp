@@ -772,6 +772,28 @@ TEST_F(GerenciadorCTe, RespostasDaAverbacao)
     }
 }
 
+// The endorsement of a cancelled CT-e is cancelled with the insurer: the log names the CT-e by
+// its own number (the cancellation's XML carries none), and the endorsement keeps its number,
+// the cancellation's reply kept beside it.
+TEST_F(GerenciadorCTe, CancelamentoDaAverbacaoMantemONumeroDaAverbacao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'C', xml_cancelamento = '<procEventoCTe><chCTe>1</chCTe></procEventoCTe>'"
+                                  " WHERE id_cte = 7704"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET situacao_averbacao = 'A', numero_averbacao = 'AVB-7704' WHERE id_cte = 7704"));
+    seguradora.resposta = FakeAverbacao::Averbado;
+    abre([&](TF_eDoc& j) {
+        marca(j, {7704});
+        j.btnAverbarSeguroClick();
+        EXPECT_FALSE(linhas(j, ResultColor::Green).filter(QStringLiteral("Averbação Seguro. CTe 7704 Cancelamento Averbação com Sucesso!")).isEmpty())
+            << log(j);
+        EXPECT_TRUE(linhas(j, ResultColor::Green).filter(QStringLiteral("CTe 0")).isEmpty()) << log(j);
+    }, {7704});
+    EXPECT_EQ(seguro(7704, "situacao_averbacao").toString(), "C");
+    EXPECT_EQ(seguro(7704, "numero_averbacao").toString(), "AVB-7704");
+    EXPECT_TRUE(seguro(7704, "xml_retorno_cancelamento").toString().contains(QStringLiteral("ProtocoloNumero")));
+    delete F_eDoc;
+}
+
 // The trip page lists the closed CT-e of the trip, reached through its orders or naming the
 // trip themselves, of a company with the CNPJ of the trip's issuer, each once.
 TEST_F(GerenciadorCTe, ListaDaViagemPelosPedidosOuPelaCTeDoEmitenteDaViagem)

@@ -70,6 +70,28 @@ TEST_F(InutilizacaoNFe, ChecagensDaFaixaNadaEnviam)
     EXPECT_EQ(guardadas(), 0);
 }
 
+// A range holding a number the company's own NF-e took (the demo's 4136 of series 1 is
+// authorised) is refused here, before the manager is asked; the same range in another series,
+// or next to it, is not.
+TEST_F(InutilizacaoNFe, FaixaComNumeroJaAutorizadoRecusadaAntesDoManager)
+{
+    TF_Inutilizacao_eDoc j;
+    preenche(j, "1", "4130", "4140", QString(20, u'm'));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Inutilizar").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Error, "A faixa não pode ser inutilizada: a série 1 já tem NF-e emitida com o(s) número(s) 4136 (autorizada).");
+    EXPECT_THROW(j.B_GravaClick(), platform::db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_EQ(pedidos(), 0);
+    EXPECT_EQ(guardadas(), 0);
+    for (const char* serie : {"2", "1"}) {
+        preenche(j, serie, serie == std::string("1") ? "4137" : "4136", "4139", QString(20, u'm'));
+        tui::dialogs().expect(MsgKind::Information, "102 Inutilização de número homologado");
+        j.inutiliza();
+    }
+    EXPECT_EQ(pedidos(), 2);
+    EXPECT_EQ(guardadas(), 2);
+}
+
 TEST_F(InutilizacaoNFe, FaixaDeUmNumeroComMotivoDe15GuardaComProtocoloEAnoDeQuatroDigitos)
 {
     TF_Inutilizacao_eDoc j;

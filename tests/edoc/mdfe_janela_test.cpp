@@ -487,6 +487,27 @@ TEST_F(GerenciadorMDFe, EmailCadaEnderecoPorSiEXmlExportado)
     EXPECT_TRUE(xml.readAll().startsWith("<mdfeProc"));
 }
 
+// A closed manifest (E) is an authorised document: its e-mail goes and its XML is exported.
+TEST_F(GerenciadorMDFe, EncerradoTambemVaiPorEmailEExportaOXml)
+{
+    autorizado5802();
+    conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'E' WHERE id_mdfe = 5802"));
+    manager.responde(QStringLiteral("/ManagerAPIWeb/mdfe/email"), QStringList{QStringLiteral("E-mail enviado")});
+    QTemporaryDir pasta;
+    abre([&](TF_eDoc& j) {
+        marca(j, {5802});
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja reenviar o email da MDFe?").answer(ModalResult::Yes);
+        platform::ui::firewall([&] { j.btnReenviaClick(); });
+        EXPECT_FALSE(linhas(j, ResultColor::Green).filter(QStringLiteral("E-mail enviado! MDFe: 5802")).isEmpty()) << log(j);
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Exportar o XML?").answer(ModalResult::Yes);
+        tui::dialogs().expect(platform::ui::DialogKind::Folder).answerText(pasta.path());
+        platform::ui::firewall([&] { j.btnExportaClick(); });
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    });
+    EXPECT_FALSE(pedidos("email").isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(chave(5802) + QStringLiteral(".xml"))));
+}
+
 TEST_F(GerenciadorMDFe, PreviewBaixaSoDoManagerEMesclaOsAutorizados)
 {
     autorizado5802();

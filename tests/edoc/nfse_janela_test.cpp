@@ -67,7 +67,10 @@ protected:
         for (qint64 id : ids)
             conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (17, :1)"), {id});
         F_eDoc = new TF_eDoc(nullptr);
-        F_eDoc->informaChaveNFSe = [this](const QString& rps) { chavesPedidas << rps; };
+        F_eDoc->informaChaveNFSe = [this](const QString& rps) {
+            chavesPedidas << rps;
+            return false;
+        };
         if (!janelaDeBoletos)
             F_eDoc->gerarBoletosJanela = [this](auto&, auto operacao) {
                 boletosGerados << int(operacao);
@@ -163,13 +166,13 @@ TEST_F(GerenciadorNFSe, RespostaDoEnvioLinhaALinha)
         const char* vermelha;           // a red line containing this
     };
     const Caso casos[] = {
-        {"autorizada", "AUTORIZADA", false, nullptr, "A", "A", {"861", "862"}, 0, nullptr},
-        {"registrada fica em processamento", "REGISTRADA", false, nullptr, "P", "A", {"861", "862"}, 0, nullptr},
-        {"pendente fica em processamento", "PENDENTE", false, nullptr, "P", "A", {"861", "862"}, 0, nullptr},
-        {"rejeitada descartada", "REJEITADA", false, nullptr, "D", "A", {"861", "862"}, 1, nullptr},
-        {"já existe no manager", "AUTORIZADA", true, nullptr, "A", "A", {"862"}, 0, nullptr},
-        {"linha sem handle não encerra", "AUTORIZADA", false, "|sem handle\r\n7002|862|A1", "P", "A", {"862"}, 0, "sem handle"},
-        {"exceção de uma linha", "AUTORIZADA", false, "EXCEPTION|EspdManNFSeErro|Falha na prefeitura\r\n7002|862|A1", "P", "A", {"862"}, 0,
+        {"autorizada", "AUTORIZADA", false, nullptr, "A", "A", {}, 0, nullptr},
+        {"registrada fica em processamento", "REGISTRADA", false, nullptr, "P", "A", {}, 0, nullptr},
+        {"pendente fica em processamento", "PENDENTE", false, nullptr, "P", "A", {}, 0, nullptr},
+        {"rejeitada sem chave pede a chave e é descartada", "REJEITADA", false, nullptr, "D", "A", {"861"}, 1, nullptr},
+        {"já existe no manager", "AUTORIZADA", true, nullptr, "A", "A", {}, 0, nullptr},
+        {"linha sem handle não encerra", "AUTORIZADA", false, "|sem handle\r\n7002|862|A1", "P", "A", {}, 0, "sem handle"},
+        {"exceção de uma linha", "AUTORIZADA", false, "EXCEPTION|EspdManNFSeErro|Falha na prefeitura\r\n7002|862|A1", "P", "A", {}, 0,
          "Falha na prefeitura"},
     };
     for (const Caso& c : casos) {
@@ -228,6 +231,29 @@ TEST_F(GerenciadorNFSe, RespostaDoEnvioLinhaALinha)
         F_eDoc = nullptr;
         EXPECT_TRUE(tui::takeErrors().isEmpty());
     }
+}
+
+// The key given for an RPS the city hall rejected without one is resolved again: the note
+// takes the verdict that follows, nothing is discarded.
+TEST_F(GerenciadorNFSe, ChaveInformadaDaRejeitadaSemChaveResolveDeNovo)
+{
+    FakeManager m;
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal = 9861"));
+    apontaPara(m);
+    m.nfse().vereditos(QStringLiteral("9861"), {{QStringLiteral("REJEITADA"), QStringLiteral("Chave não retornada")},
+                                                {QStringLiteral("AUTORIZADA"), QStringLiteral("Autorizada")}});
+    abre({9861}, [&](TF_eDoc& j) {
+        j.informaChaveNFSe = [this](const QString& rps) {
+            chavesPedidas << rps;
+            return true;
+        };
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
+    });
+    EXPECT_EQ(chavesPedidas, QStringList{"861"});
+    EXPECT_EQ(situacao(9861), "A");
+    EXPECT_EQ(m.nfse().descartados().size(), 0);
+    delete F_eDoc;
+    F_eDoc = nullptr;
 }
 
 // After the send the authorised notes' titles get their boletos, on the road of the account of

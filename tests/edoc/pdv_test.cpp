@@ -8,6 +8,7 @@
 #include "edoc/gerenciador/PontoDeVenda.h"
 #include "edoc/gerenciador/U_SAT.h"
 #include "edoc/gerenciador/U_CupomPDV.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -693,6 +694,47 @@ TEST_F(PontoDeVenda, JanelaDoCupomEnviaERecusaCancelarDepoisDoFechamento)
                  edoc::AbortoSilencioso);
     EXPECT_TX(erros.value(0), QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já realizado."));
     EXPECT_TX(situacao(6001), QStringLiteral("A"));
+}
+
+// The window's buttons cancel what they sent: the reason typed, the user who cancelled and
+// the cancellation written on the coupon (NFC-e through the manager, CF-e through the SAT).
+TEST_F(PontoDeVenda, JanelaDoCupomCancelaPeloBotaoNFCeECFe)
+{
+    struct Caso {
+        qint64 cupom;
+        const char* enviar;
+        const char* cancelar;
+        const char* registrado;
+    };
+    const Caso casos[] = {
+        {6001, "btnEnviarNFCe", "btnCancelar", "Evento Registrado e Vinculado a NFCe!"},
+        {6004, "btnEnviarCFe", "btnCancelarCFe", "Evento Registrado e Vinculado a CFe!"},
+    };
+    sat.satStatusCancelamento = QStringLiteral("07000");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cupom);
+        TF_CupomPDV janela(double(c.cupom));
+        janela.operacoes().imprimirArquivo = [](const QString&) { return true; };
+        janela.operacoes().pastaTemporaria = pasta.path();
+        janela.operacoes().erro = [this](const QString& t) { erros << t; };
+        auto* tape = janela.findChild<FitaCupom*>(QStringLiteral("mmFita"));
+        ASSERT_NE(tape, nullptr);
+        janela.executa(QString::fromUtf8(c.enviar));
+        ASSERT_TX(situacao(c.cupom), QStringLiteral("A"));
+        korva::test::ui::dialogs().expect(platform::ui::DialogKind::Input).answerText(QStringLiteral("Cliente desistiu da compra no caixa"));
+        janela.executa(QString::fromUtf8(c.cancelar));
+        EXPECT_TRUE(korva::test::ui::dialogs().allAnswered());
+        EXPECT_TX(situacao(c.cupom), QStringLiteral("C"));
+        EXPECT_TX(conn().scalar(QStringLiteral("SELECT cancelamento_motivo || '|' || cancelamento_user FROM korva_pdv.cupom WHERE id_cupom = :1"),
+                                {c.cupom})
+                      .toString(),
+                  QStringLiteral("Cliente desistiu da compra no caixa|") + UsuarioAtual());
+        bool registrado = false;
+        for (const auto& l : tape->lines())
+            registrado = registrado || l.text.contains(QString::fromUtf8(c.registrado));
+        EXPECT_TRUE(registrado);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(HostProgram, PrintInvoiceWritesTheFormAndMarksOnlyWhatWasPrinted)
 
     const PrintRun semCliente = runPrint({"--database", db, "--print-invoice", "17", "--output", dir.file("nota.txt")});
     EXPECT_EQ(semCliente.exitCode, 1);
-    EXPECT_TRUE(semCliente.err.contains(QStringLiteral("Nota de entrada 17 não encontrada para impressão: falta cliente."))) << semCliente.err.toStdString();
+    EXPECT_TRUE(semCliente.err.contains(QStringLiteral("A nota de entrada 4148 (sequencial 17) não pode ser impressa: falta cliente."))) << semCliente.err.toStdString();
     {
         // The client the print options set: the supplier's customer record.
         auto c = platform::db::Connection::open(db);
@@ -121,4 +121,71 @@ TEST(HostProgram, NFeTextoWritesTheFileAndListsTheEntriesLeftOut)
     const QString caminho = r.out.section(u'\n', 2, 2);
     EXPECT_TRUE(caminho.startsWith(dir.file("dados"))) << caminho.toStdString();
     EXPECT_TRUE(QFile::exists(caminho)) << caminho.toStdString();
+}
+
+// The command-line roads fail when they did nothing: an NF-e export that wrote no file, an
+// undo of a box transfer with no box to bring back, a coupon that does not exist.
+TEST(HostProgram, RoadsThatDidNothingFailWithTheirReason)
+{
+    korva::test::TempDir dir;
+    const QString db = dir.file("korva.db");
+    auto run = [&](const QStringList& args) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVA_CONFIG", dir.file("korva.ini"));
+        env.insert("XDG_DATA_HOME", dir.file("dados"));
+        env.insert("KORVA_USER_NAME", "SUPERVISOR");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVA_HOST_EXE), QStringList{"--database", db} + args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return PrintRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    struct Caso {
+        QStringList args;
+        QString erro;
+        QString naoDiz;
+    };
+    const Caso casos[] = {
+        {{"--nfe-texto", "FE:99999"}, QStringLiteral("Nenhum arquivo NF-e gerado"), QStringLiteral("gerado com sucesso")},
+        {{"--company", "2", "--desfaz-transferencia-caixas", "9611:9612"},
+         QStringLiteral("Nenhuma caixa devolvida: o pedido 9612 não tem caixas a devolver ao pedido 9611."), QStringLiteral("devolvida(s)")},
+        {{"--cupom", "999999"}, QStringLiteral("Cupom 999999 não encontrado."), QString()},
+    };
+    for (const Caso& c : casos) {
+        const PrintRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(u' ').toStdString() << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.erro)) << r.err.toStdString();
+        if (!c.naoDiz.isEmpty())
+            EXPECT_FALSE(r.out.contains(c.naoDiz)) << r.out.toStdString();
+    }
+    // The boxes of order 9611 are still where they were.
+    const auto caixas = [&](int pedido) {
+        auto conn = platform::db::Connection::open(db);
+        conn->registerSchemas({QStringLiteral("KORVA_VEN")});
+        return conn->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                           " ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = :1"),
+                            {pedido})
+            .toInt();
+    };
+    EXPECT_EQ(caixas(9611), 3);
+    // The boxes moved to 9612's items of the same products, as the transfer leaves them: the
+    // undo brings them back and says how many.
+    {
+        auto conn = platform::db::Connection::open(db);
+        conn->registerSchemas({QStringLiteral("KORVA_VEN")});
+        conn->execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido ="
+                                     " (SELECT MIN(I2.sequencial_item_pedido) FROM korva_ven.item_pedido I2 JOIN korva_ven.item_pedido I1"
+                                     "   ON I1.sequencial_produto = I2.sequencial_produto"
+                                     "  WHERE I2.sequencial_pedido = 9612 AND I1.sequencial_item_pedido = korva_ven.item_pedido_lote.sequencial_item_pedido)"
+                                     " WHERE sequencial_item_pedido IN (SELECT sequencial_item_pedido FROM korva_ven.item_pedido WHERE sequencial_pedido = 9611)"));
+    }
+    ASSERT_EQ(caixas(9612), 3);
+    const PrintRun volta = run({"--company", "2", "--desfaz-transferencia-caixas", "9611:9612"});
+    EXPECT_EQ(volta.exitCode, 0) << volta.err.toStdString();
+    EXPECT_TRUE(volta.out.contains(QStringLiteral("3 caixa(s) devolvida(s) ao pedido de origem."))) << volta.out.toStdString() << volta.err.toStdString();
+    EXPECT_EQ(caixas(9611), 3);
 }

@@ -1217,6 +1217,20 @@ TEST_F(EditorNaJanela, ImprimirNotaDaListaPassaPelasOpcoesAteOFormulario)
     EXPECT_FALSE(QFile::exists(pasta.filePath("cancelada.txt")));
     EXPECT_EQ(marca(), QStringLiteral("-"));
 
+    // Options confirmed without a client: the one refusal the print itself gives (the invoice
+    // named by its number, what it lacks), before the NF-e step; nothing is shown or marked.
+    tui::dialogs()
+        .expect(MsgKind::Error, QStringLiteral("A nota de entrada 4148 (sequencial %1) não pode ser impressa: falta cliente."
+                                               " Escolha o cliente nas opções de impressão.").arg(nota))
+        .answer(ModalResult::Ok);
+    imprime(QStringLiteral("sem_cliente.txt"), [](platform::ui::Form&) { return ModalResult::Ok; });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_EQ(tui::dialogs().messages().size(), 1) << tui::dialogs().messages().join(u'|').toStdString();
+    EXPECT_EQ(previews, 0);
+    EXPECT_FALSE(QFile::exists(pasta.filePath("sem_cliente.txt")));
+    EXPECT_EQ(marca(), QStringLiteral("-"));
+    tui::dialogs().clear();
+
     // Company 1 uses NF-e in homologation: the category's NF-e refusal is shown, then the form prints.
     const auto avisoNFe = [&] {
         tui::dialogs()
@@ -1239,7 +1253,7 @@ TEST_F(EditorNaJanela, ImprimirNotaDaListaPassaPelasOpcoesAteOFormulario)
     EXPECT_EQ(marca(), QStringLiteral("I"));
 
     conn().execute("UPDATE korva.config_korva SET imprime_nota_entrada = 'ex_imprime_nota_inexistente'");
-    avisoNFe();
+    // An installation naming no known layout: that refusal alone, before the NF-e step.
     tui::dialogs().expect(MsgKind::Error, impressao::MensagemImpressaoIndisponivel).answer(ModalResult::Ok);
     imprime(QStringLiteral("sem_leiaute.txt"), [](platform::ui::Form&) { return ModalResult::Ok; });
     EXPECT_EQ(previews, 1);

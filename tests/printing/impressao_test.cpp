@@ -343,6 +343,62 @@ INSTANTIATE_TEST_SUITE_P(Destinos, MarcaDaImpressao, ::testing::ValuesIn(kCasosM
 
 class ImpressaoNota : public korva::test::BizDbTest {};
 
+// The host's road says "impressa" only for a job a printer took: the preview's print refused
+// by the queue (its message shown there) or the preview closed unprinted is a failure that
+// names the invoice; a print that went out passes.
+TEST_F(ImpressaoNota, ImpressaoExigidaFalhaQuandoNenhumaImpressoraRecebeuOTrabalho)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 1});
+    struct Caso {
+        const char* nome;
+        bool imprimeNoPreview;
+        bool filaRecusa;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"recusada no preview", true, true, false},
+        {"preview fechado", false, false, false},
+        {"impressa", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::optional<FilaQueRecusa> fila;
+        TextPrinter rd;
+        rd.Tag = 1;
+        if (c.filaRecusa)
+            fila.emplace();
+        else
+            rd.outputFile = dir.file("nota.prn");
+        rd.OpcoesPreview.Preview = true;
+        QString mostrado;
+        rd.previewHandler = [&](TextPrinter& p) {
+            if (!c.imprimeNoPreview)
+                return;
+            try {   // the preview's print button: a refusal is shown in the preview
+                p.send();
+            } catch (const platform::textprint::Error& e) {
+                mostrado = e.message();
+            }
+        };
+        impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+        if (c.aceita) {
+            EXPECT_NO_THROW(impressao::ExigeImpressaoAceita(rd, seq));
+            continue;
+        }
+        if (c.filaRecusa)
+            EXPECT_TRUE(mostrado.contains(QStringLiteral("the printer is stopped"))) << mostrado.toStdString();
+        try {
+            impressao::ExigeImpressaoAceita(rd, seq);
+            ADD_FAILURE() << "reported as printed";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A nota de entrada de sequencial %1 não foi impressa: nenhuma impressora recebeu o trabalho.")
+                                       .arg(seq, 0, 'f', 0)) << e.message().toStdString();
+        }
+        EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+    }
+}
+
 TEST_F(ImpressaoNota, SetupSoNaPrimeiraImpressaoPeloComponente)
 {
     korva::test::TempDir dir;
@@ -399,7 +455,10 @@ TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
                                   " WHERE sequencial_nota_entrada = :1"), {semCliente});
     const std::pair<double, QString> casos[] = {
         {999999, QStringLiteral("Nota de entrada 999999 não encontrada para impressão.")},
-        {semCliente, QStringLiteral("Nota de entrada %1 não encontrada para impressão: falta cliente, categoria.")
+        {semCliente, QStringLiteral("A nota de entrada %1 (sequencial %2) não pode ser impressa: falta cliente, categoria."
+                                    " Escolha o cliente nas opções de impressão.")
+                         .arg(conn().scalar(QStringLiteral("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                            {semCliente}).toString())
                          .arg(qlonglong(semCliente))},
     };
     for (const char* exportacao : {"ex_imprime_nota_entrada_velmora", "ex_imprime_nota_entrada_velmora_continuo"})
@@ -410,6 +469,8 @@ TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
             } catch (const db::Error& e) {
                 EXPECT_EQ(e.message(), mensagem);
             }
+            // The list asks first and gets the same refusal.
+            EXPECT_EQ(impressao::RecusaImpressao(QLatin1String(exportacao), seq), mensagem);
             EXPECT_FALSE(QFile::exists(rd.outputFile));
             EXPECT_FALSE(rd.isOpen()) << "no report was opened";
         }
@@ -454,7 +515,7 @@ TEST_F(ImpressaoNota, NotaDeDemonstracao4148SaiNoFormularioComTransportadoraETit
         impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
         ADD_FAILURE() << "printed without the client the entity form reads";
     } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": falta cliente."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral(": falta cliente."))) << e.message().toStdString();
     }
     // The client the print options set: the supplier's customer record.
     conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 290 WHERE sequencial_nota_entrada = :1"), {seq});

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QFileInfo>
 #include <stdexcept>
 #include <zip.h>
 
@@ -78,16 +81,31 @@ QString ProcessadorGravador::convertePdf(const QString& arquivo)
 {
     if (!falhaEm.isEmpty() && arquivo.contains(falhaEm))
         throw std::runtime_error("a conversão para PDF falhou (teste)");
-    return arquivo + QStringLiteral(".pdf");
+    // A one-page PDF naming the document, as the converter would write beside it.
+    const QString pdf = arquivo + QStringLiteral(".pdf");
+    QPdfWriter w(pdf);
+    QPainter pintor(&w);
+    pintor.drawText(100, 100, QFileInfo(arquivo).fileName());
+    return pdf;
 }
 
 ComGravador::ComGravador()
     : p(*new ProcessadorGravador),
       m_anterior(::documentos::trocaProcessadorTexto(std::unique_ptr<::documentos::ProcessadorTexto>(&p)))
 {
+    m_tinhaDados = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_dadosAntes = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dados.path()));
 }
 
-ComGravador::~ComGravador() { ::documentos::trocaProcessadorTexto(std::move(m_anterior)); }
+ComGravador::~ComGravador()
+{
+    ::documentos::trocaProcessadorTexto(std::move(m_anterior));
+    if (m_tinhaDados)
+        qputenv("XDG_DATA_HOME", m_dadosAntes);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
 
 void insereModelo(platform::db::Connection& c, int id, const QString& tipo, const QString& nomeArquivo,
                   const QByteArray& modelo)

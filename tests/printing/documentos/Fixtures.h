@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace korva::test::documentos {
@@ -32,12 +33,24 @@ public:
     QList<int> copias;      // the copies of each
     bool podeAbrir() const override { return abrir; }
     bool podeConverter() const override { return converter; }
-    void abre(const QString& arquivo) override { abertos << arquivo; }
+    void abre(const QString& arquivo) override
+    {
+        if (!falhaAbertura.isEmpty() && arquivo.contains(falhaAbertura))
+            throw std::runtime_error("nenhum programa abriu o documento");
+        abertos << arquivo;
+    }
     QString convertePdf(const QString& arquivo) override;
     void imprimePdf(const QString& pdf, const QString& impressora, int n) override
     {
         impressos << pdf + u'@' + impressora;
         copias << n;
+    }
+    QString falhaAbertura;  // a file name part no program opens
+    QStringList pdfsMostrados;  // the PDFs shown in the program's viewer
+    bool abrePdf(const QString& pdf) override
+    {
+        pdfsMostrados << pdf;
+        return true;
     }
 };
 
@@ -47,8 +60,13 @@ public:
     ComGravador();
     ~ComGravador();
     ProcessadorGravador& p;
+    // The user's data folder of the run (XDG_DATA_HOME), where the documents go.
+    QString pastaDados() const { return m_dados.path(); }
 private:
     std::unique_ptr<::documentos::ProcessadorTexto> m_anterior;
+    QTemporaryDir m_dados;
+    QByteArray m_dadosAntes;
+    bool m_tinhaDados = false;
 };
 
 // A model of the office's folder (KORVA and OPERADOR may use it).

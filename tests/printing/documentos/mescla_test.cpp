@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace korva::test::documentos;
@@ -129,6 +131,39 @@ TEST_F(MesclaDoModelo, SemConsultaMestreAbreOModeloComoEsta)
     EXPECT_EQ(leArquivo(g.p.abertos.first()), modelo);
 }
 
+// "Visualiza": the merged documents are written in the user's own data folder, readable by the
+// user alone; one that no program opens is shown as PDF in the program's viewer and said so;
+// "Processo Concluído!" only for what was shown.
+TEST_F(MesclaDoModelo, VisualizaGravaSoParaOUsuarioEMostraEmPdfOQueNenhumProgramaAbriu)
+{
+    insereConsulta(conn(), 9011, 901, QStringLiteral("CLIENTES"),
+                   QStringLiteral("SELECT 'ANA' NOME_CLIENTE, 1 NOTA FROM DUAL UNION ALL SELECT 'BETO', 2 FROM DUAL"));
+    ComGravador g;
+    g.p.falhaAbertura = QStringLiteral("carta-2");
+    TF_ImprimeDocumento w;
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("carta-2.odt: nenhum programa abriu o documento"));
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    ASSERT_EQ(g.p.abertos.size(), 1);
+    ASSERT_EQ(g.p.pdfsMostrados.size(), 1);
+    EXPECT_TRUE(g.p.pdfsMostrados.first().contains(QStringLiteral("carta-2"))) << g.p.pdfsMostrados.first().toStdString();
+    const QFileInfo doc(g.p.abertos.first());
+    EXPECT_TRUE(doc.absoluteFilePath().startsWith(g.pastaDados())) << doc.absoluteFilePath().toStdString();
+    EXPECT_EQ(doc.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions{}) << "the document is the user's alone";
+    EXPECT_EQ(QFileInfo(doc.absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions{}) << "its folder too";
+
+    // No program for any of them and no converter: a warning, never "Processo Concluído!".
+    g.p.falhaAbertura = QStringLiteral("carta-");
+    g.p.converter = false;
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não foi possível abrir o(s) documento(s):"));
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_EQ(g.p.pdfsMostrados.size(), 1);
+}
+
 TEST_F(MesclaDoModelo, ImprimeCadaDocumentoENomeiaOQueFalha)
 {
     insereConsulta(conn(), 9011, 901, QStringLiteral("CLIENTES"),
@@ -143,6 +178,26 @@ TEST_F(MesclaDoModelo, ImprimeCadaDocumentoENomeiaOQueFalha)
     ASSERT_EQ(g.p.impressos.size(), 1);
     EXPECT_TRUE(g.p.impressos.first().endsWith(QStringLiteral("carta-2.odt.pdf@Escritorio")));
     EXPECT_EQ(g.p.copias, QList<int>{2}) << "the copies asked for in the print dialog";
+}
+
+// The print dialog's print to a PDF file (the choice a computer without printers has): the
+// documents converted into that one file, said where; nothing goes to a queue.
+TEST_F(MesclaDoModelo, ImprimeEmArquivoPdfJuntaOsDocumentosNoArquivoEscolhido)
+{
+    insereConsulta(conn(), 9011, 901, QStringLiteral("CLIENTES"),
+                   QStringLiteral("SELECT 'ANA' NOME_CLIENTE, 1 NOTA FROM DUAL UNION ALL SELECT 'BETO', 2 FROM DUAL"));
+    ComGravador g;
+    QTemporaryDir saida;
+    const QString pdf = QDir(saida.path()).filePath(QStringLiteral("cartas.pdf"));
+    TF_ImprimeDocumento w;
+    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerPdfFile(pdf);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Documento(s) salvo(s) em PDF: ") + pdf);
+    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_TRUE(g.p.impressos.isEmpty()) << "nothing sent to a queue";
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
 }
 
 TEST_F(MesclaDoModelo, ModeloQueNaoEhOdtNemDocxNaoAbreNada)
