@@ -57,6 +57,18 @@ void rewriteCalls(Nodes& nodes)
         Node& args = nodes[i + 1];
         if (name.group || name.tok.kind != Token::Word || !args.group) continue;
         if (i > 0 && nodes[i - 1].isPunct(".")) continue;
+        if (name.isWord("CAST")) {
+            // CAST(x AS VARCHAR2(n)), AS NUMBER(p,s), AS DATE: Oracle's types as the server's.
+            for (size_t k = 0; k < args.kids.size(); ++k)
+                if (args.kids[k].isWord("AS")) {
+                    Nodes type(args.kids.begin() + long(k + 1), args.kids.end());
+                    rewriteTypes(type);
+                    args.kids.erase(args.kids.begin() + long(k + 1), args.kids.end());
+                    args.kids.insert(args.kids.end(), type.begin(), type.end());
+                    break;
+                }
+            continue;
+        }
         std::vector<Nodes> a = splitCommas(args.kids);
         if (name.isWord("DECODE") && a.size() >= 3) {
             // null matches null, as Oracle's DECODE does.
@@ -226,6 +238,69 @@ void parenthesizeIndexExpressions(Nodes& nodes)
     }
 }
 
+// What an unquoted Oracle name is: upper-case letters, digits, _, $ and #, starting with a letter.
+bool upperCaseName(const QString& name)
+{
+    if (name.isEmpty() || !(name.front() >= u'A' && name.front() <= u'Z')) return false;
+    for (QChar c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#')) return false;
+    return true;
+}
+
+bool isBind(const Node& n) { return !n.group && n.tok.kind == Token::Word && n.tok.text.startsWith(u'$'); }
+
+// nodes[i] is IS followed by NULL or NOT NULL.
+bool isNullTest(const Nodes& nodes, size_t i)
+{
+    if (i >= nodes.size() || !nodes[i].isWord("IS")) return false;
+    if (i + 1 < nodes.size() && nodes[i + 1].isWord("NULL")) return true;
+    return i + 2 < nodes.size() && nodes[i + 1].isWord("NOT") && nodes[i + 2].isWord("NULL");
+}
+
+// The bind at nodes[i], alone or alone in parentheses.
+Node* bindAt(Nodes& nodes, size_t i)
+{
+    Node& n = nodes[i];
+    if (isBind(n)) return &n;
+    return n.group && n.kids.size() == 1 && isBind(n.kids[0]) ? &n.kids[0] : nullptr;
+}
+
+// Each bind: how often it is named, and how often in a null test.
+void countBinds(Nodes& nodes, QHash<QString, std::pair<int, int>>& count)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (Node* b = bindAt(nodes, i)) {
+            auto& c = count[b->tok.text];
+            ++c.first;
+            if (isNullTest(nodes, i + 1)) ++c.second;
+        } else if (nodes[i].group) {
+            countBinds(nodes[i].kids, count);
+        }
+    }
+}
+
+void typeNullTested(Nodes& nodes, const QHash<QString, std::pair<int, int>>& count)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (Node* b = bindAt(nodes, i)) {
+            const auto c = count.value(b->tok.text);
+            if (c.first == c.second) b->tok.text += QStringLiteral("::text");
+        } else if (nodes[i].group) {
+            typeNullTested(nodes[i].kids, count);
+        }
+    }
+}
+
+// A value named only in "$n IS [NOT] NULL" gives the server nothing to tell its type by
+// ("could not determine data type of parameter"), where Oracle asks none. Whatever its
+// type, its text is null exactly when it is.
+void typeLoneNullTests(Nodes& nodes)
+{
+    QHash<QString, std::pair<int, int>> count;
+    countBinds(nodes, count);
+    if (!count.isEmpty()) typeNullTested(nodes, count);
+}
+
 } // namespace
 
 QString postgresSql(const QString& sql, const QSet<QString>& schemas)
@@ -258,6 +333,12 @@ QString postgresSql(const QString& sql, const QSet<QString>& schemas)
                 continue;
             }
         }
+        if (t.kind == Token::Quoted && upperCaseName(t.text)) {
+            // "NOME" is Oracle's NOME: the name an unquoted alias or column has there. The
+            // server folds unquoted names to lower case, so it names them "nome".
+            out.push_back(Token{Token::Quoted, t.text.toLower()});
+            continue;
+        }
         if (t.isWord("temp") && i + 1 < toks.size() && toks[i + 1].isPunct(".")) {
             out.push_back(Token{Token::Word, QStringLiteral("pg_temp")});
             continue;
@@ -274,6 +355,7 @@ QString postgresSql(const QString& sql, const QSet<QString>& schemas)
         nodes.erase(nodes.begin() + long(indexName), nodes.begin() + long(indexName + 2));
     if (indexName) parenthesizeIndexExpressions(nodes);
     rewriteLevel(nodes);
+    typeLoneNullTests(nodes);
     return renderNodes(nodes);
 }
 

@@ -118,6 +118,9 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT LISTAGG(ITEM, ';') WITHIN GROUP (ORDER BY ITEM DESC) FROM S.ITEM", "2;1"},
         {"SELECT DECODE(NOME, NULL, 'sem nome', 'com nome') FROM S.NOTA WHERE ID = 3", "sem nome"},
         {"SELECT NVL2(NOME, 'sim', 'não') FROM S.NOTA WHERE ID = 1", "sim"},
+        // CAST to Oracle's types.
+        {"SELECT CAST('N' AS VARCHAR2(1)) || CAST(7 AS NUMBER(10)) || CAST(NULL AS VARCHAR2(30)) FROM DUAL", "N7"},
+        {"SELECT TO_CHAR(CAST(DATA AS DATE), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "31/03/2024"},
         // Dates: arithmetic in days, Oracle's functions, the Brazilian masks.
         {"SELECT TO_CHAR(DATA + 1, 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 2", "01/03/2024"},
         {"SELECT DATA - DATE '2024-03-01' FROM S.NOTA WHERE ID = 1", "30"},
@@ -138,6 +141,9 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT UPPER('ação') FROM DUAL", "AÇÃO"},
         // Binds: a text with a decimal comma compared with a NUMBER column.
         {"SELECT ID FROM S.NOTA WHERE VALOR = :1", "1"},
+        // A value named only in a null test; a quoted upper-case name is the unquoted one.
+        {"SELECT COUNT(*) FROM S.NOTA WHERE (:1 IS NOT NULL AND NOME IS NOT NULL)", "2"},
+        {"SELECT Y.\"NOME\" FROM (SELECT NOME FROM S.NOTA WHERE ID = 1) Y ORDER BY \"NOME\"", "Alfa"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},
