@@ -2,6 +2,7 @@
 #include "bizdb/Session.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/bizdb/TestLogins.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,7 @@ void copyTemplate(const QString& file, BizDb::Contents contents)
 
 struct BizDb::Private {
     TempDir dir;
+    std::unique_ptr<ServerDb> server;
     QString file;
     std::unique_ptr<platform::db::Connection> conn;
     std::unique_ptr<platform::db::Database> db;
@@ -162,16 +164,31 @@ struct BizDb::Private {
 
 bizdb::DemoLogins BizDb::logins() { return testLogins(); }
 
+bool BizDb::onServer()
+{
+    static const bool server = qEnvironmentVariable("KORVA_TEST_ENGINE").compare(QLatin1String("server"), Qt::CaseInsensitive) == 0;
+    return server;
+}
+
 BizDb::BizDb(Contents contents) : d(std::make_unique<Private>())
 {
-    d->file = d->dir.file(QStringLiteral("korva.db"));
-    copyTemplate(d->file, contents);
-    d->conn = bizdb::open(d->file);
-    auto& s = d->conn->session();
-    s.user = QStringLiteral("KORVA");
-    s.uid = 1;
-    bizdb::setSessionCompany(*d->conn, 1);
-    d->conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    if (onServer()) {
+        if (!ServerDb::available()) throw platform::db::Error(QString::fromUtf8(ServerDb::skipReason()));
+        if (contents == Contents::SchemaOnly)
+            throw platform::db::Error(QStringLiteral("O banco só com o esquema não existe no servidor de teste"));
+        d->server = std::make_unique<ServerDb>();
+        d->file = d->server->address();
+        d->conn = d->server->open();
+    } else {
+        d->file = d->dir.file(QStringLiteral("korva.db"));
+        copyTemplate(d->file, contents);
+        d->conn = bizdb::open(d->file);
+        auto& s = d->conn->session();
+        s.user = QStringLiteral("KORVA");
+        s.uid = 1;
+        bizdb::setSessionCompany(*d->conn, 1);
+        d->conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    }
     d->db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
     d->db->setFile(d->file);
     d->db->adopt(d->conn.get());
@@ -181,6 +198,7 @@ BizDb::~BizDb()
 {
     d->db.reset();
     d->conn.reset();
+    d->server.reset();
 }
 
 QString BizDb::file() const { return d->file; }
@@ -189,6 +207,7 @@ platform::db::Database& BizDb::database() { return *d->db; }
 
 std::unique_ptr<platform::db::Connection> BizDb::openAnother() const
 {
+    if (d->server) return bizdb::openServer(d->file, ServerDb::password());
     return bizdb::open(d->file);
 }
 
