@@ -263,7 +263,7 @@ bool HostDatabase::openProvingLater(const QString& address)
         // A database on a server, shared by the workstations: created beforehand by
         // scripts/create-server-db.sh, never here. The server's password is the
         // installation's DATABASE_PASSWORD setting (else libpq's ~/.pgpass).
-        m_connection = bizdb::openServer(address, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
+        m_connection = bizdb::openServer(address, SenhaServidorInstalacao());
         if (!bizdb::hasBusinessSchema(*m_connection)) {
             m_error = QStringLiteral("o banco de dados %1 não tem as tabelas do sistema; crie-o com "
                                      "scripts/create-server-db.sh; nada foi alterado nele")

@@ -6,6 +6,8 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/DialectTree.h"
 
+#include <algorithm>
+
 namespace platform::db::dialect {
 
 namespace {
@@ -113,6 +115,22 @@ void rewriteCalls(Nodes& nodes)
         }
         if (name.isWord("TRIM") && a.size() == 2) {
             name.tok.text = QStringLiteral("BTRIM");
+            a[0] = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
+            args.kids = joinCommas(a);
+            continue;
+        }
+        if (name.isWord("TRIM") && a.size() == 1
+            && std::none_of(a[0].begin(), a[0].end(), [](const Node& n) { return n.isWord("FROM"); })) {
+            // TRIM(number): Oracle trims the number's text.
+            args.kids = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
+            continue;
+        }
+        if (name.isWord("ROUND") && a.size() == 2 && !(a[1].size() == 1 && a[1][0].tok.kind == Token::String)) {
+            // ROUND(x, n): the server rounds a numeric to an integer count of places only
+            // (round(numeric, bigint) and round(double precision, integer) do not exist).
+            args.kids = Nodes{word(QStringLiteral("CAST")), group(Nodes{group(a[0]), word(QStringLiteral("AS NUMERIC"))}),
+                              punct(QStringLiteral(",")), word(QStringLiteral("CAST")),
+                              group(Nodes{group(a[1]), word(QStringLiteral("AS INTEGER"))})};
             continue;
         }
         if (name.isWord("ORA_CONCAT")) {
