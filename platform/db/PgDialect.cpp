@@ -51,6 +51,7 @@ void rewriteTypes(Nodes& nodes)
 Nodes parenthesized(Nodes inner) { return Nodes{group(std::move(inner))}; }
 
 void rewriteLevel(Nodes& nodes);
+Node* bindAt(Nodes& nodes, size_t i);
 
 void rewriteCalls(Nodes& nodes)
 {
@@ -192,11 +193,28 @@ void nameSubqueries(Nodes& nodes)
     }
 }
 
+// A date function's result plus a value of no type of its own ("TRUNC(SYSDATE) + :dias"):
+// the server finds two operators, timestamp + interval and the layer's timestamp + numeric
+// ("operator is not unique"); Oracle adds days, and a date plus a date is no Oracle. (Minus
+// stays: date - date are days.)
+void typeDaysAfterDates(Nodes& nodes)
+{
+    static const char* const dateFunctions[] = {"ORA_SYSDATE", "SYSDATE", "TRUNC", "TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+    for (size_t i = 0; i + 3 < nodes.size(); ++i) {
+        if (!nodes[i].isAnyWord(dateFunctions) || !nodes[i + 1].group) continue;
+        if (!nodes[i + 2].isPunct("+")) continue;
+        // A number as the session writes it ('10,5'), as Oracle reads a text added to a date.
+        if (Node* b = bindAt(nodes, i + 3); b && !b->tok.text.contains(u':'))
+            b->tok.text = QStringLiteral("ORA_NUMBER_CMP(%1)").arg(b->tok.text);
+    }
+}
+
 void rewriteLevel(Nodes& nodes)
 {
     for (Node& n : nodes)
         if (n.group) rewriteLevel(n.kids);
     rewriteCalls(nodes);
+    typeDaysAfterDates(nodes);
     nameSubqueries(nodes);
     for (size_t i = 0; i + 2 < nodes.size(); ++i) {
         // LIMIT -1 (no limit, before an OFFSET).
@@ -283,40 +301,25 @@ Node* bindAt(Nodes& nodes, size_t i)
     return n.group && n.kids.size() == 1 && isBind(n.kids[0]) ? &n.kids[0] : nullptr;
 }
 
-// Each bind: how often it is named, and how often in a null test.
-void countBinds(Nodes& nodes, QHash<QString, std::pair<int, int>>& count)
+void typeNullTested(Nodes& nodes)
 {
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (Node* b = bindAt(nodes, i)) {
-            auto& c = count[b->tok.text];
-            ++c.first;
-            if (isNullTest(nodes, i + 1)) ++c.second;
+            if (isNullTest(nodes, i + 1)) b->tok.text += QStringLiteral("::text");
         } else if (nodes[i].group) {
-            countBinds(nodes[i].kids, count);
+            typeNullTested(nodes[i].kids);
         }
     }
 }
 
-void typeNullTested(Nodes& nodes, const QHash<QString, std::pair<int, int>>& count)
-{
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (Node* b = bindAt(nodes, i)) {
-            const auto c = count.value(b->tok.text);
-            if (c.first == c.second) b->tok.text += QStringLiteral("::text");
-        } else if (nodes[i].group) {
-            typeNullTested(nodes[i].kids, count);
-        }
-    }
-}
-
-// A value named only in "$n IS [NOT] NULL" gives the server nothing to tell its type by
-// ("could not determine data type of parameter"), where Oracle asks none. Whatever its
-// type, its text is null exactly when it is.
+// "$n IS [NOT] NULL" gives the server nothing to tell the value's type by, and where it
+// comes first the server gives up on the value ("could not determine data type of
+// parameter"), whatever follows (":x IS NULL OR TO_CHAR(col) = :x"): Oracle asks none. The
+// test reads the value as text, null exactly when it is; a value of no type of its own is
+// then a text everywhere (the comparisons with number columns convert it, ORA_NUMBER_CMP).
 void typeLoneNullTests(Nodes& nodes)
 {
-    QHash<QString, std::pair<int, int>> count;
-    countBinds(nodes, count);
-    if (!count.isEmpty()) typeNullTested(nodes, count);
+    typeNullTested(nodes);
 }
 
 } // namespace

@@ -146,7 +146,10 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT ID FROM S.NOTA WHERE VALOR = :1", "1"},
         // A value named only in a null test; a quoted upper-case name is the unquoted one.
         {"SELECT COUNT(*) FROM S.NOTA WHERE (:1 IS NOT NULL AND NOME IS NOT NULL)", "2"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE (:1 IS NULL OR TO_CHAR(VALOR) = :1)", "1"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE DATA < TRUNC(SYSDATE) + :1", "2"},
         {"SELECT Y.\"NOME\" FROM (SELECT NOME FROM S.NOTA WHERE ID = 1) Y ORDER BY \"NOME\"", "Alfa"},
+        {"SELECT MIN(Y.\"Nome\") FROM (SELECT NOME \"Nome\" FROM S.NOTA WHERE ID = 1) Y", "Alfa"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},

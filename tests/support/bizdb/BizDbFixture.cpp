@@ -168,6 +168,9 @@ namespace {
 
 // The cases that do not run on the server engine, and why: what only the file does, and the
 // server's gaps still open (each named by what fails there).
+constexpr const char* kUnionNulls = "no servidor: os itens da reclassificação (UNION ALL com NULL nos dois primeiros ramos e"
+                                    " um número depois) dão 'UNION types text and numeric cannot be matched'";
+
 struct ServerSkip {
     const char* test;   // "Suite.Case", or "Suite.*"
     const char* why;
@@ -175,15 +178,12 @@ struct ServerSkip {
 constexpr ServerSkip kServerSkips[] = {
     {"FechamentoComFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
     {"FechamentoComWebhookEFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
-    {"FechamentoComWebhook.*", "no servidor: o registro do webhook falha com 'UNION types text and numeric cannot be matched'"},
-    {"TituloPagarRotinas.*", "no servidor: data + valor de texto ligado dá 'operator is not unique: timestamp without time zone + unknown'"},
-    {"BizDbTest.RoutineLibraryStatementsRunUnchanged", "no servidor: 'operator does not exist: character varying = integer'"},
-    {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: a tabela de chaves recusa o número de texto '12,5' (ORA-01722)"},
-    {"DocumentosRelacionados.NotaSaidaPorNumeroERecusas", "no servidor: 'could not determine data type of parameter' (COALESCE(:x, ' '))"},
-    {"DocumentosRelacionados.NotaEntradaPorNumeroRecusasELinhaDaImportacao", "no servidor: 'could not determine data type of parameter' (COALESCE(:x, ' '))"},
-    {"DocumentosRelacionados.RecebimentoDeGadoDeTodosOsFornecedores", "no servidor: 'could not determine data type of parameter'"},
-    {"EditorFinanceiro.NovaLinhaTomaORestanteDaNota", "no servidor: o nome da coluna MIN(X.\"Descrição\") dá 'syntax error at or near \"Descrição\"'"},
-    {"EditorFinanceiro.PropostaDaContaComDocumentosRelacionados", "no servidor: o nome da coluna MIN(X.\"Descrição\") dá 'syntax error at or near \"Descrição\"'"},
+    {"FechamentoComWebhook.FechamentoEnviaAReclassificacaoDentroDaGravacao", kUnionNulls},
+    {"FechamentoComWebhook.RecusaDoWebhookDesfazOFechamentoEGuardaOLog", kUnionNulls},
+    {"BizDbTest.RoutineLibraryStatementsRunUnchanged", "no servidor: uma coluna de texto comparada com números (TIPO_NATUREZA IN (1, 2)), que o Oracle"
+                                                         " converte, dá 'operator does not exist: character varying = integer'"},
+    {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
+                                                           " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
     {"DistribuicaoDoItem.PesquisaDeDespesasPorColuna", "no servidor: UPPER de uma coluna numérica ('function upper(numeric) does not exist')"},
     {"EditorNaJanela.ImprimirNotaDeEmpresaComNFePelaCategoria", "no servidor: a impressão pela categoria não acha a nota fiscal eletrônica da empresa"},
     {"CabecalhoTitulo.PesquisasDoCabecalhoGravamOCampoERodamASaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
@@ -194,6 +194,8 @@ constexpr ServerSkip kServerSkips[] = {
 // The reason the running case does not run on the server, or null.
 const char* serverSkipReason()
 {
+    // KORVA_TEST_SERVER_SKIPS=0 runs them all the same, to see which are mended.
+    if (qEnvironmentVariable("KORVA_TEST_SERVER_SKIPS") == QLatin1String("0")) return nullptr;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!info) return nullptr;
     const QString suite = QString::fromUtf8(info->test_suite_name()).section(u'/', -1);
