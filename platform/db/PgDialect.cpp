@@ -209,10 +209,80 @@ void typeDaysAfterDates(Nodes& nodes)
     }
 }
 
+// The items of the select list of an arm "SELECT [DISTINCT] a, b FROM ...".
+std::vector<Nodes> selectItems(const Nodes& arm)
+{
+    size_t i = 0;
+    if (arm.empty() || !arm[0].isWord("SELECT")) return {};
+    ++i;
+    if (i < arm.size() && (arm[i].isWord("DISTINCT") || arm[i].isWord("ALL") || arm[i].isWord("UNIQUE"))) ++i;
+    size_t end = i;
+    while (end < arm.size() && !arm[end].isWord("FROM")) ++end;
+    return splitCommas(Nodes(arm.begin() + long(i), arm.begin() + long(end)));
+}
+
+bool bareNull(const Nodes& item) { return !item.empty() && item[0].isWord("NULL") && item.size() <= 3; }
+
+// SELECT NULL x ... UNION ALL SELECT NULL ... UNION ALL SELECT 5 ...: the server settles a
+// union's column types pair by pair from the left, two NULLs making a text that the number
+// then does not match ("UNION types text and numeric cannot be matched"), where Oracle takes
+// the type of the first arm that has one. Nested from the right, A UNION ALL (B UNION ALL C),
+// each NULL meets the type of the arms after it; a chain of one operator gives the same rows
+// in the same order. Only where the first two arms have a NULL in the same place.
+void nestUnionsFromTheRight(Nodes& nodes)
+{
+    std::vector<size_t> ops;
+    bool all = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].isWord("INTERSECT") || nodes[i].isWord("EXCEPT") || nodes[i].isWord("MINUS")) return;
+        if (!nodes[i].isWord("UNION")) continue;
+        const bool a = i + 1 < nodes.size() && nodes[i + 1].isWord("ALL");
+        if (!ops.empty() && a != all) return;
+        all = a;
+        ops.push_back(i);
+    }
+    if (ops.size() < 2) return;
+    size_t end = nodes.size();
+    for (size_t i = ops.back(); i < nodes.size(); ++i)
+        if (nodes[i].isWord("ORDER") || nodes[i].isWord("LIMIT") || nodes[i].isWord("OFFSET") || nodes[i].isWord("FETCH")
+            || nodes[i].isWord("FOR")) {
+            end = i;
+            break;
+        }
+    const size_t opLength = all ? 2 : 1;
+    std::vector<Nodes> arms;
+    size_t from = 0;
+    for (size_t op : ops) {
+        arms.emplace_back(nodes.begin() + long(from), nodes.begin() + long(op));
+        from = op + opLength;
+    }
+    arms.emplace_back(nodes.begin() + long(from), nodes.begin() + long(end));
+    const std::vector<Nodes> first = selectItems(arms[0]);
+    const std::vector<Nodes> second = selectItems(arms[1]);
+    bool needed = false;
+    for (size_t k = 0; k < first.size() && k < second.size() && !needed; ++k)
+        needed = bareNull(first[k]) && bareNull(second[k]);
+    if (!needed) return;
+    const Nodes op(nodes.begin() + long(ops[0]), nodes.begin() + long(ops[0] + opLength));
+    Nodes tail = arms.back();
+    for (size_t k = arms.size() - 1; k-- > 1;) {
+        Nodes t = arms[k];
+        t.insert(t.end(), op.begin(), op.end());
+        t.push_back(group(tail));
+        tail = std::move(t);
+    }
+    Nodes out = arms[0];
+    out.insert(out.end(), op.begin(), op.end());
+    out.push_back(group(tail));
+    out.insert(out.end(), nodes.begin() + long(end), nodes.end());
+    nodes = std::move(out);
+}
+
 void rewriteLevel(Nodes& nodes)
 {
     for (Node& n : nodes)
         if (n.group) rewriteLevel(n.kids);
+    nestUnionsFromTheRight(nodes);
     rewriteCalls(nodes);
     typeDaysAfterDates(nodes);
     nameSubqueries(nodes);

@@ -150,6 +150,9 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT COUNT(*) FROM S.NOTA WHERE DATA < TRUNC(SYSDATE) + :1", "2"},
         {"SELECT Y.\"NOME\" FROM (SELECT NOME FROM S.NOTA WHERE ID = 1) Y ORDER BY \"NOME\"", "Alfa"},
         {"SELECT MIN(Y.\"Nome\") FROM (SELECT NOME \"Nome\" FROM S.NOTA WHERE ID = 1) Y", "Alfa"},
+        // NULL in the first arms of a union, a number after them.
+        {"SELECT SUM(V) FROM (SELECT NULL V FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT VALOR FROM S.NOTA"
+         " WHERE ID = 1 ORDER BY 1)", "10.5"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},

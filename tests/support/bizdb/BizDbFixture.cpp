@@ -168,9 +168,6 @@ namespace {
 
 // The cases that do not run on the server engine, and why: what only the file does, and the
 // server's gaps still open (each named by what fails there).
-constexpr const char* kUnionNulls = "no servidor: os itens da reclassificação (UNION ALL com NULL nos dois primeiros ramos e"
-                                    " um número depois) dão 'UNION types text and numeric cannot be matched'";
-
 struct ServerSkip {
     const char* test;   // "Suite.Case", or "Suite.*"
     const char* why;
@@ -178,8 +175,6 @@ struct ServerSkip {
 constexpr ServerSkip kServerSkips[] = {
     {"FechamentoComFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
     {"FechamentoComWebhookEFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
-    {"FechamentoComWebhook.FechamentoEnviaAReclassificacaoDentroDaGravacao", kUnionNulls},
-    {"FechamentoComWebhook.RecusaDoWebhookDesfazOFechamentoEGuardaOLog", kUnionNulls},
     {"BizDbTest.RoutineLibraryStatementsRunUnchanged", "no servidor: uma coluna de texto comparada com números (TIPO_NATUREZA IN (1, 2)), que o Oracle"
                                                          " converte, dá 'operator does not exist: character varying = integer'"},
     {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
