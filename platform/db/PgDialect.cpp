@@ -126,6 +126,12 @@ void rewriteCalls(Nodes& nodes)
             args.kids = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
             continue;
         }
+        if ((name.isWord("UPPER") || name.isWord("LOWER") || name.isWord("INITCAP")) && a.size() == 1) {
+            // UPPER(number): Oracle converts the number to its text first (a search by any
+            // column of a list, "UPPER(col) LIKE ..."); of a text, ORA_TXT is the text itself.
+            args.kids = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
+            continue;
+        }
         if (name.isWord("ROUND") && a.size() == 2 && !(a[1].size() == 1 && a[1][0].tok.kind == Token::String)) {
             // ROUND(x, n): the server rounds a numeric to an integer count of places only
             // (round(numeric, bigint) and round(double precision, integer) do not exist).

@@ -124,6 +124,7 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT TO_CHAR(CAST(DATA AS DATE), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "31/03/2024"},
         // ROUND to a count of places of any type, TRIM of a number.
         {"SELECT ROUND(VALOR, CAST(0 AS NUMBER(10))) || '/' || TRIM(ID) FROM S.NOTA WHERE ID = 1", "11/1"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE UPPER(VALOR) LIKE '10%' AND LOWER(ID) = '1'", "1"},
         // Dates: arithmetic in days, Oracle's functions, the Brazilian masks.
         {"SELECT TO_CHAR(DATA + 1, 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 2", "01/03/2024"},
         {"SELECT DATA - DATE '2024-03-01' FROM S.NOTA WHERE ID = 1", "30"},

@@ -179,7 +179,6 @@ constexpr ServerSkip kServerSkips[] = {
                                                          " converte, dá 'operator does not exist: character varying = integer'"},
     {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
                                                            " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
-    {"DistribuicaoDoItem.PesquisaDeDespesasPorColuna", "no servidor: UPPER de uma coluna numérica ('function upper(numeric) does not exist')"},
     {"EditorNaJanela.ImprimirNotaDeEmpresaComNFePelaCategoria", "no servidor: a impressão pela categoria não acha a nota fiscal eletrônica da empresa"},
     {"CabecalhoTitulo.PesquisasDoCabecalhoGravamOCampoERodamASaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
     {"ListaTitulos.FornecedorBloqueadoRecusadoNaSaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
