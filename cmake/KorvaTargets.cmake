@@ -82,10 +82,13 @@ endfunction()
 # cmake/KorvaTestSuites.cmake); the suites are listed by CTest before each run, not at
 # build time. PROCESS_PER_CASE names the suites whose cases each get a process of their own:
 # cases that test what a process does once, at its start, and cases long enough apiece that
-# they should run side by side.
+# they should run side by side. SERVER registers every suite a second time, "<test>@servidor"
+# with the label "servidor", run with KORVA_TEST_ENGINE=server: the business-database fixture
+# then gives copies of the demo database on the PostgreSQL test server (KORVA_PG_URL); without
+# KORVA_PG_URL those tests are skipped.
 set(KORVA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KorvaTestSuites.cmake)
 function(korva_test name)
-  cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
+  cmake_parse_arguments(A "GUI;AUTOMOC;SERVER" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _korva_common(${name} TRUE)
   # The cases' own code needs no -O2 (the layers they call keep it); -O1 builds them a fifth
@@ -105,6 +108,7 @@ set(KORVA_TEST_LIST [==[${list_file}]==])
 set(KORVA_TEST_TIMEOUT 300)
 set(KORVA_TEST_SKIP_CODE 77)
 set(KORVA_TEST_PER_CASE [==[${A_PROCESS_PER_CASE}]==])
+set(KORVA_TEST_SERVER ${A_SERVER})
 if(EXISTS \"\${KORVA_TEST_EXE}\")
   if(NOT EXISTS \"\${KORVA_TEST_LIST}\" OR \"\${KORVA_TEST_EXE}\" IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"
      OR [==[${KORVA_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"

@@ -7,7 +7,8 @@
 # most cases. The suites of KORVA_TEST_PER_CASE get one test per case instead,
 # "<executable>:<Suite>.<Case>" (--gtest_filter=<Suite>.<Case>). Inputs: KORVA_TEST_EXE,
 # KORVA_TEST_NAME, KORVA_TEST_DIR, KORVA_TEST_LIST (the file written), KORVA_TEST_TIMEOUT,
-# KORVA_TEST_SKIP_CODE, KORVA_TEST_PER_CASE.
+# KORVA_TEST_SKIP_CODE, KORVA_TEST_PER_CASE, KORVA_TEST_SERVER (each test again as
+# "<test>@servidor", labelled "servidor", on the server engine: KORVA_TEST_ENGINE=server).
 
 set(_out "")
 execute_process(COMMAND "${KORVA_TEST_EXE}" --gtest_list_tests
@@ -52,6 +53,13 @@ else()
         "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==]"
         " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KORVA_TEST_SKIP_CODE=${KORVA_TEST_SKIP_CODE}]==]"
         " TIMEOUT ${KORVA_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVA_TEST_SKIP_CODE})\n")
+      if(KORVA_TEST_SERVER)
+        string(APPEND _out
+          "add_test([==[${_test}@servidor]==] [==[${KORVA_TEST_EXE}]==] [==[--gtest_filter=${_filter}]==])\n"
+          "set_tests_properties([==[${_test}@servidor]==] PROPERTIES WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==]"
+          " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KORVA_TEST_SKIP_CODE=${KORVA_TEST_SKIP_CODE};KORVA_TEST_ENGINE=server]==]"
+          " LABELS servidor TIMEOUT ${KORVA_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVA_TEST_SKIP_CODE})\n")
+      endif()
     endif()
   endforeach()
 endif()

@@ -279,7 +279,7 @@ bool HostDatabase::openProvingLater(const QString& address)
             }
             platform::db::setServerStatementTimeout(segundos);
         }
-        m_connection = bizdb::openServer(address, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
+        m_connection = bizdb::openServer(address, SenhaServidorInstalacao());
         const QString why = bizdb::serverRefusal(*m_connection);
         if (!why.isEmpty()) {
             m_error = QStringLiteral("o banco de dados %1 %2; nada foi alterado nele").arg(file, why);

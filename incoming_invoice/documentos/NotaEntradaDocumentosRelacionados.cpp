@@ -32,7 +32,9 @@ namespace {
 
 // The relations of the invoice, one branch per kind of document, each with the same columns
 // (the first branch names them). Rows of the import that were not found show as
-// "Inconsistência"; producer notes typed by hand and CT-e have branches of their own.
+// "Inconsistência"; producer notes typed by hand and CT-e have branches of their own. The
+// producer note's number is a text of its own table: its digits give the branch's number,
+// as a union takes one type per column (the server refuses a text under a number).
 const char* const SqlDocumentos = R"(SELECT CAST(DECODE(D.TIPO, 'I', 'Inconsistência', 'Entrada') AS VARCHAR2(30)) TIPO,
        CAST(N.ESPECIE AS VARCHAR2(10)) ESPECIE, CAST(N.SERIE AS VARCHAR2(5)) SERIE, CAST(N.NOTA_ENTRADA AS NUMBER(10)) NUMERO_DOCUMENTO,
        N.DATA_EMISSAO, N.DATA_ENTRADA, CAST(NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) AS VARCHAR2(100)) CLIENTE_FORNECEDOR,
@@ -67,8 +69,8 @@ SELECT DECODE(D.TIPO, 'I', 'Inconsistência', 'Saída'), S.ESPECIE, S.SERIE, S.N
   LEFT JOIN korva_ven.pedido P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
  WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.NP_NUMERO_NOTA_FISCAL_PRODUTOR IS NULL AND NVL(D.TIPO, ' ') <> 'C'
 UNION ALL
-SELECT DECODE(D.TIPO, 'I', 'Inconsistência', 'Recebimento'), NFP.ESPECIE, NFP.SERIE, NFP.NUMERO_NOTA_FISCAL_PRODUTOR,
-       NFP.DATA_EMISSAO, NFP.DATA_EMISSAO,
+SELECT DECODE(D.TIPO, 'I', 'Inconsistência', 'Recebimento'), NFP.ESPECIE, NFP.SERIE,
+       TO_NUMBER(KORVA.SO_NUMERO(NFP.NUMERO_NOTA_FISCAL_PRODUTOR)), NFP.DATA_EMISSAO, NFP.DATA_EMISSAO,
        (SELECT MIN(F.RAZAO_SOCIAL) FROM korva_mat.fornecedor F WHERE F.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO),
        NFP.VALOR_TOTAL, D.ID_NOTA_ENTRADA_DOCUMENTOS, D.SEQUENCIAL_NOTA_ENTRADA,
        (SELECT MIN(F.CGC) FROM korva_mat.fornecedor F WHERE F.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO), NULL,

@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/db/Server.h"
 
 #include "platform/db/DatasetBase.h"
 
@@ -92,7 +93,7 @@ void Database::open()
     if (file.isEmpty()) throw Error(QStringLiteral("O banco de dados %1 não tem arquivo configurado").arg(d->alias));
     // The business database named by the parameter list must exist: a wrong "SERVER NAME"
     // would otherwise leave a new, empty database file behind.
-    if (d->file.isEmpty() && !QFileInfo::exists(file))
+    if (d->file.isEmpty() && !isServerAddress(file) && !QFileInfo::exists(file))
         throw Error(QStringLiteral("O banco de dados %1 não existe: %2").arg(d->alias, file));
     auto conn = Connection::open(file);
     const QString user = param(QStringLiteral("USER NAME")).trimmed().toUpper();

@@ -173,11 +173,25 @@ std::vector<Token> tokenize(const QString& sql)
             push(Token::String, std::move(text));
             i = j + 1;
         } else if (c == u'"') {
+            // "" inside stands for one " (the name of an expression that quotes a name).
             int j = i + 1;
-            while (j < n && sql[j] != u'"') ++j;
+            bool doubled = false;
+            while (j < n) {
+                if (sql[j] == u'"') {
+                    if (j + 1 < n && sql[j + 1] == u'"') {
+                        doubled = true;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
             if (j >= n) throw Error(QStringLiteral("Nome sem as aspas de fechamento"));
-            push(Token::Quoted, sql.mid(i + 1, j - i - 1));
-            i = j < n ? j + 1 : n;
+            QString text = sql.mid(i + 1, j - i - 1);
+            if (doubled) text.replace(QLatin1String("\"\""), QLatin1String("\""));
+            push(Token::Quoted, std::move(text));
+            i = j + 1;
         } else if (c == u':') {
             if (i + 1 < n && sql[i + 1] == u':') {
                 push(Token::Punct, punctText(u':'));

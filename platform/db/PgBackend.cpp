@@ -20,6 +20,7 @@
 #include "platform/db/PgSupport.h"
 #include "platform/db/RawCells.h"
 #include "platform/db/Server.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/db/StoredRows.h"
 
 #include <QDateTime>
@@ -1489,35 +1490,30 @@ QByteArray postgresStatement(Connection& c, const QString& oracleSql)
     return t->steps.empty() ? QByteArray() : t->steps.back().sql.toUtf8();
 }
 
-QString addressForDisplay(const QString& address)
-{
-    QString shown = address;
-    static const QRegularExpression secret(QStringLiteral("(://[^:/@]*):[^@/]*@"));
-    static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&]*"));
-    shown.replace(secret, QStringLiteral("\\1@"));
-    shown.replace(parameter, QStringLiteral("\\1********"));
-    return shown;
-}
-
 std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& password)
 {
     // The password comes apart, from the settings: an address carrying one (a command
     // line, a log, a shortcut) gives it away.
+    // Looked for before libpq reads it: libpq's complaints about an address quote its parts.
+    const QString refused = QStringLiteral("O endereço do servidor não pode conter a senha: ela vem das configurações "
+                                           "(ou de ~/.pgpass)");
+    if (addressCarriesPassword(address)) throw Error(refused);
     {
         char* err = nullptr;
         PQconninfoOption* options = libpq().PQconninfoParse(address.toUtf8().constData(), &err);
         if (!options) {
             const QString why = err ? QString::fromUtf8(err).trimmed() : QString();
             libpq().PQfreemem(err);
-            throw Error(QStringLiteral("Endereço de servidor inválido (%1)").arg(why));
+            throw Error(QStringLiteral("Endereço de servidor inválido: ") + addressForDisplay(address)
+                        + QStringLiteral(" (a forma é postgresql://usuário@servidor[:porta]/banco; um \"%\" no endereço se "
+                                         "escreve %25): ")
+                        + why);
         }
         bool hasPassword = false;
         for (PQconninfoOption* o = options; o->keyword; ++o)
             if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) hasPassword = true;
         libpq().PQconninfoFree(options);
-        if (hasPassword)
-            throw Error(QStringLiteral("O endereço do servidor não pode conter a senha: ela vem das configurações "
-                                       "(ou de ~/.pgpass)"));
+        if (hasPassword) throw Error(refused);
     }
     auto d = std::make_unique<PgBackend>();
     // The address as shown: never its password.
@@ -1535,7 +1531,7 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
         if (libpq().PQstatus(c) != CONNECTION_OK) {
             const QString msg = QString::fromUtf8(libpq().PQerrorMessage(c)).trimmed();
             libpq().PQfinish(c);
-            throw Error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: %2").arg(d->address, msg));
+            throw Error(connectionFailure(d->address, msg));
         }
         // The server's notices (NOTICE: ... does not exist, skipping) are no one's business.
         libpq().PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);

@@ -6,6 +6,8 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/DialectTree.h"
 
+#include <algorithm>
+
 namespace platform::db::dialect {
 
 namespace {
@@ -49,6 +51,7 @@ void rewriteTypes(Nodes& nodes)
 Nodes parenthesized(Nodes inner) { return Nodes{group(std::move(inner))}; }
 
 void rewriteLevel(Nodes& nodes);
+Node* bindAt(Nodes& nodes, size_t i);
 
 void rewriteCalls(Nodes& nodes)
 {
@@ -57,6 +60,18 @@ void rewriteCalls(Nodes& nodes)
         Node& args = nodes[i + 1];
         if (name.group || name.tok.kind != Token::Word || !args.group) continue;
         if (i > 0 && nodes[i - 1].isPunct(".")) continue;
+        if (name.isWord("CAST")) {
+            // CAST(x AS VARCHAR2(n)), AS NUMBER(p,s), AS DATE: Oracle's types as the server's.
+            for (size_t k = 0; k < args.kids.size(); ++k)
+                if (args.kids[k].isWord("AS")) {
+                    Nodes type(args.kids.begin() + long(k + 1), args.kids.end());
+                    rewriteTypes(type);
+                    args.kids.erase(args.kids.begin() + long(k + 1), args.kids.end());
+                    args.kids.insert(args.kids.end(), type.begin(), type.end());
+                    break;
+                }
+            continue;
+        }
         std::vector<Nodes> a = splitCommas(args.kids);
         if (name.isWord("DECODE") && a.size() >= 3) {
             // null matches null, as Oracle's DECODE does.
@@ -101,6 +116,28 @@ void rewriteCalls(Nodes& nodes)
         }
         if (name.isWord("TRIM") && a.size() == 2) {
             name.tok.text = QStringLiteral("BTRIM");
+            a[0] = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
+            args.kids = joinCommas(a);
+            continue;
+        }
+        if (name.isWord("TRIM") && a.size() == 1
+            && std::none_of(a[0].begin(), a[0].end(), [](const Node& n) { return n.isWord("FROM"); })) {
+            // TRIM(number): Oracle trims the number's text.
+            args.kids = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
+            continue;
+        }
+        if ((name.isWord("UPPER") || name.isWord("LOWER") || name.isWord("INITCAP")) && a.size() == 1) {
+            // UPPER(number): Oracle converts the number to its text first (a search by any
+            // column of a list, "UPPER(col) LIKE ..."); of a text, ORA_TXT is the text itself.
+            args.kids = Nodes{word(QStringLiteral("ORA_TXT")), group(a[0])};
+            continue;
+        }
+        if (name.isWord("ROUND") && a.size() == 2 && !(a[1].size() == 1 && a[1][0].tok.kind == Token::String)) {
+            // ROUND(x, n): the server rounds a numeric to an integer count of places only
+            // (round(numeric, bigint) and round(double precision, integer) do not exist).
+            args.kids = Nodes{word(QStringLiteral("CAST")), group(Nodes{group(a[0]), word(QStringLiteral("AS NUMERIC"))}),
+                              punct(QStringLiteral(",")), word(QStringLiteral("CAST")),
+                              group(Nodes{group(a[1]), word(QStringLiteral("AS INTEGER"))})};
             continue;
         }
         if (name.isWord("ORA_CONCAT")) {
@@ -162,11 +199,98 @@ void nameSubqueries(Nodes& nodes)
     }
 }
 
+// A date function's result plus a value of no type of its own ("TRUNC(SYSDATE) + :dias"):
+// the server finds two operators, timestamp + interval and the layer's timestamp + numeric
+// ("operator is not unique"); Oracle adds days, and a date plus a date is no Oracle. (Minus
+// stays: date - date are days.)
+void typeDaysAfterDates(Nodes& nodes)
+{
+    static const char* const dateFunctions[] = {"ORA_SYSDATE", "SYSDATE", "TRUNC", "TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+    for (size_t i = 0; i + 3 < nodes.size(); ++i) {
+        if (!nodes[i].isAnyWord(dateFunctions) || !nodes[i + 1].group) continue;
+        if (!nodes[i + 2].isPunct("+")) continue;
+        // A number as the session writes it ('10,5'), as Oracle reads a text added to a date.
+        if (Node* b = bindAt(nodes, i + 3); b && !b->tok.text.contains(u':'))
+            b->tok.text = QStringLiteral("ORA_NUMBER_CMP(%1)").arg(b->tok.text);
+    }
+}
+
+// The items of the select list of an arm "SELECT [DISTINCT] a, b FROM ...".
+std::vector<Nodes> selectItems(const Nodes& arm)
+{
+    size_t i = 0;
+    if (arm.empty() || !arm[0].isWord("SELECT")) return {};
+    ++i;
+    if (i < arm.size() && (arm[i].isWord("DISTINCT") || arm[i].isWord("ALL") || arm[i].isWord("UNIQUE"))) ++i;
+    size_t end = i;
+    while (end < arm.size() && !arm[end].isWord("FROM")) ++end;
+    return splitCommas(Nodes(arm.begin() + long(i), arm.begin() + long(end)));
+}
+
+bool bareNull(const Nodes& item) { return !item.empty() && item[0].isWord("NULL") && item.size() <= 3; }
+
+// SELECT NULL x ... UNION ALL SELECT NULL ... UNION ALL SELECT 5 ...: the server settles a
+// union's column types pair by pair from the left, two NULLs making a text that the number
+// then does not match ("UNION types text and numeric cannot be matched"), where Oracle takes
+// the type of the first arm that has one. Nested from the right, A UNION ALL (B UNION ALL C),
+// each NULL meets the type of the arms after it; a chain of one operator gives the same rows
+// in the same order. Only where the first two arms have a NULL in the same place.
+void nestUnionsFromTheRight(Nodes& nodes)
+{
+    std::vector<size_t> ops;
+    bool all = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].isWord("INTERSECT") || nodes[i].isWord("EXCEPT") || nodes[i].isWord("MINUS")) return;
+        if (!nodes[i].isWord("UNION")) continue;
+        const bool a = i + 1 < nodes.size() && nodes[i + 1].isWord("ALL");
+        if (!ops.empty() && a != all) return;
+        all = a;
+        ops.push_back(i);
+    }
+    if (ops.size() < 2) return;
+    size_t end = nodes.size();
+    for (size_t i = ops.back(); i < nodes.size(); ++i)
+        if (nodes[i].isWord("ORDER") || nodes[i].isWord("LIMIT") || nodes[i].isWord("OFFSET") || nodes[i].isWord("FETCH")
+            || nodes[i].isWord("FOR")) {
+            end = i;
+            break;
+        }
+    const size_t opLength = all ? 2 : 1;
+    std::vector<Nodes> arms;
+    size_t from = 0;
+    for (size_t op : ops) {
+        arms.emplace_back(nodes.begin() + long(from), nodes.begin() + long(op));
+        from = op + opLength;
+    }
+    arms.emplace_back(nodes.begin() + long(from), nodes.begin() + long(end));
+    const std::vector<Nodes> first = selectItems(arms[0]);
+    const std::vector<Nodes> second = selectItems(arms[1]);
+    bool needed = false;
+    for (size_t k = 0; k < first.size() && k < second.size() && !needed; ++k)
+        needed = bareNull(first[k]) && bareNull(second[k]);
+    if (!needed) return;
+    const Nodes op(nodes.begin() + long(ops[0]), nodes.begin() + long(ops[0] + opLength));
+    Nodes tail = arms.back();
+    for (size_t k = arms.size() - 1; k-- > 1;) {
+        Nodes t = arms[k];
+        t.insert(t.end(), op.begin(), op.end());
+        t.push_back(group(tail));
+        tail = std::move(t);
+    }
+    Nodes out = arms[0];
+    out.insert(out.end(), op.begin(), op.end());
+    out.push_back(group(tail));
+    out.insert(out.end(), nodes.begin() + long(end), nodes.end());
+    nodes = std::move(out);
+}
+
 void rewriteLevel(Nodes& nodes)
 {
     for (Node& n : nodes)
         if (n.group) rewriteLevel(n.kids);
+    nestUnionsFromTheRight(nodes);
     rewriteCalls(nodes);
+    typeDaysAfterDates(nodes);
     nameSubqueries(nodes);
     for (size_t i = 0; i + 2 < nodes.size(); ++i) {
         // LIMIT -1 (no limit, before an OFFSET).
@@ -226,6 +350,54 @@ void parenthesizeIndexExpressions(Nodes& nodes)
     }
 }
 
+// What an unquoted Oracle name is: upper-case letters, digits, _, $ and #, starting with a letter.
+bool upperCaseName(const QString& name)
+{
+    if (name.isEmpty() || !(name.front() >= u'A' && name.front() <= u'Z')) return false;
+    for (QChar c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#')) return false;
+    return true;
+}
+
+bool isBind(const Node& n) { return !n.group && n.tok.kind == Token::Word && n.tok.text.startsWith(u'$'); }
+
+// nodes[i] is IS followed by NULL or NOT NULL.
+bool isNullTest(const Nodes& nodes, size_t i)
+{
+    if (i >= nodes.size() || !nodes[i].isWord("IS")) return false;
+    if (i + 1 < nodes.size() && nodes[i + 1].isWord("NULL")) return true;
+    return i + 2 < nodes.size() && nodes[i + 1].isWord("NOT") && nodes[i + 2].isWord("NULL");
+}
+
+// The bind at nodes[i], alone or alone in parentheses.
+Node* bindAt(Nodes& nodes, size_t i)
+{
+    Node& n = nodes[i];
+    if (isBind(n)) return &n;
+    return n.group && n.kids.size() == 1 && isBind(n.kids[0]) ? &n.kids[0] : nullptr;
+}
+
+void typeNullTested(Nodes& nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (Node* b = bindAt(nodes, i)) {
+            if (isNullTest(nodes, i + 1)) b->tok.text += QStringLiteral("::text");
+        } else if (nodes[i].group) {
+            typeNullTested(nodes[i].kids);
+        }
+    }
+}
+
+// "$n IS [NOT] NULL" gives the server nothing to tell the value's type by, and where it
+// comes first the server gives up on the value ("could not determine data type of
+// parameter"), whatever follows (":x IS NULL OR TO_CHAR(col) = :x"): Oracle asks none. The
+// test reads the value as text, null exactly when it is; a value of no type of its own is
+// then a text everywhere (the comparisons with number columns convert it, ORA_NUMBER_CMP).
+void typeLoneNullTests(Nodes& nodes)
+{
+    typeNullTested(nodes);
+}
+
 } // namespace
 
 QString postgresSql(const QString& sql, const QSet<QString>& schemas)
@@ -258,6 +430,12 @@ QString postgresSql(const QString& sql, const QSet<QString>& schemas)
                 continue;
             }
         }
+        if (t.kind == Token::Quoted && upperCaseName(t.text)) {
+            // "NOME" is Oracle's NOME: the name an unquoted alias or column has there. The
+            // server folds unquoted names to lower case, so it names them "nome".
+            out.push_back(Token{Token::Quoted, t.text.toLower()});
+            continue;
+        }
         if (t.isWord("temp") && i + 1 < toks.size() && toks[i + 1].isPunct(".")) {
             out.push_back(Token{Token::Word, QStringLiteral("pg_temp")});
             continue;
@@ -274,6 +452,7 @@ QString postgresSql(const QString& sql, const QSet<QString>& schemas)
         nodes.erase(nodes.begin() + long(indexName), nodes.begin() + long(indexName + 2));
     if (indexName) parenthesizeIndexExpressions(nodes);
     rewriteLevel(nodes);
+    typeLoneNullTests(nodes);
     return renderNodes(nodes);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +49,14 @@ QString valorDoArquivo(const QString& arquivo, const QString& grupo, const QStri
     return {};
 }
 
+QString arquivoInstalacao()
+{
+    const QString arquivo = qEnvironmentVariable("KORVA_CONFIG");
+    if (!arquivo.isEmpty())
+        return arquivo;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/korva/korva.ini");
+}
+
 } // namespace
 
 QString ConfiguracaoInstalacao(const QString& Nome)
@@ -54,9 +64,23 @@ QString ConfiguracaoInstalacao(const QString& Nome)
     const QByteArray variavel = "KORVA_" + Nome.toUpper().toLatin1();
     if (qEnvironmentVariableIsSet(variavel.constData()))
         return qEnvironmentVariable(variavel.constData());
-    QString arquivo = qEnvironmentVariable("KORVA_CONFIG");
-    if (arquivo.isEmpty())
-        arquivo = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                  + QStringLiteral("/korva/korva.ini");
-    return valorDoArquivo(arquivo, QStringLiteral("instalacao"), Nome.toLower());
+    return valorDoArquivo(arquivoInstalacao(), QStringLiteral("instalacao"), Nome.toLower());
+}
+
+QString SenhaServidorInstalacao()
+{
+    const QString nome = QStringLiteral("DATABASE_PASSWORD");
+    if (qEnvironmentVariableIsSet("KORVA_DATABASE_PASSWORD"))
+        return ConfiguracaoInstalacao(nome);
+    const QString arquivo = arquivoInstalacao();
+    const QString senha = valorDoArquivo(arquivo, QStringLiteral("instalacao"), nome.toLower());
+    struct stat st {};
+    if (!senha.isEmpty() && ::stat(QFile::encodeName(arquivo).constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)))
+        throw std::runtime_error(
+            QStringLiteral("o arquivo de instalação %1 guarda a senha do servidor de banco de dados (database_password) e "
+                           "outros usuários desta máquina podem lê-lo ou alterá-lo (permissões %2); a senha não foi usada. Deixe-o só "
+                           "para o seu dono (chmod 600 %1) e abra de novo")
+                .arg(arquivo, QString::number(st.st_mode & 0777, 8).rightJustified(4, u'0'))
+                .toStdString());
+    return senha;
 }

@@ -9,3 +9,8 @@
 #include <QString>
 
 QString ConfiguracaoInstalacao(const QString& Nome);   // empty when not set
+
+// DATABASE_PASSWORD, the database server's password, as ConfiguracaoInstalacao gives it; an
+// installation file that holds it and that the group or others may read or write is refused,
+// as libpq refuses such a ~/.pgpass: throws std::runtime_error saying why and what to do.
+QString SenhaServidorInstalacao();

@@ -72,6 +72,19 @@ TEST_F(KorvaSql, ErrorsGoToStandardErrorWithANonZeroExit)
     EXPECT_NE(run({QStringLiteral("--database"), bizdb.file() + QStringLiteral(".nao")}).exitCode, 0);
 }
 
+// A server address carrying a password, in whatever shape, is refused without showing it.
+TEST_F(KorvaSql, AServerAddressWithAPasswordIsRefusedWithoutShowingIt)
+{
+    for (const char* address : {"postgresql://korva:se/gredo@127.0.0.1:1/korva", "postgresql://korva:se%gredo@127.0.0.1:1/korva",
+                                "postgresql://korva:se@gredo@127.0.0.1:1/korva"}) {
+        const Outcome r = run({QStringLiteral("--database"), QString::fromLatin1(address), QStringLiteral("-c"),
+                               QStringLiteral("SELECT 1 FROM dual")});
+        EXPECT_NE(r.exitCode, 0) << address;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("não pode conter a senha"))) << r.err.toStdString();
+        EXPECT_FALSE((r.err + r.out).contains(QStringLiteral("gredo"))) << r.err.toStdString();
+    }
+}
+
 // Another program holds a write transaction the whole time: a second program opens the
 // database, sets its session's national settings and reads, without waiting for the lock
 // (it would fail after the busy time-out), and sees only committed rows.

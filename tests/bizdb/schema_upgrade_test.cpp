@@ -160,6 +160,7 @@ void expectTheNewStructureWorks(Connection& c)
 
 TEST(SchemaUpgrade, AFileOfTheFirstVersionKeepsEveryRowGetsTheNewStructureAndItsCopyBeside)
 {
+    KORVA_FILE_ONLY("compares an upgraded file with a new demo file; the server's upgrade has its own case below");
     korva::test::BizDb demo;
     korva::test::TempDir dir;
     const QString path = dir.file("escritorio.db");

@@ -37,6 +37,7 @@ protected:
 
 TEST_F(PastaDeModelos, ModeloDanificadoEhMontadoDeNovo)
 {
+    KORVA_FILE_ONLY("a pasta de modelos é a dos arquivos de demonstração");
     {
         korva::test::BizDb b;
         EXPECT_EQ(empresas(b), 5);
@@ -75,6 +76,7 @@ TEST_F(PastaDeModelos, ModeloDanificadoEhMontadoDeNovo)
 
 TEST_F(PastaDeModelos, ModeloSoDoEsquemaTemAsTabelasSemLinhas)
 {
+    KORVA_FILE_ONLY("o modelo só do esquema é um arquivo");
     korva::test::BizDb b(korva::test::BizDb::Contents::SchemaOnly);
     EXPECT_EQ(empresas(b), 0);
     EXPECT_EQ(b.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada")).toInt(), 0);

@@ -11,6 +11,8 @@
 #include "platform/db/Server.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QDir>
 #include <QStandardPaths>
@@ -28,12 +30,21 @@ struct ServerHostRun {
     QString out;
 };
 
-ServerHostRun runHostOn(const QString& database, const QStringList& args)
+// `ini`: the installation file's text, written with the permissions `mode` (none: no file).
+ServerHostRun runHostOn(const QString& database, const QStringList& args, const QByteArray& ini = {},
+                        QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner)
 {
     korva::test::TempDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KORVA_CONFIG", config.file("korva.ini"));
-    if (!korva::test::ServerDb::password().isEmpty()) env.insert("KORVA_DATABASE_PASSWORD", korva::test::ServerDb::password());
+    if (!ini.isEmpty()) {
+        QFile f(config.file("korva.ini"));
+        if (f.open(QIODevice::WriteOnly)) f.write(ini);
+        f.close();
+        f.setPermissions(mode);
+    } else if (!korva::test::ServerDb::password().isEmpty()) {
+        env.insert("KORVA_DATABASE_PASSWORD", korva::test::ServerDb::password());
+    }
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     QProcess p;
@@ -128,10 +139,26 @@ TEST(HostProgram, AServerDatabaseWithoutTheSystemsTablesIsRefused)
                       .toInt(),
                   0);
     }
-    // An address carrying a password never connects, and the password is not repeated.
-    const ServerHostRun secret = runHostOn(QStringLiteral("postgresql://korva:segredo@127.0.0.1/%1").arg(name), {"--import-xml", "/x.xml"});
-    EXPECT_NE(secret.exitCode, 0);
-    EXPECT_FALSE(secret.out.contains(QStringLiteral("segredo"))) << secret.out.toStdString();
+    // An address carrying a password never connects, and the password is not repeated, in
+    // whatever shape: holding "/", "@" or "%".
+    for (const char* shape : {"postgresql://korva:segredo@127.0.0.1/%1", "postgresql://korva:se/gredo@127.0.0.1/%1",
+                              "postgresql://korva:se@gredo@127.0.0.1/%1", "postgresql://korva:se%gredo@127.0.0.1/%1"}) {
+        const ServerHostRun secret = runHostOn(QString::fromLatin1(shape).arg(name), {"--import-xml", "/x.xml"});
+        EXPECT_NE(secret.exitCode, 0) << shape;
+        EXPECT_FALSE(secret.out.contains(QStringLiteral("gredo"))) << secret.out.toStdString();
+        EXPECT_TRUE(secret.out.contains(QStringLiteral("não pode conter a senha"))) << secret.out.toStdString();
+    }
+    // The server's password in an installation file others may read is refused, as libpq
+    // refuses such a ~/.pgpass; the owner's alone is taken.
+    const QByteArray ini = "[instalacao]\ndatabase_password=" + korva::test::ServerDb::password().toUtf8() + "x\n";
+    const ServerHostRun open = runHostOn(address, {"--import-xml", "/nao/existe.xml"}, ini,
+                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(open.exitCode, 1) << open.out.toStdString();
+    EXPECT_TRUE(open.out.contains(QStringLiteral("outros usuários desta máquina podem lê-lo ou alterá-lo (permissões 0644)")))
+        << open.out.toStdString();
+    EXPECT_TRUE(open.out.contains(QStringLiteral("chmod 600"))) << open.out.toStdString();
+    const ServerHostRun own = runHostOn(address, {"--import-xml", "/nao/existe.xml"}, ini);
+    EXPECT_FALSE(own.out.contains(QStringLiteral("chmod 600"))) << own.out.toStdString();
     platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
@@ -403,4 +430,25 @@ TEST(HostProgram, TheCreationScriptNeverWaitsForAPasswordItWasNotGiven)
     QProcess stop;
     stop.start(QStringLiteral("bash"), {server, "stop", cluster});
     stop.waitForFinished(60000);
+}
+
+// The invoice editor of a demo invoice on the server: it opens without a message and its items
+// grid shows the invoice's item (the selected row's band in the lower half of the window).
+TEST(HostProgram, InvoiceEditorOnTheServerShowsItsItems)
+{
+    if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb server;
+    korva::test::TempDir dir;
+    const QString png = dir.file("editor.png");
+    const ServerHostRun r = runHostOn(server.address(), {"--screenshot", png, "--invoice", "9"});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(img.isNull());
+    int selected = 0;
+    for (int y = img.height() / 2; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qBlue(p) > 150 && qRed(p) < 110 && qBlue(p) - qRed(p) > 80) ++selected;
+        }
+    EXPECT_GT(selected, 3000) << "no item row in the items grid";
 }

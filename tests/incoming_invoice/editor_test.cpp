@@ -488,10 +488,13 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
         auto& d = static_cast<TF_PesquisaGlobal5&>(p);
         for (d.Query->first(); !d.Query->eof(); d.Query->next())
             oferecidos << d.Query->field(0).asString();
-        d.Query->last();
+        // the search names no order: the server may give the rows in another one
+        for (d.Query->first(); !d.Query->eof() && d.Query->field(0).asString() != QLatin1String("106");)
+            d.Query->next();
         return ModalResult::Ok;
     });
     porCnpj(QStringLiteral("11.222.333/0001-81"));
+    oferecidos.sort();
     EXPECT_EQ(oferecidos, (QStringList{"101", "106"}));
     EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 106);
     EXPECT_EQ(f("UF_CLIENTE_FORNECEDOR").asString(), QStringLiteral("MT"));

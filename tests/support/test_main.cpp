@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <vector>
 
 namespace korva::test {
@@ -67,11 +68,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new korva::test::HookListener);
+    const int skipCode = qEnvironmentVariableIntValue("KORVA_TEST_SKIP_CODE");
+    // The server engine's run of the suites (KORVA_TEST_ENGINE=server) needs the test server.
+    if (qEnvironmentVariable("KORVA_TEST_ENGINE") == QLatin1String("server") && qEnvironmentVariableIsEmpty("KORVA_PG_URL")
+        && !::testing::GTEST_FLAG(list_tests)) {
+        std::fprintf(stderr, "KORVA_TEST_ENGINE=server sem KORVA_PG_URL: os casos no servidor PostgreSQL ficam de fora\n");
+        return skipCode > 0 ? skipCode : 0;
+    }
     const int rc = RUN_ALL_TESTS();
     // CTest runs a suite per process: a suite whose every case was skipped (a tool missing
     // on the machine) answers with the code CTest counts as skipped, not as passed.
     const auto& unit = *::testing::UnitTest::GetInstance();
-    const int skipCode = qEnvironmentVariableIntValue("KORVA_TEST_SKIP_CODE");
     if (rc == 0 && skipCode > 0 && unit.skipped_test_count() > 0 && unit.successful_test_count() == 0)
         return skipCode;
     return rc;

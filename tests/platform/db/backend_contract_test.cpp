@@ -8,6 +8,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Server.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/db/UpdateSql.h"
 
 #include <QCoreApplication>
@@ -124,6 +125,12 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT LISTAGG(ITEM, ';') WITHIN GROUP (ORDER BY ITEM DESC) FROM S.ITEM", "2;1"},
         {"SELECT DECODE(NOME, NULL, 'sem nome', 'com nome') FROM S.NOTA WHERE ID = 3", "sem nome"},
         {"SELECT NVL2(NOME, 'sim', 'não') FROM S.NOTA WHERE ID = 1", "sim"},
+        // CAST to Oracle's types.
+        {"SELECT CAST('N' AS VARCHAR2(1)) || CAST(7 AS NUMBER(10)) || CAST(NULL AS VARCHAR2(30)) FROM DUAL", "N7"},
+        {"SELECT TO_CHAR(CAST(DATA AS DATE), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "31/03/2024"},
+        // ROUND to a count of places of any type, TRIM of a number.
+        {"SELECT ROUND(VALOR, CAST(0 AS NUMBER(10))) || '/' || TRIM(ID) FROM S.NOTA WHERE ID = 1", "11/1"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE UPPER(VALOR) LIKE '10%' AND LOWER(ID) = '1'", "1"},
         // Dates: arithmetic in days, Oracle's functions, the Brazilian masks.
         {"SELECT TO_CHAR(DATA + 1, 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 2", "01/03/2024"},
         {"SELECT DATA - DATE '2024-03-01' FROM S.NOTA WHERE ID = 1", "30"},
@@ -144,6 +151,15 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT UPPER('ação') FROM DUAL", "AÇÃO"},
         // Binds: a text with a decimal comma compared with a NUMBER column.
         {"SELECT ID FROM S.NOTA WHERE VALOR = :1", "1"},
+        // A value named only in a null test; a quoted upper-case name is the unquoted one.
+        {"SELECT COUNT(*) FROM S.NOTA WHERE (:1 IS NOT NULL AND NOME IS NOT NULL)", "2"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE (:1 IS NULL OR TO_CHAR(VALOR) = :1)", "1"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE DATA < TRUNC(SYSDATE) + :1", "2"},
+        {"SELECT Y.\"NOME\" FROM (SELECT NOME FROM S.NOTA WHERE ID = 1) Y ORDER BY \"NOME\"", "Alfa"},
+        {"SELECT MIN(Y.\"Nome\") FROM (SELECT NOME \"Nome\" FROM S.NOTA WHERE ID = 1) Y", "Alfa"},
+        // NULL in the first arms of a union, a number after them.
+        {"SELECT SUM(V) FROM (SELECT NULL V FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT VALOR FROM S.NOTA"
+         " WHERE ID = 1 ORDER BY 1)", "10.5"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},
@@ -844,6 +860,103 @@ TEST(ServerAddress, APasswordInTheAddressIsRefused)
     }
     EXPECT_FALSE(isServerAddress(QStringLiteral("/tmp/korva.db")));
     EXPECT_TRUE(isServerAddress(QStringLiteral("postgresql://korva@servidor/empresa1")));
+}
+
+// A password in any shape of address is refused and never shown, neither by the refusal nor
+// by the address as shown: one holding "/", "@", "?" or "%", unencoded or encoded.
+TEST(ServerAddress, NoShapeOfAddressShowsItsPassword)
+{
+    const char* const addresses[] = {
+        "postgresql://korva:se/gredo@127.0.0.1:1/korva",      "postgresql://korva:se@gredo@127.0.0.1:1/korva",
+        "postgresql://korva:se?gredo@127.0.0.1:1/korva",      "postgresql://korva:se%gredo@127.0.0.1:1/korva",
+        "postgresql://korva:se%2Fgredo@127.0.0.1:1/korva",    "postgres://korva:segredo@[::1]:1/korva",
+        "postgresql://korva@127.0.0.1:1/korva?password=se%gredo", "postgresql://korva@127.0.0.1:1/korva?sslmode=disable&PASSWORD=segredo",
+    };
+    for (const char* a : addresses) {
+        SCOPED_TRACE(a);
+        const QString address = QString::fromLatin1(a);
+        EXPECT_FALSE(addressForDisplay(address).contains(QLatin1String("gredo"))) << addressForDisplay(address).toStdString();
+        try {
+            openServer(address);
+            ADD_FAILURE() << "aberto";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("não pode conter a senha"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String("gredo"))) << e.message().toStdString();
+        }
+    }
+    // A stray "%" elsewhere is an invalid address, said in Portuguese.
+    try {
+        openServer(QStringLiteral("postgresql://korva@127.0.0.1:1/ko%rva"));
+        ADD_FAILURE() << "aberto";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Endereço de servidor inválido: postgresql://korva@127.0.0.1:1/ko%rva")))
+            << e.message().toStdString();
+    }
+    // The port's colon and an "@" in a parameter are no password.
+    EXPECT_EQ(addressForDisplay(QStringLiteral("postgresql://korva@servidor:5432/empresa1")),
+              QStringLiteral("postgresql://korva@servidor:5432/empresa1"));
+}
+
+// Failures at the start said in Portuguese with what to do, libpq's words after them.
+TEST(ServerAddress, FailuresAtTheStartSayWhatToDo)
+{
+    struct Case {
+        const char* libpq;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running on that host and "
+         "accepting TCP/IP connections?",
+         "nenhum servidor respondeu nesse endereço e porta"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication failed for user \"korva\"",
+         "o servidor recusou a senha do usuário korva; confira a senha da instalação (DATABASE_PASSWORD)"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  database \"empresa9\" does not exist",
+         "o banco de dados empresa9 não existe nesse servidor"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: server does not support SSL, but SSL was required",
+         "o servidor não aceita conexões cifradas (SSL)"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: fe_sendauth: no password supplied",
+         "o servidor pede uma senha e nenhuma foi dada"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  role \"outro\" does not exist",
+         "o usuário outro não existe nesse servidor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libpq);
+        const QString m = connectionFailure(QStringLiteral("postgresql://korva@127.0.0.1/empresa9"), QString::fromUtf8(c.libpq));
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Não foi possível conectar ao servidor de banco de dados "
+                                                "postgresql://korva@127.0.0.1/empresa9: ")
+                                 + QString::fromUtf8(c.says)))
+            << m.toStdString();
+        EXPECT_TRUE(m.endsWith(QStringLiteral("Mensagem do servidor, para o administrador: ") + QString::fromUtf8(c.libpq).simplified()))
+            << m.toStdString();
+    }
+}
+
+// The same, from the server itself: a port nobody listens on, a database that does not exist,
+// SSL asked of a server without it.
+TEST(ServerAddress, FailuresOfARealServerAreSaidInPortuguese)
+{
+    if (serverUrl().isEmpty()) GTEST_SKIP() << "KORVA_PG_URL não definido: os casos do servidor PostgreSQL ficam de fora";
+    const QString url = serverUrl();
+    const qsizetype slash = url.lastIndexOf(u'/');
+    struct Case {
+        QString address;
+        const char* says;
+    };
+    const Case cases[] = {
+        {QStringLiteral("postgresql://korva@127.0.0.1:1/korva"), "nenhum servidor respondeu nesse endereço e porta"},
+        {url.left(slash + 1) + QStringLiteral("korva_nao_existe"), "o banco de dados korva_nao_existe não existe nesse servidor"},
+        {url + (url.contains(u'?') ? u'&' : u'?') + QStringLiteral("sslmode=require"), "o servidor não aceita conexões cifradas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        try {
+            openServer(c.address, qEnvironmentVariable("KORVA_PG_PASSWORD"));
+            ADD_FAILURE() << "aberto";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Mensagem do servidor, para o administrador: "))) << e.message().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendContract, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);

@@ -2,6 +2,7 @@
 #include "bizdb/Session.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/bizdb/TestLogins.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,7 @@ void copyTemplate(const QString& file, BizDb::Contents contents)
 
 struct BizDb::Private {
     TempDir dir;
+    std::unique_ptr<ServerDb> server;
     QString file;
     std::unique_ptr<platform::db::Connection> conn;
     std::unique_ptr<platform::db::Database> db;
@@ -162,16 +164,74 @@ struct BizDb::Private {
 
 bizdb::DemoLogins BizDb::logins() { return testLogins(); }
 
+namespace {
+
+// The cases that do not run on the server engine, and why: what only the file does, and the
+// server's gaps still open (each named by what fails there).
+struct ServerSkip {
+    const char* test;   // "Suite.Case", or "Suite.*"
+    const char* why;
+};
+constexpr ServerSkip kServerSkips[] = {
+    {"FechamentoComFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
+    {"FechamentoComWebhookEFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
+    {"BizDbTest.RoutineLibraryStatementsRunUnchanged", "no servidor: uma coluna de texto comparada com números (TIPO_NATUREZA IN (1, 2)), que o Oracle"
+                                                         " converte, dá 'operator does not exist: character varying = integer'"},
+    {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
+                                                           " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
+    {"EditorNaJanela.ImprimirNotaDeEmpresaComNFePelaCategoria", "no servidor: a impressão pela categoria não acha a nota fiscal eletrônica da empresa"},
+    {"CabecalhoTitulo.PesquisasDoCabecalhoGravamOCampoERodamASaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
+    {"ListaTitulos.FornecedorBloqueadoRecusadoNaSaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
+    {"ListaTitulos.FornecedorComEntidadeInativaRecusadoNaSaidaENaGravacao", "no servidor: falta a função korva_mat__situacao_fornecedor"},
+};
+
+// The reason the running case does not run on the server, or null.
+const char* serverSkipReason()
+{
+    // KORVA_TEST_SERVER_SKIPS=0 runs them all the same, to see which are mended.
+    if (qEnvironmentVariable("KORVA_TEST_SERVER_SKIPS") == QLatin1String("0")) return nullptr;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return nullptr;
+    const QString suite = QString::fromUtf8(info->test_suite_name()).section(u'/', -1);
+    const QString full = suite + u'.' + QString::fromUtf8(info->name());
+    for (const ServerSkip& s : kServerSkips) {
+        const QString t = QString::fromUtf8(s.test);
+        if (t == full || (t.endsWith(QLatin1String(".*")) && t.chopped(2) == suite)) return s.why;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool BizDb::onServer()
+{
+    static const bool server = qEnvironmentVariable("KORVA_TEST_ENGINE").compare(QLatin1String("server"), Qt::CaseInsensitive) == 0;
+    return server;
+}
+
 BizDb::BizDb(Contents contents) : d(std::make_unique<Private>())
 {
-    d->file = d->dir.file(QStringLiteral("korva.db"));
-    copyTemplate(d->file, contents);
-    d->conn = bizdb::open(d->file);
-    auto& s = d->conn->session();
-    s.user = QStringLiteral("KORVA");
-    s.uid = 1;
-    bizdb::setSessionCompany(*d->conn, 1);
-    d->conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    if (onServer()) {
+        if (!ServerDb::available()) throw platform::db::Error(QString::fromUtf8(ServerDb::skipReason()));
+        if (contents == Contents::SchemaOnly)
+            throw platform::db::Error(QStringLiteral("O banco só com o esquema não existe no servidor de teste"));
+        // A case that cannot run here is skipped before its body (a skip recorded while the
+        // fixture is built keeps gtest from running the body); its fixture is still built.
+        if (const char* why = serverSkipReason())
+            ::testing::internal::AssertHelper(::testing::TestPartResult::kSkip, __FILE__, __LINE__, why) = ::testing::Message();
+        d->server = std::make_unique<ServerDb>();
+        d->file = d->server->address();
+        d->conn = d->server->open();
+    } else {
+        d->file = d->dir.file(QStringLiteral("korva.db"));
+        copyTemplate(d->file, contents);
+        d->conn = bizdb::open(d->file);
+        auto& s = d->conn->session();
+        s.user = QStringLiteral("KORVA");
+        s.uid = 1;
+        bizdb::setSessionCompany(*d->conn, 1);
+        d->conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    }
     d->db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
     d->db->setFile(d->file);
     d->db->adopt(d->conn.get());
@@ -181,6 +241,7 @@ BizDb::~BizDb()
 {
     d->db.reset();
     d->conn.reset();
+    d->server.reset();
 }
 
 QString BizDb::file() const { return d->file; }
@@ -189,6 +250,7 @@ platform::db::Database& BizDb::database() { return *d->db; }
 
 std::unique_ptr<platform::db::Connection> BizDb::openAnother() const
 {
+    if (d->server) return bizdb::openServer(d->file, ServerDb::password());
     return bizdb::open(d->file);
 }
 

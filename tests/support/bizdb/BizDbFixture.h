@@ -5,6 +5,11 @@
 // the day turns or the file is damaged) and copied for every test; BizDb(SchemaOnly) copies
 // a template of the schema alone, built the same way.
 //
+// With KORVA_TEST_ENGINE=server (and KORVA_PG_URL naming the test server) each BizDb is a
+// fresh copy of the server's demo database instead (ServerDb.h), through the same interface:
+// file() is then its address. A case that needs the file itself (its handle, raw SQLite, what
+// only the file does) starts with KORVA_FILE_ONLY("why").
+//
 //   TEST_F(BizDbTest, EmpresaAtualEhUm) {
 //       EXPECT_EQ(conn().scalar("select korva.pkg_korva.get_empresa from dual").toInt(), 1);
 //   }
@@ -26,12 +31,16 @@ public:
     BizDb(const BizDb&) = delete;
     BizDb& operator=(const BizDb&) = delete;
 
+    // Whether the fixtures of this process are copies on the server (KORVA_TEST_ENGINE=server).
+    static bool onServer();
+
+    // The file, or on the server the copy's address (postgresql://...).
     QString file() const;
     // Session of the schema owner KORVA (uid 1), company 1, Brazilian NLS settings.
     platform::db::Connection& connection();
     // Alias "Data_Base", holding connection() as an adopted handle.
     platform::db::Database& database();
-    // A second, independent connection to the same file (login checks, connectors).
+    // A second, independent connection to the same database (login checks, connectors).
     std::unique_ptr<platform::db::Connection> openAnother() const;
 
     // Test-only passwords of the demo users (KORVA, OPERADOR, SUPERVISOR) and of the role KORVA_USER.
@@ -41,6 +50,12 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Skips the case on the server engine, saying why it runs on the file alone.
+#define KORVA_FILE_ONLY(why)                                                                      \
+    do {                                                                                          \
+        if (::korva::test::BizDb::onServer()) GTEST_SKIP() << "só no arquivo: " << (why);        \
+    } while (0)
 
 class BizDbTest : public ::testing::Test {
 protected:
