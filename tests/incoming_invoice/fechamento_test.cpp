@@ -314,8 +314,16 @@ const CasoRecusa kRecusas[] = {
                 "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido)"
                 " VALUES (97001, :1, 97001)",
                 "INSERT INTO korva_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (97001, 97001)",
-                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = 1 WHERE sequencial_nota_entrada = :1"},
+                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = 'R' WHERE sequencial_nota_entrada = :1"},
                MsgKind::Error, "Não é possível Fechar a Nota pois existe o Inventário 77 finalizado"},
+    // a return with a bulletin whose stored rule is neither "Reembolso" (R) nor "Compensação" (C)
+    CasoRecusa{"RegraFinanceiraDesconhecida", false,
+               {"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, sequencial_pedido)"
+                " VALUES (97001, 1, 97001, 97001)",
+                "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido)"
+                " VALUES (97001, :1, 97001)",
+                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = '1' WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Warning, "Atenção! Para continuar escolha a Regra Financeira na aba Dados!"},
     CasoRecusa{"DevolucaoComNFeValida", true,
                {"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97002, 1, 97002)",
                 "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao) VALUES (97002, 1, 97002, 'A')",
