@@ -1,7 +1,8 @@
 // The open invoice 4148 of company 1 to walk the close: three more items (materials 1901 to
 // 1903, carcass and quarters) with a products total that agrees with its items, a composite row (1901 holding
 // 1902) that the reclassification webhook posts once the integration "BrivantoWebhooks" is
-// switched on, and its gate reception, where material 1903 weighs less than invoiced: the
+// switched on, and its gate reception, where material 1903 weighs less than invoiced (also
+// after a stock exit adjustment of its reception): the
 // close gives V (a physical-reception warning) to settle, which closes it F. The open
 // invoice 4124 has no items and closes D ("Nota sem itens").
 //
@@ -113,6 +114,11 @@ void fechamento(platform::db::Connection& c)
         " DECODE(p.sequencial_produto, 9903, 90, 100)"
         " FROM korva_ven.produto p WHERE p.sequencial_produto IN (9901, 9902, 9903)"
         " AND EXISTS (SELECT 1 FROM korva_ven.recepcao_produto WHERE id_recepcao_produto = 9901)",
+        // a stock exit adjustment of the reception of 1903 (4 kg found at the gate's second
+        // weighing): the comparison shows it, the material still 6 kg short
+        "INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste, sequencial_nota_entrada,"
+        " codigo_material, tipo_ajuste, peso, quantidade) SELECT 9901, i.sequencial_nota_entrada, 1903, 'S', 4, 0"
+        " FROM korva_mat.item_entrada i WHERE i.sequencial_item_entrada = 90000 + 4148 * 10 + 2",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }

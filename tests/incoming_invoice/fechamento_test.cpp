@@ -551,6 +551,127 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
     EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->text(), u"Enviar para Análise"_s);
 }
 
+// The reception comparison counts, of each material, the incoming invoices that re-invoice
+// and complement the invoice, the outgoing invoices that return it and its stock adjustments:
+// what the gate received (less entry and plus exit adjustments) against the invoice, its
+// re-invoicing and complements less its returns. Material 1902: 1 kg invoiced, 0.5 received.
+TEST_F(Fechamento, RecepcaoFisicaContaRefaturamentoComplementoDevolucaoEAjustes)
+{
+    const double nota = notaAberta(2);
+    itensDeCarcaca(nota);   // one of 1901 and one of 1902
+    recebe(nota, {{9901, 1}, {9902, 0.5}});
+    // another incoming invoice of the supplier with 1902 (its key :2), of the number :3 and
+    // category :4, complementing the number :5 and series :6
+    const auto outraNota = [&](double chave, int numero, int categoria, const QVariant& complemento, const QVariant& serie,
+                               double peso, const char* situacao) {
+        conn().execute(u"INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie,"
+                       " codigo_fornecedor, sequencial_categoria_entrada, situacao, nota_complemento, serie_complemento)"
+                       " SELECT :1, 1, :2, serie, codigo_fornecedor, :3, :4, :5, :6 FROM korva_mat.nota_entrada"
+                       " WHERE sequencial_nota_entrada = :7"_s,
+                       {chave, numero, categoria, QString::fromLatin1(situacao), complemento, serie, nota});
+        conn().execute(u"INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                       " codigo_empresa, quantidade_und, quantidade_conversao) VALUES (:1, :1, 1902, 1, :2, 1)"_s,
+                       {chave, peso});
+    };
+    conn().execute(u"INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, nota_complemento)"
+                   " VALUES (97100, 'COMPLEMENTO DE PRECO', 1)"_s);
+    const QVariant numero = conn().scalar(u"SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
+                                          {nota});
+    const QVariant serie = conn().scalar(u"SELECT serie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota});
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        double refaturamento, complemento, devolucao, ajusteEntrada, ajusteSaida, diferencaPeso, diferencaQtde;
+        int ajusteManual;
+    };
+    const Caso casos[] = {
+        {"so a recepcao", [] {}, 0, 0, 0, 0, 0, -0.5, 0, 1},
+        {"refaturamento", [&] {
+             outraNota(97101, 97101, 1, QVariant(), QVariant(), 0.2, "A");
+             conn().execute(u"INSERT INTO korva_mat.nota_entrada_refaturamento (id_nota_entrada_refaturamento,"
+                            " sequencial_nota_entrada, sequencial_nota_refaturamento) VALUES (1, :1, 97101)"_s, {nota});
+         }, 0.2, 0, 0, 0, 0, -0.7, -1, 1},
+        {"refaturamento cancelado", [&] {
+             outraNota(97101, 97101, 1, QVariant(), QVariant(), 0.2, "C");
+             conn().execute(u"INSERT INTO korva_mat.nota_entrada_refaturamento (id_nota_entrada_refaturamento,"
+                            " sequencial_nota_entrada, sequencial_nota_refaturamento) VALUES (1, :1, 97101)"_s, {nota});
+         }, 0, 0, 0, 0, 0, -0.5, 0, 1},
+        {"complemento", [&] { outraNota(97102, 97102, 97100, numero, serie, 0.3, "A"); }, 0, 0.3, 0, 0, 0, -0.8, -1, 1},
+        {"nota de outra categoria nao complementa", [&] { outraNota(97102, 97102, 1, numero, serie, 0.3, "A"); },
+         0, 0, 0, 0, 0, -0.5, 0, 1},
+        {"devolucao", [&] {
+             conn().execute(u"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida)"
+                            " VALUES (97103, 1, 97103)"_s);
+             conn().execute(u"INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida,"
+                            " sequencial_produto, quantidade, peso) VALUES (97103, 97103, 9902, 1, 0.4)"_s);
+             conn().execute(u"INSERT INTO korva_mat.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (97103, 97103)"_s);
+             conn().execute(u"INSERT INTO korva_mat.entrada_nota_devolucao (id_entrada_nota_devolucao, id_nota_devolucao,"
+                            " sequencial_nota_entrada) VALUES (97103, 97103, :1)"_s, {nota});
+             // named twice (also as the outgoing invoice's reference): counted once
+             conn().execute(u"INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
+                            " VALUES (97103, 'D', :1)"_s, {nota});
+         }, 0, 0, 0.4, 0, 0, -0.1, 1, 1},
+        {"ajustes", [&] {
+             conn().execute(u"INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste,"
+                            " sequencial_nota_entrada, codigo_material, tipo_ajuste, peso, quantidade)"
+                            " VALUES (97104, :1, 1902, 'E', 0.1, 1)"_s, {nota});
+             conn().execute(u"INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste,"
+                            " sequencial_nota_entrada, codigo_material, tipo_ajuste, peso, quantidade)"
+                            " VALUES (97105, :1, 1902, 'S', 0.3, 2)"_s, {nota});
+         }, 0, 0, 0, 0.1, 0.3, -0.3, 1, 1},
+        {"ajuste que acerta a diferenca", [&] {
+             conn().execute(u"INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste,"
+                            " sequencial_nota_entrada, codigo_material, tipo_ajuste, peso, quantidade)"
+                            " VALUES (97105, :1, 1902, 'S', 0.5, 0)"_s, {nota});
+         }, 0, 0, 0, 0, 0.5, 0, 0, 0},
+    };
+    const auto limpa = [&] {
+        for (const char* sql : {"DELETE FROM korva_mat.nota_entrada_refaturamento", "DELETE FROM korva_mat.item_entrada"
+                                " WHERE sequencial_nota_entrada IN (97101, 97102)", "DELETE FROM korva_mat.nota_entrada"
+                                " WHERE sequencial_nota_entrada IN (97101, 97102)", "DELETE FROM korva_mat.entrada_nota_devolucao"
+                                " WHERE id_entrada_nota_devolucao = 97103", "DELETE FROM korva_mat.nota_devolucao WHERE"
+                                " id_nota_devolucao = 97103", "DELETE FROM korva_mat.nota_saida_referencia WHERE"
+                                " sequencial_nota_saida = 97103", "DELETE FROM korva_ven.item_saida_produto WHERE"
+                                " id_item_saida_produto = 97103", "DELETE FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 97103",
+                                "DELETE FROM korva_mat.conta_corrente_estoque_ajuste WHERE id_conta_corrente_estoque_ajuste"
+                                " IN (97104, 97105)"})
+            conn().execute(QString::fromLatin1(sql));
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        c.prepara();
+        // the material row and, under it, the row of its own product
+        for (const char* rotina : {"ppl_divergencia_nota", "ppl_divergencia_nota_produto"}) {
+            SCOPED_TRACE(rotina);
+            auto st = conn().prepare(u"SELECT peso_refaturamento, peso_nf_complemento, peso_nf_devolucao, ajuste_entrada,"
+                                     " ajuste_saida, diferenca_peso, diferenca_qtde, peso_nota, peso_recepcao"
+                                     " FROM TABLE(korva_mat.pkg_nota_entrada.%1(:1)) WHERE codigo_material = 1902"_s
+                                         .arg(QString::fromLatin1(rotina)));
+            st->bind(0, nota);
+            st->execute();
+            ASSERT_TRUE(st->next());
+            EXPECT_NEAR(st->asDouble(0), c.refaturamento, 1e-9);
+            EXPECT_NEAR(st->asDouble(1), c.complemento, 1e-9);
+            EXPECT_NEAR(st->asDouble(2), c.devolucao, 1e-9);
+            EXPECT_NEAR(st->asDouble(3), c.ajusteEntrada, 1e-9);
+            EXPECT_NEAR(st->asDouble(4), c.ajusteSaida, 1e-9);
+            EXPECT_NEAR(st->asDouble(5), c.diferencaPeso, 1e-9);
+            EXPECT_NEAR(st->asDouble(6), c.diferencaQtde, 1e-9);
+            EXPECT_NEAR(st->asDouble(7), 1, 1e-9);
+            EXPECT_NEAR(st->asDouble(8), 0.5, 1e-9);
+            EXPECT_FALSE(st->next());
+        }
+        EXPECT_EQ(conn().scalar(u"SELECT diferenca_ajuste_manual FROM TABLE(korva_mat.pkg_nota_entrada.ppl_divergencia_nota(:1))"
+                                " WHERE codigo_material = 1902"_s, {nota}).toInt(), c.ajusteManual);
+        // the part 1902 of 1901's composition was not invoiced on its own: no document counts there
+        EXPECT_NEAR(conn().scalar(u"SELECT peso_refaturamento + peso_nf_complemento + peso_nf_devolucao + ajuste_saida"
+                                  " FROM TABLE(korva_mat.pkg_nota_entrada.ppl_divergencia_nota_produto(:1))"
+                                  " WHERE codigo_material = 1901 AND codigo_material_produto = 1902"_s, {nota}).toDouble(),
+                    0, 1e-9);
+    }
+}
+
 TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
 {
     const double nota = notaAberta(2);
