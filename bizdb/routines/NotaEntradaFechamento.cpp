@@ -108,21 +108,14 @@ std::string recepcaoFisica()
 {
     return std::string(R"(
 SELECT x.codigo_material, m.descricao,
-       CAST(x.peso_nota AS NUMBER(15,4)) peso_nota, CAST(x.peso_recepcao AS NUMBER(15,4)) peso_recepcao,
-       CAST(x.peso_refaturamento AS NUMBER(15,4)) peso_refaturamento,
-       CAST(x.peso_nf_devolucao AS NUMBER(15,4)) peso_nf_devolucao,
-       CAST(x.peso_nf_complemento AS NUMBER(15,4)) peso_nf_complemento,
-       CAST(x.ajuste_entrada AS NUMBER(15,4)) ajuste_entrada, CAST(x.ajuste_saida AS NUMBER(15,4)) ajuste_saida,
-       CAST(x.peso_recepcao - x.ajuste_entrada + x.ajuste_saida - x.peso_faturado AS NUMBER(15,4)) diferenca_peso,
-       0 peso_saida,
-       CAST(x.qtde_nota AS NUMBER(15,4)) qtde_nota, CAST(x.qtde_recepcao AS NUMBER(15,4)) qtde_recepcao,
-       CAST(x.qtde_refaturamento AS NUMBER(15,4)) qtde_refaturamento,
-       CAST(x.qtde_nf_devolucao AS NUMBER(15,4)) qtde_nf_devolucao,
-       CAST(x.qtde_nf_complemento AS NUMBER(15,4)) qtde_nf_complemento,
-       CAST(x.qtde_recepcao - x.ajuste_entrada_pc + x.ajuste_saida_pc
-            - (x.qtde_nota + x.qtde_refaturamento + x.qtde_nf_complemento - x.qtde_nf_devolucao) AS NUMBER(15,4)) diferenca_qtde,
-       0 quantidade_saida, CAST(x.ajuste_saida_pc AS NUMBER(15,4)) ajuste_saida_pc, CAST(x.ajuste_entrada_pc AS NUMBER(15,4)) ajuste_entrada_pc,
-       CAST(x.tolerancia AS NUMBER(15,4)) tolerancia,
+       x.peso_nota, x.peso_recepcao, x.peso_refaturamento, x.peso_nf_devolucao, x.peso_nf_complemento,
+       x.ajuste_entrada, x.ajuste_saida,
+       x.peso_recepcao - x.ajuste_entrada + x.ajuste_saida - x.peso_faturado diferenca_peso, 0 peso_saida,
+       x.qtde_nota, x.qtde_recepcao, x.qtde_refaturamento, x.qtde_nf_devolucao, x.qtde_nf_complemento,
+       x.qtde_recepcao - x.ajuste_entrada_pc + x.ajuste_saida_pc
+         - (x.qtde_nota + x.qtde_refaturamento + x.qtde_nf_complemento - x.qtde_nf_devolucao) diferenca_qtde,
+       0 quantidade_saida, x.ajuste_saida_pc, x.ajuste_entrada_pc,
+       x.tolerancia,
        CASE WHEN ABS(x.peso_recepcao - x.ajuste_entrada + x.ajuste_saida - x.peso_faturado) > x.peso_faturado * x.tolerancia / 100
             THEN 1 ELSE 0 END diferenca_ajuste_manual
   FROM (SELECT d.*, d.peso_nota + d.peso_refaturamento + d.peso_nf_complemento - d.peso_nf_devolucao peso_faturado,
@@ -160,21 +153,14 @@ std::string recepcaoFisicaProduto()
 {
     return std::string(R"(
 SELECT y.codigo_material, y.sequencial_produto, y.codigo_material_produto, y.descricao,
-       CAST(y.peso_nota AS NUMBER(15,4)) peso_nota, CAST(y.peso_recepcao AS NUMBER(15,4)) peso_recepcao,
-       CAST(y.peso_refaturamento AS NUMBER(15,4)) peso_refaturamento,
-       CAST(y.peso_nf_devolucao AS NUMBER(15,4)) peso_nf_devolucao,
-       CAST(y.peso_nf_complemento AS NUMBER(15,4)) peso_nf_complemento,
-       CAST(y.ajuste_entrada AS NUMBER(15,4)) ajuste_entrada, CAST(y.ajuste_saida AS NUMBER(15,4)) ajuste_saida,
-       CAST(y.peso_recepcao - y.ajuste_entrada + y.ajuste_saida
-            - (y.peso_nota + y.peso_refaturamento + y.peso_nf_complemento - y.peso_nf_devolucao) AS NUMBER(15,4)) diferenca_peso,
-       CAST(y.qtde_nota AS NUMBER(15,4)) qtde_nota, CAST(y.qtde_recepcao AS NUMBER(15,4)) qtde_recepcao,
-       CAST(y.qtde_refaturamento AS NUMBER(15,4)) qtde_refaturamento,
-       CAST(y.qtde_nf_devolucao AS NUMBER(15,4)) qtde_nf_devolucao,
-       CAST(y.qtde_nf_complemento AS NUMBER(15,4)) qtde_nf_complemento,
-       CAST(y.ajuste_entrada_pc AS NUMBER(15,4)) ajuste_entrada_pc,
-       CAST(y.ajuste_saida_pc AS NUMBER(15,4)) ajuste_saida_pc,
-       CAST(y.qtde_recepcao - y.ajuste_entrada_pc + y.ajuste_saida_pc
-            - (y.qtde_nota + y.qtde_refaturamento + y.qtde_nf_complemento - y.qtde_nf_devolucao) AS NUMBER(15,4)) diferenca_qtde
+       y.peso_nota, y.peso_recepcao, y.peso_refaturamento, y.peso_nf_devolucao, y.peso_nf_complemento,
+       y.ajuste_entrada, y.ajuste_saida,
+       y.peso_recepcao - y.ajuste_entrada + y.ajuste_saida
+         - (y.peso_nota + y.peso_refaturamento + y.peso_nf_complemento - y.peso_nf_devolucao) diferenca_peso,
+       y.qtde_nota, y.qtde_recepcao, y.qtde_refaturamento, y.qtde_nf_devolucao, y.qtde_nf_complemento,
+       y.ajuste_entrada_pc, y.ajuste_saida_pc,
+       y.qtde_recepcao - y.ajuste_entrada_pc + y.ajuste_saida_pc
+         - (y.qtde_nota + y.qtde_refaturamento + y.qtde_nf_complemento - y.qtde_nf_devolucao) diferenca_qtde
   FROM (SELECT a.codigo_material, p.sequencial_produto, p.codigo_material codigo_material_produto, mp.descricao,
                NVL(SUM(irp.peso), 0) peso_recepcao, NVL(SUM(irp.quantidade), 0) qtde_recepcao,
                CASE WHEN p.codigo_material = a.codigo_material THEN a.peso_nota ELSE 0 END peso_nota,
@@ -219,6 +205,19 @@ void linhas(RoutineCall& c, const std::string& sql)
         std::vector<QVariant> linha;
         for (int i = 0; i < st->columnCount(); ++i) linha.push_back(st->value(i));
         c.rows.push_back(std::move(linha));
+    }
+    // A column whose kind the statement does not tell (a value through the derived tables)
+    // is a decimal when any row holds a fraction: the first row's whole weight would make it
+    // whole numbers and cut the others.
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+        if (c.kinds[i] != platform::db::FieldKind::Unknown && c.kinds[i] != platform::db::FieldKind::Integer) continue;
+        for (const auto& linha : c.rows) {
+            const QVariant& v = linha[i];
+            if (v.typeId() == QMetaType::Double && v.toDouble() != std::trunc(v.toDouble())) {
+                c.kinds[i] = platform::db::FieldKind::Float;
+                break;
+            }
+        }
     }
 }
 
