@@ -324,6 +324,20 @@ const CasoRecusa kRecusas[] = {
                 " VALUES (97001, :1, 97001)",
                 "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = '1' WHERE sequencial_nota_entrada = :1"},
                MsgKind::Warning, "Atenção! Para continuar escolha a Regra Financeira na aba Dados!"},
+    CasoRecusa{"GeradaAutomaticamenteTambemNaReabertura", true,
+               {"UPDATE korva_mat.nota_entrada SET origem = 'A' WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Warning, "gerada automaticamente pelo sistema e não poderá ser reaberta"},
+    // entry on the inventory's base date: the reopen is refused (the close is not, below)
+    CasoRecusa{"InventarioNaDataDaEntradaNaReabertura", true,
+               {"UPDATE korva_mat.nota_entrada SET data_entrada = TRUNC(data_entrada) WHERE sequencial_nota_entrada = :1",
+                "UPDATE korva_mat.categoria_nota_entrada SET atualiza_estoque_entrada = 'N' WHERE sequencial_categoria_entrada = 1",
+                "INSERT INTO korva_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) VALUES (1, 1)",
+                "INSERT INTO korva_pcp.inventario (id_inventario, codigo_almoxarifado, situacao, data_base_estoque)"
+                " SELECT 77, MIN(codigo_almoxarifado), 2, (SELECT TRUNC(data_entrada) FROM korva_mat.nota_entrada"
+                " WHERE sequencial_nota_entrada = :1) FROM korva_mat.almoxarifado WHERE codigo_empresa = 1",
+                "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (97001, 1001)",
+                "INSERT INTO korva_pcp.inventario_produto (id_inventario, sequencial_produto) VALUES (77, 97001)"},
+               MsgKind::Error, "Não é possível Reabrir a Nota pois existe o Inventário 77 finalizado"},
     CasoRecusa{"DevolucaoComNFeValida", true,
                {"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97002, 1, 97002)",
                 "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao) VALUES (97002, 1, 97002, 'A')",
@@ -391,6 +405,69 @@ TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
     FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_EQ(divergenciasDa(nota), 0);
+}
+
+// The entry on the base date of a finished inventory (both at midnight, the base date in
+// use): not before it, so the close goes on (the reopen is refused, RecusaDoFechamento).
+TEST_F(Fechamento, InventarioNaDataDaEntradaPermiteFechar)
+{
+    const double nota = notaAberta();
+    for (const char* sql : {
+             "UPDATE korva_mat.nota_entrada SET data_entrada = TRUNC(data_entrada) WHERE sequencial_nota_entrada = :1",
+             "UPDATE korva_mat.categoria_nota_entrada SET atualiza_estoque_entrada = 'N' WHERE sequencial_categoria_entrada = 1",
+             "INSERT INTO korva_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) VALUES (1, 1)",
+             "INSERT INTO korva_pcp.inventario (id_inventario, codigo_almoxarifado, situacao, data_base_estoque)"
+             " SELECT 77, MIN(codigo_almoxarifado), 2, (SELECT data_entrada FROM korva_mat.nota_entrada"
+             " WHERE sequencial_nota_entrada = :1) FROM korva_mat.almoxarifado WHERE codigo_empresa = 1",
+             "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (97001, 1001)",
+             "INSERT INTO korva_pcp.inventario_produto (id_inventario, sequencial_produto) VALUES (77, 97001)"}) {
+        const QString comando = QString::fromUtf8(sql);
+        if (comando.contains(u":1"_s))
+            conn().execute(comando, {nota});
+        else
+            conn().execute(comando);
+    }
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'|').toStdString();
+}
+
+// A return whose NF-e was cancelled does not hold the reopen back: the invoice reopens and is
+// no longer counted as imported.
+TEST_F(Fechamento, ReaberturaDeDevolucaoComNFeCanceladaSegueENaoEhMaisImportada)
+{
+    const double nota = notaAberta();
+    fecha(nota);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    conn().execute(u"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97002, 1, 97002)"_s);
+    conn().execute(u"INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao)"
+                   " VALUES (97002, 1, 97002, 'C')"_s);
+    conn().execute(u"INSERT INTO korva_mat.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (97002, 97002)"_s);
+    conn().execute(u"INSERT INTO korva_mat.entrada_nota_devolucao (id_entrada_nota_devolucao, id_nota_devolucao,"
+                   " sequencial_nota_entrada) VALUES (97002, 97002, :1)"_s, {nota});
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT importada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toInt(), 0);
+}
+
+// With the company approving titles at the close (aprova_titulo_fechamento_nota 1), titles
+// already approved never hold the reopen back.
+TEST_F(Fechamento, TitulosAprovadosNoFechamentoNaoImpedemAReabertura)
+{
+    const double nota = notaAberta();
+    fecha(nota);
+    conn().execute(u"UPDATE korva.config_korva SET aprovacao_pagamento = 1"_s);
+    conn().execute(u"INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, sequencial_nota_entrada, valor,"
+                   " situacao_aprovacao, origem) VALUES (97003, 1, :1, 100, 'A', 'M')"_s, {nota});
+    if (conn().scalar(u"SELECT COUNT(*) FROM korva_fin.parametros WHERE codigo_empresa = 1"_s).toInt() == 0)
+        conn().execute(u"INSERT INTO korva_fin.parametros (codigo_empresa) VALUES (1)"_s);
+    conn().execute(u"UPDATE korva_fin.parametros SET aprova_titulo_fechamento_nota = 1 WHERE codigo_empresa = 1"_s);
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'|').toStdString();
 }
 
 TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)

@@ -423,7 +423,8 @@ TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
 
 TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
 {
-    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2 WHERE sequencial_nota_entrada = :1"),
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2, reducao_icms = 20"
+                                  " WHERE sequencial_nota_entrada = :1"),
                    {nota});
     conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 AND origem = 'A'"),
                    {nota});
@@ -433,6 +434,7 @@ TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
     e().DBEdit8Exit();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"10", "10", "10"}));
     EXPECT_EQ(coluna("icms"), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(coluna("reducao_icms"), (QStringList{"0", "0", "0"}));
     EXPECT_EQ(coluna("valor_icms_nfe"), (QStringList{"0", "0", "0"}));
     // the automatic rows come back, the typed one stays
     EXPECT_EQ(origens(), (QStringList{"A:1", "A:2", "A:3", "A:4", "M:1"}));
@@ -446,6 +448,10 @@ TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
                                   " WHERE sequencial_item_entrada = (SELECT MIN(sequencial_item_entrada)"
                                   " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
                    {nota});
+    // the tax rows as they are (here without the automatic ones): No rebuilds none
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 AND origem = 'A'"),
+                   {nota});
+    const QStringList impostos = origens();
     abre();
     e().old_descontos = 10;
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
@@ -454,6 +460,8 @@ TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 10);
     EXPECT_EQ(e().new_descontos, 10);
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"3.34", "3.33", "3.33"}));   // items as they were
+    EXPECT_EQ(coluna("tributacao_alterada_manual"), (QStringList{"1", "0", "0"}));
+    EXPECT_EQ(origens(), impostos);
     // Yes reprocesses them
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
     tui::dialogs().expect(MsgKind::Warning, "alteradas manualmente").answer(ModalResult::Yes);
