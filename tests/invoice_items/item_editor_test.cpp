@@ -364,6 +364,30 @@ TEST_F(EditorItem, LimpezaDaTributacaoLevaAsDescricoes)
     });
 }
 
+// A return category never uses the automatic entry-tax rules, whatever their start date.
+TEST_F(EditorItem, CategoriaDeDevolucaoNuncaUsaRegrasAutomaticas)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = DATE '2000-01-01'"));
+    abreNota(numeroNota(4103));
+    const QVariant categoria = lista->Q_Nota_Entrada().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value();
+    naJanela(
+        false,
+        [&](Janela& j) {
+            for (int devolucao : {0, 1, 0}) {
+                SCOPED_TRACE(devolucao);
+                conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1"
+                                              " WHERE sequencial_categoria_entrada = :2"),
+                               {devolucao, categoria});
+                j.ConfiguraImpostoEntradaAutomatico();
+                EXPECT_EQ(j.vImpostoEntradaAutomatico, devolucao == 0);
+                QWidget* botao = j.findChild<QWidget*>(QStringLiteral("btnVisualizaRegrasImpostos"));
+                ASSERT_NE(botao, nullptr);
+                EXPECT_EQ(platform::ui::visibleFlag(botao), devolucao == 0);
+            }
+        },
+        ModalResult::No);
+}
+
 TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
 {
     abreNota(numeroNota(4100));   // cattle category: no ICMS nor PIS/COFINS rule for salt
