@@ -1198,6 +1198,28 @@ TEST_F(ItensNota, AliquotasDeCreditoPisCofinsGravadasComOItem)
     }
 }
 
+// An import invoice under CAT 108 keeps its typed total through an item save; the freight
+// and ST of the header still follow the items.
+TEST_F(ItensNota, NotaDeImportacaoCat108MantemOTotalDigitadoAoGravarItem)
+{
+    abre();
+    e().v_nf_importacao_cat108 = true;
+    cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(1234.56);
+    item().first();
+    item().edit();
+    f("VALOR_FRETE").setAsFloat(7);
+    item().post();
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 1234.56);
+    EXPECT_DOUBLE_EQ(cabecalho().fieldByName(QStringLiteral("FRETE")).asFloat(),
+                     conn().scalar(QStringLiteral("SELECT SUM(valor_frete) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                                   {nota}).toDouble());
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                   {nota}).toDouble(),
+                     1234.56);
+    e().v_nf_importacao_cat108 = false;
+}
+
 TEST_F(ItensNota, ItemSemValorNaoRefazImpostosNemTotais)
 {
     abre();
