@@ -317,8 +317,9 @@ TEST(ServerDatabase, AFreightLettersIncomingInvoiceIsWrittenOnceOnEitherEngine)
 }
 
 // The physical-reception comparison (rows of a routine, run on the workstation) gives the
-// same rows on either engine: demo invoice 4148 with its gate reception and the reception's
-// stock adjustment, and a complement, a re-invoicing and a return of it written here.
+// same rows on either engine: demo invoice 4148 with its gate reception, the reception's
+// stock adjustment and its re-invoicing, and a complement, another re-invoicing and a return
+// of it written here.
 TEST(ServerDatabase, ThePhysicalReceptionComparisonIsTheSameOnEitherEngine)
 {
     SKIP_WITHOUT_SERVER();
@@ -374,8 +375,9 @@ TEST(ServerDatabase, ThePhysicalReceptionComparisonIsTheSameOnEitherEngine)
         else
             EXPECT_EQ(todas.toStdString(), noArquivo.toStdString());
     }
-    // 1903: 100 invoiced and 2.5 complemented, 90 received and 4 of exit adjustment
-    EXPECT_TRUE(noArquivo.contains(QLatin1String("1903;QUARTO DIANTEIRO BOVINO;100;90;0;0;2.5;0;4;-8.5;")))
+    // 1903: 100 invoiced, 5 re-invoiced (invoice 4158) and 2.5 complemented; 90 received and
+    // 4 of exit adjustment
+    EXPECT_TRUE(noArquivo.contains(QLatin1String("1903;QUARTO DIANTEIRO BOVINO;100;90;5;0;2.5;0;4;-13.5;")))
         << noArquivo.toStdString();
 }
 
