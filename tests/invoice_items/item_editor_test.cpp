@@ -364,6 +364,33 @@ TEST_F(EditorItem, LimpezaDaTributacaoLevaAsDescricoes)
     });
 }
 
+// Moved off the screen, the window comes back inside it on the move (no 30-pixel margin).
+TEST_F(EditorItem, JanelaMovidaParaForaDaTelaVoltaParaDentro)
+{
+    abreNota(numeroNota(4103));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            const QRect tela = QApplication::primaryScreen()->availableGeometry();
+            struct Caso {
+                const char* nome;
+                QPoint para, esperado;
+            };
+            const Caso casos[] = {
+                {"acima e a esquerda", {-50, -40}, {0, 0}},
+                {"a direita", {tela.width() + 100, 0}, {std::max(0, tela.width() - j.width()), 0}},
+                {"abaixo", {0, tela.height() + 100}, {0, std::max(0, tela.height() - j.height())}},
+            };
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.nome);
+                j.move(c.para);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(j.pos(), c.esperado);
+            }
+        },
+        ModalResult::No);
+}
+
 // A return category never uses the automatic entry-tax rules, whatever their start date.
 TEST_F(EditorItem, CategoriaDeDevolucaoNuncaUsaRegrasAutomaticas)
 {
