@@ -392,6 +392,25 @@ TEST_F(Fechamento, NotaImportadaAutorizadaRecebeAConfirmacaoAntesDeFechar)
     EXPECT_EQ(confirmacoes(), 1);
 }
 
+// An imported CT-e closes without the confirmation event: the recipient's manifestation is of
+// NF-e only.
+TEST_F(Fechamento, CTeImportadoFechaSemEventoDeConfirmacao)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva.config_korva SET valida_situacao_ne_fechamento = 1"_s);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1, especie = 'cte' WHERE sequencial_nota_entrada = :1"_s, {nota});
+    const QString chave =
+        conn().scalar(u"SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toString();
+    conn().execute(u"DELETE FROM korva_fis.mde_consultaretorno WHERE chave = :1"_s, {chave});
+    conn().execute(u"INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, situacao_nfe)"
+                   " VALUES (99001, 1, :1, 'AUTORIZADA')"_s,
+                   {chave});
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1"_s, {chave}).toInt(), 0);
+}
+
 TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
 {
     const double nota = notaAberta();
