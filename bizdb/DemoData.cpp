@@ -332,6 +332,11 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocFaturamento(*conn);
         demo::edocEnvioRomaneio(*conn);
         demo::edocCancelamentoLeitor(*conn);
+        demo::refaturamentoFechamento(*conn);
+        // The demo items as the item editor and the import store them: taxation not changed
+        // by hand (the header's discount and expenses reach only items that carry the flag).
+        conn->execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = 0"
+                                     " WHERE tributacao_alterada_manual IS NULL"));
         createUser(*conn, QStringLiteral("KORVA"), 1, korvaDigest.get());
         createUser(*conn, QStringLiteral("OPERADOR"), 2, operadorDigest.get());
         demo::supervisor(*conn, supervisorDigest.get());

@@ -90,10 +90,10 @@ void PesoNota(TF_Nota_Entrada_Detalhe_Novo& e)
         return;
     auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT SUM(liquido + tara), SUM(liquido) FROM ("
-        " SELECT CASE WHEN i.codigo_unidade_medida = 'KG' THEN NVL(NVL(i.quantidade, i.quantidade_und), 0)"
+        " SELECT CASE WHEN i.codigo_unidade_medida = 'KG' THEN i.quantidade"
         "             WHEN NVL(p.apuracao_quantidade_expedida, 0) = 0"
-        "               THEN NVL(i.quantidade_caixa, NVL(i.quantidade, i.quantidade_und)) * NVL(p.peso_liquido, 0)"
-        "             ELSE NVL(NVL(i.quantidade, i.quantidade_und), 0) END liquido,"
+        "               THEN NVL(i.quantidade_caixa, i.quantidade) * p.peso_liquido"
+        "             ELSE i.quantidade END liquido,"
         "        NVL(p.quantidade_embalagem, 1) * NVL(p.embalagem_individual, 0) + NVL(em.peso, 0)"
         "          + NVL(p.embalagem_coletiva, 0) tara"
         "   FROM korva_mat.item_entrada i"
@@ -129,10 +129,8 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     if (e.new_despesas_acessorias <= 0 && e.old_despesas_acessorias <= 0 && e.new_descontos <= 0 && e.old_descontos <= 0)
         return;
     const double nota = chaveNota(e);
-    // The items counted whatever their flag (an item stored without it, by an import,
-    // still takes its share)
     auto manual = db::mainConnection().prepare(QStringLiteral(
-        "SELECT MAX(NVL(tributacao_alterada_manual, 0)), COUNT(*)"
+        "SELECT MAX(NVL(tributacao_alterada_manual, 0)), COUNT(tributacao_alterada_manual)"
         "  FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"));
     manual->bind(0, nota);
     manual->execute();
@@ -143,7 +141,8 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     if (quantos == 0)
         return;
     if (maximo == 1
-        && ui::dialogs().confirm(QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa"
+        && ui::dialogs().message(ui::MsgKind::Warning,
+                                 QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa"
                                                 " alteração as tributações serão reprocessadas e as alterações manuais"
                                                 " serão perdidas, deseja continuar?"),
                                  ui::Buttons::YesNo)
@@ -199,8 +198,9 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
                           {i.seq, i.desconto, i.despesas, descontoItem, despesasItem});
     }
     // The residue is of the discount handed on: with item discounts there is no invoice
-    // discount share to settle.
-    AjustaDiferencaDescontoDespesa(nota, despesasNota, descontoNota, campo(h, "TOTAL_PRODUTOS"), campo(h, "VALOR_SERVICO"));
+    // discount share to settle. The unit costs follow the invoice's discount whatever its kind.
+    AjustaDiferencaDescontoDespesa(nota, despesasNota, descontoNota, campo(h, "TOTAL_PRODUTOS"), campo(h, "VALOR_SERVICO"),
+                                   campo(h, "DESCONTOS"));
     GeraTributacaoNota(nota);
     avisaAbas(e);
     e.old_total_produtos = e.new_total_produtos;
@@ -209,8 +209,10 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
 }
 
 void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despesas_acessorias, double descontos,
-                                    double total_produtos, double valor_servico)
+                                    double total_produtos, double valor_servico, double descontos_nota)
 {
+    if (descontos_nota < 0)
+        descontos_nota = descontos;
     db::Connection& c = db::mainConnection();
     const QVariant nota = sequencial_nota_entrada;
     if (total_produtos < 0) {
@@ -266,15 +268,15 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
     } else {
         st.reset();
     }
-    // The unit costs after an invoice discount
-    if (descontos <= 0)
+    // The unit costs after an invoice discount (the items' own discounts or its share)
+    if (descontos_nota <= 0)
         return;
     c.execute(QStringLiteral(
                   "UPDATE korva_mat.item_entrada SET valor_unitario ="
                   " korva_mat.calcula_valor_unitario(sequencial_nota_entrada, codigo_material, :1, :2)"
                   " / CASE WHEN NVL(quantidade_und, 0) = 0 THEN 1 ELSE quantidade_und END"
                   " WHERE sequencial_nota_entrada = :3"),
-              {descontos, total_produtos, nota});
+              {descontos_nota, total_produtos, nota});
 }
 
 double ChaveNotaTributacao(const TF_Nota_Entrada_Detalhe_Novo& e)

@@ -18,10 +18,11 @@ void Valor_Total(TF_Nota_Entrada_Detalhe_Novo& e);
 // then the invoice saved (Grava) and put back into edit.
 void AtualizaValorNota(TF_Nota_Entrada_Detalhe_Novo& e);
 
-// PESO_LIQUIDO and PESO_BRUTO from the items that have a product (net weight: the stock
-// quantity (QUANTIDADE, else QUANTIDADE_UND) of an item in KG, else boxes or quantity times
-// the product's net weight unless the product's shipped quantity is its weight; tare:
-// packaging weights). Without such items the weights stay.
+// PESO_LIQUIDO and PESO_BRUTO from the items that have a product (net weight: QUANTIDADE of
+// an item in KG, else boxes or quantity times the product's net weight unless the product's
+// shipped quantity is its weight; tare: packaging weights). An item without a net weight (no
+// quantity, or a product without PESO_LIQUIDO) counts in neither sum. Without such items the
+// weights stay.
 void PesoNota(TF_Nota_Entrada_Detalhe_Novo& e);
 
 // After a change of the products total, the discount or the accessory expenses of the
@@ -33,9 +34,11 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e);
 // The rounding residue of the shares goes to the item with the largest VALOR_TOTAL, when
 // the items add up to the invoice's products and services; then that item's cost
 // distribution and, with an invoice discount, every item's unit cost follow. The products
-// total and services value are the header's as shown (negative: the stored invoice's).
+// total and services value are the header's as shown (negative: the stored invoice's);
+// descontos is the discount handed on to the items, descontos_nota the invoice's DESCONTOS
+// that the unit costs follow (negative: the same as descontos).
 void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despesas_acessorias, double descontos,
-                                    double total_produtos = -1, double valor_servico = 0);
+                                    double total_produtos = -1, double valor_servico = 0, double descontos_nota = -1);
 
 // Automatic tax rows (ORIGEM 'A') of the invoice deleted and rebuilt from its items by
 // korva_mat.pkg_tributacao_entrada.gera_tributacao_item, committed; manual rows stay.

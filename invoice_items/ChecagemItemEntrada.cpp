@@ -7,6 +7,7 @@
 #include "invoice_items/LoteValidadeItem.h"
 #include "invoice_items/PatrimonioItem.h"
 #include "invoice_items/RespostasDaRenovacao.h"
+#include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
 
@@ -611,12 +612,16 @@ void ChecagemItemEntrada::substituicaoTributaria()
     }
 }
 
-// COFINS follows PIS: its situation, its rate and, without an NF-e ICMS, its base.
+// COFINS follows PIS: its situation and, without an NF-e ICMS, its base. The credit rates the
+// cost takes off: the operation nature's rate (with the presumed credit of the material's
+// classification) of a tax the item credits, else 0.
 void ChecagemItemEntrada::pisCofins()
 {
     define(m_item, "SITUACAO_TRIBUTARIA_COFINS", valor(m_item, "SITUACAO_TRIBUTARIA_PIS"));
-    define(m_item, "ALIQUOTA_PIS", valor(m_item, "ALIQUOTA_PERCENTUAL_PIS"));
-    define(m_item, "ALIQUOTA_COFINS", valor(m_item, "ALIQUOTA_PERCENTUAL_COFINS"));
+    define(m_item, "ALIQUOTA_PIS",
+           numero(m_item, "CREDITA_PIS") == 1 ? 100 * TributacaoItem::AliquotaPisCofins(m_item, 3) : 0.0);
+    define(m_item, "ALIQUOTA_COFINS",
+           numero(m_item, "CREDITA_COFINS") == 1 ? 100 * TributacaoItem::AliquotaPisCofins(m_item, 4) : 0.0);
     if (numero(m_item, "VALOR_ICMS_DESTACADO_NFE") == 0)
         define(m_item, "BASE_CALCULO_COFINS", valor(m_item, "BASE_CALCULO_PIS"));
 }

@@ -671,8 +671,8 @@ bool PatrimonioItem::Fecha()
             return false;
         DistribuiObjetosCusto();
     }
-    // The window closes: the CIAP box's clearing guard waits for the next showing.
-    LimpezaCiapArmada = false;
+    // The CIAP box's clearing guard stays armed: the window's later close steps may still keep
+    // it open (the window disarms it once it closes).
     return true;
 }
 

@@ -64,7 +64,10 @@ public:
     void VerificaSituacaoItem(const AtualizaSituacao& flags);
     bool BuscaBaseICMS();
     double BuscaAliquotaPisCofins(platform::db::Dataset* QueryItem, int Imposto);
-    double AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto);
+    // The same for any item row (the item check before a save runs without the window):
+    // the credit rate as a fraction, Imposto 3 for PIS, 4 for COFINS.
+    static double AliquotaPisCofins(platform::db::Dataset& item, int Imposto);
+    static double AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto);
     int LiminarExcluirIcmsFornecedor(double Fornecedor);
     void AplicaExcecaoBasePisCofins(double Mercadoria, double Despesas, double Desconto, double Frete);
     void HabilitaAbaDifal();

@@ -279,7 +279,11 @@ void TributacaoItem::AplicaExcecaoBasePisCofins(double Mercadoria, double Despes
 // nature's rate; a failing lookup raises its error instead of answering 0.
 double TributacaoItem::BuscaAliquotaPisCofins(db::Dataset* QueryItem, int Imposto)
 {
-    db::Dataset& q = QueryItem ? *QueryItem : item();
+    return AliquotaPisCofins(QueryItem ? *QueryItem : item(), Imposto);
+}
+
+double TributacaoItem::AliquotaPisCofins(db::Dataset& q, int Imposto)
+{
     const auto campo = [&](const char* nome) {
         db::Field* f = q.findField(QString::fromLatin1(nome));
         return f && !f->isNull() ? f->asFloat() : 0.0;

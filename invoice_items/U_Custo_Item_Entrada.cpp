@@ -347,7 +347,7 @@ MemoriaCadeiaComplementos::~MemoriaCadeiaComplementos()
 
 double Redonda(double Valor, int CasasDecimais)
 {
-    Query q(u"select round(:valor,:casas_decimais) valor from dual"_s);
+    Query q(u"select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual"_s);
     q.paramByName(u"valor"_s).setAsFloat(Valor);
     q.paramByName(u"casas_decimais"_s).setAsInteger(CasasDecimais);
     q.open();

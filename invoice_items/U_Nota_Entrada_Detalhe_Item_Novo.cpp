@@ -983,6 +983,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
         if (item.isEditing())
             item.cancel();
         item.cancelUpdates();
+        d->patrimonio->LimpezaCiapArmada = false;
         return;
     }
     // The CIAP instalments, then the locations of the assets
@@ -995,9 +996,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
         Action = ui::CloseAction::None;
         return;
     }
-    // Pending changes, or a row stored only by a quiet save
-    if (!NO_Update
-        && (item.updatesPending() || (item.isEditing() && (RegistroAlterado(&item) || GravadoSemEventos)))) {
+    // Pending changes, or the row in edit or insert (a stored item opened for edit too)
+    if (!NO_Update && (item.updatesPending() || item.isEditing())) {
         switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                       ui::Buttons::YesNoCancel)) {
         case ModalResult::Cancel:
@@ -1025,6 +1025,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
             break;
         }
     }
+    // The window closes: the CIAP box's clearing guard waits for the next showing.
+    d->patrimonio->LimpezaCiapArmada = false;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
@@ -1216,7 +1218,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaTributacaoItem()
                               "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "SITUACAO_TRIBUTARIA_PIS",
                               "SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS",
                               "CREDITO_PRESUMIDO_PIS_COFINS", "ALIQUOTA_ESTADO_ORIGEM", "FORMATO_ICMS_ST_RETIDO",
-                              "ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_PISCOFINS"})
+                              "ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_PISCOFINS",
+                              "DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_IPI", "DESCRICAO_BASE_CREDITO",
+                              "DESCRICAO_TIPO_CREDITO", "DESCRICAO_SITUACAO_PIS_COFINS"})
             if (db::Field* c = item.findField(QString::fromLatin1(f)))
                 c->clear();
     }

@@ -110,6 +110,7 @@ void bancoPaginas(platform::db::Connection& c);
 // The composite products, a composite item and the gate reception of an open invoice that
 // closes with a physical-reception warning, read by the close, the settlement and the webhook.
 void fechamento(platform::db::Connection& c);
+void refaturamentoFechamento(platform::db::Connection& c);   // after every other demo invoice
 // The invoices' financial distribution, commission and freight closings, purchase orders with
 // their items, cattle and fuelling orders and the trips' expenses of the demo suppliers.
 void custosOrdensNotaEntrada(platform::db::Connection& c);

@@ -1,7 +1,8 @@
 // The open invoice 4148 of company 1 to walk the close: three more items (materials 1901 to
 // 1903, carcass and quarters) with a products total that agrees with its items, a composite row (1901 holding
 // 1902) that the reclassification webhook posts once the integration "BrivantoWebhooks" is
-// switched on, and its gate reception, where material 1903 weighs less than invoiced: the
+// switched on, and its gate reception, where material 1903 weighs less than invoiced (also
+// after a stock exit adjustment of its reception): the
 // close gives V (a physical-reception warning) to settle, which closes it F. The open
 // invoice 4124 has no items and closes D ("Nota sem itens").
 //
@@ -113,6 +114,35 @@ void fechamento(platform::db::Connection& c)
         " DECODE(p.sequencial_produto, 9903, 90, 100)"
         " FROM korva_ven.produto p WHERE p.sequencial_produto IN (9901, 9902, 9903)"
         " AND EXISTS (SELECT 1 FROM korva_ven.recepcao_produto WHERE id_recepcao_produto = 9901)",
+        // a stock exit adjustment of the reception of 1903 (4 kg found at the gate's second
+        // weighing): the comparison shows it, the material still short
+        "INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste, sequencial_nota_entrada,"
+        " codigo_material, tipo_ajuste, peso, quantidade) SELECT 9901, i.sequencial_nota_entrada, 1903, 'S', 4, 0"
+        " FROM korva_mat.item_entrada i WHERE i.sequencial_item_entrada = 90000 + 4148 * 10 + 2",
+    };
+    for (const char* r : rows) c.execute(QString::fromUtf8(r));
+}
+
+// Invoice 4158 of 4148's supplier, closed, re-invoices 5 kg of material 1903 of 4148: its
+// reception comparison counts them (1903 then 11 kg short). Made after every other demo
+// invoice, so that their keys stay as they are.
+void refaturamentoFechamento(platform::db::Connection& c)
+{
+    const char* const rows[] = {
+        "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, especie,"
+        " codigo_fornecedor, sequencial_categoria_entrada, data_emissao, data_entrada, situacao, origem, importada,"
+        " total_produtos, valor_total) SELECT korva_mat.sq_nota_entrada.NEXTVAL, codigo_empresa, 4158, serie, especie,"
+        " codigo_fornecedor, sequencial_categoria_entrada, data_emissao, data_entrada, 'F', 'M', 0, 62.5, 62.5"
+        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_und, quantidade_conversao,"
+        " quantidade, valor_unitario_item, valor_mercadoria, valor_total, tributacao_alterada_manual)"
+        " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1903, 1, 1, 'KG', 'KG', 5, 5, 5, 12.5, 62.5, 62.5, 0"
+        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4158",
+        "INSERT INTO korva_mat.nota_entrada_refaturamento (id_nota_entrada_refaturamento, sequencial_nota_entrada,"
+        " sequencial_nota_refaturamento) SELECT 9901, n.sequencial_nota_entrada, r.sequencial_nota_entrada"
+        " FROM korva_mat.nota_entrada n JOIN korva_mat.nota_entrada r ON r.codigo_empresa = n.codigo_empresa"
+        " AND r.nota_entrada = 4158 WHERE n.codigo_empresa = 1 AND n.nota_entrada = 4148",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }

@@ -25,8 +25,11 @@ namespace {
 // the material, its default warehouse and units, the open quantity, the order's unit value,
 // and the order item's discount, surcharge, freight, IPI and ICMS-ST in the proportion of
 // the open quantity to the ordered one (cents, halves away from zero). Goods value = open
-// quantity x unit value - discount; total = goods value + surcharge. An unknown invoice is
-// refused; the caller commits.
+// quantity x unit value - discount; total = goods value + surcharge. The stock quantity
+// (QUANTIDADE) is the open quantity converted from the purchase unit into the material's
+// stock unit (the open quantity itself when it does not convert), as the item save computes
+// it; the taxation is marked as not changed by hand. An unknown invoice is refused; the
+// caller commits.
 void geraItens(Connection& cn, const QVariant& nota, const QVariant& numeroOrdem)
 {
     using platform::text::roundHalfAwayFromZero;
@@ -69,17 +72,21 @@ void geraItens(Connection& cn, const QVariant& nota, const QVariant& numeroOrdem
         const double parte = pedida > 0 ? aberta / pedida : 0;
         const double desconto = cent(l[5].toDouble() * parte), acrescimo = cent(l[6].toDouble() * parte);
         const double mercadoria = cent(aberta * unitario) - desconto;
+        const double convertida =
+            cn.scalar(QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(:1, :2, :3) FROM DUAL"),
+                      {l[1], aberta, l[12]})
+                .toDouble();
         cn.execute(QStringLiteral(
                        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
                        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao,"
                        " quantidade_und, valor_unitario_item, valor_desconto_item, valor_mercadoria, despesas_acessorias,"
                        " valor_total, valor_frete, valor_ipi, valor_icms_st, valor_unitario, id_classificacao_fiscal,"
-                       " id_item_compra)"
+                       " id_item_compra, quantidade, tributacao_alterada_manual)"
                        " VALUES (korva_mat.sq_item_entrada.NEXTVAL, :1, :2, :3, :4, :5, :6, :7, :7, :8, :9, :10, :11, :12,"
-                       " :13, :14, :15, :8, :16, :17)"),
+                       " :13, :14, :15, :8, :16, :17, :18, 0)"),
                    {nota, l[1], l[10], empresa, l[11], l[12], aberta, unitario, desconto, mercadoria, acrescimo,
                     mercadoria + acrescimo, cent(l[7].toDouble() * parte), cent(l[8].toDouble() * parte),
-                    cent(l[9].toDouble() * parte), l[13], l[0]});
+                    cent(l[9].toDouble() * parte), l[13], l[0], convertida > 0 ? convertida : aberta});
     }
 }
 

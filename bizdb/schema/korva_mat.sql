@@ -1102,8 +1102,23 @@ CREATE TABLE korva_mat.conta_corrente_estoque_ajuste (
   id_conta_corrente_estoque_ajuste NUMBER(10) PRIMARY KEY,
   sequencial_nota_entrada  NUMBER(10) NOT NULL,
   codigo_material          NUMBER(10) NOT NULL,
-  quantidade               NUMBER(15,4)
+  quantidade               NUMBER(15,4),
+  -- The kind of the physical-reception adjustment: 'E' a stock entry, 'S' a stock exit; its
+  -- weight (QUANTIDADE is in pieces), both read by the reception comparison of the invoice.
+  tipo_ajuste              VARCHAR2(1),
+  peso                     NUMBER(15,3)
 );
+
+-- The incoming invoices that re-invoice the goods of an invoice (SEQUENCIAL_NOTA_REFATURAMENTO
+-- re-invoices SEQUENCIAL_NOTA_ENTRADA): the reception comparison of the invoice counts their
+-- items with its own.
+CREATE TABLE korva_mat.nota_entrada_refaturamento (
+  id_nota_entrada_refaturamento NUMBER(10) PRIMARY KEY,
+  sequencial_nota_entrada       NUMBER(10) NOT NULL,
+  sequencial_nota_refaturamento NUMBER(10) NOT NULL
+);
+
+CREATE INDEX korva_mat.ix_nota_entrada_refaturamento ON korva_mat.nota_entrada_refaturamento (sequencial_nota_entrada);
 
 CREATE TABLE korva_mat.nota_entrada_invoice (
   id_nota_entrada_invoice  NUMBER(10) PRIMARY KEY,

@@ -503,8 +503,9 @@ bool FechamentoNotaEntrada::ConfereRegraFinanceira(db::Dataset& cabecalho)
     if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira"))
         && contagem(u"SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"_s,
                     {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) > 0) {
+        // "Reembolso" (R) or "Compensação" (C); anything else is no rule chosen
         const QString regra = texto(h, "REGRA_FINANCEIRA_DEVOLUCAO");
-        if (regra.isEmpty() || regra == u"0"_s)
+        if (regra != u"R"_s && regra != u"C"_s)
             return recusaConferencia(u"Atenção! Para continuar escolha a Regra Financeira na aba Dados!"_s, ui::MsgKind::Warning);
     }
     return true;

@@ -316,6 +316,71 @@ TEST(ServerDatabase, AFreightLettersIncomingInvoiceIsWrittenOnceOnEitherEngine)
     EXPECT_TRUE(noArquivo.startsWith(QLatin1String("1;7601;D;2400;"))) << noArquivo.toStdString();
 }
 
+// The physical-reception comparison (rows of a routine, run on the workstation) gives the
+// same rows on either engine: demo invoice 4148 with its gate reception, the reception's
+// stock adjustment and its re-invoicing, and a complement, another re-invoicing and a return
+// of it written here.
+TEST(ServerDatabase, ThePhysicalReceptionComparisonIsTheSameOnEitherEngine)
+{
+    SKIP_WITHOUT_SERVER();
+    korva::test::BizDb file;
+    ServerDb server;
+    auto pg = server.open();
+    QString noArquivo;
+    for (Connection* c : {&file.connection(), pg.get()}) {
+        const QVariant nota =
+            c->scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                     " AND nota_entrada = 4148"));
+        for (const char* sql : {
+                 "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, nota_complemento)"
+                 " VALUES (97100, 'COMPLEMENTO DE PESO', 1)",
+                 "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, codigo_fornecedor,"
+                 " sequencial_categoria_entrada, situacao, nota_complemento, serie_complemento) SELECT 97101, 1, 97101, serie,"
+                 " codigo_fornecedor, 97100, 'A', nota_entrada, serie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                 "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, codigo_fornecedor,"
+                 " sequencial_categoria_entrada, situacao) SELECT 97102, 1, 97102, serie, codigo_fornecedor,"
+                 " sequencial_categoria_entrada, 'A' FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                 "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_empresa,"
+                 " quantidade_und, quantidade_conversao) VALUES (97101, 97101, 1903, 1, 2.5, 1)",
+                 "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_empresa,"
+                 " quantidade_und, quantidade_conversao) VALUES (97102, 97102, 1902, 1, 1.25, 1)",
+                 "INSERT INTO korva_mat.nota_entrada_refaturamento (id_nota_entrada_refaturamento, sequencial_nota_entrada,"
+                 " sequencial_nota_refaturamento) VALUES (1, :1, 97102)",
+                 "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97103, 1, 97103)",
+                 "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
+                 " quantidade, peso) VALUES (97103, 97103, 9901, 1, 0.75)",
+                 "INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
+                 " VALUES (97103, 'D', :1)"}) {
+            const QString comando = QString::fromLatin1(sql);
+            if (comando.contains(QLatin1String(":1")))
+                c->execute(comando, {nota});
+            else
+                c->execute(comando);
+        }
+        QStringList linhas;
+        for (const char* rotina : {"ppl_divergencia_nota", "ppl_divergencia_nota_produto"}) {
+            auto st = c->prepare(QStringLiteral("SELECT * FROM TABLE(korva_mat.pkg_nota_entrada.%1(:1))").arg(QLatin1String(rotina)));
+            st->bind(0, nota);
+            st->execute();
+            while (st->next()) {
+                QStringList l;
+                for (int i = 0; i < st->columnCount(); ++i)
+                    l << (st->isNull(i) ? QStringLiteral("-") : st->value(i).toString());
+                linhas << l.join(QLatin1Char(';'));
+            }
+        }
+        const QString todas = linhas.join(QLatin1Char('\n'));
+        if (c == &file.connection())
+            noArquivo = todas;
+        else
+            EXPECT_EQ(todas.toStdString(), noArquivo.toStdString());
+    }
+    // 1903: 100 invoiced, 5 re-invoiced (invoice 4158) and 2.5 complemented; 90 received and
+    // 4 of exit adjustment
+    EXPECT_TRUE(noArquivo.contains(QLatin1String("1903;QUARTO DIANTEIRO BOVINO;100;90;5;0;2.5;0;4;-13.5;")))
+        << noArquivo.toStdString();
+}
+
 TEST(ServerDatabase, TwoWorkstationsOnOneInvoice)
 {
     SKIP_WITHOUT_SERVER();

@@ -314,8 +314,30 @@ const CasoRecusa kRecusas[] = {
                 "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido)"
                 " VALUES (97001, :1, 97001)",
                 "INSERT INTO korva_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (97001, 97001)",
-                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = 1 WHERE sequencial_nota_entrada = :1"},
+                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = 'R' WHERE sequencial_nota_entrada = :1"},
                MsgKind::Error, "Não é possível Fechar a Nota pois existe o Inventário 77 finalizado"},
+    // a return with a bulletin whose stored rule is neither "Reembolso" (R) nor "Compensação" (C)
+    CasoRecusa{"RegraFinanceiraDesconhecida", false,
+               {"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, sequencial_pedido)"
+                " VALUES (97001, 1, 97001, 97001)",
+                "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido)"
+                " VALUES (97001, :1, 97001)",
+                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = '1' WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Warning, "Atenção! Para continuar escolha a Regra Financeira na aba Dados!"},
+    CasoRecusa{"GeradaAutomaticamenteTambemNaReabertura", true,
+               {"UPDATE korva_mat.nota_entrada SET origem = 'A' WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Warning, "gerada automaticamente pelo sistema e não poderá ser reaberta"},
+    // entry on the inventory's base date: the reopen is refused (the close is not, below)
+    CasoRecusa{"InventarioNaDataDaEntradaNaReabertura", true,
+               {"UPDATE korva_mat.nota_entrada SET data_entrada = TRUNC(data_entrada) WHERE sequencial_nota_entrada = :1",
+                "UPDATE korva_mat.categoria_nota_entrada SET atualiza_estoque_entrada = 'N' WHERE sequencial_categoria_entrada = 1",
+                "INSERT INTO korva_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) VALUES (1, 1)",
+                "INSERT INTO korva_pcp.inventario (id_inventario, codigo_almoxarifado, situacao, data_base_estoque)"
+                " SELECT 77, MIN(codigo_almoxarifado), 2, (SELECT TRUNC(data_entrada) FROM korva_mat.nota_entrada"
+                " WHERE sequencial_nota_entrada = :1) FROM korva_mat.almoxarifado WHERE codigo_empresa = 1",
+                "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (97001, 1001)",
+                "INSERT INTO korva_pcp.inventario_produto (id_inventario, sequencial_produto) VALUES (77, 97001)"},
+               MsgKind::Error, "Não é possível Reabrir a Nota pois existe o Inventário 77 finalizado"},
     CasoRecusa{"DevolucaoComNFeValida", true,
                {"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97002, 1, 97002)",
                 "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao) VALUES (97002, 1, 97002, 'A')",
@@ -370,6 +392,25 @@ TEST_F(Fechamento, NotaImportadaAutorizadaRecebeAConfirmacaoAntesDeFechar)
     EXPECT_EQ(confirmacoes(), 1);
 }
 
+// An imported CT-e closes without the confirmation event: the recipient's manifestation is of
+// NF-e only.
+TEST_F(Fechamento, CTeImportadoFechaSemEventoDeConfirmacao)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva.config_korva SET valida_situacao_ne_fechamento = 1"_s);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1, especie = 'cte' WHERE sequencial_nota_entrada = :1"_s, {nota});
+    const QString chave =
+        conn().scalar(u"SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toString();
+    conn().execute(u"DELETE FROM korva_fis.mde_consultaretorno WHERE chave = :1"_s, {chave});
+    conn().execute(u"INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, situacao_nfe)"
+                   " VALUES (99001, 1, :1, 'AUTORIZADA')"_s,
+                   {chave});
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1"_s, {chave}).toInt(), 0);
+}
+
 TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
 {
     const double nota = notaAberta();
@@ -383,6 +424,69 @@ TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
     FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_EQ(divergenciasDa(nota), 0);
+}
+
+// The entry on the base date of a finished inventory (both at midnight, the base date in
+// use): not before it, so the close goes on (the reopen is refused, RecusaDoFechamento).
+TEST_F(Fechamento, InventarioNaDataDaEntradaPermiteFechar)
+{
+    const double nota = notaAberta();
+    for (const char* sql : {
+             "UPDATE korva_mat.nota_entrada SET data_entrada = TRUNC(data_entrada) WHERE sequencial_nota_entrada = :1",
+             "UPDATE korva_mat.categoria_nota_entrada SET atualiza_estoque_entrada = 'N' WHERE sequencial_categoria_entrada = 1",
+             "INSERT INTO korva_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) VALUES (1, 1)",
+             "INSERT INTO korva_pcp.inventario (id_inventario, codigo_almoxarifado, situacao, data_base_estoque)"
+             " SELECT 77, MIN(codigo_almoxarifado), 2, (SELECT data_entrada FROM korva_mat.nota_entrada"
+             " WHERE sequencial_nota_entrada = :1) FROM korva_mat.almoxarifado WHERE codigo_empresa = 1",
+             "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (97001, 1001)",
+             "INSERT INTO korva_pcp.inventario_produto (id_inventario, sequencial_produto) VALUES (77, 97001)"}) {
+        const QString comando = QString::fromUtf8(sql);
+        if (comando.contains(u":1"_s))
+            conn().execute(comando, {nota});
+        else
+            conn().execute(comando);
+    }
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'|').toStdString();
+}
+
+// A return whose NF-e was cancelled does not hold the reopen back: the invoice reopens and is
+// no longer counted as imported.
+TEST_F(Fechamento, ReaberturaDeDevolucaoComNFeCanceladaSegueENaoEhMaisImportada)
+{
+    const double nota = notaAberta();
+    fecha(nota);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    conn().execute(u"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97002, 1, 97002)"_s);
+    conn().execute(u"INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao)"
+                   " VALUES (97002, 1, 97002, 'C')"_s);
+    conn().execute(u"INSERT INTO korva_mat.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (97002, 97002)"_s);
+    conn().execute(u"INSERT INTO korva_mat.entrada_nota_devolucao (id_entrada_nota_devolucao, id_nota_devolucao,"
+                   " sequencial_nota_entrada) VALUES (97002, 97002, :1)"_s, {nota});
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT importada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toInt(), 0);
+}
+
+// With the company approving titles at the close (aprova_titulo_fechamento_nota 1), titles
+// already approved never hold the reopen back.
+TEST_F(Fechamento, TitulosAprovadosNoFechamentoNaoImpedemAReabertura)
+{
+    const double nota = notaAberta();
+    fecha(nota);
+    conn().execute(u"UPDATE korva.config_korva SET aprovacao_pagamento = 1"_s);
+    conn().execute(u"INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, sequencial_nota_entrada, valor,"
+                   " situacao_aprovacao, origem) VALUES (97003, 1, :1, 100, 'A', 'M')"_s, {nota});
+    if (conn().scalar(u"SELECT COUNT(*) FROM korva_fin.parametros WHERE codigo_empresa = 1"_s).toInt() == 0)
+        conn().execute(u"INSERT INTO korva_fin.parametros (codigo_empresa) VALUES (1)"_s);
+    conn().execute(u"UPDATE korva_fin.parametros SET aprova_titulo_fechamento_nota = 1 WHERE codigo_empresa = 1"_s);
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'|').toStdString();
 }
 
 TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)
@@ -541,6 +645,127 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_TRUE(anterior().isEmpty());
     EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->text(), u"Enviar para Análise"_s);
+}
+
+// The reception comparison counts, of each material, the incoming invoices that re-invoice
+// and complement the invoice, the outgoing invoices that return it and its stock adjustments:
+// what the gate received (less entry and plus exit adjustments) against the invoice, its
+// re-invoicing and complements less its returns. Material 1902: 1 kg invoiced, 0.5 received.
+TEST_F(Fechamento, RecepcaoFisicaContaRefaturamentoComplementoDevolucaoEAjustes)
+{
+    const double nota = notaAberta(2);
+    itensDeCarcaca(nota);   // one of 1901 and one of 1902
+    recebe(nota, {{9901, 1}, {9902, 0.5}});
+    // another incoming invoice of the supplier with 1902 (its key :2), of the number :3 and
+    // category :4, complementing the number :5 and series :6
+    const auto outraNota = [&](double chave, int numero, int categoria, const QVariant& complemento, const QVariant& serie,
+                               double peso, const char* situacao) {
+        conn().execute(u"INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie,"
+                       " codigo_fornecedor, sequencial_categoria_entrada, situacao, nota_complemento, serie_complemento)"
+                       " SELECT :1, 1, :2, serie, codigo_fornecedor, :3, :4, :5, :6 FROM korva_mat.nota_entrada"
+                       " WHERE sequencial_nota_entrada = :7"_s,
+                       {chave, numero, categoria, QString::fromLatin1(situacao), complemento, serie, nota});
+        conn().execute(u"INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                       " codigo_empresa, quantidade_und, quantidade_conversao) VALUES (:1, :1, 1902, 1, :2, 1)"_s,
+                       {chave, peso});
+    };
+    conn().execute(u"INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, nota_complemento)"
+                   " VALUES (97100, 'COMPLEMENTO DE PRECO', 1)"_s);
+    const QVariant numero = conn().scalar(u"SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
+                                          {nota});
+    const QVariant serie = conn().scalar(u"SELECT serie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota});
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        double refaturamento, complemento, devolucao, ajusteEntrada, ajusteSaida, diferencaPeso, diferencaQtde;
+        int ajusteManual;
+    };
+    const Caso casos[] = {
+        {"so a recepcao", [] {}, 0, 0, 0, 0, 0, -0.5, 0, 1},
+        {"refaturamento", [&] {
+             outraNota(97101, 97101, 1, QVariant(), QVariant(), 0.2, "A");
+             conn().execute(u"INSERT INTO korva_mat.nota_entrada_refaturamento (id_nota_entrada_refaturamento,"
+                            " sequencial_nota_entrada, sequencial_nota_refaturamento) VALUES (1, :1, 97101)"_s, {nota});
+         }, 0.2, 0, 0, 0, 0, -0.7, -1, 1},
+        {"refaturamento cancelado", [&] {
+             outraNota(97101, 97101, 1, QVariant(), QVariant(), 0.2, "C");
+             conn().execute(u"INSERT INTO korva_mat.nota_entrada_refaturamento (id_nota_entrada_refaturamento,"
+                            " sequencial_nota_entrada, sequencial_nota_refaturamento) VALUES (1, :1, 97101)"_s, {nota});
+         }, 0, 0, 0, 0, 0, -0.5, 0, 1},
+        {"complemento", [&] { outraNota(97102, 97102, 97100, numero, serie, 0.3, "A"); }, 0, 0.3, 0, 0, 0, -0.8, -1, 1},
+        {"nota de outra categoria nao complementa", [&] { outraNota(97102, 97102, 1, numero, serie, 0.3, "A"); },
+         0, 0, 0, 0, 0, -0.5, 0, 1},
+        {"devolucao", [&] {
+             conn().execute(u"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida)"
+                            " VALUES (97103, 1, 97103)"_s);
+             conn().execute(u"INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida,"
+                            " sequencial_produto, quantidade, peso) VALUES (97103, 97103, 9902, 1, 0.4)"_s);
+             conn().execute(u"INSERT INTO korva_mat.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (97103, 97103)"_s);
+             conn().execute(u"INSERT INTO korva_mat.entrada_nota_devolucao (id_entrada_nota_devolucao, id_nota_devolucao,"
+                            " sequencial_nota_entrada) VALUES (97103, 97103, :1)"_s, {nota});
+             // named twice (also as the outgoing invoice's reference): counted once
+             conn().execute(u"INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
+                            " VALUES (97103, 'D', :1)"_s, {nota});
+         }, 0, 0, 0.4, 0, 0, -0.1, 1, 1},
+        {"ajustes", [&] {
+             conn().execute(u"INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste,"
+                            " sequencial_nota_entrada, codigo_material, tipo_ajuste, peso, quantidade)"
+                            " VALUES (97104, :1, 1902, 'E', 0.1, 1)"_s, {nota});
+             conn().execute(u"INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste,"
+                            " sequencial_nota_entrada, codigo_material, tipo_ajuste, peso, quantidade)"
+                            " VALUES (97105, :1, 1902, 'S', 0.3, 2)"_s, {nota});
+         }, 0, 0, 0, 0.1, 0.3, -0.3, 1, 1},
+        {"ajuste que acerta a diferenca", [&] {
+             conn().execute(u"INSERT INTO korva_mat.conta_corrente_estoque_ajuste (id_conta_corrente_estoque_ajuste,"
+                            " sequencial_nota_entrada, codigo_material, tipo_ajuste, peso, quantidade)"
+                            " VALUES (97105, :1, 1902, 'S', 0.5, 0)"_s, {nota});
+         }, 0, 0, 0, 0, 0.5, 0, 0, 0},
+    };
+    const auto limpa = [&] {
+        for (const char* sql : {"DELETE FROM korva_mat.nota_entrada_refaturamento", "DELETE FROM korva_mat.item_entrada"
+                                " WHERE sequencial_nota_entrada IN (97101, 97102)", "DELETE FROM korva_mat.nota_entrada"
+                                " WHERE sequencial_nota_entrada IN (97101, 97102)", "DELETE FROM korva_mat.entrada_nota_devolucao"
+                                " WHERE id_entrada_nota_devolucao = 97103", "DELETE FROM korva_mat.nota_devolucao WHERE"
+                                " id_nota_devolucao = 97103", "DELETE FROM korva_mat.nota_saida_referencia WHERE"
+                                " sequencial_nota_saida = 97103", "DELETE FROM korva_ven.item_saida_produto WHERE"
+                                " id_item_saida_produto = 97103", "DELETE FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 97103",
+                                "DELETE FROM korva_mat.conta_corrente_estoque_ajuste WHERE id_conta_corrente_estoque_ajuste"
+                                " IN (97104, 97105)"})
+            conn().execute(QString::fromLatin1(sql));
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        c.prepara();
+        // the material row and, under it, the row of its own product
+        for (const char* rotina : {"ppl_divergencia_nota", "ppl_divergencia_nota_produto"}) {
+            SCOPED_TRACE(rotina);
+            auto st = conn().prepare(u"SELECT peso_refaturamento, peso_nf_complemento, peso_nf_devolucao, ajuste_entrada,"
+                                     " ajuste_saida, diferenca_peso, diferenca_qtde, peso_nota, peso_recepcao"
+                                     " FROM TABLE(korva_mat.pkg_nota_entrada.%1(:1)) WHERE codigo_material = 1902"_s
+                                         .arg(QString::fromLatin1(rotina)));
+            st->bind(0, nota);
+            st->execute();
+            ASSERT_TRUE(st->next());
+            EXPECT_NEAR(st->asDouble(0), c.refaturamento, 1e-9);
+            EXPECT_NEAR(st->asDouble(1), c.complemento, 1e-9);
+            EXPECT_NEAR(st->asDouble(2), c.devolucao, 1e-9);
+            EXPECT_NEAR(st->asDouble(3), c.ajusteEntrada, 1e-9);
+            EXPECT_NEAR(st->asDouble(4), c.ajusteSaida, 1e-9);
+            EXPECT_NEAR(st->asDouble(5), c.diferencaPeso, 1e-9);
+            EXPECT_NEAR(st->asDouble(6), c.diferencaQtde, 1e-9);
+            EXPECT_NEAR(st->asDouble(7), 1, 1e-9);
+            EXPECT_NEAR(st->asDouble(8), 0.5, 1e-9);
+            EXPECT_FALSE(st->next());
+        }
+        EXPECT_EQ(conn().scalar(u"SELECT diferenca_ajuste_manual FROM TABLE(korva_mat.pkg_nota_entrada.ppl_divergencia_nota(:1))"
+                                " WHERE codigo_material = 1902"_s, {nota}).toInt(), c.ajusteManual);
+        // the part 1902 of 1901's composition was not invoiced on its own: no document counts there
+        EXPECT_NEAR(conn().scalar(u"SELECT peso_refaturamento + peso_nf_complemento + peso_nf_devolucao + ajuste_saida"
+                                  " FROM TABLE(korva_mat.pkg_nota_entrada.ppl_divergencia_nota_produto(:1))"
+                                  " WHERE codigo_material = 1901 AND codigo_material_produto = 1902"_s, {nota}).toDouble(),
+                    0, 1e-9);
+    }
 }
 
 TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)

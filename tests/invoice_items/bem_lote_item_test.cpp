@@ -166,7 +166,7 @@ TEST_F(SubabasItem, ItemGravadoCedoGeraBensQuandoGravadoDeVez)
             // No location rows yet for the two scales.
             tui::dialogs().expect(MsgKind::Confirmation, "A soma das quantidades informada").answer(ModalResult::Yes);
         },
-        std::nullopt);
+        ModalResult::No);
     // The stored item is updated, not made again.
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.bem WHERE sequencial_item_entrada = :1"),
                             {sequencial}).toInt(),
@@ -417,6 +417,35 @@ TEST_F(SubabasItem, GerarParcelasEDesmarcarCiap)
         },
         ModalResult::No);
     EXPECT_EQ(conta(parcelas, item1006), 0);
+}
+
+// A close the window refuses (here the save question answered Cancel) leaves it open as it
+// was: unticking "Gerar CIAP" afterwards still clears the CIAP values and deletes the
+// instalments.
+TEST_F(SubabasItem, FechamentoRecusadoMantemALimpezaDoCiap)
+{
+    abreNota(numeroNota(4196));
+    const QVariant item1006 = itemDoMaterial(1006);
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+    const QString parcelas = QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :1");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            PatrimonioItem& p = j.Patrimonio();
+            f("VALOR_BASE_CIAP_BEM").setAsFloat(100);
+            p.DBValorCreditoExit();
+            p.bGerarParcelasClick();
+            ASSERT_EQ(conta(parcelas, item1006), 48);
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::Cancel);
+            j.B_SairClick();
+            ASSERT_TRUE(j.isVisible());
+            f("GERAR_CIAP_BEM").setAsFloat(0);
+            p.cbGerarCIAPClick();
+            EXPECT_EQ(conta(parcelas, item1006), 0);
+            EXPECT_DOUBLE_EQ(f("VALOR_BASE_CIAP_BEM").asFloat(), 0);
+            EXPECT_DOUBLE_EQ(f("NUMERO_PARCELA_CIAP_BEM").asFloat(), 0);
+        },
+        ModalResult::No);
 }
 
 TEST_F(SubabasItem, GerarParcelasRecusaSemNumeroOuSemCredito)

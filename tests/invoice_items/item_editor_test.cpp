@@ -32,7 +32,9 @@ TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
     });
 }
 
-TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEFechaSemPerguntar)
+// A stored item opens in edit without a change; closing it asks whether to save, as for any
+// row in edit.
+TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
 {
     abreNota(numeroNota(4103));
     const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
@@ -46,8 +48,14 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEFechaSemPerguntar)
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit11")->isEnabled());   // the warehouse of a stored item stays
             EXPECT_TRUE(f("CODIGO_MATERIAL").readOnly);
             EXPECT_FALSE(j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled());
+            // Cancel keeps the window open on the row
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?")
+                .answer(ModalResult::Cancel);
+            j.B_SairClick();
+            EXPECT_TRUE(j.isVisible());
+            EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
         },
-        std::nullopt);
+        ModalResult::No);
     EXPECT_DOUBLE_EQ(armazenado(seq, "quantidade_conversao").toDouble(), 4);
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
@@ -70,7 +78,7 @@ TEST_F(EditorItem, ItemSoValorZeraApenasItemNovo)
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit13")->isEnabled());
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit3")->isEnabled());
         },
-        std::nullopt);
+        ModalResult::No);
     EXPECT_DOUBLE_EQ(armazenado(seq, "valor_unitario_item").toDouble(), 250);
     naJanela(true, [&](Janela& j) {
         EXPECT_DOUBLE_EQ(f("QUANTIDADE_CONVERSAO").asFloat(), 0);
@@ -250,7 +258,7 @@ TEST_P(ValorRecusado, MensagemFocoDeVoltaELinhaComoEstava)
         EXPECT_THROW((j.*r.sai)(), platform::db::Abort);
         EXPECT_EQ(campo.asString(), antes.toString());
         QCoreApplication::processEvents();
-    }, std::nullopt);   // the row is as it was: closing asks nothing
+    }, ModalResult::No);   // the row is as it was, still in edit: closing asks, No keeps it
 }
 
 INSTANTIATE_TEST_SUITE_P(Entradas, ValorRecusado, ::testing::ValuesIn(recusas), [](const auto& i) {
@@ -277,7 +285,7 @@ TEST_F(EditorItem, TextoQueNaoENumeroFicaNoCampo)
         EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit3"));
         EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 250);
         j.component<platform::ui::DBEdit>("DBEdit3")->setText(QStringLiteral("250"));
-    }, std::nullopt);
+    }, ModalResult::No);
 }
 
 // ---------------------------------------------------------------- material entry
@@ -334,6 +342,77 @@ TEST_F(EditorItem, RegraRecusadaPeloCampoLimpaATributacaoEVoltaAoMaterial)
         EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("CAIXA DE PAPELAO 20 KG"));
         EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit1"));
     });
+}
+
+// Clearing the item's taxation empties the codes and rates with their descriptions, so that
+// no description is left beside an emptied code.
+TEST_F(EditorItem, LimpezaDaTributacaoLevaAsDescricoes)
+{
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        const char* descricoes[] = {"DESCRICAO_NATUREZA_OPERACAO", "DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_IPI",
+                                    "DESCRICAO_BASE_CREDITO", "DESCRICAO_TIPO_CREDITO", "DESCRICAO_SITUACAO_PIS_COFINS"};
+        for (const char* d : descricoes)
+            f(d).setAsString(QStringLiteral("DESCRICAO"));
+        j.LimpaTributacaoItem();
+        for (const char* c : {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA_IPI",
+                              "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "SITUACAO_TRIBUTARIA_PIS"})
+            EXPECT_TRUE(f(c).isNull()) << c;
+        for (const char* d : descricoes)
+            EXPECT_TRUE(f(d).isNull()) << d;
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit20")->isEnabled());
+    });
+}
+
+// Moved off the screen, the window comes back inside it on the move (no 30-pixel margin).
+TEST_F(EditorItem, JanelaMovidaParaForaDaTelaVoltaParaDentro)
+{
+    abreNota(numeroNota(4103));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            const QRect tela = QApplication::primaryScreen()->availableGeometry();
+            struct Caso {
+                const char* nome;
+                QPoint para, esperado;
+            };
+            const Caso casos[] = {
+                {"acima e a esquerda", {-50, -40}, {0, 0}},
+                {"a direita", {tela.width() + 100, 0}, {std::max(0, tela.width() - j.width()), 0}},
+                {"abaixo", {0, tela.height() + 100}, {0, std::max(0, tela.height() - j.height())}},
+            };
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.nome);
+                j.move(c.para);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(j.pos(), c.esperado);
+            }
+        },
+        ModalResult::No);
+}
+
+// A return category never uses the automatic entry-tax rules, whatever their start date.
+TEST_F(EditorItem, CategoriaDeDevolucaoNuncaUsaRegrasAutomaticas)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = DATE '2000-01-01'"));
+    abreNota(numeroNota(4103));
+    const QVariant categoria = lista->Q_Nota_Entrada().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value();
+    naJanela(
+        false,
+        [&](Janela& j) {
+            for (int devolucao : {0, 1, 0}) {
+                SCOPED_TRACE(devolucao);
+                conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = :1"
+                                              " WHERE sequencial_categoria_entrada = :2"),
+                               {devolucao, categoria});
+                j.ConfiguraImpostoEntradaAutomatico();
+                EXPECT_EQ(j.vImpostoEntradaAutomatico, devolucao == 0);
+                QWidget* botao = j.findChild<QWidget*>(QStringLiteral("btnVisualizaRegrasImpostos"));
+                ASSERT_NE(botao, nullptr);
+                EXPECT_EQ(platform::ui::visibleFlag(botao), devolucao == 0);
+            }
+        },
+        ModalResult::No);
 }
 
 TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
@@ -440,7 +519,7 @@ TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
             EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_ICMS").isNull());
             EXPECT_FALSE(item().recordDiffersFromStored());
         },
-        std::nullopt);
+        ModalResult::No);
 }
 
 // The closing step of the material entry, also without automatic taxation: the rate
@@ -525,7 +604,7 @@ TEST_F(EditorItem, LotesDiferentesDaQuantidadeImpedemFecharELotesVaziosSaoApagad
             EXPECT_TRUE(j.isVisible());
             conn().execute(QStringLiteral("UPDATE korva_mat.lote_validade SET quantidade = 100 WHERE id_lote_validade = 1"));
         },
-        std::nullopt);
+        ModalResult::No);   // the refused close put the row back in edit
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.lote_validade WHERE sequencial_item_entrada = :1"),
                             {seq})
                   .toInt(),

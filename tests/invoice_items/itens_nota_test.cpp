@@ -423,7 +423,8 @@ TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
 
 TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
 {
-    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2 WHERE sequencial_nota_entrada = :1"),
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2, reducao_icms = 20"
+                                  " WHERE sequencial_nota_entrada = :1"),
                    {nota});
     conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 AND origem = 'A'"),
                    {nota});
@@ -433,6 +434,7 @@ TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
     e().DBEdit8Exit();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"10", "10", "10"}));
     EXPECT_EQ(coluna("icms"), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(coluna("reducao_icms"), (QStringList{"0", "0", "0"}));
     EXPECT_EQ(coluna("valor_icms_nfe"), (QStringList{"0", "0", "0"}));
     // the automatic rows come back, the typed one stays
     EXPECT_EQ(origens(), (QStringList{"A:1", "A:2", "A:3", "A:4", "M:1"}));
@@ -446,20 +448,92 @@ TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
                                   " WHERE sequencial_item_entrada = (SELECT MIN(sequencial_item_entrada)"
                                   " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
                    {nota});
+    // the tax rows as they are (here without the automatic ones): No rebuilds none
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 AND origem = 'A'"),
+                   {nota});
+    const QStringList impostos = origens();
     abre();
     e().old_descontos = 10;
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
-    tui::dialogs().expect(MsgKind::Confirmation, "alteradas manualmente").answer(ModalResult::No);
+    tui::dialogs().expect(MsgKind::Warning, "alteradas manualmente").answer(ModalResult::No);
     e().DBEdit8Exit();
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 10);
     EXPECT_EQ(e().new_descontos, 10);
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"3.34", "3.33", "3.33"}));   // items as they were
+    EXPECT_EQ(coluna("tributacao_alterada_manual"), (QStringList{"1", "0", "0"}));
+    EXPECT_EQ(origens(), impostos);
     // Yes reprocesses them
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
-    tui::dialogs().expect(MsgKind::Confirmation, "alteradas manualmente").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Warning, "alteradas manualmente").answer(ModalResult::Yes);
     e().DBEdit8Exit();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"6.66", "6.67", "6.67"}));   // 6.67 x 3 is 20.01
     EXPECT_EQ(coluna("tributacao_alterada_manual"), (QStringList{"0", "0", "0"}));
+}
+
+// Only items that carry the manual-taxation flag (0 or 1) count: an invoice whose items
+// were all stored without it is left as it is, its shares, release flags and tax rows; one
+// item with the flag recalculates them all.
+TEST_F(ItensNota, RecalculoSoComItensQueTemOIndicadorDeTributacaoManual)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = NULL,"
+                                  " liberado_valor_icms_nfe = 1 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    const QStringList antes = coluna("desconto_nota");
+    const QStringList impostos = origens();
+    abre();
+    e().old_descontos = 10;
+    cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
+    e().DBEdit8Exit();
+    EXPECT_EQ(coluna("desconto_nota"), antes);
+    EXPECT_EQ(coluna("liberado_valor_icms_nfe"), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(origens(), impostos);
+    EXPECT_EQ(e().old_descontos, 10);
+    cabecalho().cancel();
+    // one item with the flag
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = 0"
+                                  " WHERE sequencial_item_entrada = (SELECT MAX(sequencial_item_entrada)"
+                                  " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
+                   {nota});
+    abre();
+    e().old_descontos = 10;
+    cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
+    e().DBEdit8Exit();
+    EXPECT_EQ(coluna("desconto_nota"), (QStringList{"6.66", "6.67", "6.67"}));
+    EXPECT_EQ(coluna("liberado_valor_icms_nfe"), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(e().old_descontos, 20);
+}
+
+// The unit costs follow the invoice's discount also when the items carry their own discounts
+// (the header's DESCONTOS is then theirs, and no share is handed on).
+TEST_F(ItensNota, CustoUnitarioRefeitoTambemComDescontoPorItem)
+{
+    const double produtos = conn()
+                                .scalar(QStringLiteral("SELECT total_produtos FROM korva_mat.nota_entrada"
+                                                       " WHERE sequencial_nota_entrada = :1"),
+                                        {nota})
+                                .toDouble();
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_unitario = 999, valor_desconto_item = 5,"
+                                  " desconto_nota = 0 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    abre();
+    e().old_descontos = 0;
+    cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(15);
+    e().DBEdit8Exit();
+    EXPECT_EQ(coluna("desconto_nota"), (QStringList{"0", "0", "0"}));   // no share handed on
+    auto st = conn().prepare(QStringLiteral(
+        "SELECT valor_unitario, korva_mat.calcula_valor_unitario(sequencial_nota_entrada, codigo_material, 15, :1)"
+        "       / CASE WHEN NVL(quantidade_und, 0) = 0 THEN 1 ELSE quantidade_und END"
+        "  FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :2 ORDER BY sequencial_item_entrada"));
+    st->bind(0, produtos);
+    st->bind(1, nota);
+    st->execute();
+    int n = 0;
+    while (st->next()) {
+        ++n;
+        EXPECT_NE(st->asDouble(0), 999);
+        EXPECT_NEAR(st->asDouble(0), st->asDouble(1), 1e-9);
+    }
+    EXPECT_EQ(n, 3);
 }
 
 TEST_F(ItensNota, DespesasSemValorDeProdutosSaoRecusadas)
@@ -1081,6 +1155,71 @@ TEST_F(ItensNota, ItemNovoGravadoVaiAoBancoComImpostosETotais)
               12);
 }
 
+// The credit rates the cost takes off (ALIQUOTA_PIS, ALIQUOTA_COFINS) are stored with the item
+// from its operation nature's rates and the presumed credit of its material's classification,
+// for a tax the item credits; never the typed PIS/COFINS rates of the document.
+TEST_F(ItensNota, AliquotasDeCreditoPisCofinsGravadasComOItem)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.observacao_imposto (id_observacao_imposto, sequencial_natureza_operacao,"
+                                  " codigo_tipo_imposto, codigo_empresa, aliquota) VALUES (9101, 1102, 3, NULL, 1.65)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.observacao_imposto (id_observacao_imposto, sequencial_natureza_operacao,"
+                                  " codigo_tipo_imposto, codigo_empresa, aliquota) VALUES (9102, 1102, 4, NULL, 7.6)"));
+    struct Caso {
+        const char* nome;
+        int creditaPis, creditaCofins;
+        QVariant presumido;   // the material's classification's presumed credit
+        double pis, cofins;
+    };
+    const Caso casos[] = {
+        {"credita os dois", 1, 1, QVariant(), 1.65, 7.6},
+        {"so o pis", 1, 0, QVariant(), 1.65, 0},
+        {"nenhum", 0, 0, QVariant(), 0, 0},
+        {"credito presumido de 60", 1, 1, 60, 0.99, 4.56},
+    };
+    abre();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_fis.classificacao_fiscal SET credito_presumido_pis_cofins = :1"
+                                      " WHERE id_classificacao_fiscal IN (SELECT id_classificacao_fiscal FROM korva_mat.material"
+                                      " WHERE codigo_material = :2 UNION SELECT id_classificacao_fiscal FROM korva_ven.produto"
+                                      " WHERE codigo_material = :2)"),
+                       {c.presumido, f("CODIGO_MATERIAL").value()});
+        item().first();
+        ASSERT_EQ(f("CODIGO_NATUREZA_OPERACAO").asFloat(), 1102);
+        item().edit();
+        f("CREDITA_PIS").setAsFloat(c.creditaPis);
+        f("CREDITA_COFINS").setAsFloat(c.creditaCofins);
+        f("ALIQUOTA_PERCENTUAL_PIS").setAsFloat(3);
+        f("ALIQUOTA_PERCENTUAL_COFINS").setAsFloat(9);
+        item().post();
+        EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_NEAR(coluna("aliquota_pis").first().toDouble(), c.pis, 1e-9);
+        EXPECT_NEAR(coluna("aliquota_cofins").first().toDouble(), c.cofins, 1e-9);
+    }
+}
+
+// An import invoice under CAT 108 keeps its typed total through an item save; the freight
+// and ST of the header still follow the items.
+TEST_F(ItensNota, NotaDeImportacaoCat108MantemOTotalDigitadoAoGravarItem)
+{
+    abre();
+    e().v_nf_importacao_cat108 = true;
+    cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(1234.56);
+    item().first();
+    item().edit();
+    f("VALOR_FRETE").setAsFloat(7);
+    item().post();
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 1234.56);
+    EXPECT_DOUBLE_EQ(cabecalho().fieldByName(QStringLiteral("FRETE")).asFloat(),
+                     conn().scalar(QStringLiteral("SELECT SUM(valor_frete) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                                   {nota}).toDouble());
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                   {nota}).toDouble(),
+                     1234.56);
+    e().v_nf_importacao_cat108 = false;
+}
+
 TEST_F(ItensNota, ItemSemValorNaoRefazImpostosNemTotais)
 {
     abre();
@@ -1256,13 +1395,16 @@ TEST_F(ItensNota, PesoDaNotaPelosProdutosDosItens)
         QVariant caixas;
         double pesoProduto, apuracao, bruto, liquido;
     };
-    // three items of 25 units; product of 1002: 0.5 kg each, tare 1 x 0.1 + packaging 2 + 0.2
+    // three items of 25 units (the stock quantity the item save computes); product of 1002:
+    // 0.5 kg each, tare 1 x 0.1 + packaging 2 + 0.2
     const Caso casos[] = {
         {"pelo peso do produto", "UN", QVariant(), 0.5, 0, 3 * (12.5 + 2.3), 3 * 12.5},
         {"pelas caixas", "UN", 4, 0.5, 0, 3 * (2 + 2.3), 3 * 2},
         {"quantidade ja em peso", "UN", 4, 0.5, 1, 3 * (25 + 2.3), 3 * 25},
         {"item em KG", "KG", 4, 0.5, 0, 3 * (25 + 2.3), 3 * 25},
     };
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET quantidade = 25 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
     // the boxes' own product (the storage remittance's) makes way for the one of the cases
     conn().execute(QStringLiteral("DELETE FROM korva_ven.produto WHERE codigo_material = 1002"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, quantidade_embalagem,"
@@ -1279,6 +1421,27 @@ TEST_F(ItensNota, PesoDaNotaPelosProdutosDosItens)
         EXPECT_NEAR(cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), c.bruto, 1e-9);
         EXPECT_NEAR(cabecalho().fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat(), c.liquido, 1e-9);
     }
+    // an item in KG without QUANTIDADE has no net weight and counts in neither sum (its
+    // QUANTIDADE_UND is no weight of its own)
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET quantidade = NULL WHERE sequencial_item_entrada ="
+                                  " (SELECT MIN(sequencial_item_entrada) FROM korva_mat.item_entrada"
+                                  " WHERE sequencial_nota_entrada = :1)"),
+                   {nota});
+    nota_entrada::PesoNota(e());
+    EXPECT_NEAR(cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), 2 * (25 + 2.3), 1e-9);
+    EXPECT_NEAR(cabecalho().fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat(), 2 * 25, 1e-9);
+    // a product without a net weight gives its items none: with no item weighed the weights
+    // stay, not a gross weight of tare alone over a net weight of 0
+    conn().execute(QStringLiteral("UPDATE korva_ven.produto SET peso_liquido = NULL, apuracao_quantidade_expedida = 0"
+                                  " WHERE sequencial_produto = 9001"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_unidade_medida = 'UN', quantidade_caixa = NULL,"
+                                  " quantidade = 25 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).setAsFloat(7);
+    cabecalho().fieldByName(QStringLiteral("PESO_LIQUIDO")).setAsFloat(6);
+    nota_entrada::PesoNota(e());
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), 7);
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat(), 6);
     // without a product the weights stay
     conn().execute(QStringLiteral("DELETE FROM korva_ven.produto WHERE codigo_material = 1002"));
     cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).setAsFloat(7);
