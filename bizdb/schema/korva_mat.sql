@@ -52,6 +52,9 @@ CREATE TABLE korva_mat.fornecedor (
   nome_fantasia VARCHAR2(60),
   -- The head office of a supplier's CNPJ (advances of the same group are offset).
   cgc_matriz VARCHAR2(18),
+  -- 'J' a company, 'F' a person: what a payable title and its payment instruction send the
+  -- bank as the payee's kind.
+  tipo_pessoa VARCHAR2(1) DEFAULT 'J',
   -- The expense account an invoice title of the supplier is proposed with.
   codigo_empenho VARCHAR2(20),
   endereco VARCHAR2(100), numero VARCHAR2(10), cidade VARCHAR2(60), fone VARCHAR2(20),

@@ -1167,8 +1167,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     Field& f = t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     if (!t.isEditing() || f.isNull()) return;
     db::Query s;
-    s.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, CGC, ID_ENTIDADE, korva_mat.situacao_fornecedor(CODIGO_FORNECEDOR) SITUACAO"
-                            " FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :CODIGO AND SITUACAO = 'A'"));
+    s.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, CGC, ID_ENTIDADE, korva_mat.situacao_fornecedor(CODIGO_FORNECEDOR) SITUACAO,"
+                            " TIPO_PESSOA FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :CODIGO AND SITUACAO = 'A'"));
     s.paramByName(QStringLiteral("CODIGO")).setValue(f.value());
     s.open();
     if (s.isEmpty()) {
@@ -1177,7 +1177,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     }
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(s.field(0).value());
     t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).setValue(s.field(1).value());
-    t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).setAsString(s.field(1).asString().size() > 11 ? "J" : "F");
+    t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).setValue(s.field(4).value());
     if (const QString erro = payables::verificaEntidadeDoFornecedor(conexao(), s.field(2).value()); !erro.isEmpty()) {
         ui::dialogs().error(erro);
         db::abort();
