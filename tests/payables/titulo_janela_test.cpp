@@ -1052,3 +1052,61 @@ TEST(ListaTitulosNoServidor, PessoaContaDoFavorecidoPadroesEObservacao)
     }
     principal.close();
 }
+
+// A visaed title opens read-only when its company's setting keeps approved titles from being
+// changed, and for change when the setting allows it.
+TEST_F(ListaTitulos, TituloVistadoAbreSoParaVerOuParaAlterarPeloParametro)
+{
+    const double visado = conn().scalar("SELECT MIN(a.sequencial_titulo_pagar) FROM korva_fin.titulo_pagar_aprovacao a"
+                                        " JOIN korva_fin.titulo_pagar t ON t.sequencial_titulo_pagar = a.sequencial_titulo_pagar"
+                                        " WHERE a.tipo = 'V' AND t.codigo_empresa = 1").toDouble();
+    ASSERT_GT(visado, 0);
+    conn().execute("DELETE FROM korva_fin.titulo_pagar_aprovacao WHERE sequencial_titulo_pagar = :1 AND tipo = 'A'", {visado});
+    for (int altera : {0, 1}) {
+        SCOPED_TRACE(altera);
+        conn().execute("UPDATE korva_fin.parametros SET altera_titulo_pagar = :1 WHERE codigo_empresa = 1", {altera});
+        lista->AbrePorChave(visado);
+        ASSERT_GT(f("EXISTE_VISTO").asFloat(), 0);
+        bool abriu = false, paraAlterar = false;
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+            abriu = true;
+            paraAlterar = lista->F_Titulo_Pagar_Detalhe->AtivaOuDesativa;
+            if (q().isEditing()) q().cancel();
+            w.closeForm();
+            return ModalResult::Cancel;
+        });
+        lista->B_AlteraClick();
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(paraAlterar, altera == 1);
+    }
+}
+
+// The species a new title proposes: DUP before TIT, then another allowed one; none allowed
+// gives key 0 and an empty code, and the post is refused by the species check.
+TEST_F(ListaTitulos, EspecieDoNovoTituloPelasPermitidasAoUsuario)
+{
+    const auto permitidas = [&](const char* codigos) {
+        conn().execute("DELETE FROM korva_fin.especie_titulo_usuario WHERE usuario = 'KORVA'");
+        conn().execute(QStringLiteral("INSERT INTO korva_fin.especie_titulo_usuario (id_especie_titulo, usuario)"
+                                      " SELECT sequencial_especie_titulo, 'KORVA' FROM korva_fin.especie_titulo WHERE codigo_especie IN (%1)")
+                           .arg(QString::fromLatin1(codigos)));
+    };
+    const QString outra = conn().scalar("SELECT MIN(codigo_especie) FROM korva_fin.especie_titulo WHERE codigo_especie NOT IN ('DUP', 'TIT')").toString();
+    ASSERT_FALSE(outra.isEmpty());
+    lista->AbrePorChave(1);
+    struct Caso { QString permitidas; QString esperada; };
+    const Caso casos[] = {{"'DUP', 'TIT'", "DUP"}, {"'TIT', '" + outra + "'", "TIT"}, {"'" + outra + "'", outra}, {"'NENHUMA'", ""}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.permitidas.toStdString());
+        permitidas(c.permitidas.toLatin1().constData());
+        q().insert();
+        EXPECT_EQ(f("CODIGO_ESPECIE").asString(), c.esperada);
+        if (c.esperada.isEmpty()) {
+            EXPECT_EQ(f("SEQUENCIAL_ESPECIE_TITULO").asFloat(), 0);
+            preencheNovo(q(), "SEM-ESPECIE");
+            tui::dialogs().expect(MsgKind::Error, "Espécie de título inexistente!");
+            EXPECT_THROW(q().post(), db::Abort);
+        }
+        q().cancel();
+    }
+}
