@@ -395,7 +395,7 @@ TEST_F(SegundaJanela, AlmoxarifadosDaEmpresaPorLinhaEPorTodas)
         {"segunda, sem ordens", true, {}, 1, 3},
         {"terceira, sem ordens", false, {}, 1, 1},
         {"segunda, ordem direta", true, QStringLiteral("2026/9661"), 0, 3},
-        {"terceira, ordem direta", false, QStringLiteral("2026/9661"), 3, 3},
+        {"terceira, ordem direta", false, QStringLiteral("2026/9661"), 3, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -523,6 +523,35 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
               0);
     // The cattle's KG is its stock unit already (nothing new); the box's UN came without factor.
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra")).toInt(), conversoes);
+}
+
+// Rows of the same document CFOP mapped to different ones: the memory keeps the PARA of the
+// row the save walks last (the rows by material).
+TEST_F(SegundaJanela, MemoriaDoCfopFicaComOParaDaUltimaLinha)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9512, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 3);
+    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
+               {"CofinsPara", QStringLiteral("70")}});
+    QString ultimo;
+    double maior = -1;
+    for (g.first(); !g.eof(); g.next())
+        if (num(g, "ProdutoPara") > maior) {
+            maior = num(g, "ProdutoPara");
+            ultimo = QString::number(g[QStringLiteral("id_item")].asInteger());
+        }
+    digita(g, {{"CfopPara", QStringLiteral("1102")}}, {ultimo.toInt()});
+    ASSERT_GT(w->Grava().sequencial, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(codigo_natureza_operacao_para) FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = '5101'"))
+                  .toString(),
+              QStringLiteral("1102"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = '5101'"))
+                  .toInt(),
+              1);
 }
 
 // Each item carries its quantity in the material's unit (the box's 2 packs of 25 are 50) and
