@@ -158,6 +158,7 @@ int upgradeSchema(Connection& conn, const QString& workstationRole)
             installServerRoutines(conn);
         }
         runUpgradeSteps(conn, stored);
+        installWriteTriggers(conn);
         if (stored < kSchemaVersion) writeSchemaVersion(conn);
         if (server && !workstationRole.isEmpty()) grantWorkstationRights(conn, workstationRole);
         if (own) conn.commit();

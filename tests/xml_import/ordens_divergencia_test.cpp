@@ -151,6 +151,12 @@ TEST_F(OrdensImportacao, OrdensMescladasRateadasEEntregues)
                     {nota})
                   .toInt(),
               2);
+    // Written by invoice, year and number, each row keyed by the table.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(DISTINCT id_ordem_compra_entregue) FROM korva_mat.ordem_compra_entregue"
+                                   " WHERE sequencial_nota_entrada = :1"),
+                    {nota})
+                  .toInt(),
+              2);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.objeto_custo_item_entrada WHERE sequencial_nota_entrada = :1"
                                    " AND codigo_material = 1002 AND ((codigo_empenho = '4203' AND codigo_objeto_custo IS NULL"
                                    " AND valor = 742.5) OR (codigo_empenho = '3102' AND codigo_objeto_custo = 11 AND valor = 247.5))"),

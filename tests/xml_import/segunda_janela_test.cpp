@@ -1803,3 +1803,33 @@ INSTANTIATE_TEST_SUITE_P(SegundaJanela, CabecalhoPelaCategoria,
                          [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
+
+// A unit the save learns is written into the unit conversions with its factor, and a second
+// document with another factor changes it.
+TEST_F(SegundaJanela, ConversaoAprendidaGravadaEAlteradaNasConversoes)
+{
+    fornecedorVendeTresMateriais(conn());
+    const auto fator = [&] {
+        return valor(QStringLiteral("SELECT MAX(fator_conversao) FROM korva_mat.conversao_unidade WHERE codigo_material = 1002"
+                                    " AND unidade_medida_conversao = 'CX'"));
+    };
+    ASSERT_TRUE(fator().isNull());
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens[1].uCom = QStringLiteral("CX");
+    int numero = 9521;
+    for (double f : {25.0, 30.0}) {
+        SCOPED_TRACE(f);
+        auto w = mapeia(comoV310(xt::nfe(numero++, itens, {})), QStringLiteral("NFE"), 2, antesDasRegras);
+        platform::db::MemTable& g = w->RxMemoryData;
+        digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
+                   {"CofinsPara", QStringLiteral("70")}});
+        vaiPara(g, 2);
+        g.edit();
+        g[QStringLiteral("FatorConversao")].setAsFloat(f);
+        g.post();
+        ASSERT_GT(w->Grava().sequencial, 0);
+        EXPECT_DOUBLE_EQ(fator().toDouble(), f);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
+                                       " AND codigo_unidade_medida = 'CX'")).toInt(), 1);
+    }
+}
