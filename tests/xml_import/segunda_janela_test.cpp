@@ -1833,3 +1833,26 @@ TEST_F(SegundaJanela, ConversaoAprendidaGravadaEAlteradaNasConversoes)
                                        " AND codigo_unidade_medida = 'CX'")).toInt(), 1);
     }
 }
+
+// A ticked "Agrupar Qtde*" row records its unit conversion but no DE -> PARA memory: the CFOP
+// memory keeps the unticked row's PARA although the ticked one is walked after it.
+TEST_F(SegundaJanela, LinhaMarcadaGravaConversaoMasNaoMemoria)
+{
+    std::vector<xt::ItemNFe> itens(2);
+    itens[1].qCom = 40;
+    itens[1].uCom = QStringLiteral("CX");
+    auto w = mapeia(comoV310(xt::nfe(9531, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 2);
+    digita(g, {{"IpiPara", QStringLiteral("002")}, {"CfopPara", QStringLiteral("1101")}}, {1});
+    digita(g, {{"IpiPara", QStringLiteral("002")}, {"CfopPara", QStringLiteral("1102")}, {"AgruparMaterial", QStringLiteral("1")},
+               {"FatorConversao", QStringLiteral("12")}}, {2});
+    ASSERT_GT(w->Grava().sequencial, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(codigo_natureza_operacao_para) FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 1 AND codigo_natureza_operacao_de = '5101'"))
+                  .toString(),
+              QStringLiteral("1101"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.conversao_unidade WHERE codigo_material = 1001"
+                                          " AND unidade_medida_conversao = 'CX'")).toDouble(),
+                     12);
+}
