@@ -795,7 +795,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
             if (f.value() != v) f.setValue(v);
         }
     };
-    devolve({"MODALIDADE_PAGAMENTO", "SEQUENCIAL_ESPECIE_TITULO", "FAVORECIDO", "ABATIMENTO", "TIPO_DESCONTO"});
+    devolve({"MODALIDADE_PAGAMENTO", "RAZAO_SOCIAL_FORNECEDOR", "SEQUENCIAL_ESPECIE_TITULO", "FAVORECIDO", "ABATIMENTO", "TIPO_DESCONTO"});
     if (!erro.isEmpty()) {
         if (erro.startsWith(QLatin1String("Data vencimento maior que"))) ui::dialogs().information(erro);
         else if (erro.startsWith(QStringLiteral("É necessário informar o contrato")) || erro.startsWith(QLatin1String("Este contrato")))

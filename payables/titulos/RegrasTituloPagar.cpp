@@ -29,7 +29,12 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     const QString usuario = ctx.usuario.trimmed().toUpper();
     if (platform::db::isBlank(t.value("MODALIDADE_PAGAMENTO"))) t["MODALIDADE_PAGAMENTO"] = QStringLiteral("00");
 
-    // The supplier's exit fills the name only for an active supplier that exists.
+    // The supplier's exit fills the name only for an active supplier that exists. A title of a
+    // client (no supplier) takes the client's name: nothing else fills it for a new one.
+    if (platform::db::isBlank(t.value("RAZAO_SOCIAL_FORNECEDOR")) && platform::db::isBlank(t.value("CODIGO_FORNECEDOR"))
+        && !platform::db::isBlank(t.value("CODIGO_CLIENTE")))
+        t["RAZAO_SOCIAL_FORNECEDOR"] = conn.scalar(QStringLiteral("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = :1"),
+                                                   {t.value("CODIGO_CLIENTE")});
     if (platform::db::isBlank(t.value("RAZAO_SOCIAL_FORNECEDOR"))) return QStringLiteral("Fornecedor inexistente ou inativo!");
 
     const QVariant especie = conn.scalar(QStringLiteral("SELECT sequencial_especie_titulo FROM korva_fin.especie_titulo"

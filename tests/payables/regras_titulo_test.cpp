@@ -39,6 +39,12 @@ TEST_F(RegrasTitulo, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         // The supplier's exit fills the name of an active supplier only: no name, no title.
         {"fornecedor existente sem o nome preenchido", [](QVariantMap& t, ContextoGravacao&) { t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); },
          "Fornecedor inexistente ou inativo!"},
+        // A client's title without a name takes the client's; an unknown client is refused.
+        {"cliente sem o nome preenchido", [](QVariantMap& t, ContextoGravacao&) {
+             t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); t["CODIGO_FORNECEDOR"] = QVariant(); t["CODIGO_CLIENTE"] = 201; }, ""},
+        {"cliente inexistente", [](QVariantMap& t, ContextoGravacao&) {
+             t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); t["CODIGO_FORNECEDOR"] = QVariant(); t["CODIGO_CLIENTE"] = 99999; },
+         "Fornecedor inexistente ou inativo!"},
         {"especie inexistente", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_ESPECIE"] = QStringLiteral("XYZ"); },
          "Espécie de título inexistente!"},
         {"vencimento alem do limite com custos", [](QVariantMap& t, ContextoGravacao& c) {

@@ -1110,3 +1110,24 @@ TEST_F(ListaTitulos, EspecieDoNovoTituloPelasPermitidasAoUsuario)
         q().cancel();
     }
 }
+
+// A title of a client's invoice is stored under the client, with the client's name.
+TEST_F(ListaTitulos, TituloDaNotaDeUmClienteGravadoComONomeDoCliente)
+{
+    lista->AbrePorChave(1);
+    NotaEntradaDoTitulo n;
+    n.sequencial = 3;
+    n.empresa = 1;
+    n.cliente = 201;
+    n.valorTotal = 75.0;
+    n.numero = QStringLiteral("000789");
+    n.flag = QStringLiteral("Adiciona");
+    lista->NotaEntrada = n;
+    q().insert();
+    f("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
+    EXPECT_TRUE(f("RAZAO_SOCIAL_FORNECEDOR").isNull());
+    grava(q());
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(),
+              conn().scalar("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = 201").toString());
+    EXPECT_EQ(conn().scalar("SELECT codigo_cliente FROM korva_fin.titulo_pagar WHERE numero_titulo = '000789'").toInt(), 201);
+}
