@@ -162,3 +162,20 @@ TEST_F(RegrasTitulo, ExclusaoPorOrigemEPorAprovacao)
 }
 
 } // namespace
+
+namespace {
+
+// A limit of 0 days for the collecting place switches the due-date check off, cost lines or
+// not.
+TEST_F(RegrasTitulo, LimiteDeVencimentoZeroNaoConfere)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET dias_vencimento_futuro_pagar = 0 WHERE codigo_empresa = 1"));
+    QVariantMap t = novo();
+    t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(900).startOfDay();
+    ContextoGravacao ctx;
+    ctx.usuario = QStringLiteral("KORVA");
+    ctx.temCustos = true;
+    EXPECT_EQ(verificaAntesDeGravar(conn(), t, ctx), QString());
+}
+
+} // namespace
