@@ -7,6 +7,7 @@
 #include "platform/db/Server.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 namespace bizdb {
 
@@ -97,6 +98,68 @@ void installServerRoutines(Connection& conn)
     platform::db::runServerScript(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726062);\n") + serverRoutinesSql());
 }
 
+void installWriteTriggers(Connection& conn)
+{
+    if (isServerDatabase(conn)) {
+        platform::db::runServerScript(conn, QStringLiteral(R"(
+CREATE OR REPLACE FUNCTION public.korva_mat__conversao_unidade__grava() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO korva_mat.material_unidade_compra (codigo_material, codigo_unidade_medida, fator_conversao, unidade_default)
+        VALUES (NEW.codigo_material, NEW.unidade_medida_conversao, NEW.fator_conversao, COALESCE(NEW.unidade_default, 0));
+    ELSE
+        UPDATE korva_mat.material_unidade_compra SET fator_conversao = NEW.fator_conversao
+         WHERE codigo_material = OLD.codigo_material AND codigo_unidade_medida = OLD.unidade_medida_conversao;
+    END IF;
+    RETURN NEW;
+END $$;
+DROP TRIGGER IF EXISTS conversao_unidade_grava ON korva_mat.conversao_unidade;
+CREATE TRIGGER conversao_unidade_grava INSTEAD OF INSERT OR UPDATE ON korva_mat.conversao_unidade
+    FOR EACH ROW EXECUTE FUNCTION public.korva_mat__conversao_unidade__grava();
+CREATE OR REPLACE FUNCTION public.korva_mat__ordem_compra_entregue__chave() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.id_ordem_compra_entregue IS NULL THEN
+        NEW.id_ordem_compra_entregue := nextval('korva_mat.sq_ordem_compra_entregue');
+    END IF;
+    RETURN NEW;
+END $$;
+DROP TRIGGER IF EXISTS ordem_compra_entregue_chave ON korva_mat.ordem_compra_entregue;
+CREATE TRIGGER ordem_compra_entregue_chave BEFORE INSERT ON korva_mat.ordem_compra_entregue
+    FOR EACH ROW EXECUTE FUNCTION public.korva_mat__ordem_compra_entregue__chave();
+)"));
+        return;
+    }
+    static const char* const sql = R"(
+DROP TRIGGER IF EXISTS main."korva_mat.conversao_unidade$insere";
+DROP TRIGGER IF EXISTS main."korva_mat.conversao_unidade$altera";
+CREATE TRIGGER main."korva_mat.conversao_unidade$insere" INSTEAD OF INSERT ON "korva_mat.conversao_unidade"
+BEGIN
+    INSERT INTO "korva_mat.material_unidade_compra" (codigo_material, codigo_unidade_medida, fator_conversao, unidade_default)
+    VALUES (NEW.codigo_material, NEW.unidade_medida_conversao, NEW.fator_conversao, COALESCE(NEW.unidade_default, 0));
+END;
+CREATE TRIGGER main."korva_mat.conversao_unidade$altera" INSTEAD OF UPDATE OF fator_conversao ON "korva_mat.conversao_unidade"
+BEGIN
+    UPDATE "korva_mat.material_unidade_compra" SET fator_conversao = NEW.fator_conversao
+     WHERE codigo_material = OLD.codigo_material AND codigo_unidade_medida = OLD.unidade_medida_conversao;
+END;
+DROP TRIGGER IF EXISTS main."korva_mat.ordem_compra_entregue$chave";
+CREATE TRIGGER main."korva_mat.ordem_compra_entregue$chave" AFTER INSERT ON "korva_mat.ordem_compra_entregue"
+WHEN NEW.id_ordem_compra_entregue IS NULL
+BEGIN
+    UPDATE "korva_mat.ordem_compra_entregue" SET id_ordem_compra_entregue = ORA_NEXTVAL('korva_mat.sq_ordem_compra_entregue')
+     WHERE rowid = NEW.rowid;
+END;
+)";
+    char* erro = nullptr;
+    if (sqlite3_exec(conn.handle(), sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+        const QString texto = QString::fromUtf8(erro ? erro : "");
+        sqlite3_free(erro);
+        throw Error(QStringLiteral("Não foi possível criar as regras de gravação das conversões de unidade: %1").arg(texto));
+    }
+}
+
 bool isServerDatabase(Connection& conn)
 {
     return conn.engine() == QLatin1String("postgresql");
@@ -177,6 +240,7 @@ void buildSchema(Connection& conn, QStringList files, const QStringList& texts, 
         step(++done);
     }
     for (const auto& [file, statement] : std::as_const(views)) run(file, statement);
+    installWriteTriggers(conn);
     try {
         conn.executeAutonomous(autonomousSql);
     } catch (const Error& e) {

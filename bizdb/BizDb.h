@@ -70,6 +70,15 @@ QString upgradeFile(platform::db::Connection& conn);
 // Reads only.
 QString serverRefusal(platform::db::Connection& conn);
 
+// The triggers that let the business system's own statements run on this schema, made
+// natively on each engine (made again when present): korva_mat.conversao_unidade is written
+// as the table it stands for (an insert adds a purchase unit to
+// korva_mat.material_unidade_compra, an update of fator_conversao changes a purchase unit's
+// factor); a delivered order inserted without its own key (korva_mat.ordem_compra_entregue,
+// keyed by invoice, order year and number) gets the next key of its sequence. Run by the
+// creation, after the views, and by every upgrade.
+void installWriteTriggers(platform::db::Connection& conn);
+
 // On a server: the rights of the workstations' login `role` (a server login the
 // administrator created): connecting, temporary tables, reading and writing every table of
 // the system's schemas, their sequences, and executing their functions; nothing that

@@ -21,7 +21,7 @@ namespace {
 
 // Raised with every upgrade step added to bizdb/upgrade/ (versao_NNN.sql brings a database
 // from version NNN - 1 to NNN).
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 QString upgradeSql(int version)
 {
@@ -158,6 +158,7 @@ int upgradeSchema(Connection& conn, const QString& workstationRole)
             installServerRoutines(conn);
         }
         runUpgradeSteps(conn, stored);
+        installWriteTriggers(conn);
         if (stored < kSchemaVersion) writeSchemaVersion(conn);
         if (server && !workstationRole.isEmpty()) grantWorkstationRights(conn, workstationRole);
         if (own) conn.commit();

@@ -73,11 +73,12 @@ struct AlmoxarifadosDaEmpresa {
 };
 
 // The second window: the active ones for one row, any in the refresh of all rows; the third:
-// any for the direct orders, the active ones for the other, one row or all alike.
+// for the direct orders any for one row and the active ones in the refresh of all rows, the
+// active ones without orders, one row or all alike.
 AlmoxarifadosDaEmpresa almoxarifadosDaEmpresa(const NucleoDePara& w, bool todasAsLinhas)
 {
     if (!w.Geracao.almoxarifadoAtivoSoNaLinha)
-        return {};
+        return {todasAsLinhas, true};
     return {!todasAsLinhas, !todasAsLinhas};
 }
 

@@ -703,12 +703,12 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     // The purchase units keep the factor typed here; the stock unit's is always 1.
     for (const auto& [chave, fator] : fatores)
         if (!db::isNull(fator) && novas.count(chave))
-            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_UNIDADE_COMPRA (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA,"
+            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO,"
                                       " FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:MATERIAL, :UNIDADE, :FATOR, 0)"),
                        {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
         else if (!db::isNull(fator))
-            executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
-                                   " WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
+            executaSql(QStringLiteral("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR"
+                                   " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"),
                     {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
     for (const auto& [mapa, pares] : mapas)
         for (const auto& [de, para] : pares)
@@ -777,9 +777,8 @@ void NucleoDePara::gravaOrdensEntregues(double nota)
     }
     const QDate entrada = ctl->edt_Data->date();
     for (q.first(); !q.eof(); q.next()) {
-        executaSql(QStringLiteral("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA,"
-                                  " ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :NOTA,"
-                                  " :ANO, :NUMERO)"),
+        executaSql(QStringLiteral("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+                                  " NUMERO_ORDEM_COMPRA) VALUES (:NOTA, :ANO, :NUMERO)"),
                    {{"NOTA", nota}, {"ANO", q.field(0).value()}, {"NUMERO", q.field(1).value()}});
         if (!inicio.isValid() || entrada < inicio)
             executaSql(QStringLiteral("BEGIN KORVA_MAT.PKG_NOTA_ENTRADA.ATUALIZAORDEMCOMPRA(:NOTA); END;"), {{"NOTA", nota}});

@@ -52,6 +52,9 @@ CREATE TABLE korva_mat.fornecedor (
   nome_fantasia VARCHAR2(60),
   -- The head office of a supplier's CNPJ (advances of the same group are offset).
   cgc_matriz VARCHAR2(18),
+  -- 'J' a company, 'F' a person: what a payable title and its payment instruction send the
+  -- bank as the payee's kind.
+  tipo_pessoa VARCHAR2(1) DEFAULT 'J',
   -- The expense account an invoice title of the supplier is proposed with.
   codigo_empenho VARCHAR2(20),
   endereco VARCHAR2(100), numero VARCHAR2(10), cidade VARCHAR2(60), fone VARCHAR2(20),
@@ -304,7 +307,9 @@ CREATE TABLE korva_mat.entrada_transferencia (
 
 CREATE INDEX korva_mat.ix_entrada_transferencia_nota ON korva_mat.entrada_transferencia (sequencial_nota_entrada);
 
--- Purchase orders delivered by an incoming invoice.
+-- Purchase orders delivered by an incoming invoice, by invoice, order year and number; a row
+-- inserted without its own key gets the next of korva_mat.sq_ordem_compra_entregue (a
+-- trigger of bizdb::installWriteTriggers).
 CREATE TABLE korva_mat.ordem_compra_entregue (
   id_ordem_compra_entregue NUMBER(10) PRIMARY KEY,
   sequencial_nota_entrada  NUMBER(10) NOT NULL,
@@ -682,17 +687,20 @@ CREATE TABLE korva_mat.unidade_medida (
 );
 
 -- The units a material may be bought in, with their factor into the stock unit: the
--- purchase units of korva_mat.material_unidade_compra and the stock unit itself (factor 1).
+-- purchase units of korva_mat.material_unidade_compra and the stock unit itself (factor 1,
+-- not a default purchase unit). Written as a table: an insert adds a purchase unit and an
+-- update of fator_conversao changes a purchase unit's factor (the stock unit's stays 1), by
+-- the triggers bizdb::installWriteTriggers makes on each engine.
 -- The rows of a UNION, written as UNION ALL without the purchase unit that repeats the stock
 -- unit's row: each part has no repeated rows of its own (one stock unit per material, one
 -- row per material and purchase unit), and a lookup of one material and unit then reads
 -- that material's rows by their keys instead of building the whole union each time.
 CREATE VIEW korva_mat.conversao_unidade AS
-  SELECT m.codigo_material, m.codigo_unidade_medida unidade_medida_conversao, 1 fator_conversao
+  SELECT m.codigo_material, m.codigo_unidade_medida unidade_medida_conversao, 1 fator_conversao, 0 unidade_default
     FROM korva_mat.material m
    WHERE m.codigo_unidade_medida IS NOT NULL
   UNION ALL
-  SELECT u.codigo_material, u.codigo_unidade_medida unidade_medida_conversao, u.fator_conversao
+  SELECT u.codigo_material, u.codigo_unidade_medida unidade_medida_conversao, u.fator_conversao, u.unidade_default
     FROM korva_mat.material_unidade_compra u
    WHERE NOT EXISTS (SELECT 1 FROM korva_mat.material r
                       WHERE r.codigo_material = u.codigo_material

@@ -57,6 +57,22 @@ const QStringList& ColunasTitulo()
     return c;
 }
 
+// The columns the list writes (66 of the 92 it reads): the title's own data. The approval,
+// settlement, PagFor return, boleto return, cheque request, integration, redirection and
+// transport columns belong to the routines that maintain them, and a new title takes their
+// table defaults (SITUACAO_APROVACAO 'N', PEDIDO_CHEQUE and EXCLUIR_FLUXO_CAIXA 0).
+bool ColunaGravada(const QString& coluna)
+{
+    static const QStringList deOutrasRotinas = {
+        "DATA_BAIXA", "USUARIO_BAIXA", "CODIGO_TIPO_BAIXA", "NUMERO_RECNO_DATAFLEX", "PEDIDO_CHEQUE", "NOSSO_NUMERO",
+        "ANO_NOSSO_NUMERO", "STATUS_PAGFOR", "DATA_BAIXA_PAGFOR", "USUARIO_APROVACAO_PAGTO", "DATA_APROVACAO_PAGTO",
+        "SITUACAO_APROVACAO", "USUARIO_REDIRECIONAMENTO", "DATA_INTEGRACAO", "DATA_ENVIO", "DATA_CRIACAO",
+        "EXCLUIR_FLUXO_CAIXA", "DATA_REDIRECIONAMENTO", "COMPRA_GADO_APROVADA", "ID_INTEGRACAO_CONTABIL",
+        "ID_BOLETIM_OCORRENCIA_DEV", "ID_BOLETIM_OCORRENCIA_GNRE", "ID_CTE_VIAGEM", "TITULO_ICMS_FRETE",
+        "PAGAMENTO_ANTECIPADO_LIBERADO", "FATOR_VENCIMENTO"};
+    return !deOutrasRotinas.contains(coluna);
+}
+
 // The value a column is written with: dates cut to the day, charges 0 when empty.
 QString valorGravado(const QString& coluna, bool insercao)
 {
@@ -99,7 +115,8 @@ QString textoSql()
     QStringList l;
     l << QStringLiteral("SELECT /*PRG #4043*/");
     for (const QString& c : ColunasTitulo())
-        l << QStringLiteral("  T.%1,").arg(c);
+        l << (c == QLatin1String("OBSERVACAO") ? QStringLiteral("  SUBSTR(T.OBSERVACAO, 1, 255) OBSERVACAO,")
+                                               : QStringLiteral("  T.%1,").arg(c));
     const QString nacional = QStringLiteral("(T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K))");
     const QString indiceHoje = QStringLiteral("korva_fin.valor_indice(T.CODIGO_INDICE, :HOJE)");
     const QString atualizado = QStringLiteral("korva_fin.pkg_titulo_pagar.valor_atualizado(T.SEQUENCIAL_TITULO_PAGAR, :HOJE)");
@@ -109,13 +126,22 @@ QString textoSql()
              .arg(nacional, indiceHoje)
       << QStringLiteral("  E.CODIGO_ESPECIE, E.DESCRICAO DESCRICAO_ESPECIE_TITULO,")
       << QStringLiteral("  F.RAZAO_SOCIAL FAVORECIDO, F.NOME_FANTASIA NOME_FANTASIA_FORNECEDOR, FAVORECIDO.RAZAO_SOCIAL RAZAO_FAVORECIDO,")
-      // The favoured party's account registered under the title supplier's entity.
-      << QStringLiteral("  FAVORECIDO.CGC CGC_FAVORECIDO, CCF.TIPO_PESSOA_FAVORECIDO TIPO_PESSOA_FAVORECIDO_CCE,")
-      << QStringLiteral("  CASE WHEN CCF.CODIGO_BANCO IS NOT NULL AND BF.NOME IS NOT NULL THEN CCF.CODIGO_BANCO || '-' || BF.NOME END BANCO_FAV,")
-      << QStringLiteral("  CASE WHEN CCF.CODIGO_AGENCIA IS NOT NULL AND CCF.DIGITO_AGENCIA IS NOT NULL THEN CCF.CODIGO_AGENCIA || '-' || CCF.DIGITO_AGENCIA END CODIGO_AGENCIA_FAV,")
-      << QStringLiteral("  CASE WHEN CCF.CONTA_CORRENTE IS NOT NULL AND CCF.DIGITO_CONTA IS NOT NULL THEN CCF.CONTA_CORRENTE || '-' || CCF.DIGITO_CONTA END CONTA_CORRENTE_FAV,")
-      << QStringLiteral("  CCF.CODIGO_BANCO CODIGO_BANCO_FAVORECIDO_CCE, CCF.CONTA_CORRENTE CONTA_FAVORECIDO_CCE, CCF.DIGITO_CONTA DIGITO_CONTA_FAVORECIDO_CCE,")
-      << QStringLiteral("  CCF.CODIGO_AGENCIA AGENCIA_FAVORECIDO_CCE, CCF.DIGITO_AGENCIA DIGITO_AGENCIA_CCE,")
+      // The favoured party's account the title names (CCE), each value falling back to the
+      // supplier row of the favoured party (FAVORECIDO) when the title names no account.
+      << QStringLiteral("  FAVORECIDO.CGC CGC_FAVORECIDO, NVL(CCE.TIPO_PESSOA_FAVORECIDO, FAVORECIDO.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO_CCE,")
+      << QStringLiteral("  CASE WHEN NVL(CCE.CODIGO_BANCO, FAVORECIDO.CODIGO_BANCO) IS NOT NULL AND NVL(BCCE.NOME, BFAV.NOME) IS NOT NULL"
+                        " THEN NVL(CCE.CODIGO_BANCO, FAVORECIDO.CODIGO_BANCO) || '-' || NVL(BCCE.NOME, BFAV.NOME) END BANCO_FAV,")
+      << QStringLiteral("  CASE WHEN NVL(CCE.CODIGO_AGENCIA, FAVORECIDO.CODIGO_AGENCIA) IS NOT NULL AND NVL(CCE.DIGITO_AGENCIA, FAVORECIDO.DIGITO_AGENCIA) IS NOT NULL"
+                        " THEN NVL(CCE.CODIGO_AGENCIA, FAVORECIDO.CODIGO_AGENCIA) || '-' || NVL(CCE.DIGITO_AGENCIA, FAVORECIDO.DIGITO_AGENCIA) END CODIGO_AGENCIA_FAV,")
+      << QStringLiteral("  CASE WHEN NVL(CCE.CONTA_CORRENTE, FAVORECIDO.CONTA_CORRENTE_FORNECEDOR) IS NOT NULL"
+                        " AND NVL(CCE.DIGITO_CONTA, FAVORECIDO.DIGITO_CONTA_CORRENTE) IS NOT NULL"
+                        " THEN NVL(CCE.CONTA_CORRENTE, FAVORECIDO.CONTA_CORRENTE_FORNECEDOR) || '-' || NVL(CCE.DIGITO_CONTA, FAVORECIDO.DIGITO_CONTA_CORRENTE)"
+                        " END CONTA_CORRENTE_FAV,")
+      << QStringLiteral("  NVL(CCE.CODIGO_BANCO, FAVORECIDO.CODIGO_BANCO) CODIGO_BANCO_FAVORECIDO_CCE,"
+                        " NVL(CCE.CONTA_CORRENTE, FAVORECIDO.CONTA_CORRENTE_FORNECEDOR) CONTA_FAVORECIDO_CCE,"
+                        " NVL(CCE.DIGITO_CONTA, FAVORECIDO.DIGITO_CONTA_CORRENTE) DIGITO_CONTA_FAVORECIDO_CCE,")
+      << QStringLiteral("  NVL(CCE.CODIGO_AGENCIA, FAVORECIDO.CODIGO_AGENCIA) AGENCIA_FAVORECIDO_CCE,"
+                        " NVL(CCE.DIGITO_AGENCIA, FAVORECIDO.DIGITO_AGENCIA) DIGITO_AGENCIA_CCE,")
       << QStringLiteral("  I.MASCARA, I.CIFRA, I.DESCRICAO DESCRICAO_INDICE,")
       << QStringLiteral("  TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(%1, 'FM9990D000') COTACAO_DIA,").arg(indiceHoje)
       << QStringLiteral("  %1 VALOR_LIQUIDO,").arg(atualizado)
@@ -125,7 +151,7 @@ QString textoSql()
       << QStringLiteral("  korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE) VALOR_ABERTO,")
       << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.CGC ELSE F.CGC END CGC_FORNECEDOR,")
       << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END RAZAO_SOCIAL_FORNECEDOR,")
-      << QStringLiteral("  CASE WHEN LENGTH(CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.CGC ELSE F.CGC END) > 11 THEN 'J' ELSE 'F' END TIPO_PESSOA_FORNECEDOR,")
+      << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.TIPO_PESSOA ELSE F.TIPO_PESSOA END TIPO_PESSOA_FORNECEDOR,")
       << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN T.CODIGO_CLIENTE ELSE T.CODIGO_FORNECEDOR END CODIGO_CLIENTE_FORNECEDOR,");
     for (const auto& [tipo, usuario, data] : {std::tuple{"V", "USUARIO_VISTO", "DATA_VISTO"}, std::tuple{"A", "USUARIO_APROVACAO", "DATA_APROVACAO"}}) {
         l << QStringLiteral("  (SELECT MAX(AP.USUARIO) FROM korva_fin.titulo_pagar_aprovacao AP WHERE AP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
@@ -167,10 +193,9 @@ QString textoSql()
       << QStringLiteral(" LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE")
       << QStringLiteral(" LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = T.CODIGO_BANCO")
       << QStringLiteral(" LEFT JOIN korva_mat.fornecedor FAVORECIDO ON FAVORECIDO.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO")
-      << QStringLiteral(" LEFT JOIN korva_fin.conta_corrente_entidade CCF ON CCF.ID_CONTA_CORRENTE_ENTIDADE = (SELECT MIN(X.ID_CONTA_CORRENTE_ENTIDADE)"
-                        " FROM korva_fin.conta_corrente_entidade X JOIN korva_fin.banco XB ON XB.CODIGO_BANCO = X.CODIGO_BANCO"
-                        " WHERE X.ID_ENTIDADE = F.ID_ENTIDADE AND X.ID_ENTIDADE_FAVORECIDO = FAVORECIDO.ID_ENTIDADE)")
-      << QStringLiteral(" LEFT JOIN korva_fin.banco BF ON BF.CODIGO_BANCO = CCF.CODIGO_BANCO")
+      << QStringLiteral(" LEFT JOIN korva_fin.banco BFAV ON BFAV.CODIGO_BANCO = FAVORECIDO.CODIGO_BANCO")
+      << QStringLiteral(" LEFT JOIN korva_fin.conta_corrente_entidade CCE ON CCE.ID_CONTA_CORRENTE_ENTIDADE = T.ID_CONTA_CORRENTE_ENTIDADE")
+      << QStringLiteral(" LEFT JOIN korva_fin.banco BCCE ON BCCE.CODIGO_BANCO = CCE.CODIGO_BANCO")
       << QStringLiteral(" LEFT JOIN korva_fin.contrato_cambio CC ON CC.ID_CONTRATO_CAMBIO = (SELECT MIN(X.ID_CONTRATO_CAMBIO)"
                         " FROM korva_fin.contrato_cambio X WHERE X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)")
       << QStringLiteral(" WHERE T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM korva.empresas_permitidas EP)")
@@ -231,9 +256,16 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
                                                      // settlement columns belong to the payment routines
                                                      "DATA_BAIXA", "VALOR_PAGO", "USUARIO_BAIXA", "CODIGO_TIPO_BAIXA"};
         for (const QString& c : ColunasTitulo()) {
+            if (!ColunaGravada(c)) continue;
             cols << c;
             vals << valorGravado(c, true);
-            if (!fixasNaAlteracao.contains(c)) sets << QStringLiteral("%1 = %2").arg(c, valorGravado(c, false));
+            if (fixasNaAlteracao.contains(c)) continue;
+            // The list reads the first 255 characters of the remark: a longer one stored is
+            // kept while the text read comes back unchanged.
+            if (c == QLatin1String("OBSERVACAO"))
+                sets << QStringLiteral("OBSERVACAO = CASE WHEN :OBSERVACAO = SUBSTR(OBSERVACAO, 1, 255) THEN OBSERVACAO ELSE :OBSERVACAO END");
+            else
+                sets << QStringLiteral("%1 = %2").arg(c, valorGravado(c, false));
         }
         d->UpdateSQL1.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.titulo_pagar /*PRG #4043*/ (%1) VALUES (%2)")
                                            .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
@@ -754,14 +786,16 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
                  && !F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.isEmpty();
     ctx.alterando = q.state() == db::DatasetState::Edit;
     ctx.favorecidoLido = d->m_favorecidoLido;
-    const QString erro = payables::verificaAntesDeGravar(conexao(), t, ctx);
+    QString erro = payables::verificaAntesDeGravar(conexao(), t, ctx);
     // The completed columns go back into the record, also before a refusal.
-    for (const char* c : {"MODALIDADE_PAGAMENTO", "SEQUENCIAL_ESPECIE_TITULO", "FAVORECIDO", "ABATIMENTO", "TIPO_DESCONTO",
-                          "ID_CONTA_CORRENTE_ENTIDADE"}) {
-        Field& f = q.fieldByName(QString::fromLatin1(c));
-        const QVariant v = t.value(QString::fromLatin1(c));
-        if (f.value() != v) f.setValue(v);
-    }
+    const auto devolve = [&](std::initializer_list<const char*> colunas) {
+        for (const char* c : colunas) {
+            Field& f = q.fieldByName(QString::fromLatin1(c));
+            const QVariant v = t.value(QString::fromLatin1(c));
+            if (f.value() != v) f.setValue(v);
+        }
+    };
+    devolve({"MODALIDADE_PAGAMENTO", "RAZAO_SOCIAL_FORNECEDOR", "SEQUENCIAL_ESPECIE_TITULO", "FAVORECIDO", "ABATIMENTO", "TIPO_DESCONTO"});
     if (!erro.isEmpty()) {
         if (erro.startsWith(QLatin1String("Data vencimento maior que"))) ui::dialogs().information(erro);
         else if (erro.startsWith(QStringLiteral("É necessário informar o contrato")) || erro.startsWith(QLatin1String("Este contrato")))
@@ -774,6 +808,12 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
         db::abort();
     }
     if (!validaDataEmissao(q, QDate::currentDate())) db::abort();
+    erro = payables::verificaFavorecido(conexao(), t, ctx);
+    devolve({"ID_CONTA_CORRENTE_ENTIDADE"});
+    if (!erro.isEmpty()) {
+        ui::dialogs().error(erro);
+        db::abort();
+    }
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterPost()

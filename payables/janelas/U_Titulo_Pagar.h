@@ -60,7 +60,13 @@ public:
     bool vCapitalGiro = false;
     QString v_origem = QStringLiteral("O");   // "O": the origin rule of deletion is off
     int utiliza_devolucao = 0;
+    // What a caller hands to the editor and the instalment generation for a return title or
+    // a contract (nothing of the list sets them).
+    double v_EmpresaDevolucao = 0;
+    double v_ClienteDevolucao = 0;
+    double v_ValorDevolucao = 0;
     double v_ValorContrato = 0;
+    double v_valor_titulo = 0;         // not read by the list
     // The invoice editor's current invoice, when the list works for it.
     std::optional<NotaEntradaDoTitulo> NotaEntrada;
 
@@ -145,6 +151,7 @@ private:
 
     void montaListagem();
     void montaIconesPagFor();
+    void DBGrid1MouseUp();
     // The editor's origin group for the current title: all off for a conversion, the
     // conversion and payroll items off otherwise, the advance item by the editor's flag.
     void ajustaOrigensDoEditor();

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 
+#include <QPalette>
 #include <QScrollArea>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -313,9 +315,9 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
         "  DESCRICAO_OBJETO_CUSTO,"
         " '(' || TRIM(C.CODIGO_EMPENHO) || ') ' || TRIM(E.DESCRICAO) DESCRICAO_EMPENHO"
         " FROM korva_fin.custo_titulo_pagar C LEFT JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO"
-        " LEFT JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO"
+        " JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO"
         " LEFT JOIN korva_fis.historico H ON H.ID_HISTORICO = C.ID_HISTORICO"
-        " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.ID_CUSTO_TITULO_PAGAR"));
+        " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.CODIGO_OBJETO_CUSTO, C.ID_CUSTO_TITULO_PAGAR"));
     Upd_Custo_Titulo_Pagar.insertSQL().setText(QStringLiteral(
         "INSERT INTO korva_fin.custo_titulo_pagar (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,"
         " VALOR, OBSERVACAO, ID_HISTORICO, ORIGEM) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO,"
@@ -331,8 +333,10 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
     Q_Custo_Titulo_Pagar.beforePost = [this](Dataset&) { Q_Custo_Titulo_PagarBeforePost(); };
     Q_Custo_Titulo_Pagar.afterPost = [this](Dataset&) { GeraCustoTituloPagar(); };
     Q_Custo_Titulo_Pagar.beforeDelete = [this](Dataset&) { Q_Custo_Titulo_PagarBeforeDelete(); };
+    Q_Custo_Titulo_Pagar.afterScroll = [this](Dataset&) { Q_Custo_Titulo_PagarAfterScroll(); };
+    Q_Total_Custo.afterOpen = [this](Dataset&) { Q_Total_CustoAfterOpen(); };
     Q_Total_Custo.setSql(QStringLiteral(
-        "SELECT SUM(C.VALOR) VALOR_DISTRIBUIDO, MAX(T.VALOR) - SUM(C.VALOR) A_DISTRIBUIR FROM korva_fin.custo_titulo_pagar C"
+        "SELECT /*PRG #4044*/ SUM(C.VALOR) VALOR_DISTRIBUIDO, MAX(T.VALOR) - SUM(C.VALOR) A_DISTRIBUIR FROM korva_fin.custo_titulo_pagar C"
         " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR HAVING COUNT(*) > 0"));
     auto* barraLinhas = new QHBoxLayout;
@@ -347,20 +351,61 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
     ui::setClassIdentity(d->DBGrid2, "TDBGrid");
     d->DBGrid2->setDataSource(&DS_Custo_Titulo_Pagar);
     d->DBGrid2->setReadOnly(true);
-    d->DBGrid2->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"));
-    d->DBGrid2->addColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Descrição"));
-    d->DBGrid2->addColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Empenho"));
     d->DBGrid2->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
+    d->DBGrid2->addColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"));
+    d->DBGrid2->addColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Empenho"));
     payables::apoio::alinhaValores(d->DBGrid2);
     layoutDe(d->TabSheet2)->addWidget(d->DBGrid2);
+    // The totals: the title's value, what is distributed and what is still to distribute.
+    d->DBTextValorTitulo = new ui::DBText(d->TabSheet2, QStringLiteral("DBTextValorTitulo"));
+    d->DBTextValorTitulo->setDataSource(&Lista.DS_TituloPagar);
+    d->DBTextValorTitulo->setDataField(QStringLiteral("VALOR"));
+    d->DBTextDistribuido = new ui::DBText(d->TabSheet2, QStringLiteral("DBTextDistribuido"));
+    d->DBTextDistribuido->setDataSource(&DS_Total_Custo);
+    d->DBTextDistribuido->setDataField(QStringLiteral("VALOR_DISTRIBUIDO"));
     d->DBText12 = new ui::DBText(d->TabSheet2, QStringLiteral("DBText12"));
     d->DBText12->setDataSource(&DS_Total_Custo);
     d->DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
     auto* total = new QHBoxLayout;
-    total->addWidget(new ui::Label(d->TabSheet2, QString(), QStringLiteral("A Distribuir")));
-    total->addWidget(d->DBText12);
+    for (const auto& [rotulo, texto] : {std::pair<const char*, ui::DBText*>{"Valor Título", d->DBTextValorTitulo},
+                                        {"Distribuído", d->DBTextDistribuido}, {"A Distribuir", d->DBText12}}) {
+        auto* r = new ui::Label(d->TabSheet2, QString(), QString::fromUtf8(rotulo));
+        for (QWidget* w : {static_cast<QWidget*>(r), static_cast<QWidget*>(texto)}) {
+            QFont fonte = w->font();
+            fonte.setBold(true);
+            w->setFont(fonte);
+            QPalette cores = w->palette();
+            cores.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+            w->setPalette(cores);
+        }
+        total->addWidget(r);
+        total->addWidget(texto);
+    }
     total->addStretch();
     layoutDe(d->TabSheet2)->addLayout(total);
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterScroll()
+{
+    if (!MainTable || !MainTable->active()) return;
+    Q_Total_Custo.close();
+    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    Q_Total_Custo.open();
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
+{
+    const Field* m = MainTable && MainTable->active() ? MainTable->findField(QStringLiteral("MASCARA")) : nullptr;
+    const QString mascara = m ? m->asString() : QString();
+    for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
+        if (Field* f = Q_Total_Custo.findField(QString::fromLatin1(c))) f->displayFormat = mascara;
+    const bool comLinhas = !Q_Total_Custo.isEmpty();
+    ui::DBText* textos[] = {d->DBText12, F_Titulo_Pagar_Detalhe_Custo ? F_Titulo_Pagar_Detalhe_Custo->component<ui::DBText>("DBText12") : nullptr};
+    for (ui::DBText* t : textos) {
+        if (!t) continue;
+        t->setDataSource(comLinhas ? &DS_Total_Custo : &Lista.DS_TituloPagar);
+        t->setDataField(comLinhas ? QStringLiteral("A_DISTRIBUIR") : QStringLiteral("VALOR"));
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe::montaModalidade()
@@ -902,7 +947,8 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick()
     const double falta = Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
                                                  : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
     if (falta > 0)
-        ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!").arg(falta));
+        ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!")
+                                  .arg(platform::text::FloatToStr(falta)));
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterInsert()
@@ -956,9 +1002,8 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
     if (porUsuario && unificado) verificaLinhaUnificada(1);
     if (porUsuario && !unificado) {
         const QString objetos = QStringLiteral(
-            "SELECT OC.CODIGO_OBJETO_CUSTO FROM korva_ger.objeto_custo OC JOIN korva_ger.objeto_custo_funcionario OF1"
-            " ON OF1.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO JOIN korva_rh.funcionario FU ON FU.CODIGO_FUNCIONARIO = OF1.CODIGO_FUNCIONARIO"
-            " WHERE OC.ATIVO = 1 AND FU.USERNAME = USER");
+            "SELECT OF1.CODIGO_OBJETO_CUSTO FROM korva_ger.objeto_custo_funcionario OF1"
+            " JOIN korva_rh.funcionario FU ON FU.CODIGO_FUNCIONARIO = OF1.CODIGO_FUNCIONARIO WHERE FU.USERNAME = USER");
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho_conta EC JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO"
                                     " WHERE EC.CODIGO_EMPENHO = :1 AND EC.CODIGO_EMPRESA = :2 AND EC.CODIGO_OBJETO_CUSTO IN (%1)").arg(objetos),
                      {empenho, empresa}).toInt() == 0)
@@ -1027,7 +1072,8 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
 {
     if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
-    if (activeControl() == d->DBEdit7) ExecutaOnExit();
+    // Leaving the value field runs its exit before the lines are looked at.
+    if (activeControl() == d->DBEdit7) ui::focusControl(d->dbMultaPerc);
     db::Query& t = *MainTable;
     const QVariant nota = t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
     if (vazio(nota)) return;
@@ -1039,10 +1085,13 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
     const QVariant sistema = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
     const QDate emissao = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
     if (vazio(sistema) || !emissao.isValid() || sistema.toDateTime().date() > emissao) return;
-    if (t.state() == DatasetState::Insert) return;   // the lines follow once the title is stored
     if (t.state() == DatasetState::Edit) {
         conexao().execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2"),
                           {valor.value(), chave()});
+        Gravar(t);
+    } else if (t.state() == DatasetState::Insert) {
+        // The procedure commits the lines of the title: a title being inserted is stored
+        // first, or lines of a title the user may still cancel would stay behind.
         Gravar(t);
     }
     conexao().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(:1, :2, :3); COMMIT; END;"),
@@ -1073,16 +1122,24 @@ void TF_Titulo_Pagar_Detalhe::recarregaTitulo()
             t.post();
             t.commitUpdates();
         } catch (...) {
-            AbreCustos();
+            travaCabecalhoRecarregado();
             throw;
         }
     }
+    travaCabecalhoRecarregado();
+}
+
+// The end of recarregaTitulo, also after an error: the lines again, and the header of a title
+// shown without the invoice editor locked, its invoices tab hidden.
+void TF_Titulo_Pagar_Detalhe::travaCabecalhoRecarregado()
+{
     AbreCustos();
-    if (!Lista.NotaEntrada) {
-        for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2,
-                                                          d->DBDateEdit3, d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
-            w->setEnabled(false);
-    }
+    if (Lista.NotaEntrada) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1,
+                                                      d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4, d->b_indice, d->DBEdit7, d->DBEdit2,
+                                                      d->b_Fornecedor})
+        w->setEnabled(false);
+    d->TabSheet6->setTabVisible(false);
 }
 
 // ------------------------------------------------------------------ field exits
@@ -1167,8 +1224,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     Field& f = t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     if (!t.isEditing() || f.isNull()) return;
     db::Query s;
-    s.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, CGC, ID_ENTIDADE, korva_mat.situacao_fornecedor(CODIGO_FORNECEDOR) SITUACAO"
-                            " FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :CODIGO AND SITUACAO = 'A'"));
+    s.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, CGC, ID_ENTIDADE, korva_mat.situacao_fornecedor(CODIGO_FORNECEDOR) SITUACAO,"
+                            " TIPO_PESSOA FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :CODIGO AND SITUACAO = 'A'"));
     s.paramByName(QStringLiteral("CODIGO")).setValue(f.value());
     s.open();
     if (s.isEmpty()) {
@@ -1177,7 +1234,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     }
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(s.field(0).value());
     t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).setValue(s.field(1).value());
-    t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).setAsString(s.field(1).asString().size() > 11 ? "J" : "F");
+    t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).setValue(s.field(4).value());
     if (const QString erro = payables::verificaEntidadeDoFornecedor(conexao(), s.field(2).value()); !erro.isEmpty()) {
         ui::dialogs().error(erro);
         db::abort();

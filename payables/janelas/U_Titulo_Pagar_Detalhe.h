@@ -141,6 +141,11 @@ public:
     // the silent abort.
     void verificaPermissaoDistribuicao(int acao);
     void Q_Custo_Titulo_PagarAfterInsert();
+    void Q_Custo_Titulo_PagarAfterScroll();
+    void travaCabecalhoRecarregado();
+    // The totals' formats, and the "A Distribuir" texts of the tab and of the cost-line
+    // editor: the amount still to distribute, or the title's value when it has no line.
+    void Q_Total_CustoAfterOpen();
     void Q_Custo_Titulo_PagarBeforePost();
     void Q_Custo_Titulo_PagarBeforeDelete();
     // The cost lines of an invoice's title are changed through the invoice (the refusal is

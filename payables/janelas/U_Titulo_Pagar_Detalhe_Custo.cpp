@@ -66,6 +66,7 @@ struct TF_Titulo_Pagar_Detalhe_Custo::Private {
     ui::DBEdit* DBEdit4 = nullptr;          // history code
     ui::SpeedButton* btn_historico = nullptr;
     ui::DBText* DBText4 = nullptr;
+    ui::DBText* DBText12 = nullptr;    // what is still to distribute (the title's value without lines)
 };
 
 TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
@@ -124,6 +125,10 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_
     h->addWidget(d->btn_historico);
     h->addWidget(d->DBText4);
     f->addRow(d->Panelhistorico);
+    d->DBText12 = new ui::DBText(Cliente(), QStringLiteral("DBText12"));
+    d->DBText12->setDataSource(&titulo.DS_Total_Custo);
+    d->DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
+    f->addRow(QStringLiteral("A Distribuir"), d->DBText12);
     FirstTabField = d->DBEdit1;
 
     AoClicar(d->b_empenho, this, [this] { b_empenhoClick(); });

@@ -202,7 +202,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaPlanoUnificado()
 {
     const bool unificado = plano_contas_unificado == 1;
     d->Panel12->setVisible(unificado);
-    if (ui::GridColumn* c = d->DBGrid2->column(QStringLiteral("CODIGO_EMPENHO"))) {
+    if (ui::GridColumn* c = d->DBGrid2->column(QStringLiteral("DESCRICAO_EMPENHO"))) {
         c->caption = unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
         d->DBGrid2->columnsChanged();
     }

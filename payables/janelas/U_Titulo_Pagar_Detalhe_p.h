@@ -70,6 +70,8 @@ struct TF_Titulo_Pagar_Detalhe::Private {
     platform::ui::PageControl* pgObservacao = nullptr;            // "Observação", "Observação Pagamento Eletrônico"
     platform::ui::Grid* DBGrid2 = nullptr;
     platform::ui::DBText* DBText12 = nullptr;           // to distribute
+    platform::ui::DBText* DBTextValorTitulo = nullptr;  // the title's value
+    platform::ui::DBText* DBTextDistribuido = nullptr;  // distributed
     platform::ui::SpeedButton* b_adiciona = nullptr;
     platform::ui::SpeedButton* b_modifica = nullptr;
     platform::ui::SpeedButton* b_exclui = nullptr;

@@ -48,6 +48,16 @@ void TF_Titulo_Pagar::montaIconesPagFor()
         return r.value(QStringLiteral("RETORNO")).toDouble() != 0 ? d->Image2 : d->Image1;
     };
     d->DBGrid1->columnsChanged();
+    d->DBGrid1->onMouseUp = [this] { DBGrid1MouseUp(); };
+}
+
+// The PagFor column keeps its 40 pixels whatever the user dragged it to.
+void TF_Titulo_Pagar::DBGrid1MouseUp()
+{
+    ui::GridColumn* pagfor = d->DBGrid1->column(QStringLiteral("RETORNO"));
+    if (!pagfor || pagfor->width == 40) return;
+    pagfor->width = 40;
+    d->DBGrid1->columnsChanged();
 }
 
 void TF_Titulo_Pagar::montaListagem()

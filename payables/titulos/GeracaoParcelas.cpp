@@ -89,7 +89,7 @@ QDate vencimentoParcela(ModoPrazo modo, const QDate& inicio, const QDate& anteri
 QString verificaRateio(Connection& conn, qint64 titulo)
 {
     auto st = conn.prepare(QStringLiteral(
-        "SELECT t.valor, NVL(e.obrigatorio_rateio_custo_pagar, 0),"
+        "SELECT /*PRG #4044*/ t.valor, NVL(e.obrigatorio_rateio_custo_pagar, 0),"
         " (SELECT SUM(c.valor) FROM korva_fin.custo_titulo_pagar c WHERE c.sequencial_titulo_pagar = t.sequencial_titulo_pagar)"
         " FROM korva_fin.titulo_pagar t LEFT JOIN korva_fin.especie_titulo e"
         " ON e.sequencial_especie_titulo = t.sequencial_especie_titulo WHERE t.sequencial_titulo_pagar = :1"));

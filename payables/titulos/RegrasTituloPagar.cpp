@@ -29,16 +29,13 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     const QString usuario = ctx.usuario.trimmed().toUpper();
     if (platform::db::isBlank(t.value("MODALIDADE_PAGAMENTO"))) t["MODALIDADE_PAGAMENTO"] = QStringLiteral("00");
 
-    // The party of the title: its client when set, else its supplier.
-    if (platform::db::isBlank(t.value("RAZAO_SOCIAL_FORNECEDOR"))) {
-        const QVariant nome = !platform::db::isBlank(t.value("CODIGO_CLIENTE"))
-            ? conn.scalar(QStringLiteral("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = :1"),
-                          {t.value("CODIGO_CLIENTE")})
-            : conn.scalar(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
-                          {t.value("CODIGO_FORNECEDOR")});
-        if (platform::db::isBlank(nome)) return QStringLiteral("Fornecedor inexistente ou inativo!");
-        t["RAZAO_SOCIAL_FORNECEDOR"] = nome;
-    }
+    // The supplier's exit fills the name only for an active supplier that exists. A title of a
+    // client (no supplier) takes the client's name: nothing else fills it for a new one.
+    if (platform::db::isBlank(t.value("RAZAO_SOCIAL_FORNECEDOR")) && platform::db::isBlank(t.value("CODIGO_FORNECEDOR"))
+        && !platform::db::isBlank(t.value("CODIGO_CLIENTE")))
+        t["RAZAO_SOCIAL_FORNECEDOR"] = conn.scalar(QStringLiteral("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = :1"),
+                                                   {t.value("CODIGO_CLIENTE")});
+    if (platform::db::isBlank(t.value("RAZAO_SOCIAL_FORNECEDOR"))) return QStringLiteral("Fornecedor inexistente ou inativo!");
 
     const QVariant especie = conn.scalar(QStringLiteral("SELECT sequencial_especie_titulo FROM korva_fin.especie_titulo"
                                                         " WHERE codigo_especie = :1"),
@@ -48,7 +45,6 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
 
     t["FAVORECIDO"] = conn.scalar(QStringLiteral("SELECT SUBSTR(korva_fin.descricao_titulo(:1), 1, 40) FROM dual"),
                                   {t.value("SEQUENCIAL_TITULO_PAGAR")});
-    if (platform::db::isBlank(t.value("FAVORECIDO"))) t["FAVORECIDO"] = t.value("RAZAO_SOCIAL_FORNECEDOR").toString().left(40);
 
     // An academic title names an enrolment of a course of the title's company.
     if (t.value("ORIGEM").toString() == QLatin1String("C")) {
@@ -117,23 +113,28 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     t["TIPO_DESCONTO"] = t.value("DESC_TIPO_DESCONTO").toString() == QLatin1String("%") ? QStringLiteral("P")
                                                                                       : QStringLiteral("V");
 
+    return {};
+}
+
+QString verificaFavorecido(Connection& conn, QVariantMap& t, const ContextoGravacao& ctx)
+{
     if (valorNum(t.value("CODIGO_FAVORECIDO")) <= 0) {
         t["ID_CONTA_CORRENTE_ENTIDADE"] = QVariant();
-    } else {
-        // The favoured party's account registered under the title supplier's entity.
-        t["ID_CONTA_CORRENTE_ENTIDADE"] = conn.scalar(
-            QStringLiteral("SELECT MIN(cc.id_conta_corrente_entidade) FROM korva_fin.conta_corrente_entidade cc"
-                           " JOIN korva_mat.fornecedor ft ON ft.id_entidade = cc.id_entidade"
-                           " JOIN korva_mat.fornecedor fv ON fv.id_entidade = cc.id_entidade_favorecido"
-                           " WHERE ft.codigo_fornecedor = :1 AND fv.codigo_fornecedor = :2"),
-            {t.value("CODIGO_FORNECEDOR"), t.value("CODIGO_FAVORECIDO")});
-        if (ctx.alterando && valorNum(t.value("CODIGO_FAVORECIDO")) != valorNum(ctx.favorecidoLido)
-            && conn.scalar(QStringLiteral("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar"
-                                          " WHERE sequencial_titulo_pagar = :1"),
-                           {t.value("SEQUENCIAL_TITULO_PAGAR")}).toString() == QLatin1String("A"))
-            return QStringLiteral("Atenção! O Favorecido não pode ser alterado com o Título Aprovado, caso necessário "
-                                  "desfaça o processo de aprovação!");
+        return {};
     }
+    // The favoured party's account registered under the title supplier's entity.
+    t["ID_CONTA_CORRENTE_ENTIDADE"] = conn.scalar(
+        QStringLiteral("SELECT MIN(cc.id_conta_corrente_entidade) FROM korva_fin.conta_corrente_entidade cc"
+                       " JOIN korva_mat.fornecedor ft ON ft.id_entidade = cc.id_entidade"
+                       " JOIN korva_mat.fornecedor fv ON fv.id_entidade = cc.id_entidade_favorecido"
+                       " WHERE ft.codigo_fornecedor = :1 AND fv.codigo_fornecedor = :2"),
+        {t.value("CODIGO_FORNECEDOR"), t.value("CODIGO_FAVORECIDO")});
+    if (ctx.alterando && valorNum(t.value("CODIGO_FAVORECIDO")) != valorNum(ctx.favorecidoLido)
+        && conn.scalar(QStringLiteral("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar"
+                                      " WHERE sequencial_titulo_pagar = :1"),
+                       {t.value("SEQUENCIAL_TITULO_PAGAR")}).toString() == QLatin1String("A"))
+        return QStringLiteral("Atenção! O Favorecido não pode ser alterado com o Título Aprovado, caso necessário "
+                              "desfaça o processo de aprovação!");
     return {};
 }
 

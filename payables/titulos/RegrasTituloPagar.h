@@ -22,10 +22,15 @@ struct ContextoGravacao {
 };
 
 // Runs the checks in their order and fills the completed columns (MODALIDADE_PAGAMENTO,
-// SEQUENCIAL_ESPECIE_TITULO, FAVORECIDO, ABATIMENTO, TIPO_DESCONTO,
-// ID_CONTA_CORRENTE_ENTIDADE) into the record. Returns the first refusal, empty when the
-// title may be stored.
+// SEQUENCIAL_ESPECIE_TITULO, FAVORECIDO, ABATIMENTO, TIPO_DESCONTO) into the record, up to
+// the discount kind. Returns the first refusal, empty when the title may go on to the
+// emission-date window and then to verificaFavorecido.
 QString verificaAntesDeGravar(platform::db::Connection& conn, QVariantMap& titulo, const ContextoGravacao& ctx);
+
+// The last step before storing: the favoured party's account (ID_CONTA_CORRENTE_ENTIDADE,
+// cleared without a favoured party or an account), and no change of the favoured party of an
+// approved title. Returns the refusal, empty when the title may be stored.
+QString verificaFavorecido(platform::db::Connection& conn, QVariantMap& titulo, const ContextoGravacao& ctx);
 
 // The refusal for a supplier whose entity (korva_ven.entidade by `idEntidade`) is not
 // active; empty for an active entity or a supplier without one. The title editor's supplier

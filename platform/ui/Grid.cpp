@@ -91,6 +91,7 @@ Grid::Grid(QWidget* parent, const QString& name)
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
     setFocusProxy(m_view);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { headerClicked(s); });
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -1048,6 +1049,14 @@ void Grid::clickButton(GridColumn* column)
 
 bool Grid::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonRelease
+        && (watched == m_view->viewport() || watched == m_view->horizontalHeader()->viewport())) {
+        if (onMouseUp)
+            firewall([&] { onMouseUp(); });
+        return false;
+    }
+    if (watched == m_view->horizontalHeader()->viewport())
+        return false;
     if (watched == m_view->viewport()) {
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
             auto* me = static_cast<QMouseEvent*>(e);

@@ -274,6 +274,9 @@ public:
     // The user clicked a column's title. Without a hook the grid sorts by it in memory.
     std::function<void(GridColumn&)> onTitleClick;
     std::function<void()> onDblClick;
+    // A mouse button released over the rows or the column titles (also at the end of a
+    // column resize by the user).
+    std::function<void()> onMouseUp;
     std::function<void(int& key, Qt::KeyboardModifiers)> onKeyDown;
     std::function<void(GridColumn&)> onCheckChanged;   // after a tick was posted
     // Whether the user may make a row current (false keeps the current one).

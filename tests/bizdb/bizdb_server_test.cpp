@@ -606,3 +606,84 @@ TEST(ServerDatabase, TheCreationScriptLeavesNothingWhenItFails)
     EXPECT_TRUE(out.contains(QStringLiteral("foi removido"))) << out.toStdString();
     EXPECT_FALSE(exists());
 }
+
+namespace {
+
+// The unit conversions written as the table they stand for: a new purchase unit with its
+// factor, a changed factor, the stock unit's factor left at 1.
+void conversoesGravadasComoTabela(Connection& c)
+{
+    const auto fator = [&](const char* unidade) {
+        return c.scalar(QStringLiteral("SELECT MAX(fator_conversao) FROM korva_mat.conversao_unidade"
+                                       " WHERE codigo_material = 1002 AND unidade_medida_conversao = :1"),
+                        {QString::fromLatin1(unidade)});
+    };
+    const QString estoque = c.scalar(QStringLiteral("SELECT codigo_unidade_medida FROM korva_mat.material WHERE codigo_material = 1002")).toString();
+    ASSERT_FALSE(estoque.isEmpty());
+    ASSERT_TRUE(fator("FD").isNull());
+    c.execute(QStringLiteral("INSERT INTO korva_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao,"
+                             " unidade_default) VALUES (:1, :2, :3, 0)"),
+              {QStringLiteral("1002"), QStringLiteral("FD"), 25});
+    EXPECT_DOUBLE_EQ(fator("FD").toDouble(), 25);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
+                                      " AND codigo_unidade_medida = 'FD' AND unidade_default = 0")).toInt(), 1);
+    c.execute(QStringLiteral("UPDATE korva_mat.conversao_unidade SET fator_conversao = :1"
+                             " WHERE codigo_material = :2 AND unidade_medida_conversao = :3"),
+              {30, QStringLiteral("1002"), QStringLiteral("FD")});
+    EXPECT_DOUBLE_EQ(fator("FD").toDouble(), 30);
+    c.execute(QStringLiteral("UPDATE korva_mat.conversao_unidade SET fator_conversao = 7 WHERE codigo_material = 1002"
+                             " AND unidade_medida_conversao = :1"), {estoque});
+    EXPECT_DOUBLE_EQ(fator(estoque.toLatin1().constData()).toDouble(), 1);
+}
+
+// A delivered order inserted by invoice, order year and number gets a key of its own, the
+// next of the sequence.
+void ordemEntregueSemChavePropria(Connection& c)
+{
+    const double antes = c.scalar(QStringLiteral("SELECT korva_mat.sq_ordem_compra_entregue.NEXTVAL FROM dual")).toDouble();
+    const QVariant nota = c.scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"));
+    for (int numero : {7701, 7702})
+        c.execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra,"
+                                 " numero_ordem_compra) VALUES (:1, 2026, :2)"), {nota, numero});
+    const QVariant a = c.scalar(QStringLiteral("SELECT id_ordem_compra_entregue FROM korva_mat.ordem_compra_entregue WHERE numero_ordem_compra = 7701"));
+    const QVariant b = c.scalar(QStringLiteral("SELECT id_ordem_compra_entregue FROM korva_mat.ordem_compra_entregue WHERE numero_ordem_compra = 7702"));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_DOUBLE_EQ(a.toDouble(), antes + 1);
+    EXPECT_DOUBLE_EQ(b.toDouble(), antes + 2);
+    // A key given is kept.
+    c.execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                             " ano_ordem_compra, numero_ordem_compra) VALUES (990001, :1, 2026, 7703)"), {nota});
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT id_ordem_compra_entregue FROM korva_mat.ordem_compra_entregue WHERE numero_ordem_compra = 7703")).toInt(),
+              990001);
+}
+
+} // namespace
+
+TEST(WriteTriggers, TheBusinessStatementsRunOnTheFile)
+{
+    korva::test::BizDb demo;
+    {
+        SCOPED_TRACE("conversoes");
+        conversoesGravadasComoTabela(demo.connection());
+    }
+    {
+        SCOPED_TRACE("ordens entregues");
+        ordemEntregueSemChavePropria(demo.connection());
+    }
+}
+
+TEST(WriteTriggers, TheBusinessStatementsRunOnTheServer)
+{
+    if (!ServerDb::available()) GTEST_SKIP() << ServerDb::skipReason();
+    ServerDb server;
+    auto c = server.open();
+    {
+        SCOPED_TRACE("conversoes");
+        conversoesGravadasComoTabela(*c);
+    }
+    {
+        SCOPED_TRACE("ordens entregues");
+        ordemEntregueSemChavePropria(*c);
+    }
+}

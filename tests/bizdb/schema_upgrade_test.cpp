@@ -154,6 +154,14 @@ void expectTheNewStructureWorks(Connection& c)
                                  "sq_depara_st_ipi", "sq_depara_st_pis_cofins"})
         EXPECT_GT(c.scalar(QStringLiteral("SELECT korva_mat.%1.NEXTVAL FROM dual").arg(QLatin1String(sequence))).toLongLong(), 0)
             << sequence;
+    // Version 4: the suppliers' person type; the unit conversions written as a table.
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.fornecedor WHERE tipo_pessoa IS NULL")).toInt(), 0);
+    c.execute(QStringLiteral("INSERT INTO korva_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao,"
+                             " unidade_default) VALUES (1002, 'FD', 25, 0)"));
+    c.execute(QStringLiteral("UPDATE korva_mat.conversao_unidade SET fator_conversao = 30 WHERE codigo_material = 1002"
+                             " AND unidade_medida_conversao = 'FD'"));
+    EXPECT_DOUBLE_EQ(c.scalar(QStringLiteral("SELECT fator_conversao FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
+                                             " AND codigo_unidade_medida = 'FD'")).toDouble(), 30);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ protected:
         return {
             {"SEQUENCIAL_TITULO_PAGAR", conn().scalar(QStringLiteral("SELECT korva_fin.sq_titulo_pagar.NEXTVAL FROM dual"))},
             {"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL", 1}, {"CODIGO_FORNECEDOR", 101},
+            {"RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA")},
             {"CODIGO_ESPECIE", QStringLiteral("DUP")}, {"DATA_EMISSAO", hoje.startOfDay()},
             {"DATA_VENCIMENTO", hoje.addDays(30).startOfDay()}, {"VALOR", 100.0}, {"DESCONTO", 0.0},
             {"ABATIMENTO", 0.0}, {"DESC_TIPO_DESCONTO", QStringLiteral("%")},
@@ -32,7 +33,17 @@ TEST_F(RegrasTitulo, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
     struct Caso { const char* nome; Mexe mexe; const char* mensagem; };
     const Caso casos[] = {
         {"titulo certo", [](QVariantMap&, ContextoGravacao&) {}, ""},
-        {"fornecedor inexistente", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_FORNECEDOR"] = 999; },
+        {"fornecedor inexistente", [](QVariantMap& t, ContextoGravacao&) {
+             t["CODIGO_FORNECEDOR"] = 999; t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); },
+         "Fornecedor inexistente ou inativo!"},
+        // The supplier's exit fills the name of an active supplier only: no name, no title.
+        {"fornecedor existente sem o nome preenchido", [](QVariantMap& t, ContextoGravacao&) { t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); },
+         "Fornecedor inexistente ou inativo!"},
+        // A client's title without a name takes the client's; an unknown client is refused.
+        {"cliente sem o nome preenchido", [](QVariantMap& t, ContextoGravacao&) {
+             t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); t["CODIGO_FORNECEDOR"] = QVariant(); t["CODIGO_CLIENTE"] = 201; }, ""},
+        {"cliente inexistente", [](QVariantMap& t, ContextoGravacao&) {
+             t["RAZAO_SOCIAL_FORNECEDOR"] = QVariant(); t["CODIGO_FORNECEDOR"] = QVariant(); t["CODIGO_CLIENTE"] = 99999; },
          "Fornecedor inexistente ou inativo!"},
         {"especie inexistente", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_ESPECIE"] = QStringLiteral("XYZ"); },
          "Espécie de título inexistente!"},
@@ -106,8 +117,8 @@ TEST_F(RegrasTitulo, GravacaoCompletaModalidadeEspecieFavorecidoAbatimentoETipoD
     EXPECT_EQ(t.value("MODALIDADE_PAGAMENTO").toString(), QStringLiteral("00"));
     EXPECT_EQ(t.value("SEQUENCIAL_ESPECIE_TITULO").toInt(), 1);
     EXPECT_EQ(t.value("RAZAO_SOCIAL_FORNECEDOR").toString(), QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
-    EXPECT_EQ(t.value("FAVORECIDO").toString().size() <= 40, true);
-    EXPECT_FALSE(t.value("FAVORECIDO").toString().isEmpty());
+    // A title not stored yet has no description; nothing stands in for it.
+    EXPECT_TRUE(t.value("FAVORECIDO").toString().isEmpty());
     EXPECT_EQ(t.value("ABATIMENTO").toDouble(), 0.0);
     EXPECT_EQ(t.value("TIPO_DESCONTO").toString(), QStringLiteral("V"));
 
@@ -120,6 +131,15 @@ TEST_F(RegrasTitulo, GravacaoCompletaModalidadeEspecieFavorecidoAbatimentoETipoD
                                   " 1, :1, SYSDATE, '99')"), {t.value("SEQUENCIAL_TITULO_PAGAR")});
     ASSERT_EQ(verificaAntesDeGravar(conn(), t, ctx), QString());
     EXPECT_DOUBLE_EQ(t.value("ABATIMENTO").toDouble(), 12.5);
+
+    // A stored title: the first 40 characters of its description.
+    QVariantMap guardado = novo();
+    guardado["SEQUENCIAL_TITULO_PAGAR"] = conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar"));
+    ASSERT_EQ(verificaAntesDeGravar(conn(), guardado, ctx), QString());
+    const QString descricao = conn().scalar(QStringLiteral("SELECT korva_fin.descricao_titulo(:1) FROM dual"),
+                                            {guardado.value("SEQUENCIAL_TITULO_PAGAR")}).toString();
+    ASSERT_FALSE(descricao.isEmpty());
+    EXPECT_EQ(guardado.value("FAVORECIDO").toString(), descricao.left(40));
 }
 
 TEST_F(RegrasTitulo, ExclusaoPorOrigemEPorAprovacao)
@@ -139,6 +159,23 @@ TEST_F(RegrasTitulo, ExclusaoPorOrigemEPorAprovacao)
     EXPECT_EQ(verificaExclusao(conn(), visado, QStringLiteral("D"), false),
               QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"));
     EXPECT_EQ(verificaExclusao(conn(), livre, QStringLiteral("D"), false), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A limit of 0 days for the collecting place switches the due-date check off, cost lines or
+// not.
+TEST_F(RegrasTitulo, LimiteDeVencimentoZeroNaoConfere)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET dias_vencimento_futuro_pagar = 0 WHERE codigo_empresa = 1"));
+    QVariantMap t = novo();
+    t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(900).startOfDay();
+    ContextoGravacao ctx;
+    ctx.usuario = QStringLiteral("KORVA");
+    ctx.temCustos = true;
+    EXPECT_EQ(verificaAntesDeGravar(conn(), t, ctx), QString());
 }
 
 } // namespace

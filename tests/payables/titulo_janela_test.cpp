@@ -5,6 +5,7 @@
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/C_PesquisaGlobal2.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QAction>
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -823,4 +827,307 @@ TEST_F(ListaTitulos, FornecedorBloqueadoRecusadoNaSaida)
     lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
     EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
     q().cancel();
+}
+
+namespace {
+
+// A new title of supplier 101 filled as the editor fills it, ready to post.
+void preencheNovo(db::Query& q, const char* numero)
+{
+    q.fieldByName("CODIGO_FORNECEDOR").setAsFloat(101);
+    q.fieldByName("RAZAO_SOCIAL_FORNECEDOR").setAsString(QStringLiteral("AGROPECUARIA"));
+    q.fieldByName("NUMERO_TITULO").setAsString(QString::fromLatin1(numero));
+    q.fieldByName("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
+    q.fieldByName("VALOR").setAsFloat(250);
+}
+
+// An open title of company 1 the list shows.
+double umTitulo(db::Connection& c)
+{
+    return c.scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE data_baixa IS NULL AND codigo_empresa = 1"
+                    " AND sequencial_especie_titulo = 1").toDouble();
+}
+
+void grava(db::Query& q)
+{
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+}
+
+} // namespace
+
+// A new title stored through the list takes the table's defaults of the columns other
+// routines maintain (approval pending, no cheque request, in the cash flow), and the list
+// shows it "Pendente".
+void novoTituloFicaComOsPadroesDaTabelaNasColunasDeOutrasRotinas(db::Connection& c, TF_Titulo_Pagar& lista)
+{
+    lista.AbrePorChave(1);
+    lista.Q_TituloPagar.insert();
+    preencheNovo(lista.Q_TituloPagar, "PADRAO-1");
+    grava(lista.Q_TituloPagar);
+    const double k = c.scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = 'PADRAO-1'").toDouble();
+    ASSERT_GT(k, 0);
+    EXPECT_EQ(c.scalar("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "N");
+    EXPECT_EQ(c.scalar("SELECT pedido_cheque FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "0");
+    EXPECT_EQ(c.scalar("SELECT excluir_fluxo_caixa FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "0");
+    EXPECT_EQ(c.scalar("SELECT titulo_icms_frete FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "0");
+    lista.AbrePorChave(k);
+    EXPECT_EQ(lista.Q_TituloPagar.fieldByName("SITUACAO").asString(), "Pendente");
+
+    // A change through the list leaves what the approval wrote.
+    c.execute("UPDATE korva_fin.titulo_pagar SET situacao_aprovacao = 'V', pedido_cheque = 1 WHERE sequencial_titulo_pagar = :1", {k});
+    lista.AbrePorChave(k);
+    lista.Q_TituloPagar.edit();
+    lista.Q_TituloPagar.fieldByName("VALOR").setAsFloat(260);
+    grava(lista.Q_TituloPagar);
+    EXPECT_EQ(c.scalar("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "V");
+    EXPECT_EQ(c.scalar("SELECT pedido_cheque FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "1");
+    EXPECT_DOUBLE_EQ(c.scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble(), 260);
+}
+TEST_F(ListaTitulos, NovoTituloFicaComOsPadroesDaTabelaNasColunasDeOutrasRotinas) { novoTituloFicaComOsPadroesDaTabelaNasColunasDeOutrasRotinas(conn(), *lista); }
+
+// The payee's kind of person is the client's or the supplier's own, whatever the CGC looks
+// like: a person's formatted CPF has 14 characters.
+void tipoDePessoaDoFornecedorOuClienteDoProprioCadastro(db::Connection& c, TF_Titulo_Pagar& lista)
+{
+    c.execute("UPDATE korva_mat.fornecedor SET cgc = '529.982.247-25', tipo_pessoa = 'F' WHERE codigo_fornecedor = 103");
+    c.execute("UPDATE korva_fin.cliente SET cgc = '390.533.447-05', tipo_pessoa = 'F' WHERE codigo_cliente = 201");
+    c.execute("UPDATE korva_mat.fornecedor SET cgc = '52998224725', tipo_pessoa = 'J' WHERE codigo_fornecedor = 102");
+    struct Caso { const char* nome; QVariant fornecedor, cliente; const char* tipo; };
+    const Caso casos[] = {
+        {"pessoa fisica com CPF formatado", 103, QVariant(), "F"},
+        {"cliente pessoa fisica", QVariant(), 201, "F"},
+        {"empresa pelo cadastro, qualquer que seja o CGC", 102, QVariant(), "J"},
+        {"empresa com CNPJ", 101, QVariant(), "J"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const double k = umTitulo(c);
+        c.execute("UPDATE korva_fin.titulo_pagar SET codigo_fornecedor = :1, codigo_cliente = :2 WHERE sequencial_titulo_pagar = :3",
+                       {caso.fornecedor, caso.cliente, k});
+        lista.AbrePorChave(k);
+        ASSERT_EQ(lista.Q_TituloPagar.recordCount(), 1);
+        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("TIPO_PESSOA_FORNECEDOR").asString(), QString::fromLatin1(caso.tipo));
+    }
+}
+TEST_F(ListaTitulos, TipoDePessoaDoFornecedorOuClienteDoProprioCadastro)
+{
+    tipoDePessoaDoFornecedorOuClienteDoProprioCadastro(conn(), *lista);
+    // The editor's supplier exit takes the same column.
+    lista->AbrePorChave(umTitulo(conn()));
+    q().edit();
+    f("CODIGO_FORNECEDOR").setAsFloat(103);
+    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    EXPECT_EQ(f("TIPO_PESSOA_FORNECEDOR").asString(), "F");
+    q().cancel();
+}
+
+// The favoured party's account is the one the title names; without one, each value comes
+// from the favoured party's own supplier row.
+void contaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido(db::Connection& c, TF_Titulo_Pagar& lista)
+{
+    c.execute("INSERT INTO korva_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,"
+                   " digito_agencia, conta_corrente, digito_conta, ativa, id_entidade_favorecido, tipo_pessoa_favorecido)"
+                   " SELECT 91, ft.id_entidade, 1, '7777', '1', '55555', '2', 1, fv.id_entidade, 'F' FROM korva_mat.fornecedor ft,"
+                   " korva_mat.fornecedor fv WHERE ft.codigo_fornecedor = 101 AND fv.codigo_fornecedor = 102");
+    c.execute("UPDATE korva_mat.fornecedor SET codigo_banco = 237, codigo_agencia = '0404', digito_agencia = '3',"
+                   " conta_corrente_fornecedor = '9090', digito_conta_corrente = '7', tipo_pessoa = 'J' WHERE codigo_fornecedor IN (102, 103)");
+    const double k = umTitulo(c);
+    const QString banco237 = c.scalar("SELECT '237-' || nome FROM korva_fin.banco WHERE codigo_banco = 237").toString();
+    const QString banco1 = c.scalar("SELECT '1-' || nome FROM korva_fin.banco WHERE codigo_banco = 1").toString();
+    struct Caso { const char* nome; QVariant favorecido, conta; const char *banco, *agencia, *contaCorrente, *pessoa; QString bancoFav; };
+    const Caso casos[] = {
+        {"conta do titulo", 102, 91, "1", "7777", "55555", "F", banco1},
+        {"sem conta: o cadastro do favorecido", 103, QVariant(), "237", "0404", "9090", "J", banco237},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c.execute("UPDATE korva_fin.titulo_pagar SET codigo_fornecedor = 101, codigo_favorecido = :1, id_conta_corrente_entidade = :2"
+                       " WHERE sequencial_titulo_pagar = :3", {caso.favorecido, caso.conta, k});
+        lista.AbrePorChave(k);
+        ASSERT_EQ(lista.Q_TituloPagar.recordCount(), 1);
+        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("CODIGO_BANCO_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.banco));
+        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("AGENCIA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.agencia));
+        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("CONTA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.contaCorrente));
+        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("TIPO_PESSOA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.pessoa));
+        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("BANCO_FAV").asString(), caso.bancoFav);
+    }
+}
+TEST_F(ListaTitulos, ContaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido) { contaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido(conn(), *lista); }
+
+// The list reads the first 255 characters of the remark; a longer stored remark survives a
+// save that leaves the text read as it was, and a changed text is written.
+void observacaoLidaAte255CaracteresSemCortarAGravada(db::Connection& c, TF_Titulo_Pagar& lista)
+{
+    const double k = umTitulo(c);
+    const QString longa = QString(600, QLatin1Char('x'));
+    c.execute("UPDATE korva_fin.titulo_pagar SET observacao = :1 WHERE sequencial_titulo_pagar = :2", {longa, k});
+    lista.AbrePorChave(k);
+    EXPECT_EQ(lista.Q_TituloPagar.fieldByName("OBSERVACAO").asString(), longa.left(255));
+    lista.Q_TituloPagar.edit();
+    lista.Q_TituloPagar.fieldByName("VALOR").setAsFloat(lista.Q_TituloPagar.fieldByName("VALOR").asFloat() + 1);
+    grava(lista.Q_TituloPagar);
+    EXPECT_EQ(c.scalar("SELECT observacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), longa);
+    lista.Q_TituloPagar.edit();
+    lista.Q_TituloPagar.fieldByName("OBSERVACAO").setAsString(QStringLiteral("OUTRA"));
+    grava(lista.Q_TituloPagar);
+    EXPECT_EQ(c.scalar("SELECT observacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "OUTRA");
+}
+TEST_F(ListaTitulos, ObservacaoLidaAte255CaracteresSemCortarAGravada) { observacaoLidaAte255CaracteresSemCortarAGravada(conn(), *lista); }
+
+// Whatever width the user drags the PagFor column to, releasing the mouse puts it back to 40.
+TEST_F(ListaTitulos, ColunaPagForVoltaA40PixelsAoSoltarOMouse)
+{
+    lista->AbrePorChave(umTitulo(conn()));
+    auto* grade = lista->component<ui::Grid>("DBGrid1");
+    lista->show();
+    QTableView* v = grade->view();
+    const int coluna = 10;
+    ASSERT_EQ(grade->column(QStringLiteral("RETORNO")), grade->column(coluna));
+    v->setColumnWidth(coluna, 130);
+    ASSERT_EQ(v->columnWidth(coluna), 130);
+    QTest::mouseRelease(v->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(v->columnWidth(coluna), 40);
+    v->setColumnWidth(coluna, 90);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(v->columnWidth(coluna), 40);
+    lista->hide();
+}
+
+// Before storing: a title without the supplier's name is refused even when the code exists
+// (the supplier exit fills the name of an active supplier only); the emission-date window is
+// checked before the favoured party's account is looked up.
+TEST_F(ListaTitulos, AntesDeGravarNomeDoFornecedorEJanelaDeEmissaoAntesDoFavorecido)
+{
+    lista->AbrePorChave(1);
+    q().insert();
+    preencheNovo(q(), "ORDEM-1");
+    f("RAZAO_SOCIAL_FORNECEDOR").clear();
+    tui::dialogs().expect(MsgKind::Error, "Fornecedor inexistente ou inativo!");
+    EXPECT_THROW(q().post(), db::Abort);
+    q().cancel();
+
+    conn().execute("INSERT INTO korva_fis.parametro_contabil (nome, valor_n) VALUES ('p$dias_emissao_titulo_avulso', 5)");
+    q().insert();
+    preencheNovo(q(), "ORDEM-2");
+    f("CODIGO_FAVORECIDO").setAsFloat(102);
+    f("DATA_EMISSAO").setAsDateTime(QDate::currentDate().addDays(-9).startOfDay());
+    tui::dialogs().expect(MsgKind::Warning, "Data de Emissão não permitida!");
+    EXPECT_THROW(q().post(), db::Abort);
+    EXPECT_TRUE(f("ID_CONTA_CORRENTE_ENTIDADE").isNull()) << "the favoured party's step runs after the emission date";
+    f("DATA_EMISSAO").setAsDateTime(QDate::currentDate().startOfDay());
+    grava(q());
+    EXPECT_EQ(conn().scalar("SELECT id_conta_corrente_entidade FROM korva_fin.titulo_pagar WHERE numero_titulo = 'ORDEM-2'").toInt(), 3);
+}
+
+// The same statements on the PostgreSQL server: the list's reading, its insert defaults and
+// its update of a long remark.
+TEST(ListaTitulosNoServidor, PessoaContaDoFavorecidoPadroesEObservacao)
+{
+    if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb servidor;
+    auto c = servidor.open();
+    db::Database principal(QStringLiteral("Data_Base"));
+    principal.adopt(c.get());
+    {
+        SCOPED_TRACE("padroes");
+        TF_Titulo_Pagar lista(nullptr);
+        novoTituloFicaComOsPadroesDaTabelaNasColunasDeOutrasRotinas(*c, lista);
+    }
+    {
+        SCOPED_TRACE("pessoa");
+        TF_Titulo_Pagar lista(nullptr);
+        tipoDePessoaDoFornecedorOuClienteDoProprioCadastro(*c, lista);
+    }
+    {
+        SCOPED_TRACE("favorecido");
+        TF_Titulo_Pagar lista(nullptr);
+        contaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido(*c, lista);
+    }
+    {
+        SCOPED_TRACE("observacao");
+        TF_Titulo_Pagar lista(nullptr);
+        observacaoLidaAte255CaracteresSemCortarAGravada(*c, lista);
+    }
+    principal.close();
+}
+
+// A visaed title opens read-only when its company's setting keeps approved titles from being
+// changed, and for change when the setting allows it.
+TEST_F(ListaTitulos, TituloVistadoAbreSoParaVerOuParaAlterarPeloParametro)
+{
+    const double visado = conn().scalar("SELECT MIN(a.sequencial_titulo_pagar) FROM korva_fin.titulo_pagar_aprovacao a"
+                                        " JOIN korva_fin.titulo_pagar t ON t.sequencial_titulo_pagar = a.sequencial_titulo_pagar"
+                                        " WHERE a.tipo = 'V' AND t.codigo_empresa = 1").toDouble();
+    ASSERT_GT(visado, 0);
+    conn().execute("DELETE FROM korva_fin.titulo_pagar_aprovacao WHERE sequencial_titulo_pagar = :1 AND tipo = 'A'", {visado});
+    for (int altera : {0, 1}) {
+        SCOPED_TRACE(altera);
+        conn().execute("UPDATE korva_fin.parametros SET altera_titulo_pagar = :1 WHERE codigo_empresa = 1", {altera});
+        lista->AbrePorChave(visado);
+        ASSERT_GT(f("EXISTE_VISTO").asFloat(), 0);
+        bool abriu = false, paraAlterar = false;
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+            abriu = true;
+            paraAlterar = lista->F_Titulo_Pagar_Detalhe->AtivaOuDesativa;
+            if (q().isEditing()) q().cancel();
+            w.closeForm();
+            return ModalResult::Cancel;
+        });
+        lista->B_AlteraClick();
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(paraAlterar, altera == 1);
+    }
+}
+
+// The species a new title proposes: DUP before TIT, then another allowed one; none allowed
+// gives key 0 and an empty code, and the post is refused by the species check.
+TEST_F(ListaTitulos, EspecieDoNovoTituloPelasPermitidasAoUsuario)
+{
+    const auto permitidas = [&](const char* codigos) {
+        conn().execute("DELETE FROM korva_fin.especie_titulo_usuario WHERE usuario = 'KORVA'");
+        conn().execute(QStringLiteral("INSERT INTO korva_fin.especie_titulo_usuario (id_especie_titulo, usuario)"
+                                      " SELECT sequencial_especie_titulo, 'KORVA' FROM korva_fin.especie_titulo WHERE codigo_especie IN (%1)")
+                           .arg(QString::fromLatin1(codigos)));
+    };
+    const QString outra = conn().scalar("SELECT MIN(codigo_especie) FROM korva_fin.especie_titulo WHERE codigo_especie NOT IN ('DUP', 'TIT')").toString();
+    ASSERT_FALSE(outra.isEmpty());
+    lista->AbrePorChave(1);
+    struct Caso { QString permitidas; QString esperada; };
+    const Caso casos[] = {{"'DUP', 'TIT'", "DUP"}, {"'TIT', '" + outra + "'", "TIT"}, {"'" + outra + "'", outra}, {"'NENHUMA'", ""}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.permitidas.toStdString());
+        permitidas(c.permitidas.toLatin1().constData());
+        q().insert();
+        EXPECT_EQ(f("CODIGO_ESPECIE").asString(), c.esperada);
+        if (c.esperada.isEmpty()) {
+            EXPECT_EQ(f("SEQUENCIAL_ESPECIE_TITULO").asFloat(), 0);
+            preencheNovo(q(), "SEM-ESPECIE");
+            tui::dialogs().expect(MsgKind::Error, "Espécie de título inexistente!");
+            EXPECT_THROW(q().post(), db::Abort);
+        }
+        q().cancel();
+    }
+}
+
+// A title of a client's invoice is stored under the client, with the client's name.
+TEST_F(ListaTitulos, TituloDaNotaDeUmClienteGravadoComONomeDoCliente)
+{
+    lista->AbrePorChave(1);
+    NotaEntradaDoTitulo n;
+    n.sequencial = 3;
+    n.empresa = 1;
+    n.cliente = 201;
+    n.valorTotal = 75.0;
+    n.numero = QStringLiteral("000789");
+    n.flag = QStringLiteral("Adiciona");
+    lista->NotaEntrada = n;
+    q().insert();
+    f("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
+    EXPECT_TRUE(f("RAZAO_SOCIAL_FORNECEDOR").isNull());
+    grava(q());
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(),
+              conn().scalar("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = 201").toString());
+    EXPECT_EQ(conn().scalar("SELECT codigo_cliente FROM korva_fin.titulo_pagar WHERE numero_titulo = '000789'").toInt(), 201);
 }

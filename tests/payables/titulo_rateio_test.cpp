@@ -7,11 +7,14 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -211,8 +214,323 @@ TEST_F(RateioTitulo, PainelDaTabelaEColunaDaContaPeloPlano)
         conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {unificado});
         e().FormShowTitulo();
         EXPECT_EQ(!e().component<platform::ui::Panel>("Panel12")->isHidden(), unificado == 1);
-        EXPECT_EQ(e().component<platform::ui::Grid>("DBGrid2")->column(QStringLiteral("CODIGO_EMPENHO"))->caption, unificado ? "Conta Contábil" : "Empenho");
+        EXPECT_EQ(e().component<platform::ui::Grid>("DBGrid2")->column(QStringLiteral("DESCRICAO_EMPENHO"))->caption, unificado ? "Conta Contábil" : "Empenho");
     }
 }
 
 } // namespace
+
+namespace {
+
+// The message boxes shown so far whose text holds `parte`.
+int mensagens(const char* parte)
+{
+    int n = 0;
+    for (const QString& m : tui::dialogs().messages())
+        if (m.contains(QString::fromUtf8(parte))) ++n;
+    return n;
+}
+
+QString erroDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const db::Abort&) {
+        return QStringLiteral("abort");
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+// The lines listed: only those whose account exists, by cost object; the grid shows the
+// amount, the object and the account; the totals follow every move in the lines.
+TEST_F(RateioTitulo, LinhasListadasPeloObjetoComContaETotaisAoMover)
+{
+    conn().execute("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_objeto_custo,"
+                   " codigo_empenho, valor) VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, 5, '3101', 1)", {k});
+    conn().execute("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_objeto_custo,"
+                   " codigo_empenho, valor) VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, 10, '9999', 2)", {k});
+    e().AbreCustos();
+    const int comConta = conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar c JOIN korva_ger.empenho e"
+                                       " ON e.codigo_empenho = c.codigo_empenho WHERE c.sequencial_titulo_pagar = :1", {k}).toInt();
+    EXPECT_EQ(l().recordCount(), comConta);
+    EXPECT_EQ(linhas(), comConta + 1);
+    l().first();
+    EXPECT_EQ(l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asFloat(), 5);
+
+    auto* grade = e().component<platform::ui::Grid>("DBGrid2");
+    QStringList campos;
+    for (int i = 0; i < grade->columnCount(); ++i) campos << grade->column(i)->fieldName;
+    EXPECT_EQ(campos, (QStringList{"VALOR", "DESCRICAO_OBJETO_CUSTO", "DESCRICAO_EMPENHO"}));
+    EXPECT_EQ(grade->column(0)->caption, "Valor");
+    EXPECT_EQ(grade->column(1)->caption, "Objeto Custo");
+    EXPECT_EQ(e().component<platform::ui::DBText>("DBTextValorTitulo")->dataField(), "VALOR");
+    EXPECT_EQ(e().component<platform::ui::DBText>("DBTextDistribuido")->dataField(), "VALOR_DISTRIBUIDO");
+
+    // A line changed elsewhere: the totals are read again on the next move.
+    conn().execute("UPDATE korva_fin.custo_titulo_pagar SET valor = valor + 7 WHERE sequencial_titulo_pagar = :1 AND codigo_objeto_custo = 5", {k});
+    const double soma = conn().scalar("SELECT SUM(valor) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
+    l().next();
+    EXPECT_NEAR(e().Q_Total_Custo.fieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).asFloat(), soma, 0.001);
+}
+
+// A title without stored lines has no totals row: the "A Distribuir" texts of the tab and of
+// the cost-line editor show the title's value, and a new line proposes the whole of it.
+TEST_F(RateioTitulo, TituloSemLinhasMostraEPropoeOValorDoTitulo)
+{
+    auto* aba = e().component<platform::ui::DBText>("DBText12");
+    auto* editor = e().F_Titulo_Pagar_Detalhe_Custo->component<platform::ui::DBText>("DBText12");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(aba->dataField(), "A_DISTRIBUIR");
+    EXPECT_EQ(editor->dataField(), "A_DISTRIBUIR");
+    conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
+    e().AbreCustos();
+    ASSERT_TRUE(e().Q_Total_Custo.isEmpty());
+    for (platform::ui::DBText* t : {aba, editor}) {
+        EXPECT_EQ(t->dataField(), "VALOR");
+        EXPECT_FALSE(t->text().trimmed().isEmpty());
+    }
+    l().insert();
+    EXPECT_DOUBLE_EQ(l().fieldByName(QStringLiteral("VALOR")).asFloat(), q().fieldByName(QStringLiteral("VALOR")).asFloat());
+    l().cancel();
+}
+
+// After a deletion the reminder tells what is still to distribute as the plain number
+// ("12,5"); nothing when exactly all or more than all is distributed; the title's value
+// when no line is left.
+TEST_F(RateioTitulo, LembreteDepoisDeExcluirSoQuandoFaltaDistribuir)
+{
+    conn().execute("UPDATE korva_fin.titulo_pagar SET valor = 100.5 WHERE sequencial_titulo_pagar = :1", {k});
+    struct Caso { const char* nome; QVariant fica; const char* aviso; };
+    const Caso casos[] = {
+        {"faltam 12,5", 88.0, "Atenção! Faltam 12,5 a serem distribuídos na apuração dos custos!!!"},
+        {"tudo distribuido", 100.5, nullptr},
+        {"mais que o titulo", 120.0, nullptr},
+        {"ultima linha", QVariant(), "Atenção! Faltam 100,5 a serem distribuídos na apuração dos custos!!!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
+        if (c.fica.isValid())
+            conn().execute("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_objeto_custo,"
+                           " codigo_empenho, valor) VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, 10, '3101', :2)", {k, c.fica});
+        const double sai = conn().scalar("SELECT korva_fin.sq_custo_titulo_pagar.NEXTVAL FROM dual").toDouble();
+        conn().execute("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_objeto_custo,"
+                       " codigo_empenho, valor) VALUES (:1, :2, 10, '3101', 5)", {sai, k});
+        q().cancel();
+        abre(k);
+        ASSERT_TRUE(l().locate(QStringLiteral("ID_CUSTO_TITULO_PAGAR"), sai));
+        const int antes = mensagens("a serem distribuídos");
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+        if (c.aviso) tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.aviso));
+        e().b_excluiClick();
+        EXPECT_EQ(mensagens("a serem distribuídos"), antes + (c.aviso ? 1 : 0));
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE id_custo_titulo_pagar = :1", {sai}).toInt(), 0);
+    }
+}
+
+// The total check runs only for a species that demands it, a title with a value, an editor
+// opened for change, and, on an approved title, only with the right to change its lines.
+TEST_F(RateioTitulo, ConferenciaDoRateioSoQuandoAEspecieExige)
+{
+    const QVariant especie = q().fieldByName(QStringLiteral("SEQUENCIAL_ESPECIE_TITULO")).value();
+    conn().execute("UPDATE korva_fin.custo_titulo_pagar SET valor = 1 WHERE sequencial_titulo_pagar = :1", {k});
+    struct Caso { const char* nome; int obrigatorio; double valor; bool ativa, aprovacao, altera; bool semLinhas; bool recusa; };
+    const Caso casos[] = {
+        {"especie que exige", 1, 500, true, false, false, false, true},
+        {"especie que nao exige", 0, 500, true, false, false, false, false},
+        {"titulo sem valor", 1, 0, true, false, false, false, false},
+        {"editor so para ver", 1, 500, false, false, false, false, false},
+        {"aprovado sem direito de alterar", 1, 500, true, true, false, false, false},
+        {"aprovado com direito de alterar", 1, 500, true, true, true, false, true},
+        {"sem linha nenhuma", 1, 500, true, false, false, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva_fin.especie_titulo SET obrigatorio_rateio_custo_pagar = :1 WHERE sequencial_especie_titulo = :2",
+                       {c.obrigatorio, especie});
+        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {c.valor, k});
+        if (c.semLinhas) conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
+        q().cancel();
+        abre(k);
+        e().AtivaOuDesativa = c.ativa;
+        e().aprovacao = c.aprovacao;
+        e().altera_distribuicao = c.altera;
+        if (c.recusa) {
+            tui::dialogs().expect(MsgKind::Error, c.semLinhas ? "O total do rateio custo ( 0,00 )" : "O total do rateio custo (");
+            EXPECT_THROW(e().Verifica_Rateio(), db::Abort);
+        } else {
+            EXPECT_NO_THROW(e().Verifica_Rateio());
+        }
+    }
+}
+
+// A title of an incoming invoice whose distribution comes from the invoice: only a line's
+// amount may change; with the setting empty, an invoice entered before it or without entry
+// date, the lines are free.
+TEST_F(RateioTitulo, TituloDeNotaSoMudaOValorDasLinhas)
+{
+    plano(0);
+    const QVariant nota = q().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
+    ASSERT_FALSE(nota.isNull());
+    conn().execute("UPDATE korva_fin.titulo_pagar SET origem = 'M' WHERE sequencial_titulo_pagar = :1", {k});
+    const QString recusa = QStringLiteral("Operação não permitida ! Para ajustar a Distribuição Financeira de Títulos originados de Notas de"
+                                          " Entrada, é necessário ajustar a Distribuição Financeira da Nota!");
+    struct Regra { const char* nome; const char* sistema; const char* entrada; bool presa; };
+    const Regra regras[] = {
+        {"nota depois da data do sistema", "2026-01-01", "2026-03-10", true},
+        {"nota no dia da data do sistema", "2026-03-10", "2026-03-10", true},
+        {"data do sistema vazia", nullptr, "2026-03-10", false},
+        {"nota antes da data do sistema", "2026-04-01", "2026-03-10", false},
+        {"nota sem data de entrada", "2026-01-01", nullptr, false},
+    };
+    for (const Regra& r : regras) {
+        SCOPED_TRACE(r.nome);
+        conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = :1",
+                       {r.sistema ? QVariant(QDate::fromString(QString::fromLatin1(r.sistema), Qt::ISODate).startOfDay()) : QVariant()});
+        conn().execute("UPDATE korva_mat.nota_entrada SET origem = 'M', data_entrada = :1 WHERE sequencial_nota_entrada = :2",
+                       {r.entrada ? QVariant(QDate::fromString(QString::fromLatin1(r.entrada), Qt::ISODate).startOfDay()) : QVariant(), nota});
+        q().cancel();
+        abre(k);
+        l().first();
+        // The amount alone.
+        l().edit();
+        l().fieldByName(QStringLiteral("VALOR")).setAsFloat(l().fieldByName(QStringLiteral("VALOR")).asFloat() + 1);
+        EXPECT_EQ(erroDe([&] { l().post(); }), QString());
+        struct Mexe { const char* nome; std::function<void()> f; };
+        const Mexe mexidas[] = {
+            {"nova linha", [&] { l().insert(); l().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+                                 l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(11); l().post(); }},
+            {"objeto", [&] { l().first(); l().edit(); l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(11); l().post(); }},
+            {"exclusao", [&] { l().first(); l().remove(); }},
+        };
+        for (const Mexe& m : mexidas) {
+            SCOPED_TRACE(m.nome);
+            const QString erro = erroDe(m.f);
+            EXPECT_EQ(erro, r.presa ? recusa : QString());
+            if (l().isEditing()) l().cancel();
+        }
+        l().cancelUpdates();
+    }
+}
+
+// The rights over the lines: no employee row or no right blocks adding, changing and deleting;
+// with payment approval an approved or visaed title needs the right to change its lines,
+// unless it is a forecast (origin P).
+TEST_F(RateioTitulo, DireitosSobreAsLinhas)
+{
+    const char* const acoes[] = {"adicionar", "alterar", "excluir"};
+    struct Caso { const char* nome; const char* sql; int aprovacaoPagamento; const char* situacao; const char* origem; bool deTitulosAprovados; bool passa; };
+    const Caso casos[] = {
+        {"sem linha de funcionario", "DELETE FROM korva_rh.funcionario WHERE username = 'KORVA'", 0, "N", "D", false, false},
+        {"direito vazio", "UPDATE korva_rh.funcionario SET permite_excluir_distrib_fin = NULL WHERE username = 'KORVA'", 0, "N", "D", false, false},
+        {"com direito", "", 0, "N", "D", false, true},
+        {"aprovado sem alterar", "UPDATE korva_rh.funcionario SET alterar_distribuicao = 0 WHERE username = 'KORVA'", 1, "A", "D", true, false},
+        {"vistado sem alterar", "UPDATE korva_rh.funcionario SET alterar_distribuicao = NULL WHERE username = 'KORVA'", 1, "V", "D", true, false},
+        {"previsao aprovada sem alterar", "UPDATE korva_rh.funcionario SET alterar_distribuicao = 0 WHERE username = 'KORVA'", 1, "A", "P", false, true},
+        {"aprovado com alterar", "UPDATE korva_rh.funcionario SET alterar_distribuicao = 1 WHERE username = 'KORVA'", 1, "A", "D", false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.sql) conn().execute(QString::fromLatin1(c.sql));
+        conn().execute("UPDATE korva.config_korva SET aprovacao_pagamento = :1", {c.aprovacaoPagamento});
+        q().fieldByName(QStringLiteral("SITUACAO_APROVACAO")).setAsString(QString::fromLatin1(c.situacao));
+        q().fieldByName(QStringLiteral("ORIGEM")).setAsString(QString::fromLatin1(c.origem));
+        for (int acao = 0; acao < 3; ++acao) {
+            SCOPED_TRACE(acoes[acao]);
+            if (c.passa) {
+                EXPECT_NO_THROW(e().verificaPermissaoDistribuicao(acao));
+                continue;
+            }
+            tui::dialogs().expect(MsgKind::Information, QStringLiteral("Usuário não possui permissão para %1 a Distribuição Financeira %2")
+                                                            .arg(QString::fromLatin1(acoes[acao]),
+                                                                 c.deTitulosAprovados ? QStringLiteral("de Títulos Aprovados ou Vistados !")
+                                                                                      : QStringLiteral("!")));
+            EXPECT_THROW(e().verificaPermissaoDistribuicao(acao), db::Abort);
+        }
+        if (QString::fromLatin1(c.nome) == QLatin1String("sem linha de funcionario") || QString::fromLatin1(c.nome) == QLatin1String("direito vazio"))
+            conn().execute("INSERT INTO korva_rh.funcionario (codigo_funcionario, nome, username, ativo, permite_excluir_distrib_fin,"
+                           " alterar_distribuicao) SELECT 91, 'KORVA', 'KORVA', 1, 1, 1 FROM dual"
+                           " WHERE NOT EXISTS (SELECT 1 FROM korva_rh.funcionario WHERE username = 'KORVA')");
+        conn().execute("UPDATE korva_rh.funcionario SET permite_excluir_distrib_fin = 1 WHERE username = 'KORVA'");
+    }
+}
+
+// The add button on a stored title whose value is unchanged only puts it in edit: no line
+// editor opens.
+TEST_F(RateioTitulo, AdicionarEmTituloGravadoSemMudancaSoPoeEmEdicao)
+{
+    q().cancel();
+    ASSERT_EQ(q().state(), db::DatasetState::Browse);
+    const int antes = linhas();
+    e().b_adicionaClick();
+    EXPECT_EQ(q().state(), db::DatasetState::Edit);
+    EXPECT_EQ(linhas(), antes);
+}
+
+// In the mode without the unified chart, an object of the user's that is no longer active
+// still passes the user's check (the account's own rule decides).
+TEST_F(RateioTitulo, ObjetoDoUsuarioInativoPassaNaChecagemDoUsuario)
+{
+    plano(0);
+    conn().execute("UPDATE korva_ger.objeto_custo SET ativo = 0 WHERE codigo_objeto_custo = 11");
+    const int antes = l().recordCount();
+    EXPECT_EQ(erroDe([&] { novaLinha("3101", 11); }), QString());
+    EXPECT_EQ(l().recordCount(), antes + 1);
+}
+
+// Re-reading the title after an occurrence locks the header of a title shown without the
+// invoice editor, the currency button included, and hides the invoices tab.
+TEST_F(RateioTitulo, RecarregarTituloTravaOCabecalhoEEscondeAsNotas)
+{
+    e().recarregaTitulo();
+    for (const char* nome : {"RG_Origem", "DBEdit20", "b_Empresa", "DBEdit15", "B_Especie", "DBEdit1", "DBDateEdit2", "DBDateEdit3",
+                             "DBEdit4", "b_indice", "DBEdit7", "DBEdit2", "b_Fornecedor"})
+        EXPECT_FALSE(e().component<QWidget>(nome)->isEnabled()) << nome;
+    EXPECT_FALSE(e().component<platform::ui::TabSheet>("TabSheet6")->tabVisible());
+}
+
+// A title of an incoming invoice being inserted gets its lines from the invoice: it is stored
+// first, so that no line is left of a title the user cancels.
+TEST_F(RateioTitulo, TituloDeNotaSendoInseridoEGravadoEGanhaAsLinhas)
+{
+    const QVariant nota = conn().scalar("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.objeto_custo_item_entrada"
+                                        " WHERE codigo_empenho IS NOT NULL");
+    ASSERT_FALSE(nota.isNull());
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = :1", {QDate::currentDate().addDays(-10).startOfDay()});
+    NotaEntradaDoTitulo n;
+    n.sequencial = nota;
+    n.empresa = 1;
+    n.fornecedor = conn().scalar("SELECT codigo_fornecedor FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {nota});
+    n.valorTotal = 300.0;
+    n.numero = QStringLiteral("GERA-1");
+    n.flag = QStringLiteral("Adiciona");
+    lista->NotaEntrada = n;
+    q().cancel();
+    q().insert();
+    q().fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
+    const QVariant chave = q().fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value();
+    e().GeraCustoTituloPagar();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {chave}).toInt(), 1);
+    EXPECT_GT(conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {chave}).toInt(), 0);
+    EXPECT_EQ(q().state(), db::DatasetState::Edit);
+    EXPECT_GT(l().recordCount(), 0);
+}
+
+// Leaving the value field for the fine's percent runs its exit before the lines are looked at.
+TEST_F(RateioTitulo, GerarLinhasTiraOFocoDoValorParaOPercentualDeMulta)
+{
+    e().show();
+    auto* valor = e().component<QWidget>("DBEdit7");
+    auto* multa = e().component<QWidget>("dbMultaPerc");
+    valor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(e().activeControl(), valor);
+    e().GeraCustoTituloPagar();
+    QApplication::processEvents();
+    EXPECT_EQ(e().activeControl(), multa);
+    e().hide();
+}

@@ -151,6 +151,12 @@ TEST_F(OrdensImportacao, OrdensMescladasRateadasEEntregues)
                     {nota})
                   .toInt(),
               2);
+    // Written by invoice, year and number, each row keyed by the table.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(DISTINCT id_ordem_compra_entregue) FROM korva_mat.ordem_compra_entregue"
+                                   " WHERE sequencial_nota_entrada = :1"),
+                    {nota})
+                  .toInt(),
+              2);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.objeto_custo_item_entrada WHERE sequencial_nota_entrada = :1"
                                    " AND codigo_material = 1002 AND ((codigo_empenho = '4203' AND codigo_objeto_custo IS NULL"
                                    " AND valor = 742.5) OR (codigo_empenho = '3102' AND codigo_objeto_custo = 11 AND valor = 247.5))"),
@@ -479,3 +485,37 @@ TEST_F(OrdensImportacao, CustoMedioDosItensRefeitoQuandoASalvaPede)
 }
 
 } // namespace
+
+// The delivered orders' received quantities are brought up to date only for an entry before
+// the closing start date of the settings, or when there is none; otherwise the orders are
+// only recorded as delivered.
+TEST_F(OrdensImportacao, QuantidadeRecebidaSoAntesDoInicioDaBaixaPeloFechamento)
+{
+    struct Caso { const char* nome; int diasDoInicio; bool semInicio; bool atualiza; };
+    const Caso casos[] = {
+        {"sem data de inicio", 0, true, true},
+        {"entrada antes do inicio", 1, false, true},
+        {"entrada no dia do inicio", 0, false, false},
+        {"entrada depois do inicio", -1, false, false},
+    };
+    int numero = 9301;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int n = numero++;
+        ordem(n, n * 100 + 1, 1002, 300);
+        const QDate entrada = QDate::currentDate();
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_baixa_oc_fechamento = :1"),
+                       {c.semInicio ? QVariant() : QVariant(entrada.addDays(c.diasDoInicio).startOfDay())});
+        auto w = abre(xt::nfe(n, {caixa(QStringLiteral("2026/%1").arg(n))}, {{QStringLiteral("001"), entrada.addDays(30), 990}}));
+        w->DefineDataEntrada(entrada);
+        w->DefineCategoria(QStringLiteral("2"));
+        const auto r = w->Grava();
+        ASSERT_GT(r.sequencial, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1"
+                                       " AND numero_ordem_compra = :2"), {r.sequencial, n}).toInt(), 1);
+        const double recebida = valor(QStringLiteral("SELECT quantidade_recebida FROM korva_mat.item_compra WHERE id_item_compra = :1"),
+                                      {n * 100 + 1}).toDouble();
+        if (c.atualiza) EXPECT_GT(recebida, 0);
+        else EXPECT_EQ(recebida, 0);
+    }
+}

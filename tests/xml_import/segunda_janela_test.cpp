@@ -395,7 +395,7 @@ TEST_F(SegundaJanela, AlmoxarifadosDaEmpresaPorLinhaEPorTodas)
         {"segunda, sem ordens", true, {}, 1, 3},
         {"terceira, sem ordens", false, {}, 1, 1},
         {"segunda, ordem direta", true, QStringLiteral("2026/9661"), 0, 3},
-        {"terceira, ordem direta", false, QStringLiteral("2026/9661"), 3, 3},
+        {"terceira, ordem direta", false, QStringLiteral("2026/9661"), 3, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -523,6 +523,35 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
               0);
     // The cattle's KG is its stock unit already (nothing new); the box's UN came without factor.
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra")).toInt(), conversoes);
+}
+
+// Rows of the same document CFOP mapped to different ones: the memory keeps the PARA of the
+// row the save walks last (the rows by material).
+TEST_F(SegundaJanela, MemoriaDoCfopFicaComOParaDaUltimaLinha)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9512, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 3);
+    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
+               {"CofinsPara", QStringLiteral("70")}});
+    QString ultimo;
+    double maior = -1;
+    for (g.first(); !g.eof(); g.next())
+        if (num(g, "ProdutoPara") > maior) {
+            maior = num(g, "ProdutoPara");
+            ultimo = QString::number(g[QStringLiteral("id_item")].asInteger());
+        }
+    digita(g, {{"CfopPara", QStringLiteral("1102")}}, {ultimo.toInt()});
+    ASSERT_GT(w->Grava().sequencial, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(codigo_natureza_operacao_para) FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = '5101'"))
+                  .toString(),
+              QStringLiteral("1102"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = '5101'"))
+                  .toInt(),
+              1);
 }
 
 // Each item carries its quantity in the material's unit (the box's 2 packs of 25 are 50) and
@@ -1775,3 +1804,56 @@ INSTANTIATE_TEST_SUITE_P(SegundaJanela, CabecalhoPelaCategoria,
                          [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
+
+// A unit the save learns is written into the unit conversions with its factor, and a second
+// document with another factor changes it.
+TEST_F(SegundaJanela, ConversaoAprendidaGravadaEAlteradaNasConversoes)
+{
+    fornecedorVendeTresMateriais(conn());
+    const auto fator = [&] {
+        return valor(QStringLiteral("SELECT MAX(fator_conversao) FROM korva_mat.conversao_unidade WHERE codigo_material = 1002"
+                                    " AND unidade_medida_conversao = 'CX'"));
+    };
+    ASSERT_TRUE(fator().isNull());
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens[1].uCom = QStringLiteral("CX");
+    int numero = 9521;
+    for (double f : {25.0, 30.0}) {
+        SCOPED_TRACE(f);
+        auto w = mapeia(comoV310(xt::nfe(numero++, itens, {})), QStringLiteral("NFE"), 2, antesDasRegras);
+        platform::db::MemTable& g = w->RxMemoryData;
+        digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
+                   {"CofinsPara", QStringLiteral("70")}});
+        vaiPara(g, 2);
+        g.edit();
+        g[QStringLiteral("FatorConversao")].setAsFloat(f);
+        g.post();
+        ASSERT_GT(w->Grava().sequencial, 0);
+        EXPECT_DOUBLE_EQ(fator().toDouble(), f);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
+                                       " AND codigo_unidade_medida = 'CX'")).toInt(), 1);
+    }
+}
+
+// A ticked "Agrupar Qtde*" row records its unit conversion but no DE -> PARA memory: the CFOP
+// memory keeps the unticked row's PARA although the ticked one is walked after it.
+TEST_F(SegundaJanela, LinhaMarcadaGravaConversaoMasNaoMemoria)
+{
+    std::vector<xt::ItemNFe> itens(2);
+    itens[1].qCom = 40;
+    itens[1].uCom = QStringLiteral("CX");
+    auto w = mapeia(comoV310(xt::nfe(9531, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 2);
+    digita(g, {{"IpiPara", QStringLiteral("002")}, {"CfopPara", QStringLiteral("1101")}}, {1});
+    digita(g, {{"IpiPara", QStringLiteral("002")}, {"CfopPara", QStringLiteral("1102")}, {"AgruparMaterial", QStringLiteral("1")},
+               {"FatorConversao", QStringLiteral("12")}}, {2});
+    ASSERT_GT(w->Grava().sequencial, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(codigo_natureza_operacao_para) FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 1 AND codigo_natureza_operacao_de = '5101'"))
+                  .toString(),
+              QStringLiteral("1101"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.conversao_unidade WHERE codigo_material = 1001"
+                                          " AND unidade_medida_conversao = 'CX'")).toDouble(),
+                     12);
+}
