@@ -471,6 +471,7 @@ private:
     qint64 m_changes = 0;
     std::optional<Rows> m_rows;
     mutable std::vector<FieldKind> m_kinds;
+    bool m_unitUndoes = false;   // the statements run belong to a block whose failure is undone whole
 
     QVariant rowValue(int col) const
     {
@@ -599,51 +600,178 @@ public:
     }
     void quietly(PGconn* c, const char* sql) { libpq().PQclear(sendCommand(c, sql)); }
 
-    Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
-                int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
+    // A statement ready to be sent: its text and its values as the server takes them.
+    struct Outgoing {
+        QString shown;
+        QByteArray sql;
+        std::vector<Param> params;
+        std::vector<const char*> texts;
+        std::vector<Oid> types;
+        SentStatement::Purpose purpose = SentStatement::Purpose::Work;
+    };
+    Outgoing outgoing(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
+                      const std::vector<FieldKind>* kinds = nullptr) const
     {
+        Outgoing o;
+        o.shown = shown;
+        o.purpose = sending;
         const std::vector<bool> used = namedParams(sql, values.size());
         size_t count = 0;
         for (size_t n = 1; n < used.size(); ++n)
             if (used[n]) count = n;
-        std::vector<Param> params(count);
-        std::vector<const char*> texts(count);
-        std::vector<Oid> types(count);
+        o.params.resize(count);
+        o.texts.resize(count);
+        o.types.resize(count);
         for (size_t i = 0; i < count; ++i) {
-            params[i] = paramOf(values[i]);
+            Param& p = o.params[i];
+            p = paramOf(values[i]);
             // A NULL of a number, date or bytes parameter goes with its type: the server
             // cannot tell the type of "$1 IS NULL OR col = $1" from the NULL alone.
-            if (params[i].null && kinds && i < kinds->size()) params[i].type = nullParamType((*kinds)[i]);
-            texts[i] = params[i].null ? nullptr : params[i].text.constData();
-            types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
+            if (p.null && kinds && i < kinds->size()) p.type = nullParamType((*kinds)[i]);
+            o.texts[i] = p.null ? nullptr : p.text.constData();
+            o.types[i] = used[i + 1] ? p.type : (p.type ? p.type : Oid(kText));
         }
-        const QByteArray u = sql.toUtf8();
+        o.sql = sql.toUtf8();
+        return o;
+    }
+    static Outgoing plainCommand(const char* sql)
+    {
+        Outgoing o;
+        o.sql = QByteArray(sql);
+        o.shown = QString::fromLatin1(sql);
+        o.purpose = SentStatement::Purpose::Undo;
+        return o;
+    }
+    void check(PGconn* c, const Result& r, const Outgoing& o)
+    {
+        const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, QString::fromUtf8(o.sql), c), o.shown);
+    }
+
+    Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
+                int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
+    {
+        const Outgoing o = outgoing(sql, values, shown, kinds);
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
-        Result r(libpq().PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
-        if (recorder) recordSent(c, u, params, types, since, sending, r.r);
+        Result r(libpq().PQexecParams(c, o.sql.constData(), int(o.params.size()), o.types.data(), o.texts.data(), nullptr, nullptr,
+                                      resultFormat));
+        if (recorder) recordSent(c, o.sql, o.params, o.types, since, o.purpose, r.r);
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
         return r;
     }
 
+    // Sends the statements in one round trip (libpq's pipeline mode) and gives their results in
+    // order; `syncAfter[i]` ends the server's implicit transaction after statement i (outside a
+    // transaction each statement that ends so commits alone, as one sent by itself does). A
+    // statement after a failed one in the same stretch comes back PGRES_PIPELINE_ABORTED, not
+    // run; the last statement always ends a stretch. The round trip's time is recorded on the
+    // program's statement, none on the layer's own.
+    std::vector<Result> pipeline(PGconn* c, const std::vector<Outgoing>& out, std::vector<bool> syncAfter)
+    {
+        const LibPq& pq = libpq();
+        const auto since = recorder ? SentClock::now() : SentClock::time_point();
+        syncAfter.back() = true;
+        std::vector<Result> results(out.size());
+        size_t queued = 0;
+        bool unsynced = false, broken = false;
+        if (pq.PQenterPipelineMode(c) == 1) {
+            for (const Outgoing& o : out) {
+                if (pq.PQsendQueryParams(c, o.sql.constData(), int(o.params.size()), o.types.data(), o.texts.data(), nullptr,
+                                         nullptr, 0) != 1)
+                    break;
+                unsynced = true;
+                if (syncAfter[queued++]) {
+                    if (pq.PQpipelineSync(c) != 1) {
+                        broken = true;
+                        break;
+                    }
+                    unsynced = false;
+                }
+            }
+            if (unsynced && !broken) pq.PQpipelineSync(c);
+            for (size_t i = 0; i < queued; ++i) {
+                PGresult* r = pq.PQgetResult(c);
+                if (!r) break;
+                results[i] = Result(r);
+                while (PGresult* rest = pq.PQgetResult(c)) pq.PQclear(rest);   // up to the end of this statement's results
+                if (syncAfter[i] || i + 1 == queued) {
+                    PGresult* sync = pq.PQgetResult(c);   // PGRES_PIPELINE_SYNC
+                    if (!sync) break;
+                    pq.PQclear(sync);
+                }
+            }
+            pq.PQexitPipelineMode(c);
+        }
+        if (recorder)
+            for (size_t i = 0; i < out.size(); ++i)
+                recordSent(c, out[i].sql, out[i].params, out[i].types, out[i].purpose == sending ? since : SentClock::now(),
+                           out[i].purpose, results[i].r);
+        return results;
+    }
+    static bool pipelineAvailable() { return libpq().PQenterPipelineMode != nullptr; }
+
     // Runs one statement of the main connection; inside a transaction under a savepoint of
-    // its own, so that a failure undoes it alone.
+    // its own, so that a failure undoes it alone, unless `unitUndoes` (the statement belongs to
+    // a unit, a block, whose failure is undone whole). The session settings that changed, the
+    // savepoint, the statement and its release travel in one round trip; a failure costs one
+    // more (the rollback to the savepoint).
     Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
-                     const std::vector<FieldKind>* kinds = nullptr)
+                     const std::vector<FieldKind>* kinds = nullptr, bool unitUndoes = false)
     {
         reconnectIfLost();
-        syncSession();
-        if (!serverInTransaction()) return exec(conn, sql, values, shown, 0, kinds);
-        quietly(conn, "SAVEPOINT ora_stmt");
-        try {
-            Result r = exec(conn, sql, values, shown, 0, kinds);
-            quietly(conn, "RELEASE ora_stmt");
-            return r;
-        } catch (...) {
-            quietly(conn, "ROLLBACK TO ora_stmt");
-            quietly(conn, "RELEASE ora_stmt");
-            throw;
+        const bool savepoint = serverInTransaction() && !unitUndoes;
+        std::optional<Outgoing> settings = sessionSettings();
+        if (!settings && !savepoint) return exec(conn, sql, values, shown, 0, kinds);
+        if (!pipelineAvailable()) {
+            if (settings) {
+                Sending purpose(*this, SentStatement::Purpose::Session);
+                exec(conn, QString::fromUtf8(settings->sql), settingsValues, settings->shown);
+                sessionSent();
+            }
+            if (!savepoint) return exec(conn, sql, values, shown, 0, kinds);
+            quietly(conn, "SAVEPOINT ora_stmt");
+            try {
+                Result r = exec(conn, sql, values, shown, 0, kinds);
+                quietly(conn, "RELEASE ora_stmt");
+                return r;
+            } catch (...) {
+                quietly(conn, "ROLLBACK TO ora_stmt");
+                quietly(conn, "RELEASE ora_stmt");
+                throw;
+            }
         }
+        std::vector<Outgoing> out;
+        std::vector<bool> syncAfter;
+        if (settings) {
+            out.push_back(std::move(*settings));
+            syncAfter.push_back(!serverInTransaction());   // outside a transaction they hold whatever follows
+        }
+        if (savepoint) {
+            out.push_back(plainCommand("SAVEPOINT ora_stmt"));
+            syncAfter.push_back(false);
+        }
+        const size_t mine = out.size();
+        out.push_back(outgoing(sql, values, shown, kinds));
+        syncAfter.push_back(false);
+        if (savepoint) {
+            out.push_back(plainCommand("RELEASE ora_stmt"));
+            syncAfter.push_back(false);
+        }
+        std::vector<Result> results = pipeline(conn, out, syncAfter);
+        if (settings) {
+            check(conn, results[0], out[0]);
+            sessionSent();
+        }
+        if (savepoint) check(conn, results[mine - 1], out[mine - 1]);
+        const ExecStatusType s = results[mine].r ? libpq().PQresultStatus(results[mine].r) : PGRES_FATAL_ERROR;
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            const Error e(mapError(results[mine].r, sql, conn), shown);
+            if (savepoint) quietly(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt");
+            throw e;
+        }
+        if (savepoint) check(conn, results[mine + 1], out[mine + 1]);
+        return std::move(results[mine]);
     }
 
     void reconnectIfLost()
@@ -669,70 +797,83 @@ public:
                                   " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
     }
 
-    // The session's user, clock and separators, as the server's functions read them.
-    void syncSession()
+    // The session's user, clock and separators, the window and the package variables, as the
+    // server's functions and its own routines read them (current_setting('korva.user'),
+    // current_setting('korva.window'), current_setting('korva_pkg.<schema.package.name>')):
+    // one statement giving those that changed since they were last sent, none when none did.
+    // Only simple names and values that are not lists travel; a variable removed is emptied.
+    // It goes in the round trip of the next statement (statement()); sessionSent() then takes
+    // the values for sent.
+    std::vector<QVariant> settingsValues;
+    std::optional<Outgoing> sessionSettings()
     {
-        if (syncedUid == session.uid && syncedUser == session.user && syncedOffset == clockOffset
-            && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator
-            && syncedWindow == session.window && syncedPackage == session.packageState)
-            return;
+        QString sql;
+        settingsValues.clear();
+        auto add = [&](const QString& name, const QVariant& value) {
+            sql += QStringLiteral(", set_config($%1::text, COALESCE($%2::text, ''), false)")
+                       .arg(settingsValues.size() + 1)
+                       .arg(settingsValues.size() + 2);
+            settingsValues.push_back(name);
+            settingsValues.push_back(value);
+        };
+        if (syncedUid != session.uid || syncedUser != session.user || syncedOffset != clockOffset
+            || syncedDecimal != session.decimalSeparator || syncedGroup != session.groupSeparator) {
+            add(QStringLiteral("korva.user"), session.user);
+            add(QStringLiteral("korva.uid"), QString::number(session.uid));
+            add(QStringLiteral("korva.clock_offset"), QString::number(clockOffset, 'g', 17));
+            add(QStringLiteral("korva.decimal"), QString(session.decimalSeparator));
+            add(QStringLiteral("korva.group"), QString(session.groupSeparator));
+        }
+        if (syncedWindow != session.window) add(QStringLiteral("korva.window"), session.window);
+        if (syncedPackage != session.packageState) {
+            static const QRegularExpression simpleName(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)+$"));
+            auto sendable = [](const QVariant& v) {
+                const int t = v.metaType().id();
+                return t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
+                       || t == QMetaType::Bool || t == QMetaType::UInt || t == QMetaType::ULongLong;
+            };
+            const size_t before = settingsValues.size();
+            for (auto it = session.packageState.constBegin(); it != session.packageState.constEnd(); ++it) {
+                const QString key = it.key().toLower();
+                if (!simpleName.match(key).hasMatch() || !sendable(it.value())) continue;
+                auto old = syncedPackage.constFind(it.key());
+                if (old != syncedPackage.constEnd() && *old == it.value()) continue;
+                add(QStringLiteral("korva_pkg.") + key, it.value().toString());
+            }
+            for (auto it = syncedPackage.constBegin(); it != syncedPackage.constEnd(); ++it)
+                if (!session.packageState.contains(it.key()) && simpleName.match(it.key().toLower()).hasMatch())
+                    add(QStringLiteral("korva_pkg.") + it.key().toLower(), QString());
+            if (settingsValues.size() == before) syncedPackage = session.packageState;   // nothing of it travels
+        }
+        if (settingsValues.empty()) return std::nullopt;
         Sending purpose(*this, SentStatement::Purpose::Session);
-        syncPackageState();
-        exec(conn,
-             QStringLiteral("SELECT set_config('korva.user', COALESCE($1::text, ''), false), set_config('korva.uid', $2::text, false),"
-                            " set_config('korva.clock_offset', $3::text, false), set_config('korva.decimal', $4::text, false),"
-                            " set_config('korva.group', $5::text, false)"),
-             {session.user, session.uid, QString::number(clockOffset, 'g', 17), QString(session.decimalSeparator),
-              QString(session.groupSeparator)},
-             QStringLiteral("SET SESSION"));
+        return outgoing(QStringLiteral("SELECT 1") + sql, settingsValues, QStringLiteral("SET SESSION"));
+    }
+    void sessionSent()
+    {
+        // Settings given inside a transaction are the transaction's: a rollback takes them back.
+        if (serverInTransaction()) sessionInTransaction = true;
         syncedUser = session.user;
         syncedUid = session.uid;
         syncedOffset = clockOffset;
         syncedDecimal = session.decimalSeparator;
         syncedGroup = session.groupSeparator;
-    }
-
-    // The window and the package variables, as the server's own routines read them:
-    // current_setting('korva.window') and current_setting('korva_pkg.<schema.package.name>').
-    // Only simple names and values that are not lists travel; a variable removed is emptied.
-    void syncPackageState()
-    {
-        if (syncedWindow != session.window) {
-            exec(conn, QStringLiteral("SELECT set_config('korva.window', COALESCE($1::text, ''), false)"), {session.window},
-                 QStringLiteral("SET SESSION"));
-            syncedWindow = session.window;
-        }
-        if (syncedPackage == session.packageState) return;
-        static const QRegularExpression simpleName(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)+$"));
-        auto sendable = [](const QVariant& v) {
-            const int t = v.metaType().id();
-            return t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
-                   || t == QMetaType::Bool || t == QMetaType::UInt || t == QMetaType::ULongLong;
-        };
-        QStringList names;
-        std::vector<QVariant> values;
-        auto add = [&](const QString& key, const QString& value) {
-            names << key;
-            values.push_back(QStringLiteral("korva_pkg.") + key);
-            values.push_back(value);
-        };
-        for (auto it = session.packageState.constBegin(); it != session.packageState.constEnd(); ++it) {
-            const QString key = it.key().toLower();
-            if (!simpleName.match(key).hasMatch() || !sendable(it.value())) continue;
-            auto old = syncedPackage.constFind(it.key());
-            if (old != syncedPackage.constEnd() && *old == it.value()) continue;
-            add(key, it.value().toString());
-        }
-        for (auto it = syncedPackage.constBegin(); it != syncedPackage.constEnd(); ++it)
-            if (!session.packageState.contains(it.key()) && simpleName.match(it.key().toLower()).hasMatch())
-                add(it.key().toLower(), QString());
-        if (!values.empty()) {
-            QString sql = QStringLiteral("SELECT 1");
-            for (size_t i = 0; i < values.size(); i += 2)
-                sql += QStringLiteral(", set_config($%1::text, COALESCE($%2::text, ''), false)").arg(i + 1).arg(i + 2);
-            exec(conn, sql, values, QStringLiteral("SET SESSION"));
-        }
+        syncedWindow = session.window;
         syncedPackage = session.packageState;
+    }
+    // After a rollback (of the transaction, or to a savepoint) that may have taken back settings
+    // sent inside it: all are sent again with the next statement.
+    bool sessionInTransaction = false;
+    void sessionUndone()
+    {
+        if (!sessionInTransaction) return;
+        sessionInTransaction = false;
+        syncedUser.clear();
+        syncedUid = -1;
+        syncedOffset = std::nan("");
+        syncedWindow = QStringLiteral("\x01");
+        syncedPackage.clear();
+        syncedPackage.insert(QStringLiteral("\x01"), QVariant());
     }
 
     void startTransaction() override
@@ -755,6 +896,7 @@ public:
     {
         if (!explicitTx) return;
         explicitTx = false;
+        sessionUndone();
         if (libpq().PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
     }
 
@@ -922,7 +1064,7 @@ public:
 
 Result PgStatement::run(const QString& sql)
 {
-    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds);
+    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds, m_unitUndoes);
 }
 
 std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)
@@ -971,6 +1113,7 @@ void PgStatement::runSteps()
         }
     };
     auto undo = [&] {
+        d->sessionUndone();
         if (savepoint) {
             d->quietly(conn, "ROLLBACK TO ora_block");
             d->quietly(conn, "RELEASE ora_block");
@@ -992,7 +1135,10 @@ void PgStatement::runSteps()
         const size_t body = m_tr->handlerFrom < 0 ? steps.size() : size_t(m_tr->handlerFrom);
         for (size_t i = 0; i < body; ++i) {
             if (m_tr->handlerFrom < 0 || i < size_t(m_tr->bodyFrom)) {
+                // A failure here undoes the whole unit: its statements need no savepoint each.
+                m_unitUndoes = needsUnit;
                 runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
+                m_unitUndoes = false;
                 continue;
             }
             // Each statement of the body is undone alone when it fails (every statement runs
@@ -1007,6 +1153,7 @@ void PgStatement::runSteps()
         }
         if (needsUnit) finish();
     } catch (...) {
+        m_unitUndoes = false;
         undo();
         throw;
     }
@@ -1036,6 +1183,7 @@ void PgStatement::runStep(const Step& step, bool needsUnit, Begin& begin, Finish
         if (needsUnit) begin();
         break;
     case StepKind::Rollback:
+        d->sessionUndone();
         if (needsUnit) {
             if (savepoint) {
                 d->quietly(d->conn, "ROLLBACK TO ora_block");

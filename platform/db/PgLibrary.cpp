@@ -42,8 +42,16 @@ const LibPq& libpq()
         KORVA_LIBPQ_FUNCTION(PQstatus);
         KORVA_LIBPQ_FUNCTION(PQtransactionStatus);
         KORVA_LIBPQ_FUNCTION(PQunescapeBytea);
-#undef KORVA_LIBPQ_FUNCTION
         out.second = lib.error();
+        // Optional: without any of them the backend sends its statements one by one.
+        KORVA_LIBPQ_FUNCTION(PQenterPipelineMode);
+        KORVA_LIBPQ_FUNCTION(PQexitPipelineMode);
+        KORVA_LIBPQ_FUNCTION(PQpipelineSync);
+        KORVA_LIBPQ_FUNCTION(PQsendQueryParams);
+        KORVA_LIBPQ_FUNCTION(PQgetResult);
+        if (!f.PQenterPipelineMode || !f.PQexitPipelineMode || !f.PQpipelineSync || !f.PQsendQueryParams || !f.PQgetResult)
+            f.PQenterPipelineMode = nullptr;
+#undef KORVA_LIBPQ_FUNCTION
         return out;
     }();
     if (!loaded.second.isEmpty())

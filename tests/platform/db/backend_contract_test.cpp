@@ -223,6 +223,37 @@ TEST_P(BackendContract, AFailedStatementInATransactionIsUndoneAlone)
     EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 3"), QStringLiteral("Delta"));
 }
 
+TEST_P(BackendContract, ABlockThatFailsInsideATransactionIsUndoneAloneAndTheTransactionGoesOn)
+{
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Eps' WHERE ID = 2"));
+    EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET NOME = 'Zeta' WHERE ID = 3; UPDATE S.NOTA SET VALOR = 4 WHERE ID = 2;"
+                         " INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    conn->execute(t("UPDATE S.NOTA SET VALOR = 3 WHERE ID = 2"));
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 2"), QStringLiteral("Eps/3"));
+    EXPECT_EQ(text("SELECT NVL(NOME, '-') FROM S.NOTA WHERE ID = 3"), QStringLiteral("-"));
+}
+
+// The session's user changed inside a unit that is then undone (a transaction rolled back, a
+// block that fails) is still the user afterwards: the server takes back the settings given
+// inside a transaction when it rolls back, and they must travel again.
+TEST_P(BackendContract, TheSessionChangedInsideAnUndoneUnitHoldsAfterIt)
+{
+    conn->startTransaction();
+    conn->session().user = QStringLiteral("OPERADOR");
+    EXPECT_EQ(text("SELECT USER FROM DUAL"), QStringLiteral("OPERADOR"));
+    conn->rollback();
+    EXPECT_EQ(text("SELECT USER FROM DUAL"), QStringLiteral("OPERADOR"));
+
+    conn->session().user = QStringLiteral("SUPERVISOR");
+    EXPECT_FALSE(errorOf("BEGIN INSERT INTO S.NOTA (ID, NOME) VALUES (9, USER); INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    EXPECT_EQ(text("SELECT USER FROM DUAL"), QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.NOTA WHERE ID = 9"), QStringLiteral("0"));
+}
+
 TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
 {
     conn->execute(t("CREATE SEQUENCE S.SEQ_NOTA START WITH 10 INCREMENT BY 5"));
