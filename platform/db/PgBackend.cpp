@@ -504,6 +504,7 @@ public:
     bool explicitTx = false;
     QHash<QString, std::shared_ptr<const Translation>> translations;
     QHash<QString, std::vector<std::pair<QString, QString>>> columns;   // table -> (COLUMN, Oracle type)
+    QSet<QString> columnsOfSchemaRead;   // registered schemas whose tables' columns were read at once
     // The session settings last given to the server.
     QString syncedUser;
     qint64 syncedUid = -1;
@@ -965,6 +966,7 @@ public:
     void schemaChanged()
     {
         columns.clear();
+        columnsOfSchemaRead.clear();
         tableRulesKept.clear();
         translations.clear();
     }
@@ -1019,6 +1021,30 @@ public:
     {
         auto it = columns.find(table);
         if (it != columns.end()) return *it;
+        // The first table of a registered schema brings the columns of all the schema's tables
+        // and views in one statement (a few hundred tables: an import read 92 of them one by
+        // one, a round trip each).
+        const qsizetype dot = table.indexOf(u'.');
+        const QString schema = dot > 0 ? table.left(dot) : QString();
+        if (dot > 0 && isSchema(schema) && !columnsOfSchemaRead.contains(schema)) {
+            columnsOfSchemaRead.insert(schema);
+            try {
+                Sending purpose(*this, SentStatement::Purpose::Catalog);
+                const QString all = QStringLiteral(
+                    "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a"
+                    " JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+                    " WHERE n.nspname = $1 AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND a.attnum > 0 AND NOT a.attisdropped"
+                    " ORDER BY c.relname, a.attnum");
+                Result r = statement(all, {schema}, all);
+                for (int i = 0; i < libpq().PQntuples(r.r); ++i)
+                    columns[schema + u'.' + QString::fromUtf8(libpq().PQgetvalue(r.r, i, 0))].emplace_back(
+                        QString::fromUtf8(libpq().PQgetvalue(r.r, i, 1)).toUpper(),
+                        oracleType(QString::fromUtf8(libpq().PQgetvalue(r.r, i, 2))));
+            } catch (const Error&) {
+            }
+            it = columns.find(table);
+            if (it != columns.end()) return *it;
+        }
         std::vector<std::pair<QString, QString>> cols;
         const QString sql = QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a"
                                            " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
