@@ -609,6 +609,7 @@ public:
         std::vector<const char*> texts;
         std::vector<Oid> types;
         SentStatement::Purpose purpose = SentStatement::Purpose::Work;
+        bool reusable = true;   // may be prepared on the server
     };
     Outgoing outgoing(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
                       const std::vector<FieldKind>* kinds = nullptr) const
@@ -674,15 +675,40 @@ public:
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
         syncAfter.back() = true;
         std::vector<Result> results(out.size());
-        size_t queued = 0;
+        std::vector<QByteArray> keys(out.size());   // of the statements prepared now
+        struct Sent {
+            size_t piece;
+            bool prepare, syncAfter;
+        };
+        std::vector<Sent> sent;
         bool unsynced = false, broken = false;
         if (pq.PQenterPipelineMode(c) == 1) {
-            for (const Outgoing& o : out) {
-                if (pq.PQsendQueryParams(c, o.sql.constData(), int(o.params.size()), o.types.data(), o.texts.data(), nullptr,
-                                         nullptr, 0) != 1)
-                    break;
+            if (c == conn && deallocatePending) {
+                static const Outgoing deallocate = plainCommand("DEALLOCATE ALL");
+                if (pq.PQsendQueryParams(c, deallocate.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1) {
+                    sent.push_back({out.size(), false, false});
+                    unsynced = true;
+                    deallocatePending = false;
+                }
+            }
+            for (size_t i = 0; i < out.size(); ++i) {
+                const Outgoing& o = out[i];
+                const int n = int(o.params.size());
+                bool fresh = false;
+                const QByteArray name = c == conn && o.purpose == SentStatement::Purpose::Work && o.reusable
+                                            ? preparedName(o, &fresh, &keys[i])
+                                            : QByteArray();
+                if (fresh) {
+                    if (pq.PQsendPrepare(c, name.constData(), o.sql.constData(), n, o.types.data()) != 1) break;
+                    sent.push_back({i, true, false});
+                    unsynced = true;
+                }
+                const int ok = name.isEmpty() ? pq.PQsendQueryParams(c, o.sql.constData(), n, o.types.data(), o.texts.data(), nullptr, nullptr, 0)
+                                              : pq.PQsendQueryPrepared(c, name.constData(), n, o.texts.data(), nullptr, nullptr, 0);
+                if (ok != 1) break;
+                sent.push_back({i, false, syncAfter[i]});
                 unsynced = true;
-                if (syncAfter[queued++]) {
+                if (syncAfter[i]) {
                     if (pq.PQpipelineSync(c) != 1) {
                         broken = true;
                         break;
@@ -691,12 +717,27 @@ public:
                 }
             }
             if (unsynced && !broken) pq.PQpipelineSync(c);
-            for (size_t i = 0; i < queued; ++i) {
+            for (size_t k = 0; k < sent.size(); ++k) {
                 PGresult* r = pq.PQgetResult(c);
                 if (!r) break;
-                results[i] = Result(r);
+                const Sent& x = sent[k];
+                if (x.piece >= out.size()) {
+                    pq.PQclear(r);
+                } else if (x.prepare) {
+                    // A text the server refuses is not prepared: its error is the statement's.
+                    if (pq.PQresultStatus(r) != PGRES_COMMAND_OK) {
+                        prepared.remove(keys[x.piece]);
+                        results[x.piece] = Result(r);
+                    } else {
+                        pq.PQclear(r);
+                    }
+                } else if (results[x.piece].r) {
+                    pq.PQclear(r);
+                } else {
+                    results[x.piece] = Result(r);
+                }
                 while (PGresult* rest = pq.PQgetResult(c)) pq.PQclear(rest);   // up to the end of this statement's results
-                if (syncAfter[i] || i + 1 == queued) {
+                if (x.syncAfter || k + 1 == sent.size()) {
                     PGresult* sync = pq.PQgetResult(c);   // PGRES_PIPELINE_SYNC
                     if (!sync) break;
                     pq.PQclear(sync);
@@ -710,6 +751,32 @@ public:
                            out[i].purpose, results[i].r);
         return results;
     }
+    // The program's statements are prepared on the server by their text and the types of their
+    // values, the first time they run: the server parses and plans them once for the connection
+    // instead of at every run (an import runs about 160 texts 1,100 times; the server's work on
+    // them took a third less). Up to kMaxPrepared of them; a change of the schema made here
+    // drops them all, and a new connection (another server process) starts without any.
+    static constexpr int kMaxPrepared = 2000;
+    QHash<QByteArray, QByteArray> prepared;   // text and types -> name
+    int preparedBackend = 0;
+    bool deallocatePending = false;
+    QByteArray preparedName(const Outgoing& o, bool* fresh, QByteArray* key)
+    {
+        const int backend = libpq().PQbackendPID(conn);
+        if (backend != preparedBackend) {
+            prepared.clear();
+            preparedBackend = backend;
+            deallocatePending = false;
+        }
+        *key = o.sql;
+        key->append('\0').append(reinterpret_cast<const char*>(o.types.data()), qsizetype(o.types.size() * sizeof(Oid)));
+        auto it = prepared.constFind(*key);
+        if (it != prepared.constEnd()) return *it;
+        if (prepared.size() >= kMaxPrepared) return {};
+        *fresh = true;
+        return *prepared.insert(*key, QByteArrayLiteral("ora_p") + QByteArray::number(++preparedCount));
+    }
+    qint64 preparedCount = 0;
     static bool pipelineAvailable() { return libpq().PQenterPipelineMode != nullptr; }
 
     // Runs one statement of the main connection; inside a transaction under a savepoint of
@@ -718,12 +785,11 @@ public:
     // savepoint, the statement and its release travel in one round trip; a failure costs one
     // more (the rollback to the savepoint).
     Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
-                     const std::vector<FieldKind>* kinds = nullptr, bool unitUndoes = false)
+                     const std::vector<FieldKind>* kinds = nullptr, bool unitUndoes = false, bool reusable = true)
     {
         reconnectIfLost();
         const bool savepoint = serverInTransaction() && !unitUndoes;
         std::optional<Outgoing> settings = sessionSettings();
-        if (!settings && !savepoint) return exec(conn, sql, values, shown, 0, kinds);
         if (!pipelineAvailable()) {
             if (settings) {
                 Sending purpose(*this, SentStatement::Purpose::Session);
@@ -754,6 +820,7 @@ public:
         }
         const size_t mine = out.size();
         out.push_back(outgoing(sql, values, shown, kinds));
+        if (!reusable) out.back().reusable = false;
         syncAfter.push_back(false);
         if (savepoint) {
             out.push_back(plainCommand("RELEASE ora_stmt"));
@@ -767,8 +834,19 @@ public:
         if (savepoint) check(conn, results[mine - 1], out[mine - 1]);
         const ExecStatusType s = results[mine].r ? libpq().PQresultStatus(results[mine].r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            // A table changed under a prepared statement by another connection: the server
+            // refuses to run its plan again ("cached plan must not change result type"). The
+            // prepared statements go, and the statement runs once more (it was undone).
+            const char* state = libpq().PQresultErrorField(results[mine].r, PG_DIAG_SQLSTATE);
+            const bool stale = reusable && state && std::strcmp(state, "0A000") == 0
+                               && std::strstr(libpq().PQresultErrorField(results[mine].r, PG_DIAG_MESSAGE_PRIMARY), "cached plan");
             const Error e(mapError(results[mine].r, sql, conn), shown);
             if (savepoint) quietly(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt");
+            if (stale) {
+                prepared.clear();
+                deallocatePending = true;
+                return statement(sql, values, shown, kinds, unitUndoes, false);
+            }
             throw e;
         }
         if (savepoint) check(conn, results[mine + 1], out[mine + 1]);
@@ -967,6 +1045,8 @@ public:
     {
         columns.clear();
         columnsOfSchemaRead.clear();
+        if (!prepared.isEmpty()) deallocatePending = true;
+        prepared.clear();
         tableRulesKept.clear();
         translations.clear();
     }
@@ -1090,7 +1170,10 @@ public:
 
 Result PgStatement::run(const QString& sql)
 {
-    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds, m_unitUndoes);
+    // Over the temporary tables of TABLE(...), remade at every run with the kinds of the rows
+    // of that run, a statement is not kept prepared.
+    const bool reusable = std::none_of(m_tr->steps.begin(), m_tr->steps.end(), [](const Step& s) { return s.kind == StepKind::Materialize; });
+    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds, m_unitUndoes, reusable);
 }
 
 std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)

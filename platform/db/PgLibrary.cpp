@@ -49,7 +49,11 @@ const LibPq& libpq()
         KORVA_LIBPQ_FUNCTION(PQpipelineSync);
         KORVA_LIBPQ_FUNCTION(PQsendQueryParams);
         KORVA_LIBPQ_FUNCTION(PQgetResult);
-        if (!f.PQenterPipelineMode || !f.PQexitPipelineMode || !f.PQpipelineSync || !f.PQsendQueryParams || !f.PQgetResult)
+        KORVA_LIBPQ_FUNCTION(PQsendPrepare);
+        KORVA_LIBPQ_FUNCTION(PQsendQueryPrepared);
+        KORVA_LIBPQ_FUNCTION(PQbackendPID);
+        if (!f.PQenterPipelineMode || !f.PQexitPipelineMode || !f.PQpipelineSync || !f.PQsendQueryParams || !f.PQgetResult
+            || !f.PQsendPrepare || !f.PQsendQueryPrepared || !f.PQbackendPID)
             f.PQenterPipelineMode = nullptr;
 #undef KORVA_LIBPQ_FUNCTION
         return out;

@@ -41,6 +41,9 @@ struct LibPq {
     decltype(&::PQpipelineSync) PQpipelineSync;
     decltype(&::PQsendQueryParams) PQsendQueryParams;
     decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQsendPrepare) PQsendPrepare;
+    decltype(&::PQsendQueryPrepared) PQsendQueryPrepared;
+    decltype(&::PQbackendPID) PQbackendPID;
 };
 
 // libpq's functions, the library loaded on the first call; throws Error ("Não foi possível

@@ -254,6 +254,30 @@ TEST_P(BackendContract, TheSessionChangedInsideAnUndoneUnitHoldsAfterIt)
     EXPECT_EQ(text("SELECT COUNT(*) FROM S.NOTA WHERE ID = 9"), QStringLiteral("0"));
 }
 
+// The server keeps the statements a connection runs prepared; a table another workstation
+// changes under them (a column added) is read with its new columns, in a transaction too.
+TEST_P(BackendContract, ATableChangedByAnotherConnectionIsReadAsItIsNow)
+{
+    auto read = [&] {
+        auto st = conn->prepare(t("SELECT * FROM S.NOTA WHERE ID = :1"));
+        st->bind(0, 1);
+        st->execute();
+        EXPECT_TRUE(st->next());
+        return st->columnCount();
+    };
+    const int before = read();
+    EXPECT_EQ(read(), before);
+    auto other = open();
+    other->execute(t("ALTER TABLE S.NOTA ADD (OBS VARCHAR2(20))"));
+    EXPECT_EQ(read(), before + 1);
+    other->execute(t("ALTER TABLE S.NOTA ADD (OBS2 VARCHAR2(20))"));
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Kappa' WHERE ID = 1"));
+    EXPECT_EQ(read(), before + 2);
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 1"), QStringLiteral("Kappa"));
+}
+
 TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
 {
     conn->execute(t("CREATE SEQUENCE S.SEQ_NOTA START WITH 10 INCREMENT BY 5"));
