@@ -72,6 +72,28 @@ struct Servidor {
     }
 };
 
+// The CPU (ms) of the server processes that ended, as their parent counts them: the backends
+// of the runs, on a server of this machine started for the benchmark (-1 elsewhere).
+double cpuDosQueAcabaram(int postmaster)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(postmaster));
+    if (postmaster <= 0 || !f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray linha = f.readAll();
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    // Fields 16 and 17 of stat (cutime, cstime), counted from the state (field 3).
+    if (campos.size() < 15) return -1;
+    return (campos[13].toDouble() + campos[14].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+int paiDe(int pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("PPid:")) return l.mid(5).trimmed().toInt();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +112,7 @@ int main(int argc, char** argv)
     s.admin = platform::db::openServer(s.url.toString(), senha);
     s.base = QStringLiteral("korva_procs_%1").arg(getpid());
     const int portaServidor = s.url.port(5432);
+    const int postmaster = paiDe(s.admin->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
 
     QTemporaryDir temporaria;
     const QDir dir(qEnvironmentVariable("KORVA_BENCH_DIR", temporaria.path()));
@@ -146,7 +169,7 @@ int main(int argc, char** argv)
 
     // The cases: the two imports and the list; the sides: the file, the server, the proxy.
     const char* nomes[] = {"--import-xml, 100 items", "--import-xml, 500 items", "list open (--modeless --screenshot)"};
-    std::vector<double> t[3][3], idas[3];
+    std::vector<double> t[3][3], idas[3], cpuServidor[3], cpuHost[3][3];
     int falhou = 0;
     for (int rep = 0; rep < repeticoes && !falhou; ++rep)
         for (int caso = 0; caso < 3 && !falhou; ++caso)
@@ -165,12 +188,24 @@ int main(int argc, char** argv)
                 const QStringList args = caso < 2 ? QStringList{host, QStringLiteral("--database"), banco, QStringLiteral("--import-xml"), docs[caso]}
                                                   : QStringList{host, QStringLiteral("--database"), banco, QStringLiteral("--modeless"),
                                                                 QStringLiteral("--screenshot"), foto};
+                const double cpu0 = cpuDosQueAcabaram(postmaster);
                 const Tempo r = roda(args, ambiente);
+                cpuHost[caso][lado].push_back(r.cpu);
                 if (r.status != 0 || (caso == 2 && !QFile::exists(foto))) {
                     std::fprintf(stderr, "%s on %s ended with %d\n", nomes[caso], qPrintable(banco), r.status);
                     falhou = 1;
                 }
                 t[caso][lado].push_back(r.parede);
+                if (lado == 1 && cpu0 >= 0) {
+                    // Once the run's two backends ended (only the benchmark's own is left).
+                    for (int espera = 0; espera < 50; ++espera) {
+                        if (s.admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE backend_type = 'client backend'"))
+                                .toInt() <= 1)
+                            break;
+                        usleep(20000);
+                    }
+                    cpuServidor[caso].push_back(cpuDosQueAcabaram(postmaster) - cpu0);
+                }
                 if (lado == 2) {
                     // The round trips of the run's connections, as the proxy saw them once they closed.
                     double n = 0;
@@ -208,6 +243,10 @@ int main(int argc, char** argv)
                     a.minimo, a.maximo, b.mediana, b.minimo, b.maximo, c.mediana, c.minimo, c.maximo, rb, rc, mede(idas[caso]).mediana);
         ok = ok && rb <= 1.5 && rc <= 3;
     }
+    std::printf("CPU ms (median): korva-host on the file / on the server / through the proxy, and the server's backends\n");
+    for (int caso = 0; caso < 3; ++caso)
+        std::printf("%-38s %8.0f %8.0f %8.0f %10.0f\n", nomes[caso], mede(cpuHost[caso][0]).mediana, mede(cpuHost[caso][1]).mediana,
+                    mede(cpuHost[caso][2]).mediana, cpuServidor[caso].empty() ? -1.0 : mede(cpuServidor[caso]).mediana);
     std::printf("targets: the server at most 1.5x the file on loopback, at most 3x through the proxy\n");
     return ok ? 0 : 2;
 }
