@@ -685,9 +685,10 @@ public:
         if (pq.PQenterPipelineMode(c) == 1) {
             if (c == conn && deallocatePending) {
                 static const Outgoing deallocate = plainCommand("DEALLOCATE ALL");
-                if (pq.PQsendQueryParams(c, deallocate.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1) {
-                    sent.push_back({out.size(), false, false});
-                    unsynced = true;
+                // Apart (a Sync after it): its failure would not touch the statements.
+                if (pq.PQsendQueryParams(c, deallocate.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                    && pq.PQpipelineSync(c) == 1) {
+                    sent.push_back({out.size(), false, true});
                     deallocatePending = false;
                 }
             }
