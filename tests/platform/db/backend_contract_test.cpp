@@ -210,8 +210,16 @@ TEST_P(BackendContract, AFailedStatementInATransactionIsUndoneAlone)
     conn->execute(t("UPDATE S.NOTA SET NOME = 'Gama' WHERE ID = 3"));
     EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (1)").startsWith(QLatin1String("ORA-00001")));
     conn->execute(t("UPDATE S.NOTA SET VALOR = 2 WHERE ID = 3"));
+    // A text the server refuses (a column it lacks), twice, and a statement that fails at its
+    // second run only: each undone alone, each time with its own error.
+    const QString refused = errorOf("UPDATE S.NOTA SET SEM_COLUNA = 1 WHERE ID = 3");
+    EXPECT_TRUE(refused.contains(QLatin1String("SEM_COLUNA"), Qt::CaseInsensitive)) << refused.toStdString();
+    EXPECT_EQ(errorOf("UPDATE S.NOTA SET SEM_COLUNA = 1 WHERE ID = 3"), refused);
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (:1, 'Nova')"), {7});
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID, NOME) VALUES (:1, 'Nova')", {7}).startsWith(QLatin1String("ORA-00001")));
     conn->commit();
     EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 3"), QStringLiteral("Gama/2"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.NOTA WHERE ID = 7"), QStringLiteral("1"));
 
     // A block is one unit: its failure undoes all it wrote.
     EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET NOME = 'Delta' WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1); END;")
