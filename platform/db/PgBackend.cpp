@@ -487,6 +487,7 @@ private:
     qint64 m_changes = 0;
     std::optional<Rows> m_rows;
     mutable std::vector<FieldKind> m_kinds;
+    bool m_unitUndoes = false;   // the statements run belong to a block whose failure is undone whole
 
     QVariant rowValue(int col) const
     {
@@ -523,11 +524,11 @@ public:
     // be rolled back (the server undid it or will), never continued nor committed.
     bool txBroken = false;
     QString brokenWhy;   // the failure that broke it
-    bool pendingRelease = false;   // the last statement's savepoint is still to be released
     // The statement time limit of this connection's sessions, in seconds (0: none).
     int timeLimit = statementTimeoutSeconds.load();
     QHash<QString, std::shared_ptr<const Translation>> translations;
     QHash<QString, std::vector<std::pair<QString, QString>>> columns;   // table -> (COLUMN, Oracle type)
+    QSet<QString> columnsOfSchemaRead;   // registered schemas whose tables' columns were read at once
     // The session settings last given to the server.
     QString syncedUser;
     qint64 syncedUid = -1;
@@ -568,28 +569,48 @@ public:
         return libpq().PQstatus(c) == CONNECTION_BAD || (c == conn && connStuck) || (c == side && sideStuck);
     }
 
+    // Waits until PQgetResult(c) would not block, at most until the deadline (with a time
+    // limit; without one it leaves the wait to libpq): a server that stops answering leaves
+    // the connection given up for lost (false).
+    using WaitClock = std::chrono::steady_clock;
+    WaitClock::time_point answerDeadline() const { return WaitClock::now() + std::chrono::seconds(clientWaitSeconds(timeLimit)); }
+    bool waitReady(PGconn* c, WaitClock::time_point deadline)
+    {
+        while (timeLimit > 0 && libpq().PQisBusy(c)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now());
+            pollfd p{libpq().PQsocket(c), POLLIN, 0};
+            // No socket: libpq closed it on a failure, which PQgetResult reports.
+            if (p.fd < 0) break;
+            const int n = left.count() > 0 ? ::poll(&p, 1, int(std::min<qint64>(left.count(), 60000))) : 0;
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0 && WaitClock::now() >= deadline) {
+                (c == conn ? connStuck : sideStuck) = true;
+                return false;
+            }
+            if (!libpq().PQconsumeInput(c)) break;
+        }
+        return true;
+    }
+    // The next result on c (PQgetResult), waited for at most the statement time limit and a
+    // margin; nullptr at the end of a statement's results, or when the server stopped
+    // answering (the connection is then lost()).
+    PGresult* nextResult(PGconn* c)
+    {
+        if (!waitReady(c, answerDeadline())) return nullptr;
+        return libpq().PQgetResult(c);
+    }
+
     // The result of what was sent on c, as PQexec gives it (the first failure, else the
     // last result), waiting at most the statement time limit and a margin: a server that
     // stops answering leaves the connection given up for lost (nullptr).
     PGresult* await(PGconn* c)
     {
-        const int limit = timeLimit;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(clientWaitSeconds(limit));
+        const auto deadline = answerDeadline();
         PGresult* kept = nullptr;
         for (;;) {
-            while (limit > 0 && libpq().PQisBusy(c)) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-                pollfd p{libpq().PQsocket(c), POLLIN, 0};
-                // No socket: libpq closed it on a failure, which PQgetResult reports.
-                if (p.fd < 0) break;
-                const int n = left.count() > 0 ? ::poll(&p, 1, int(std::min<qint64>(left.count(), 60000))) : 0;
-                if (n < 0 && errno == EINTR) continue;
-                if (n == 0 && std::chrono::steady_clock::now() >= deadline) {
-                    (c == conn ? connStuck : sideStuck) = true;
-                    if (kept) libpq().PQclear(kept);
-                    return nullptr;
-                }
-                if (!libpq().PQconsumeInput(c)) break;
+            if (!waitReady(c, deadline)) {
+                if (kept) libpq().PQclear(kept);
+                return nullptr;
             }
             PGresult* r = libpq().PQgetResult(c);
             if (!r) break;
@@ -719,75 +740,272 @@ public:
     void command(PGconn* c, const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
-        settleRelease(c, text.constData());
         Result r(sendCommand(c, text.constData()));
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, sql);
     }
-    void quietly(PGconn* c, const char* sql)
+    void quietly(PGconn* c, const char* sql) { libpq().PQclear(sendCommand(c, sql)); }
+
+    // A statement ready to be sent: its text and its values as the server takes them.
+    struct Outgoing {
+        QString shown;
+        QByteArray sql;
+        std::vector<Param> params;
+        std::vector<const char*> texts;
+        std::vector<Oid> types;
+        SentStatement::Purpose purpose = SentStatement::Purpose::Work;
+        bool reusable = true;   // may be prepared on the server
+    };
+    Outgoing outgoing(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
+                      const std::vector<FieldKind>* kinds = nullptr) const
     {
-        settleRelease(c, sql);
-        libpq().PQclear(sendCommand(c, sql));
+        Outgoing o;
+        o.shown = shown;
+        o.purpose = sending;
+        const std::vector<bool> used = namedParams(sql, values.size());
+        size_t count = 0;
+        for (size_t n = 1; n < used.size(); ++n)
+            if (used[n]) count = n;
+        o.params.resize(count);
+        o.texts.resize(count);
+        o.types.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            Param& p = o.params[i];
+            p = paramOf(values[i]);
+            // A NULL of a number, date or bytes parameter goes with its type: the server
+            // cannot tell the type of "$1 IS NULL OR col = $1" from the NULL alone.
+            if (p.null && kinds && i < kinds->size()) p.type = nullParamType((*kinds)[i]);
+            o.texts[i] = p.null ? nullptr : p.text.constData();
+            o.types[i] = used[i + 1] ? p.type : (p.type ? p.type : Oid(kText));
+        }
+        o.sql = sql.toUtf8();
+        return o;
     }
-    // The savepoint of the last statement that went well is released with the next
-    // statement's own ("RELEASE ora_stmt; SAVEPOINT ora_stmt", one round trip instead of two),
-    // or here, before any other command of the transaction: a commit, a rollback and the end
-    // of an enclosing savepoint (which began before it) take it along; anything else, a new
-    // savepoint above all, finds it released.
-    void settleRelease(PGconn* c, const char* sql)
+    static Outgoing plainCommand(const char* sql)
     {
-        if (c != conn || !pendingRelease) return;
-        pendingRelease = false;
-        if (std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0)
-            return;
-        libpq().PQclear(sendCommand(conn, "RELEASE ora_stmt"));
+        Outgoing o;
+        o.sql = QByteArray(sql);
+        o.shown = QString::fromLatin1(sql);
+        o.purpose = SentStatement::Purpose::Undo;
+        return o;
+    }
+    void check(PGconn* c, const Result& r, const Outgoing& o)
+    {
+        const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, QString::fromUtf8(o.sql), c, o.shown);
     }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
                 int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
     {
-        const std::vector<bool> used = namedParams(sql, values.size());
-        size_t count = 0;
-        for (size_t n = 1; n < used.size(); ++n)
-            if (used[n]) count = n;
-        std::vector<Param> params(count);
-        std::vector<const char*> texts(count);
-        std::vector<Oid> types(count);
-        for (size_t i = 0; i < count; ++i) {
-            params[i] = paramOf(values[i]);
-            // A NULL of a number, date or bytes parameter goes with its type: the server
-            // cannot tell the type of "$1 IS NULL OR col = $1" from the NULL alone.
-            if (params[i].null && kinds && i < kinds->size()) params[i].type = nullParamType((*kinds)[i]);
-            texts[i] = params[i].null ? nullptr : params[i].text.constData();
-            types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
-        }
-        const QByteArray u = sql.toUtf8();
+        const Outgoing o = outgoing(sql, values, shown, kinds);
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
-        Result r(execParamsNow(c, u.constData(), int(count), types.data(), texts.data(), resultFormat));
-        if (recorder) recordSent(c, u, params, types, since, sending, r.r);
+        Result r(execParamsNow(c, o.sql.constData(), int(o.params.size()), o.types.data(), o.texts.data(), resultFormat));
+        if (recorder) recordSent(c, o.sql, o.params, o.types, since, o.purpose, r.r);
         const ExecStatusType s = r.r ? libpq().PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r.r, sql, c, shown);
         return r;
     }
 
+    // Sends the statements in one round trip (libpq's pipeline mode) and gives their results in
+    // order; `syncAfter[i]` ends the server's implicit transaction after statement i (outside a
+    // transaction each statement that ends so commits alone, as one sent by itself does). A
+    // statement after a failed one in the same stretch comes back PGRES_PIPELINE_ABORTED, not
+    // run; the last statement always ends a stretch. The round trip's time is recorded on the
+    // program's statement, none on the layer's own. Every result is waited for as await()
+    // waits (nextResult): a server that stops answering leaves the results not come null and
+    // the connection given up for lost; a connection lost leaves them null too.
+    std::vector<Result> pipeline(PGconn* c, const std::vector<Outgoing>& out, std::vector<bool> syncAfter)
+    {
+        const LibPq& pq = libpq();
+        const auto since = recorder ? SentClock::now() : SentClock::time_point();
+        syncAfter.back() = true;
+        std::vector<Result> results(out.size());
+        std::vector<QByteArray> keys(out.size());   // of the statements prepared now
+        struct Sent {
+            size_t piece;
+            bool prepare, syncAfter;
+        };
+        std::vector<Sent> sent;
+        bool unsynced = false, broken = false;
+        if (!lost(c) && pq.PQenterPipelineMode(c) == 1) {
+            if (c == conn && deallocatePending) {
+                static const Outgoing deallocate = plainCommand("DEALLOCATE ALL");
+                // Apart (a Sync after it): its failure would not touch the statements.
+                if (pq.PQsendQueryParams(c, deallocate.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                    && pq.PQpipelineSync(c) == 1) {
+                    sent.push_back({out.size(), false, true});
+                    deallocatePending = false;
+                }
+            }
+            for (size_t i = 0; i < out.size(); ++i) {
+                const Outgoing& o = out[i];
+                const int n = int(o.params.size());
+                bool fresh = false;
+                const QByteArray name = c == conn && o.purpose == SentStatement::Purpose::Work && o.reusable
+                                            ? preparedName(o, &fresh, &keys[i])
+                                            : QByteArray();
+                if (fresh) {
+                    if (pq.PQsendPrepare(c, name.constData(), o.sql.constData(), n, o.types.data()) != 1) break;
+                    sent.push_back({i, true, false});
+                    unsynced = true;
+                }
+                const int ok = name.isEmpty() ? pq.PQsendQueryParams(c, o.sql.constData(), n, o.types.data(), o.texts.data(), nullptr, nullptr, 0)
+                                              : pq.PQsendQueryPrepared(c, name.constData(), n, o.texts.data(), nullptr, nullptr, 0);
+                if (ok != 1) break;
+                sent.push_back({i, false, syncAfter[i]});
+                unsynced = true;
+                if (syncAfter[i]) {
+                    if (pq.PQpipelineSync(c) != 1) {
+                        broken = true;
+                        break;
+                    }
+                    unsynced = false;
+                }
+            }
+            if (unsynced && !broken) pq.PQpipelineSync(c);
+            for (size_t k = 0; k < sent.size(); ++k) {
+                PGresult* r = nextResult(c);
+                if (!r) break;
+                const Sent& x = sent[k];
+                if (x.piece >= out.size()) {
+                    pq.PQclear(r);
+                } else if (x.prepare) {
+                    // A text the server refuses is not prepared: its error is the statement's.
+                    if (pq.PQresultStatus(r) != PGRES_COMMAND_OK) {
+                        prepared.remove(keys[x.piece]);
+                        results[x.piece] = Result(r);
+                    } else {
+                        pq.PQclear(r);
+                    }
+                } else if (results[x.piece].r) {
+                    pq.PQclear(r);
+                } else {
+                    results[x.piece] = Result(r);
+                }
+                // Up to the end of this statement's results.
+                while (!lost(c))
+                    if (PGresult* rest = nextResult(c))
+                        pq.PQclear(rest);
+                    else
+                        break;
+                if (lost(c)) break;
+                if (x.syncAfter || k + 1 == sent.size()) {
+                    PGresult* sync = nextResult(c);   // PGRES_PIPELINE_SYNC
+                    if (!sync) break;
+                    pq.PQclear(sync);
+                }
+            }
+            // Results left unread (a connection lost or given up, a send that failed): the
+            // connection cannot leave pipeline mode and is given up, to be set up anew.
+            if (pq.PQexitPipelineMode(c) != 1 && !lost(c)) (c == conn ? connStuck : sideStuck) = true;
+        }
+        if (recorder)
+            for (size_t i = 0; i < out.size(); ++i)
+                recordSent(c, out[i].sql, out[i].params, out[i].types, out[i].purpose == sending ? since : SentClock::now(),
+                           out[i].purpose, results[i].r);
+        return results;
+    }
+    // The program's statements are prepared on the server by their text and the types of their
+    // values, the first time they run: the server parses and plans them once for the connection
+    // instead of at every run (an import runs about 160 texts 1,100 times; the server's work on
+    // them took a third less). Up to kMaxPrepared of them; a change of the schema made here
+    // drops them all, and a new connection (another server process) starts without any.
+    static constexpr int kMaxPrepared = 2000;
+    QHash<QByteArray, QByteArray> prepared;   // text and types -> name
+    int preparedBackend = 0;
+    bool deallocatePending = false;
+    QByteArray preparedName(const Outgoing& o, bool* fresh, QByteArray* key)
+    {
+        const int backend = libpq().PQbackendPID(conn);
+        if (backend != preparedBackend) {
+            prepared.clear();
+            preparedBackend = backend;
+            deallocatePending = false;
+        }
+        *key = o.sql;
+        key->append('\0').append(reinterpret_cast<const char*>(o.types.data()), qsizetype(o.types.size() * sizeof(Oid)));
+        auto it = prepared.constFind(*key);
+        if (it != prepared.constEnd()) return *it;
+        if (prepared.size() >= kMaxPrepared) return {};
+        *fresh = true;
+        return *prepared.insert(*key, QByteArrayLiteral("ora_p") + QByteArray::number(++preparedCount));
+    }
+    qint64 preparedCount = 0;
+    static bool pipelineAvailable() { return libpq().PQenterPipelineMode != nullptr; }
+
     // Runs one statement of the main connection; inside a transaction under a savepoint of
-    // its own, so that a failure undoes it alone.
+    // its own, so that a failure undoes it alone, unless `unitUndoes` (the statement belongs to
+    // a unit, a block, whose failure is undone whole). The session settings that changed, the
+    // savepoint, the statement and its release travel in one round trip; a failure costs one
+    // more (the rollback to the savepoint).
     Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
-                     const std::vector<FieldKind>* kinds = nullptr)
+                     const std::vector<FieldKind>* kinds = nullptr, bool unitUndoes = false, bool reusable = true)
     {
         reconnectIfLost();
-        syncSession();
-        if (!serverInTransaction()) return exec(conn, sql, values, shown, 0, kinds);
-        libpq().PQclear(sendCommand(conn, pendingRelease ? "RELEASE ora_stmt; SAVEPOINT ora_stmt" : "SAVEPOINT ora_stmt"));
-        pendingRelease = false;
-        try {
-            Result r = exec(conn, sql, values, shown, 0, kinds);
-            pendingRelease = true;
-            return r;
-        } catch (...) {
-            libpq().PQclear(sendCommand(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt"));
-            throw;
+        const bool savepoint = serverInTransaction() && !unitUndoes;
+        std::optional<Outgoing> settings = sessionSettings();
+        if (!pipelineAvailable()) {
+            if (settings) {
+                Sending purpose(*this, SentStatement::Purpose::Session);
+                exec(conn, QString::fromUtf8(settings->sql), settingsValues, settings->shown);
+                sessionSent();
+            }
+            if (!savepoint) return exec(conn, sql, values, shown, 0, kinds);
+            quietly(conn, "SAVEPOINT ora_stmt");
+            try {
+                Result r = exec(conn, sql, values, shown, 0, kinds);
+                quietly(conn, "RELEASE ora_stmt");
+                return r;
+            } catch (...) {
+                quietly(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt");
+                throw;
+            }
         }
+        std::vector<Outgoing> out;
+        std::vector<bool> syncAfter;
+        if (settings) {
+            out.push_back(std::move(*settings));
+            syncAfter.push_back(!serverInTransaction());   // outside a transaction they hold whatever follows
+        }
+        if (savepoint) {
+            out.push_back(plainCommand("SAVEPOINT ora_stmt"));
+            syncAfter.push_back(false);
+        }
+        const size_t mine = out.size();
+        out.push_back(outgoing(sql, values, shown, kinds));
+        if (!reusable) out.back().reusable = false;
+        syncAfter.push_back(false);
+        if (savepoint) {
+            out.push_back(plainCommand("RELEASE ora_stmt"));
+            syncAfter.push_back(false);
+        }
+        std::vector<Result> results = pipeline(conn, out, syncAfter);
+        if (settings) {
+            check(conn, results[0], out[0]);
+            sessionSent();
+        }
+        if (savepoint) check(conn, results[mine - 1], out[mine - 1]);
+        const ExecStatusType s = results[mine].r ? libpq().PQresultStatus(results[mine].r) : PGRES_FATAL_ERROR;
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            // A table changed under a prepared statement by another connection: the server
+            // refuses to run its plan again ("cached plan must not change result type"). The
+            // prepared statements go, and the statement runs once more (it was undone).
+            const char* state = libpq().PQresultErrorField(results[mine].r, PG_DIAG_SQLSTATE);
+            const bool stale = reusable && state && std::strcmp(state, "0A000") == 0
+                               && std::strstr(libpq().PQresultErrorField(results[mine].r, PG_DIAG_MESSAGE_PRIMARY), "cached plan");
+            // A lost connection or a statement out of time breaks the transaction (fail());
+            // any other failure is undone alone and the transaction goes on.
+            if (savepoint && !lost(conn)) quietly(conn, "ROLLBACK TO ora_stmt; RELEASE ora_stmt");
+            if (stale && !lost(conn)) {
+                prepared.clear();
+                deallocatePending = true;
+                return statement(sql, values, shown, kinds, unitUndoes, false);
+            }
+            fail(results[mine].r, sql, conn, shown);
+        }
+        if (savepoint) check(conn, results[mine + 1], out[mine + 1]);
+        return std::move(results[mine]);
     }
 
     // Only between units of work: inside a transaction a lost connection (or one broken by
@@ -800,7 +1018,6 @@ public:
             throw ConnectionLost(brokenTransaction());
         if (!lost(conn)) return;
         connStuck = false;
-        pendingRelease = false;
         libpq().PQreset(conn);
         if (libpq().PQstatus(conn) != CONNECTION_OK)
             throw ConnectionLost(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
@@ -820,70 +1037,83 @@ public:
                        .arg(qint64(timeLimit) * 1000));
     }
 
-    // The session's user, clock and separators, as the server's functions read them.
-    void syncSession()
+    // The session's user, clock and separators, the window and the package variables, as the
+    // server's functions and its own routines read them (current_setting('korva.user'),
+    // current_setting('korva.window'), current_setting('korva_pkg.<schema.package.name>')):
+    // one statement giving those that changed since they were last sent, none when none did.
+    // Only simple names and values that are not lists travel; a variable removed is emptied.
+    // It goes in the round trip of the next statement (statement()); sessionSent() then takes
+    // the values for sent.
+    std::vector<QVariant> settingsValues;
+    std::optional<Outgoing> sessionSettings()
     {
-        if (syncedUid == session.uid && syncedUser == session.user && syncedOffset == clockOffset
-            && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator
-            && syncedWindow == session.window && syncedPackage == session.packageState)
-            return;
+        QString sql;
+        settingsValues.clear();
+        auto add = [&](const QString& name, const QVariant& value) {
+            sql += QStringLiteral(", set_config($%1::text, COALESCE($%2::text, ''), false)")
+                       .arg(settingsValues.size() + 1)
+                       .arg(settingsValues.size() + 2);
+            settingsValues.push_back(name);
+            settingsValues.push_back(value);
+        };
+        if (syncedUid != session.uid || syncedUser != session.user || syncedOffset != clockOffset
+            || syncedDecimal != session.decimalSeparator || syncedGroup != session.groupSeparator) {
+            add(QStringLiteral("korva.user"), session.user);
+            add(QStringLiteral("korva.uid"), QString::number(session.uid));
+            add(QStringLiteral("korva.clock_offset"), QString::number(clockOffset, 'g', 17));
+            add(QStringLiteral("korva.decimal"), QString(session.decimalSeparator));
+            add(QStringLiteral("korva.group"), QString(session.groupSeparator));
+        }
+        if (syncedWindow != session.window) add(QStringLiteral("korva.window"), session.window);
+        if (syncedPackage != session.packageState) {
+            static const QRegularExpression simpleName(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)+$"));
+            auto sendable = [](const QVariant& v) {
+                const int t = v.metaType().id();
+                return t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
+                       || t == QMetaType::Bool || t == QMetaType::UInt || t == QMetaType::ULongLong;
+            };
+            const size_t before = settingsValues.size();
+            for (auto it = session.packageState.constBegin(); it != session.packageState.constEnd(); ++it) {
+                const QString key = it.key().toLower();
+                if (!simpleName.match(key).hasMatch() || !sendable(it.value())) continue;
+                auto old = syncedPackage.constFind(it.key());
+                if (old != syncedPackage.constEnd() && *old == it.value()) continue;
+                add(QStringLiteral("korva_pkg.") + key, it.value().toString());
+            }
+            for (auto it = syncedPackage.constBegin(); it != syncedPackage.constEnd(); ++it)
+                if (!session.packageState.contains(it.key()) && simpleName.match(it.key().toLower()).hasMatch())
+                    add(QStringLiteral("korva_pkg.") + it.key().toLower(), QString());
+            if (settingsValues.size() == before) syncedPackage = session.packageState;   // nothing of it travels
+        }
+        if (settingsValues.empty()) return std::nullopt;
         Sending purpose(*this, SentStatement::Purpose::Session);
-        syncPackageState();
-        exec(conn,
-             QStringLiteral("SELECT set_config('korva.user', COALESCE($1::text, ''), false), set_config('korva.uid', $2::text, false),"
-                            " set_config('korva.clock_offset', $3::text, false), set_config('korva.decimal', $4::text, false),"
-                            " set_config('korva.group', $5::text, false)"),
-             {session.user, session.uid, QString::number(clockOffset, 'g', 17), QString(session.decimalSeparator),
-              QString(session.groupSeparator)},
-             QStringLiteral("SET SESSION"));
+        return outgoing(QStringLiteral("SELECT 1") + sql, settingsValues, QStringLiteral("SET SESSION"));
+    }
+    void sessionSent()
+    {
+        // Settings given inside a transaction are the transaction's: a rollback takes them back.
+        if (serverInTransaction()) sessionInTransaction = true;
         syncedUser = session.user;
         syncedUid = session.uid;
         syncedOffset = clockOffset;
         syncedDecimal = session.decimalSeparator;
         syncedGroup = session.groupSeparator;
-    }
-
-    // The window and the package variables, as the server's own routines read them:
-    // current_setting('korva.window') and current_setting('korva_pkg.<schema.package.name>').
-    // Only simple names and values that are not lists travel; a variable removed is emptied.
-    void syncPackageState()
-    {
-        if (syncedWindow != session.window) {
-            exec(conn, QStringLiteral("SELECT set_config('korva.window', COALESCE($1::text, ''), false)"), {session.window},
-                 QStringLiteral("SET SESSION"));
-            syncedWindow = session.window;
-        }
-        if (syncedPackage == session.packageState) return;
-        static const QRegularExpression simpleName(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)+$"));
-        auto sendable = [](const QVariant& v) {
-            const int t = v.metaType().id();
-            return t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
-                   || t == QMetaType::Bool || t == QMetaType::UInt || t == QMetaType::ULongLong;
-        };
-        QStringList names;
-        std::vector<QVariant> values;
-        auto add = [&](const QString& key, const QString& value) {
-            names << key;
-            values.push_back(QStringLiteral("korva_pkg.") + key);
-            values.push_back(value);
-        };
-        for (auto it = session.packageState.constBegin(); it != session.packageState.constEnd(); ++it) {
-            const QString key = it.key().toLower();
-            if (!simpleName.match(key).hasMatch() || !sendable(it.value())) continue;
-            auto old = syncedPackage.constFind(it.key());
-            if (old != syncedPackage.constEnd() && *old == it.value()) continue;
-            add(key, it.value().toString());
-        }
-        for (auto it = syncedPackage.constBegin(); it != syncedPackage.constEnd(); ++it)
-            if (!session.packageState.contains(it.key()) && simpleName.match(it.key().toLower()).hasMatch())
-                add(it.key().toLower(), QString());
-        if (!values.empty()) {
-            QString sql = QStringLiteral("SELECT 1");
-            for (size_t i = 0; i < values.size(); i += 2)
-                sql += QStringLiteral(", set_config($%1::text, COALESCE($%2::text, ''), false)").arg(i + 1).arg(i + 2);
-            exec(conn, sql, values, QStringLiteral("SET SESSION"));
-        }
+        syncedWindow = session.window;
         syncedPackage = session.packageState;
+    }
+    // After a rollback (of the transaction, or to a savepoint) that may have taken back settings
+    // sent inside it: all are sent again with the next statement.
+    bool sessionInTransaction = false;
+    void sessionUndone()
+    {
+        if (!sessionInTransaction) return;
+        sessionInTransaction = false;
+        syncedUser.clear();
+        syncedUid = -1;
+        syncedOffset = std::nan("");
+        syncedWindow = QStringLiteral("\x01");
+        syncedPackage.clear();
+        syncedPackage.insert(QStringLiteral("\x01"), QVariant());
     }
 
     void startTransaction() override
@@ -903,7 +1133,6 @@ public:
             rollback();
             throw ConnectionLost(why, QStringLiteral("COMMIT"));
         }
-        pendingRelease = false;
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
         if (r.r && libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK) return;
@@ -923,7 +1152,7 @@ public:
         explicitTx = false;
         txBroken = false;
         brokenWhy.clear();
-        pendingRelease = false;
+        sessionUndone();
         if (!lost(conn)) quietly(conn, "ROLLBACK");
     }
 
@@ -993,6 +1222,9 @@ public:
     void schemaChanged()
     {
         columns.clear();
+        columnsOfSchemaRead.clear();
+        if (!prepared.isEmpty()) deallocatePending = true;
+        prepared.clear();
         tableRulesKept.clear();
         translations.clear();
     }
@@ -1047,6 +1279,30 @@ public:
     {
         auto it = columns.find(table);
         if (it != columns.end()) return *it;
+        // The first table of a registered schema brings the columns of all the schema's tables
+        // and views in one statement (a few hundred tables: an import read 92 of them one by
+        // one, a round trip each).
+        const qsizetype dot = table.indexOf(u'.');
+        const QString schema = dot > 0 ? table.left(dot) : QString();
+        if (dot > 0 && isSchema(schema) && !columnsOfSchemaRead.contains(schema)) {
+            columnsOfSchemaRead.insert(schema);
+            try {
+                Sending purpose(*this, SentStatement::Purpose::Catalog);
+                const QString all = QStringLiteral(
+                    "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a"
+                    " JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+                    " WHERE n.nspname = $1 AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND a.attnum > 0 AND NOT a.attisdropped"
+                    " ORDER BY c.relname, a.attnum");
+                Result r = statement(all, {schema}, all);
+                for (int i = 0; i < libpq().PQntuples(r.r); ++i)
+                    columns[schema + u'.' + QString::fromUtf8(libpq().PQgetvalue(r.r, i, 0))].emplace_back(
+                        QString::fromUtf8(libpq().PQgetvalue(r.r, i, 1)).toUpper(),
+                        oracleType(QString::fromUtf8(libpq().PQgetvalue(r.r, i, 2))));
+            } catch (const Error&) {
+            }
+            it = columns.find(table);
+            if (it != columns.end()) return *it;
+        }
         std::vector<std::pair<QString, QString>> cols;
         const QString sql = QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a"
                                            " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
@@ -1092,7 +1348,10 @@ public:
 
 Result PgStatement::run(const QString& sql)
 {
-    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds);
+    // Over the temporary tables of TABLE(...), remade at every run with the kinds of the rows
+    // of that run, a statement is not kept prepared.
+    const bool reusable = std::none_of(m_tr->steps.begin(), m_tr->steps.end(), [](const Step& s) { return s.kind == StepKind::Materialize; });
+    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds, m_unitUndoes, reusable);
 }
 
 std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)
@@ -1141,6 +1400,7 @@ void PgStatement::runSteps()
         }
     };
     auto undo = [&] {
+        d->sessionUndone();
         if (savepoint) {
             d->quietly(conn, "ROLLBACK TO ora_block");
             d->quietly(conn, "RELEASE ora_block");
@@ -1162,7 +1422,10 @@ void PgStatement::runSteps()
         const size_t body = m_tr->handlerFrom < 0 ? steps.size() : size_t(m_tr->handlerFrom);
         for (size_t i = 0; i < body; ++i) {
             if (m_tr->handlerFrom < 0 || i < size_t(m_tr->bodyFrom)) {
+                // A failure here undoes the whole unit: its statements need no savepoint each.
+                m_unitUndoes = needsUnit;
                 runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
+                m_unitUndoes = false;
                 continue;
             }
             // Each statement of the body is undone alone when it fails (every statement runs
@@ -1177,6 +1440,7 @@ void PgStatement::runSteps()
         }
         if (needsUnit) finish();
     } catch (...) {
+        m_unitUndoes = false;
         undo();
         throw;
     }
@@ -1206,6 +1470,7 @@ void PgStatement::runStep(const Step& step, bool needsUnit, Begin& begin, Finish
         if (needsUnit) begin();
         break;
     case StepKind::Rollback:
+        d->sessionUndone();
         if (needsUnit) {
             if (savepoint) {
                 d->quietly(d->conn, "ROLLBACK TO ora_block");

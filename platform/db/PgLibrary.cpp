@@ -48,8 +48,18 @@ const LibPq& libpq()
         KORVA_LIBPQ_FUNCTION(PQstatus);
         KORVA_LIBPQ_FUNCTION(PQtransactionStatus);
         KORVA_LIBPQ_FUNCTION(PQunescapeBytea);
-#undef KORVA_LIBPQ_FUNCTION
         out.second = lib.error();
+        // Optional: without any of them the backend sends its statements one by one.
+        KORVA_LIBPQ_FUNCTION(PQenterPipelineMode);
+        KORVA_LIBPQ_FUNCTION(PQexitPipelineMode);
+        KORVA_LIBPQ_FUNCTION(PQpipelineSync);
+        KORVA_LIBPQ_FUNCTION(PQsendPrepare);
+        KORVA_LIBPQ_FUNCTION(PQsendQueryPrepared);
+        KORVA_LIBPQ_FUNCTION(PQbackendPID);
+        if (!f.PQenterPipelineMode || !f.PQexitPipelineMode || !f.PQpipelineSync || !f.PQsendPrepare || !f.PQsendQueryPrepared
+            || !f.PQbackendPID)
+            f.PQenterPipelineMode = nullptr;
+#undef KORVA_LIBPQ_FUNCTION
         return out;
     }();
     if (!loaded.second.isEmpty())

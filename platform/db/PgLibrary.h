@@ -40,6 +40,14 @@ struct LibPq {
     decltype(&::PQstatus) PQstatus;
     decltype(&::PQtransactionStatus) PQtransactionStatus;
     decltype(&::PQunescapeBytea) PQunescapeBytea;
+    // Pipeline mode (libpq 14 and later): several statements in one round trip. Null with an
+    // older library, which then sends them one by one.
+    decltype(&::PQenterPipelineMode) PQenterPipelineMode;
+    decltype(&::PQexitPipelineMode) PQexitPipelineMode;
+    decltype(&::PQpipelineSync) PQpipelineSync;
+    decltype(&::PQsendPrepare) PQsendPrepare;
+    decltype(&::PQsendQueryPrepared) PQsendQueryPrepared;
+    decltype(&::PQbackendPID) PQbackendPID;
 };
 
 // libpq's functions, the library loaded on the first call; throws Error ("Não foi possível

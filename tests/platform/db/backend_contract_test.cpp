@@ -227,8 +227,16 @@ TEST_P(BackendContract, AFailedStatementInATransactionIsUndoneAlone)
     conn->execute(t("UPDATE S.NOTA SET NOME = 'Gama' WHERE ID = 3"));
     EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (1)").startsWith(QLatin1String("ORA-00001")));
     conn->execute(t("UPDATE S.NOTA SET VALOR = 2 WHERE ID = 3"));
+    // A text the server refuses (a column it lacks), twice, and a statement that fails at its
+    // second run only: each undone alone, each time with its own error.
+    const QString refused = errorOf("UPDATE S.NOTA SET SEM_COLUNA = 1 WHERE ID = 3");
+    EXPECT_TRUE(refused.contains(QLatin1String("SEM_COLUNA"), Qt::CaseInsensitive)) << refused.toStdString();
+    EXPECT_EQ(errorOf("UPDATE S.NOTA SET SEM_COLUNA = 1 WHERE ID = 3"), refused);
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (:1, 'Nova')"), {7});
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID, NOME) VALUES (:1, 'Nova')", {7}).startsWith(QLatin1String("ORA-00001")));
     conn->commit();
     EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 3"), QStringLiteral("Gama/2"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.NOTA WHERE ID = 7"), QStringLiteral("1"));
 
     // A block is one unit: its failure undoes all it wrote.
     EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET NOME = 'Delta' WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1); END;")
@@ -343,6 +351,61 @@ TEST_P(BackendContract, AStatementPastItsTimeLimitFailsItsTransaction)
     EXPECT_THROW(limited->commit(), ConnectionLost);
     EXPECT_EQ(text("SELECT NVL(NOME, '-') FROM S.NOTA WHERE ID = 3"), QStringLiteral("-"));
     EXPECT_EQ(limited->scalar(t("SELECT COUNT(*) FROM S.NOTA")).toInt(), 3) << "the next unit goes on";
+}
+
+TEST_P(BackendContract, ABlockThatFailsInsideATransactionIsUndoneAloneAndTheTransactionGoesOn)
+{
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Eps' WHERE ID = 2"));
+    EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET NOME = 'Zeta' WHERE ID = 3; UPDATE S.NOTA SET VALOR = 4 WHERE ID = 2;"
+                         " INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    conn->execute(t("UPDATE S.NOTA SET VALOR = 3 WHERE ID = 2"));
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 2"), QStringLiteral("Eps/3"));
+    EXPECT_EQ(text("SELECT NVL(NOME, '-') FROM S.NOTA WHERE ID = 3"), QStringLiteral("-"));
+}
+
+// The session's user changed inside a unit that is then undone (a transaction rolled back, a
+// block that fails) is still the user afterwards: the server takes back the settings given
+// inside a transaction when it rolls back, and they must travel again.
+TEST_P(BackendContract, TheSessionChangedInsideAnUndoneUnitHoldsAfterIt)
+{
+    conn->startTransaction();
+    conn->session().user = QStringLiteral("OPERADOR");
+    EXPECT_EQ(text("SELECT USER FROM DUAL"), QStringLiteral("OPERADOR"));
+    conn->rollback();
+    EXPECT_EQ(text("SELECT USER FROM DUAL"), QStringLiteral("OPERADOR"));
+
+    conn->session().user = QStringLiteral("SUPERVISOR");
+    EXPECT_FALSE(errorOf("BEGIN INSERT INTO S.NOTA (ID, NOME) VALUES (9, USER); INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    EXPECT_EQ(text("SELECT USER FROM DUAL"), QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.NOTA WHERE ID = 9"), QStringLiteral("0"));
+}
+
+// The server keeps the statements a connection runs prepared; a table another workstation
+// changes under them (a column added) is read with its new columns, in a transaction too.
+TEST_P(BackendContract, ATableChangedByAnotherConnectionIsReadAsItIsNow)
+{
+    auto read = [&] {
+        auto st = conn->prepare(t("SELECT * FROM S.NOTA WHERE ID = :1"));
+        st->bind(0, 1);
+        st->execute();
+        EXPECT_TRUE(st->next());
+        return st->columnCount();
+    };
+    const int before = read();
+    EXPECT_EQ(read(), before);
+    auto other = open();
+    other->execute(t("ALTER TABLE S.NOTA ADD (OBS VARCHAR2(20))"));
+    EXPECT_EQ(read(), before + 1);
+    other->execute(t("ALTER TABLE S.NOTA ADD (OBS2 VARCHAR2(20))"));
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Kappa' WHERE ID = 1"));
+    EXPECT_EQ(read(), before + 2);
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 1"), QStringLiteral("Kappa"));
 }
 
 TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
