@@ -83,7 +83,7 @@ ui::Grid* listaNotasEDoc(ui::TabSheet* aba, const char* nome, db::DataSource& ds
     ui::Grid* g = nullptr;
     ui::FormBuilder(aba, new QVBoxLayout(aba)).add({ui::form::control<ui::Grid>(nome, ui::boxed()).to(g)});
     g->setDataSource(&ds);
-    g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+    g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
     g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
     g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
     g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));

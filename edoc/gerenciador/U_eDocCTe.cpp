@@ -156,7 +156,7 @@ void TF_eDoc::criaAbasCTe()
             p.btnAverbarSeguroManual = averbar;
         auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
         g->setDataSource(&ds);
-        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+        g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
         if (viagem)
             g->addColumn(QStringLiteral("ID_CTE_VIAGEM"), QStringLiteral("Viagem"));
         g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Espécie"));

@@ -210,7 +210,7 @@ PaginaMDFe& TF_eDoc::paginaMDFe()
     auto* g = new ui::Grid(p.TabSheetMDFe, QStringLiteral("cxGridDBTVMDFe"));
     m.cxGridDBTVMDFe = g;
     g->setDataSource(&m.DS_MDFe);
-    g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+    g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
     g->addColumn(QStringLiteral("MODELO_CODIGO_DOCUMENTO"), QStringLiteral("Mod"));
     g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp"));
     g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
