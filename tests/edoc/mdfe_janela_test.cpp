@@ -128,7 +128,7 @@ TEST_F(GerenciadorMDFe, AbreNaPaginaComOsManifestosMarcados)
             EXPECT_EQ(q.fieldByName(QStringLiteral("SEL")).asInteger(), 1);
         q.first();
         // "Preview" before "Imprime"; the driver inclusion on the page; the ids in hidden columns.
-        auto* barra = qobject_cast<QBoxLayout*>(j.component<QWidget>(QStringLiteral("Panel1"))->layout());
+        QLayout* barra = j.component<QWidget>(QStringLiteral("Panel1"))->layout();
         ASSERT_TRUE(barra);
         EXPECT_LT(barra->indexOf(j.component<QWidget>(QStringLiteral("btnPreview"))),
                   barra->indexOf(j.component<QWidget>(QStringLiteral("btnImprime"))));

@@ -7,8 +7,15 @@
 
 #include "shell/U_KORVA.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -56,10 +63,15 @@ protected:
     }
 };
 
-TEST_P(PaginasGerenciador, ColunasDeMarcarTemTitulo)
+// The selection buttons (select all, unselect all, invert, export) showed as blank boxes a
+// new user took for check boxes; the lists' tick columns had no header.
+TEST_P(PaginasGerenciador, BotoesEColunasDeMarcarTemTitulo)
 {
     const Entrada& e = GetParam();
     abre(e, [&](TF_eDoc& j) {
+            for (QAbstractButton* b : j.findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(&j) && (dynamic_cast<platform::ui::SpeedButton*>(b) || qobject_cast<QCheckBox*>(b)))
+                    EXPECT_FALSE(b->text().isEmpty() && b->icon().isNull()) << e.pagina << ": " << b->objectName().toStdString();
             int marcas = 0;
             for (QWidget* w : j.findChildren<QWidget*>()) {
                 auto* g = dynamic_cast<platform::ui::Grid*>(w);
@@ -75,5 +87,34 @@ TEST_P(PaginasGerenciador, ColunasDeMarcarTemTitulo)
 
 INSTANTIATE_TEST_SUITE_P(Paginas, PaginasGerenciador, ::testing::ValuesIn(entradas),
                          [](const ::testing::TestParamInfo<Entrada>& i) { return std::string(i.param.pagina); });
+
+// On a notebook's 1366×768 (less a panel of 40) the window opens without scrolling and every
+// control the page shows lies whole inside it: the operations row wraps instead of widening the
+// window past the screen (the load page's row needed 1370 pixels and pushed "Termo
+// Compromisso", "Observações" and the mode combo off the right edge).
+TEST_P(PaginasGerenciador, CabeNumaTelaDe1366Por768)
+{
+    const QRect tela(0, 0, 1366, 728);
+    platform::ui::Form::setScreenAreaOverride(tela);
+    const Entrada& e = GetParam();
+    abre(e, [&](TF_eDoc& j) {
+        tui::showActive(&j);   // fitted to the screen as it shows
+        EXPECT_EQ(j.contentScrollArea(), nullptr) << e.pagina << ": " << j.minimumSizeHint().width();
+        EXPECT_LE(j.width(), tela.width()) << e.pagina;
+        for (const int largura : {j.width(), tela.width() - 8}) {
+            j.resize(largura, j.height());
+            QApplication::processEvents();
+            for (QWidget* w : j.findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(&j) || (!dynamic_cast<platform::ui::SpeedButton*>(w) && !qobject_cast<QComboBox*>(w)))
+                    continue;
+                const QRect r(w->mapTo(&j, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(j.rect().contains(r)) << e.pagina << " " << largura << ": " << w->objectName().toStdString();
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << e.pagina << " " << largura << ": " << w->objectName().toStdString();
+            }
+        }
+        j.hide();
+    });
+    platform::ui::Form::setScreenAreaOverride(QRect());
+}
 
 } // namespace
