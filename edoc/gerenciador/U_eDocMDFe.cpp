@@ -1123,9 +1123,15 @@ void TF_eDoc::inserirCondutorMDFe()
                                           {QStringLiteral("NomeCondutor"), condutor.fieldByName(QStringLiteral("NOME")).asString()},
                                           {QStringLiteral("CPFCondutor"), condutor.fieldByName(QStringLiteral("CPF_CNPJ")).asString()}});
         edoc::validaException(r, p.delimitador);
+        // The event's answer "protocol|status|motive": a status other than 135 is the tax
+        // authority's refusal, recorded nowhere; the user reads the motive, not the raw line.
+        const QStringList campos = r.trimmed().split(p.delimitador);
+        const QString motivo = campos.size() >= 3 ? r.trimmed().section(p.delimitador, 2).trimmed() : r.trimmed();
+        if (campos.size() >= 3 && campos.at(1).trimmed() != QLatin1String("135"))
+            throw db::Error(QStringLiteral("Inclusão do condutor recusada: ") + campos.at(1).trimmed() + QStringLiteral(" - ") + motivo);
         gravarCondutorMDFe(condutor, id, sequencia.toInt());
         transacao.commit();
-        exibirLog(r.trimmed(), ResultColor::Green);
+        exibirLog(campos.size() >= 3 ? motivo + QStringLiteral(" - Protocolo: ") + campos.at(0).trimmed() : motivo, ResultColor::Green);
     }
 }
 

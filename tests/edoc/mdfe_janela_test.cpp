@@ -25,6 +25,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QBoxLayout>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -410,6 +411,26 @@ TEST_F(GerenciadorMDFe, EncerramentoECondutoresNumerados)
     EXPECT_EQ(coluna(5802, "situacao_mdfe").toString(), "E");
     EXPECT_FALSE(coluna(5802, "numero_protocolo_encerramento").toString().isEmpty());
     EXPECT_FALSE(coluna(5802, "data_encerramento").isNull());
+}
+
+// The driver-inclusion event's answer shows as its motive and protocol, never as the raw
+// "protocol|135|motive" line; a refusal (not 135) records no driver and says why.
+TEST_F(GerenciadorMDFe, InclusaoDeCondutorMostraOMotivoERecusaNaoGrava)
+{
+    autorizado5802();
+    const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe_motorista WHERE id_mdfe = 5802")).toInt();
+    abre([&](TF_eDoc& j) {
+        j.pesquisaCondutorMDFe = [] { return QVariant(58); };
+        marca(j, {5802});
+        j.btnInserirCondutorClick();
+        const QStringList verdes = linhas(j, ResultColor::Green);
+        EXPECT_EQ(verdes.filter(QRegularExpression(QStringLiteral("^Inclusão de condutor homologada - Protocolo: \\d+$"))).size(), 1) << log(j);
+        EXPECT_TRUE(verdes.filter(QStringLiteral("|")).isEmpty()) << log(j);
+        manager.responde(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), QStringList{QStringLiteral("958260000100009|220|Rejeição: MDF-e não está autorizado")});
+        marca(j, {5802});
+        EXPECT_THROW(j.btnInserirCondutorClick(), platform::db::Error);
+    });
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe_motorista WHERE id_mdfe = 5802")).toInt(), antes + 1);
 }
 
 TEST_F(GerenciadorMDFe, StatusEModo)
