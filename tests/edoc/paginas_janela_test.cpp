@@ -3,6 +3,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/gerenciador/U_CupomPDV.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -10,12 +11,14 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/ResultPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLayout>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,8 @@ const Entrada entradas[] = {
     {"NFSe", 17, {9861}, [](TF_eDoc& j) { j.gerenciarNFSe(17); }},
     {"Romaneio", 14, {5970}, [](TF_eDoc& j) { j.gerenciarRomaneio(); }},
 };
+
+class FitaDoCupom : public korva::test::GerenciadorTest {};
 
 class PaginasGerenciador : public korva::test::GerenciadorTest, public ::testing::WithParamInterface<Entrada> {
 protected:
@@ -85,6 +90,22 @@ TEST_P(PaginasGerenciador, BotoesEColunasDeMarcarTemTitulo)
         });
 }
 
+// Every amount column of the lists shows "70.477,75" (the CT-e and trip lists showed
+// "80440,5" beside the load list's "70.477,75").
+TEST_P(PaginasGerenciador, ValoresDasListasNoFormatoBrasileiro)
+{
+    const Entrada& e = GetParam();
+    abre(e, [&](TF_eDoc& j) {
+        for (QWidget* w : j.findChildren<QWidget*>()) {
+            auto* g = dynamic_cast<platform::ui::Grid*>(w);
+            for (int i = 0; g && i < g->columnCount(); ++i)
+                if (g->column(i)->fieldName.contains(QLatin1String("VALOR")))
+                    EXPECT_TRUE(g->column(i)->displayFormat.contains(QLatin1String(",0.00")))
+                        << e.pagina << ": " << g->objectName().toStdString() << " " << g->column(i)->fieldName.toStdString();
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Paginas, PaginasGerenciador, ::testing::ValuesIn(entradas),
                          [](const ::testing::TestParamInfo<Entrada>& i) { return std::string(i.param.pagina); });
 
@@ -115,6 +136,23 @@ TEST_P(PaginasGerenciador, CabeNumaTelaDe1366Por768)
         j.hide();
     });
     platform::ui::Form::setScreenAreaOverride(QRect());
+}
+
+// The point of sale's tape shows its amounts as the system shows money ("1.850,50"), never
+// with a decimal point.
+TEST_F(FitaDoCupom, ValoresNoFormatoBrasileiro)
+{
+    conn().execute(QStringLiteral("UPDATE korva_pdv.cupom_item SET valor_unitario = 1850.5, valor_bruto = 1850.5 WHERE id_cupom = 6001"));
+    TF_CupomPDV janela(6001);
+    auto* fita = janela.findChild<platform::ui::ResultPanel*>(QStringLiteral("mmFita"));
+    ASSERT_NE(fita, nullptr);
+    QStringList linhas;
+    for (const auto& l : fita->lines())
+        linhas << l.text;
+    const QString texto = linhas.join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("x 1.850,50 = 1.850,50"))) << texto.toStdString();
+    EXPECT_TRUE(linhas.filter(QRegularExpression(QStringLiteral("^TOTAL R\\$ \\d{1,3}(\\.\\d{3})*,\\d{2}$"))).size() == 1) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("\\d\\.\\d{2}(\\D|$)")))) << texto.toStdString();
 }
 
 } // namespace
