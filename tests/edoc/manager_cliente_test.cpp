@@ -136,6 +136,7 @@ TEST(CodificacaoManager, CookieCodificaCadaValorParaQueUmaSenhaNaoAcrescenteCamp
               QByteArray("ManagerAPIWeb=cnpj=12345678000195&grupo=GRUPO+1&usuario=korva&senha=a%3Bb%26c%3Dd;"));
 }
 
+// The user reads the server's words first; the exception's name follows as a reference.
 TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
 {
     const struct {
@@ -144,9 +145,10 @@ TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
         const char* mensagem;
     } casos[] = {
         {"EXCEPTION|EspdManNFeHandleNotFoundException|Nota não encontrada", true,
-         "EspdManNFeHandleNotFoundException Nota não encontrada"},
-        {"EXCEPTION|EspdAPIWebAuthenticationException|Usuário|inválido", true, "EspdAPIWebAuthenticationException Usuário|inválido"},
-        {"erro: exception sem delimitador", true, " erro: exception sem delimitador"},
+         "Nota não encontrada (EspdManNFeHandleNotFoundException)"},
+        {"EXCEPTION|EspdAPIWebAuthenticationException|Usuário|inválido", true, "Usuário|inválido (EspdAPIWebAuthenticationException)"},
+        {"EXCEPTION|EspdManNFSeNaoEncontrada", true, "EspdManNFSeNaoEncontrada"},
+        {"erro: exception sem delimitador", true, "erro: exception sem delimitador"},
         {"137|Sincronismo concluído", false, ""},
         {"OK", false, ""},
     };
@@ -162,7 +164,7 @@ TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
             ADD_FAILURE() << "sem erro: " << c.resposta;
         } catch (const ErroManager& e) {
             EXPECT_EQ(e.tipo(), ErroManager::Tipo::Excecao);
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(e.mensagem().toStdString(), c.mensagem);
         }
     }
 }
