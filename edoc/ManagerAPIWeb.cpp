@@ -154,7 +154,13 @@ QString MensagemExcecao(const QString& retorno, const QString& delimitador)
             resto.clear();
         }
     }
-    return nome + u' ' + resto;
+    // The server's words first, its exception's name after them as a reference: the user
+    // reads "RPS não encontrado (EspdManNFSeNaoEncontrada)", and a caller can still find the name.
+    resto = resto.trimmed();
+    nome = nome.trimmed();
+    if (resto.isEmpty() || nome.isEmpty())
+        return (nome + u' ' + resto).trimmed();
+    return resto + QStringLiteral(" (") + nome + u')';
 }
 
 ErroManager::ErroManager(Tipo tipo, const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_tipo(tipo) {}

@@ -21,7 +21,7 @@ void conectores(platform::db::Connection& c)
         "INSERT INTO korva.processo_notificacao (id_processo_notificacao, descricao, remetente_default) VALUES"
         " (2, 'COMPRAS', 'compras@valeverde.com.br')",
         "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES"
-        " (1, 1, 'Boleto <EMPRESA_NOME>', 'Prezado cliente, segue o boleto em anexo: <LISTA_ANEXO>.')",
+        " (1, 1, 'Boleto <EMPRESA_RAZAO_SOCIAL>', 'Prezado cliente, segue o boleto em anexo: <LISTA_ANEXO>.')",
         "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES"
         " (2, 2, 'Pedido de compra', 'Prezado fornecedor, segue o pedido de compra.')",
         "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES"

@@ -75,7 +75,9 @@ void documentosArquivosModelo(platform::db::Connection& c)
 }
 
 // The models' queries: the report's invoices with its supplier and category searches, the
-// declaration's supplier, the CT-e of the contract and of the declaration.
+// declaration's supplier, the CT-e of the contract and of the declaration. A word-processor
+// model takes each value as the query gives its text, so the amounts come formatted as the
+// system shows money ("1.850,00").
 void documentosConsultas(platform::db::Connection& c)
 {
     insereConsultaDemo(c, 101, 1, QStringLiteral("NOTAS"),
@@ -95,7 +97,7 @@ void documentosConsultas(platform::db::Connection& c)
              QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA, NOME_CATEGORIA FROM korva_mat.categoria_nota_entrada"
                             " ORDER BY NOME_CATEGORIA"), 1);
     insereConsultaDemo(c, 201, 2, QStringLiteral("FORNECEDOR"),
-             QStringLiteral("SELECT F.RAZAO_SOCIAL, F.CGC, F.UF, SUM(N.VALOR_TOTAL) VALOR_TOTAL, COUNT(*) NOTAS,\n"
+             QStringLiteral("SELECT F.RAZAO_SOCIAL, F.CGC, F.UF, TO_CHAR(SUM(N.VALOR_TOTAL), 'FM999G999G990D00') VALOR_TOTAL, COUNT(*) NOTAS,\n"
                             "       TO_CHAR(SYSDATE, 'DD/MM/YYYY') DATA_HOJE\n"
                             "FROM korva_mat.nota_entrada N\n"
                             "JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
@@ -104,7 +106,7 @@ void documentosConsultas(platform::db::Connection& c)
                             "ORDER BY F.RAZAO_SOCIAL"));
     insereConsultaDemo(c, 301, 3, QStringLiteral("CONTRATO"),
              QStringLiteral("SELECT C.NUMERO_DOCUMENTO, C.SERIE, TO_CHAR(C.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO,\n"
-                            "       C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_PRESTACAO, E.NOME NOME_SUBCONTRATADO,\n"
+                            "       TO_CHAR(C.VALOR_PRESTACAO_SERVICO_TOTAL, 'FM999G999G990D00') VALOR_PRESTACAO, E.NOME NOME_SUBCONTRATADO,\n"
                             "       E.CPF_CNPJ CPF_CNPJ_SUBCONTRATADO\n"
                             "FROM korva_fis.cte C\n"
                             "JOIN korva_fis.cte_viagem_pedido VP ON VP.ID_CTE = C.ID_CTE\n"

@@ -8,6 +8,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/C_Comum.h"
@@ -20,7 +21,15 @@
 
 namespace ui = platform::ui;
 namespace db = platform::db;
+namespace fmt = platform::text;
 using platform::ui::ResultColor;
+
+namespace {
+
+// An amount of the tape as the system shows money: "1.850,50".
+QString moeda(double v) { return fmt::FormatFloat(QStringLiteral("#,##0.00"), v); }
+
+} // namespace
 
 struct TF_CupomPDV::Private {
     double id = 0;
@@ -82,21 +91,20 @@ struct TF_CupomPDV::Private {
             mmFita->appendLine(QStringLiteral("%1  %2  %3 x %4 = %5%6")
                                    .arg(itens.fieldByName(QStringLiteral("SEQUENCIAL_INS")).asString(),
                                         itens.fieldByName(QStringLiteral("DESCRICAO")).asString())
-                                   .arg(itens.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 0, 'f', 3)
-                                   .arg(itens.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat(), 0, 'f', 2)
-                                   .arg(bruto, 0, 'f', 2)
-                                   .arg(desconto > 0 ? QStringLiteral("  (desconto %1)").arg(desconto, 0, 'f', 2) : QString()));
+                                   .arg(fmt::FormatFloat(QStringLiteral("#,##0.000"), itens.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()),
+                                        moeda(itens.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat()), moeda(bruto),
+                                        desconto > 0 ? QStringLiteral("  (desconto %1)").arg(moeda(desconto)) : QString()));
         }
-        mmFita->appendLine(QStringLiteral("TOTAL R$ %1").arg(total, 0, 'f', 2), ResultColor::Black, true);
+        mmFita->appendLine(QStringLiteral("TOTAL R$ %1").arg(moeda(total)), ResultColor::Black, true);
         db::Query pagos(QStringLiteral("SELECT F.DESCRICAO, R.VALOR FROM korva_pdv.cupom_recebimento R JOIN korva_pdv.forma_pagamento F"
                                        " ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO WHERE R.ID_CUPOM = :ID ORDER BY R.ID_CUPOM_RECEBIMENTO"));
         pagos.paramByName(QStringLiteral("ID")).setAsFloat(id);
         pagos.open();
         for (pagos.first(); !pagos.eof(); pagos.next())
             mmFita->appendLine(QStringLiteral("   %1  R$ %2").arg(pagos.fieldByName(QStringLiteral("DESCRICAO")).asString())
-                                   .arg(pagos.fieldByName(QStringLiteral("VALOR")).asFloat(), 0, 'f', 2));
+                                   .arg(moeda(pagos.fieldByName(QStringLiteral("VALOR")).asFloat())));
         if (q.fieldByName(QStringLiteral("VALOR_TROCO")).asFloat() > 0)
-            mmFita->appendLine(QStringLiteral("   Troco  R$ %1").arg(q.fieldByName(QStringLiteral("VALOR_TROCO")).asFloat(), 0, 'f', 2));
+            mmFita->appendLine(QStringLiteral("   Troco  R$ %1").arg(moeda(q.fieldByName(QStringLiteral("VALOR_TROCO")).asFloat())));
         mostraSituacao();
     }
     void mostraSituacao()

@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/ResultPanel.h"
 
@@ -83,7 +84,7 @@ ui::Grid* listaNotasEDoc(ui::TabSheet* aba, const char* nome, db::DataSource& ds
     ui::Grid* g = nullptr;
     ui::FormBuilder(aba, new QVBoxLayout(aba)).add({ui::form::control<ui::Grid>(nome, ui::boxed()).to(g)});
     g->setDataSource(&ds);
-    g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+    g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
     g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
     g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
     g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
@@ -228,10 +229,10 @@ void TF_eDoc::Private::criaSelecao(ui::FormBuilder& raiz)
     using ui::boxed;
     raiz.add({
         panel("Panel4", boxed()).to(Panel4).row({
-            speedButton("b_SelecionarTodos", "", boxed()).hint(QStringLiteral("Selecionar Todos")).to(b_SelecionarTodos),
-            speedButton("b_DesmarcarTodos", "", boxed()).hint(QStringLiteral("Desmarcar Todos")).to(b_DesmarcarTodos),
-            speedButton("b_InverterSelecao", "", boxed()).hint(QStringLiteral("Inverter Seleção")).to(b_InverterSelecao),
-            speedButton("btnExportaRomaneioExcel", "", boxed()).hint(QStringLiteral("Exportar para Excel")).to(btnExportaRomaneioExcel).hidden(),
+            speedButton("b_SelecionarTodos", "Selecionar Todos", boxed()).hint(QStringLiteral("Selecionar Todos")).to(b_SelecionarTodos),
+            speedButton("b_DesmarcarTodos", "Desmarcar Todos", boxed()).hint(QStringLiteral("Desmarcar Todos")).to(b_DesmarcarTodos),
+            speedButton("b_InverterSelecao", "Inverter Seleção", boxed()).hint(QStringLiteral("Inverter Seleção")).to(b_InverterSelecao),
+            speedButton("btnExportaRomaneioExcel", "Exportar para Excel", boxed()).hint(QStringLiteral("Exportar para Excel")).to(btnExportaRomaneioExcel).hidden(),
         }, -1),
     });
 }
@@ -244,7 +245,7 @@ void TF_eDoc::Private::criaOperacoes(ui::FormBuilder& raiz)
     using namespace ui::form;
     using ui::boxed;
     raiz.add({
-        panel("Panel1", boxed()).to(Panel1).row({
+        panel("Panel1", boxed()).to(Panel1).flow({
             label("Label_Operacoes", "Operações", boxed()),
             speedButton("btnEnvia", "Envia", boxed()).to(btnEnvia),
             speedButton("btnResolve", "Resolve", boxed()).to(btnResolve),
@@ -390,7 +391,7 @@ void TF_eDoc::ligaEventos()
 
 void TF_eDoc::Private::ordenaBotoesImpressao(bool previewPrimeiro)
 {
-    auto* l = qobject_cast<QBoxLayout*>(Panel1->layout());
+    auto* l = dynamic_cast<ui::FlowLayout*>(Panel1->layout());
     if (!l)
         return;
     int posicao = l->indexOf(LblDanfeDacte) + 1;

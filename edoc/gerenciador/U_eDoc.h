@@ -716,8 +716,8 @@ public:
     // ---- trip monitoring and traceability of the sent NF-e (U_eDocMonitoramento.cpp)
     // Each load of the NF-e under key 1 whose carrier is monitored, without pending invoices
     // and not yet sent ('P'), sent under its master load's number; each failure a red line,
-    // the next load goes on.
-    void enviarXMLViagemMonitoramento();
+    // the next load goes on. Gives the number of loads it tried to send.
+    int enviarXMLViagemMonitoramento();
     // The sent trips ('A' or 'M') of loads left without pending or issued invoices, cancelled.
     void cancelarIntegracaoViagem();
     // Each load of issued invoices to traceability clients; a failure is a red line naming

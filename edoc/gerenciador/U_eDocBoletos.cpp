@@ -210,8 +210,12 @@ void TF_eDoc::enviarBoletosNFe(db::Query& selecao, TOperacaoBoleto operacao)
             InsereClausulaIn(9, documentos.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat());
             ++comBoleto;
         }
-        if (comBoleto == 0)
+        if (comBoleto == 0) {
+            // Asked by the user ("Reenvia Email"): say why nothing goes.
+            if (operacao == TOperacaoBoleto::opReenviar)
+                exibirLog(QStringLiteral("Nenhum boleto a reenviar: as notas selecionadas não estão autorizadas ou são cobradas em carteira."));
             return;
+        }
         documentos.first();
         TF_eDocImpressaoBoleto boletos(nullptr);
         boletos.Empresa = documentos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();

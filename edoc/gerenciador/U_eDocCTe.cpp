@@ -156,7 +156,7 @@ void TF_eDoc::criaAbasCTe()
             p.btnAverbarSeguroManual = averbar;
         auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
         g->setDataSource(&ds);
-        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+        g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
         if (viagem)
             g->addColumn(QStringLiteral("ID_CTE_VIAGEM"), QStringLiteral("Viagem"));
         g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Espécie"));
@@ -164,8 +164,8 @@ void TF_eDoc::criaAbasCTe()
         g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
         g->addColumn(QStringLiteral("REMETENTE"), QStringLiteral("Remetente"));
         g->addColumn(QStringLiteral("DESTINATARIO"), QStringLiteral("Destinatário"));
-        g->addColumn(QStringLiteral("VALOR_PRESTACAO_SERVICO_TOTAL"), QStringLiteral("Valor Prestação"));
-        g->addColumn(QStringLiteral("VALOR_TOTAL_CARGA"), QStringLiteral("Valor Carga"));
+        g->addColumn(QStringLiteral("VALOR_PRESTACAO_SERVICO_TOTAL"), QStringLiteral("Valor Prestação"))->displayFormat = QStringLiteral("#,0.00");
+        g->addColumn(QStringLiteral("VALOR_TOTAL_CARGA"), QStringLiteral("Valor Carga"))->displayFormat = QStringLiteral("#,0.00");
         g->addColumn(QStringLiteral("SITUACAO_CTE"), QStringLiteral("Situação"));
         g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
         g->addColumn(QStringLiteral("NUMERO_AVERBACAO"), QStringLiteral("Averbação"));

@@ -490,7 +490,7 @@ void TF_eDocCancelamento::validaJustificativa(const QString& justificativa)
 {
     const qsizetype n = justificativa.trimmed().size();
     if (n < 15) {
-        ui::dialogs().error(QStringLiteral("A justificativa deve conter mais de 15 caracteres!"));
+        ui::dialogs().error(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"));
         db::abort();
     }
     if (n > 255) {

@@ -593,7 +593,7 @@ void TF_eDoc::previewNFe()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         if (!pdfs.isEmpty()) {
-            exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."));
+            exibirLog(QStringLiteral("Download realizado com sucesso, abrindo arquivo ..."));
             try {
                 const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
                                                              + QStringLiteral(".pdf"));

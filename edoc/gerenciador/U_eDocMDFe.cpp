@@ -210,7 +210,7 @@ PaginaMDFe& TF_eDoc::paginaMDFe()
     auto* g = new ui::Grid(p.TabSheetMDFe, QStringLiteral("cxGridDBTVMDFe"));
     m.cxGridDBTVMDFe = g;
     g->setDataSource(&m.DS_MDFe);
-    g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+    g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
     g->addColumn(QStringLiteral("MODELO_CODIGO_DOCUMENTO"), QStringLiteral("Mod"));
     g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp"));
     g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
@@ -1123,9 +1123,15 @@ void TF_eDoc::inserirCondutorMDFe()
                                           {QStringLiteral("NomeCondutor"), condutor.fieldByName(QStringLiteral("NOME")).asString()},
                                           {QStringLiteral("CPFCondutor"), condutor.fieldByName(QStringLiteral("CPF_CNPJ")).asString()}});
         edoc::validaException(r, p.delimitador);
+        // The event's answer "protocol|status|motive": a status other than 135 is the tax
+        // authority's refusal, recorded nowhere; the user reads the motive, not the raw line.
+        const QStringList campos = r.trimmed().split(p.delimitador);
+        const QString motivo = campos.size() >= 3 ? r.trimmed().section(p.delimitador, 2).trimmed() : r.trimmed();
+        if (campos.size() >= 3 && campos.at(1).trimmed() != QLatin1String("135"))
+            throw db::Error(QStringLiteral("Inclusão do condutor recusada: ") + campos.at(1).trimmed() + QStringLiteral(" - ") + motivo);
         gravarCondutorMDFe(condutor, id, sequencia.toInt());
         transacao.commit();
-        exibirLog(r.trimmed(), ResultColor::Green);
+        exibirLog(campos.size() >= 3 ? motivo + QStringLiteral(" - Protocolo: ") + campos.at(0).trimmed() : motivo, ResultColor::Green);
     }
 }
 
@@ -1148,7 +1154,7 @@ void TF_eDoc::btnObservacaoMDFeClick()
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Selecione um mdfe para prosseguir!"));
     if (!numerosMDFe(selecao, [](const QString& s) { return s != QLatin1String("D"); }).isEmpty())
-        recusaMDFe(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"));
+        recusaMDFe(QStringLiteral("Somente é permitido alterar observações de MDFe em digitação!"));
     const double id = selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat();
     if (observacaoMDFe) {
         observacaoMDFe(id);

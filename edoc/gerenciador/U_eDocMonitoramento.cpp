@@ -72,16 +72,18 @@ double empresaMonitoramento(TF_eDoc& janela)
 
 } // namespace
 
-void TF_eDoc::enviarXMLViagemMonitoramento()
+int TF_eDoc::enviarXMLViagemMonitoramento()
 {
     const double empresa = empresaMonitoramento(*this);
     db::Query q(kSqlRomaneioEnvioXMLMonitoramento);
     q.open();
+    int tentados = 0;
     for (q.first(); !q.eof(); q.next()) {
         if (q.fieldByName(QStringLiteral("UTILIZA_SISTEMA_MONITORAMENTO")).asInteger() != 1
             || q.fieldByName(QStringLiteral("POSSUI_NOTA_PENDENTES")).asInteger() > 0
             || q.fieldByName(QStringLiteral("STATUS_MONITORAMENTO")).asString() != QLatin1String("P"))
             continue;
+        ++tentados;
         const QString romaneio = textoRomaneioMonitoramento(q.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")));
         try {
             exibirLog(QString());
@@ -104,6 +106,7 @@ void TF_eDoc::enviarXMLViagemMonitoramento()
                       ResultColor::Red);
         }
     }
+    return tentados;
 }
 
 void TF_eDoc::cancelarIntegracaoViagem()
@@ -174,5 +177,8 @@ void TF_eDoc::BtnMonitoramentoClick()
     if (ui::dialogs().confirm(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), ui::Buttons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    enviarXMLViagemMonitoramento();
+    // The user asked: a selection without a load to send says so instead of doing nothing.
+    if (enviarXMLViagemMonitoramento() == 0)
+        ui::dialogs().information(QStringLiteral("Nenhuma viagem a enviar para o Monitoramento: as notas selecionadas não têm romaneio "
+                                                 "de transportadora monitorada com todas as notas emitidas e viagem ainda não enviada."));
 }

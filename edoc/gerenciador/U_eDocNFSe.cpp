@@ -205,7 +205,7 @@ void TF_eDoc::gerenciarNFSe(int id_nota_fiscal)
         auto* g = new ui::Grid(p.TabSheetNFSe, QStringLiteral("cxGridNFSeDBTb"));
         n.cxGridNFSeDBTb = g;
         g->setDataSource(&n.DS_NFSe);
-        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+        g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
         g->addColumn(QStringLiteral("MODELO"), QStringLiteral("Mod"));
         g->addColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp"));
         g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));

@@ -250,7 +250,7 @@ void TF_eDoc::verificaSelecaoObservacoes(db::Query& notas)
     // Notes in typing are edited; cancelled notes alone are only shown. A cancelled note
     // beside others must not open the others for writing.
     if (naoDigitacao > 0 && canceladas != linhas) {
-        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitação!"));
         db::abort();
     }
 }
@@ -277,7 +277,7 @@ void TF_eDoc::verificarSelecaoObservacaoCTe(db::Query& selecao)
         foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
     selecao.first();
     if (foraDeDigitacao) {
-        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitação!"));
         db::abort();
     }
 }

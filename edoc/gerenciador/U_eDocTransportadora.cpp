@@ -8,6 +8,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/text/Format.h"
 
 using namespace edoc::janela;
 
@@ -119,7 +120,8 @@ void TF_eDoc::EnviarEmailTransportadora(db::Query& notas)
         lista += b + QStringLiteral("Data: ") + q.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")) + crlf;
         lista += b + QStringLiteral("Chave de Acesso: ") + q.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString() + crlf;
         lista += b + QStringLiteral("Peso Bruto: ") + q.fieldByName(QStringLiteral("PESO_BRUTO")).asString() + QStringLiteral(" Kg ") + crlf;
-        lista += b + QStringLiteral("Valor Total: R$ ") + q.fieldByName(QStringLiteral("VALOR_TOTAL")).asString() + crlf;
+        lista += b + QStringLiteral("Valor Total: R$ ")
+                 + platform::text::FormatFloat(QStringLiteral("#,##0.00"), q.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()) + crlf;
         lista += crlf;
         romaneio = romaneioLinha;
         transportadora = numeroTransportadora(q.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")));

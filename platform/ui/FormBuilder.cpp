@@ -1,4 +1,5 @@
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Grid.h"
 
 #include <QBoxLayout>
@@ -168,6 +169,7 @@ QLayout* formNewLayout(Arrange arrange, QWidget* owner, int margins)
     case Arrange::Row: l = owner ? new QHBoxLayout(owner) : new QHBoxLayout; break;
     case Arrange::Column: l = owner ? new QVBoxLayout(owner) : new QVBoxLayout; break;
     case Arrange::Grid: l = owner ? new QGridLayout(owner) : new QGridLayout; break;
+    case Arrange::Flow: l = new FlowLayout(owner); break;
     }
     if (margins >= 0)
         l->setContentsMargins(margins, margins, margins, margins);

@@ -51,7 +51,7 @@ inline Cell boxed(int stretch = 0)
 }
 
 // How a container lays out the controls written inside it.
-enum class Arrange { Row, Column, Grid };
+enum class Arrange { Row, Column, Grid, Flow };
 
 // One row of the table with its type erased: what FormBuilder::add runs. An entry that
 // creates no control puts a stretch into a box layout (form::spring), or a layout of its own
@@ -132,6 +132,11 @@ public:
     FormControl& grid(std::initializer_list<FormEntry> children, int margins = 0)
     {
         return inside(Arrange::Grid, children, margins);
+    }
+    // A row that wraps onto further lines when the container is narrower (FlowLayout.h).
+    FormControl& flow(std::initializer_list<FormEntry> children, int margins = 0)
+    {
+        return inside(Arrange::Flow, children, margins);
     }
     // Anything else the control needs, run once it is created.
     FormControl& then(std::function<void(T&)> step)

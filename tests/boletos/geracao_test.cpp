@@ -442,6 +442,9 @@ TEST_F(EmailBoleto, UmaNotificacaoPorTituloComOBoletoAnexoParaOsEnderecosFinance
                                  " ON n.id_notificacao = a.id_notificacao WHERE n.chave = '1'").toString();
     EXPECT_TRUE(anexo.startsWith(QStringLiteral("Tit1"))) << anexo.toStdString();
     EXPECT_TRUE(coluna("SELECT mensagem FROM korva.notificacao WHERE chave = '1'").toString().contains(anexo));
+    // The demo's ready-made subject names the company by a tag the mail replaces.
+    EXPECT_EQ(coluna("SELECT assunto FROM korva.notificacao WHERE chave = '1'").toString(),
+              QStringLiteral("Boleto ") + coluna("SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = 1").toString());
     EXPECT_TRUE(gerenciador.linhas.isEmpty());
 }
 

@@ -280,7 +280,7 @@ TEST_F(CancelamentoNFe, JanelaDoMotivoValidaAJustificativaEEntregaOsDados)
         int tamanho;
         const char* erro;   // nullptr: accepted
     };
-    const QList<Caso> casos{{14, "mais de 15 caracteres"}, {15, nullptr}, {255, nullptr}, {256, "no máximo 255 caracteres"}};
+    const QList<Caso> casos{{14, "no mínimo 15 caracteres"}, {15, nullptr}, {255, nullptr}, {256, "no máximo 255 caracteres"}};
     abre(idNFe("A"), [&](TF_eDoc& j) {
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_nfe = 0 WHERE codigo_empresa = 1"));
         j.selecionarNFe();

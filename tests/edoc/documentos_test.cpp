@@ -444,6 +444,29 @@ TEST_F(DocumentosNFe, EmailDosBoletosDepoisDoEmailDaNFe)
         F_eDoc = nullptr;
         EXPECT_EQ(boletos, c.reenvia ? QList<TOperacaoBoleto>{TOperacaoBoleto::opReenviar} : QList<TOperacaoBoleto>{});
     }
+    // An NF-e collected in the wallet has no boleto: Yes says so instead of doing nothing.
+    conn().execute(QStringLiteral("UPDATE korva_fin.especie_cobranca SET tipo = 'CA'"));
+    tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?")).answer(ModalResult::No);
+    tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"))
+        .answer(ModalResult::Yes);
+    boletos.clear();
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        prepara(j);
+        j.gerarBoletosJanela = [this](TF_eDocImpressaoBoleto&, TOperacaoBoleto op) {
+            boletos << op;
+            return true;
+        };
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnReenvia"))->click();
+        EXPECT_TRUE(j.RichProgresso()->toPlainText().contains(QStringLiteral("Nenhum boleto a reenviar")))
+            << j.RichProgresso()->toPlainText().toStdString();
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarNFe(59004);
+    delete F_eDoc;
+    F_eDoc = nullptr;
+    EXPECT_TRUE(boletos.isEmpty());
 }
 
 } // namespace

@@ -106,6 +106,8 @@ TEST_F(ImpressaoNFe, PreviewAbreODanfeMescladoDoManager)
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isVisibleTo(&j));
         j.btnPreviewClick();
         EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(j.RichProgresso()->toPlainText().contains(QStringLiteral("Download realizado com sucesso, abrindo arquivo ...")))
+            << j.RichProgresso()->toPlainText().toStdString();
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isEnabled());
     });
     ASSERT_EQ(abertos.size(), 1);

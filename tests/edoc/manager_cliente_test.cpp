@@ -3,10 +3,13 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/FakeManagerMDFe.h"
+#include "tests/support/manager/FakeManagerNFSe.h"
 
 #include "edoc/ManagerAPIWeb.h"
 
 #include "platform/db/Connection.h"
+#include "platform/report/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,7 @@ TEST(CodificacaoManager, CookieCodificaCadaValorParaQueUmaSenhaNaoAcrescenteCamp
               QByteArray("ManagerAPIWeb=cnpj=12345678000195&grupo=GRUPO+1&usuario=korva&senha=a%3Bb%26c%3Dd;"));
 }
 
+// The user reads the server's words first; the exception's name follows as a reference.
 TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
 {
     const struct {
@@ -141,9 +145,10 @@ TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
         const char* mensagem;
     } casos[] = {
         {"EXCEPTION|EspdManNFeHandleNotFoundException|Nota não encontrada", true,
-         "EspdManNFeHandleNotFoundException Nota não encontrada"},
-        {"EXCEPTION|EspdAPIWebAuthenticationException|Usuário|inválido", true, "EspdAPIWebAuthenticationException Usuário|inválido"},
-        {"erro: exception sem delimitador", true, " erro: exception sem delimitador"},
+         "Nota não encontrada (EspdManNFeHandleNotFoundException)"},
+        {"EXCEPTION|EspdAPIWebAuthenticationException|Usuário|inválido", true, "Usuário|inválido (EspdAPIWebAuthenticationException)"},
+        {"EXCEPTION|EspdManNFSeNaoEncontrada", true, "EspdManNFSeNaoEncontrada"},
+        {"erro: exception sem delimitador", true, "erro: exception sem delimitador"},
         {"137|Sincronismo concluído", false, ""},
         {"OK", false, ""},
     };
@@ -159,7 +164,7 @@ TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
             ADD_FAILURE() << "sem erro: " << c.resposta;
         } catch (const ErroManager& e) {
             EXPECT_EQ(e.tipo(), ErroManager::Tipo::Excecao);
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(e.mensagem().toStdString(), c.mensagem);
         }
     }
 }
@@ -311,4 +316,121 @@ TEST(ClienteManagerTeste, ServidorForaDoArLevantaErroDeTransporte)
     EXPECT_THROW(c.get(QStringLiteral("/ManagerAPIWeb/nfe/status")), ErroManager);
     ClienteManager naoConfigurado;
     EXPECT_THROW(naoConfigurado.get(QStringLiteral("/ManagerAPIWeb/nfe/status")), ErroManager);
+}
+
+namespace {
+
+// The texts of a rendered page, in order.
+QStringList textosDe(const platform::report::Document& d)
+{
+    QStringList t;
+    for (const platform::report::Page& p : d.pages)
+        for (const platform::report::PageItem& i : p.items)
+            t << i.text;
+    return t;
+}
+
+QString loteNFe(const QString& chave, const QString& numero)
+{
+    return QStringLiteral("Formato=tx2\nNUMLOTE=%1\nINCLUIR\nId_A03=NFe%2\nnNF_B08=%1\nserie_B07=1\nSALVAR\n").arg(numero, chave);
+}
+
+} // namespace
+
+// The demo server a new user walks is stopped and started again (the session ends, the
+// machine restarts): the documents it authorised, the RPS it holds and its protocol counter
+// go on from its state file, so no protocol is handed out twice and an NFS-e is still found.
+TEST(ManagerDeDemonstracao, ReinicioContinuaComOsDocumentosRpsEProtocolos)
+{
+    korva::test::TempDir pasta;
+    const QString estado = pasta.path() + QStringLiteral("/manager.json");
+    const QString nfe1 = QStringLiteral("35260312345678000195550010000090011000090010");
+    const QString nfe2 = QStringLiteral("35260312345678000195550010000090021000090027");
+    QString protocolo1;
+    {
+        FakeManager m;
+        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("s3nh@")});
+        m.persiste(estado);
+        ClienteManager c;
+        c.configura(parametrosDe(m), Autenticacao::Cookie);
+        c.post(CaminhoNFeEnvia, {{QStringLiteral("arquivo"), loteNFe(nfe1, QStringLiteral("9001"))}});
+        c.post(QStringLiteral("/ManagerAPIWeb/nfse/envia"),
+               {{QStringLiteral("arquivo"), QStringLiteral("formato=tx2\nINCLUIRRPS\nNUMERORPS=77\nSERIERPS=A\nIDINTEGRACAO=RPS77\nSALVARRPS\n")}});
+        ASSERT_EQ(m.documentos().size(), 1);
+        protocolo1 = m.documentos().at(0).protocolo;
+        ASSERT_FALSE(protocolo1.isEmpty());
+    }
+    FakeManager m;
+    m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("s3nh@")});
+    m.persiste(estado);
+    ClienteManager c;
+    c.configura(parametrosDe(m), Autenticacao::Cookie);
+    c.post(CaminhoNFeEnvia, {{QStringLiteral("arquivo"), loteNFe(nfe2, QStringLiteral("9002"))}});
+    const QString consulta = c.post(QStringLiteral("/ManagerAPIWeb/nfe/consulta"),
+                                    {{QStringLiteral("Filtro"), QStringLiteral("chave=") + nfe1}, {QStringLiteral("Campos"), QStringLiteral("situacao,nprotenvio")}});
+    EXPECT_EQ(consulta.toStdString(), "AUTORIZADA|" + protocolo1.toStdString());
+    QString protocolo2;
+    for (const auto& d : m.documentos())
+        if (d.chave == nfe2)
+            protocolo2 = d.protocolo;
+    EXPECT_GT(protocolo2.toLongLong(), protocolo1.toLongLong());
+    const QString rps = c.post(QStringLiteral("/ManagerAPIWeb/nfse/consulta"),
+                               {{QStringLiteral("Filtro"), QStringLiteral("idintegracao=RPS77")}, {QStringLiteral("Campos"), QStringLiteral("nrps,serie")}});
+    EXPECT_EQ(rps.toStdString(), "77|A");
+}
+
+// Each PDF the demo server renders names its kind (DANFE, DACTE, DAMDFE, DANFE NFC-e, NFS-e)
+// and shows the document's main fields, amounts as the system shows money.
+TEST(ManagerDeDemonstracao, DocumentoAuxiliarNomeiaOTipoEMostraOsCamposPrincipais)
+{
+    FakeManager m;
+    korva::test::DocumentoManager cte;
+    cte.chave = QStringLiteral("35260312345678000195570010000004011000004017");
+    cte.numero = QStringLiteral("401");
+    cte.serie = QStringLiteral("1");
+    cte.protocolo = QStringLiteral("135260000012345");
+    cte.xml = QStringLiteral("<cteProc><CTe><infCte><ide><dhEmi>2026-03-02T10:15:00-03:00</dhEmi></ide><emit><xNome>Frigorífico Vale Verde</xNome></emit>"
+                             "<rem><xNome>Remetente SA</xNome></rem><dest><xNome>Mercado Central</xNome></dest>"
+                             "<vPrest><vTPrest>1850.50</vTPrest></vPrest></infCte></CTe></cteProc>");
+    m.documento(cte);
+    korva::test::DocumentoManager nfe;
+    nfe.chave = QStringLiteral("35260312345678000195550010000090011000090010");
+    nfe.numero = QStringLiteral("9001");
+    nfe.xml = QStringLiteral("<nfeProc><NFe><infNFe><ide><dhEmi>2026-03-01T08:00:00-03:00</dhEmi></ide><emit><xNome>Frigorífico Vale Verde</xNome></emit>"
+                             "<dest><xNome>Açougue Bom Corte</xNome></dest><total><ICMSTot><vNF>70477.75</vNF></ICMSTot></total></infNFe></NFe></nfeProc>");
+    m.documento(nfe);
+    korva::test::ManifestoManager mdfe;
+    mdfe.chave = QStringLiteral("35260312345678000195580010000000311000000317");
+    mdfe.numero = QStringLiteral("31");
+    m.mdfe().manifesto(mdfe);
+    korva::test::RpsManager rps;
+    rps.handle = QStringLiteral("7001");
+    rps.nrps = QStringLiteral("77");
+    rps.serie = QStringLiteral("A");
+    rps.situacao = QStringLiteral("AUTORIZADA");
+    m.nfse().rps(rps);
+
+    struct Caso {
+        QString nome, titulo;
+        QStringList textos;
+    };
+    const Caso casos[] = {
+        {cte.chave, QStringLiteral("DACTE"), {QStringLiteral("Nº 401   Série 1"), QStringLiteral("Emitente: Frigorífico Vale Verde"),
+                                             QStringLiteral("Remetente: Remetente SA"), QStringLiteral("Destinatário: Mercado Central"),
+                                             QStringLiteral("Emissão: 02/03/2026"), QStringLiteral("Valor da prestação: 1.850,50"),
+                                             QStringLiteral("Protocolo: 135260000012345")}},
+        {nfe.chave, QStringLiteral("DANFE"), {QStringLiteral("Destinatário: Açougue Bom Corte"), QStringLiteral("Valor total: 70.477,75")}},
+        {mdfe.chave, QStringLiteral("DAMDFE"), {QStringLiteral("Nº 31   Série ")}},
+        {QStringLiteral("nfse-77"), QStringLiteral("NFS-e"), {QStringLiteral("RPS Nº 77   Série A"), QStringLiteral("Situação: AUTORIZADA")}},
+    };
+    for (const Caso& c : casos) {
+        const auto d = m.documentoAuxiliar(c.nome);
+        ASSERT_TRUE(d) << c.nome.toStdString();
+        const QStringList t = textosDe(*d);
+        EXPECT_EQ(t.value(0).toStdString(), c.titulo.toStdString()) << c.nome.toStdString();
+        EXPECT_TRUE(d->title.startsWith(c.titulo + u' ')) << d->title.toStdString();
+        for (const QString& esperado : c.textos)
+            EXPECT_TRUE(t.contains(esperado)) << c.nome.toStdString() << ": " << esperado.toStdString() << "\n" << t.join(u'\n').toStdString();
+    }
+    EXPECT_FALSE(m.documentoAuxiliar(QStringLiteral("nfse-78")));
 }

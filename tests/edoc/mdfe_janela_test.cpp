@@ -25,6 +25,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QBoxLayout>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -128,7 +129,7 @@ TEST_F(GerenciadorMDFe, AbreNaPaginaComOsManifestosMarcados)
             EXPECT_EQ(q.fieldByName(QStringLiteral("SEL")).asInteger(), 1);
         q.first();
         // "Preview" before "Imprime"; the driver inclusion on the page; the ids in hidden columns.
-        auto* barra = qobject_cast<QBoxLayout*>(j.component<QWidget>(QStringLiteral("Panel1"))->layout());
+        QLayout* barra = j.component<QWidget>(QStringLiteral("Panel1"))->layout();
         ASSERT_TRUE(barra);
         EXPECT_LT(barra->indexOf(j.component<QWidget>(QStringLiteral("btnPreview"))),
                   barra->indexOf(j.component<QWidget>(QStringLiteral("btnImprime"))));
@@ -244,7 +245,7 @@ TEST_F(GerenciadorMDFe, ObservacoesDoManifestoEmDigitacao)
     const QVariant antes5802 = coluna(5802, "informacao_complementar");
     abre([&](TF_eDoc& j) {
         marca(j, {5801, 5802});
-        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de MDFe em digitaçao!");
+        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de MDFe em digitação!");
         EXPECT_THROW(j.btnObservacaoMDFeClick(), platform::db::Abort);
         marca(j, {});
         tui::dialogs().expect(MsgKind::Warning, "Selecione um mdfe para prosseguir!");
@@ -410,6 +411,26 @@ TEST_F(GerenciadorMDFe, EncerramentoECondutoresNumerados)
     EXPECT_EQ(coluna(5802, "situacao_mdfe").toString(), "E");
     EXPECT_FALSE(coluna(5802, "numero_protocolo_encerramento").toString().isEmpty());
     EXPECT_FALSE(coluna(5802, "data_encerramento").isNull());
+}
+
+// The driver-inclusion event's answer shows as its motive and protocol, never as the raw
+// "protocol|135|motive" line; a refusal (not 135) records no driver and says why.
+TEST_F(GerenciadorMDFe, InclusaoDeCondutorMostraOMotivoERecusaNaoGrava)
+{
+    autorizado5802();
+    const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe_motorista WHERE id_mdfe = 5802")).toInt();
+    abre([&](TF_eDoc& j) {
+        j.pesquisaCondutorMDFe = [] { return QVariant(58); };
+        marca(j, {5802});
+        j.btnInserirCondutorClick();
+        const QStringList verdes = linhas(j, ResultColor::Green);
+        EXPECT_EQ(verdes.filter(QRegularExpression(QStringLiteral("^Inclusão de condutor homologada - Protocolo: \\d+$"))).size(), 1) << log(j);
+        EXPECT_TRUE(verdes.filter(QStringLiteral("|")).isEmpty()) << log(j);
+        manager.responde(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), QStringList{QStringLiteral("958260000100009|220|Rejeição: MDF-e não está autorizado")});
+        marca(j, {5802});
+        EXPECT_THROW(j.btnInserirCondutorClick(), platform::db::Error);
+    });
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe_motorista WHERE id_mdfe = 5802")).toInt(), antes + 1);
 }
 
 TEST_F(GerenciadorMDFe, StatusEModo)

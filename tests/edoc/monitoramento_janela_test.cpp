@@ -199,6 +199,13 @@ TEST_F(MonitoramentoNFe, BotaoMonitoramentoPedeConfirmacao)
         });
         EXPECT_EQ(servico.envios() - antes, resposta == ModalResult::Yes ? 1 : 0);
     }
+    // Its trip sent already (or an NF-e without a load): Yes says there is nothing to send.
+    abre([&](TF_eDoc& j) {
+        tui::dialogs().expect(MsgKind::Confirmation, "Confirma o envio do XML Viagem para Monitoramento?").answer(ModalResult::Yes);
+        tui::dialogs().expect(MsgKind::Information, "Nenhuma viagem a enviar para o Monitoramento");
+        j.BtnMonitoramentoClick();
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
     // Without the company's switch the button is hidden.
     conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
     abre([&](TF_eDoc& j) { EXPECT_FALSE(j.component<QWidget>(QStringLiteral("BtnMonitoramento"))->isVisibleTo(&j)); });

@@ -127,7 +127,7 @@ TEST_F(ObservacoesNFe, UmaNotaPorSituacao)
         bool somenteLeitura = false;
         abre(id, [&](TF_eDoc& j) {
             if (c.recusa) {
-                tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitaçao!");
+                tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitação!");
                 EXPECT_THROW(j.observacoes(), platform::db::Abort);
                 return;
             }
@@ -168,7 +168,7 @@ TEST_F(ObservacoesNFe, CanceladaJuntoDeAutorizadaRecusada)
 {
     const QList<qint64> ids = romaneio({QStringLiteral("C"), QStringLiteral("A")});
     abreRomaneio([&](TF_eDoc& j) {
-        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitaçao!");
+        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitação!");
         EXPECT_THROW(j.btnObservacoesRomaneioClick(), platform::db::Abort);
     });
     for (qint64 id : ids)
@@ -188,7 +188,7 @@ TEST_F(ObservacoesNFe, CTeDaViagem)
     const QList<Caso> casos{
         {"nada marcado", {}, "D", "Selecione um conhecimento para prosseguir!"},
         {"autorizado entre os marcados", {7704, 7706}, "A",
-         "Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"},
+         "Somente é permitido alterar observações de conhecimento de transporte em digitação!"},
         {"em digitação", {7704, 7706}, "D", nullptr},
     };
     for (const Caso& c : casos) {

@@ -97,7 +97,7 @@ TEST_F(EmailTransportadora, VinteETresNotasSaoTresEmailsDeDezDezETres)
         EXPECT_EQ(e[i].empresa, 1);
     }
     EXPECT_TRUE(e[0].mensagem.contains(QStringLiteral("     Pedido: 7001\r\n     Nota: 15001\r\n")));
-    EXPECT_TRUE(e[0].mensagem.contains(QStringLiteral("     Peso Bruto: 10250,46 Kg \r\n     Valor Total: R$ 285000,55\r\n\r\n")));
+    EXPECT_TRUE(e[0].mensagem.contains(QStringLiteral("     Peso Bruto: 10250,46 Kg \r\n     Valor Total: R$ 285.000,55\r\n\r\n")));
     EXPECT_EQ(log(janela), (QStringList{"Enviando e-mail para Transportadora ...", "E-mail do Romaneio (5001) enviado para Transportadora (1).",
                                         "E-mail do Romaneio (5001) enviado para Transportadora (1).",
                                         "E-mail do Romaneio (5001) enviado para Transportadora (1).",

@@ -4,6 +4,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -145,3 +146,57 @@ TEST(GradeNumeros, ColunasDeNumeroAlinhamADireitaEAsOutrasAEsquerda)
     EXPECT_EQ(alinhamento(3), Qt::AlignHCenter);
     EXPECT_EQ(g.column(1)->shownAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
+
+namespace {
+
+// A tool row of twenty buttons in a flow: the window's minimum is the widest button, not the
+// row; narrowed, the buttons wrap onto more lines and every one stays whole inside the
+// window, in their order; a hidden one takes no room; an inserted one goes where it is put.
+TEST_F(TelaPequena, LinhaQueQuebraCabeEmJanelaEstreitaComTodosOsBotoesInteiros)
+{
+    Form j(nullptr, QStringLiteral("F_Fluxo"));
+    auto* l = new QVBoxLayout(&j);
+    auto* painel = new QWidget(&j);
+    auto* fluxo = new platform::ui::FlowLayout(painel);
+    std::vector<platform::ui::SpeedButton*> botoes;
+    for (int i = 0; i < 20; ++i) {
+        botoes.push_back(new platform::ui::SpeedButton(painel, QStringLiteral("B_%1").arg(i), QStringLiteral("Operação número %1").arg(i)));
+        fluxo->addWidget(botoes.back());
+    }
+    auto* primeiro = new platform::ui::SpeedButton(painel, QStringLiteral("B_Primeiro"), QStringLiteral("Primeiro"));
+    fluxo->insertWidget(0, primeiro);
+    botoes[5]->hide();
+    l->addWidget(painel);
+    l->addStretch();
+    int maisLargo = 0;
+    for (auto* b : botoes)
+        maisLargo = std::max(maisLargo, b->sizeHint().width());
+    EXPECT_LT(j.minimumSizeHint().width(), 2 * maisLargo);
+    EXPECT_GT(fluxo->sizeHint().width(), kNotebook.width()) << "the row alone is wider than the screen";
+    j.finishCreate();
+    tui::showActive(&j);
+    EXPECT_EQ(j.contentScrollArea(), nullptr);
+    for (const int largura : {kNotebook.width() - 8, 600, 360}) {
+        j.resize(largura, 720);
+        QApplication::processEvents();
+        QRect anterior = primeiro->geometry();
+        int linhas = 1;
+        for (size_t i = 0; i < botoes.size(); ++i) {
+            if (i == 5) {
+                EXPECT_FALSE(botoes[i]->isVisible());
+                continue;
+            }
+            const QRect r = botoes[i]->geometry();
+            EXPECT_TRUE(painel->rect().contains(r)) << largura << ": " << i;
+            EXPECT_GE(r.width(), botoes[i]->sizeHint().width()) << largura << ": " << i;
+            EXPECT_TRUE(r.top() > anterior.top() || (r.top() == anterior.top() && r.left() > anterior.right())) << largura << ": " << i;
+            linhas += r.top() > anterior.top();
+            anterior = r;
+        }
+        EXPECT_GT(linhas, 1) << largura;
+        EXPECT_GE(painel->height(), fluxo->heightForWidth(painel->width()));
+    }
+    j.hide();
+}
+
+} // namespace

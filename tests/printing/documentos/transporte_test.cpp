@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace korva::test::documentos;
@@ -72,6 +73,9 @@ TEST_F(DocumentosTransporte, DoisCteComContratoEDeclaracaoDaoQuatroDocumentosCad
                           QStringLiteral("declaracao_transportadora-7602-1.odt|Declaramos a DISTRIBUIDORA DE CARNES PANTANEIRA LTDA que a c"),
                       }));
     EXPECT_TRUE(texto(g.p.abertos[0]).contains(QStringLiteral("CT-e 5101,")));
+    // The contract's price as the system shows money ("R$ 1.850,00."), on both engines.
+    EXPECT_TRUE(texto(g.p.abertos[0]).contains(QRegularExpression(QStringLiteral("R\\$ \\d{1,3}(\\.\\d{3})*,\\d{2}\\."))))
+        << texto(g.p.abertos[0]).toStdString();
     EXPECT_TRUE(texto(g.p.abertos[3]).contains(QStringLiteral("CT-e 5102 foi")));
 }
 

@@ -4,17 +4,24 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/Render.h"
+#include "platform/text/Format.h"
 
 #include "tests/support/soap/LoopbackServer.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -60,6 +67,72 @@ QMap<QString, QString> LeCampos(const QByteArray& texto, QMap<QString, QString> 
     return campos;
 }
 
+// The text of the first `filho` inside the first `pai` of an XML (local names), or empty.
+QString ValorXml(const QString& xml, const char* pai, const char* filho)
+{
+    QXmlStreamReader r(xml);
+    int dentro = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (dentro)
+                ++dentro;
+            else if (r.name() == QLatin1String(pai))
+                dentro = 1;
+            if (dentro && r.name() == QLatin1String(filho))
+                return r.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+        } else if (r.isEndElement() && dentro) {
+            if (--dentro == 0)
+                return {};
+        }
+    }
+    return {};
+}
+
+// An XML amount ("1850.5") as the system shows money ("1.850,50").
+QString ValorMonetarioXml(const QString& v)
+{
+    return v.isEmpty() ? QString() : platform::text::FormatFloat(QStringLiteral("#,##0.00"), platform::text::XmlAmountToFloatDef(v, 0));
+}
+
+// An XML date or date-time ("2026-03-02T10:15:00-03:00") as "dd/mm/yyyy".
+QString DataXml(const QString& v)
+{
+    const QDate data = QDate::fromString(v.left(10), Qt::ISODate);
+    return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : v;
+}
+
+// One A4 page: the kind's acronym and name on top, the number line, then a box per field.
+platform::report::Document PaginaAuxiliar(const QString& sigla, const QString& nome, const QString& numero,
+                                          const QList<std::pair<QString, QString>>& campos)
+{
+    namespace rp = platform::report;
+    rp::Document documento;
+    documento.title = sigla + u' ' + numero.simplified();
+    rp::Page pagina;
+    pagina.number = 1;
+    auto texto = [&](const QString& t, QRectF mm, double pontos, bool negrito) {
+        rp::PageItem i;
+        i.kind = rp::PageItem::Kind::Text;
+        i.rect = mm;
+        i.text = t;
+        i.font.pointSize = pontos;
+        i.font.bold = negrito;
+        i.frame = true;
+        pagina.items.push_back(i);
+    };
+    texto(sigla, {10, 10, 60, 12}, 16, true);
+    texto(nome, {72, 10, 128, 12}, 9, false);
+    texto(numero, {10, 24, 190, 8}, 10, true);
+    double y = 34;
+    for (const auto& [rotulo, valor] : campos) {
+        texto(rotulo + QStringLiteral(": ") + valor, {10, y, 190, 8}, 9, false);
+        y += 10;
+    }
+    documento.pages.push_back(pagina);
+    return documento;
+}
+
 QByteArray Cabecalho(const httplib::Request& req, const char* nome)
 {
     return req.has_header(nome) ? QByteArray::fromStdString(req.get_header_value(nome)) : QByteArray();
@@ -85,6 +158,79 @@ struct FakeManager::Private {
     FakeManager* dono = nullptr;
     std::unique_ptr<FakeMDFe> mdfe;
     std::unique_ptr<FakeNFSe> nfse;
+    QString arquivoEstado;
+
+    static QJsonObject comoJson(const DocumentoManager& x)
+    {
+        return {{"chave", x.chave}, {"situacao", x.situacao}, {"cstat", x.cstat}, {"motivo", x.motivo},
+                {"numero", x.numero}, {"serie", x.serie}, {"xml", x.xml}, {"protocolo", x.protocolo},
+                {"dataAutorizacao", x.dataAutorizacao}, {"protocoloCancelamento", x.protocoloCancelamento},
+                {"dataCancelamento", x.dataCancelamento}, {"lote", QString::number(x.lote)},
+                {"xmlCancelamento", x.xmlCancelamento}};
+    }
+
+    static DocumentoManager deJson(const QJsonObject& o)
+    {
+        DocumentoManager x;
+        x.chave = o.value("chave").toString();
+        x.situacao = o.value("situacao").toString();
+        x.cstat = o.value("cstat").toString();
+        x.motivo = o.value("motivo").toString();
+        x.numero = o.value("numero").toString();
+        x.serie = o.value("serie").toString();
+        x.xml = o.value("xml").toString();
+        x.protocolo = o.value("protocolo").toString();
+        x.dataAutorizacao = o.value("dataAutorizacao").toString();
+        x.protocoloCancelamento = o.value("protocoloCancelamento").toString();
+        x.dataCancelamento = o.value("dataCancelamento").toString();
+        x.lote = o.value("lote").toString().toLongLong();
+        x.xmlCancelamento = o.value("xmlCancelamento").toString();
+        return x;
+    }
+
+    // Written whole to a new file that replaces the old one, so that a server stopped
+    // halfway leaves the last complete state.
+    void salva() const
+    {
+        if (arquivoEstado.isEmpty())
+            return;
+        QJsonArray docs, cupons;
+        for (const DocumentoManager& x : documentos)
+            docs.append(comoJson(x));
+        for (const auto& [id, c] : sat)
+            cupons.append(QJsonObject{{"id", id}, {"chave", c.chave}, {"numero", c.numero}, {"stat", c.stat}});
+        const QJsonObject o{{"protocolo", QString::number(protocolo)}, {"numeroSat", QString::number(numeroSat)},
+                            {"modo", dono->modo}, {"modoCTe", dono->modoCTe}, {"documentos", docs}, {"sat", cupons},
+                            {"nfse", nfse->estado()}, {"mdfe", mdfe->estado()}};
+        QSaveFile f(arquivoEstado);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
+            f.commit();
+        }
+    }
+
+    void carrega()
+    {
+        QFile f(arquivoEstado);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        protocolo = std::max(protocolo, o.value("protocolo").toString().toLongLong());
+        numeroSat = std::max(numeroSat, o.value("numeroSat").toString().toLongLong());
+        if (o.contains("modo"))
+            dono->modo = o.value("modo").toString();
+        if (o.contains("modoCTe"))
+            dono->modoCTe = o.value("modoCTe").toString();
+        documentos.clear();
+        for (const QJsonValue& v : o.value("documentos").toArray())
+            documentos.append(deJson(v.toObject()));
+        for (const QJsonValue& v : o.value("sat").toArray()) {
+            const QJsonObject c = v.toObject();
+            sat[c.value("id").toString()] = {c.value("chave").toString(), c.value("numero").toString(), c.value("stat").toString()};
+        }
+        nfse->restaura(o.value("nfse").toObject());
+        mdfe->restaura(o.value("mdfe").toObject());
+    }
 
     bool autentica(RequisicaoManager& r) const
     {
@@ -191,36 +337,78 @@ struct FakeManager::Private {
         return l.join(d);
     }
 
-    // The DANFE of a document: one A4 page with its key, number, series and situation.
-    static QByteArray danfe(const DocumentoManager& doc)
+    // The auxiliary document of a held document: one A4 page whose title names its kind
+    // (from the key's model) and whose boxes show its main fields.
+    static platform::report::Document auxiliar(const DocumentoManager& doc)
     {
-        namespace rp = platform::report;
-        rp::Document documento;
-        documento.title = QStringLiteral("DANFE ") + doc.chave;
-        rp::Page pagina;
-        pagina.number = 1;
-        auto texto = [&](const QString& t, QRectF mm, double pontos, bool negrito) {
-            rp::PageItem i;
-            i.kind = rp::PageItem::Kind::Text;
-            i.rect = mm;
-            i.text = t;
-            i.font.pointSize = pontos;
-            i.font.bold = negrito;
-            i.frame = true;
-            pagina.items.push_back(i);
-        };
-        texto(QStringLiteral("DANFE"), {10, 10, 60, 12}, 16, true);
-        texto(QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), {72, 10, 128, 12}, 9, false);
-        texto(QStringLiteral("Nº ") + doc.numero + QStringLiteral("   Série ") + doc.serie, {10, 24, 90, 8}, 10, true);
-        texto(QStringLiteral("Situação: ") + doc.situacao, {102, 24, 98, 8}, 10, false);
-        texto(QStringLiteral("Chave de acesso: ") + doc.chave, {10, 34, 190, 8}, 9, false);
-        texto(QStringLiteral("Protocolo: ") + doc.protocolo, {10, 44, 190, 8}, 9, false);
-        documento.pages.push_back(pagina);
+        const QString modelo = doc.chave.size() == 44 ? doc.chave.mid(20, 2) : QString();
+        const QString xml = doc.xml;
+        QString sigla = QStringLiteral("DANFE"), nome = QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica");
+        QList<std::pair<QString, QString>> campos;
+        if (modelo == QLatin1String("57")) {
+            sigla = QStringLiteral("DACTE");
+            nome = QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico");
+            campos = {{QStringLiteral("Emitente"), ValorXml(xml, "emit", "xNome")},
+                      {QStringLiteral("Remetente"), ValorXml(xml, "rem", "xNome")},
+                      {QStringLiteral("Destinatário"), ValorXml(xml, "dest", "xNome")},
+                      {QStringLiteral("Emissão"), DataXml(ValorXml(xml, "ide", "dhEmi"))},
+                      {QStringLiteral("Valor da prestação"), ValorMonetarioXml(ValorXml(xml, "vPrest", "vTPrest"))}};
+        } else if (modelo == QLatin1String("58")) {
+            sigla = QStringLiteral("DAMDFE");
+            nome = QStringLiteral("Documento Auxiliar do Manifesto Eletrônico de Documentos Fiscais");
+            campos = {{QStringLiteral("Emitente"), ValorXml(xml, "emit", "xNome")},
+                      {QStringLiteral("Emissão"), DataXml(ValorXml(xml, "ide", "dhEmi"))},
+                      {QStringLiteral("UF de início"), ValorXml(xml, "ide", "UFIni")},
+                      {QStringLiteral("UF de fim"), ValorXml(xml, "ide", "UFFim")},
+                      {QStringLiteral("Valor da carga"), ValorMonetarioXml(ValorXml(xml, "tot", "vCarga"))}};
+        } else {
+            if (modelo == QLatin1String("65")) {
+                sigla = QStringLiteral("DANFE NFC-e");
+                nome = QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica");
+            }
+            campos = {{QStringLiteral("Emitente"), ValorXml(xml, "emit", "xNome")},
+                      {QStringLiteral("Destinatário"), ValorXml(xml, "dest", "xNome")},
+                      {QStringLiteral("Emissão"), DataXml(ValorXml(xml, "ide", ValorXml(xml, "ide", "dhEmi").isEmpty() ? "dEmi" : "dhEmi"))},
+                      {QStringLiteral("Valor total"), ValorMonetarioXml(ValorXml(xml, "ICMSTot", "vNF"))}};
+        }
+        campos.prepend({QStringLiteral("Situação"), doc.situacao});
+        campos.append({QStringLiteral("Chave de acesso"), doc.chave});
+        campos.append({QStringLiteral("Protocolo"), doc.protocolo});
+        campos.append({QStringLiteral("Autorização"), doc.dataAutorizacao});
+        if (!doc.protocoloCancelamento.isEmpty())
+            campos.append({QStringLiteral("Protocolo de cancelamento"), doc.protocoloCancelamento});
+        return PaginaAuxiliar(sigla, nome, QStringLiteral("Nº ") + doc.numero + QStringLiteral("   Série ") + doc.serie, campos);
+    }
+
+    static QByteArray pdf(const platform::report::Document& documento)
+    {
         QTemporaryDir pasta;
-        const QString arquivo = pasta.filePath(QStringLiteral("danfe.pdf"));
-        rp::writePdf(documento, arquivo);
+        const QString arquivo = pasta.filePath(QStringLiteral("documento.pdf"));
+        platform::report::writePdf(documento, arquivo);
         QFile f(arquivo);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::optional<platform::report::Document> documentoAuxiliar(const QString& nome)
+    {
+        if (nome.startsWith(QLatin1String("nfse-"))) {
+            const std::optional<RpsManager> rps = nfse->porNumero(nome.mid(5));
+            if (!rps)
+                return std::nullopt;
+            return PaginaAuxiliar(QStringLiteral("NFS-e"), QStringLiteral("Nota Fiscal de Serviço Eletrônica"),
+                                  QStringLiteral("RPS Nº ") + rps->nrps + QStringLiteral("   Série ") + rps->serie,
+                                  {{QStringLiteral("Situação"), rps->situacao},
+                                   {QStringLiteral("Prestador (CNPJ)"), rps->cnpj},
+                                   {QStringLiteral("Protocolo"), rps->protocolo},
+                                   {QStringLiteral("Autorização"), rps->dtAutorizacao},
+                                   {QStringLiteral("Cancelamento"), rps->dtCancelamento},
+                                   {QStringLiteral("Integração"), rps->idintegracao}});
+        }
+        if (const DocumentoManager* held = doc(nome))
+            return auxiliar(*held);
+        if (const std::optional<DocumentoManager> manifesto = mdfe->comoDocumento(nome))
+            return auxiliar(*manifesto);
+        return std::nullopt;
     }
 
     static QString xmlCancelamento(const DocumentoManager& doc)
@@ -387,11 +575,9 @@ struct FakeManager::Private {
                          + QStringLiteral("</Numero><Servico>Desossa e embalagem a vácuo</Servico></CompNfse>"));
         }
         if (tipo == QLatin1String("pdf")) {
-            // A document the server holds: its DANFE, drawn as a PDF page.
-            if (const DocumentoManager* held = doc(operacao.section(u'.', 0, 0)))
-                return RespostaManager{200, danfe(*held), false};
-            if (const std::optional<DocumentoManager> manifesto = mdfe->comoDocumento(operacao.section(u'.', 0, 0)))
-                return RespostaManager{200, danfe(*manifesto), false};
+            // A document the server holds: its auxiliary document, drawn as a PDF page.
+            if (const std::optional<platform::report::Document> auxiliar = documentoAuxiliar(operacao.section(u'.', 0, 0)))
+                return RespostaManager{200, pdf(*auxiliar), false};
             return RespostaManager{200, pdfDeTeste("cupom " + operacao.toUtf8()), false};
         }
         if (tipo == QLatin1String("printmanager"))
@@ -758,6 +944,7 @@ struct FakeManager::Private {
                             false};
             } else {
                 resposta = responde(r);
+                salva();
             }
         }
         res.status = resposta.status;
@@ -802,6 +989,19 @@ FakeManager::~FakeManager() = default;
 
 FakeMDFe& FakeManager::mdfe() { return *d->mdfe; }
 FakeNFSe& FakeManager::nfse() { return *d->nfse; }
+
+void FakeManager::persiste(const QString& arquivo)
+{
+    QMutexLocker trava(&d->mutex);
+    d->arquivoEstado = arquivo;
+    d->carrega();
+}
+
+std::optional<platform::report::Document> FakeManager::documentoAuxiliar(const QString& nome)
+{
+    QMutexLocker trava(&d->mutex);
+    return d->documentoAuxiliar(nome);
+}
 
 QString FakeManager::host() const { return QStringLiteral("127.0.0.1"); }
 QString FakeManager::porta() const { return QString::number(d->servidor.port()); }

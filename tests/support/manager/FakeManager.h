@@ -25,6 +25,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform::report {
+struct Document;
+}
+
 namespace korva::test {
 
 class FakeMDFe;
@@ -124,6 +128,18 @@ public:
 
     QList<RequisicaoManager> requisicoes() const;
     QList<DocumentoManager> documentos() const;
+
+    // Keeps the server's state (documents, RPS, manifests, modes, the protocol and handle
+    // counters) in a JSON file: read now if it exists, written after every request, so that
+    // a server started again on the same file goes on where the last one stopped.
+    void persiste(const QString& arquivo);
+
+    // The auxiliary document the server renders for "/ManagerAPIWeb/pdf/<nome>.pdf": the
+    // DANFE, DACTE, DAMDFE or DANFE NFC-e of a held key (the kind from the key's model), or
+    // the NFS-e of "nfse-<rps>", with its kind in the title and the main fields of the
+    // document (number, series, situation, key, protocol, dates, parties, total from its XML).
+    // nullopt for a name the server does not hold.
+    std::optional<platform::report::Document> documentoAuxiliar(const QString& nome);
 
 private:
     struct Private;

@@ -1,7 +1,10 @@
 #include "tests/support/manager/FakeManagerMDFe.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 namespace korva::test {
 
@@ -122,7 +125,52 @@ std::optional<DocumentoManager> FakeMDFe::comoDocumento(const QString& chave)
     d.serie = m->serie;
     d.situacao = m->situacao;
     d.protocolo = m->protocolo;
+    d.dataAutorizacao = m->dataAutorizacao;
+    d.xml = m->xml;
     return d;
+}
+
+QJsonObject FakeMDFe::estado() const
+{
+    QMutexLocker trava(&m_mutex);
+    QJsonArray manifestos;
+    for (const ManifestoManager& m : m_manifestos)
+        manifestos.append(QJsonObject{{"chave", m.chave}, {"situacao", m.situacao}, {"cstat", m.cstat}, {"motivo", m.motivo},
+                                      {"numero", m.numero}, {"serie", m.serie}, {"protocolo", m.protocolo},
+                                      {"dataAutorizacao", m.dataAutorizacao}, {"protocoloCancelamento", m.protocoloCancelamento},
+                                      {"dataCancelamento", m.dataCancelamento}, {"protocoloEncerramento", m.protocoloEncerramento},
+                                      {"dataEncerramento", m.dataEncerramento}, {"xml", m.xml},
+                                      {"lote", QString::number(m.lote)}, {"condutores", m.condutores}});
+    return {{"manifestos", manifestos}, {"modo", m_modo}, {"protocolo", QString::number(m_protocolo)}};
+}
+
+void FakeMDFe::restaura(const QJsonObject& o)
+{
+    QMutexLocker trava(&m_mutex);
+    m_manifestos.clear();
+    for (const QJsonValue& v : o.value("manifestos").toArray()) {
+        const QJsonObject x = v.toObject();
+        ManifestoManager m;
+        m.chave = x.value("chave").toString();
+        m.situacao = x.value("situacao").toString();
+        m.cstat = x.value("cstat").toString();
+        m.motivo = x.value("motivo").toString();
+        m.numero = x.value("numero").toString();
+        m.serie = x.value("serie").toString();
+        m.protocolo = x.value("protocolo").toString();
+        m.dataAutorizacao = x.value("dataAutorizacao").toString();
+        m.protocoloCancelamento = x.value("protocoloCancelamento").toString();
+        m.dataCancelamento = x.value("dataCancelamento").toString();
+        m.protocoloEncerramento = x.value("protocoloEncerramento").toString();
+        m.dataEncerramento = x.value("dataEncerramento").toString();
+        m.xml = x.value("xml").toString();
+        m.lote = x.value("lote").toString().toLongLong();
+        m.condutores = x.value("condutores").toInt();
+        m_manifestos << m;
+    }
+    if (o.contains("modo"))
+        m_modo = o.value("modo").toString();
+    m_protocolo = std::max(m_protocolo, o.value("protocolo").toString().toLongLong());
 }
 
 RespostaManager FakeMDFe::responde(const RequisicaoManager& r, const QString& operacao, bool& tratada)

@@ -15,6 +15,7 @@
 //     manager.mdfe().manifesto({chave, "AUTORIZADA", ...});    // one the server already holds
 #include "tests/support/manager/FakeManager.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -59,6 +60,10 @@ public:
     RespostaManager responde(const RequisicaoManager& r, const QString& operacao, bool& tratada);
     // The DAMDFE of a held manifest, for the server's "/pdf/<key>.pdf".
     std::optional<DocumentoManager> comoDocumento(const QString& chave);
+
+    // The manifests, mode and protocol counter as kept in the server's state file.
+    QJsonObject estado() const;
+    void restaura(const QJsonObject& o);
 
 private:
     ManifestoManager* achado(const QString& chave);

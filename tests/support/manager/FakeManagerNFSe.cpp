@@ -1,7 +1,10 @@
 #include "tests/support/manager/FakeManagerNFSe.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace korva::test {
 
@@ -20,6 +23,51 @@ void FakeNFSe::vereditos(const QString& idintegracao, const QList<VereditoNFSe>&
 {
     QMutexLocker trava(&m_mutex);
     m_vereditos[idintegracao] = v;
+}
+
+std::optional<RpsManager> FakeNFSe::porNumero(const QString& nrps) const
+{
+    QMutexLocker trava(&m_mutex);
+    for (qsizetype i = m_rps.size() - 1; i >= 0; --i)
+        if (m_rps[i].nrps == nrps)
+            return m_rps[i];
+    return std::nullopt;
+}
+
+QJsonObject FakeNFSe::estado() const
+{
+    QMutexLocker trava(&m_mutex);
+    QJsonArray rps;
+    for (const RpsManager& x : m_rps)
+        rps.append(QJsonObject{{"handle", x.handle}, {"cnpj", x.cnpj}, {"nrps", x.nrps}, {"serie", x.serie},
+                               {"idintegracao", x.idintegracao}, {"situacao", x.situacao}, {"motivo", x.motivo},
+                               {"protocolo", x.protocolo}, {"dtAutorizacao", x.dtAutorizacao},
+                               {"dtCancelamento", x.dtCancelamento}, {"nprotcanc", x.nprotcanc}});
+    return {{"rps", rps}, {"handle", m_handle}, {"protocolo", QString::number(m_protocolo)}};
+}
+
+void FakeNFSe::restaura(const QJsonObject& o)
+{
+    QMutexLocker trava(&m_mutex);
+    m_rps.clear();
+    for (const QJsonValue& v : o.value("rps").toArray()) {
+        const QJsonObject x = v.toObject();
+        RpsManager r;
+        r.handle = x.value("handle").toString();
+        r.cnpj = x.value("cnpj").toString();
+        r.nrps = x.value("nrps").toString();
+        r.serie = x.value("serie").toString();
+        r.idintegracao = x.value("idintegracao").toString();
+        r.situacao = x.value("situacao").toString();
+        r.motivo = x.value("motivo").toString();
+        r.protocolo = x.value("protocolo").toString();
+        r.dtAutorizacao = x.value("dtAutorizacao").toString();
+        r.dtCancelamento = x.value("dtCancelamento").toString();
+        r.nprotcanc = x.value("nprotcanc").toString();
+        m_rps << r;
+    }
+    m_handle = std::max(m_handle, o.value("handle").toInt());
+    m_protocolo = std::max(m_protocolo, o.value("protocolo").toString().toLongLong());
 }
 
 QList<RpsManager> FakeNFSe::rpss() const

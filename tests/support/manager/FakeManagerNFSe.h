@@ -23,6 +23,7 @@
 //   certificate's expiry as on the NF-e road.
 #include "tests/support/manager/FakeManager.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -52,6 +53,11 @@ public:
     QStringList lotes() const;        // the batches received, decoded
     QStringList descartados() const;  // the handles discarded
     std::optional<QString> respostaEnvio;
+    std::optional<RpsManager> porNumero(const QString& nrps) const;   // the last one of that RPS number
+
+    // The RPS, handle and protocol counters as kept in the server's state file.
+    QJsonObject estado() const;
+    void restaura(const QJsonObject& o);
 
     RespostaManager responde(const RequisicaoManager& r, const QString& operacao, bool& tratada);
 

@@ -8,7 +8,9 @@
 // The credentials are the demo company's manager settings (korva_nfe.parametros of company
 // 1: CNPJ, group, user, and the installation setting its password column names); the
 // password is never built in. A key the server does not hold is looked up in the database
-// (DocumentosDoBanco.h).
+// (DocumentosDoBanco.h). The servers' state is kept beside the database (<file>.manager-demo.json
+// and <file>.manager-demo-sat.json), so that a restart goes on with the same documents and
+// protocol numbers.
 #include "tests/support/manager/DocumentosDoBanco.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/manager/FakeManagerMDFe.h"
@@ -103,6 +105,10 @@ int main(int argc, char** argv)
     }
     manager->aceita({cnpj, grupo, usuario, senha});
     sat->aceita({cnpj, grupo, usuario, senha});
+    // What the user did survives a restart: the documents, RPS and manifests the servers hold
+    // and their protocol counters live beside the database.
+    manager->persiste(banco + QStringLiteral(".manager-demo.json"));
+    sat->persiste(banco + QStringLiteral(".manager-demo-sat.json"));
     manager->documentoDesconhecido = [&](const QString& chave) -> std::optional<korva::test::DocumentoManager> {
         platform::db::Connection* c = abre();
         return c ? korva::test::DocumentoDoBanco(*c, chave) : std::nullopt;
