@@ -347,16 +347,21 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     botao(b_importa_nota, "b_importa_nota", "&Gerar Nota Entrada", "Importar XML e Gerar Documento de Entrada");
     botao(b_ImportarXML, "b_ImportarXML", "Importar XML", "Importar um XML pela chave de acesso, por arquivo ou por pasta");
     barra->addStretch(1);
+    // The colours' legend on a row of its own: beside the buttons it made the list wider
+    // than a 1366-pixel screen.
+    auto* legendas = new QHBoxLayout;
     for (const char* legenda : {"Pendente", "Manifestado", "Manifestado e Confirmado",
                                 "Manifestado - Desconhecimento ou Operação não realizada", "XML Baixado"}) {
         auto* lb = new Label(&pagina, QString(), QString::fromUtf8(legenda));
         QPalette p = lb->palette();
         p.setColor(QPalette::WindowText, CorLegenda(QString::fromUtf8(legenda)));
         lb->setPalette(p);
-        barra->addWidget(lb);
+        legendas->addWidget(lb);
     }
+    legendas->addStretch(1);
     if (l) {
         l->insertLayout(1, barra);
+        l->insertLayout(2, legendas);
         ProgressBar1 = new ProgressBar(&pagina, QStringLiteral("ProgressBar1"));
         ProgressBar1->setVisible(false);
         l->addWidget(ProgressBar1);
