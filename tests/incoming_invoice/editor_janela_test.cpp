@@ -1663,3 +1663,26 @@ TEST_F(EditorNaJanela, ListaEEditorCabemNumaTelaDe1366)
     duploCliqueNaNota(kNota4148);
     EXPECT_TRUE(visto);
 }
+
+// "Novo" in the editor saves the invoice open and starts a new one; "Sair" with nothing typed
+// into the new one closes without a question and saves nothing more.
+TEST_F(EditorNaJanela, SairDepoisDoNovoDoEditorSemDigitarNaoPergunta)
+{
+    semItens(9);
+    conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3, data_baixa_divergencia = TRUNC(SYSDATE)"
+                   " WHERE sequencial_nota_entrada = 9");
+    bool visto = false;
+    qint64 depoisDoNovo = -1;
+    noEditor([&] {
+        clica(e().B_Novo);
+        QCoreApplication::processEvents();
+        visto = q().state() == platform::db::DatasetState::Insert;
+        depoisDoNovo = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong();
+        clica(e().B_Sair);   // an unscripted "Dados alterados" fails the case
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e().isVisible()) << "Sair closes";
+    });
+    duploCliqueNaNota(9);
+    EXPECT_TRUE(visto) << "Novo starts a new invoice";
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong(), depoisDoNovo);
+}
