@@ -649,10 +649,11 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     d->dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
     d->DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
     d->DBEdit31->OnExit = [this] { DBEdit31Exit(); };
-    // Leaving the category edit itself goes on to the party and the invoice's number.
+    // Leaving the category edit itself goes on to the party (its code, then its CNPJ) and the
+    // invoice's number.
     d->DBEdit28->OnExit = [this] {
         DBEdit28Exit();
-        for (QWidget* w : {static_cast<QWidget*>(d->DBEdtCNPJPessoa), static_cast<QWidget*>(d->DBEdit4),
+        for (QWidget* w : {static_cast<QWidget*>(d->DBEdit1), static_cast<QWidget*>(d->DBEdtCNPJPessoa), static_cast<QWidget*>(d->DBEdit4),
                            static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30),
                            static_cast<QWidget*>(d->dbNFOrigem), static_cast<QWidget*>(d->dbSerieOrigem)})
             if (ui::canFocus(w)) {

@@ -286,9 +286,10 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
     EXPECT_FALSE(q().fieldByName(QStringLiteral("DESC_FORMA_EMISSAO")).asString().isEmpty());
 }
 
-// Leaving the category edit of a new invoice goes on to the first of the party's CNPJ, the
-// number, the document, the complement number and the origin invoice that takes the focus.
-struct SaidaCategoria { const char* nome; bool cnpjLivre; const char* foco; };
+// Leaving the category edit of a new invoice goes on to the first of the party's code, its
+// CNPJ, the number, the document, the complement number and the origin invoice that takes the
+// focus.
+struct SaidaCategoria { const char* nome; bool codigoLivre; bool cnpjLivre; const char* foco; };
 class SaidaDaCategoria : public EditorNaJanela, public ::testing::WithParamInterface<SaidaCategoria> {};
 
 TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
@@ -297,6 +298,7 @@ TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
     QString focado;
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
         tui::showActive(&f);
+        e().component<platform::ui::DBEdit>("DBEdit1")->setEnabled(caso.codigoLivre);
         e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(caso.cnpjLivre);
         auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
         categoria->setFocus();
@@ -315,8 +317,9 @@ TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, SaidaDaCategoria,
-                         ::testing::Values(SaidaCategoria{"CnpjLivre", true, "DBEdtCNPJPessoa"},
-                                           SaidaCategoria{"CnpjTravado", false, "DBEdit4"}),
+                         ::testing::Values(SaidaCategoria{"CodigoLivre", true, true, "DBEdit1"},
+                                           SaidaCategoria{"CnpjLivre", false, true, "DBEdtCNPJPessoa"},
+                                           SaidaCategoria{"CnpjTravado", false, false, "DBEdit4"}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // A freight category that fixes the freight type and the transport modality gives a new CT-e
@@ -1685,4 +1688,26 @@ TEST_F(EditorNaJanela, SairDepoisDoNovoDoEditorSemDigitarNaoPergunta)
     duploCliqueNaNota(9);
     EXPECT_TRUE(visto) << "Novo starts a new invoice";
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong(), depoisDoNovo);
+}
+
+// Tab from the category of a new invoice goes on to the supplier's code, the next field the
+// user fills (the model in between is filled by the category).
+TEST_F(EditorNaJanela, TabDaCategoriaVaiAoCodigoDoFornecedor)
+{
+    QString depois;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        tui::showActive(&f);
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("1"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        depois = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_EQ(depois, QStringLiteral("DBEdit1"));
 }
