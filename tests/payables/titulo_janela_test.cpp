@@ -16,6 +16,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -823,4 +824,29 @@ TEST_F(ListaTitulos, FornecedorBloqueadoRecusadoNaSaida)
     lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
     EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
     q().cancel();
+}
+
+// The instalments dialog shows each caption before its value, whole and apart from it.
+TEST_F(ListaTitulos, ParcelasMostramCadaTituloAntesDoSeuValor)
+{
+    const double k = chaveDe("HIST-0031");   // 1,500.00
+    lista->AbrePorChave(k);
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    e.MainTable = &q();
+    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    d.Prepara(false);
+    d.show();
+    QCoreApplication::processEvents();
+    struct Par { const char* titulo; QWidget* valor; };
+    for (const Par& p : {Par{"Valor Parcela", d.component<ui::Label>("Label7")}, Par{"Parcelas", d.component<ui::Edit>("Edit1")}}) {
+        SCOPED_TRACE(p.titulo);
+        QLabel* titulo = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == QLatin1String(p.titulo) && l->isVisible())
+                titulo = l;
+        ASSERT_NE(titulo, nullptr) << "the caption is not shown";
+        EXPECT_GE(titulo->width(), titulo->sizeHint().width()) << "cut";
+        EXPECT_GE(p.valor->x() - titulo->geometry().right(), 4) << "the caption touches its value";
+    }
+    d.hide();
 }
