@@ -450,6 +450,14 @@ TEST_F(AbasImportacao, CargaManualDoXmlNoManager)
     tui::dialogs().expect(platform::ui::DialogKind::OpenFile).cancel();
     ops->SpeedButton3Click();
     EXPECT_EQ(m.requisicoes().size(), 3) << "a cancelled choice sends nothing";
+
+    // A manager out of reach: its error, and no "Conectado" before it.
+    conn().execute("UPDATE korva_nfe.parametros SET xml_porta = 1");   // nothing listens on 127.0.0.1:1
+    tui::dialogs().expect(platform::ui::DialogKind::OpenFile).answerText(arquivo);
+    escritas.clear();
+    ops->SpeedButton3Click();
+    EXPECT_TRUE(temLinha(QStringLiteral("Erro na comunicação com o Manager eDOC"), ResultColor::Red)) << linhas().join(" / ").toStdString();
+    EXPECT_FALSE(temLinha(QStringLiteral("Conectado no e-Doc"), ResultColor::Black)) << linhas().join(" / ").toStdString();
 }
 
 // ---------------------------------------------------------------- entry generation
