@@ -29,6 +29,7 @@
 
 #include <cmath>
 
+#include <QLabel>
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
@@ -315,6 +316,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     MontaBarra();
     MontaAbas();
     FirstTabField = d->DBEdit1;
+    // A description shown beside its code takes the width its place in the layout gives it,
+    // whatever the name it holds: a long company or supplier name widened the window past a
+    // 1366-pixel screen, and the window scrolled sideways under the user's click.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (dynamic_cast<platform::ui::DBText*>(l))
+            l->setMinimumWidth(40);
 }
 
 // The header: the fields of the invoice on the left, the groups the category shows on the right.
@@ -385,6 +392,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         panel   ("PnConsultaChaveAcesso",                                           {5, 8}).to(d->PnConsultaChaveAcesso)
             .then([this](Panel& p) {
                 d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz"));
+                d->LblResultadoSefaz->setMinimumWidth(40);   // a long SEFAZ reply does not widen the window
                 d->TimerSefaz = new QTimer(this);
                 d->TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
                 d->TimerSefaz->setInterval(6000);
@@ -395,7 +403,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
         label   ("lbDBEdit6",              "Frete",                                 {6, 2}),
         dbEdit  ("DBEdit6",                "FRETE",                         100,    {6, 3}).to(d->DBEdit6).disabled(),
-        label   ("lbDBEdit9",              "Despesas Acessórias",                   {6, 4}),
+        label   ("lbDBEdit9",              "Despesas Acessórias",                   {6, 4})
+            .then([](Label& l) { l.setWordWrap(true); }),   // two lines: the column stays a label's width
         dbEdit  ("DBEdit9",                "DESPESAS_ACESSORIAS",           100,    {6, 5}).to(d->DBEdit9),
         label   ("lbDBEdit8",              "Descontos",                             {6, 6}),
         dbEdit  ("DBEdit8",                "DESCONTOS",                     100,    {6, 7}).to(d->DBEdit8),
@@ -445,7 +454,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
 
     // right-hand groups of the header, in a column of their own width
     FormBuilder(d->Panel1, cab, m_lista).add({
-        container("pnlGruposCabecalho", boxed()).width(340).column({
+        container("pnlGruposCabecalho", boxed()).width(320).column({
             groupBox("GroupBox1",               "Ordens de Compra",             boxed()).to(d->GroupBox1).column({
                 speedButton("b_add_ordem",      "Adiciona",                     boxed()).to(d->b_add_ordem),
             }, -1),
@@ -561,13 +570,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
     FormBuilder(d->tbsTransporte, new QHBoxLayout(d->tbsTransporte), m_lista).add({
         panel("PnlTransporte",                                                 boxed()).to(d->PnlTransporte).row({
             label ("lbPlaca",             "Placa",                             boxed()),
-            dbEdit("DBEdit14",            "PLACA_VEICULO",                0,   boxed()).to(d->DBEdit14),
+            dbEdit("DBEdit14",            "PLACA_VEICULO",               80,   boxed()).to(d->DBEdit14),
             label ("lbOrigemFrete",       "Município Origem",                  boxed()),
-            dbEdit("DBEdit19",            "ORIGEM_FRETE",                 0,   boxed()).to(d->DBEdit19),
+            dbEdit("DBEdit19",            "ORIGEM_FRETE",                70,   boxed()).to(d->DBEdit19),
             search("btnCidadeOrigem",                                          boxed()).to(d->btnCidadeOrigem),
             dbText("DBTextCidadeOrigem",  "CIDADE_ORIGEM_FRETE",               boxed()),
             label ("lbDestinoFrete",      "Município Destino",                 boxed()),
-            dbEdit("DBEdit22",            "DESTINO_FRETE",                0,   boxed()).to(d->DBEdit22),
+            dbEdit("DBEdit22",            "DESTINO_FRETE",               70,   boxed()).to(d->DBEdit22),
             search("btnCidadeDestino",                                         boxed()).to(d->btnCidadeDestino),
             dbText("DBTextCidadeDestino", "CIDADE_DESTINO_FRETE",              boxed()),
         }, -1),
@@ -640,10 +649,11 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     d->dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
     d->DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
     d->DBEdit31->OnExit = [this] { DBEdit31Exit(); };
-    // Leaving the category edit itself goes on to the party and the invoice's number.
+    // Leaving the category edit itself goes on to the party (its code, then its CNPJ) and the
+    // invoice's number.
     d->DBEdit28->OnExit = [this] {
         DBEdit28Exit();
-        for (QWidget* w : {static_cast<QWidget*>(d->DBEdtCNPJPessoa), static_cast<QWidget*>(d->DBEdit4),
+        for (QWidget* w : {static_cast<QWidget*>(d->DBEdit1), static_cast<QWidget*>(d->DBEdtCNPJPessoa), static_cast<QWidget*>(d->DBEdit4),
                            static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30),
                            static_cast<QWidget*>(d->dbNFOrigem), static_cast<QWidget*>(d->dbSerieOrigem)})
             if (ui::canFocus(w)) {

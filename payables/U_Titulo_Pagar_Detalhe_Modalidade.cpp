@@ -414,8 +414,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasBoleto()
         }
         auto* grade = new ui::Grid(pagina, QString::fromLatin1(b.grade));
         grade->setDataSource(&d->DS_Grid);
-        grade->addColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"));
-        grade->addColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"));
+        // The fields' names are whole ("Dígito Verificador", "Fator de Vencimento").
+        grade->addColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"))->width = 190;
+        grade->addColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"))->width = 260;
         pagina->layout()->addWidget(grade);
         ui::setTabStop(grade, false);
     }
@@ -1285,6 +1286,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
     if (!p) return;
     const QString texto = component<QLineEdit>(QString::fromLatin1(p->edit))->text();
     if (texto.isEmpty() || texto == QLatin1String("!")) return;
+    if (m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).isNull()) {
+        // Without the barcode's type no field can be split out: say so, where the type goes.
+        ui::dialogs().warning(QStringLiteral("Informe o Tipo do código de barras para separar os campos do boleto!"),
+                              QStringLiteral(".:: Advertência ::."));
+        db::abort();
+    }
     const int tipo = component<ui::RadioGroup>(QString::fromLatin1(p->layout))->itemIndex();
     struct Reconstroi {
         TF_Titulo_Pagar_Detalhe_Modalidade* w;

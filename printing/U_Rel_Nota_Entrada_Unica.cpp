@@ -50,8 +50,10 @@ TF_Rel_Nota_Entrada_Unica::TF_Rel_Nota_Entrada_Unica(db::Dataset& nota, QWidget*
     raiz->addLayout(linhaNota);
     auto* grupo = new ui::GroupBox(Cliente(), QStringLiteral("GroupBox1"), QStringLiteral("Empresa"));
     auto* g = new QGridLayout(grupo);
-    g->addWidget(new ui::Label(grupo, QStringLiteral("Label2"), QStringLiteral("&Origem")), 0, 0);
+    auto* origem = new ui::Label(grupo, QStringLiteral("Label2"), QStringLiteral("&Origem"));
+    g->addWidget(origem, 0, 0);
     d->EmpresaOrigemID = new ui::Edit(grupo, QStringLiteral("EmpresaOrigemID"));
+    origem->setBuddy(d->EmpresaOrigemID);   // the "&" marks the shortcut letter, not a character shown
     d->EmpresaOrigemID->setEnabled(false);
     d->EmpresaOrigemRazaoSocial = new ui::Edit(grupo, QStringLiteral("EmpresaOrigemRazaoSocial"));
     d->EmpresaOrigemRazaoSocial->setEnabled(false);

@@ -221,6 +221,16 @@ void TF_DetailGridComum::B_NovoClick()
     novoDaVariante();
     if (OnShow)
         OnShow();
+    RegistroMostradoAgora();
+}
+
+void TF_DetailGridComum::RegistroMostradoAgora()
+{
+    // On screen no activation follows the show handler: the record is kept now.
+    if (!m_guardarAoAtivar || !isVisible())
+        return;
+    m_guardarAoAtivar = false;
+    guardaRegistroMostrado();
 }
 
 void TF_DetailGridComum::B_GravaClick()

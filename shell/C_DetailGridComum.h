@@ -97,6 +97,11 @@ public:
     platform::ui::MenuItem* Modifica1 = nullptr;
     platform::ui::MenuItem* Exclui1 = nullptr;
 
+    // The window showed another record while on screen (its "Novo" ran the show handler
+    // again): what the record holds now is what it shows, as the first activation of a
+    // showing records it; closing asks only about what the user changes after.
+    void RegistroMostradoAgora();
+
 protected:
     TF_DetailGridComum(QWidget* owner, const QString& name, VarianteDetalhe variante);
 

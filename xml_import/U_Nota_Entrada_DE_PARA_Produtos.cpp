@@ -408,7 +408,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
     if (cte != (d->cte != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
-    ctl->pgcItens->setMinimumHeight(cte ? 135 : 347);
+    // The items take the height left (stretch); their minimum keeps the maximised window
+    // inside a 768-pixel screen (with 347 the window needed 742 and opened off the screen).
+    ctl->pgcItens->setMinimumHeight(cte ? 135 : 262);
     ctl->pTituloPagar->setVisible(cte);
     ctl->pgcItens->setActivePage(ctl->tabItensNota);
 

@@ -15,7 +15,11 @@
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <vector>
 
 using namespace platform;
 namespace ui = platform::ui;
@@ -241,6 +245,35 @@ AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     poe(DBTextTransportadora);
     DBEditUFPlaca = ligado("DBEditUFPlaca", "UF_PLACA");
     l->addWidget(DBEditUFPlaca);
+    // Two rows: the freight type, modality and carrier above, the plate and cities below,
+    // so that the transport tab stays inside a 1366-pixel screen (one row was 1,600 wide).
+    {
+        std::vector<QLayoutItem*> itens;
+        while (QLayoutItem* it = l->takeAt(0))
+            itens.push_back(it);
+        const QMargins margens = l->contentsMargins();
+        const int espaco = l->spacing();
+        delete l;
+        auto* colunas = new QVBoxLayout(p);
+        colunas->setContentsMargins(margens);
+        colunas->setSpacing(espaco);
+        auto* acima = new QHBoxLayout;
+        auto* abaixo = new QHBoxLayout;
+        colunas->addLayout(acima);
+        colunas->addLayout(abaixo);
+        for (size_t k = 0; k < itens.size(); ++k)
+            (int(k) < i ? acima : abaixo)->addItem(itens[k]);
+        acima->addStretch(1);
+        abaixo->addStretch(1);
+    }
+    // Codes take the width of a code: the transport row stays inside a 1366-pixel screen.
+    DBEdit17->setFixedWidth(50);
+    DBEdit13->setFixedWidth(70);
+    DBEditUFPlaca->setFixedWidth(40);
+    DBTextModalidade->setMinimumWidth(40);
+    DBTextTransportadora->setMinimumWidth(40);
+    cbTipoFrete->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbTipoFrete->setMinimumContentsLength(24);
     QWidget* v = e.component<platform::ui::Panel>("PnlQuantVol");
     auto* lv = new QHBoxLayout(v);
     lv->addWidget(new ui::Label(v, QStringLiteral("lbQuantidadeVolumes"), QStringLiteral("Volumes")));
@@ -253,6 +286,8 @@ AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     DBEditEspecieVolumes->setDataSource(e.DS_Nota_Entrada());
     DBEditEspecieVolumes->setDataField(QStringLiteral("ESPECIE_VOLUMES"));
     lv->addWidget(DBEditEspecieVolumes);
+    DBEditQuantidadeVolumes->setFixedWidth(60);
+    DBEditEspecieVolumes->setFixedWidth(90);
 
     // F3 clicks the search button when it is enabled.
     DBEdit17->setSearchButton(b_modalidade);

@@ -311,6 +311,7 @@ void FechamentoNotaEntrada::B_NovoClick()
     m_e.Novo();
     if (m_e.OnShow) m_e.OnShow();
     ui::setBackground(m_e.component<platform::ui::DBEdit>("DBEdit5"), Qt::white);
+    m_e.RegistroMostradoAgora();
 }
 
 // ---------------------------------------------------------------- classification

@@ -57,8 +57,12 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner, TF_Titu
     QWidget* c = Cliente();
     auto* f = new QFormLayout;
     c->layout()->addItem(f);
+    // A caption and its value stand apart (the style's spacing here is none: "Valor Parcela625,00").
+    f->setHorizontalSpacing(8);
     d->Edit1 = new ui::Edit(c, QStringLiteral("Edit1"));
-    f->addRow(QStringLiteral("Parcelas"), d->Edit1);
+    // The caption is made in the window: one made by the form layout before the layout has its
+    // widget is a window of its own, never shown.
+    f->addRow(new ui::Label(c, QStringLiteral("lbParcelas"), QStringLiteral("Parcelas")), d->Edit1);
     d->Label4 = new ui::Label(c, QStringLiteral("Label4"), QStringLiteral("Valor Parcela"));
     d->Label7 = new ui::Label(c, QStringLiteral("Label7"));
     f->addRow(d->Label4, d->Label7);

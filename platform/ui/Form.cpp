@@ -178,9 +178,19 @@ QRect Form::screenArea(const QWidget* window)
 
 void Form::setVisible(bool visible)
 {
-    if (visible && isWindow() && isHidden())
+    const bool mostrando = visible && isWindow() && isHidden();
+    if (mostrando) {
+        // Sized before the show steps, so that the window is placed at the size it opens
+        // with; the content goes into a scroll area only when it still does not fit after
+        // the show handler chose which controls show (before it, every panel the window may
+        // show counts, and the editor of incoming invoices measured 886 pixels high).
+        m_semRolagemAinda = true;
         fitToScreen();
+        m_semRolagemAinda = false;
+        m_ajustarDepoisDoShow = true;
+    }
     QDialog::setVisible(visible);
+    m_ajustarDepoisDoShow = false;
 }
 
 void Form::fitToScreen()
@@ -193,8 +203,11 @@ void Form::fitToScreen()
     if (QLayout* l = layout())
         l->activate();
     const QSize needed = minimumSizeHint().expandedTo(minimumSize());
-    if (!m_scroll && (needed.width() > room.width() || needed.height() > room.height()))
+    if (!m_scroll && (needed.width() > room.width() || needed.height() > room.height())) {
+        if (m_semRolagemAinda)
+            return;
         putContentIntoScrollArea();
+    }
 
     // A window set larger than the room (fixed or minimum size) keeps its content reachable
     // through the scroll area and takes the room there is.
@@ -282,6 +295,10 @@ void Form::showEvent(QShowEvent* e)
     if (e->spontaneous())
         return;
     runShowSteps();
+    if (m_ajustarDepoisDoShow) {
+        m_ajustarDepoisDoShow = false;
+        fitToScreen();
+    }
 }
 
 void Form::runShowSteps()

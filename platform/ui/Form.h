@@ -139,6 +139,8 @@ private:
     bool previewKey(QWidget* receiver, class QKeyEvent* e);
     void putContentIntoScrollArea();
 
+    bool m_semRolagemAinda = false;       // the fitting before the show steps: no scroll area yet
+    bool m_ajustarDepoisDoShow = false;   // a showing under way: fitted again after its show steps
     bool m_created = false;
     bool m_destroyed = false;
     bool m_inModal = false;

@@ -37,6 +37,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -284,9 +286,10 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
     EXPECT_FALSE(q().fieldByName(QStringLiteral("DESC_FORMA_EMISSAO")).asString().isEmpty());
 }
 
-// Leaving the category edit of a new invoice goes on to the first of the party's CNPJ, the
-// number, the document, the complement number and the origin invoice that takes the focus.
-struct SaidaCategoria { const char* nome; bool cnpjLivre; const char* foco; };
+// Leaving the category edit of a new invoice goes on to the first of the party's code, its
+// CNPJ, the number, the document, the complement number and the origin invoice that takes the
+// focus.
+struct SaidaCategoria { const char* nome; bool codigoLivre; bool cnpjLivre; const char* foco; };
 class SaidaDaCategoria : public EditorNaJanela, public ::testing::WithParamInterface<SaidaCategoria> {};
 
 TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
@@ -295,6 +298,7 @@ TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
     QString focado;
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
         tui::showActive(&f);
+        e().component<platform::ui::DBEdit>("DBEdit1")->setEnabled(caso.codigoLivre);
         e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(caso.cnpjLivre);
         auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
         categoria->setFocus();
@@ -313,8 +317,9 @@ TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, SaidaDaCategoria,
-                         ::testing::Values(SaidaCategoria{"CnpjLivre", true, "DBEdtCNPJPessoa"},
-                                           SaidaCategoria{"CnpjTravado", false, "DBEdit4"}),
+                         ::testing::Values(SaidaCategoria{"CodigoLivre", true, true, "DBEdit1"},
+                                           SaidaCategoria{"CnpjLivre", false, true, "DBEdtCNPJPessoa"},
+                                           SaidaCategoria{"CnpjTravado", false, false, "DBEdit4"}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // A freight category that fixes the freight type and the transport modality gives a new CT-e
@@ -1597,3 +1602,126 @@ TEST_F(EditorNaJanela, EnterNaGradeDeTitulosModifica)
 }
 
 } // namespace
+
+// A 1366×768 screen (a panel takes 40 pixels): the list on each of its tabs and the editor on
+// each of its tabs, with a long supplier name and the transport row of a freight category,
+// keep their smallest size inside it, with no scroll area that would move sideways under the
+// user's click.
+TEST_F(EditorNaJanela, ListaEEditorCabemNumaTelaDe1366)
+{
+    const QRect tela(0, 0, 1366, 728);
+    platform::ui::Form::setScreenAreaOverride(tela);
+    struct Volta { ~Volta() { platform::ui::Form::setScreenAreaOverride(QRect()); } } volta;
+    const QSize cabe = tela.size() - QSize(8, 32);   // title bar and borders
+    // The editor is taller than the screen and scrolls up and down; nothing scrolls sideways.
+    auto confere = [&](platform::ui::Form& j, const QString& onde, bool rolaParaBaixo) {
+        // The editor opens maximised: the window manager gives it the screen's area (the
+        // offscreen platform does not).
+        if (j.windowState() & Qt::WindowMaximized)
+            j.resize(cabe);
+        QCoreApplication::processEvents();
+        const QSize m = j.minimumSizeHint();
+        QScrollArea* rolagem = j.contentScrollArea();
+        if (!rolaParaBaixo) {
+            EXPECT_LE(m.width(), cabe.width()) << onde.toStdString();
+            EXPECT_LE(m.height(), cabe.height()) << onde.toStdString();
+            EXPECT_EQ(rolagem, nullptr) << onde.toStdString() << " scrolls";
+        } else if (rolagem) {
+            EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << onde.toStdString() << " scrolls sideways";
+        } else {
+            EXPECT_LE(m.width(), cabe.width()) << onde.toStdString();
+        }
+        EXPECT_LE(j.width(), cabe.width()) << onde.toStdString();
+    };
+    auto* abas = lista->component<platform::ui::PageControl>("pgPrincipal");
+    for (int i = 0; i < abas->pageCount(); ++i) {
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+        confere(*lista, QStringLiteral("list, tab ") + abas->page(i)->caption(), false);
+    }
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
+    QCoreApplication::processEvents();
+
+    // A new invoice of a freight category shows the transport row below the tabs.
+    conn().execute("INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte,"
+                   " descricao, utiliza_placa) VALUES (91, '9', 'RODOVIARIO FRACIONADO DE CARGAS REFRIGERADAS', 1)");
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET tipo_frete = 'C', id_modalidade_transporte = 91"
+                   " WHERE sequencial_categoria_entrada = 3");
+    bool visto = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        f.showForm();
+        QCoreApplication::processEvents();
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("3"));
+        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();
+        QCoreApplication::processEvents();
+        visto = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
+        confere(e(), QStringLiteral("editor with the transport row"), true);
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(visto) << "the transport row is shown";
+
+    conn().execute("UPDATE korva_mat.fornecedor SET razao_social = 'AGROPECUARIA E COMERCIO DE INSUMOS BOA ESPERANCA DO PANTANAL SUL LTDA'"
+                   " WHERE codigo_fornecedor = 101");
+    visto = false;
+    noEditor([&] {
+        visto = true;
+        auto* pc = e().component<platform::ui::PageControl>("PageControl1");
+        for (int i = 0; i < pc->pageCount(); ++i)
+            if (pc->page(i)->tabVisible()) {
+                mudaAba(pc->page(i));
+                confere(e(), QStringLiteral("editor, tab ") + pc->page(i)->caption(), true);
+            }
+    });
+    duploCliqueNaNota(kNota4148);
+    EXPECT_TRUE(visto);
+}
+
+// "Novo" in the editor saves the invoice open and starts a new one; "Sair" with nothing typed
+// into the new one closes without a question and saves nothing more.
+TEST_F(EditorNaJanela, SairDepoisDoNovoDoEditorSemDigitarNaoPergunta)
+{
+    semItens(9);
+    conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3, data_baixa_divergencia = TRUNC(SYSDATE)"
+                   " WHERE sequencial_nota_entrada = 9");
+    bool visto = false;
+    qint64 depoisDoNovo = -1;
+    noEditor([&] {
+        clica(e().B_Novo);
+        QCoreApplication::processEvents();
+        visto = q().state() == platform::db::DatasetState::Insert;
+        depoisDoNovo = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong();
+        clica(e().B_Sair);   // an unscripted "Dados alterados" fails the case
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e().isVisible()) << "Sair closes";
+    });
+    duploCliqueNaNota(9);
+    EXPECT_TRUE(visto) << "Novo starts a new invoice";
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong(), depoisDoNovo);
+}
+
+// Tab from the category of a new invoice goes on to the supplier's code, the next field the
+// user fills (the model in between is filled by the category).
+TEST_F(EditorNaJanela, TabDaCategoriaVaiAoCodigoDoFornecedor)
+{
+    QString depois;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        tui::showActive(&f);
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("1"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        depois = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_EQ(depois, QStringLiteral("DBEdit1"));
+}

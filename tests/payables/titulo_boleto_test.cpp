@@ -28,6 +28,7 @@
 
 using namespace platform;
 using platform::ui::ModalResult;
+using platform::ui::MsgKind;
 namespace tui = korva::test::ui;
 
 namespace {
@@ -128,6 +129,71 @@ TEST_F(BoletoDigitado, CodigoDeBarrasDigitadoPreencheAGradeEGravaComAInstrucao)
                             " AND nosso_numero = '0452090000000004200987650' AND valor_documento = :2",
                             {chave, valor}).toInt(),
               1);
+}
+
+// Enter in the barcode edit without the barcode's type says what is missing (the split had
+// nothing to go by and did nothing, unsaid); with the type, the grid shows each field's name
+// whole.
+TEST_F(BoletoDigitado, CodigoDeBarrasSemTipoAvisaEGradeMostraOsNomesInteiros)
+{
+    const QString codigo = boletoBradesco(valor, QDate(2026, 3, 10));
+    bool visto = false;
+    tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
+        auto& e = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
+        tui::showActive(&e);
+        clicaAba(e.component<platform::ui::PageControl>("PageControl1"), QStringLiteral("Modalidade Pagamento"));
+        tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::Form& fm) {
+            auto& m = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(fm);
+            tui::showActive(&m);
+            digita(m.component<QWidget>(QStringLiteral("DBEdit2")), QStringLiteral("341"));
+            auto* forma = m.component<QComboBox>(QStringLiteral("dbFormaLancamentoItau"));
+            const int item = forma->findText(QStringLiteral("PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"));
+            forma->setCurrentIndex(item);
+            emit forma->activated(item);
+            digita(m.component<QWidget>(QStringLiteral("dbtCodBancoFornItau")), QStringLiteral("237"));
+            auto* tipo = m.component<QLineEdit>(QStringLiteral("dbtTipoCodBarItau"));
+            const QString tipoDoBanco = tipo->text();
+            tipo->setFocus(Qt::MouseFocusReason);
+            tipo->selectAll();
+            QTest::keyClick(tipo, Qt::Key_Delete);
+            QTest::keyClick(tipo, Qt::Key_Tab);
+            QApplication::processEvents();
+            auto* barra = m.component<QLineEdit>(QStringLiteral("edtCodBarItau"));
+            digita(barra, codigo, false);
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Informe o Tipo do código de barras")).answer(ModalResult::Ok);
+            QTest::keyClick(barra, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(barra->hasFocus()) << "the focus stays in the barcode";
+
+            digita(tipo, tipoDoBanco);
+            barra->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(barra, Qt::Key_Return);
+            QApplication::processEvents();
+            auto* grade = m.component<ui::Grid>(QStringLiteral("dbeCampoBoletoItau"));
+            grade->show();
+            QApplication::processEvents();
+            const QFontMetrics letra(grade->view()->font());
+            EXPECT_GT(m.Q_Grid().recordCount(), 0);
+            int coluna = -1;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                if (grade->column(c)->fieldName == QLatin1String("DESCRICAO_CAMPO"))
+                    coluna = c;
+            EXPECT_GE(coluna, 0);
+            db::Dataset& g = m.Q_Grid();
+            QStringList nomes;
+            for (g.first(); !g.eof(); g.next())
+                nomes << g.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString();
+            EXPECT_TRUE(nomes.contains(QStringLiteral("Fator de Vencimento"))) << nomes.join(u',').toStdString();
+            for (const QString& nome : nomes)
+                EXPECT_GE(grade->view()->columnWidth(std::max(coluna, 0)), letra.horizontalAdvance(nome) + 6) << nome.toStdString() << " is cut";
+            visto = true;
+            return ModalResult::Cancel;
+        });
+        e.component<QAbstractButton>(QStringLiteral("SpeedButton1"))->click();
+        return ModalResult::Cancel;
+    });
+    lista->B_AlteraClick();
+    EXPECT_TRUE(visto);
 }
 
 TEST_F(BoletoDigitado, EditorDoTituloEDaModalidadeCabemNumaTelaPequena)

@@ -18,6 +18,7 @@
 #include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -1130,4 +1131,29 @@ TEST_F(ListaTitulos, TituloDaNotaDeUmClienteGravadoComONomeDoCliente)
     EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(),
               conn().scalar("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = 201").toString());
     EXPECT_EQ(conn().scalar("SELECT codigo_cliente FROM korva_fin.titulo_pagar WHERE numero_titulo = '000789'").toInt(), 201);
+}
+
+// The instalments dialog shows each caption before its value, whole and apart from it.
+TEST_F(ListaTitulos, ParcelasMostramCadaTituloAntesDoSeuValor)
+{
+    const double k = chaveDe("HIST-0031");   // 1,500.00
+    lista->AbrePorChave(k);
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    e.MainTable = &q();
+    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    d.Prepara(false);
+    d.show();
+    QCoreApplication::processEvents();
+    struct Par { const char* titulo; QWidget* valor; };
+    for (const Par& p : {Par{"Valor Parcela", d.component<ui::Label>("Label7")}, Par{"Parcelas", d.component<ui::Edit>("Edit1")}}) {
+        SCOPED_TRACE(p.titulo);
+        QLabel* titulo = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == QLatin1String(p.titulo) && l->isVisible())
+                titulo = l;
+        ASSERT_NE(titulo, nullptr) << "the caption is not shown";
+        EXPECT_GE(titulo->width(), titulo->sizeHint().width()) << "cut";
+        EXPECT_GE(p.valor->x() - titulo->geometry().right(), 4) << "the caption touches its value";
+    }
+    d.hide();
 }

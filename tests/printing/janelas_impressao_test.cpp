@@ -5,6 +5,8 @@
 #include "printing/ImpressaoNotaEntrada.h"
 #include "printing/U_Nota_Entrada_Impressao.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
+
+#include <QLabel>
 #include "printing/U_Relatorio_Nota_Entrada_Unica.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"
 
@@ -205,6 +207,11 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
     LinhaDaLista linha(nota4148(conn()));
     TF_Rel_Nota_Entrada_Unica dialogo(linha.q);
     dialogo.FormShow();
+    // A caption's "&" underlines its letter: a label without the control it names shows the
+    // "&" itself ("&Origem").
+    for (QLabel* l : dialogo.findChildren<QLabel*>())
+        if (l->text().contains(u'&'))
+            EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString() << " shows " << l->text().toStdString();
     EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("NotaEntradaID"))->text(), QStringLiteral("4148"));
     EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaOrigemRazaoSocial"))->text(), QStringLiteral("FRIGORIFICO VALE VERDE LTDA"));
     int previews = 0;

@@ -17,6 +17,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PageControl.h"
@@ -25,6 +26,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace tui = korva::test::ui;
@@ -450,6 +453,14 @@ TEST_F(AbasImportacao, CargaManualDoXmlNoManager)
     tui::dialogs().expect(platform::ui::DialogKind::OpenFile).cancel();
     ops->SpeedButton3Click();
     EXPECT_EQ(m.requisicoes().size(), 3) << "a cancelled choice sends nothing";
+
+    // A manager out of reach: its error, and no "Conectado" before it.
+    conn().execute("UPDATE korva_nfe.parametros SET xml_porta = 1");   // nothing listens on 127.0.0.1:1
+    tui::dialogs().expect(platform::ui::DialogKind::OpenFile).answerText(arquivo);
+    escritas.clear();
+    ops->SpeedButton3Click();
+    EXPECT_TRUE(temLinha(QStringLiteral("Erro na comunicação com o Manager eDOC"), ResultColor::Red)) << linhas().join(" / ").toStdString();
+    EXPECT_FALSE(temLinha(QStringLiteral("Conectado no e-Doc"), ResultColor::Black)) << linhas().join(" / ").toStdString();
 }
 
 // ---------------------------------------------------------------- entry generation
@@ -665,6 +676,20 @@ TEST_F(AbaMultiCte, FalhaDaGravacaoVaiParaOLogEEncerraOLote)
     EXPECT_EQ(importa(201), QStringLiteral("Multi CTe importado com inconsistências"));
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
     EXPECT_FALSE(ops->pnlGerandoNota->isVisible());
+    // The error's cell is narrower than a long error: the mouse over it shows the whole text.
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(ctes().locate(QStringLiteral("ID_ITEM_MULTICTE"), 201));
+    auto* grade = lista->component<ui::Grid>("view_MultiCte");
+    int coluna = -1;
+    for (int c = 0; c < grade->columnCount(); ++c)
+        if (grade->column(c)->fieldName == QLatin1String("CTE_LOG_ERROS"))
+            coluna = c;
+    ASSERT_GE(coluna, 0);
+    const QAbstractItemModel* m = grade->view()->model();
+    QStringList dicas;
+    for (int r = 0; r < m->rowCount(); ++r)
+        dicas << m->data(m->index(r, coluna), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(dicas.contains(QStringLiteral("Multi CTe importado com inconsistências"))) << dicas.join(u'|').toStdString();
 }
 
 TEST_F(AbaMultiCte, VerificacoesAntesDaImportacao)

@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QLayout>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -1995,3 +1996,20 @@ TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
 }
 
 } // namespace
+
+// The window opens maximised: its smallest size must fit a 1366×768 screen (a panel takes
+// 40 pixels), or the window manager leaves it at that size, its titles below the screen.
+TEST_F(PrimeiraJanela, NFe200CabeNumaTelaDe1366)
+{
+    const QRect tela(0, 0, 1366, 728);
+    platform::ui::Form::setScreenAreaOverride(tela);
+    auto w = abre(x1::nfe200(notaDeTresItens(7411)), QStringLiteral("NFE"));
+    w->showForm();
+    QCoreApplication::processEvents();
+    platform::ui::Form::setScreenAreaOverride(QRect());
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+    const QSize m = w->minimumSizeHint();
+    EXPECT_LE(m.width(), tela.width() - 8);
+    EXPECT_LE(m.height(), tela.height() - 32) << "title bar and borders";
+    w->closeForm();
+}

@@ -111,6 +111,8 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
         col->readOnly = true;
         if (QByteArray(c.campo).contains("EMISSAO"))
             col->displayFormat = QStringLiteral("dd/mm/yyyy");
+        if (log)   // the cell shows the error's start; its hint the whole error
+            col->onGetCellHint = [](const GridRow& r) { return r.text(QStringLiteral("CTE_LOG_ERROS")); };
         g->moveColumnToBand(col, c.banda);
     }
     g->columnsChanged();

@@ -347,16 +347,21 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     botao(b_importa_nota, "b_importa_nota", "&Gerar Nota Entrada", "Importar XML e Gerar Documento de Entrada");
     botao(b_ImportarXML, "b_ImportarXML", "Importar XML", "Importar um XML pela chave de acesso, por arquivo ou por pasta");
     barra->addStretch(1);
+    // The colours' legend on a row of its own: beside the buttons it made the list wider
+    // than a 1366-pixel screen.
+    auto* legendas = new QHBoxLayout;
     for (const char* legenda : {"Pendente", "Manifestado", "Manifestado e Confirmado",
                                 "Manifestado - Desconhecimento ou Operação não realizada", "XML Baixado"}) {
         auto* lb = new Label(&pagina, QString(), QString::fromUtf8(legenda));
         QPalette p = lb->palette();
         p.setColor(QPalette::WindowText, CorLegenda(QString::fromUtf8(legenda)));
         lb->setPalette(p);
-        barra->addWidget(lb);
+        legendas->addWidget(lb);
     }
+    legendas->addStretch(1);
     if (l) {
         l->insertLayout(1, barra);
+        l->insertLayout(2, legendas);
         ProgressBar1 = new ProgressBar(&pagina, QStringLiteral("ProgressBar1"));
         ProgressBar1->setVisible(false);
         l->addWidget(ProgressBar1);
@@ -440,7 +445,7 @@ void OperacoesImportacaoXML::view_ImportacaoXmlCheckPropertiesEditValueChanged()
         }
 }
 
-void OperacoesImportacaoXML::ConfiguraClienteManager()
+void OperacoesImportacaoXML::ConfiguraClienteManager(bool anuncia)
 {
     Q_ParametrosEDoc = edoc::LeParametrosManager(empresa());
     const QStringList faltam = edoc::ConfiguracoesAusentes(Q_ParametrosEDoc);
@@ -451,6 +456,12 @@ void OperacoesImportacaoXML::ConfiguraClienteManager()
         throw db::Error(QStringLiteral("Atenção! Host não configurado para CNPJ ") + Q_ParametrosEDoc.cnpj);
     IdHTTP1.configura(Q_ParametrosEDoc, edoc::Autenticacao::Basica);
     j.ServerURL = IdHTTP1.ServerURL();
+    if (anuncia)
+        AnunciaConexao();
+}
+
+void OperacoesImportacaoXML::AnunciaConexao()
+{
     escreve(QStringLiteral("Conectado no e-Doc (") + j.ServerURL + QStringLiteral("). CNPJ: ") + Q_ParametrosEDoc.cnpj,
             ResultColor::Black);
 }
@@ -640,7 +651,9 @@ void OperacoesImportacaoXML::SpeedButton3Click()
     if (arquivo.isEmpty())
         return;
     j.LimpaResultado();
-    ConfiguraClienteManager();
+    // The file goes to the manager itself: "Conectado" only once the manager answered, so a
+    // manager out of reach is not told connected before its error.
+    ConfiguraClienteManager(false);
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
         escreve(QStringLiteral("Erro na comunicação com o Manager eDOC"), ResultColor::Red);
@@ -653,10 +666,13 @@ void OperacoesImportacaoXML::SpeedButton3Click()
     try {
         resposta = IdHTTP1.post(edoc::CaminhoNFeImporta, {{QStringLiteral("arquivo"), texto}});
     } catch (const edoc::ErroManager& e) {
+        if (e.tipo() != edoc::ErroManager::Tipo::Transporte)
+            AnunciaConexao();   // the manager was reached: its answer was the fault
         escreve(QStringLiteral("Erro na comunicação com o Manager eDOC"), ResultColor::Red);
         escreve(e.mensagem(), ResultColor::Red);
         return;
     }
+    AnunciaConexao();
     if (edoc::EhRespostaExcecao(resposta)) {
         // An exception reply is the manager's refusal: shown as it came, never read as "OK".
         escreve(resposta, ResultColor::Red);

@@ -126,7 +126,10 @@ public:
     // The manifestation history of the current row of a tab (the first tab: with "&Sincronizar").
     void cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas);
     // Raises "Atenção! Host não configurado para CNPJ ..." after the red lines of the missing settings.
-    void ConfiguraClienteManager();
+    // Prepares the manager's client; `anuncia` false leaves "Conectado no e-Doc" to the caller,
+    // which writes it once the manager answered.
+    void ConfiguraClienteManager(bool anuncia = true);
+    void AnunciaConexao();
     // false: the generation stopped (the batch ends).
     bool GeraEntradaDocumento(double empresa, const QString& chave, const QString& especie, const QString& numero);
     bool ImportaCTeMapeamento(const QString& texto, const QString& especie);
