@@ -1086,9 +1086,12 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
     const QDate emissao = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
     if (vazio(sistema) || !emissao.isValid() || sistema.toDateTime().date() > emissao) return;
     if (t.state() == DatasetState::Edit) {
-        conexao().execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2"),
-                          {valor.value(), chave()});
+        // Saved first: the save refuses a title another workstation changed since it was
+        // read; the value written after it is then the one just saved.
+        const QVariant novo = valor.value();
         Gravar(t);
+        conexao().execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2"),
+                          {novo, chave()});
     } else if (t.state() == DatasetState::Insert) {
         // The procedure commits the lines of the title: a title being inserted is stored
         // first, or lines of a title the user may still cancel would stay behind.

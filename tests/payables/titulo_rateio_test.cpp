@@ -534,3 +534,22 @@ TEST_F(RateioTitulo, GerarLinhasTiraOFocoDoValorParaOPercentualDeMulta)
     EXPECT_EQ(e().activeControl(), multa);
     e().hide();
 }
+
+// Generating the lines of an invoice's title saves the title before its value is written: a
+// value another workstation stored after this one read the title refuses the save, and what
+// the other stored stays.
+TEST_F(RateioTitulo, GerarLinhasNaoSobrescreveOValorGravadoPorOutraEstacao)
+{
+    ASSERT_FALSE(q().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull());
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = :1", {QDate(2000, 1, 1).startOfDay()});
+    q().cancel();
+    abre(k);
+    const double lido = q().fieldByName(QStringLiteral("VALOR")).asFloat();
+    auto outra = bizdb.openAnother();
+    outra->execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {lido + 11, k});
+    q().fieldByName(QStringLiteral("VALOR")).setAsFloat(lido + 5);
+    const QString erro = erroDe([&] { e().GeraCustoTituloPagar(); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("alterado por outro usuário"))) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble(), lido + 11);
+    EXPECT_DOUBLE_EQ(q().fieldByName(QStringLiteral("VALOR")).asFloat(), lido + 5) << "the typing stays on screen";
+}
