@@ -420,15 +420,28 @@ bool FechamentoNotaEntrada::Conferir()
                                  ui::MsgKind::Warning);
     if (!ConfereNotaDevolucao(*h, chave)) return false;
     // From here on the operation writes: one transaction up to the commit of the save. Any
-    // failure on the way undoes it and gives the header its status back.
+    // failure on the way undoes it and gives the header its status back. The steps that
+    // commit on their own (a block's COMMIT rebuilding the tax rows of a refreshed item) are
+    // held by a unit of work, so that nothing after them goes on outside the transaction (on a
+    // server, a lost connection is then the close's failure, never resumed in autocommit);
+    // the save below commits it.
     iniciaTransacaoAteAGravacao();
     const SituacaoGuardada guardada(h);
-    try {
-        if (!FechaOuReabre(*h, chave, fechar)) return false;
-    } catch (...) {
-        desfaz();
-        guardada.restaura(h);
-        throw;
+    {
+        db::UnitOfWork passos(banco());
+        try {
+            if (!FechaOuReabre(*h, chave, fechar)) return false;
+        } catch (...) {
+            desfaz();
+            guardada.restaura(h);
+            throw;
+        }
+        try {
+            passos.commit();   // the transaction it joined stays open for the save
+        } catch (...) {
+            guardada.restaura(h);
+            throw;
+        }
     }
     GravaConferencia(*h);
     AtualizaTelaConferida(*h);

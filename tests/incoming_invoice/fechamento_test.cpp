@@ -426,6 +426,30 @@ TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
     EXPECT_EQ(divergenciasDa(nota), 0);
 }
 
+// A step of the close that commits on its own (the unit-cost refresh rebuilds an item's tax
+// rows in a block ending in COMMIT) does not end the close's transaction: a failure after it
+// (here the connection lost) undoes the whole close, that step's writes included.
+TEST_F(Fechamento, PassoQueCommitaNaoEncerraATransacaoDoFechamento)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [nota](TF_Nota_Entrada_Detalhe_Novo&) {
+        auto& c = platform::db::mainConnection();
+        c.execute(u"UPDATE korva_mat.item_entrada SET valor_unitario = 123.45 WHERE sequencial_nota_entrada = :1"_s, {nota});
+        c.execute(u"BEGIN NULL; COMMIT; END;"_s);
+        throw platform::db::ConnectionLost(u"conexão perdida no meio do fechamento"_s);
+    };
+    abre(nota);
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
+    EXPECT_FALSE(tui::takeErrors().isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                            " AND valor_unitario = 123.45"_s, {nota}).toInt(), 0)
+        << "the step's write was committed by its block";
+}
+
 // The entry on the base date of a finished inventory (both at midnight, the base date in
 // use): not before it, so the close goes on (the reopen is refused, RecusaDoFechamento).
 TEST_F(Fechamento, InventarioNaDataDaEntradaPermiteFechar)
@@ -1401,7 +1425,7 @@ TEST_F(FechamentoComFalhaDeEscrita, CadaEscritaQueFalhaDeixaOBancoComoEstavaEONo
         ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
         // the same close again, without the failure, goes through; then the invoice is reopened
         e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
-        ASSERT_TRUE(tui::takeErrors().isEmpty()) << "escrita " << n;
+        { const QStringList e2 = tui::takeErrors(); ASSERT_TRUE(e2.isEmpty()) << "escrita " << n << ": " << e2.join(" | ").toStdString(); }
         ASSERT_EQ(situacao(nota), u"F"_s) << "escrita " << n;
         e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
