@@ -228,14 +228,23 @@ void FechamentoNotaEntrada::B_GravaClick()
     const bool estavaFechada = texto(h, "SITUACAO") == u"F"_s;
     // The classification and the save are one unit: what the validation wrote is committed
     // with the header or undone with it.
+    // A step of it that commits on its own is held until the save, as in the close.
     iniciaTransacaoAteAGravacao();
-    try {
-        Verifica_Divergencia();
-    } catch (...) {
+    std::exception_ptr falha;
+    {
+        db::UnitOfWork passos(banco());
+        try {
+            Verifica_Divergencia();
+            passos.commit();   // the transaction it joined stays open for the save
+        } catch (...) {
+            falha = std::current_exception();
+        }
+    }
+    if (falha) {
         desfaz();
         antes.restaura(h);
         MostraDivergenciasPendentes();
-        throw;
+        std::rethrow_exception(falha);
     }
     const QString situacao = texto(h, "SITUACAO");
     const bool final = situacao == u"C"_s || situacao == u"R"_s || (situacao == u"F"_s && estavaFechada);

@@ -450,6 +450,28 @@ TEST_F(Fechamento, PassoQueCommitaNaoEncerraATransacaoDoFechamento)
         << "the step's write was committed by its block";
 }
 
+// The save button classifies a stored invoice in the same transaction as its save: a step
+// that commits on its own holds there too.
+TEST_F(Fechamento, PassoQueCommitaNaoEncerraATransacaoDaGravacao)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [nota](TF_Nota_Entrada_Detalhe_Novo&) {
+        auto& c = platform::db::mainConnection();
+        c.execute(u"UPDATE korva_mat.item_entrada SET valor_unitario = 123.45 WHERE sequencial_nota_entrada = :1"_s, {nota});
+        c.execute(u"BEGIN NULL; COMMIT; END;"_s);
+        throw platform::db::ConnectionLost(u"conexão perdida no meio da gravação"_s);
+    };
+    abre(nota);
+    EXPECT_THROW(f().B_GravaClick(), platform::db::ConnectionLost);
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                            " AND valor_unitario = 123.45"_s, {nota}).toInt(), 0)
+        << "the step's write was committed by its block";
+}
+
 // The entry on the base date of a finished inventory (both at midnight, the base date in
 // use): not before it, so the close goes on (the reopen is refused, RecusaDoFechamento).
 TEST_F(Fechamento, InventarioNaDataDaEntradaPermiteFechar)
