@@ -19,6 +19,7 @@
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -57,6 +58,19 @@ QString hostExe()
 
 // The document's invoice as its tables hold it: empty when there is none; its status, its
 // items with the sum of their unit costs (the close's refresh), its tax rows and titles.
+// SQLite's own check of a file after a cut ("ok" when whole; a server has no such check).
+QString integridadeAposCorte(platform::db::Connection& c)
+{
+    sqlite3* h = c.handle();
+    if (!h) return QStringLiteral("ok");
+    sqlite3_stmt* st = nullptr;
+    QString r = QStringLiteral("sem resposta");
+    if (sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return r;
+}
+
 QString estado(platform::db::Connection& c)
 {
     const QString nota = QStringLiteral(" FROM korva_mat.nota_entrada WHERE nota_entrada = %1 AND codigo_fornecedor = 101").arg(kNumero);
@@ -286,7 +300,12 @@ void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& 
     int ausentes = 0, inteiros = 0, partidos = 0, sucessoPartido = 0, terminados = 0;
     std::vector<ImportacaoCortada> segundas;
     for (const ImportacaoCortada& e : execucoes) {
-        const QString depois = estado(*banco.abre(e.banco));
+        QString depois;
+        {
+            auto c = banco.abre(e.banco);
+            EXPECT_EQ(integridadeAposCorte(*c).toStdString(), "ok") << e.aos << " ms";
+            depois = estado(*c);
+        }
         const bool ausente = depois.isEmpty(), todo = depois == inteiro;
         ausentes += ausente;
         inteiros += todo;
