@@ -426,50 +426,40 @@ TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
     EXPECT_EQ(divergenciasDa(nota), 0);
 }
 
-// A step of the close that commits on its own (the unit-cost refresh rebuilds an item's tax
-// rows in a block ending in COMMIT) does not end the close's transaction: a failure after it
-// (here the connection lost) undoes the whole close, that step's writes included.
-TEST_F(Fechamento, PassoQueCommitaNaoEncerraATransacaoDoFechamento)
+// A step that commits on its own (the unit-cost refresh of an imported invoice rebuilds an
+// item's tax rows in a block ending in COMMIT) does not end the transaction of the close, nor
+// of the save button's classification of a stored invoice: a failure after it (here the
+// connection lost) undoes the whole operation, that step's writes included.
+TEST_F(Fechamento, PassoQueCommitaNaoEncerraATransacao)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
-    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [nota](TF_Nota_Entrada_Detalhe_Novo&) {
-        auto& c = platform::db::mainConnection();
-        c.execute(u"UPDATE korva_mat.item_entrada SET valor_unitario = 123.45 WHERE sequencial_nota_entrada = :1"_s, {nota});
-        c.execute(u"BEGIN NULL; COMMIT; END;"_s);
-        throw platform::db::ConnectionLost(u"conexão perdida no meio do fechamento"_s);
+    struct Caminho { const char* nome; std::function<void()> roda; };
+    const Caminho caminhos[] = {
+        {"fechamento", [&] {
+             e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
+             EXPECT_FALSE(tui::takeErrors().isEmpty());
+         }},
+        {"gravação", [&] { EXPECT_THROW(f().B_GravaClick(), platform::db::ConnectionLost); }},
     };
-    abre(nota);
-    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
-    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
-    EXPECT_FALSE(tui::takeErrors().isEmpty());
-    EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(situacao(nota), u"A"_s);
-    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
-                            " AND valor_unitario = 123.45"_s, {nota}).toInt(), 0)
-        << "the step's write was committed by its block";
-}
-
-// The save button classifies a stored invoice in the same transaction as its save: a step
-// that commits on its own holds there too.
-TEST_F(Fechamento, PassoQueCommitaNaoEncerraATransacaoDaGravacao)
-{
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
-    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [nota](TF_Nota_Entrada_Detalhe_Novo&) {
-        auto& c = platform::db::mainConnection();
-        c.execute(u"UPDATE korva_mat.item_entrada SET valor_unitario = 123.45 WHERE sequencial_nota_entrada = :1"_s, {nota});
-        c.execute(u"BEGIN NULL; COMMIT; END;"_s);
-        throw platform::db::ConnectionLost(u"conexão perdida no meio da gravação"_s);
-    };
-    abre(nota);
-    EXPECT_THROW(f().B_GravaClick(), platform::db::ConnectionLost);
-    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
-    EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(situacao(nota), u"A"_s);
-    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
-                            " AND valor_unitario = 123.45"_s, {nota}).toInt(), 0)
-        << "the step's write was committed by its block";
+    for (const Caminho& caminho : caminhos) {
+        SCOPED_TRACE(caminho.nome);
+        const double nota = notaAberta();
+        conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+        FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [nota](TF_Nota_Entrada_Detalhe_Novo&) {
+            auto& c = platform::db::mainConnection();
+            c.execute(u"UPDATE korva_mat.item_entrada SET valor_unitario = 123.45 WHERE sequencial_nota_entrada = :1"_s, {nota});
+            c.execute(u"BEGIN NULL; COMMIT; END;"_s);
+            throw platform::db::ConnectionLost(u"conexão perdida no meio da operação"_s);
+        };
+        abre(nota);
+        caminho.roda();
+        FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(situacao(nota), u"A"_s);
+        EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                " AND valor_unitario = 123.45"_s, {nota}).toInt(), 0)
+            << "the step's write was committed by its block";
+        conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 0 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    }
 }
 
 // The entry on the base date of a finished inventory (both at midnight, the base date in
