@@ -163,6 +163,17 @@ BEGIN
     RETURN greatest(0, round(COALESCE(base, 0) * COALESCE(interno, 0) / 100 - COALESCE(mercadoria, 0) * COALESCE(origem, 0) / 100, 2));
 END $$;
 
+-- korva_mat.situacao_fornecedor: the supplier's situation letter: 'B' while it is blocked,
+-- else its situation ('A' active, 'I' inactive); null for a supplier that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_mat__situacao_fornecedor(fornecedor numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE r text;
+BEGIN
+    SELECT CASE WHEN COALESCE(f.bloqueado, 0) = 1 THEN 'B' ELSE f.situacao END INTO r
+      FROM korva_mat.fornecedor f WHERE f.codigo_fornecedor = fornecedor;
+    RETURN r;
+END $$;
+
 -- korva_mat.f_unidade_compra: the purchase unit of a material in an invoice: the unit of the
 -- invoice's first item of that material, else the material's usual purchase unit, else its
 -- stock unit; null for a material that does not exist.
@@ -1243,4 +1254,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 13 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 14 $$;

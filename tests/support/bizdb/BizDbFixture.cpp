@@ -180,9 +180,6 @@ constexpr ServerSkip kServerSkips[] = {
     {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
                                                            " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
     {"EditorNaJanela.ImprimirNotaDeEmpresaComNFePelaCategoria", "no servidor: a impressão pela categoria não acha a nota fiscal eletrônica da empresa"},
-    {"CabecalhoTitulo.PesquisasDoCabecalhoGravamOCampoERodamASaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
-    {"ListaTitulos.FornecedorBloqueadoRecusadoNaSaida", "no servidor: falta a função korva_mat__situacao_fornecedor"},
-    {"ListaTitulos.FornecedorComEntidadeInativaRecusadoNaSaidaENaGravacao", "no servidor: falta a função korva_mat__situacao_fornecedor"},
 };
 
 // The reason the running case does not run on the server, or null.
