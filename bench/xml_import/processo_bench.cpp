@@ -9,6 +9,7 @@
 // 500, 5x per further item; exit 2 when one is missed.
 //
 //   xml_import_process_bench [REPETITIONS] [KORVA-HOST]
+#include "bench/xml_import/MateriaisBench.h"
 #include "bench/xml_import/ProcessosBench.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 
@@ -33,25 +34,8 @@
 
 namespace {
 
-namespace xt = korva::test::xml;
 using namespace processo_bench;
 const int kTamanhos[] = {100, 500};
-
-QString documento(int itens)
-{
-    std::vector<xt::ItemNFe> v(static_cast<size_t>(itens));
-    double total = 0;
-    for (int i = 0; i < itens; ++i) {
-        v[size_t(i)].cProd = QStringLiteral("BEN-%1").arg(i + 1);
-        v[size_t(i)].xProd = QStringLiteral("MATERIAL DE EMBALAGEM %1").arg(i + 1);
-        v[size_t(i)].qCom = 10;
-        v[size_t(i)].vUnCom = 2 + i % 7;
-        total += 10 * (2 + i % 7);
-    }
-    const QDate hoje = QDate::currentDate();
-    const double metade = std::round(total * 50) / 100;
-    return xt::nfe(70000 + itens, v, {{QStringLiteral("001"), hoje.addDays(30), metade}, {QStringLiteral("002"), hoje.addDays(60), total - metade}});
-}
 
 } // namespace
 
@@ -72,7 +56,7 @@ int main(int argc, char** argv)
         docs << dir.filePath(QStringLiteral("nfe-%1.xml").arg(n));
         QFile f(docs.back());
         f.open(QIODevice::WriteOnly);
-        f.write(documento(n).toUtf8());
+        f.write(documentoDoBenchmark(n).toUtf8());
     }
     const QStringList ambiente{QStringLiteral("KORVA_USER_NAME=KORVA"), QStringLiteral("KORVA_PASSWORD=")
                                    + qEnvironmentVariable("KORVA_BENCH_PASSWORD", QStringLiteral("bench-k")),

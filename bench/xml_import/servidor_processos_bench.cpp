@@ -12,6 +12,7 @@
 // Needs KORVA_PG_URL (a server where the benchmark may create and drop databases).
 //
 //   xml_import_server_process_bench [REPETITIONS] [DELAY-MICROSECONDS] [KORVA-HOST]
+#include "bench/xml_import/MateriaisBench.h"
 #include "bench/xml_import/ProcessosBench.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 
@@ -31,24 +32,7 @@
 
 namespace {
 
-namespace xt = korva::test::xml;
 using namespace processo_bench;
-
-QString documento(int itens)
-{
-    std::vector<xt::ItemNFe> v(static_cast<size_t>(itens));
-    double total = 0;
-    for (int i = 0; i < itens; ++i) {
-        v[size_t(i)].cProd = QStringLiteral("BEN-%1").arg(i + 1);
-        v[size_t(i)].xProd = QStringLiteral("MATERIAL DE EMBALAGEM %1").arg(i + 1);
-        v[size_t(i)].qCom = 10;
-        v[size_t(i)].vUnCom = 2 + i % 7;
-        total += 10 * (2 + i % 7);
-    }
-    const QDate hoje = QDate::currentDate();
-    const double metade = std::round(total * 50) / 100;
-    return xt::nfe(70000 + itens, v, {{QStringLiteral("001"), hoje.addDays(30), metade}, {QStringLiteral("002"), hoje.addDays(60), total - metade}});
-}
 
 const bizdb::DemoLogins kLogins{QStringLiteral("bench-k"), QStringLiteral("bench-o"), QStringLiteral("PAPEL0DE0BENCH0KORVA0000000"),
                                 QStringLiteral("bench-s")};
@@ -159,7 +143,7 @@ int main(int argc, char** argv)
         docs << dir.filePath(QStringLiteral("nfe-%1.xml").arg(n));
         QFile f(docs.back());
         f.open(QIODevice::WriteOnly);
-        f.write(documento(n).toUtf8());
+        f.write(documentoDoBenchmark(n).toUtf8());
     }
     QStringList ambiente{QStringLiteral("KORVA_USER_NAME=KORVA"), QStringLiteral("KORVA_PASSWORD=bench-k"),
                          QStringLiteral("QT_QPA_PLATFORM=offscreen")};

@@ -30,25 +30,8 @@
 
 namespace {
 
-namespace xt = korva::test::xml;
 
 constexpr int kNumero = 70500;
-
-QString documento500()
-{
-    std::vector<xt::ItemNFe> v(500);
-    double total = 0;
-    for (int i = 0; i < 500; ++i) {
-        v[size_t(i)].cProd = QStringLiteral("BEN-%1").arg(i + 1);
-        v[size_t(i)].xProd = QStringLiteral("MATERIAL DE EMBALAGEM %1").arg(i + 1);
-        v[size_t(i)].qCom = 10;
-        v[size_t(i)].vUnCom = 2 + i % 7;
-        total += 10 * (2 + i % 7);
-    }
-    const QDate hoje = QDate::currentDate();
-    const double metade = std::round(total * 50) / 100;
-    return xt::nfe(kNumero, v, {{QStringLiteral("001"), hoje.addDays(30), metade}, {QStringLiteral("002"), hoje.addDays(60), total - metade}});
-}
 
 QString hostExe()
 {
@@ -270,7 +253,7 @@ void cortaImportacoes(Banco& banco, const char* nome, const std::vector<Corte>& 
     {
         QFile f(documento);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(documento500().toUtf8());
+        f.write(documentoDoBenchmark(500).toUtf8());
     }
     // Three imports never cut, side by side as the cut ones run: the document whole and
     // closed, and the time the moments are spread over (their median).
@@ -367,7 +350,7 @@ TEST(HostProgram, AServerThatStopsAnsweringFailsTheImportWithinItsTimeLimit)
     {
         QFile f(documento);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(documento500().toUtf8());
+        f.write(documentoDoBenchmark(500).toUtf8());
     }
     ImportacaoCortada e{banco.copia(1), Corte::Servidor};
     std::vector<pid_t> parados;
