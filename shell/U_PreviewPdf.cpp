@@ -44,7 +44,7 @@ TF_PreviewPdf::TF_PreviewPdf(QWidget* owner)
     d->Visualizador = new platform::report::PdfViewer(barra.Cliente);
     d->Visualizador->setObjectName(QStringLiteral("Visualizador"));
     barra.Cliente->layout()->addWidget(d->Visualizador);
-    resize(900, 1000);
+    resize(900, 680);   // a notebook's 1366×768 screen holds it whole
     ligaEventos();
     finishCreate();
 }

@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 TabSheet::TabSheet(PageControl* control, QWidget* stack, const QString& name, const QString& caption)
@@ -107,6 +109,9 @@ void PageControl::syncTab(TabSheet* sheet)
     if (m_active && m_active->tabVisible())
         m_bar->setCurrentIndex(m_active->pageIndex());
     m_syncing = false;
+    // With every tab hidden the control offers no page: none of them shows.
+    const bool algumaAba = std::any_of(m_pages.begin(), m_pages.end(), [](const TabSheet* p) { return p->tabVisible(); });
+    m_stack->setHidden(!algumaAba);
 }
 
 void PageControl::userSelected(int index)

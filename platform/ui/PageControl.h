@@ -1,7 +1,8 @@
 #pragma once
 // Page control with tabs that can be hidden: the active page may be one whose tab is
-// hidden (its content shows, no tab is offered for it). Changing the active page by code
-// runs the page's OnShow but not the control's OnChange, which follows the user's clicks.
+// hidden (its content shows, no tab is offered for it); with every tab hidden no page
+// shows. Changing the active page by code runs the page's OnShow but not the control's
+// OnChange, which follows the user's clicks.
 #include <QWidget>
 #include <functional>
 #include <vector>

@@ -42,6 +42,38 @@ TEST(PageControl, TheActivePageMayBeOneWhoseTabIsHidden)
     EXPECT_EQ(pc.tabBar()->currentIndex(), 1);
 }
 
+// With every tab hidden no page shows, whichever page was active and in whatever order the
+// tabs went; the first tab shown again brings its page back.
+TEST(PageControl, EveryTabHiddenShowsNoPage)
+{
+    struct Caso { const char* nome; int ativa; std::vector<int> ordem; int volta; };
+    const Caso casos[] = {
+        {"the active one last", 2, {0, 1, 2}, 1},
+        {"the active one first", 2, {2, 1, 0}, 2},
+        {"the first page active", 0, {0, 2, 1}, 0},
+    };
+    for (const Caso& c : casos) {
+        QWidget janela;
+        auto* layout = new QVBoxLayout(&janela);
+        auto* pc = new PageControl(&janela, QStringLiteral("PageControl1"));
+        layout->addWidget(pc);
+        std::vector<TabSheet*> folhas;
+        for (int i = 0; i < 3; ++i)
+            folhas.push_back(pc->addPage(QStringLiteral("TabSheet%1").arg(i + 1), QStringLiteral("Aba %1").arg(i + 1)));
+        janela.show();
+        pc->setActivePage(folhas[size_t(c.ativa)]);
+        for (int i : c.ordem)
+            folhas[size_t(i)]->setTabVisible(false);
+        for (TabSheet* f : folhas)
+            EXPECT_FALSE(f->isVisible()) << c.nome << ": " << f->objectName().toStdString();
+        EXPECT_EQ(pc->activePage(), folhas[size_t(c.ativa)]) << c.nome << ": the active page stays for the code";
+
+        folhas[size_t(c.volta)]->setTabVisible(true);
+        pc->setActivePage(folhas[size_t(c.volta)]);
+        EXPECT_TRUE(folhas[size_t(c.volta)]->isVisible()) << c.nome;
+    }
+}
+
 TEST(PageControl, OnChangeFollowsTheUserAndOnChangingMayRefuse)
 {
     PageControl pc;
