@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/Server.h"
+#include "shell/instalacao/Instalacao.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 
@@ -77,9 +79,17 @@ bool ProvaLoginBanco(const QString& usuario, const QString& senha)
 {
     try {
         const QString arquivo = arquivoDoBanco();
-        if (arquivo.isEmpty() || !QFileInfo::exists(arquivo))
+        if (arquivo.isEmpty())
             return false;
-        auto conexao = platform::db::Connection::open(arquivo);   // Database_Login
+        // Database_Login: the company's server takes the workstation's server password, as
+        // the host's own connection does; a file must exist (no new, empty one is made).
+        std::unique_ptr<platform::db::Connection> conexao;
+        if (platform::db::isServerAddress(arquivo))
+            conexao = platform::db::openServer(arquivo, SenhaServidorInstalacao());
+        else if (QFileInfo::exists(arquivo))
+            conexao = platform::db::Connection::open(arquivo);
+        else
+            return false;
         return conexao->proveLogin(usuario, senha);
     } catch (const std::exception&) {
         return false;

@@ -49,8 +49,9 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Proves a database user and password on a second connection to the database file of
-// the shared connection "Data_Base" (its SERVER NAME, else the file it has open). The
+// Proves a database user and password on a second connection to the database of the
+// shared connection "Data_Base" (its SERVER NAME, else the file or server address it has
+// open; a server takes the installation's DATABASE_PASSWORD, else libpq's own). The
 // database keeps salted digests only; false for a wrong pair or when the database cannot
 // be reached.
 bool ProvaLoginBanco(const QString& usuario, const QString& senha);

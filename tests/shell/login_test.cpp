@@ -4,6 +4,7 @@
 
 #include "shell/U_Datamodule_Library.h"
 #include "shell/U_Login_Confirmacao.h"
+#include "tests/support/bizdb/BizDbFixture.h"
 
 #include "platform/db/Database.h"
 #include "platform/ui/Controls.h"
@@ -114,6 +115,33 @@ TEST_F(ConfirmaLogin, PermissaoDeDevolucaoNoRomaneioVemDoFuncionario)
         login->Usuario()->setText(usuario);
         EXPECT_EQ(login->permiteClienteDevRomaneio(), permite) << usuario;
     }
+}
+
+// On the business database as it is deployed, the file or a company's server: the user and
+// password typed are proved on a second connection to that same database.
+TEST(ConfirmaLoginNoBanco, UsuarioESenhaDoBancoConfirmamNoArquivoENoServidor)
+{
+    korva::test::BizDb bizdb;
+    bizdb.connection().setUserPassword(QStringLiteral("JOAO"), 910, QStringLiteral("segredo"));
+    korva::modulo::Inicializa();
+    bizdb.connection().execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*SERVER NAME', :1, 1)"),
+                               {bizdb.file()});
+    korva::modulo::DBSync(&bizdb.connection());
+    struct Fim { ~Fim() { korva::modulo::LibExit(); } } fim;
+    platform::ui::ScriptedDialogs dialogos;
+    struct Caso { const char* senha; bool confere; };
+    for (const Caso& c : {Caso{"segredo", true}, Caso{"errada", false}}) {
+        TF_Login_Confirmacao login;
+        login.Usuario()->setText(QStringLiteral("JOAO"));
+        login.Senha()->setText(QString::fromUtf8(c.senha));
+        if (!c.confere)
+            dialogos.expect(MsgKind::Error, "Senha e usuário não combinam !").answer(ModalResult::Ok);
+        login.B_OKClick();
+        EXPECT_EQ(login.conectou, c.confere) << c.senha;
+        EXPECT_EQ(login.current_user, c.confere ? QStringLiteral("JOAO") : QString()) << c.senha;
+    }
+    EXPECT_TRUE(dialogos.allAnswered());
+    EXPECT_TRUE(dialogos.failures().isEmpty()) << dialogos.failures().join('\n').toStdString();
 }
 
 } // namespace
