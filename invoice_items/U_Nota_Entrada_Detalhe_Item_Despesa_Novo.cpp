@@ -199,7 +199,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
             valor = text::FloatToStr(n);
         }
         valor = valor.toUpper().trimmed();
-        condicao = QStringLiteral(" WHERE UPPER(X.%1) ").arg(campo) + PredicadoPorColuna(ComboBox2->currentText(), valor, &ligado);
+        condicao = QStringLiteral(" WHERE UPPER(X.%1) ").arg(campo) + Predicado(ComboBox2->currentText(), valor, &ligado);
     }
     const QVariant empresa = Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).value();
     const QVariant fornecedor = Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).value();

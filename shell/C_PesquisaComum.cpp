@@ -99,7 +99,7 @@ PainelPorColuna MontaPainelPorColuna(QWidget* cliente, const QStringList& operad
     return p;
 }
 
-QString PredicadoPorColuna(const QString& operador, const QString& valor, QString* ligado)
+QString Predicado(const QString& operador, const QString& valor, QString* ligado)
 {
     const QString v = valor.trimmed();
     const QString p = QStringLiteral(":VALOR_PESQUISA");
@@ -144,7 +144,7 @@ QString CondicaoPorColuna(QStringList& linhas, const PainelPorColuna& painel)
         valor = valor.toLower();
     }
     QString ligado;
-    const QString predicado = PredicadoPorColuna(painel.ComboBox2->currentText(), valor, &ligado);
+    const QString predicado = Predicado(painel.ComboBox2->currentText(), valor, &ligado);
     linhas.insert(onde, MarcadorWhere);
     linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
     return ligado;

@@ -71,7 +71,7 @@ PainelPorColuna MontaPainelPorColuna(QWidget* cliente, const QStringList& operad
 
 // The comparison for an operator name of the bar and a value: "LIKE :VALOR_PESQUISA" or
 // "<op> :VALOR_PESQUISA"; *ligado receives the value to bind (patterns made here).
-QString PredicadoPorColuna(const QString& operador, const QString& valor, QString* ligado);
+QString Predicado(const QString& operador, const QString& valor, QString* ligado);
 
 // Replaces what stands between the WHERE marker and the ORDER BY marker of linhas (or puts
 // it before the ORDER BY marker, else at the end) by the marker and the condition of the

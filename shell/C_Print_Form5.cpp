@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/text/Format.h"
 #include "platform/files/XlsxWriterLibrary.h"
 #include "platform/report/Render.h"
 #include "platform/report/Report.h"
@@ -168,8 +169,14 @@ void TF_Print_Form5::exportar_excel(platform::db::Query& Q_Registro, const QStri
                     continue;
                 const QString texto = f.asString();
                 larguras[size_t(c)] = std::max(larguras[size_t(c)], int(texto.size()) + 5);
-                bool numero = false;
-                double v = QString(texto).replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&numero);
+                // A number as the Brazilian settings read one (decimal comma, no thousands dot).
+                bool numero = true;
+                double v = 0;
+                try {
+                    v = platform::text::StrToFloat(texto);
+                } catch (const platform::text::ConversionError&) {
+                    numero = false;
+                }
                 if (numero) {
                     p.x.worksheet_write_number(p.folha, linha, lxw_col_t(c), v, nullptr);
                     continue;

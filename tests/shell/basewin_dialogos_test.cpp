@@ -243,6 +243,24 @@ TEST_F(BaseJanelas, ExportacaoParaPlanilhaDataComoDataHoraEDecimalComoTexto)
     EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral("<c r=\"D2\" s=\"\\d+\"><v>46054</v></c>"))));
 }
 
+// The spreadsheet through automation writes a value as a number only when its text reads as
+// one with the decimal comma; a code with dots ("0102.21.10", "1.234") stays text as typed.
+TEST_F(BaseJanelas, ExportacaoPorAutomacaoSoEscreveNumeroOQueSeLeComoNumero)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("codigos.xlsx");
+    platform::db::Query c(QStringLiteral("SELECT '0102.21.10' CODIGO, '1.234' NUMERO, 10.5 VALOR, '7' QUANTIDADE FROM DUAL"));
+    c.open();
+    TF_Print_Form5 w;
+    tui::dialogs().expect(MsgKind::Information, "Relatório exportado com sucesso");
+    w.exportar_excel(c, arquivo, 0);
+    const QString folha = folhaDaPlanilha(arquivo);
+    EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral("<c r=\"A2\" t=\"s\">")))) << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral("<c r=\"B2\" t=\"s\">")))) << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QStringLiteral("<c r=\"C2\"><v>10.5</v></c>"))) << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QStringLiteral("<c r=\"D2\"><v>7</v></c>"))) << folha.toStdString();
+}
+
 TEST_F(BaseJanelas, ExportarPdfAcrescentaExtensaoEPerguntaAntesDeSobrescrever)
 {
     korva::test::TempDir dir;
