@@ -76,7 +76,8 @@ void TF_Listagem::AdicionaColuna(const platform::ui::Grid& grade, const platform
         const Align a = alinhamento & Qt::AlignRight ? Align::Right
                         : alinhamento & Qt::AlignHCenter ? Align::Center
                                                          : Align::Left;
-        rotulo.align = a;
+        // The heading takes its title's alignment, which a grid column keeps at the left.
+        rotulo.align = Align::Left;
         dado.align = a;
     } else {
         FieldKind tipo = FieldKind::Unknown;

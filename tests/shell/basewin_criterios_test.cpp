@@ -288,6 +288,24 @@ TEST_F(Listagem, GradeQueCabeFicaRetratoEColunasOcultasSoNaListagem5)
     EXPECT_EQ(l5.Relatorio().data.detail.elements()[1]->align, platform::report::Align::Left);
 }
 
+// The listing of a plain grid: each value takes its column's alignment (numbers right), each
+// heading its title's, which a grid column leaves at the left.
+TEST_F(Listagem, ListagemDaGradeSimplesAlinhaOValorPelaColunaEOTituloAEsquerda)
+{
+    platform::ui::Grid* g = grade({{"ID", 100}, {"NOME", 200}, {"VALOR", 100}});
+    TF_Listagem l;
+    l.CriaRelatorio(*g);
+    const auto& valores = l.Relatorio().data.detail.elements();
+    const auto& titulos = l.Relatorio().columnHeader.elements();
+    ASSERT_EQ(valores.size(), 3u);
+    ASSERT_EQ(titulos.size(), 3u);
+    EXPECT_EQ(valores[0]->align, platform::report::Align::Right);
+    EXPECT_EQ(valores[1]->align, platform::report::Align::Left);
+    EXPECT_EQ(valores[2]->align, platform::report::Align::Right);
+    for (const auto& t : titulos)
+        EXPECT_EQ(t->align, platform::report::Align::Left) << t->name.toStdString();
+}
+
 class NavegadorImprime : public TF_EntryGrid2 {
 public:
     NavegadorImprime() : TF_EntryGrid2(nullptr, QStringLiteral("F_Teste")) { finishCreate(); }
