@@ -241,6 +241,23 @@ bool TF_FiltroGlobal2::montaCondicao(platform::db::Query& tabela, QStringList& c
     return !primeira;
 }
 
+bool TF_FiltroGlobal2::TestaCriterio(const QStringList& condicao, bool comCriterios,
+                                     const std::function<void(platform::db::Query&)>& liga)
+{
+    try {
+        QryTeste->close();
+        QryTeste->sql().setLines(condicao + QStringList{comCriterios ? QStringLiteral("AND 1 = 0")
+                                                                     : QStringLiteral("WHERE 1 = 0")});
+        liga(*QryTeste);
+        QryTeste->open();
+        QryTeste->close();
+        return true;
+    } catch (const std::exception&) {
+        QryTeste->close();
+        return false;
+    }
+}
+
 void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
 {
     CamposDisponiveis = MTable.fieldNames();
@@ -293,17 +310,7 @@ void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
                 alvo.setAsString(p.valor.toString());
         }
     };
-    bool provado = true;
-    try {
-        QryTeste->close();
-        QryTeste->sql().setLines(condicao + QStringList{comCriterios ? QStringLiteral("AND 1 = 0")
-                                                                     : QStringLiteral("WHERE 1 = 0")});
-        ligaTudo(*QryTeste);
-        QryTeste->open();
-        QryTeste->close();
-    } catch (const std::exception&) {
-        provado = false;
-    }
+    bool provado = TestaCriterio(condicao, comCriterios, ligaTudo);
     if (provado) {
         // The proof returns no row; a criterion can still fail on the rows themselves (a
         // text compared with a number column). Then the browse query goes back to its

@@ -7,6 +7,8 @@
 // accepts them, the browse query is reopened with them and OK is true.
 #include "platform/ui/Form.h"
 
+#include <functional>
+
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -49,6 +51,11 @@ private:
         bool data = false;
     };
     bool montaCondicao(platform::db::Query& tabela, QStringList& condicao, std::vector<Parametro>& parametros);
+    // Proves the condition on QryTeste with no row asked for ("AND 1 = 0", or "WHERE 1 = 0"
+    // without criteria); liga binds the browse query's and the criteria's values. Any
+    // failure counts as a refusal.
+    bool TestaCriterio(const QStringList& condicao, bool comCriterios,
+                       const std::function<void(platform::db::Query&)>& liga);
     std::unique_ptr<platform::db::DataSource> m_ds;
     QString CampoDefault;
     std::vector<QVariant> ParametersValues;
