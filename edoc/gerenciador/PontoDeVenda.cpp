@@ -297,7 +297,11 @@ void OperacoesPDV::aplicarRetornoNFCe(const TRetornoManager& r, FitaCupom* mmFit
         setarSituacaoNFCeDigitacao(id);
     } else if (s == u"R" || s == u"ENVIADA" || s == u"RECEBIDA" || s == u"REGISTRADA" || s.isEmpty()) {
         setarSituacaoNFCeDigitacao(id);
+    } else {
+        return;
     }
+    if (situacaoGravada)
+        situacaoGravada(id);
 }
 
 // ---- replies

@@ -85,6 +85,9 @@ public:
     std::function<bool(const QString& arquivo)> imprimirArquivo, abrirArquivo;
     // The folder of downloaded PDFs and recovered XML (by default the user's temporary one).
     QString pastaTemporaria;
+    // Told each time a reply's situation was stored on a coupon (an authorisation before the
+    // print that follows it), so that the caller shows it at once, whatever the print does.
+    std::function<void(double idCupom)> situacaoGravada;
 
     // ---- set-up and log
     void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log);

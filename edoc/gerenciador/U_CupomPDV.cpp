@@ -37,6 +37,7 @@ struct TF_CupomPDV::Private {
     double pdv = 0;
     edoc::OperacoesPDV operacoes;
     ui::ResultPanel* mmFita = nullptr;
+    ui::Label* lblSituacao = nullptr;   // the coupon's situation as stored, kept current
     std::map<QString, std::function<void()>> acoes;
 
     QString coluna(const char* c) const
@@ -107,15 +108,19 @@ struct TF_CupomPDV::Private {
             mmFita->appendLine(QStringLiteral("   Troco  R$ %1").arg(moeda(q.fieldByName(QStringLiteral("VALOR_TROCO")).asFloat())));
         mostraSituacao();
     }
-    void mostraSituacao()
+    // The stored situation, key and protocol in the situation line above the tape.
+    QString atualizaSituacao()
     {
         const QString s = coluna("situacao");
-        mmFita->appendLine(QStringLiteral("Situação: %1   Chave: %2   Protocolo: %3")
-                               .arg(s + QStringLiteral(" - ")
-                                        + db::mainConnection().scalar(QStringLiteral("SELECT korva_pdv.descricao_situacao(:1) FROM DUAL"), {s}).toString(),
-                                    chave(), coluna("numero_protocolo")),
-                           ResultColor::Blue, true);
+        const QString texto = QStringLiteral("Situação: %1   Chave: %2   Protocolo: %3")
+                                  .arg(s + QStringLiteral(" - ")
+                                           + db::mainConnection().scalar(QStringLiteral("SELECT korva_pdv.descricao_situacao(:1) FROM DUAL"), {s}).toString(),
+                                       chave(), coluna("numero_protocolo"));
+        lblSituacao->setText(texto);
+        return texto;
     }
+    // ... and on the tape, at the end of each operation.
+    void mostraSituacao() { mmFita->appendLine(atualizaSituacao(), ResultColor::Blue, true); }
 };
 
 TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
@@ -133,7 +138,7 @@ TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
         const std::optional<QString> t = ui::dialogs().input(titulo, QStringLiteral("Justificativa (mínimo de 15 caracteres):"));
         if (!t || t->trimmed().size() < 15) {
             if (t)
-                ui::dialogs().warning(QStringLiteral("A justificativa deve conter mais de 15 caracteres!"));
+                ui::dialogs().warning(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"));
             return QString();
         }
         return t->trimmed();
@@ -216,12 +221,19 @@ TF_CupomPDV::TF_CupomPDV(double idCupom, QWidget* owner)
         AoClicar(b, this, [this, nome] { executa(nome); });
     }
     corpo->addLayout(botoes);
+    d->lblSituacao = new ui::Label(barra().Cliente, QStringLiteral("lblSituacao"));
+    d->lblSituacao->setStyleSheet(QStringLiteral("font-weight: bold; color: #0000c0;"));
+    d->lblSituacao->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    corpo->addWidget(d->lblSituacao);
     d->mmFita = new ui::ResultPanel(barra().Cliente, QStringLiteral("mmFita"));
     corpo->addWidget(d->mmFita, 1);
 
     // The point of sale's connection is the module's own; the coupon names company and
     // point of sale.
     d->operacoes.conexaoPDV = QStringLiteral("Data_Base");
+    // A situation stored in the middle of an operation (the authorisation, before its print)
+    // shows at once: a print that fails or takes long leaves no stale situation in view.
+    d->operacoes.situacaoGravada = [this](double) { d->atualizaSituacao(); };
     d->empresa = db::mainConnection().scalar(QStringLiteral("SELECT codigo_empresa FROM korva_pdv.cupom WHERE id_cupom = :1"), {idCupom}).toInt();
     d->pdv = db::mainConnection().scalar(QStringLiteral("SELECT sequencial_pdv FROM korva_pdv.cupom WHERE id_cupom = :1"), {idCupom}).toDouble();
     d->mostraCupom();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform::ui {
@@ -235,6 +236,41 @@ void Form::fitToScreen()
     }
 }
 
+void Form::placeFrameInsideScreen()
+{
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect area = screenArea(this);
+    if (!area.isValid() || area.isEmpty())
+        return;
+    // The frame around the client area: the window manager's once the window has been on
+    // screen; before, at least the assumed title bar (on top) and borders, since the frame a
+    // platform reports before the window manager decorated the window is none or a guess.
+    const QRect cliente = geometry(), janela = frameGeometry();
+    QMargins moldura;
+    if (janela != cliente && janela.contains(cliente))
+        moldura = QMargins(cliente.left() - janela.left(), cliente.top() - janela.top(), janela.right() - cliente.right(),
+                           janela.bottom() - cliente.bottom());
+    if (!m_jaNaTela) {
+        const int borda = 4, titulo = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), 24) + borda;
+        moldura = QMargins(std::max(moldura.left(), borda), std::max(moldura.top(), titulo), std::max(moldura.right(), borda),
+                           std::max(moldura.bottom(), borda));
+    }
+    QRect quadro = cliente.marginsAdded(moldura);
+    // A frame larger than the area keeps its top-left corner (the title bar) inside.
+    quadro.moveLeft(std::clamp(quadro.left(), area.left(), std::max(area.left(), area.left() + area.width() - quadro.width())));
+    quadro.moveTop(std::clamp(quadro.top(), area.top(), std::max(area.top(), area.top() + area.height() - quadro.height())));
+    const QPoint lugar = quadro.topLeft() + QPoint(moldura.left(), moldura.top());
+    if (lugar == cliente.topLeft())
+        return;
+    // The client area's own place (the frame goes around it whatever the window manager's
+    // gravity); whether the window counts as placed by code, or sized, stays as it was.
+    const bool movida = testAttribute(Qt::WA_Moved), dimensionada = testAttribute(Qt::WA_Resized);
+    setGeometry(QRect(lugar, cliente.size()));
+    setAttribute(Qt::WA_Moved, movida);
+    setAttribute(Qt::WA_Resized, dimensionada);
+}
+
 void Form::putContentIntoScrollArea()
 {
     // What must survive the move: the tab order and the order of the controls.
@@ -299,6 +335,8 @@ void Form::showEvent(QShowEvent* e)
         m_ajustarDepoisDoShow = false;
         fitToScreen();
     }
+    placeFrameInsideScreen();
+    m_jaNaTela = true;
 }
 
 void Form::runShowSteps()

@@ -17,7 +17,8 @@
 // focus to the next control (in a grid to the next column, wrapping), leaving Enter to
 // memos when asked; with escCloses, Esc closes the window.
 //
-// Screen: a window never opens larger than the screen's available area nor off it. When
+// Screen: a window never opens larger than the screen's available area nor off it, its title
+// bar and borders counted (a centred window once opened with its title bar above the screen). When
 // its content needs more room than the area gives, the content is put into a scroll area
 // the first time it is shown (the controls keep their names, order and tab order), so that
 // every control can still be reached.
@@ -124,6 +125,10 @@ public:
     QScrollArea* contentScrollArea() const { return m_scroll; }
     // Sizes and places the window inside the screen area (done before every showing).
     void fitToScreen();
+    // Moves the window, its frame included (title bar and borders: the window manager's
+    // once known, else the assumed ones), inside the screen area; done at every showing,
+    // after the window was centred and its show steps ran.
+    void placeFrameInsideScreen();
     void setVisible(bool visible) override;
 
 protected:
@@ -139,6 +144,7 @@ private:
     bool previewKey(QWidget* receiver, class QKeyEvent* e);
     void putContentIntoScrollArea();
 
+    bool m_jaNaTela = false;              // shown before: the window manager's frame is known
     bool m_semRolagemAinda = false;       // the fitting before the show steps: no scroll area yet
     bool m_ajustarDepoisDoShow = false;   // a showing under way: fitted again after its show steps
     bool m_created = false;

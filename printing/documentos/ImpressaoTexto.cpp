@@ -7,9 +7,12 @@
 #include "printing/documentos/ProcessadorTexto.h"
 #include "platform/files/PdfMerge.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -105,10 +108,77 @@ QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas
     return documentos;
 }
 
-QStringList abreDocumentos(const QStringList& arquivos, QStringList* emPdf)
+struct ProgressoDocumentos::Private {
+    std::unique_ptr<QProgressDialog> dialogo;
+    Acao acao = Acao::Impressao;
+    int total = 0;
+    int tratados = -1;   // -1: not stopped
+};
+
+ProgressoDocumentos::ProgressoDocumentos(QWidget* dono, const QString& titulo, Acao acao, int total) : d(std::make_unique<Private>())
+{
+    d->acao = acao;
+    d->total = total;
+    if (total < 2)
+        return;
+    auto* dialogo = new QProgressDialog(dono);
+    d->dialogo.reset(dialogo);
+    dialogo->setObjectName(QStringLiteral("F_ProgressoDocumentos"));
+    dialogo->setWindowTitle(titulo);
+    dialogo->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialogo->setWindowModality(Qt::WindowModal);
+    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), dialogo);
+    cancelar->setObjectName(QStringLiteral("B_Cancelar"));
+    dialogo->setCancelButton(cancelar);
+    dialogo->setAutoClose(false);
+    dialogo->setAutoReset(false);
+    dialogo->setMinimumDuration(0);
+    dialogo->setMinimumWidth(420);
+    dialogo->setRange(0, total);
+    dialogo->setValue(0);
+    dialogo->show();
+}
+
+ProgressoDocumentos::~ProgressoDocumentos() = default;
+
+bool ProgressoDocumentos::continua(int indice, const QString& arquivo)
+{
+    if (!d->dialogo)
+        return true;
+    QApplication::processEvents();
+    if (d->dialogo->wasCanceled()) {
+        d->tratados = indice;
+        d->dialogo->hide();
+        return false;
+    }
+    const QString verbo = d->acao == Acao::Impressao ? QStringLiteral("Imprimindo")
+                          : d->acao == Acao::Visualizacao ? QStringLiteral("Abrindo") : QStringLiteral("Convertendo");
+    d->dialogo->setLabelText(QStringLiteral("%1 documento %2 de %3: %4").arg(verbo).arg(indice + 1).arg(d->total).arg(QFileInfo(arquivo).fileName()));
+    d->dialogo->setValue(indice);
+    QApplication::processEvents();
+    return true;
+}
+
+bool ProgressoDocumentos::cancelado() const { return d->tratados >= 0; }
+int ProgressoDocumentos::total() const { return d->total; }
+int ProgressoDocumentos::tratados() const { return d->tratados >= 0 ? d->tratados : d->total; }
+
+QString ProgressoDocumentos::mensagemCancelado(int falhas) const
+{
+    const QString nome = d->acao == Acao::Impressao ? QStringLiteral("Impressão") : d->acao == Acao::Visualizacao ? QStringLiteral("Visualização")
+                                                                                                             : QStringLiteral("Gravação do PDF");
+    const QString feito = d->acao == Acao::Impressao ? QStringLiteral("impresso(s)") : d->acao == Acao::Visualizacao ? QStringLiteral("aberto(s)")
+                                                                                                                  : QStringLiteral("salvo(s) em PDF");
+    return QStringLiteral("%1 cancelada: %2 de %3 documento(s) %4.").arg(nome).arg(std::max(0, tratados() - falhas)).arg(d->total).arg(feito);
+}
+
+QStringList abreDocumentos(const QStringList& arquivos, QStringList* emPdf, ProgressoDocumentos* progresso)
 {
     QStringList falhas;
-    for (const QString& a : arquivos) {
+    for (qsizetype i = 0; i < arquivos.size(); ++i) {
+        const QString& a = arquivos[i];
+        if (progresso && !progresso->continua(int(i), a))
+            break;
         try {
             processadorTexto().abre(a);
         } catch (const std::exception& e) {
@@ -136,10 +206,13 @@ QString mensagemEmPdf(const QStringList& emPdf)
         + QStringLiteral("\r\nEle(s) é(são) mostrado(s) em PDF, de onde pode(m) ser impresso(s) ou salvo(s).");
 }
 
-QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias)
+QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias, ProgressoDocumentos* progresso)
 {
     QStringList falhas;
-    for (const QString& a : arquivos) {
+    for (qsizetype i = 0; i < arquivos.size(); ++i) {
+        const QString& a = arquivos[i];
+        if (progresso && !progresso->continua(int(i), a))
+            break;
         try {
             processadorTexto().imprimePdf(processadorTexto().convertePdf(a), impressora, copias);
         } catch (const std::exception& e) {
@@ -149,10 +222,13 @@ QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impres
     return falhas;
 }
 
-QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf)
+QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf, ProgressoDocumentos* progresso)
 {
     QStringList falhas, pdfs;
-    for (const QString& a : arquivos) {
+    for (qsizetype i = 0; i < arquivos.size(); ++i) {
+        const QString& a = arquivos[i];
+        if (progresso && !progresso->continua(int(i), a))
+            break;
         try {
             pdfs << processadorTexto().convertePdf(a);
         } catch (const std::exception& e) {

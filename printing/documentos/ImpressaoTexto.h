@@ -5,7 +5,10 @@
 // the CUPS queue. Shared by the model printer and the CT-e document printer.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
+
+class QWidget;
 
 namespace documentos {
 
@@ -41,19 +44,43 @@ QString pastaPrivada();
 QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas, const QString& pasta,
                            const QString& nomeArquivo, bool semMestreDaModelo);
 
+// The progress of a run over several documents: a window-modal progress dialog over `dono`
+// ("Imprimindo documento 2 de 10: contrato-2.odt") whose "Cancelar" stops the run between two
+// documents (the one under way finishes). One document runs without it.
+class ProgressoDocumentos {
+public:
+    enum class Acao { Impressao, Visualizacao, Pdf };
+    ProgressoDocumentos(QWidget* dono, const QString& titulo, Acao acao, int total);
+    ~ProgressoDocumentos();
+    // Before document `indice` (from 0): shows it and lets the windows repaint; false once the
+    // user cancelled, and the run stops there.
+    bool continua(int indice, const QString& arquivo);
+    bool cancelado() const;
+    int total() const;
+    // The documents handled when the run stopped (the total when it was not cancelled).
+    int tratados() const;
+    // "Impressão cancelada: 2 de 10 documento(s) impresso(s)." ("aberto(s)", "salvo(s) em PDF"),
+    // the documents that failed not counted.
+    QString mensagemCancelado(int falhas) const;
+    struct Private;
+private:
+    std::unique_ptr<Private> d;
+};
+
 // Opens each document in the desktop's program; one that no program took is converted and
 // shown as PDF in the program's viewer (listed in `emPdf` with its reason); gives the
 // documents shown neither way, each with its reason.
-QStringList abreDocumentos(const QStringList& arquivos, QStringList* emPdf = nullptr);
+QStringList abreDocumentos(const QStringList& arquivos, QStringList* emPdf = nullptr, ProgressoDocumentos* progresso = nullptr);
 // The warning of the documents shown as PDF instead.
 QString mensagemEmPdf(const QStringList& emPdf);
 // Converts each document to PDF and sends it to the queue, `copias` copies of each; gives the
 // documents that failed, each with its reason, and goes on with the others.
-QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias = 1);
+QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias = 1,
+                              ProgressoDocumentos* progresso = nullptr);
 // Converts each document to PDF and writes them, in order, into the one file `pdf` (the print
 // dialog's print to file); gives the documents that failed, each with its reason. Nothing is
-// written when every conversion failed.
-QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf);
+// written when every conversion failed; a cancelled run writes the documents converted so far.
+QStringList salvaDocumentosPdf(const QStringList& arquivos, const QString& pdf, ProgressoDocumentos* progresso = nullptr);
 // "Não foi possível imprimir o(s) documento(s):" and one line per failure.
 QString mensagemFalhas(const QStringList& falhas, bool impressao);
 

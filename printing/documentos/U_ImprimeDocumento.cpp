@@ -523,30 +523,55 @@ void TF_ImprimeDocumento::documentoTexto(QObject* Sender, bool imprime)
     if (documentos.isEmpty())
         return;
     QStringList falhas;
+    // Many documents: a progress dialog whose "Cancelar" stops between two of them.
+    QString cancelado;
+    auto progresso = [&](ProgressoDocumentos::Acao acao) {
+        return std::make_unique<ProgressoDocumentos>(this, QStringLiteral("Impressão de Documentos"), acao, int(documentos.size()));
+    };
     if (imprime) {
         const ui::DialogService::PrinterChoice impressora =
             ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
         if (!impressora.outputFile.isEmpty()) {
             // The dialog's print to a PDF file: the documents converted into that file.
-            falhas = salvaDocumentosPdf(documentos, impressora.outputFile);
+            int feitos = 0;
+            {
+                const auto andamento = progresso(ProgressoDocumentos::Acao::Pdf);
+                falhas = salvaDocumentosPdf(documentos, impressora.outputFile, andamento.get());
+                feitos = andamento->tratados() - int(falhas.size());
+                if (andamento->cancelado())
+                    cancelado = andamento->mensagemCancelado(int(falhas.size()));
+            }
             if (!falhas.isEmpty())
                 ui::dialogs().warning(mensagemFalhas(falhas, true), kAdvertencia);
-            if (falhas.size() < documentos.size())
+            if (!cancelado.isEmpty())
+                ui::dialogs().information(cancelado, kAviso);
+            if (feitos > 0)
                 ui::dialogs().information(QStringLiteral("Documento(s) salvo(s) em PDF: ") + impressora.outputFile, kAviso);
             return;
         }
         if (impressora.name.isEmpty())
             return;
-        falhas = imprimeDocumentos(documentos, impressora.name, impressora.copies);
+        const auto andamento = progresso(ProgressoDocumentos::Acao::Impressao);
+        falhas = imprimeDocumentos(documentos, impressora.name, impressora.copies, andamento.get());
+        if (andamento->cancelado())
+            cancelado = andamento->mensagemCancelado(int(falhas.size()));
     } else {
         QStringList emPdf;
-        falhas = abreDocumentos(documentos, &emPdf);
+        {
+            const auto andamento = progresso(ProgressoDocumentos::Acao::Visualizacao);
+            falhas = abreDocumentos(documentos, &emPdf, andamento.get());
+            if (andamento->cancelado())
+                cancelado = andamento->mensagemCancelado(int(falhas.size()));
+        }
         if (!emPdf.isEmpty())
             ui::dialogs().warning(mensagemEmPdf(emPdf), kAdvertencia);
     }
     if (!falhas.isEmpty())
         ui::dialogs().warning(mensagemFalhas(falhas, imprime), kAdvertencia);
-    if (falhas.size() < documentos.size())
+    // A cancelled run says how many documents were done, never that it finished.
+    if (!cancelado.isEmpty())
+        ui::dialogs().information(cancelado, kAviso);
+    else if (falhas.size() < documentos.size())
         ui::dialogs().information(QStringLiteral("Processo Concluído!"), kAviso);
 }
 

@@ -99,6 +99,7 @@ struct TF_eDocImpressaoDocumentos::Private {
     QString DiretorioTemp;
     int cont = 0;
     QStringList documentos;
+    bool cancelado = false;   // the last run of the documents was cancelled by the user
     std::unique_ptr<platform::report::Report> CurrentReport;
 
     ui::CheckBox* caixa(const QString& tipo) const
@@ -195,6 +196,7 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
     }
     d->cont = 0;
     d->documentos.clear();
+    d->cancelado = false;
     int impressos = 0;
     if (contrato || declaracao)
         impressos += imprimeModelos(imprime);
@@ -207,7 +209,7 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
         g.previewAbastecimentoViagem(imprime);
         ++impressos;
     }
-    if (impressos > 0)
+    if (impressos > 0 && !d->cancelado)
         ui::dialogs().information(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."));
 }
 
@@ -281,10 +283,25 @@ int TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
     if (d->documentos.isEmpty())
         return relatorios;
     QStringList emPdf;
-    falhas = imprime ? imprimeDocumentos(d->documentos, QString()) : abreDocumentos(d->documentos, &emPdf);
+    QString cancelado;
+    int tratados = 0;
+    {
+        // Many documents: a progress dialog whose "Cancelar" stops between two of them.
+        ProgressoDocumentos andamento(this, caption(), imprime ? ProgressoDocumentos::Acao::Impressao : ProgressoDocumentos::Acao::Visualizacao,
+                                      int(d->documentos.size()));
+        falhas = imprime ? imprimeDocumentos(d->documentos, QString(), 1, &andamento) : abreDocumentos(d->documentos, &emPdf, &andamento);
+        tratados = andamento.tratados();
+        if (andamento.cancelado())
+            cancelado = andamento.mensagemCancelado(int(falhas.size()));
+    }
     if (!emPdf.isEmpty())
         ui::dialogs().warning(mensagemEmPdf(emPdf), kAdvertenciaDoc);
     if (!falhas.isEmpty())
         ui::dialogs().warning(mensagemFalhas(falhas, imprime), kAdvertenciaDoc);
-    return relatorios + int(d->documentos.size() - falhas.size());
+    if (!cancelado.isEmpty()) {
+        // Said here with how many were done; the run says no "Processo Concluído!".
+        ui::dialogs().information(cancelado, QStringLiteral(".:: Aviso ::."));
+        d->cancelado = true;
+    }
+    return relatorios + std::max(0, tratados - int(falhas.size()));
 }

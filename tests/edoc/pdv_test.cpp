@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using korva::test::FakeManager;
@@ -735,6 +736,67 @@ TEST_F(PontoDeVenda, JanelaDoCupomCancelaPeloBotaoNFCeECFe)
         EXPECT_TRUE(registrado);
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
+}
+
+// The authorisation shows in the window's situation line as soon as it is stored, before
+// the print that follows it: a print that fails (no printer: the shell's print answers no) or
+// breaks leaves the coupon authorised with its protocol, stored and shown, and the failure said.
+TEST_F(PontoDeVenda, JanelaDoCupomMostraAutorizadoQualquerQueSejaAImpressao)
+{
+    struct Caso {
+        qint64 cupom;
+        bool lanca;   // the print breaks instead of answering no
+    };
+    for (const Caso& c : {Caso{6001, false}, Caso{6002, true}}) {
+        SCOPED_TRACE(c.cupom);
+        TF_CupomPDV janela(double(c.cupom));
+        janela.operacoes().pastaTemporaria = pasta.path();
+        auto* linha = janela.findChild<QLabel*>(QStringLiteral("lblSituacao"));
+        ASSERT_NE(linha, nullptr);
+        EXPECT_TRUE(linha->text().contains(QStringLiteral("D - Em Digitação"))) << linha->text().toStdString();
+        QString naImpressao;
+        janela.operacoes().imprimirArquivo = [&](const QString&) -> bool {
+            naImpressao = linha->text();
+            if (c.lanca)
+                throw std::runtime_error("A impressora não respondeu ao comando de impressão (lp).");
+            return false;
+        };
+        auto* tape = janela.findChild<FitaCupom*>(QStringLiteral("mmFita"));
+        ASSERT_NE(tape, nullptr);
+        janela.executa(QStringLiteral("btnEnviarNFCe"));
+        const QString protocolo =
+            conn().scalar(QStringLiteral("SELECT numero_protocolo FROM korva_pdv.cupom WHERE id_cupom = :1"), {c.cupom}).toString();
+        EXPECT_TX(situacao(c.cupom), QStringLiteral("A"));
+        ASSERT_FALSE(protocolo.isEmpty());
+        for (const QString& mostrado : {naImpressao, linha->text(), tape->lines().back().text}) {
+            EXPECT_TRUE(mostrado.contains(QStringLiteral("A - Autorizada"))) << mostrado.toStdString();
+            EXPECT_TRUE(mostrado.contains(QStringLiteral("Protocolo: ") + protocolo)) << mostrado.toStdString();
+        }
+        bool falhaDita = false;
+        for (const auto& l : tape->lines())
+            falhaDita = falhaDita || (l.text.contains(QStringLiteral("Falha na impressão da NFCe")) && l.color == ResultColor::Red);
+        EXPECT_TRUE(falhaDita);
+    }
+}
+
+// The window's justification (cancellation, voiding): the tax office's minimum of 15
+// characters, said as it is checked.
+TEST_F(PontoDeVenda, JustificativaDaJanelaDoCupomDeNoMinimoQuinzeCaracteres)
+{
+    TF_CupomPDV janela(6001);
+    janela.operacoes().imprimirArquivo = [](const QString&) { return true; };
+    janela.operacoes().pastaTemporaria = pasta.path();
+    janela.executa(QStringLiteral("btnEnviarNFCe"));
+    ASSERT_TX(situacao(6001), QStringLiteral("A"));
+    korva::test::ui::dialogs().expect(platform::ui::DialogKind::Input).answerText(QStringLiteral("  quatorze letra  "));
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Warning, QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"));
+    janela.executa(QStringLiteral("btnCancelar"));
+    EXPECT_TRUE(korva::test::ui::dialogs().allAnswered());
+    EXPECT_TX(situacao(6001), QStringLiteral("A"));
+    korva::test::ui::dialogs().expect(platform::ui::DialogKind::Input).answerText(QStringLiteral("quinze letras!!"));
+    janela.executa(QStringLiteral("btnCancelar"));
+    EXPECT_TRUE(korva::test::ui::dialogs().allAnswered());
+    EXPECT_TX(situacao(6001), QStringLiteral("C"));
 }
 
 } // namespace

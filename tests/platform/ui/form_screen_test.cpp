@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace tui = korva::test::ui;
 using platform::ui::Form;
 
@@ -112,6 +114,59 @@ TEST_F(TelaPequena, JanelasQueCabemFicamComoSaoENenhumaAbreForaDaTela)
         }
         j.hide();
     }
+}
+
+// The whole window, title bar and borders counted, opens inside a 1366×768 screen: centred
+// alone or over its owner, as tall as the screen allows, placed by code at the screen's top or
+// past its corner (a window centred by the toolkit near the top, or placed at 0,0, had its
+// title bar above the screen: the window manager puts the frame around the client area).
+TEST(TelaDe1366Por768, AJanelaComSuaBarraDeTituloAbreDentroDaTela)
+{
+    const QRect tela(0, 0, 1366, 768);
+    Form::setScreenAreaOverride(tela);
+    struct Caso {
+        const char* nome;
+        QSize tamanho;
+        QSize dono;     // empty: no owner
+        QPoint lugar;   // placed by code there; (-1, -1): not placed
+    };
+    const Caso casos[] = {
+        {"cupom", {900, 640}, {}, {-1, -1}},
+        {"alta", {1200, 760}, {}, {-1, -1}},
+        {"sobre o dono no alto", {800, 700}, {300, 100}, {-1, -1}},
+        {"larga", {1366, 500}, {}, {-1, -1}},
+        {"posta no canto de cima", {900, 640}, {}, {0, 0}},
+        {"posta embaixo à direita", {900, 640}, {}, {700, 300}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::unique_ptr<Form> dono;
+        if (!c.dono.isEmpty()) {
+            dono = std::make_unique<Form>(nullptr, QStringLiteral("F_Dono"));
+            dono->setGeometry(QRect(QPoint(40, 40), c.dono));
+            dono->finishCreate();
+            tui::showActive(dono.get());
+        }
+        Form j(dono.get(), QStringLiteral("F_Caso"));
+        auto* l = new QVBoxLayout(&j);
+        l->addWidget(new platform::ui::Edit(&j, QStringLiteral("E_1")));
+        j.resize(c.tamanho);
+        if (c.lugar.x() >= 0)
+            j.move(c.lugar);
+        j.finishCreate();
+        j.show();
+        QApplication::processEvents();
+        const QRect g = j.geometry();
+        // Room for a title bar of 24 pixels above the client area and a border around it.
+        EXPECT_GE(g.top(), tela.top() + 24) << g.top();
+        EXPECT_GE(g.left(), tela.left()) << g.left();
+        EXPECT_LE(g.bottom(), tela.bottom()) << g.bottom();
+        EXPECT_LE(g.right(), tela.right()) << g.right();
+        j.hide();
+        if (dono)
+            dono->hide();
+    }
+    Form::setScreenAreaOverride(QRect());
 }
 
 TEST(GradeNumeros, ColunasDeNumeroAlinhamADireitaEAsOutrasAEsquerda)

@@ -79,6 +79,8 @@ QByteArray docx(const QStringList& paragrafos)
 
 QString ProcessadorGravador::convertePdf(const QString& arquivo)
 {
+    if (antes)
+        antes(arquivo);
     if (!falhaEm.isEmpty() && arquivo.contains(falhaEm))
         throw std::runtime_error("a conversão para PDF falhou (teste)");
     // A one-page PDF naming the document, as the converter would write beside it.

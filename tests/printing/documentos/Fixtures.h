@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace korva::test::documentos {
@@ -33,8 +34,12 @@ public:
     QList<int> copias;      // the copies of each
     bool podeAbrir() const override { return abrir; }
     bool podeConverter() const override { return converter; }
+    // Told of each document as it is opened or converted (the run under way).
+    std::function<void(const QString& arquivo)> antes;
     void abre(const QString& arquivo) override
     {
+        if (antes)
+            antes(arquivo);
         if (!falhaAbertura.isEmpty() && arquivo.contains(falhaAbertura))
             throw std::runtime_error("nenhum programa abriu o documento");
         abertos << arquivo;

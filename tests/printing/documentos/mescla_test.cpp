@@ -16,6 +16,12 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QPushButton>
+
+#include <QProgressDialog>
+
 using namespace korva::test::documentos;
 using documentos::CamposMescla;
 using documentos::ModeloTexto;
@@ -178,6 +184,56 @@ TEST_F(MesclaDoModelo, ImprimeCadaDocumentoENomeiaOQueFalha)
     ASSERT_EQ(g.p.impressos.size(), 1);
     EXPECT_TRUE(g.p.impressos.first().endsWith(QStringLiteral("carta-2.odt.pdf@Escritorio")));
     EXPECT_EQ(g.p.copias, QList<int>{2}) << "the copies asked for in the print dialog";
+}
+
+// Many documents show a progress dialog ("Imprimindo documento 2 de 4: carta-2.odt"); its
+// "Cancelar" stops the run between two documents (the one under way finishes) and the user is
+// told how many were done, never "Processo Concluído!".
+TEST_F(MesclaDoModelo, MuitosDocumentosMostramProgressoECancelarParaEntreDoisDocumentos)
+{
+    insereConsulta(conn(), 9011, 901, QStringLiteral("CLIENTES"),
+                   QStringLiteral("SELECT 'ANA' NOME_CLIENTE, 1 NOTA FROM DUAL UNION ALL SELECT 'BETO', 2 FROM DUAL"
+                                  " UNION ALL SELECT 'CAIO', 3 FROM DUAL UNION ALL SELECT 'DORA', 4 FROM DUAL ORDER BY 2"));
+    struct Caso {
+        bool imprime;
+        const char* verbo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {true, "Imprimindo", "Impressão cancelada: 2 de 4 documento(s) impresso(s)."},
+        {false, "Abrindo", "Visualização cancelada: 2 de 4 documento(s) aberto(s)."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.verbo);
+        ComGravador g;
+        TF_ImprimeDocumento w;
+        QStringList rotulos;
+        g.p.antes = [&](const QString& arquivo) {
+            QProgressDialog* progresso = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == u"F_ProgressoDocumentos" && t->isVisible())
+                    progresso = qobject_cast<QProgressDialog*>(t);
+            if (!progresso) {
+                ADD_FAILURE() << "no progress dialog while " << arquivo.toStdString() << " runs";
+                return;
+            }
+            rotulos << progresso->labelText();
+            if (arquivo.contains(QStringLiteral("carta-2")))
+                progresso->findChild<QPushButton*>(QStringLiteral("B_Cancelar"))->click();
+        };
+        if (c.imprime)
+            tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("Escritorio"));
+        tui::dialogs().expect(MsgKind::Information, QString::fromUtf8(c.mensagem));
+        if (c.imprime)
+            w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+        else
+            w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ((c.imprime ? g.p.impressos : g.p.abertos).size(), 2);
+        const QString verbo = QString::fromUtf8(c.verbo);
+        EXPECT_EQ(rotulos, (QStringList{verbo + QStringLiteral(" documento 1 de 4: carta-1.odt"),
+                                        verbo + QStringLiteral(" documento 2 de 4: carta-2.odt")}));
+    }
 }
 
 // The print dialog's print to a PDF file (the choice a computer without printers has): the
