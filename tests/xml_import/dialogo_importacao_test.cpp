@@ -553,6 +553,32 @@ TEST_F(DialogoImportacao, PastaAchaArquivoOcultoESoArquivos)
     }
 }
 
+// A file named otherwise is found by the key of its document; a document that only refers to
+// the key is not the key's; with none, the message says where and what was looked for.
+TEST_F(DialogoImportacao, PastaAchaODocumentoPelaChaveDentroDele)
+{
+    caminho(2);
+    const QString pasta = pastas.filePath(QStringLiteral("pela-chave"));
+    const QString texto = versaoCTe(xt::cte(QStringLiteral("3.00"), 8671, 100, {}), "2.00");
+    const QString k = chaveDo(texto);
+    // Another CT-e that names the key only as a document it refers to, and a file that is no XML.
+    QString outro = versaoCTe(xt::cte(QStringLiteral("3.00"), 8672, 100, {}), "2.00");
+    outro.replace(QStringLiteral("</infCte>"), QStringLiteral("<infCteComp><chCTe>%1</chCTe></infCteComp></infCte>").arg(k));
+    arquivo(QStringLiteral("pela-chave/conhecimento-8672.xml"), outro);
+    arquivo(QStringLiteral("pela-chave/leia-me.txt"), k);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(pasta);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(k);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(pastas.filePath(QStringLiteral("pela-chave-bk")));
+    tui::dialogs().expect(MsgKind::Warning,
+                          QStringLiteral("Arquivo xml não encontrado! Procurado em %1: um arquivo .xml cujo nome contém a chave %2 ou "
+                                         "cujo documento é o da chave (1 arquivo(s) .xml lido(s)).")
+                              .arg(QDir::toNativeSeparators(QDir(pasta).absolutePath()), k));
+    EXPECT_EQ(importa(), QString());
+    arquivo(QStringLiteral("pela-chave/conhecimento-8671.xml"), texto);
+    EXPECT_EQ(importa(V2), V2);
+    EXPECT_EQ(chave, k);
+}
+
 // Every window, the first one too, works for the dialog's company and its state; the first
 // window's save empties the typed key, a window closed without saving leaves it.
 TEST_F(DialogoImportacao, PrimeiraJanelaGravaNaEmpresaDoDialogoELimpaAChave)
