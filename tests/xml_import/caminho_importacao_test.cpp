@@ -4,6 +4,7 @@
 // with its tax rows, status and divergences, and the editor opened on it.
 #include "xml_import/ImportacaoXmlAutomatica.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "xml_import/mde/ImportacaoXMLLista.h"
 #include "incoming_invoice/ModosImportacao.h"
@@ -303,3 +304,43 @@ TEST_F(CaminhoImportacao, CTeDaListaPelaTerceiraJanela)
     }
 }
 
+
+// Each tab of the list keeps its own search: the second mapping window, opened over the
+// "Importação XML" tab where the user looked for document 7303, puts the list on the invoices
+// tab, which is searched with its own (empty) text, not 7303; back on the XML tab, 7303 is there.
+TEST_F(CaminhoImportacao, CadaAbaDaListaGuardaSuaPesquisaAoSairDaJanela)
+{
+    lista->component<ui::ComboBox>("ComboCampo")->setCurrentText(QStringLiteral("Documento"));
+    lista->component<ui::Edit>("Word_Search")->setText(QStringLiteral("7303"));
+    lista->btnLocalizaClick();
+    ASSERT_EQ(docs().recordCount(), 1);
+    const QString k = docs().fieldByName(QStringLiteral("CHAVE")).asString();
+    TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo w(lista.get());
+    w.CodigoEmpresa = 1;
+    w.UfEmpresa = QStringLiteral("MS");
+    w.nEspecie = QStringLiteral("NFE");
+    w.nChaveAcesso = k;
+    w.CarregaXML(xml_import::TextoDoDocumento(k).toUtf8());
+    w.ExecutaWS(QStringLiteral("NFE"));
+    w.FormShow();
+    w.DefineDataEntrada(QDate::currentDate());
+    w.DefineCategoria(QStringLiteral("2"));
+    // The user gives the PIS/COFINS the category does not map.
+    for (w.RxMemoryData.first(); !w.RxMemoryData.eof(); w.RxMemoryData.next())
+        if (w.RxMemoryData[QStringLiteral("CofinsPara")].asString().isEmpty()) {
+            w.RxMemoryData.edit();
+            w.RxMemoryData[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));
+            w.RxMemoryData.post();
+        }
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+    tui::dialogs().setAutoAnswerOk(true);
+    w.B_GravaClick();
+    ASSERT_GT(notaDaChave(k), 0) << tui::dialogs().messages().join(u'\n').toStdString();
+    EXPECT_EQ(lista->AbaAtiva(), nota_entrada::Aba::NotasEntrada);
+    EXPECT_EQ(lista->PesquisaAtual().texto, QString());
+    lista->btnLocalizaClick();
+    EXPECT_GT(lista->Q_Nota_Entrada().recordCount(), 1) << "the invoices are not searched for number 7303";
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsImportacaoXML"));
+    EXPECT_EQ(lista->PesquisaAtual().campo, QStringLiteral("Documento"));
+    EXPECT_EQ(lista->PesquisaAtual().texto, QStringLiteral("7303"));
+}

@@ -296,14 +296,16 @@ void OperacoesImportacaoXML::btnPosicinarInconcistenciaClick()
         return;
     const QString chave = campoMulti(q, "CTE_CHAVE_ACESSO");
     const bool semNota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull();
-    // The search bar as the user left it comes back when the operation ends.
+    // The search bar of the tab gone to comes back as the user left it when the operation
+    // ends (the Multi CTe tab keeps its own).
+    const nota_entrada::Aba destino = semNota ? nota_entrada::Aba::ImportacaoXML : nota_entrada::Aba::NotasEntrada;
     struct Restaura {
         TF_Nota_Entrada_Novo& j;
         TF_Nota_Entrada_Novo::Pesquisa antes;
         ~Restaura() { j.DefinePesquisa(antes); }
-    } restaura{j, j.PesquisaAtual()};
+    } restaura{j, j.PesquisaDaAba(destino)};
     // The tab is searched for the key, so that its current row is the CT-e's document.
-    j.LocalizaChaveNaAba(semNota ? nota_entrada::Aba::ImportacaoXML : nota_entrada::Aba::NotasEntrada, chave);
+    j.LocalizaChaveNaAba(destino, chave);
     if (semNota)
         return;
     db::Query& n = j.Q_Nota_Entrada();
