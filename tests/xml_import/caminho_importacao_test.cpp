@@ -344,3 +344,31 @@ TEST_F(CaminhoImportacao, CadaAbaDaListaGuardaSuaPesquisaAoSairDaJanela)
     EXPECT_EQ(lista->PesquisaAtual().campo, QStringLiteral("Documento"));
     EXPECT_EQ(lista->PesquisaAtual().texto, QStringLiteral("7303"));
 }
+
+// The "Multi CTe" tab imports the selected row, as its button's hint says; a row's error is
+// read whole through the button its "Erro" cell shows on every row.
+TEST_F(CaminhoImportacao, MultiCTeDizQueImportaALinhaEMostraOErroInteiro)
+{
+    auto* importa = lista->findChild<ui::Button*>(QStringLiteral("btnImportarMultiCTE"));
+    ASSERT_NE(importa, nullptr);
+    EXPECT_TRUE(importa->toolTip().contains(QStringLiteral("linha selecionada"))) << importa->toolTip().toStdString();
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
+    lista->btnLocalizaClick();
+    // The CT-e 8203 whose XML has not arrived: its error names the key, longer than the cell.
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 203));
+    const QString chave = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();
+    ops->btnImportarMultiCTEClick();
+    const QString erro = QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + chave + QStringLiteral(" não encontrada!");
+    EXPECT_EQ(conn().scalar("SELECT cte_log_erros FROM korva_ven.item_multicte WHERE id_item_multicte = 203").toString(), erro);
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 203));
+    ui::Grid& g = lista->GradeAba(nota_entrada::Aba::MultiCte);
+    ui::GridColumn* coluna = g.column(QStringLiteral("CTE_LOG_ERROS"));
+    ASSERT_NE(coluna, nullptr);
+    EXPECT_EQ(coluna->kind, ui::GridColumn::ButtonEdit);
+    EXPECT_FALSE(coluna->showButton) << "the button shows on every row";
+    g.setFocusedColumn(coluna);
+    tui::dialogs().expect(platform::ui::MsgKind::Information, erro);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(g.view(), &f3);
+    EXPECT_TRUE(tui::dialogs().messages().contains(erro)) << tui::dialogs().messages().join(u'\n').toStdString();
+}

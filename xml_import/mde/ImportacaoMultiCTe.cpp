@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
@@ -111,8 +112,13 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
         col->readOnly = true;
         if (QByteArray(c.campo).contains("EMISSAO"))
             col->displayFormat = QStringLiteral("dd/mm/yyyy");
-        if (log)   // the cell shows the error's start; its hint the whole error
+        if (log) {
+            // The cell shows the error's start, its hint and its button (on every row) the whole error.
+            col->kind = GridColumn::ButtonEdit;
+            col->buttonHint = QStringLiteral("Mostra o erro completo da importação deste CT-e");
             col->onGetCellHint = [](const GridRow& r) { return r.text(QStringLiteral("CTE_LOG_ERROS")); };
+            col->onButtonClick = [this](GridColumn&) { mostraErroMultiCte(); };
+        }
         g->moveColumnToBand(col, c.banda);
     }
     g->columnsChanged();
@@ -123,6 +129,7 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
     auto* l = qobject_cast<QVBoxLayout*>(pagina.layout());
     auto* barra = new QHBoxLayout;
     btnImportarMultiCTE = new Button(&pagina, QStringLiteral("btnImportarMultiCTE"), QStringLiteral("Importar Multi CTe"));
+    btnImportarMultiCTE->setToolTip(QStringLiteral("Importa o CT-e da linha selecionada na grade (um CT-e por vez)"));
     btnPosicinarInconcistencia =
         new Button(&pagina, QStringLiteral("btnPosicinarInconcistencia"), QStringLiteral("Posicionar na Inconsistência"));
     barra->addWidget(btnImportarMultiCTE);
@@ -138,6 +145,16 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
     QObject::connect(btnImportarMultiCTE, &QPushButton::clicked, &j, [this] { ui::firewall([&] { btnImportarMultiCTEClick(); }); });
     QObject::connect(btnPosicinarInconcistencia, &QPushButton::clicked, &j,
                      [this] { ui::firewall([&] { btnPosicinarInconcistenciaClick(); }); });
+}
+
+void OperacoesImportacaoXML::mostraErroMultiCte()
+{
+    db::Query& q = j.Q_MultiCTE();
+    if (!q.active() || q.isEmpty())
+        return;
+    const QString erro = campoMulti(q, "CTE_LOG_ERROS");
+    ui::dialogs().information(erro.isEmpty() ? QStringLiteral("A importação deste CT-e não registrou erro.") : erro,
+                              QStringLiteral("Erro - CT-e ") + campoMulti(q, "CTE_NUMERO"));
 }
 
 void OperacoesImportacaoXML::GravaLogErroMultiCTE(double FProtocoloIntegracao, const QString& FMessage)
