@@ -372,3 +372,19 @@ TEST_F(CaminhoImportacao, MultiCTeDizQueImportaALinhaEMostraOErroInteiro)
     QCoreApplication::sendEvent(g.view(), &f3);
     EXPECT_TRUE(tui::dialogs().messages().contains(erro)) << tui::dialogs().messages().join(u'\n').toStdString();
 }
+
+// Nothing is shown while a Multi-CTe row imports: what the invoice editor's close would say in
+// a box (its item checks) is written into the row's log after the import's own line.
+TEST_F(CaminhoImportacao, MultiCTeEscreveNoLogOQueOFechamentoDiria)
+{
+    lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 201));
+    ops->btnImportarMultiCTEClick();
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'\n').toStdString();
+    const QString log = conn().scalar("SELECT NVL(cte_log_erros, '') FROM korva_ven.item_multicte WHERE id_item_multicte = 201").toString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Multi CTe importado com inconsistências"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("O valor de ICMS deve ser maior que zero"))) << log.toStdString();
+    EXPECT_EQ(lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->date(), QDate::currentDate().addDays(-30));
+}

@@ -10,11 +10,13 @@
 #include "shell/C_Comum.h"
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
@@ -171,6 +173,16 @@ void OperacoesImportacaoXML::GravaLogErroMultiCTE(double FProtocoloIntegracao, c
     q.execSQL();
 }
 
+QString OperacoesImportacaoXML::logAtualMultiCte()
+{
+    const bool complementar = m_tipoMultiCte.toUpper() == QStringLiteral("MULTICTE COMPLEMENTAR");
+    return db::mainConnection()
+        .scalar(complementar ? QStringLiteral("SELECT MAX(CTE_LOG_ERROS) FROM KORVA_VEN.MULTICTE_COMPLEMENTAR WHERE PROTOCOLO_INTEGRACAO = :1")
+                             : QStringLiteral("SELECT MAX(CTE_LOG_ERROS) FROM KORVA_VEN.ITEM_MULTICTE WHERE PROTOCOLO_INTEGRACAO = :1"),
+                {m_protocoloMultiCte})
+        .toString();
+}
+
 void OperacoesImportacaoXML::logMultiCte(const QString& texto)
 {
     GravaLogErroMultiCTE(m_protocoloMultiCte, texto);
@@ -245,7 +257,26 @@ void OperacoesImportacaoXML::btnImportarMultiCTEClick()
                     ui::Panel* p;
                     ~Esconde() { p->setVisible(false); }
                 } esconde{pnlGerandoNota};
-                ImportaMultiCTe(empresa(), chave, numero);
+                // Nothing is shown while the row imports: a box a step would show (the editor's
+                // close checks its items) is a line of the row's log, after what the import wrote.
+                QStringList ditas;
+                {
+                    ui::ScriptedDialogs caixas;
+                    caixas.setAutoAnswerOk(true);
+                    try {
+                        ImportaMultiCTe(empresa(), chave, numero);
+                    } catch (...) {
+                        NotificarErroMultiCTE(std::current_exception());
+                    }
+                    for (const ui::DialogCall& c : caixas.calls())
+                        if (c.dialog == ui::DialogKind::Message && (c.kind == ui::MsgKind::Error || c.kind == ui::MsgKind::Warning)
+                            && !ditas.contains(c.text))
+                            ditas << c.text;
+                }
+                if (!ditas.isEmpty()) {
+                    const QString antes = logAtualMultiCte();
+                    logMultiCte((antes.isEmpty() ? QString() : antes + QStringLiteral("\r")) + ditas.join(QStringLiteral("\r")));
+                }
             }
         }
     } catch (...) {

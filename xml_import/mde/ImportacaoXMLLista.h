@@ -183,6 +183,7 @@ private:
     std::unique_ptr<JanelaMapeamento> criaMapeamento(GeracaoMapeamento g);
 
     void logMultiCte(const QString& texto);
+    QString logAtualMultiCte();   // the current row's log as stored
     // The current row's whole error log, in an information box (the "Erro" cell's button).
     void mostraErroMultiCte();
 
