@@ -193,6 +193,11 @@ struct TF_Nota_Entrada_Novo::Private {
     ui::DateEdit* cxDataInicialMultiCTE = nullptr;
     ui::DateEdit* cxDataFinalMultiCTE = nullptr;
     ui::Grid* view_MultiCte = nullptr;
+    // Each tab's search (field, operator, text) and the tab whose search the bar shows.
+    TF_Nota_Entrada_Novo::Pesquisa pesquisas[3] = {{QStringLiteral("Documento"), QStringLiteral("="), {}},
+                                                   {QStringLiteral("Documento"), QStringLiteral("="), {}},
+                                                   {QStringLiteral("Documento"), QStringLiteral("="), {}}};
+    nota_entrada::Aba abaDaBarra = nota_entrada::Aba::NotasEntrada;
 };
 
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacaoEditor)
@@ -244,24 +249,56 @@ ui::TabSheet& TF_Nota_Entrada_Novo::PaginaAba(Aba aba)
 
 TF_Nota_Entrada_Novo::Pesquisa TF_Nota_Entrada_Novo::PesquisaAtual() const
 {
+    // A tab made active by the program (no change handler) shows its own at its next search.
+    if (AbaAtiva() != d->abaDaBarra)
+        return d->pesquisas[int(AbaAtiva())];
     return {d->ComboCampo->currentText(), d->ComboOperador->currentText(), d->Word_Search->text()};
 }
 
 void TF_Nota_Entrada_Novo::DefinePesquisa(const Pesquisa& p)
 {
+    PesquisaDaAbaAtiva();
     d->ComboCampo->setCurrentText(p.campo);
     d->ComboOperador->setCurrentText(p.operador);
     d->Word_Search->setText(p.texto);
 }
 
+TF_Nota_Entrada_Novo::Pesquisa TF_Nota_Entrada_Novo::PesquisaDaAba(Aba aba) const
+{
+    if (aba != d->abaDaBarra)
+        return d->pesquisas[int(aba)];
+    return {d->ComboCampo->currentText(), d->ComboOperador->currentText(), d->Word_Search->text()};
+}
+
 void TF_Nota_Entrada_Novo::LocalizaChaveNaAba(Aba aba, const QString& chave)
 {
-    DefinePesquisa({QStringLiteral("Chave de Acesso"), QStringLiteral("="), chave});
     const auto mudanca = d->pgPrincipal->OnChange;
     d->pgPrincipal->OnChange = nullptr;
     d->pgPrincipal->setActivePage(&PaginaAba(aba));
     d->pgPrincipal->OnChange = mudanca;
+    PesquisaDaAbaAtiva();
+    DefinePesquisa({QStringLiteral("Chave de Acesso"), QStringLiteral("="), chave});
+    Word_SearchChange();
     btnLocalizaClick();
+}
+
+void TF_Nota_Entrada_Novo::PesquisaDaAbaAtiva()
+{
+    const Aba aba = AbaAtiva();
+    if (aba == d->abaDaBarra)
+        return;
+    d->pesquisas[int(d->abaDaBarra)] = PesquisaDaAba(d->abaDaBarra);
+    d->abaDaBarra = aba;
+    const Pesquisa& p = d->pesquisas[int(aba)];
+    d->ComboCampo->setCurrentText(p.campo);
+    d->ComboOperador->setCurrentText(p.operador);
+    d->Word_Search->setText(p.texto);
+    const bool codigo = p.campo == QStringLiteral("Código Emitente");
+    d->lbEmitente->setVisible(codigo);
+    d->btnPesquisaEmitente->setVisible(codigo);
+    d->Word_Search->setFixedWidth(codigo ? 50 : 280);
+    Word_SearchExit();
+    Word_SearchChange();
 }
 
 void TF_Nota_Entrada_Novo::EscreveResultado(const QString& texto, ui::ResultColor cor)
@@ -813,6 +850,7 @@ void TF_Nota_Entrada_Novo::FormShow()
         return;
     OrganizaBotoesBarra(barra().ToolBar1);
     d->pgPrincipal->setActivePageIndex(0);
+    PesquisaDaAbaAtiva();
     d->lbEmitente->setVisible(false);
     d->btnPesquisaEmitente->setVisible(false);
     d->Word_Search->setFixedWidth(280);
@@ -951,6 +989,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen()
 
 void TF_Nota_Entrada_Novo::btnLocalizaClick()
 {
+    PesquisaDaAbaAtiva();
     const Aba aba = AbaAtiva();
     const bool outraAba = aba != Aba::NotasEntrada;
     if (outraAba && EmpresaSelecionada() <= 0) {
@@ -1074,6 +1113,8 @@ void TF_Nota_Entrada_Novo::Word_SearchExit()
 
 void TF_Nota_Entrada_Novo::pgPrincipalChange()
 {
+    // The tab's own search, never the one typed for the tab left.
+    PesquisaDaAbaAtiva();
     const Aba aba = AbaAtiva();
     if (aba == Aba::NotasEntrada || aba == Aba::MultiCte || (aba == Aba::ImportacaoXML && d->Q_ImportaXML.isEmpty()))
         btnLocalizaClick();

@@ -87,6 +87,7 @@ public:
     void Word_SearchChange();
     void Word_SearchExit();
     void pgPrincipalChange();
+    void PesquisaDaAbaAtiva();
     void Q_Nota_EntradaAfterOpen();
     void Q_Nota_EntradaAfterScroll();
     void Q_Nota_EntradaAfterInsert();
@@ -141,14 +142,16 @@ public:
     // (tsNotasEntrada, ...): an extension gives a tab its columns and its buttons.
     platform::ui::Grid& GradeAba(nota_entrada::Aba aba);
     platform::ui::TabSheet& PaginaAba(nota_entrada::Aba aba);
-    // The search bar's field, operator and text.
+    // The search bar's field, operator and text. Each tab keeps its own: the bar shows the
+    // active tab's, and a tab made active brings its own back.
     struct Pesquisa {
         QString campo, operador, texto;
     };
     Pesquisa PesquisaAtual() const;
     void DefinePesquisa(const Pesquisa& pesquisa);
+    Pesquisa PesquisaDaAba(nota_entrada::Aba aba) const;   // the active tab's: PesquisaAtual()
     // That tab made active (its change handler not run) and searched for the access key
-    // ("Chave de Acesso" "="); the search bar keeps the key.
+    // ("Chave de Acesso" "="); the search bar keeps the key as that tab's.
     void LocalizaChaveNaAba(nota_entrada::Aba aba, const QString& chave);
     // The result log under the "Importação XML" grid.
     void EscreveResultado(const QString& texto, platform::ui::ResultColor cor);

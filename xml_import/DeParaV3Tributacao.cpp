@@ -45,7 +45,7 @@ void guardaIcms(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const fiscal::impos
     w.BaseICMS = t(r.base);
     w.BaseICMSST = t(r.baseST);
     w.ValorICMS = t(r.valor);
-    w.ValorICMSST = t(r.valorST);
+    w.ValorICMSST = stComFcp(r);
     w.AliquotaICMSReducao = t(r.reducao);
     w.AliquotaICMSReducaoST = t(r.reducaoST);
 }

@@ -316,10 +316,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
             return recusa(QStringLiteral("Nenhuma nota importada deste fornecedor indica a categoria de entrada: importe o primeiro "
                                          "documento dele pela janela de importação. Chave de Acesso: ")
                           + w.nChaveAcesso);
-        // The entry date before the show: the second window decides there, once, whether the
-        // entry-tax rules apply.
-        w.DefineDataEntrada(QDate::currentDate());
+        // Shown first, then the entry date, as the window "Importar XML" opens is shown to the
+        // user who types the date: the second window decides at the show, on an empty date,
+        // that the entry-tax rules do not apply, on either road.
         w.FormShow();
+        w.DefineDataEntrada(QDate::currentDate());
         r.msCarga = double(relogio.nsecsElapsed()) / 1e6;
         relogio.restart();
         w.DefineCategoria(QString::number(qlonglong(categoria)));

@@ -8,6 +8,10 @@
 
 #include "fiscal_documents/impostos/GruposImposto.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
 namespace xml_import {
 
 // One det of the NF-e, as the mapping pass reads it.
@@ -22,6 +26,70 @@ inline QString despesasComSeguro(const QString& vOutro, const QString& vSeg)
     if (vSeg.trimmed().isEmpty() || vSeg.trimmed().toDouble() == 0)
         return vOutro;
     return QString::number(vOutro.trimmed().toDouble() + vSeg.trimmed().toDouble(), 'f', 2);
+}
+
+// A text amount with another added, to the cent; the first as it is when the other adds nothing.
+inline QString somaAoTexto(const QString& texto, double outro)
+{
+    if (outro == 0)
+        return texto;
+    return QString::number((std::llround(texto.trimmed().toDouble() * 100) + std::llround(outro * 100)) / 100.0, 'f', 2);
+}
+
+// The ST an item is charged: the ST and the FCP charged with it (vFCPST), which vNF counts
+// with the ST.
+inline QString stComFcp(const fiscal::impostos::Icms& icms)
+{
+    return somaAoTexto(QString::fromStdString(icms.valorST), QString::fromStdString(icms.fcpST).trimmed().toDouble());
+}
+
+// Where the invoice keeps each part of an NF-e's total, so that the invoice's own total
+// (products - discounts + freight + accessory expenses + IPI + ST + services) is vNF:
+// - accessory expenses: other costs (vOutro), insurance (vSeg), returned IPI (vIPIDevol: not
+//   IPI of the items' own operation, whose IPI the close compares with the invoice's) and an
+//   import tax the issuer counts in vNF (vII);
+// - discounts: the document's (vDesc) and an ICMS exemption the issuer deducts (vICMSDeson);
+// - ST: the ST (vST) and the FCP charged with it (vFCPST), as each item carries them.
+// Whether the import tax and the exemption are in vNF the document itself says: the layout
+// lets the issuer choose both, and the combination whose parts make vNF to the cent is taken
+// (the layout's formula first); with none exact, the nearest.
+struct PartesDoTotal {
+    QString despesas, descontos, st;
+};
+
+template <class Tot>
+PartesDoTotal partesDoTotalNFe(Tot* tot, const QString& vServ)
+{
+    const auto valor = [](const std::string& s) { return std::llround(QString::fromStdString(s).trimmed().toDouble() * 100); };
+    const auto texto = [](const std::string& s) { return QString::fromStdString(s); };
+    long long fcpST = 0, ipiDevolvido = 0, desonerado = 0;
+    if constexpr (requires { tot->Get_vFCPST(); })
+        fcpST = valor(tot->Get_vFCPST());
+    if constexpr (requires { tot->Get_vIPIDevol(); })
+        ipiDevolvido = valor(tot->Get_vIPIDevol());
+    if constexpr (requires { tot->Get_vICMSDeson(); })
+        desonerado = valor(tot->Get_vICMSDeson());
+    const long long importacao = valor(tot->Get_vII());
+    const long long partes = valor(tot->Get_vProd()) - valor(tot->Get_vDesc()) + valor(tot->Get_vST()) + fcpST
+                             + valor(tot->Get_vFrete()) + valor(tot->Get_vSeg()) + valor(tot->Get_vOutro())
+                             + valor(tot->Get_vIPI()) + ipiDevolvido + std::llround(vServ.trimmed().toDouble() * 100);
+    const long long vNF = valor(tot->Get_vNF());
+    bool comImportacao = true, comDesonerado = true;
+    long long melhor = -1;
+    for (const auto& [ii, deson] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        const long long diferenca = std::llabs(vNF - (partes + (ii ? importacao : 0) - (deson ? desonerado : 0)));
+        if (melhor < 0 || diferenca < melhor) {
+            melhor = diferenca;
+            comImportacao = ii;
+            comDesonerado = deson;
+        }
+    }
+    PartesDoTotal p;
+    p.despesas = somaAoTexto(despesasComSeguro(texto(tot->Get_vOutro()), texto(tot->Get_vSeg())),
+                             (ipiDevolvido + (comImportacao ? importacao : 0)) / 100.0);
+    p.descontos = somaAoTexto(texto(tot->Get_vDesc()), comDesonerado ? desonerado / 100.0 : 0.0);
+    p.st = somaAoTexto(texto(tot->Get_vST()), fcpST / 100.0);
+    return p;
 }
 
 // The tax groups of one det.
@@ -82,15 +150,16 @@ void leCabecalhoNFe(NucleoDePara& w, Proc* doc)
     w.Serie = t(ide->Get_serie());
     w.Especie = t(ide->Get_mod());
     auto* tot = inf->Get_total()->Get_ICMSTot();
-    w.DespesasAcessorias = despesasComSeguro(t(tot->Get_vOutro()), t(tot->Get_vSeg()));
+    // The services of a conjugated invoice (ISSQN), part of its vNF.
+    w.valorServico = t(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
+    const PartesDoTotal partes = partesDoTotalNFe(tot, w.valorServico);
+    w.DespesasAcessorias = partes.despesas;
     w.ValorTotal = t(tot->Get_vNF());
-    w.Descontos = t(tot->Get_vDesc());
+    w.Descontos = partes.descontos;
     w.TotalProdutos = t(tot->Get_vProd());
     w.ValorIPINota = t(tot->Get_vIPI());
     w.ValorFrete = t(tot->Get_vFrete());
-    w.SubstituicaoICMS = t(tot->Get_vST());
-    // The services of a conjugated invoice (ISSQN), part of its vNF.
-    w.valorServico = t(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
+    w.SubstituicaoICMS = partes.st;
     auto* transp = inf->Get_transp();
     w.ModalidadeFrete = t(transp->Get_modFrete());
     auto* vol = transp->Get_vol();

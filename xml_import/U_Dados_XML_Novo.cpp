@@ -455,11 +455,33 @@ QString TF_Dados_XML_Novo::leDocumentoDaPasta(const QString& entrada, QString& c
     const QDir origem(entrada);
     QStringList achados;
     // Every file of the folder, hidden ones too; folders and devices are no document.
-    for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name))
+    const QFileInfoList arquivos = origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& f : arquivos)
         if (f.fileName().contains(chave))
             achados << f.fileName();
+    // No file named after the key: the documents themselves, by their own key (the Id of
+    // infCte or infNFe; a key a document only refers to is another document's).
+    int lidos = 0;
+    if (achados.isEmpty()) {
+        const QRegularExpression propria(QStringLiteral("Id\\s*=\\s*[\"'](?:CTe|NFe)%1[\"']").arg(chave));
+        for (const QFileInfo& f : arquivos) {
+            QByteArray bytes;
+            try {
+                bytes = xml_import::LeArquivoDocumento(f.filePath());
+            } catch (const db::Error&) {
+                continue;   // not readable, or no document's size: none of the key
+            }
+            ++lidos;
+            if (propria.match(QString::fromLatin1(bytes)).hasMatch())
+                achados << f.fileName();
+        }
+    }
     if (achados.isEmpty())
-        para(QStringLiteral("Arquivo xml não encontrado!"));
+        para(QStringLiteral("Arquivo xml não encontrado! Procurado em %1: um arquivo .xml cujo nome contém a chave %2 ou cujo "
+                            "documento é o da chave (%3 arquivo(s) .xml lido(s)).")
+                 .arg(QDir::toNativeSeparators(origem.absolutePath()), chave)
+                 .arg(lidos),
+             d->edtChaveAcesso);
     // One file per key: which of several to take is the user's to say.
     if (achados.size() > 1)
         para(QStringLiteral("Mais de um arquivo contém a chave ") + chave + QStringLiteral(" em ") + entrada

@@ -453,15 +453,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         Serie = textoV1(ide->Get_serie());
         Especie = textoV1(ide->Get_mod());
         auto* tot = inf->Get_total()->Get_ICMSTot();
-        DespesasAcessorias = xml_import::despesasComSeguro(textoV1(tot->Get_vOutro()), textoV1(tot->Get_vSeg()));
+        // The services of a conjugated invoice (ISSQN), part of its vNF.
+        valorServico = textoV1(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
+        const xml_import::PartesDoTotal partes = xml_import::partesDoTotalNFe(tot, valorServico);
+        DespesasAcessorias = partes.despesas;
         ValorTotal = textoV1(tot->Get_vNF());
-        Descontos = textoV1(tot->Get_vDesc());
+        Descontos = partes.descontos;
         TotalProdutos = textoV1(tot->Get_vProd());
         ValorIPINota = textoV1(tot->Get_vIPI());
         ValorFrete = textoV1(tot->Get_vFrete());
-        SubstituicaoICMS = textoV1(tot->Get_vST());
-        // The services of a conjugated invoice (ISSQN), part of its vNF.
-        valorServico = textoV1(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
+        SubstituicaoICMS = partes.st;
         auto* transp = inf->Get_transp();
         ModalidadeFrete = textoV1(transp->Get_modFrete());
         // Every volume weighs: the weights add up; the kind is the last volume's, also when

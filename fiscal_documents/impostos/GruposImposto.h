@@ -20,6 +20,7 @@ struct Icms {
     std::string grupo, cst;
     std::string aliquota, base, valor, reducao;             // own operation
     std::string aliquotaST, baseST, valorST, reducaoST;     // substitution (retained ST included)
+    std::string fcpST;                                      // the FCP charged with the ST (vFCPST, 4.00)
     std::string credito;                                    // CT-e ICMS90/ICMS60: the credit vCred
 };
 
@@ -47,6 +48,8 @@ void substituicao(Icms& r, G* g)
     r.baseST = g->Get_vBCST();
     r.valorST = g->Get_vICMSST();
     r.reducaoST = g->Get_pRedBCST();
+    if constexpr (requires { g->Get_vFCPST(); })
+        r.fcpST = g->Get_vFCPST();
 }
 
 // The own-operation and substitution values every full group carries alike (ICMS10, ICMS70,

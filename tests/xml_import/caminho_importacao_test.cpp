@@ -4,6 +4,7 @@
 // with its tax rows, status and divergences, and the editor opened on it.
 #include "xml_import/ImportacaoXmlAutomatica.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "xml_import/mde/ImportacaoXMLLista.h"
 #include "incoming_invoice/ModosImportacao.h"
@@ -303,3 +304,87 @@ TEST_F(CaminhoImportacao, CTeDaListaPelaTerceiraJanela)
     }
 }
 
+
+// Each tab of the list keeps its own search: the second mapping window, opened over the
+// "Importação XML" tab where the user looked for document 7303, puts the list on the invoices
+// tab, which is searched with its own (empty) text, not 7303; back on the XML tab, 7303 is there.
+TEST_F(CaminhoImportacao, CadaAbaDaListaGuardaSuaPesquisaAoSairDaJanela)
+{
+    lista->component<ui::ComboBox>("ComboCampo")->setCurrentText(QStringLiteral("Documento"));
+    lista->component<ui::Edit>("Word_Search")->setText(QStringLiteral("7303"));
+    lista->btnLocalizaClick();
+    ASSERT_EQ(docs().recordCount(), 1);
+    const QString k = docs().fieldByName(QStringLiteral("CHAVE")).asString();
+    TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo w(lista.get());
+    w.CodigoEmpresa = 1;
+    w.UfEmpresa = QStringLiteral("MS");
+    w.nEspecie = QStringLiteral("NFE");
+    w.nChaveAcesso = k;
+    w.CarregaXML(xml_import::TextoDoDocumento(k).toUtf8());
+    w.ExecutaWS(QStringLiteral("NFE"));
+    w.FormShow();
+    w.DefineDataEntrada(QDate::currentDate());
+    w.DefineCategoria(QStringLiteral("2"));
+    // The user gives the PIS/COFINS the category does not map.
+    for (w.RxMemoryData.first(); !w.RxMemoryData.eof(); w.RxMemoryData.next())
+        if (w.RxMemoryData[QStringLiteral("CofinsPara")].asString().isEmpty()) {
+            w.RxMemoryData.edit();
+            w.RxMemoryData[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));
+            w.RxMemoryData.post();
+        }
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+    tui::dialogs().setAutoAnswerOk(true);
+    w.B_GravaClick();
+    ASSERT_GT(notaDaChave(k), 0) << tui::dialogs().messages().join(u'\n').toStdString();
+    EXPECT_EQ(lista->AbaAtiva(), nota_entrada::Aba::NotasEntrada);
+    EXPECT_EQ(lista->PesquisaAtual().texto, QString());
+    lista->btnLocalizaClick();
+    EXPECT_GT(lista->Q_Nota_Entrada().recordCount(), 1) << "the invoices are not searched for number 7303";
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsImportacaoXML"));
+    EXPECT_EQ(lista->PesquisaAtual().campo, QStringLiteral("Documento"));
+    EXPECT_EQ(lista->PesquisaAtual().texto, QStringLiteral("7303"));
+}
+
+// The "Multi CTe" tab imports the selected row, as its button's hint says; a row's error is
+// read whole through the button its "Erro" cell shows on every row.
+TEST_F(CaminhoImportacao, MultiCTeDizQueImportaALinhaEMostraOErroInteiro)
+{
+    auto* importa = lista->findChild<ui::Button*>(QStringLiteral("btnImportarMultiCTE"));
+    ASSERT_NE(importa, nullptr);
+    EXPECT_TRUE(importa->toolTip().contains(QStringLiteral("linha selecionada"))) << importa->toolTip().toStdString();
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
+    lista->btnLocalizaClick();
+    // The CT-e 8203 whose XML has not arrived: its error names the key, longer than the cell.
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 203));
+    const QString chave = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();
+    ops->btnImportarMultiCTEClick();
+    const QString erro = QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + chave + QStringLiteral(" não encontrada!");
+    EXPECT_EQ(conn().scalar("SELECT cte_log_erros FROM korva_ven.item_multicte WHERE id_item_multicte = 203").toString(), erro);
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 203));
+    ui::Grid& g = lista->GradeAba(nota_entrada::Aba::MultiCte);
+    ui::GridColumn* coluna = g.column(QStringLiteral("CTE_LOG_ERROS"));
+    ASSERT_NE(coluna, nullptr);
+    EXPECT_EQ(coluna->kind, ui::GridColumn::ButtonEdit);
+    EXPECT_FALSE(coluna->showButton) << "the button shows on every row";
+    g.setFocusedColumn(coluna);
+    tui::dialogs().expect(platform::ui::MsgKind::Information, erro);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(g.view(), &f3);
+    EXPECT_TRUE(tui::dialogs().messages().contains(erro)) << tui::dialogs().messages().join(u'\n').toStdString();
+}
+
+// Nothing is shown while a Multi-CTe row imports: what the invoice editor's close would say in
+// a box (its item checks) is written into the row's log after the import's own line.
+TEST_F(CaminhoImportacao, MultiCTeEscreveNoLogOQueOFechamentoDiria)
+{
+    lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 201));
+    ops->btnImportarMultiCTEClick();
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'\n').toStdString();
+    const QString log = conn().scalar("SELECT NVL(cte_log_erros, '') FROM korva_ven.item_multicte WHERE id_item_multicte = 201").toString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Multi CTe importado com inconsistências"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("O valor de ICMS deve ser maior que zero"))) << log.toStdString();
+    EXPECT_EQ(lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->date(), QDate::currentDate().addDays(-30));
+}

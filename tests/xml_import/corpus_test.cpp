@@ -23,7 +23,10 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <span>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,7 +127,7 @@ struct Preparado {
 // The document made one of the demo company: its recipient (an NF-e's dest, a CT-e's taker)
 // the company, its issuer the demo's supplier or carrier, the key rebuilt on them, and the
 // tax office's protocol added to a document that had none.
-Preparado prepara(const QByteArray& bytes)
+Preparado prepara(const QByteArray& bytes, const std::function<void(pugi::xml_node)>& variante = {})
 {
     Preparado p;
     pugi::xml_document doc;
@@ -135,6 +138,13 @@ Preparado prepara(const QByteArray& bytes)
     const bool processado = nomeRaiz.endsWith(QStringLiteral("Proc"));
     pugi::xml_node documento = processado ? filho(raiz, p.nfe ? "NFe" : "CTe") : raiz;
     pugi::xml_node inf = filho(documento, p.nfe ? "infNFe" : "infCte");
+    if (variante) {
+        variante(inf);
+        // Another document of the issuer: its own numeric code, so its own key.
+        pugi::xml_node cNF = caminho(inf, {"ide", p.nfe ? "cNF" : "cCT"});
+        const QString codigo = texto(cNF);
+        cNF.text().set((QString::number((codigo.left(1).toInt() + 1) % 10) + codigo.mid(1)).toUtf8().constData());
+    }
     const QString versao = QString::fromUtf8(inf.attribute("versao").value());
     const QString chaveAntiga = QString::fromUtf8(inf.attribute("Id").value()).mid(3);
     pugi::xml_node ide = filho(inf, "ide");
@@ -239,7 +249,102 @@ struct Caso {
     // Empty: imports. Else the refusal's text, and the fault the test finds in the document.
     const char* recusa;
     std::function<bool(const Preparado&)> falta;
+    // A variant of the document (its infNFe changed before it is made the company's), and its name.
+    std::function<void(pugi::xml_node)> variante = {};
+    const char* nomeVariante = "";
 };
+
+// Variants of public documents, each with one part of vNF that no public document of the
+// corpus carries, the rest of the document (and its bill) following it as an issuer's would.
+QString doisDecimais(double v) { return QString::number(std::llround(v * 100) / 100.0, 'f', 2); }
+void defineValor(pugi::xml_node n, double v) { n.text().set(doisDecimais(v).toUtf8().constData()); }
+void somaValor(pugi::xml_node n, double v) { defineValor(n, valor(n) + v); }
+pugi::xml_node totais(pugi::xml_node inf) { return caminho(inf, {"total", "ICMSTot"}); }
+// The bill follows a new vNF: the instalments share it, the last one takes the remainder.
+void cobrancaDoTotal(pugi::xml_node inf)
+{
+    const double vNF = valor(filho(totais(inf), "vNF"));
+    pugi::xml_node cobr = filho(inf, "cobr");
+    if (pugi::xml_node fat = filho(cobr, "fat")) {
+        defineValor(filho(fat, "vOrig"), vNF);
+        defineValor(filho(fat, "vLiq"), vNF);
+    }
+    std::vector<pugi::xml_node> dups;
+    for (pugi::xml_node d = cobr.first_child(); d; d = d.next_sibling())
+        if (std::strcmp(local(d), "dup") == 0)
+            dups.push_back(d);
+    double resto = vNF;
+    for (size_t i = 0; i < dups.size(); ++i) {
+        const double parcela = i + 1 == dups.size() ? resto : std::llround(vNF * 100 / double(dups.size())) / 100.0;
+        defineValor(filho(dups[i], "vDup"), parcela);
+        resto -= parcela;
+    }
+}
+template <class F>
+void cadaDet(pugi::xml_node inf, F f)
+{
+    for (pugi::xml_node d = inf.first_child(); d; d = d.next_sibling())
+        if (std::strcmp(local(d), "det") == 0)
+            f(d);
+}
+// The Simples Nacional supplier charges ST at 18 % with the FCP of the ST at 2 %, on the goods.
+void comFcpDaSubstituicao(pugi::xml_node inf)
+{
+    double st = 0, fcp = 0;
+    cadaDet(inf, [&](pugi::xml_node d) {
+        const double vProd = valor(caminho(d, {"prod", "vProd"}));
+        pugi::xml_node g = caminho(d, {"imposto", "ICMS", "ICMSSN202"});
+        defineValor(filho(g, "vBCST"), vProd);
+        filho(g, "pICMSST").text().set("18.0000");
+        const double vST = std::llround(vProd * 18) / 100.0, vFCP = std::llround(vProd * 2) / 100.0;
+        defineValor(filho(g, "vICMSST"), vST);
+        pugi::xml_node depois = filho(g, "vICMSST");
+        for (const auto& [nome, v] : {std::pair{"vBCFCPST", doisDecimais(vProd)}, {"pFCPST", QStringLiteral("2.0000")},
+                                      {"vFCPST", doisDecimais(vFCP)}}) {
+            depois = g.insert_child_after(nome, depois);
+            depois.text().set(v.toUtf8().constData());
+        }
+        st += vST;
+        fcp += vFCP;
+    });
+    pugi::xml_node tot = totais(inf);
+    somaValor(filho(tot, "vBCST"), valor(filho(tot, "vProd")));
+    somaValor(filho(tot, "vST"), st);
+    somaValor(filho(tot, "vFCPST"), fcp);
+    somaValor(filho(tot, "vNF"), st + fcp);
+    cobrancaDoTotal(inf);
+    if (pugi::xml_node vPag = caminho(inf, {"pag", "detPag", "vPag"}))
+        defineValor(vPag, valor(filho(tot, "vNF")));
+}
+// The importer counts the import tax in vNF (the layout's formula).
+void comImpostoDeImportacaoNoTotal(pugi::xml_node inf)
+{
+    pugi::xml_node tot = totais(inf);
+    somaValor(filho(tot, "vNF"), valor(filho(tot, "vII")));
+}
+// Goods exempt from ICMS (imported: 4 %), the exemption deducted from the price (indDeduzDeson)
+// or not.
+double desoneraItens(pugi::xml_node inf, bool deduz)
+{
+    double desonerado = 0;
+    cadaDet(inf, [&](pugi::xml_node d) {
+        pugi::xml_node g = caminho(d, {"imposto", "ICMS", "ICMS40"});
+        const double v = std::llround(valor(caminho(d, {"prod", "vProd"})) * 4) / 100.0;
+        pugi::xml_node n = g.append_child("vICMSDeson");
+        defineValor(n, v);
+        g.append_child("motDesICMS").text().set("9");
+        g.append_child("indDeduzDeson").text().set(deduz ? "1" : "0");
+        desonerado += v;
+    });
+    somaValor(filho(totais(inf), "vICMSDeson"), desonerado);
+    return desonerado;
+}
+void comDesoneracaoDeduzida(pugi::xml_node inf)
+{
+    somaValor(filho(totais(inf), "vNF"), -desoneraItens(inf, true));
+    cobrancaDoTotal(inf);
+}
+void comDesoneracaoNaoDeduzida(pugi::xml_node inf) { desoneraItens(inf, false); }
 
 // The demo company's office on a database (the file or the server): what it registers once
 // and before each supplier's first document.
@@ -354,45 +459,60 @@ bool duplicatasForaDoTotal(const Preparado& p) { return p.duplicatas > 0 && cent
 
 // Every document of the corpus imported unseen into company 1 of the database behind the
 // connection (the session's main one).
-void importaCorpus(platform::db::Connection& banco)
+const Caso Corpus[] = {
+    {"nfe310-fimatec-35170358716523000119550010000000301000000300.xml", "", {}},
+    {"nfe400-unimake-41170706117473000150550010000463202612756525.xml", "", {}},
+    {"nfe400-fornos-importacao-42210775277525000178550030000266631762885493.xml", "", {}},
+    {"nfe400-alimentos-bonificacao-35180834128745000152550010000476121675985748.xml", "", {}},
+    {"nfe400-fornos-exportacao-42220575277525000178550030000292481295366801.xml", "", {}},
+    {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml", "", {}},
+    {"nfe400-oca-ibscbs-35200159594315000157550010000000012062777161.xml", "", {}},
+    {"nfe400-mobler-devolucao-ipi-41200377500049000308550010020747441029387050.xml", "", {}},
+    {"nfe400-sn202-duplicata-43180906929383000163550010000000261000010301.xml", "Valor dos Títulos não confere",
+     duplicatasForaDoTotal},
+    {"nfce400-tuttinutti-41200323285089000185650010000013051817822496.xml", "O modelo de documento 65 não está cadastrado",
+     [](const Preparado& p) { return p.chave.mid(20, 2) == QStringLiteral("65"); }},
+    {"nfe200-ata-sucata-31130907697698000195550000000048861001266112.xml", "", {}},
+    {"nfe200-wilson-simples-42110609363232000189550020000020121000012180.xml", "Valor dos Títulos não confere", duplicatasForaDoTotal},
+    {"cte104-testando-35110899999999000191570010000001011000001018.xml", "", {}},
+    {"cte200-bartholo-43160981450900000132570010000000111000000100.xml", "", {}},
+    {"cte300-kerber-43120178408960000182570010000000041000000047.xml",
+     "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
+    {"cte300-multimodal-35190611111111111111570040000222221000222222.xml",
+     "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
+    {"cte300-rjt-cancelado-24210231626841000132570010000007811746401259.xml", "está cancelada pela SEFAZ",
+     protocoloNaoAutorizado},
+    {"cte400-oca-frete-comprado-35240759594315000157570010000070011570007018.xml", "", {}},
+    {"cte400-oca-aereo-35240781583054000129570010000057411040645890.xml", "", {}},
+    {"cte400-oca-aquaviario-35240781583054000129570010000057511040645897.xml", "", {}},
+    {"cte400-oca-ferroviario-35240781583054000129570010000057611040645893.xml", "", {}},
+};
+
+// Each variant on a database of its own, as its supplier's first document.
+const Caso Variantes[] = {
+    {"nfe400-sn202-duplicata-43180906929383000163550010000000261000010301.xml", "", {}, comFcpDaSubstituicao,
+     "com FCP da ST"},
+    {"nfe400-fornos-importacao-42210775277525000178550030000266631762885493.xml", "", {}, comImpostoDeImportacaoNoTotal,
+     "com o II no vNF"},
+    {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml", "", {}, comDesoneracaoDeduzida,
+     "com o ICMS desonerado deduzido"},
+    {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml", "", {}, comDesoneracaoNaoDeduzida,
+     "com o ICMS desonerado fora do vNF"},
+};
+
+void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos)
 {
     nota_entrada::ReiniciaModos();
     Escritorio escritorio(banco);
     const auto conn = [&banco]() -> platform::db::Connection& { return banco; };
-    const Caso casos[] = {
-        {"nfe310-fimatec-35170358716523000119550010000000301000000300.xml", "", {}},
-        {"nfe400-unimake-41170706117473000150550010000463202612756525.xml", "", {}},
-        {"nfe400-fornos-importacao-42210775277525000178550030000266631762885493.xml", "", {}},
-        {"nfe400-alimentos-bonificacao-35180834128745000152550010000476121675985748.xml", "", {}},
-        {"nfe400-fornos-exportacao-42220575277525000178550030000292481295366801.xml", "", {}},
-        {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml", "", {}},
-        {"nfe400-oca-ibscbs-35200159594315000157550010000000012062777161.xml", "", {}},
-        {"nfe400-sn202-duplicata-43180906929383000163550010000000261000010301.xml", "Valor dos Títulos não confere",
-         duplicatasForaDoTotal},
-        {"nfce400-tuttinutti-41200323285089000185650010000013051817822496.xml", "O modelo de documento 65 não está cadastrado",
-         [](const Preparado& p) { return p.chave.mid(20, 2) == QStringLiteral("65"); }},
-        {"nfe200-ata-sucata-31130907697698000195550000000048861001266112.xml", "", {}},
-        {"nfe200-wilson-simples-42110609363232000189550020000020121000012180.xml", "Valor dos Títulos não confere", duplicatasForaDoTotal},
-        {"cte104-testando-35110899999999000191570010000001011000001018.xml", "", {}},
-        {"cte200-bartholo-43160981450900000132570010000000111000000100.xml", "", {}},
-        {"cte300-kerber-43120178408960000182570010000000041000000047.xml",
-         "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
-        {"cte300-multimodal-35190611111111111111570040000222221000222222.xml",
-         "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
-        {"cte300-rjt-cancelado-24210231626841000132570010000007811746401259.xml", "está cancelada pela SEFAZ",
-         protocoloNaoAutorizado},
-        {"cte400-oca-frete-comprado-35240759594315000157570010000070011570007018.xml", "", {}},
-        {"cte400-oca-aereo-35240781583054000129570010000057411040645890.xml", "", {}},
-        {"cte400-oca-aquaviario-35240781583054000129570010000057511040645897.xml", "", {}},
-        {"cte400-oca-ferroviario-35240781583054000129570010000057611040645893.xml", "", {}},
-    };
     const QDir pasta(QStringLiteral(KORVA_CORPUS_XML));
     QStringList nota;
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.arquivo);
+        SCOPED_TRACE(std::string(c.arquivo) + " " + c.nomeVariante);
         QFile f(pasta.filePath(QString::fromLatin1(c.arquivo)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.arquivo;
-        const Preparado p = prepara(f.readAll());
+        const Preparado p = prepara(f.readAll(), c.variante);
+        const QString nome = QString::fromLatin1(c.arquivo) + (*c.nomeVariante ? QStringLiteral(" (%1)").arg(QString::fromUtf8(c.nomeVariante)) : QString());
         escritorio.materialDe.clear();
         escritorio.cadastra(p);
         const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
@@ -404,7 +524,7 @@ void importaCorpus(platform::db::Connection& banco)
             EXPECT_TRUE(erros.contains(QString::fromUtf8(c.recusa))) << erros.toStdString();
             EXPECT_TRUE(c.falta(p)) << "the document has not the fault the refusal names";
             EXPECT_FALSE(erros.contains(QStringLiteral("Operation"))) << erros.toStdString();
-            nota << QStringLiteral("%1: recusado - %2").arg(QString::fromLatin1(c.arquivo), erros.left(160));
+            nota << QStringLiteral("%1: recusado - %2").arg(nome, erros.left(160));
             continue;
         }
         ASSERT_GT(r.sequencial, 0) << erros.toStdString();
@@ -415,6 +535,17 @@ void importaCorpus(platform::db::Connection& banco)
         const double total = conn().scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + seq)
                                  .toDouble();
         EXPECT_EQ(centavos(total), centavos(p.total)) << "stored " << total << ", the document's " << p.total;
+        // What the header keeps adds up to that total by the invoice's own formula, whichever
+        // window saved it (and the close summed it again or not).
+        auto partes = conn().prepare(QStringLiteral(
+            "SELECT NVL(total_produtos, 0) - NVL(descontos, 0) + NVL(frete, 0) + NVL(despesas_acessorias, 0)"
+            " + NVL(valor_ipi, 0) + NVL(substituicao_icms, 0) + NVL(valor_servico, 0)"
+            "  FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"));
+        partes->bind(0, r.sequencial);
+        partes->execute();
+        ASSERT_TRUE(partes->next());
+        EXPECT_EQ(centavos(partes->asDouble(0)), centavos(p.total)) << "the header's parts add up to " << partes->asDouble(0);
+        partes.reset();
         if (p.nfe) {
             // One item per material the dets map to, its value the vProd of those dets.
             std::map<int, double> esperado;
@@ -444,7 +575,7 @@ void importaCorpus(platform::db::Connection& banco)
             avisos << divergencias->asString(0);
         EXPECT_FALSE(avisos.join(u' ').contains(u'O')) << avisos.join(u' ').toStdString();
         nota << QStringLiteral("%1: importado, situação %2, total %3 %4")
-                    .arg(QString::fromLatin1(c.arquivo), r.situacao)
+                    .arg(nome, r.situacao)
                     .arg(total, 0, 'f', 2)
                     .arg(avisos.join(u' '));
     }
@@ -452,9 +583,15 @@ void importaCorpus(platform::db::Connection& banco)
     nota_entrada::ReiniciaModos();
 }
 
-class Corpus : public korva::test::BizDbTest {};
+class CorpusArquivo : public korva::test::BizDbTest {};
 
-TEST_F(Corpus, DocumentosPublicosImportamComoAutorizadosNoArquivo) { importaCorpus(conn()); }
+TEST_F(CorpusArquivo, DocumentosPublicosImportamComoAutorizadosNoArquivo) { importaCorpus(conn(), Corpus); }
+
+// An import tax counted in vNF, the FCP of the ST and a deducted exemption reach the stored
+// invoice where its own total takes them; an exemption the issuer does not deduct stays out.
+class CorpusVariante : public korva::test::BizDbTest, public testing::WithParamInterface<size_t> {};
+TEST_P(CorpusVariante, PartesDoTotalChegamANotaNoArquivo) { importaCorpus(conn(), std::span(Variantes).subspan(GetParam(), 1)); }
+INSTANTIATE_TEST_SUITE_P(Variantes, CorpusVariante, testing::Range(size_t(0), std::size(Variantes)));
 
 TEST(CorpusServidor, DocumentosPublicosImportamComoAutorizadosNoServidor)
 {
@@ -464,8 +601,22 @@ TEST(CorpusServidor, DocumentosPublicosImportamComoAutorizadosNoServidor)
     auto c = servidor.open();
     platform::db::Database principal(QStringLiteral("Data_Base"));
     principal.adopt(c.get());
-    importaCorpus(*c);
+    importaCorpus(*c, Corpus);
     principal.close();
+}
+
+TEST(CorpusServidor, PartesDoTotalChegamANotaNoServidor)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    for (size_t i = 0; i < std::size(Variantes); ++i) {
+        korva::test::ServerDb servidor;
+        auto c = servidor.open();
+        platform::db::Database principal(QStringLiteral("Data_Base"));
+        principal.adopt(c.get());
+        importaCorpus(*c, std::span(Variantes).subspan(i, 1));
+        principal.close();
+    }
 }
 
 } // namespace

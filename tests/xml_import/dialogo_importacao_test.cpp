@@ -3,6 +3,7 @@
 // each, the window each layout goes to, developer mode, and the move of a folder's file after
 // the second window's save.
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/ImportacaoXmlAutomatica.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -550,6 +553,32 @@ TEST_F(DialogoImportacao, PastaAchaArquivoOcultoESoArquivos)
     }
 }
 
+// A file named otherwise is found by the key of its document; a document that only refers to
+// the key is not the key's; with none, the message says where and what was looked for.
+TEST_F(DialogoImportacao, PastaAchaODocumentoPelaChaveDentroDele)
+{
+    caminho(2);
+    const QString pasta = pastas.filePath(QStringLiteral("pela-chave"));
+    const QString texto = versaoCTe(xt::cte(QStringLiteral("3.00"), 8671, 100, {}), "2.00");
+    const QString k = chaveDo(texto);
+    // Another CT-e that names the key only as a document it refers to, and a file that is no XML.
+    QString outro = versaoCTe(xt::cte(QStringLiteral("3.00"), 8672, 100, {}), "2.00");
+    outro.replace(QStringLiteral("</infCte>"), QStringLiteral("<infCteComp><chCTe>%1</chCTe></infCteComp></infCte>").arg(k));
+    arquivo(QStringLiteral("pela-chave/conhecimento-8672.xml"), outro);
+    arquivo(QStringLiteral("pela-chave/leia-me.txt"), k);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))->setText(pasta);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edtChaveAcesso"))->setText(k);
+    dialogo->component<platform::ui::Edit>(QStringLiteral("edtCaminhoBackup"))->setText(pastas.filePath(QStringLiteral("pela-chave-bk")));
+    tui::dialogs().expect(MsgKind::Warning,
+                          QStringLiteral("Arquivo xml não encontrado! Procurado em %1: um arquivo .xml cujo nome contém a chave %2 ou "
+                                         "cujo documento é o da chave (1 arquivo(s) .xml lido(s)).")
+                              .arg(QDir::toNativeSeparators(QDir(pasta).absolutePath()), k));
+    EXPECT_EQ(importa(), QString());
+    arquivo(QStringLiteral("pela-chave/conhecimento-8671.xml"), texto);
+    EXPECT_EQ(importa(V2), V2);
+    EXPECT_EQ(chave, k);
+}
+
 // Every window, the first one too, works for the dialog's company and its state; the first
 // window's save empties the typed key, a window closed without saving leaves it.
 TEST_F(DialogoImportacao, PrimeiraJanelaGravaNaEmpresaDoDialogoELimpaAChave)
@@ -601,6 +630,99 @@ TEST_F(DialogoImportacao, PrimeiraJanelaGravaNaEmpresaDoDialogoELimpaAChave)
     const QString k = chaveDo(x1::cte104(frete));
     EXPECT_EQ(conn().scalar("SELECT codigo_empresa FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {k}).toInt(), 1);
     EXPECT_TRUE(edit->text().isEmpty());
+}
+
+// What an import leaves of an invoice, to compare two roads: status, the items' situations,
+// credits, values and net cost by material, the automatic tax rows by tax and kind.
+QString resumoDaNota(platform::db::Connection& c, double sequencial)
+{
+    QStringList r;
+    const auto linhas = [&](const char* sql) {
+        auto st = c.prepare(QString::fromLatin1(sql));
+        st->bind(0, sequencial);
+        st->execute();
+        while (st->next()) {
+            QStringList l;
+            for (int i = 0; i < st->columnCount(); ++i)
+                l << st->asString(i);
+            r << l.join(u' ');
+        }
+    };
+    linhas("SELECT situacao, valor_total, total_produtos, valor_servico, descontos, despesas_acessorias, frete, valor_ipi,"
+           " substituicao_icms FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1");
+    linhas("SELECT codigo_material, codigo_natureza_operacao, codigo_situacao_tributaria, situacao_tributaria_ipi,"
+           " situacao_tributaria_pis, situacao_tributaria_cofins, credita_icms, credita_ipi, credita_pis, credita_cofins,"
+           " icms, base_calculo_icms, valor_icms_nfe, valor_ipi, valor_mercadoria, valor_total, ROUND(valor_unitario, 4)"
+           " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1 ORDER BY codigo_material");
+    linhas("SELECT codigo_tipo_imposto, codigo_tipo_tributacao, SUM(base_calculo), SUM(imposto_calculado), SUM(imposto_creditado)"
+           " FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 GROUP BY codigo_tipo_imposto,"
+           " codigo_tipo_tributacao ORDER BY 1, 2");
+    return r.join(u'\n');
+}
+
+// The same document ends the same way whether the user maps it in the window "Importar XML"
+// opens (the date typed once the window shows, as a user does) or korva-host imports it
+// unseen: status, the items' tax treatment and net cost, the tax rows.
+TEST_F(DialogoImportacao, JanelaEImportacaoSemJanelaTerminamODocumentoIgual)
+{
+    int tecla = Qt::Key_M;
+    dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialogo->ModoDesenvolvedor());
+    const auto nfe200 = [](int numero) {
+        x1::NFe n;
+        n.numero = numero;
+        return x1::nfe200(n);
+    };
+    const auto cte104 = [](int numero) {
+        x1::CTe c;
+        c.numero = numero;
+        c.componentes = {{QStringLiteral("FRETE VALOR"), 350}};
+        return x1::cte104(c);
+    };
+    const auto nfe310 = [](int numero) { return comoV310(xt::nfe(numero, {xt::ItemNFe{}}, {})); };
+    const auto cte200 = [](int numero) {
+        return versaoCTe(xt::cte(QStringLiteral("3.00"), numero, 350, {{QStringLiteral("FRETE"), 350}}), "2.00");
+    };
+    const struct {
+        const char* nome;
+        int road;
+        std::function<QString(int)> texto;
+        QString janela;
+        int categoria;
+    } casos[] = {
+        {"NF-e 2.00", 0, nfe200, V1, 2},
+        {"CT-e 1.04", 1, cte104, V1, 3},
+        {"NF-e 3.10", 0, nfe310, V2, 2},
+        {"CT-e 2.00", 1, cte200, V2, 3},
+    };
+    int numero = 7560;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Through the dialog and its window.
+        const QString pelaJanela = c.texto(++numero);
+        caminho(c.road);
+        dialogo->component<platform::ui::Edit>(QStringLiteral("edt_ChaveAcesso"))
+            ->setText(arquivo(QStringLiteral("paridade-%1.xml").arg(numero), pelaJanela));
+        const int categoria = c.categoria;
+        tui::modal().when(c.janela, [categoria](platform::ui::Form& form) {
+            auto& w = static_cast<NucleoDePara&>(form);
+            w.DefineDataEntrada(QDate::currentDate());
+            w.DefineCategoria(QString::number(categoria));
+            tui::dialogs().setAutoAnswerOk(true);
+            w.B_GravaClick();
+            return platform::ui::ModalResult::Ok;
+        });
+        dialogo->B_ImportaClick();
+        const double janela = conn().scalar("SELECT MAX(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1",
+                                            {chaveDo(pelaJanela)})
+                                  .toDouble();
+        ASSERT_GT(janela, 0);
+        // Unseen, the same document under another number.
+        const QString semJanela = c.texto(++numero);
+        const auto r = xml_import::ImportaDocumento(semJanela, 1, categoria);
+        ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+        EXPECT_EQ(resumoDaNota(conn(), janela).toStdString(), resumoDaNota(conn(), r.sequencial).toStdString());
+    }
 }
 
 } // namespace

@@ -238,6 +238,11 @@ TEST_F(DocumentoAutorizado, IpiDoItemEODoDocumento)
 // refused with the rule's message on the 2.00 road and on the 3.00 and 4.00 roads alike.
 TEST_F(DocumentoAutorizado, CTeInterestadualDecididoIgualEmCadaLeiaute)
 {
+    // The 2.00 road maps by the category's tables (its window decides at its show, before the
+    // entry date, that the entry-tax rules do not apply): the category books 6352 as 1352.
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_natureza_operacao (id_depara_natureza_operacao,"
+                                  " sequencial_categoria_entrada, codigo_natureza_operacao_de, codigo_natureza_operacao_para)"
+                                  " VALUES (korva_mat.sq_depara_natureza_operacao.NEXTVAL, 3, 6352, 1352)"));
     int n = 8530;
     for (const char* versao : {"2.00", "3.00", "4.00"}) {
         SCOPED_TRACE(versao);

@@ -851,6 +851,12 @@ TEST_F(SegundaJanela, UmVisualizadorDeRegrasPorJanela)
 TEST_F(SegundaJanela, ImportacaoSemJanelaLevaANFe310AEstaJanela)
 {
     fornecedorVendeTresMateriais(conn());
+    // Shown before its entry date, as on the window's road, the window maps by the category's
+    // tables (no entry-tax rules): the office maps the box's and the salt's ICMS.
+    for (const char* cst : {"020", "060"})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria (id_depara_st, sequencial_categoria_entrada,"
+                                      " codigo_st_de, codigo_st_para) VALUES (korva_mat.sq_depara_situacao_tributaria.NEXTVAL, 2, :1, :1)"),
+                       {QString::fromLatin1(cst)});
     korva::test::ui::JanelasConstruidas editores(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
     const auto r = xml_import::ImportaDocumento(comoV310(xt::nfe(9560, tresItens(), {})), 1, 2);
     ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();

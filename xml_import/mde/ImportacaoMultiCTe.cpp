@@ -10,10 +10,13 @@
 #include "shell/C_Comum.h"
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
@@ -111,8 +114,13 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
         col->readOnly = true;
         if (QByteArray(c.campo).contains("EMISSAO"))
             col->displayFormat = QStringLiteral("dd/mm/yyyy");
-        if (log)   // the cell shows the error's start; its hint the whole error
+        if (log) {
+            // The cell shows the error's start, its hint and its button (on every row) the whole error.
+            col->kind = GridColumn::ButtonEdit;
+            col->buttonHint = QStringLiteral("Mostra o erro completo da importação deste CT-e");
             col->onGetCellHint = [](const GridRow& r) { return r.text(QStringLiteral("CTE_LOG_ERROS")); };
+            col->onButtonClick = [this](GridColumn&) { mostraErroMultiCte(); };
+        }
         g->moveColumnToBand(col, c.banda);
     }
     g->columnsChanged();
@@ -123,6 +131,7 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
     auto* l = qobject_cast<QVBoxLayout*>(pagina.layout());
     auto* barra = new QHBoxLayout;
     btnImportarMultiCTE = new Button(&pagina, QStringLiteral("btnImportarMultiCTE"), QStringLiteral("Importar Multi CTe"));
+    btnImportarMultiCTE->setToolTip(QStringLiteral("Importa o CT-e da linha selecionada na grade (um CT-e por vez)"));
     btnPosicinarInconcistencia =
         new Button(&pagina, QStringLiteral("btnPosicinarInconcistencia"), QStringLiteral("Posicionar na Inconsistência"));
     barra->addWidget(btnImportarMultiCTE);
@@ -140,6 +149,16 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
                      [this] { ui::firewall([&] { btnPosicinarInconcistenciaClick(); }); });
 }
 
+void OperacoesImportacaoXML::mostraErroMultiCte()
+{
+    db::Query& q = j.Q_MultiCTE();
+    if (!q.active() || q.isEmpty())
+        return;
+    const QString erro = campoMulti(q, "CTE_LOG_ERROS");
+    ui::dialogs().information(erro.isEmpty() ? QStringLiteral("A importação deste CT-e não registrou erro.") : erro,
+                              QStringLiteral("Erro - CT-e ") + campoMulti(q, "CTE_NUMERO"));
+}
+
 void OperacoesImportacaoXML::GravaLogErroMultiCTE(double FProtocoloIntegracao, const QString& FMessage)
 {
     const QString tipo = m_importandoMultiCte ? m_tipoMultiCte : campoMulti(j.Q_MultiCTE(), "TIPO");
@@ -152,6 +171,16 @@ void OperacoesImportacaoXML::GravaLogErroMultiCTE(double FProtocoloIntegracao, c
     q.paramByName(QStringLiteral("CTE_LOG_ERROS")).setAsString(FMessage);
     q.paramByName(QStringLiteral("PROTOCOLO_INTEGRACAO")).setAsFloat(FProtocoloIntegracao);
     q.execSQL();
+}
+
+QString OperacoesImportacaoXML::logAtualMultiCte()
+{
+    const bool complementar = m_tipoMultiCte.toUpper() == QStringLiteral("MULTICTE COMPLEMENTAR");
+    return db::mainConnection()
+        .scalar(complementar ? QStringLiteral("SELECT MAX(CTE_LOG_ERROS) FROM KORVA_VEN.MULTICTE_COMPLEMENTAR WHERE PROTOCOLO_INTEGRACAO = :1")
+                             : QStringLiteral("SELECT MAX(CTE_LOG_ERROS) FROM KORVA_VEN.ITEM_MULTICTE WHERE PROTOCOLO_INTEGRACAO = :1"),
+                {m_protocoloMultiCte})
+        .toString();
 }
 
 void OperacoesImportacaoXML::logMultiCte(const QString& texto)
@@ -228,7 +257,26 @@ void OperacoesImportacaoXML::btnImportarMultiCTEClick()
                     ui::Panel* p;
                     ~Esconde() { p->setVisible(false); }
                 } esconde{pnlGerandoNota};
-                ImportaMultiCTe(empresa(), chave, numero);
+                // Nothing is shown while the row imports: a box a step would show (the editor's
+                // close checks its items) is a line of the row's log, after what the import wrote.
+                QStringList ditas;
+                {
+                    ui::ScriptedDialogs caixas;
+                    caixas.setAutoAnswerOk(true);
+                    try {
+                        ImportaMultiCTe(empresa(), chave, numero);
+                    } catch (...) {
+                        NotificarErroMultiCTE(std::current_exception());
+                    }
+                    for (const ui::DialogCall& c : caixas.calls())
+                        if (c.dialog == ui::DialogKind::Message && (c.kind == ui::MsgKind::Error || c.kind == ui::MsgKind::Warning)
+                            && !ditas.contains(c.text))
+                            ditas << c.text;
+                }
+                if (!ditas.isEmpty()) {
+                    const QString antes = logAtualMultiCte();
+                    logMultiCte((antes.isEmpty() ? QString() : antes + QStringLiteral("\r")) + ditas.join(QStringLiteral("\r")));
+                }
             }
         }
     } catch (...) {
@@ -296,14 +344,16 @@ void OperacoesImportacaoXML::btnPosicinarInconcistenciaClick()
         return;
     const QString chave = campoMulti(q, "CTE_CHAVE_ACESSO");
     const bool semNota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull();
-    // The search bar as the user left it comes back when the operation ends.
+    // The search bar of the tab gone to comes back as the user left it when the operation
+    // ends (the Multi CTe tab keeps its own).
+    const nota_entrada::Aba destino = semNota ? nota_entrada::Aba::ImportacaoXML : nota_entrada::Aba::NotasEntrada;
     struct Restaura {
         TF_Nota_Entrada_Novo& j;
         TF_Nota_Entrada_Novo::Pesquisa antes;
         ~Restaura() { j.DefinePesquisa(antes); }
-    } restaura{j, j.PesquisaAtual()};
+    } restaura{j, j.PesquisaDaAba(destino)};
     // The tab is searched for the key, so that its current row is the CT-e's document.
-    j.LocalizaChaveNaAba(semNota ? nota_entrada::Aba::ImportacaoXML : nota_entrada::Aba::NotasEntrada, chave);
+    j.LocalizaChaveNaAba(destino, chave);
     if (semNota)
         return;
     db::Query& n = j.Q_Nota_Entrada();

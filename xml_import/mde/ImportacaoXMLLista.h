@@ -183,6 +183,9 @@ private:
     std::unique_ptr<JanelaMapeamento> criaMapeamento(GeracaoMapeamento g);
 
     void logMultiCte(const QString& texto);
+    QString logAtualMultiCte();   // the current row's log as stored
+    // The current row's whole error log, in an information box (the "Erro" cell's button).
+    void mostraErroMultiCte();
 
     TF_Nota_Entrada_Novo& j;
     std::unique_ptr<JanelaMapeamento> F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;

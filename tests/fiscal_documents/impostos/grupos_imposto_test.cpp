@@ -88,6 +88,32 @@ INSTANTIATE_TEST_SUITE_P(Grupos, IcmsNFe, testing::Values(
     IcmsCase{"sn900WithoutCode", "<ICMSSN900><orig>0</orig><vBC>10.00</vBC></ICMSSN900>", "||||||||||"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The FCP charged with the ST (vFCPST) comes apart from the ST of every group that charges
+// one; a retained ST's FCP (vFCPSTRet) was paid before and is none of this document's.
+TEST(IcmsNFe, FcpDaSubstituicaoAParteDaST)
+{
+    const struct {
+        std::string icms, fcp;
+    } casos[] = {
+        {"<ICMS10><orig>0</orig><CST>10</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS><vBCST>140.00</vBCST>"
+         "<pICMSST>18.00</pICMSST><vICMSST>13.20</vICMSST><vBCFCPST>140.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>2.80</vFCPST></ICMS10>",
+         "2.80"},
+        {"<ICMS30><orig>0</orig><CST>30</CST><vBCST>140.00</vBCST><pICMSST>18.00</pICMSST><vICMSST>25.20</vICMSST>"
+         "<vFCPST>1.40</vFCPST></ICMS30>",
+         "1.40"},
+        {"<ICMSSN202><orig>0</orig><CSOSN>202</CSOSN><vBCST>130.00</vBCST><pICMSST>18.00</pICMSST><vICMSST>11.40</vICMSST>"
+         "<vBCFCPST>130.00</vBCFCPST><pFCPST>1.00</pFCPST><vFCPST>1.30</vFCPST></ICMSSN202>",
+         "1.30"},
+        {"<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>100.00</vBCSTRet><vICMSSTRet>22.50</vICMSSTRet><vFCPSTRet>2.00</vFCPSTRet></ICMS60>",
+         ""},
+        {"<ICMS00><orig>0</orig><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>", ""},
+    };
+    for (const auto& c : casos) {
+        Nfe n(nfe("<ICMS>" + c.icms + "</ICMS>"));
+        EXPECT_EQ(fiscal::impostos::icmsNFe(n.imposto()->Get_ICMS()).fcpST, c.fcp) << c.icms;
+    }
+}
+
 // Taken without testing, ICMSSN900 gives its values with an empty code when no group has one;
 // any group with a code before it still wins.
 TEST(IcmsNFe, LastGroupWithoutTest)
