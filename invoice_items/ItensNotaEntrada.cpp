@@ -64,7 +64,7 @@ const char* const sqlItensCustoMedio =
     " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, (SELECT SYSDATE FROM DUAL), N.CODIGO_EMPRESA) CUSTO_MEDIO,";
 const char* const sqlItensDescricoes =
     " CASE WHEN BOL.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL THEN 'Pedido: ' || BOL.NUMERO_PEDIDO || ' - '"
-    "   || CASE WHEN BOL.INTEGRAL = 1 THEN 'Integral' ELSE 'Parcial' END END DESC_BOLETIM,"
+    "   || CASE WHEN BOL.OPERACAO = 'I' THEN 'Integral' ELSE 'Parcial' END END DESC_BOLETIM,"
     // the account of the invoice's first cost row, in the invoice's company: of the invoice
     // the statement reads, so read once for it rather than once per item
     " (SELECT MIN(CC.CONTA) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO NC"
@@ -534,6 +534,10 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     // Only the selection mark is typed in the grid.
     GridColumn* selecao = view_ItensEntrada->addColumn(QStringLiteral("SELECIONADO"), QString(), GridColumn::CheckBox);
     selecao->onValidate = [this](GridColumn&, QVariant&) { Editor.vSelecao = true; };
+    // The mark is not ticked while the item itself is being edited or inserted.
+    d->DS_Item_Entrada.onStateChange = [this, selecao](db::DataSource&) {
+        selecao->readOnly = d->Q_Item_Entrada.isEditing();
+    };
     struct Coluna {
         const char* campo;
         const char* titulo;

@@ -28,9 +28,11 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -1109,6 +1111,20 @@ TEST_F(ItensNota, PesquisaPorCodigoEDescricao)
     itens().cbCampoPesq->setCurrentIndex(1);
     itens().edtPesq->setText(QStringLiteral("caixa"));
     EXPECT_EQ(item().recNo(), 1);
+    // The selection mark is not ticked while the item itself is edited.
+    platform::ui::GridColumn* marca = itens().view_ItensEntrada->column(QStringLiteral("SELECIONADO"));
+    ASSERT_NE(marca, nullptr);
+    EXPECT_FALSE(marca->readOnly);
+    item().edit();
+    EXPECT_TRUE(marca->readOnly);
+    item().cancel();
+    EXPECT_FALSE(marca->readOnly);
+    // A letter typed on the field's combo changes no field; the arrows still do.
+    itens().cbCampoPesq->setCurrentIndex(0);
+    QTest::keyClicks(itens().cbCampoPesq, QStringLiteral("D"));
+    EXPECT_EQ(itens().cbCampoPesq->currentIndex(), 0);
+    QTest::keyClick(itens().cbCampoPesq, Qt::Key_Down);
+    EXPECT_EQ(itens().cbCampoPesq->currentIndex(), 1);
 }
 
 // ---------------------------------------------------------------- after an item's save
