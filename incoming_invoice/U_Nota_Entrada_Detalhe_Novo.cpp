@@ -215,7 +215,7 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
     platform::ui::ComboBox* Edit1 = nullptr;              // operation code ("Natureza Operação")
     platform::ui::SpeedButton* SpeedButton1 = nullptr;
     platform::ui::Label* Label32 = nullptr;
-    platform::ui::Button* btnProcessar = nullptr;
+    platform::ui::Button* b_gera_tributacao = nullptr;
     platform::ui::Panel* pnDistribuicaoFinanceiraTopo = nullptr;
     platform::ui::GroupBox* GrCusto = nullptr;
     platform::ui::Panel* pnlPageControl2 = nullptr;
@@ -548,7 +548,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
             }),
             search     ("SpeedButton1",                                        boxed()).to(d->SpeedButton1),
             label      ("Label32",      "",                                    boxed(1)).to(d->Label32),
-            button     ("btnProcessar", "Processar",                           boxed()).to(d->btnProcessar).disabled(),
+            button     ("b_gera_tributacao", "Processar",                           boxed()).to(d->b_gera_tributacao).disabled(),
         }, -1),
         groupBox("GrOutrosImpostos",    "Outros Impostos",                     boxed()).to(d->GrOutrosImpostos).column({}, -1),
     });
@@ -2621,7 +2621,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
 {
     const QString codigo = d->Edit1->currentText().trimmed();
-    d->btnProcessar->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
+    d->b_gera_tributacao->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
     // "0" is the box's own first item: no code chosen yet.
     if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
         db::Dataset* h = Cabecalho();

@@ -777,7 +777,7 @@ void ItensNotaEntrada::AbreConsultasNota()
 QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado)
 {
     auto st = db::mainConnection().prepare(QStringLiteral(
-        "SELECT A.NOME, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
+        "SELECT /*PRG# 1707*/ A.NOME, A.CODIGO_ALMOXARIFADO, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
         " JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND E.CODIGO_MATERIAL = :1"
         " WHERE A.CODIGO_ALMOXARIFADO = :2 AND (A.CODIGO_EMPRESA = :3 OR A.CODIGO_EMPRESA IS NULL)"));
     st->bind(0, codigo_material);
@@ -792,7 +792,7 @@ QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codi
                                 .arg(almoxarifado, QString::number(qlonglong(codigo_empresa)), material));
         return {};
     }
-    if (st->asString(1) == u"0") {
+    if (st->asString(2) == u"0") {
         ui::dialogs().error(QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2!"
                                            " Verifique o cadastro de Materiais!")
                                 .arg(almoxarifado, material));
