@@ -1864,13 +1864,22 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
         }
         return;
     }
+    // The transport tab's carrier exit then fills (or clears) the carrier's name, plate and
+    // plate state and checks its entity, as when the carrier is typed there.
+    const auto saidaDaTransportadora = [this] {
+        auto* edit = d->tbsTransporte->findChild<ui::DBEdit*>(QStringLiteral("DBEdit13"));
+        if (edit && edit->OnExit)
+            edit->OnExit();
+    };
     auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT T.SEQUENCIAL_TRANSPORTADORA, T.RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA T"
         "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE WHERE E.ID_ENTIDADE = :1"));
     q->bind(0, parte);
     q->execute();
     if (!q->next()) {
+        q.reset();
         define(h, "SEQUENCIAL_TRANSPORTADORA", QVariant());
+        saidaDaTransportadora();
         return;
     }
     const QVariant transportadora = q->value(0), nome = q->value(1);
@@ -1880,10 +1889,13 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
     const bool preenchida = !platform::db::isBlank(valor(h, "SEQUENCIAL_TRANSPORTADORA"));
     if (h->state() == db::DatasetState::Edit && preenchida
         && ui::dialogs().confirm(QStringLiteral("Deseja alterar a Transportadora da aba de Transporte ?"), ui::Buttons::YesNo)
-               != ui::ModalResult::Yes)
+               != ui::ModalResult::Yes) {
+        saidaDaTransportadora();
         return;
+    }
     define(h, "SEQUENCIAL_TRANSPORTADORA", transportadora);
     define(h, "RAZAO_SOCIAL", nome);
+    saidaDaTransportadora();
 }
 
 // ---------------------------------------------------------------- amounts, series, dates
