@@ -1136,6 +1136,22 @@ TEST_F(ItensNota, PesquisaPorCodigoEDescricao)
     EXPECT_EQ(itens().cbCampoPesq->currentIndex(), 1);
 }
 
+// A new item of a company of country 5860 starts with the IPI situation '003'; elsewhere it
+// starts without one. PIS and COFINS start at 70 everywhere.
+TEST_F(ItensNota, ItemNovoTemSituacaoIpiSoNoPais5860)
+{
+    for (const auto& [pais, ipi] : {std::pair<int, const char*>{1058, ""}, std::pair<int, const char*>{5860, "003"}}) {
+        SCOPED_TRACE(pais);
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = :1"), {pais});
+        abre();
+        item().append();
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_IPI").asString(), QString::fromLatin1(ipi));
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_PIS").asString(), QStringLiteral("70"));
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_COFINS").asString(), QStringLiteral("70"));
+        item().cancel();
+    }
+}
+
 // ---------------------------------------------------------------- after an item's save
 
 TEST_F(ItensNota, ItemNovoGravadoVaiAoBancoComImpostosETotais)
