@@ -194,7 +194,7 @@ void ImpostosNotaEntrada::MontaGrupoTributacao()
             {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor Imposto"}, {"OBSERVACOES", "Observações"},
         }, boxed()).to(view_Tributacao),
     });
-    QObject::connect(Editor.component<platform::ui::Button>("btnProcessar"), &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
+    QObject::connect(Editor.component<platform::ui::Button>("b_gera_tributacao"), &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
     QObject::connect(b_adiciona_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
     QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
@@ -328,7 +328,7 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
     if (Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
         return;
     AbreTributacoes();
-    Editor.component<platform::ui::Button>("btnProcessar")->setEnabled(Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
+    Editor.component<platform::ui::Button>("b_gera_tributacao")->setEnabled(Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
     if (!Q_Grid_Tributacao.eof()) {
         Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
         Editor.Edit1Exit();

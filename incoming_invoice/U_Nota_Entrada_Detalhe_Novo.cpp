@@ -215,7 +215,7 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
     platform::ui::ComboBox* Edit1 = nullptr;              // operation code ("Natureza Operação")
     platform::ui::SpeedButton* SpeedButton1 = nullptr;
     platform::ui::Label* Label32 = nullptr;
-    platform::ui::Button* btnProcessar = nullptr;
+    platform::ui::Button* b_gera_tributacao = nullptr;
     platform::ui::Panel* pnDistribuicaoFinanceiraTopo = nullptr;
     platform::ui::GroupBox* GrCusto = nullptr;
     platform::ui::Panel* pnlPageControl2 = nullptr;
@@ -548,7 +548,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
             }),
             search     ("SpeedButton1",                                        boxed()).to(d->SpeedButton1),
             label      ("Label32",      "",                                    boxed(1)).to(d->Label32),
-            button     ("btnProcessar", "Processar",                           boxed()).to(d->btnProcessar).disabled(),
+            button     ("b_gera_tributacao", "Processar",                           boxed()).to(d->b_gera_tributacao).disabled(),
         }, -1),
         groupBox("GrOutrosImpostos",    "Outros Impostos",                     boxed()).to(d->GrOutrosImpostos).column({}, -1),
     });
@@ -1864,13 +1864,22 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
         }
         return;
     }
+    // The transport tab's carrier exit then fills (or clears) the carrier's name, plate and
+    // plate state and checks its entity, as when the carrier is typed there.
+    const auto saidaDaTransportadora = [this] {
+        auto* edit = d->tbsTransporte->findChild<ui::DBEdit*>(QStringLiteral("DBEdit13"));
+        if (edit && edit->OnExit)
+            edit->OnExit();
+    };
     auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT T.SEQUENCIAL_TRANSPORTADORA, T.RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA T"
         "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE WHERE E.ID_ENTIDADE = :1"));
     q->bind(0, parte);
     q->execute();
     if (!q->next()) {
+        q.reset();
         define(h, "SEQUENCIAL_TRANSPORTADORA", QVariant());
+        saidaDaTransportadora();
         return;
     }
     const QVariant transportadora = q->value(0), nome = q->value(1);
@@ -1880,10 +1889,13 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
     const bool preenchida = !platform::db::isBlank(valor(h, "SEQUENCIAL_TRANSPORTADORA"));
     if (h->state() == db::DatasetState::Edit && preenchida
         && ui::dialogs().confirm(QStringLiteral("Deseja alterar a Transportadora da aba de Transporte ?"), ui::Buttons::YesNo)
-               != ui::ModalResult::Yes)
+               != ui::ModalResult::Yes) {
+        saidaDaTransportadora();
         return;
+    }
     define(h, "SEQUENCIAL_TRANSPORTADORA", transportadora);
     define(h, "RAZAO_SOCIAL", nome);
+    saidaDaTransportadora();
 }
 
 // ---------------------------------------------------------------- amounts, series, dates
@@ -2621,7 +2633,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
 {
     const QString codigo = d->Edit1->currentText().trimmed();
-    d->btnProcessar->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
+    d->b_gera_tributacao->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
     // "0" is the box's own first item: no code chosen yet.
     if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
         db::Dataset* h = Cabecalho();

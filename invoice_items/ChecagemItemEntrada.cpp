@@ -155,6 +155,21 @@ double totalLotes(const QVariant& sequencial_item_entrada)
     return t.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
 }
 
+// The item editor's control of a field (edit, date, choice), where a refused check puts the
+// focus; none while the editor is not built or has no control of the field.
+QWidget* controleDoCampo(TF_Nota_Entrada_Detalhe_Item_Novo* j, db::DataSource* ds, const char* campo)
+{
+    if (!j)
+        return nullptr;
+    const QString nome = QString::fromLatin1(campo);
+    for (QWidget* w : j->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<ui::DataControl*>(w);
+            c && c->dataSource() == ds && c->dataField().compare(nome, Qt::CaseInsensitive) == 0
+            && !w->objectName().startsWith(QLatin1String("edtChecagem_")))
+            return w;
+    return nullptr;
+}
+
 void mostraAba(ui::TabSheet* aba)
 {
     if (!aba)
@@ -300,7 +315,8 @@ void ChecagemItemEntrada::desembaraco()
 {
     if (texto(m_item, "UF_DESEMBARACO") == u"EX") {
         mostraAba(janela().component<platform::ui::TabSheet>("TS_Importacao"));
-        avisoItem(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), nullptr, true);
+        avisoItem(QStringLiteral("UF do desembaraço deve ser diferente de EX!"),
+                  controleDoCampo(construida(), m_itens.DS_Item_Entrada(), "UF_DESEMBARACO"), true);
     }
 }
 
@@ -351,7 +367,7 @@ void ChecagemItemEntrada::dadosImportacao()
     for (const Exigido& x : exigidos)
         if (campoVazio(m_item, x.campo) || (x.zeroFalta && numero(m_item, x.campo) == 0)) {
             mostraAba(janela().component<platform::ui::TabSheet>("TS_Importacao"));
-            avisoItem(QString::fromUtf8(x.mensagem));
+            avisoItem(QString::fromUtf8(x.mensagem), controleDoCampo(construida(), m_itens.DS_Item_Entrada(), x.campo));
         }
 }
 
@@ -568,16 +584,16 @@ void ChecagemItemEntrada::substituicaoTributaria()
                                                            " WHERE codigo_situacao_tributaria = :1"),
                                             {texto(item, "CODIGO_SITUACAO_TRIBUTARIA")});
     const double substituicao = situacao ? (*situacao)[0].toDouble() : 0;
-    const auto exigeSt = [&](const char* campo, const char* mensagem, QWidget* foco) {
+    const auto exigeSt = [&](const char* campo, const char* mensagem) {
         if (numero(item, campo) == 0) {
             mostraAba(janela().component<platform::ui::TabSheet>("TSICMSST"));
-            erroItem(QString::fromUtf8(mensagem), foco);
+            erroItem(QString::fromUtf8(mensagem), controleDoCampo(construida(), m_itens.DS_Item_Entrada(), campo));
         }
     };
     if (substituicao == 1) {
-        exigeSt("BASE_CALCULO_ICMS_ST", "Informe Base Calculo ICMS ST ", nullptr);
-        exigeSt("ALIQUOTA_ICMS_ST", "Informe Aliquota ICMS ST ", nullptr);
-        exigeSt("VALOR_ICMS_ST", "Informe Valor ICMS ST ", nullptr);
+        exigeSt("BASE_CALCULO_ICMS_ST", "Informe Base Calculo ICMS ST ");
+        exigeSt("ALIQUOTA_ICMS_ST", "Informe Aliquota ICMS ST ");
+        exigeSt("VALOR_ICMS_ST", "Informe Valor ICMS ST ");
         define(item, "FORMATO_ICMS_ST_RETIDO", QVariant());
         define(item, "BASE_CALCULO_ICMS_ST_RETIDO", 0);
         define(item, "ALIQUOTA_ICMS_ST_RETIDO", 0);

@@ -64,7 +64,7 @@ const char* const sqlItensCustoMedio =
     " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, (SELECT SYSDATE FROM DUAL), N.CODIGO_EMPRESA) CUSTO_MEDIO,";
 const char* const sqlItensDescricoes =
     " CASE WHEN BOL.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL THEN 'Pedido: ' || BOL.NUMERO_PEDIDO || ' - '"
-    "   || CASE WHEN BOL.INTEGRAL = 1 THEN 'Integral' ELSE 'Parcial' END END DESC_BOLETIM,"
+    "   || CASE WHEN BOL.OPERACAO = 'I' THEN 'Integral' ELSE 'Parcial' END END DESC_BOLETIM,"
     // the account of the invoice's first cost row, in the invoice's company: of the invoice
     // the statement reads, so read once for it rather than once per item
     " (SELECT MIN(CC.CONTA) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO NC"
@@ -534,6 +534,10 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     // Only the selection mark is typed in the grid.
     GridColumn* selecao = view_ItensEntrada->addColumn(QStringLiteral("SELECIONADO"), QString(), GridColumn::CheckBox);
     selecao->onValidate = [this](GridColumn&, QVariant&) { Editor.vSelecao = true; };
+    // The mark is not ticked while the item itself is being edited or inserted.
+    d->DS_Item_Entrada.onStateChange = [this, selecao](db::DataSource&) {
+        selecao->readOnly = d->Q_Item_Entrada.isEditing();
+    };
     struct Coluna {
         const char* campo;
         const char* titulo;
@@ -773,7 +777,7 @@ void ItensNotaEntrada::AbreConsultasNota()
 QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado)
 {
     auto st = db::mainConnection().prepare(QStringLiteral(
-        "SELECT A.NOME, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
+        "SELECT /*PRG# 1707*/ A.NOME, A.CODIGO_ALMOXARIFADO, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
         " JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND E.CODIGO_MATERIAL = :1"
         " WHERE A.CODIGO_ALMOXARIFADO = :2 AND (A.CODIGO_EMPRESA = :3 OR A.CODIGO_EMPRESA IS NULL)"));
     st->bind(0, codigo_material);
@@ -788,7 +792,7 @@ QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codi
                                 .arg(almoxarifado, QString::number(qlonglong(codigo_empresa)), material));
         return {};
     }
-    if (st->asString(1) == u"0") {
+    if (st->asString(2) == u"0") {
         ui::dialogs().error(QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2!"
                                            " Verifique o cadastro de Materiais!")
                                 .arg(almoxarifado, material));

@@ -26,6 +26,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 
 using namespace platform;
@@ -52,6 +53,24 @@ private:
     QWidget* m_w;
 };
 
+// Typed characters are discarded (the field is chosen with the mouse or the arrows, never by
+// a letter that picks another field under the text being searched).
+class SemCaracteres : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const QString t = static_cast<QKeyEvent*>(e)->text();
+            if (!t.isEmpty() && t.at(0).isPrint())
+                return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
 } // namespace
 
 void ItensNotaEntrada::MontaOperacoesGrade()
@@ -65,6 +84,7 @@ void ItensNotaEntrada::MontaOperacoesGrade()
     cbCampoPesq = new ComboBox(aba, QStringLiteral("cbCampoPesq"));
     cbCampoPesq->addItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     cbCampoPesq->setEditable(false);
+    cbCampoPesq->installEventFilter(new SemCaracteres(cbCampoPesq));
     edtPesq = new Edit(aba, QStringLiteral("edtPesq"));
     for (QWidget* w : std::initializer_list<QWidget*>{b_exclui_item, b_MarcarTodos, b_DesmarcarTodos, cbCampoPesq, edtPesq})
         barra->addWidget(w);

@@ -246,6 +246,7 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
     bool exibida = false;
     QString ultimoDespacho;              // bank and code of the last dispatch
     QString valorAoEntrar;               // tax barcode field when its edit was entered
+    QString barraAvisada;                // boleto barcode text whose refusal on leaving was said
     // The paying bank's edit and the tool buttons of the top panel.
     ui::DBEdit* DBEdit2 = nullptr;
     ui::SpeedButton* B_AtualizaCadForn = nullptr;
@@ -1251,13 +1252,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoExit()
         ui::focusControl(component<QWidget>(QString::fromLatin1(p->editBanco)));
         db::abort();
     }
+    // A refusal on leaving is said once for the text typed: leaving again with the same text
+    // lets the focus go (nothing of it is written), so that a click elsewhere does not bring
+    // the message back until the code is changed.
+    const auto recusa = [&](const auto& diz) {
+        if (texto == d->barraAvisada) return;
+        d->barraAvisada = texto;
+        diz();
+        ui::focusControl(edit);
+        db::abort();
+    };
+    if (texto.trimmed().isEmpty() || texto == QLatin1String("!")) d->barraAvisada.clear();
+    else if (m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).isNull()) {
+        // Without the barcode's type nothing of the code can be split out or kept.
+        recusa([] {
+            ui::dialogs().warning(QStringLiteral("Informe o Tipo do código de barras para separar os campos do boleto!"),
+                                  QStringLiteral(".:: Advertência ::."));
+        });
+        return;
+    }
     const QString codigo = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
     if (Despacho::EmLista(codigo, QString::fromLatin1(p->validados)) && !texto.isEmpty()) {
         const QString erro = layout->itemIndex() == 1 ? CodBar::VerificaLinhaDigitavel(texto) : CodBar::VerificaCodigoBarras(texto);
         if (!erro.isEmpty()) {
-            ui::dialogs().error(erro);
-            ui::focusControl(edit);
-            db::abort();
+            recusa([&erro] { ui::dialogs().error(erro); });
+            return;
         }
         // The code read is kept in both forms, whichever was typed: the split columns alone
         // cannot give the bank the barcode back.
@@ -1266,6 +1285,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoExit()
         m.fieldByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO"))
             .setAsString(layout->itemIndex() == 1 ? texto : CodBar::CodBarraParaLinhaDigitavel(barras));
     }
+    d->barraAvisada.clear();
     if (layout->itemIndex() == 1) CodBarraBoletoEnter();
 }
 
@@ -1288,6 +1308,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
     if (texto.isEmpty() || texto == QLatin1String("!")) return;
     if (m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).isNull()) {
         // Without the barcode's type no field can be split out: say so, where the type goes.
+        d->barraAvisada = texto;   // said: leaving with this text does not say it again
         ui::dialogs().warning(QStringLiteral("Informe o Tipo do código de barras para separar os campos do boleto!"),
                               QStringLiteral(".:: Advertência ::."));
         db::abort();

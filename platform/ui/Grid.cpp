@@ -206,6 +206,7 @@ void Grid::removeColumns()
 {
     m_columns.clear();
     m_sortColumn = nullptr;
+    m_lastColumn = nullptr;
     columnsChanged();
 }
 
@@ -408,7 +409,12 @@ void Grid::syncCurrentFromDataset()
     const int vr = m_model->viewRow(ds->currentRow());
     if (vr < 0)
         return;
-    const int col = std::max(0, m_view->currentIndex().column());
+    // A model reset (the dataset read again, a row added) leaves the view without a current
+    // cell: the user's column is kept, not the first one.
+    int col = m_view->currentIndex().column();
+    if (col < 0)
+        col = m_lastColumn ? m_model->viewColumn(m_lastColumn) : 0;
+    col = std::max(0, col);
     const QModelIndex idx = m_model->index(vr, std::min(col, std::max(0, m_model->columnCount() - 1)));
     if (idx == m_view->currentIndex())
         return;
@@ -442,6 +448,8 @@ void Grid::currentChangedInView(const QModelIndex& current)
 
 void Grid::columnChangedInView(const QModelIndex& current, const QModelIndex& previous)
 {
+    if (current.isValid())
+        m_lastColumn = m_model->columnAt(current.column());
     if (m_columnByCode || m_syncing || !onColExit || !previous.isValid() || !current.isValid())
         return;
     GridColumn* leaving = m_model->columnAt(previous.column());

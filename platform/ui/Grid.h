@@ -154,6 +154,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     GridColumn* columnAt(int modelColumn) const;
+    int viewColumn(const GridColumn* column) const;   // -1 when not shown
     int datasetRow(int viewRow) const;   // -1 for a detail row or a group's header row
     int viewRow(int datasetRow) const;   // -1 when not shown
     bool isDetailRow(int viewRow) const;
@@ -331,6 +332,7 @@ private:
     bool m_footerVisible = false;
     bool m_syncing = false;
     bool m_columnByCode = false;           // a column move of the window's own, or a refused one going back
+    GridColumn* m_lastColumn = nullptr;    // the column of the current cell, kept while the rows are read again
     std::vector<int> m_sortRows;           // dataset rows in sort order (empty: dataset order)
     GridColumn* m_sortColumn = nullptr;
     std::vector<QVariant> m_footerValues;  // per column

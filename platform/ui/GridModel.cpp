@@ -7,6 +7,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 using db::DataChange;
@@ -50,6 +52,12 @@ int GridModel::columnCount(const QModelIndex& parent) const
 GridColumn* GridModel::columnAt(int modelColumn) const
 {
     return modelColumn >= 0 && modelColumn < int(m_columns.size()) ? m_columns[size_t(modelColumn)] : nullptr;
+}
+
+int GridModel::viewColumn(const GridColumn* column) const
+{
+    const auto it = std::find(m_columns.begin(), m_columns.end(), column);
+    return it == m_columns.end() ? -1 : int(it - m_columns.begin());
 }
 
 int GridModel::datasetRow(int viewRow) const

@@ -151,7 +151,7 @@ TEST_F(ConsultasDoCabecalho, NaturezaOperacaoConferidaAoSairEPeloF3)
     auto* paginas = e.component<platform::ui::PageControl>("PageControl1");
     paginas->setActivePage(e.component<platform::ui::TabSheet>("TabSheetImpostos"));
     auto* box = e.component<platform::ui::ComboBox>("Edit1");
-    auto* processar = e.component<platform::ui::Button>("btnProcessar");
+    auto* processar = e.component<platform::ui::Button>("b_gera_tributacao");
     ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e);
     ASSERT_NE(impostos, nullptr);
     const auto digita = [&](const QString& codigo) {

@@ -565,6 +565,48 @@ TEST_F(EditorDocumentos, ModalidadeETransportadoraDoTransporte)
     }
 }
 
+// On a CT-e the party's entity proposes the carrier of the transport tab, and the tab's
+// carrier exit runs after it: the carrier's plate comes with it, a party that is no carrier
+// leaves no carrier's name behind, and a filled carrier is replaced only after the question.
+TEST_F(EditorDocumentos, TransportadoraDoCteSegueAParteEPassaPelaSaidaDaAba)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    AbaTransporte* t = AbaTransporte::DoEditor(e);
+    ASSERT_NE(t, nullptr);
+    platform::db::Dataset& h = *e.Cabecalho();
+    auto campo = [&](const char* c) -> platform::db::Field& { return h.fieldByName(QString::fromLatin1(c)); };
+    conn().execute("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, placa_veiculo, uf_placa)"
+                   " VALUES (3, 'AGROPECUARIA BOA ESPERANCA LTDA', 3, 'ABC1D23', 'MT')");
+    e.component<platform::ui::TabSheet>("tbsTransporte")->setTabVisible(true);
+    t->b_transportadora->setEnabled(true);
+    if (!h.isEditing()) h.edit();
+    campo("CODIGO_MODELO_DOCUMENTO").setAsString(QStringLiteral("57"));
+    campo("CODIGO_CLIENTE").clear();
+    campo("SEQUENCIAL_TRANSPORTADORA").clear();
+    campo("RAZAO_SOCIAL").clear();
+    campo("PLACA_VEICULO").clear();
+
+    campo("CODIGO_FORNECEDOR").setAsFloat(3);
+    e.AtualizaTransportadoraCTe();
+    EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA").asInteger(), 3);
+    EXPECT_EQ(campo("RAZAO_SOCIAL").asString(), QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
+    EXPECT_EQ(campo("PLACA_VEICULO").asString(), QStringLiteral("ABC1D23")) << "the tab's exit brings the plate";
+
+    // A party whose entity is no carrier: the carrier and its name go.
+    campo("CODIGO_FORNECEDOR").setAsFloat(77);
+    e.AtualizaTransportadoraCTe();
+    EXPECT_TRUE(campo("SEQUENCIAL_TRANSPORTADORA").isNull());
+    EXPECT_TRUE(campo("RAZAO_SOCIAL").asString().isEmpty()) << "no carrier's name is left behind";
+
+    // A filled carrier in edit is replaced only on Yes.
+    campo("SEQUENCIAL_TRANSPORTADORA").setAsFloat(1);
+    campo("CODIGO_FORNECEDOR").setAsFloat(3);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja alterar a Transportadora da aba de Transporte ?").answer(ModalResult::No);
+    e.AtualizaTransportadoraCTe();
+    EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA").asInteger(), 1);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
 // ---------------------------------------------------------------- stored-XML export
 
 QString chave(int n)

@@ -247,7 +247,7 @@ TEST_F(Editor, CfopRecusadaMarcaDivergenciaEZeroNaoProcessa)
     prepara(1);   // company MS, supplier 101 of MS
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("0"));
     e().Edit1Exit();
-    EXPECT_FALSE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::Button>("b_gera_tributacao")->isEnabled());
     EXPECT_FALSE(e().encontrouDivergencia);
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("2102"));
     tui::dialogs().expect(MsgKind::Error, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!").answer(ModalResult::Ok);
@@ -256,7 +256,7 @@ TEST_F(Editor, CfopRecusadaMarcaDivergenciaEZeroNaoProcessa)
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     e().Edit1Exit();
     EXPECT_EQ(e().component<platform::ui::Label>("Label32")->text(), QStringLiteral("COMPRA PARA COMERCIALIZACAO"));
-    EXPECT_TRUE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::Button>("b_gera_tributacao")->isEnabled());
 }
 
 TEST_F(Editor, CategoriaAplicadaAoEditorMostraAbasEGruposETravaValores)

@@ -15,6 +15,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/EditorDaLista.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -425,6 +427,49 @@ TEST_F(GrupoTitulos, TituloAutomaticoRecusadoAoFecharNaoFica)
     EXPECT_NEAR(soma(k), 800, 0.001);
     EXPECT_EQ(conn().scalar("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toString(), "FICA-1");
     EXPECT_EQ(a.Q_Titulo_Pagar.recordCount(), 1);
+}
+
+// Adding a title reads the titles again: the grid's current cell stays in the column the
+// user had chosen, on the row now current, instead of going back to the first column.
+TEST_F(GrupoTitulos, AdicionarTituloMantemAColunaDaGrade)
+{
+    conn().execute("UPDATE korva.config_korva SET insere_titulo_automatico_nf = 1");
+    const qint64 k = notaDemo(800);
+    AbaTitulosPagar& a = naNota(k);
+    tui::showActive(F_Nota_Entrada_Detalhe_Novo);
+    F_Nota_Entrada_Detalhe_Novo->component<platform::ui::PageControl>("PageControl1")
+        ->setActivePage(F_Nota_Entrada_Detalhe_Novo->component<platform::ui::TabSheet>("TabSheetCusto"));
+    QCoreApplication::processEvents();
+    const auto adiciona = [&](double valor) {
+        tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [](platform::ui::Form&) { return ModalResult::Cancel; });
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&, valor](platform::ui::Form& w) {
+            auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
+            editor.MainTable->fieldByName(QStringLiteral("VALOR")).setAsFloat(valor);
+            editor.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(5).startOfDay());
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::Yes);
+            w.closeForm();
+            return ModalResult::Cancel;
+        });
+        a.b_add_vencimento->setEnabled(true);
+        a.b_add_vencimento->click();
+        QCoreApplication::processEvents();
+    };
+    adiciona(300);
+    ASSERT_EQ(a.Q_Titulo_Pagar.recordCount(), 1);
+    QTableView* v = a.view_Titulo_Pagar->view();
+    int coluna = -1;
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (v->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Valor"))
+            coluna = c;
+    ASSERT_GT(coluna, 0);
+    const QModelIndex celula = v->model()->index(0, coluna);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(celula).center());
+    ASSERT_EQ(v->currentIndex().column(), coluna);
+
+    adiciona(500);
+    ASSERT_EQ(a.Q_Titulo_Pagar.recordCount(), 2);
+    EXPECT_EQ(v->currentIndex().column(), coluna) << "the grid went back to its first column";
+    EXPECT_TRUE(tui::modal().allAnswered());
 }
 
 TEST_F(GrupoTitulos, ExcluirAdiantamentoSoDesvincula)

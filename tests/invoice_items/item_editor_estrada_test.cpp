@@ -276,8 +276,9 @@ TEST_F(EstradaDoItem, ConsultaDeItensNomeiaPeloBoletimELeCustoEConta)
 {
     const double nota = numeroNota(4103);
     for (const char* sql : {
-             "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, integral)"
-             " VALUES (801, 5501, 1)",
+             // a whole return is the bulletin's operation 'I'
+             "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, operacao)"
+             " VALUES (801, 5501, 'I')",
              "INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev,"
              " sequencial_produto) VALUES (8011, 801, 5010)",
              "UPDATE korva_ven.produto SET descricao_exportacao = 'CARDBOARD BOX 20 KG' WHERE sequencial_produto = 5010",
@@ -297,6 +298,10 @@ TEST_F(EstradaDoItem, ConsultaDeItensNomeiaPeloBoletimELeCustoEConta)
     };
     EXPECT_EQ(nomeDasCaixas(), QStringLiteral("CAIXA DE PAPELAO ONDULADO 20 KG"));
     EXPECT_EQ(f("DESC_BOLETIM").asString(), QStringLiteral("Pedido: 5501 - Integral"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.boletim_ocorrencia_dev SET operacao = 'P', integral = 1"
+                                  " WHERE id_boletim_ocorrencia_dev = 801"));
+    nomeDasCaixas();
+    EXPECT_EQ(f("DESC_BOLETIM").asString(), QStringLiteral("Pedido: 5501 - Parcial"));
     EXPECT_FALSE(f("CUSTO_MEDIO").isNull());
     const bool contaExiste = conn()
                                  .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil"

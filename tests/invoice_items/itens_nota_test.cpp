@@ -28,9 +28,11 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -599,12 +601,12 @@ TEST_F(ItensNota, ProcessarReconstroiAutomaticasEMantemAsDigitadas)
     abre();
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     impostos().AtualizaGridTributacao();
-    ASSERT_TRUE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
+    ASSERT_TRUE(e().component<platform::ui::Button>("b_gera_tributacao")->isEnabled());
     EXPECT_EQ(impostos().Q_Grid_Tributacao.recordCount(), 5);
     // an item changes; "Processar" rebuilds from the stored items
     conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_icms_nfe = 20 WHERE sequencial_nota_entrada = :1"),
                    {nota});
-    e().component<platform::ui::Button>("btnProcessar")->click();
+    e().component<platform::ui::Button>("b_gera_tributacao")->click();
     QStringList vistas;
     for (auto& q = impostos().Q_Grid_Tributacao; !q.eof(); q.next())
         vistas << q.fieldByName(QStringLiteral("TIPO_IMPOSTO")).asString() + QLatin1Char(' ')
@@ -623,7 +625,7 @@ TEST_F(ItensNota, ProcessarReconstroiAutomaticasEMantemAsDigitadas)
     // 0 typed as the operation keeps "Processar" off
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("0"));
     e().Edit1Exit();
-    EXPECT_FALSE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::Button>("b_gera_tributacao")->isEnabled());
 }
 
 TEST_F(ItensNota, GradeDeImpostosIvaEFrete)
@@ -674,6 +676,7 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
         std::function<void()> prepara;
         MsgKind tipo;
         const char* mensagem;
+        const char* foco = nullptr;   // the field whose control takes the focus
     };
     const auto valor = [&](const char* campo, const QVariant& v) { return [&, campo, v] { f(campo).setValue(v); }; };
     const Caso casos[] = {
@@ -682,7 +685,7 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
         {"diferido acima de 100", valor("ICMS_DIFERIDO", 100.01), MsgKind::Error, "não pode ser maior 100%"},
         {"diferido negativo", valor("ICMS_DIFERIDO", -0.01), MsgKind::Error, "Menor que 0(zero)%"},
         {"desembaraco EX", valor("UF_DESEMBARACO", QStringLiteral("EX")), MsgKind::Warning,
-         "UF do desembaraço deve ser diferente de EX!"},
+         "UF do desembaraço deve ser diferente de EX!", "UF_DESEMBARACO"},
         {"observacao dos livros", valor("IMPRIME_OBS_LIVROS", 1), MsgKind::Error, "Imprime na OBS. dos Livros"},
         {"caixas", [&] { e().utilizaQuantidadeCaixa = 1; f("QUANTIDADE_CAIXA").setAsFloat(0); }, MsgKind::Error,
          "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"},
@@ -710,7 +713,7 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
              conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET importacao = 1"
                                            " WHERE sequencial_categoria_entrada = :1"),
                             {cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value()});
-         }, MsgKind::Warning, "Para nota de importação é necessário informar o Tipo DI!"},
+         }, MsgKind::Warning, "Para nota de importação é necessário informar o Tipo DI!", "TIPO_DI"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -721,6 +724,14 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
         EXPECT_THROW(item().post(), platform::db::Abort);
         EXPECT_TRUE(item().isEditing()) << "the item stays in edit with the user's values";
         EXPECT_TRUE(tui::dialogs().allAnswered());
+        if (c.foco) {
+            // The focus goes to the item editor's control of the field in question.
+            QWidget* w = itens().ItemEditor().focusWidget();
+            for (; w && !dynamic_cast<platform::ui::DataControl*>(w); w = w->parentWidget()) {}
+            auto* controle = w ? dynamic_cast<platform::ui::DataControl*>(w) : nullptr;
+            EXPECT_TRUE(controle && controle->dataField().compare(QLatin1String(c.foco), Qt::CaseInsensitive) == 0)
+                << (controle ? controle->dataField().toStdString() : std::string("no control"));
+        }
         item().cancel();
         cabecalho().fieldByName(QStringLiteral("CODIGO_PAIS")).setAsFloat(1058);
         cabecalho().fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setValue(QVariant());
@@ -1109,6 +1120,36 @@ TEST_F(ItensNota, PesquisaPorCodigoEDescricao)
     itens().cbCampoPesq->setCurrentIndex(1);
     itens().edtPesq->setText(QStringLiteral("caixa"));
     EXPECT_EQ(item().recNo(), 1);
+    // The selection mark is not ticked while the item itself is edited.
+    platform::ui::GridColumn* marca = itens().view_ItensEntrada->column(QStringLiteral("SELECIONADO"));
+    ASSERT_NE(marca, nullptr);
+    EXPECT_FALSE(marca->readOnly);
+    item().edit();
+    EXPECT_TRUE(marca->readOnly);
+    item().cancel();
+    EXPECT_FALSE(marca->readOnly);
+    // A letter typed on the field's combo changes no field; the arrows still do.
+    itens().cbCampoPesq->setCurrentIndex(0);
+    QTest::keyClicks(itens().cbCampoPesq, QStringLiteral("D"));
+    EXPECT_EQ(itens().cbCampoPesq->currentIndex(), 0);
+    QTest::keyClick(itens().cbCampoPesq, Qt::Key_Down);
+    EXPECT_EQ(itens().cbCampoPesq->currentIndex(), 1);
+}
+
+// A new item of a company of country 5860 starts with the IPI situation '003'; elsewhere it
+// starts without one. PIS and COFINS start at 70 everywhere.
+TEST_F(ItensNota, ItemNovoTemSituacaoIpiSoNoPais5860)
+{
+    for (const auto& [pais, ipi] : {std::pair<int, const char*>{1058, ""}, std::pair<int, const char*>{5860, "003"}}) {
+        SCOPED_TRACE(pais);
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = :1"), {pais});
+        abre();
+        item().append();
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_IPI").asString(), QString::fromLatin1(ipi));
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_PIS").asString(), QStringLiteral("70"));
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_COFINS").asString(), QStringLiteral("70"));
+        item().cancel();
+    }
 }
 
 // ---------------------------------------------------------------- after an item's save

@@ -196,6 +196,93 @@ TEST_F(BoletoDigitado, CodigoDeBarrasSemTipoAvisaEGradeMostraOsNomesInteiros)
     EXPECT_TRUE(visto);
 }
 
+// Leaving the barcode edit: without the barcode's type it says what is missing and keeps the
+// focus; a wrong code is said and keeps the focus. Each refusal is said once for the text
+// typed: leaving again with the same text lets the focus go without the message (nothing of
+// it is kept); a changed text is checked and said again.
+TEST_F(BoletoDigitado, SaidaDoCodigoDeBarrasSemTipoOuErradoDizUmaVezPorTexto)
+{
+    const QString codigo = boletoBradesco(valor, QDate(2026, 3, 10));
+    QString errado = codigo;
+    errado[30] = errado[30] == u'1' ? u'2' : u'1';   // a figure of the free field: the general digit no longer matches
+    ASSERT_FALSE(CodBar::VerificaCodigoBarras(errado).isEmpty());
+    bool visto = false;
+    tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
+        auto& e = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
+        tui::showActive(&e);
+        clicaAba(e.component<platform::ui::PageControl>("PageControl1"), QStringLiteral("Modalidade Pagamento"));
+        tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::Form& fm) {
+            auto& m = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(fm);
+            tui::showActive(&m);
+            digita(m.component<QWidget>(QStringLiteral("DBEdit2")), QStringLiteral("341"));
+            auto* forma = m.component<QComboBox>(QStringLiteral("dbFormaLancamentoItau"));
+            const int item = forma->findText(QStringLiteral("PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"));
+            forma->setCurrentIndex(item);
+            emit forma->activated(item);
+            digita(m.component<QWidget>(QStringLiteral("dbtCodBancoFornItau")), QStringLiteral("237"));
+            auto* tipo = m.component<QLineEdit>(QStringLiteral("dbtTipoCodBarItau"));
+            const QString tipoDoBanco = tipo->text();
+            EXPECT_FALSE(tipoDoBanco.isEmpty());
+            tipo->setFocus(Qt::MouseFocusReason);
+            tipo->selectAll();
+            QTest::keyClick(tipo, Qt::Key_Delete);
+            QTest::keyClick(tipo, Qt::Key_Tab);
+            QApplication::processEvents();
+            auto* barra = m.component<QLineEdit>(QStringLiteral("edtCodBarItau"));
+            const auto sai = [&] {
+                QTest::keyClick(barra, Qt::Key_Tab);
+                QApplication::processEvents();
+            };
+            db::Dataset& instrucao = *m.component<ui::DBEdit>(QStringLiteral("DBEdit2"))->dataSource()->dataset();
+
+            // Without the type: said, the focus stays; Tab again lets it go unsaid.
+            digita(barra, codigo, false);
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Informe o Tipo do código de barras para separar os campos do boleto!"))
+                .answer(ModalResult::Ok);
+            sai();
+            EXPECT_TRUE(tui::dialogs().allAnswered()) << "Tab without the type said nothing";
+            EXPECT_TRUE(barra->hasFocus()) << "the focus stays in the barcode";
+            sai();
+            EXPECT_FALSE(barra->hasFocus()) << "the same text again lets the focus go";
+            EXPECT_TRUE(instrucao.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).isNull());
+
+            // A wrong code with the type: said once, then the focus goes on a click elsewhere.
+            digita(tipo, tipoDoBanco);
+            barra->setFocus(Qt::MouseFocusReason);
+            barra->selectAll();
+            QTest::keyClicks(barra, errado);
+            tui::dialogs().expect(MsgKind::Error, QStringLiteral("Atenção!")).answer(ModalResult::Ok);
+            sai();
+            EXPECT_TRUE(tui::dialogs().allAnswered());
+            EXPECT_TRUE(barra->hasFocus());
+            QTest::mouseClick(tipo, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(barra->hasFocus()) << "the message said for this text is not said again";
+            EXPECT_TRUE(instrucao.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).isNull()) << "a wrong code is not kept";
+
+            // Changed to the right code: checked again, kept.
+            barra->setFocus(Qt::MouseFocusReason);
+            barra->selectAll();
+            QTest::keyClicks(barra, codigo);
+            sai();
+            EXPECT_EQ(instrucao.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).asString(), codigo);
+            // And wrong again: said again.
+            barra->setFocus(Qt::MouseFocusReason);
+            barra->selectAll();
+            QTest::keyClicks(barra, errado);
+            tui::dialogs().expect(MsgKind::Error, QStringLiteral("Atenção!")).answer(ModalResult::Ok);
+            sai();
+            EXPECT_TRUE(tui::dialogs().allAnswered());
+            visto = true;
+            return ModalResult::Cancel;
+        });
+        e.component<QAbstractButton>(QStringLiteral("SpeedButton1"))->click();
+        return ModalResult::Cancel;
+    });
+    lista->B_AlteraClick();
+    EXPECT_TRUE(visto);
+}
+
 TEST_F(BoletoDigitado, EditorDoTituloEDaModalidadeCabemNumaTelaPequena)
 {
     const QSize tela(1366, 768 - 40);   // the task bar's share

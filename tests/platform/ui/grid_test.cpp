@@ -168,6 +168,24 @@ TEST(Grid, TheCursorFollowsTheGridAndTheGridTheCursor)
     EXPECT_EQ(w.grid->view()->currentIndex().row(), 0);
 }
 
+// Rows read again (a row added, the dataset closed and opened) leave the current cell in the
+// column the user chose, on the dataset's current row.
+TEST(Grid, RowsReadAgainKeepTheCurrentColumn)
+{
+    Itens itens;
+    GridWindow w(itens);
+    QTableView* v = w.grid->view();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(w.cell(1, w.valor)).center());
+    ASSERT_EQ(v->currentIndex(), w.cell(1, w.valor));
+    itens.add(40, "Rebite", 3);
+    EXPECT_EQ(itens.table.currentRow(), 3);
+    EXPECT_EQ(v->currentIndex(), w.cell(3, w.valor));
+    w.grid->dataSource()->setEnabled(false);
+    w.grid->dataSource()->setEnabled(true);
+    itens.table.first();
+    EXPECT_EQ(v->currentIndex(), w.cell(0, w.valor));
+}
+
 TEST(Grid, ColumnsMoveBetweenBandsAtRunTime)
 {
     Itens itens;
