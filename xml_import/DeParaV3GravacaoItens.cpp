@@ -12,6 +12,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,9 +93,14 @@ public:
             throw db::Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(QString::fromLatin1(nome)), m_st->sql());
         m_st->bind(it->second, db::isNull(v) ? QVariant() : v);
     }
+    // On a server the row travels with the save's next statement (Statement::executeQueued):
+    // nothing of the save reads it back before the commit, and a refused row fails the save.
     void executa()
     {
-        m_st->execute();
+        m_st->executeQueued([this](qint64 linhas) {
+            if (linhas != 1)
+                throw db::Error(QStringLiteral("Falha na inclusão do item da nota: %1 linhas gravadas em vez de uma").arg(linhas), m_st->sql());
+        });
         m_st->reset();
     }
 
@@ -120,9 +126,12 @@ public:
     void leMateriais()
     {
         std::set<qlonglong> codigos;
-        for (g.first(); !g.eof(); g.next())
+        m_linhas = 0;
+        for (g.first(); !g.eof(); g.next()) {
+            ++m_linhas;
             if (const auto n = xml_import::numeroDoCodigo(c.txt("ProdutoPara")))
                 codigos.insert(*n);
+        }
         const std::vector<qlonglong> ordenados(codigos.begin(), codigos.end());
         for (const QVariantMap& l : xml_import::emFaixas(
                  QStringLiteral("SELECT codigo_material, destaca_ipi_base_calculo_icms FROM korva_mat.material"
@@ -165,22 +174,24 @@ public:
     }
 
 private:
-    // The item's number from its sequence, on one statement prepared for the save (a
-    // missing sequence takes the system's message, as ProximoSequencial gives it).
+    // The item's number from its sequence: the numbers of all the save's rows taken at its
+    // first row, in the rows' order (one round trip on a server; a missing sequence takes the
+    // system's message, as ProximoSequencial gives it).
     double numeroDoItem()
     {
-        try {
-            if (!m_sequencia)
-                m_sequencia = xml_import::conexao().prepare(QStringLiteral("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL"));
-            m_sequencia->execute();
-        } catch (const db::Error& e) {
-            if (e.message().contains(QStringLiteral("ORA-02289")))
-                throw db::Error(QStringLiteral("Sequence KORVA_MAT.SQ_ITEM_ENTRADA não existe!"), e.sql());
-            throw;
+        if (m_proximo >= m_numeros.size()) {
+            // A row past the ones counted before the first (none is added meanwhile) takes its own.
+            const int quantos = m_numeros.empty() ? std::max(m_linhas, 1) : 1;
+            try {
+                m_numeros = xml_import::conexao().nextValues(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"), quantos);
+            } catch (const db::Error& e) {
+                if (e.message().contains(QStringLiteral("ORA-02289")))
+                    throw db::Error(QStringLiteral("Sequence KORVA_MAT.SQ_ITEM_ENTRADA não existe!"), e.sql());
+                throw;
+            }
+            m_proximo = 0;
         }
-        const double numero = m_sequencia->next() ? m_sequencia->asDouble(0) : 0;
-        m_sequencia->reset();
-        return numero;
+        return double(m_numeros.at(m_proximo++));
     }
 
     // The row's rates, bases and values by the company's situations; the bases the item's
@@ -448,7 +459,9 @@ private:
     std::map<QString, SituacaoGravada> m_situacoesIpi, m_situacoesIcms, m_situacoesPisCofins;
     std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
     std::unique_ptr<InsercaoItemEntrada> m_insercao;
-    std::unique_ptr<db::Statement> m_sequencia;
+    int m_linhas = 0;
+    std::vector<qint64> m_numeros;
+    size_t m_proximo = 0;
     std::set<qlonglong> m_materiaisLidos;
     std::map<qlonglong, std::vector<QVariant>> m_destaca;
     std::set<std::pair<double, double>> m_estoques;   // (material, warehouse)

@@ -77,6 +77,21 @@ public:
     // After execute(): OUT and IN OUT parameters of a called routine, and rows changed.
     virtual QVariant outValue(int index) const = 0;
     virtual qint64 rowsAffected() const = 0;
+
+    // Runs a write (INSERT, UPDATE, DELETE) whose outcome its caller needs only by the end of
+    // its transaction. On a server, inside a transaction, the write is queued with its values
+    // as bound now and travels with the connection's next statement, its commit or
+    // Connection::sendQueuedWrites() instead of making a round trip of its own; elsewhere, and
+    // for what is not one plain write, it runs at once. `checkRows`, when given, is called with
+    // the rows the write changed once they are known and may throw (a row another workstation
+    // changed). A queued write that fails, or whose check throws, undoes every write sent with
+    // it and fails the statement, commit or send it travelled with, with its own error: the
+    // transaction is the caller's to roll back. Rows and results of the write are not read.
+    virtual void executeQueued(std::function<void(qint64 rows)> checkRows = {})
+    {
+        execute();
+        if (checkRows) checkRows(rowsAffected());
+    }
 };
 
 // A stored routine of the business database, written in C++ and registered by its
@@ -143,6 +158,13 @@ public:
     qint64 execute(const QString& oracleSql, const std::vector<QVariant>& values = {});
     // First column of the first row, null when there is none.
     QVariant scalar(const QString& oracleSql, const std::vector<QVariant>& values = {});
+
+    // Values of a sequence taken at once (in one round trip on a server), in increasing order:
+    // NEXTVAL `count` times. Never given back by a rollback.
+    std::vector<qint64> nextValues(const QString& sequence, int count);
+    // Sends the writes queued by Statement::executeQueued now (one round trip on a server;
+    // nothing when none is queued), failing as the first of them that fails.
+    void sendQueuedWrites();
 
     bool inTransaction() const;
     void startTransaction();

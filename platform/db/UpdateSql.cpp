@@ -302,23 +302,30 @@ qint64 UpdateSql::apply(UpdateKind kind)
             checkStored(kind);
     }
     std::unique_ptr<Statement> st = prepareBound(text, kind);
-    st->execute();
-    const qint64 rows = st->rowsAffected();
-    st->reset();
+    if (isBlock(text)) {
+        st->execute();
+        const qint64 rows = st->rowsAffected();
+        if (tx)
+            tx->commit();
+        return rows;
+    }
     // The row must be there exactly once: none means another user changed it (a statement
-    // that names the values it read) or deleted it meanwhile.
-    if (!isBlock(text) && rows == 0 && kind != UpdateKind::Insert)
-        throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
-                                                  " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
-                                   text);
-    if (!isBlock(text) && rows != 1)
-        throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma")
-                        .arg(kindName(kind))
-                        .arg(rows),
-                    text);
+    // that names the values it read) or deleted it meanwhile. On a server the write travels
+    // with the next statement (the next row's check), and the dataset sends what is left
+    // before it takes the rows for written (Dataset::applyUpdates, Query::writeDirect).
+    const QString name = kindName(kind);
+    st->executeQueued([text, kind, name](qint64 rows) {
+        if (rows == 0 && kind != UpdateKind::Insert)
+            throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
+                                                      " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
+                                       text);
+        if (rows != 1)
+            throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma").arg(name).arg(rows), text);
+    });
+    st->reset();
     if (tx)
         tx->commit();
-    return rows;
+    return 1;
 }
 
 std::unique_ptr<Statement> UpdateSql::prepareBound(const QString& text, UpdateKind kind)
