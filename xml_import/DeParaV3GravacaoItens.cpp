@@ -12,6 +12,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -97,9 +99,10 @@ public:
     // nothing of the save reads it back before the commit, and a refused row fails the save.
     void executa()
     {
-        m_st->executeQueued([this](qint64 linhas) {
-            if (linhas != 1)
-                throw db::Error(QStringLiteral("Falha na inclusão do item da nota: %1 linhas gravadas em vez de uma").arg(linhas), m_st->sql());
+        m_st->executeQueued([](db::Statement& gravado) {
+            if (gravado.rowsAffected() != 1)
+                throw db::Error(QStringLiteral("Falha na inclusão do item da nota: %1 linhas gravadas em vez de uma").arg(gravado.rowsAffected()),
+                                gravado.sql());
         });
         m_st->reset();
     }
@@ -147,6 +150,56 @@ public:
                  {}, ordenados))
             m_estoques.emplace(l.value(QStringLiteral("CODIGO_MATERIAL")).toDouble(), l.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toDouble());
         m_materiaisLidos = std::move(codigos);
+        leFatoresCompra();
+    }
+
+    // The purchase factor of every row's material and unit (the item's quantity in its unit),
+    // a few dozen to a statement instead of one statement per item.
+    void leFatoresCompra()
+    {
+        if (w.calcula_qtd != 0)
+            return;
+        std::vector<std::pair<double, QString>> pares;
+        std::set<std::pair<double, QString>> vistos;
+        for (g.first(); !g.eof(); g.next()) {
+            std::pair<double, QString> p{c.num("ProdutoPara"), c.txt("UnidadeMaterial")};
+            if (vistos.insert(p).second)
+                pares.push_back(std::move(p));
+        }
+        const size_t porComando = 40;
+        for (size_t inicio = 0; inicio < pares.size(); inicio += porComando) {
+            const size_t fim = std::min(pares.size(), inicio + porComando);
+            QStringList colunas;
+            std::vector<QVariant> valores;
+            for (size_t i = inicio; i < fim; ++i) {
+                colunas << QStringLiteral("korva_mat.f_fator_conversao_compra(:%1, :%2)").arg(valores.size() + 1).arg(valores.size() + 2);
+                valores.push_back(pares[i].first);
+                valores.push_back(pares[i].second);
+            }
+            // A factor that fails is read again at its item, which fails there as before.
+            try {
+                auto st = xml_import::conexao().prepare(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM dual"));
+                for (size_t i = 0; i < valores.size(); ++i)
+                    st->bind(int(i), valores[i]);
+                st->execute();
+                if (!st->next())
+                    continue;
+                for (size_t i = inicio; i < fim; ++i)
+                    m_fatores[pares[i]] = st->asDouble(int(i - inicio));
+            } catch (const db::ConnectionLost&) {
+                throw;
+            } catch (const db::Error&) {
+            }
+        }
+    }
+
+    // The item's quantity in its purchase unit, as NucleoDePara::retornaQtd gives it.
+    double quantidadeNaUnidade(double convertida)
+    {
+        if (w.calcula_qtd == 0)
+            if (auto it = m_fatores.find({c.num("ProdutoPara"), c.txt("UnidadeMaterial")}); it != m_fatores.end())
+                return it->second * c.num("ProdutoQtde");
+        return w.retornaQtd(c.num("ProdutoPara"), c.num("ProdutoQtde"), convertida, c.txt("UnidadeMaterial"));
     }
 
     void gravaLinha()
@@ -404,7 +457,7 @@ private:
         s.valor("UNITARIO_ITEM", c.num("ProdutoUnitario"));
         s.valor("DESCONTO_ITEM", desconto);
         s.valor("UNIDADE_ENTRADA", c.txt(w.Geracao.unidadeEntradaEstoque ? "UnidadeEstoque" : "UnidadeMaterial"));
-        s.valor("QTDE_UND", w.retornaQtd(c.num("ProdutoPara"), c.num("ProdutoQtde"), convertida, c.txt("UnidadeMaterial")));
+        s.valor("QTDE_UND", quantidadeNaUnidade(convertida));
         s.valor("APLICACAO_DIRETA", c("AplicacaoDireta").value());
         s.valor("CFOP", c.txt("CfopPara"));
         s.valor("CST_ICMS", c.txt("IcmsPara"));
@@ -460,6 +513,7 @@ private:
     std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
     std::unique_ptr<InsercaoItemEntrada> m_insercao;
     int m_linhas = 0;
+    std::map<std::pair<double, QString>, double> m_fatores;   // (material, unit) -> purchase factor
     std::vector<qint64> m_numeros;
     size_t m_proximo = 0;
     std::set<qlonglong> m_materiaisLidos;

@@ -78,19 +78,21 @@ public:
     virtual QVariant outValue(int index) const = 0;
     virtual qint64 rowsAffected() const = 0;
 
-    // Runs a write (INSERT, UPDATE, DELETE) whose outcome its caller needs only by the end of
-    // its transaction. On a server, inside a transaction, the write is queued with its values
-    // as bound now and travels with the connection's next statement, its commit or
-    // Connection::sendQueuedWrites() instead of making a round trip of its own; elsewhere, and
-    // for what is not one plain write, it runs at once. `checkRows`, when given, is called with
-    // the rows the write changed once they are known and may throw (a row another workstation
-    // changed). A queued write that fails, or whose check throws, undoes every write sent with
-    // it and fails the statement, commit or send it travelled with, with its own error: the
-    // transaction is the caller's to roll back. Rows and results of the write are not read.
-    virtual void executeQueued(std::function<void(qint64 rows)> checkRows = {})
+    // Runs a statement whose outcome its caller needs only by the end of its transaction (a
+    // write, or the read of a check before one). On a server, inside a transaction, it is
+    // queued with its values as bound now and travels with the connection's next statement,
+    // its commit or Connection::sendQueuedWrites() instead of making a round trip of its own;
+    // elsewhere, and for what is not one plain statement (a block), it runs at once. `answered`,
+    // when given, is called once the answer is known with a statement standing before its rows
+    // (next(), value(), rowsAffected()), not necessarily this one, and may throw (a row another
+    // workstation changed). A queued statement that fails, or whose `answered` throws, undoes
+    // every statement sent with it and fails the statement, commit or send it travelled with,
+    // with its own error: the transaction is the caller's to roll back. This statement may be
+    // bound and run again, or destroyed, at once.
+    virtual void executeQueued(std::function<void(Statement& answer)> answered = {})
     {
         execute();
-        if (checkRows) checkRows(rowsAffected());
+        if (answered) answered(*this);
     }
 };
 

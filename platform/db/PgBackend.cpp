@@ -370,7 +370,15 @@ public:
     }
 
     void execute() override;
-    void executeQueued(std::function<void(qint64)> checkRows) override;
+    void executeQueued(std::function<void(Statement&)> answered) override;
+    // Stands on the answer of a run of this statement's text that was queued (executeQueued).
+    void takeAnswer(Result r)
+    {
+        reset();
+        m_step = &m_tr->steps.back();
+        m_changes = libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK ? QByteArray(libpq().PQcmdTuples(r.r)).toLongLong() : 0;
+        m_result = std::move(r);
+    }
     bool next() override
     {
         if (m_rows) {
@@ -1032,9 +1040,10 @@ public:
     // undo them, with what travelled with them, once the answer is read).
     struct QueuedWrite {
         Outgoing out;
-        std::function<void(qint64)> checkRows;
+        std::shared_ptr<const Translation> translation;
+        std::function<void(Statement&)> answered;
     };
-    static constexpr size_t kMaxQueued = 250;
+    static constexpr size_t kMaxQueued = 100;
     std::vector<QueuedWrite> queued;
     bool queueReleasePending = false;
     int blockDepth = 0;   // blocks being run: their writes run at once, inside the block's unit
@@ -1046,9 +1055,9 @@ public:
         if (!explicitTx || txBroken || blockDepth > 0 || !pipelineAvailable() || lost(conn)) return false;
         return !sessionSettings();
     }
-    void queueWrite(Outgoing o, std::function<void(qint64)> checkRows)
+    void queueWrite(Outgoing o, std::shared_ptr<const Translation> t, std::function<void(Statement&)> answered)
     {
-        queued.push_back({std::move(o), std::move(checkRows)});
+        queued.push_back({std::move(o), std::move(t), std::move(answered)});
         if (queued.size() >= kMaxQueued) sendQueuedWrites();
     }
     void addWrites(const std::vector<QueuedWrite>& writes, std::vector<Outgoing>& out, std::vector<bool>& syncAfter)
@@ -1064,7 +1073,7 @@ public:
     // The answers of the writes sent from out[at] on (the savepoint, then each write): the
     // first that failed, or a check that refuses its rows, undoes them all (and whatever ran
     // after them) and fails with its error.
-    void writesSent(std::vector<QueuedWrite>& writes, const std::vector<Result>& results, const std::vector<Outgoing>& out, size_t at)
+    void writesSent(std::vector<QueuedWrite>& writes, std::vector<Result>& results, const std::vector<Outgoing>& out, size_t at)
     {
         if (writes.empty()) return;
         auto undo = [&] {
@@ -1079,12 +1088,18 @@ public:
         }
         try {
             for (size_t k = 0; k < writes.size(); ++k)
-                if (writes[k].checkRows) writes[k].checkRows(QByteArray(libpq().PQcmdTuples(results[at + 1 + k].r)).toLongLong());
+                if (writes[k].answered) answer(writes[k], std::move(results[at + 1 + k]));
         } catch (...) {
             undo();
             throw;
         }
         queueReleasePending = true;
+    }
+    void answer(QueuedWrite& w, Result r)
+    {
+        PgStatement a(this, w.translation);
+        a.takeAnswer(std::move(r));
+        w.answered(a);
     }
     void sendQueuedWrites() override
     {
@@ -1504,21 +1519,21 @@ void PgStatement::execute()
     runSteps();
 }
 
-void PgStatement::executeQueued(std::function<void(qint64)> checkRows)
+void PgStatement::executeQueued(std::function<void(Statement&)> answered)
 {
     const auto& steps = m_tr->steps;
-    static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|SELECT)\\b"), QRegularExpression::CaseInsensitiveOption);
     const bool plainWrite = !m_tr->block && steps.size() == 1 && steps[0].kind == StepKind::Sql && !steps[0].ddl
                             && write.match(steps[0].sql).hasMatch();
     if (!plainWrite || !d->mayQueue()) {
-        Statement::executeQueued(std::move(checkRows));
+        Statement::executeQueued(std::move(answered));
         return;
     }
     reset();
     m_changes = 0;
     m_step = nullptr;
     PgBackend::Outgoing o = d->outgoing(steps[0].sql, m_values, m_tr->safeSql, &m_bindKinds);
-    d->queueWrite(std::move(o), std::move(checkRows));
+    d->queueWrite(std::move(o), m_tr, std::move(answered));
 }
 
 void PgStatement::runSteps()
