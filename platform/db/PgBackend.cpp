@@ -978,12 +978,8 @@ public:
         }
         std::vector<Outgoing> out;
         std::vector<bool> syncAfter;
-        if (settings) {
-            out.push_back(std::move(*settings));
-            syncAfter.push_back(!serverInTransaction());   // outside a transaction they hold whatever follows
-        }
-        // The writes queued since the last round trip go first, under a savepoint of their own.
-        const size_t releaseAt = out.size();
+        // The statements queued since the last round trip go first, under a savepoint of their
+        // own, with the settings they were queued under (the ones that changed since follow).
         const bool release = std::exchange(queueReleasePending, false);
         if (release) {
             out.push_back(plainCommand("RELEASE ora_queue"));
@@ -992,6 +988,11 @@ public:
         std::vector<QueuedWrite> writes = std::exchange(queued, {});
         const size_t writesAt = out.size();
         addWrites(writes, out, syncAfter);
+        const size_t settingsAt = out.size();
+        if (settings) {
+            out.push_back(std::move(*settings));
+            syncAfter.push_back(!serverInTransaction());   // outside a transaction they hold whatever follows
+        }
         if (savepoint) {
             out.push_back(plainCommand("SAVEPOINT ora_stmt"));
             syncAfter.push_back(false);
@@ -1005,12 +1006,13 @@ public:
             syncAfter.push_back(false);
         }
         std::vector<Result> results = pipeline(conn, out, syncAfter);
+        if (release) check(conn, results[0], out[0]);
+        // A queued statement refused undoes the settings sent after it too: they stay unsent.
+        writesSent(writes, results, out, writesAt);
         if (settings) {
-            check(conn, results[0], out[0]);
+            check(conn, results[settingsAt], out[settingsAt]);
             sessionSent();
         }
-        if (release) check(conn, results[releaseAt], out[releaseAt]);
-        writesSent(writes, results, out, writesAt);
         if (savepoint) check(conn, results[mine - 1], out[mine - 1]);
         const ExecStatusType s = results[mine].r ? libpq().PQresultStatus(results[mine].r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
