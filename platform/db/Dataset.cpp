@@ -1195,7 +1195,7 @@ void Dataset::applyUpdates()
         applyRecord(*kind);
     }
     // Writes a server queued (Statement::executeQueued) are sent before any row counts as written.
-    if (Database* db = database())
+    if (Database* db = database(); db && db->connected())
         db->connection().sendQueuedWrites();
     if (tx)
         tx->commit();

@@ -957,6 +957,7 @@ public:
                      const std::vector<FieldKind>* kinds = nullptr, bool unitUndoes = false, bool reusable = true)
     {
         reconnectIfLost();
+        refuseAfterQueue(shown);
         const bool savepoint = serverInTransaction() && !unitUndoes;
         std::optional<Outgoing> settings = sessionSettings();
         if (!pipelineAvailable()) {
@@ -1008,7 +1009,14 @@ public:
         std::vector<Result> results = pipeline(conn, out, syncAfter);
         if (release) check(conn, results[0], out[0]);
         // A queued statement refused undoes the settings sent after it too: they stay unsent.
-        writesSent(writes, results, out, writesAt);
+        // Its failure comes out of a statement that is not its own, whose caller may take it
+        // for its own and go on: the transaction refuses everything but its rollback from now.
+        try {
+            writesSent(writes, results, out, writesAt);
+        } catch (const Error& e) {
+            if (!txBroken) queueRefused = e.message();
+            throw;
+        }
         if (settings) {
             check(conn, results[settingsAt], out[settingsAt]);
             sessionSent();
@@ -1105,6 +1113,7 @@ public:
     }
     void sendQueuedWrites() override
     {
+        refuseAfterQueue(QStringLiteral("COMMIT"));
         if (queued.empty()) return;
         reconnectIfLost();
         std::vector<Outgoing> out;
@@ -1127,6 +1136,19 @@ public:
     {
         sendQueuedWrites();
         return std::exchange(queueReleasePending, false) ? QStringLiteral("RELEASE ora_queue; ") : QString();
+    }
+
+    // A queued statement failed, or was refused, in the round trip of another statement: its
+    // error, which every later statement, send and commit of the transaction repeat until the
+    // rollback (nothing may be committed without it).
+    QString queueRefused;
+    void refuseAfterQueue(const QString& shown) const
+    {
+        if (explicitTx && !queueRefused.isEmpty())
+            throw Error(QStringLiteral("Uma gravação anterior desta transação falhou e foi desfeita (%1); nada mais é "
+                                       "gravado nela: a operação deve ser desfeita e repetida")
+                            .arg(queueRefused),
+                        shown);
     }
 
     // Only between units of work: inside a transaction a lost connection (or one broken by
@@ -1254,6 +1276,14 @@ public:
             rollback();
             throw ConnectionLost(why, QStringLiteral("COMMIT"));
         }
+        if (!queueRefused.isEmpty()) {
+            try {
+                refuseAfterQueue(QStringLiteral("COMMIT"));
+            } catch (...) {
+                rollback();
+                throw;
+            }
+        }
         sendQueuedWrites();   // a failure leaves the transaction open, to be rolled back
         queueReleasePending = false;   // the commit ends every savepoint
         Result r(sendCommand(conn, "COMMIT"));
@@ -1277,6 +1307,7 @@ public:
         brokenWhy.clear();
         queued.clear();
         queueReleasePending = false;
+        queueRefused.clear();
         sessionUndone();
         if (!lost(conn)) quietly(conn, "ROLLBACK");
     }

@@ -941,22 +941,9 @@ TEST_P(BackendContract, QueuedStatementsTravelWithTheNextAndFailTogether)
     EXPECT_EQ(read.toString(), QStringLiteral("Alfa"));
     if (server) EXPECT_EQ(serverRoundTrips(*conn) - before, 1) << "the queued statements and the read in one round trip";
 
-    // A queued write that fails: the statement it travelled with fails with its error (on the
-    // file the write itself, run at once), the writes queued with it are undone (on the file
-    // those that ran before it stay, as any statement does), the transaction goes on.
-    QString error;
-    try {
-        queue("INSERT INTO S.NOTA (ID, NOME) VALUES (20, 'Fila')", {}, exactlyOne);
-        queue("INSERT INTO S.NOTA (ID, NOME) VALUES (1, 'Repetida')", {}, exactlyOne);
-        conn->scalar(count);
-    } catch (const Error& e) {
-        error = e.message();
-    }
-    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-00001"))) << error.toStdString();
-    EXPECT_EQ(conn->scalar(count).toInt(), server ? 3 : 4);
-    conn->execute(t("DELETE FROM S.NOTA WHERE ID = 20"));
-
-    // An answer refused (a row another workstation deleted): the same, at the send at the latest.
+    // An answer refused at the send (a row another workstation deleted): the writes sent with
+    // it are undone (on the file each ran at once, and the refusal came from it), what ran
+    // before them stays, and the transaction goes on.
     EXPECT_THROW(
         {
             queue("UPDATE S.NOTA SET NOME = 'Nova' WHERE ID = 11", {}, exactlyOne);
@@ -976,9 +963,39 @@ TEST_P(BackendContract, QueuedStatementsTravelWithTheNextAndFailTogether)
     queue("INSERT INTO S.NOTA (ID, NOME) VALUES (14, 'Fila')", {}, exactlyOne);
     conn->rollback();
     EXPECT_EQ(conn->scalar(count).toInt(), 4);
-    // A refused answer at the commit leaves the transaction to be rolled back, nothing of it kept.
+
+    // A queued write that fails in the round trip of another statement: that statement fails
+    // with the write's error (on the file the write itself, run at once). Its caller may take
+    // the error for its own and go on: on the server every later statement and the commit of
+    // the transaction fail until it is rolled back, so nothing of it is committed without the write.
     conn->startTransaction();
     conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (15, 'Fila')"));
+    QString error;
+    try {
+        queue("INSERT INTO S.NOTA (ID, NOME) VALUES (20, 'Fila')", {}, exactlyOne);
+        queue("INSERT INTO S.NOTA (ID, NOME) VALUES (1, 'Repetida')", {}, exactlyOne);
+        conn->scalar(count);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-00001"))) << error.toStdString();
+    if (server) {
+        try {
+            conn->scalar(count);
+            ADD_FAILURE() << "a transaction that lost a write went on";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Uma gravação anterior desta transação falhou"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("ORA-00001"))) << e.message().toStdString();
+        }
+        EXPECT_THROW(conn->commit(), Error);
+        EXPECT_FALSE(conn->inTransaction());
+    }
+    conn->rollback();
+    EXPECT_EQ(conn->scalar(count).toInt(), 4);
+
+    // A refused answer at the commit leaves the transaction open, to be rolled back.
+    conn->startTransaction();
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (16, 'Fila')"));
     EXPECT_THROW(
         {
             queue("UPDATE S.NOTA SET NOME = 'Nova' WHERE ID = 999", {}, exactlyOne);
