@@ -548,11 +548,20 @@ void ChecagemItemEntrada::Completa()
     pisCofins();
 }
 
+const QString& ChecagemItemEntrada::SqlQuantidadeConvertida()
+{
+    static const QString sql = QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(:1, :2, :3) FROM DUAL");
+    return sql;
+}
+
+std::vector<QVariant> ChecagemItemEntrada::ValoresQuantidadeConvertida(const db::Dataset& item)
+{
+    return {valor(item, "CODIGO_MATERIAL"), numero(item, "QUANTIDADE_UND"), valor(item, "UNIDADE_ENTRADA")};
+}
+
 void ChecagemItemEntrada::quantidadeConvertida()
 {
-    const auto linha =
-        linhaDeReferencia(QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(:1, :2, :3) FROM DUAL"),
-                          {valor(m_item, "CODIGO_MATERIAL"), numero(m_item, "QUANTIDADE_UND"), valor(m_item, "UNIDADE_ENTRADA")});
+    const auto linha = linhaDeReferencia(SqlQuantidadeConvertida(), ValoresQuantidadeConvertida(m_item));
     const double convertida = linha ? (*linha)[0].toDouble() : 0;
     define(m_item, "QUANTIDADE", convertida <= 0 ? valor(m_item, "QUANTIDADE_CONVERSAO") : QVariant(convertida));
 }

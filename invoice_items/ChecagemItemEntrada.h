@@ -18,7 +18,11 @@
 // (ItensNotaEntrada::EditForaDoEditor), what only a shown editor holds (asset control, the
 // batch being added, the intermediary chosen) is what an editor never shown holds, and only
 // a refusal that focuses or shows one of its controls builds it.
+#include <QString>
+#include <QVariant>
+
 #include <memory>
+#include <vector>
 
 class ItensNotaEntrada;
 class TF_Nota_Entrada_Detalhe_Novo;
@@ -41,6 +45,11 @@ public:
     // the stock unit, the asset's brand, model and code, the substitution-tax fields, PIS
     // copied into COFINS.
     void Completa();
+
+    // The statement of the stock quantity of an item (:1 material, :2 quantity, :3 unit), and
+    // its values for the item the dataset stands on.
+    static const QString& SqlQuantidadeConvertida();
+    static std::vector<QVariant> ValoresQuantidadeConvertida(const platform::db::Dataset& item);
 
 private:
     struct Categoria;

@@ -1,6 +1,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoice_items/ImportacaoItem.h"
+#include "invoice_items/RespostasDaRenovacao.h"
 #include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/U_Custo_Item_Entrada.h"
@@ -774,31 +775,34 @@ void ItensNotaEntrada::AbreConsultasNota()
     }
 }
 
-QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado)
+const QString& ItensNotaEntrada::SqlValidaAlmoxarifado()
 {
-    auto st = db::mainConnection().prepare(QStringLiteral(
+    static const QString sql = QStringLiteral(
         "SELECT /*PRG# 1707*/ A.NOME, A.CODIGO_ALMOXARIFADO, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
         " JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND E.CODIGO_MATERIAL = :1"
-        " WHERE A.CODIGO_ALMOXARIFADO = :2 AND (A.CODIGO_EMPRESA = :3 OR A.CODIGO_EMPRESA IS NULL)"));
-    st->bind(0, codigo_material);
-    st->bind(1, codigo_almoxarifado);
-    st->bind(2, codigo_empresa);
-    st->execute();
+        " WHERE A.CODIGO_ALMOXARIFADO = :2 AND (A.CODIGO_EMPRESA = :3 OR A.CODIGO_EMPRESA IS NULL)");
+    return sql;
+}
+
+QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado)
+{
+    // Once per material and warehouse in a refresh of the items (read before its first item).
+    const auto linha = linhaDeReferencia(SqlValidaAlmoxarifado(), {codigo_material, codigo_almoxarifado, codigo_empresa});
     const QString almoxarifado = QString::number(qlonglong(codigo_almoxarifado));
     const QString material = QString::number(qlonglong(codigo_material));
-    if (!st->next()) {
+    if (!linha) {
         ui::dialogs().error(QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao"
                                            " material %3! Por favor, verifique! ")
                                 .arg(almoxarifado, QString::number(qlonglong(codigo_empresa)), material));
         return {};
     }
-    if (st->asString(2) == u"0") {
+    if ((*linha)[2].toString() == u"0") {
         ui::dialogs().error(QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2!"
                                            " Verifique o cadastro de Materiais!")
                                 .arg(almoxarifado, material));
         return {};
     }
-    return st->asString(0);
+    return (*linha)[0].toString();
 }
 
 bool ItensNotaEntrada::configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,

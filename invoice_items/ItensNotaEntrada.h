@@ -74,6 +74,8 @@ public:
     // The warehouse's name when it belongs to the company and stocks the material actively;
     // otherwise the refusal is shown and the answer is empty.
     QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado);
+    // Its statement: the warehouse's name and the material's stock flag (:1 material, :2 warehouse, :3 company).
+    static const QString& SqlValidaAlmoxarifado();
 
     void b_add_itemClick();
     void b_modifica_itemClick();

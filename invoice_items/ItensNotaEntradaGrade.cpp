@@ -4,6 +4,8 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoice_items/ChecagemItemEntrada.h"
+#include "invoice_items/TributacaoItem.h"
 #include "invoice_items/RespostasDaRenovacao.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -497,6 +499,21 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     } controles{*this, q};
     const MemoriaCadeiaComplementos cadeia;
     const RenovacaoDeItens renovacao;
+    {
+        // What the checks read of every item's material (its stock quantity, its warehouse),
+        // read for all the items at once before the first.
+        std::vector<std::vector<QVariant>> quantidades, almoxarifados, creditos;
+        const double empresa = numero(*Editor.Cabecalho(), "CODIGO_EMPRESA");
+        for (q.first(); !q.eof(); q.next()) {
+            quantidades.push_back(ChecagemItemEntrada::ValoresQuantidadeConvertida(q));
+            almoxarifados.push_back({numero(q, "CODIGO_MATERIAL"), numero(q, "CODIGO_ALMOXARIFADO"), empresa});
+            if (numero(q, "CREDITA_PIS") == 1 || numero(q, "CREDITA_COFINS") == 1)
+                creditos.push_back({numero(q, "CODIGO_MATERIAL")});
+        }
+        antecipaLinhasDeReferencia(TributacaoItem::SqlCreditoPresumido(), creditos);
+        antecipaLinhasDeReferencia(ChecagemItemEntrada::SqlQuantidadeConvertida(), quantidades);
+        antecipaLinhasDeReferencia(SqlValidaAlmoxarifado(), almoxarifados);
+    }
     q.first();
     bool primeiro = true;
     while (!q.eof()) {

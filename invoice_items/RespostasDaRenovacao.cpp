@@ -5,6 +5,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -72,6 +77,71 @@ Linha leLinha(const QString& sql, const std::vector<QVariant>& valores)
 }
 
 } // namespace
+
+void antecipaLinhasDeReferencia(const QString& sql, const std::vector<std::vector<QVariant>>& valores)
+{
+    if (!respostasDaRenovacao || valores.empty())
+        return;
+    std::vector<const std::vector<QVariant>*> faltam;
+    QSet<QByteArray> vistas;
+    for (const std::vector<QVariant>& v : valores) {
+        const QByteArray k = chaveDaLinha(sql, v);
+        if (!respostasDaRenovacao->contains(k) && !vistas.contains(k)) {
+            vistas.insert(k);
+            faltam.push_back(&v);
+        }
+    }
+    static const QRegularExpression parametro(QStringLiteral(":(\\d+)"));
+    const size_t porComando = 40;
+    for (size_t inicio = 0; inicio < faltam.size(); inicio += porComando) {
+        const size_t fim = std::min(faltam.size(), inicio + porComando);
+        // Each set's rows tagged with its place: SELECT 0, X.* FROM (sql) X UNION ALL SELECT 1, ...
+        QStringList partes;
+        std::vector<QVariant> todos;
+        for (size_t i = inicio; i < fim; ++i) {
+            const int desloca = int(todos.size());
+            QString texto = sql;
+            QString renumerado;
+            qsizetype de = 0;
+            for (auto m = parametro.globalMatch(texto); m.hasNext();) {
+                const auto p = m.next();
+                renumerado += texto.mid(de, p.capturedStart() - de) + u':' + QString::number(p.captured(1).toInt() + desloca);
+                de = p.capturedEnd();
+            }
+            renumerado += texto.mid(de);
+            partes << QStringLiteral("SELECT %1 LUGAR_ANTECIPADO, X.* FROM (%2) X").arg(i - inicio).arg(renumerado);
+            todos.insert(todos.end(), faltam[i]->begin(), faltam[i]->end());
+        }
+        std::vector<Linha> lidas(fim - inicio);
+        std::vector<bool> variasLinhas(fim - inicio, false);   // left to be read when asked
+        try {
+            auto st = platform::db::mainConnection().prepare(partes.join(QStringLiteral(" UNION ALL ")));
+            for (size_t i = 0; i < todos.size(); ++i)
+                st->bind(int(i), todos[i]);
+            st->execute();
+            while (st->next()) {
+                const qint64 lugar = st->asInt64(0);
+                if (lugar < 0 || size_t(lugar) >= lidas.size())
+                    continue;
+                if (lidas[size_t(lugar)]) {
+                    variasLinhas[size_t(lugar)] = true;
+                    continue;
+                }
+                std::vector<QVariant> linha;
+                for (int c = 1; c < st->columnCount(); ++c)
+                    linha.push_back(st->isNull(c) ? QVariant() : st->value(c));
+                lidas[size_t(lugar)] = std::move(linha);
+            }
+        } catch (const platform::db::ConnectionLost&) {
+            throw;
+        } catch (const platform::db::Error&) {
+            continue;
+        }
+        for (size_t i = inicio; i < fim; ++i)
+            if (!variasLinhas[i - inicio])
+                respostasDaRenovacao->insert(chaveDaLinha(sql, *faltam[i]), std::move(lidas[i - inicio]));
+    }
+}
 
 RenovacaoDeItens::RenovacaoDeItens()
 {

@@ -31,3 +31,11 @@ private:
 // invalid QVariant), nullopt without rows; once per distinct set of values while a refresh
 // runs. The values bind in the order of the statement's parameters.
 std::optional<std::vector<QVariant>> linhaDeReferencia(const QString& sql, const std::vector<QVariant>& valores);
+
+// The answers linhaDeReferencia would give a statement for each of many sets of values, read
+// before they are asked, a few dozen sets to a statement (one round trip each on a server
+// instead of one per item). Sets already answered are left, and so is a set whose statement
+// gives more than one row (which is its first depends on the statement alone); a statement
+// that fails answers nothing (each set is then read when asked, and fails there). Nothing
+// outside a refresh.
+void antecipaLinhasDeReferencia(const QString& sql, const std::vector<std::vector<QVariant>>& valores);

@@ -5,6 +5,7 @@
 #include "invoice_items/TributacaoItem_p.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/RespostasDaRenovacao.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
 
@@ -167,13 +168,14 @@ void TributacaoItem::HabilitaAbaDifal()
 
 double TributacaoItem::AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto)
 {
-    // A lookup that fails raises its error: a rate of 0 would silently change the credit.
-    const QVariant v = db::mainConnection().scalar(
+    // A lookup that fails raises its error: a rate of 0 would silently change the credit. Once
+    // per CFOP and tax in a refresh of the items.
+    const auto linha = linhaDeReferencia(
         QStringLiteral("SELECT /*PRG #1757*/ ALIQUOTA FROM KORVA_MAT.OBSERVACAO_IMPOSTO"
                        " WHERE SEQUENCIAL_NATUREZA_OPERACAO = :1 AND CODIGO_TIPO_IMPOSTO = :2"
                        " AND (CODIGO_EMPRESA = :3 OR CODIGO_EMPRESA IS NULL) ORDER BY CODIGO_EMPRESA"),
         {Natureza, TipoImposto, Empresa});
-    return db::isNull(v) ? 0 : v.toDouble();
+    return !linha || db::isNull((*linha)[0]) ? 0 : (*linha)[0].toDouble();
 }
 
 // ---------------------------------------------------------------- ICMS situation

@@ -67,6 +67,8 @@ public:
     // The same for any item row (the item check before a save runs without the window):
     // the credit rate as a fraction, Imposto 3 for PIS, 4 for COFINS.
     static double AliquotaPisCofins(platform::db::Dataset& item, int Imposto);
+    // Its statement of the material's presumed credit (:1 material).
+    static const QString& SqlCreditoPresumido();
     static double AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto);
     int LiminarExcluirIcmsFornecedor(double Fornecedor);
     void AplicaExcecaoBasePisCofins(double Mercadoria, double Despesas, double Desconto, double Frete);

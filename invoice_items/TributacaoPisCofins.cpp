@@ -3,6 +3,7 @@
 // rate, and the tab "IVA" of a company of country 5860.
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/TributacaoItem_p.h"
+#include "invoice_items/RespostasDaRenovacao.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
@@ -282,20 +283,27 @@ double TributacaoItem::BuscaAliquotaPisCofins(db::Dataset* QueryItem, int Impost
     return AliquotaPisCofins(QueryItem ? *QueryItem : item(), Imposto);
 }
 
+const QString& TributacaoItem::SqlCreditoPresumido()
+{
+    static const QString sql = QStringLiteral("SELECT /*PRG #1757*/ NVL(CP.CREDITO_PRESUMIDO_PIS_COFINS, CM.CREDITO_PRESUMIDO_PIS_COFINS)"
+                       " FROM KORVA_MAT.MATERIAL M"
+                       " LEFT JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
+                       " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CP ON CP.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL"
+                       " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CM ON CM.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL"
+                       " WHERE M.CODIGO_MATERIAL = :1");
+    return sql;
+}
+
 double TributacaoItem::AliquotaPisCofins(db::Dataset& q, int Imposto)
 {
     const auto campo = [&](const char* nome) {
         db::Field* f = q.findField(QString::fromLatin1(nome));
         return f && !f->isNull() ? f->asFloat() : 0.0;
     };
-    const QVariant p = db::mainConnection().scalar(
-        QStringLiteral("SELECT /*PRG #1757*/ NVL(CP.CREDITO_PRESUMIDO_PIS_COFINS, CM.CREDITO_PRESUMIDO_PIS_COFINS)"
-                       " FROM KORVA_MAT.MATERIAL M"
-                       " LEFT JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
-                       " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CP ON CP.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL"
-                       " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CM ON CM.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL"
-                       " WHERE M.CODIGO_MATERIAL = :1"),
+    // Once per material in a refresh of the items (PIS and COFINS read it alike).
+    const auto linha = linhaDeReferencia(SqlCreditoPresumido(),
         {campo("CODIGO_MATERIAL")});
+    const QVariant p = linha ? (*linha)[0] : QVariant();
     const double presumido = db::isNull(p) ? 0 : p.toDouble() / 100;
     const double aliquota = AliquotaObservacaoImposto(campo("CODIGO_EMPRESA"), campo("CODIGO_NATUREZA_OPERACAO"), Imposto);
     return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;

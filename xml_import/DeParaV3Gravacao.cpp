@@ -700,16 +700,25 @@ void NucleoDePara::gravaConversoesEMapeamentos()
         if (!pisDe.isEmpty() && pisDe != txt(RxMemoryData, "CofinsDe") && !txt(RxMemoryData, "PisPara").isEmpty())
             mapas[&piscofins][pisDe] = txt(RxMemoryData, "PisPara");
     }
-    // The purchase units keep the factor typed here; the stock unit's is always 1.
-    for (const auto& [chave, fator] : fatores)
-        if (!db::isNull(fator) && novas.count(chave))
-            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO,"
-                                      " FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:MATERIAL, :UNIDADE, :FATOR, 0)"),
-                       {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
-        else if (!db::isNull(fator))
-            executaSql(QStringLiteral("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR"
-                                   " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"),
-                    {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
+    // The purchase units keep the factor typed here; the stock unit's is always 1. Nothing of
+    // the save reads them back: on a server they travel with its next statement.
+    std::unique_ptr<db::Statement> insereFator, atualizaFator;
+    for (const auto& [chave, fator] : fatores) {
+        if (db::isNull(fator))
+            continue;
+        std::unique_ptr<db::Statement>& st = novas.count(chave) ? insereFator : atualizaFator;
+        if (!st)
+            st = xml_import::conexao().prepare(novas.count(chave)
+                                       ? QStringLiteral("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO,"
+                                                        " FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:MATERIAL, :UNIDADE, :FATOR, 0)")
+                                       : QStringLiteral("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR"
+                                                        " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
+        st->bind(QStringLiteral("FATOR"), fator);
+        st->bind(QStringLiteral("MATERIAL"), chave.first);
+        st->bind(QStringLiteral("UNIDADE"), chave.second);
+        st->executeQueued();
+        st->reset();
+    }
     for (const auto& [mapa, pares] : mapas)
         for (const auto& [de, para] : pares)
             grava(*mapa, de, para);

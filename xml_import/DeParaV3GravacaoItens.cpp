@@ -12,6 +12,9 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,9 +95,15 @@ public:
             throw db::Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(QString::fromLatin1(nome)), m_st->sql());
         m_st->bind(it->second, db::isNull(v) ? QVariant() : v);
     }
+    // On a server the row travels with the save's next statement (Statement::executeQueued):
+    // nothing of the save reads it back before the commit, and a refused row fails the save.
     void executa()
     {
-        m_st->execute();
+        m_st->executeQueued([](db::Statement& gravado) {
+            if (gravado.rowsAffected() != 1)
+                throw db::Error(QStringLiteral("Falha na inclusão do item da nota: %1 linhas gravadas em vez de uma").arg(gravado.rowsAffected()),
+                                gravado.sql());
+        });
         m_st->reset();
     }
 
@@ -120,9 +129,12 @@ public:
     void leMateriais()
     {
         std::set<qlonglong> codigos;
-        for (g.first(); !g.eof(); g.next())
+        m_linhas = 0;
+        for (g.first(); !g.eof(); g.next()) {
+            ++m_linhas;
             if (const auto n = xml_import::numeroDoCodigo(c.txt("ProdutoPara")))
                 codigos.insert(*n);
+        }
         const std::vector<qlonglong> ordenados(codigos.begin(), codigos.end());
         for (const QVariantMap& l : xml_import::emFaixas(
                  QStringLiteral("SELECT codigo_material, destaca_ipi_base_calculo_icms FROM korva_mat.material"
@@ -138,6 +150,56 @@ public:
                  {}, ordenados))
             m_estoques.emplace(l.value(QStringLiteral("CODIGO_MATERIAL")).toDouble(), l.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toDouble());
         m_materiaisLidos = std::move(codigos);
+        leFatoresCompra();
+    }
+
+    // The purchase factor of every row's material and unit (the item's quantity in its unit),
+    // a few dozen to a statement instead of one statement per item.
+    void leFatoresCompra()
+    {
+        if (w.calcula_qtd != 0)
+            return;
+        std::vector<std::pair<double, QString>> pares;
+        std::set<std::pair<double, QString>> vistos;
+        for (g.first(); !g.eof(); g.next()) {
+            std::pair<double, QString> p{c.num("ProdutoPara"), c.txt("UnidadeMaterial")};
+            if (vistos.insert(p).second)
+                pares.push_back(std::move(p));
+        }
+        const size_t porComando = 40;
+        for (size_t inicio = 0; inicio < pares.size(); inicio += porComando) {
+            const size_t fim = std::min(pares.size(), inicio + porComando);
+            QStringList colunas;
+            std::vector<QVariant> valores;
+            for (size_t i = inicio; i < fim; ++i) {
+                colunas << QStringLiteral("korva_mat.f_fator_conversao_compra(:%1, :%2)").arg(valores.size() + 1).arg(valores.size() + 2);
+                valores.push_back(pares[i].first);
+                valores.push_back(pares[i].second);
+            }
+            // A factor that fails is read again at its item, which fails there as before.
+            try {
+                auto st = xml_import::conexao().prepare(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM dual"));
+                for (size_t i = 0; i < valores.size(); ++i)
+                    st->bind(int(i), valores[i]);
+                st->execute();
+                if (!st->next())
+                    continue;
+                for (size_t i = inicio; i < fim; ++i)
+                    m_fatores[pares[i]] = st->asDouble(int(i - inicio));
+            } catch (const db::ConnectionLost&) {
+                throw;
+            } catch (const db::Error&) {
+            }
+        }
+    }
+
+    // The item's quantity in its purchase unit, as NucleoDePara::retornaQtd gives it.
+    double quantidadeNaUnidade(double convertida)
+    {
+        if (w.calcula_qtd == 0)
+            if (auto it = m_fatores.find({c.num("ProdutoPara"), c.txt("UnidadeMaterial")}); it != m_fatores.end())
+                return it->second * c.num("ProdutoQtde");
+        return w.retornaQtd(c.num("ProdutoPara"), c.num("ProdutoQtde"), convertida, c.txt("UnidadeMaterial"));
     }
 
     void gravaLinha()
@@ -165,22 +227,24 @@ public:
     }
 
 private:
-    // The item's number from its sequence, on one statement prepared for the save (a
-    // missing sequence takes the system's message, as ProximoSequencial gives it).
+    // The item's number from its sequence: the numbers of all the save's rows taken at its
+    // first row, in the rows' order (one round trip on a server; a missing sequence takes the
+    // system's message, as ProximoSequencial gives it).
     double numeroDoItem()
     {
-        try {
-            if (!m_sequencia)
-                m_sequencia = xml_import::conexao().prepare(QStringLiteral("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL"));
-            m_sequencia->execute();
-        } catch (const db::Error& e) {
-            if (e.message().contains(QStringLiteral("ORA-02289")))
-                throw db::Error(QStringLiteral("Sequence KORVA_MAT.SQ_ITEM_ENTRADA não existe!"), e.sql());
-            throw;
+        if (m_proximo >= m_numeros.size()) {
+            // A row past the ones counted before the first (none is added meanwhile) takes its own.
+            const int quantos = m_numeros.empty() ? std::max(m_linhas, 1) : 1;
+            try {
+                m_numeros = xml_import::conexao().nextValues(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"), quantos);
+            } catch (const db::Error& e) {
+                if (e.message().contains(QStringLiteral("ORA-02289")))
+                    throw db::Error(QStringLiteral("Sequence KORVA_MAT.SQ_ITEM_ENTRADA não existe!"), e.sql());
+                throw;
+            }
+            m_proximo = 0;
         }
-        const double numero = m_sequencia->next() ? m_sequencia->asDouble(0) : 0;
-        m_sequencia->reset();
-        return numero;
+        return double(m_numeros.at(m_proximo++));
     }
 
     // The row's rates, bases and values by the company's situations; the bases the item's
@@ -393,7 +457,7 @@ private:
         s.valor("UNITARIO_ITEM", c.num("ProdutoUnitario"));
         s.valor("DESCONTO_ITEM", desconto);
         s.valor("UNIDADE_ENTRADA", c.txt(w.Geracao.unidadeEntradaEstoque ? "UnidadeEstoque" : "UnidadeMaterial"));
-        s.valor("QTDE_UND", w.retornaQtd(c.num("ProdutoPara"), c.num("ProdutoQtde"), convertida, c.txt("UnidadeMaterial")));
+        s.valor("QTDE_UND", quantidadeNaUnidade(convertida));
         s.valor("APLICACAO_DIRETA", c("AplicacaoDireta").value());
         s.valor("CFOP", c.txt("CfopPara"));
         s.valor("CST_ICMS", c.txt("IcmsPara"));
@@ -448,7 +512,10 @@ private:
     std::map<QString, SituacaoGravada> m_situacoesIpi, m_situacoesIcms, m_situacoesPisCofins;
     std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
     std::unique_ptr<InsercaoItemEntrada> m_insercao;
-    std::unique_ptr<db::Statement> m_sequencia;
+    int m_linhas = 0;
+    std::map<std::pair<double, QString>, double> m_fatores;   // (material, unit) -> purchase factor
+    std::vector<qint64> m_numeros;
+    size_t m_proximo = 0;
     std::set<qlonglong> m_materiaisLidos;
     std::map<qlonglong, std::vector<QVariant>> m_destaca;
     std::set<std::pair<double, double>> m_estoques;   // (material, warehouse)

@@ -68,6 +68,15 @@ public:
 
     // Sequences: a value taken is never given back.
     virtual qint64 nextval(const QString& sequence) = 0;
+    // `count` values at once, in increasing order (a server takes them in one round trip).
+    virtual std::vector<qint64> nextvals(const QString& sequence, int count)
+    {
+        std::vector<qint64> v;
+        for (int i = 0; i < count; ++i) v.push_back(nextval(sequence));
+        return v;
+    }
+    // The writes Statement::executeQueued queued, sent now (none on an engine that queues none).
+    virtual void sendQueuedWrites() {}
     qint64 currvalOf(const QString& sequence) const
     {
         auto it = currval.constFind(sequence);

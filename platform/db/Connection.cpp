@@ -115,6 +115,13 @@ QVariant Connection::scalar(const QString& oracleSql, const std::vector<QVariant
     return st->value(0);
 }
 
+std::vector<qint64> Connection::nextValues(const QString& sequence, int count)
+{
+    return count > 0 ? d->nextvals(sequence.toLower(), count) : std::vector<qint64>();
+}
+
+void Connection::sendQueuedWrites() { d->sendQueuedWrites(); }
+
 bool Connection::inTransaction() const { return d->inTransaction(); }
 void Connection::startTransaction() { d->startTransaction(); }
 void Connection::commit()

@@ -77,6 +77,23 @@ public:
     // After execute(): OUT and IN OUT parameters of a called routine, and rows changed.
     virtual QVariant outValue(int index) const = 0;
     virtual qint64 rowsAffected() const = 0;
+
+    // Runs a statement whose outcome its caller needs only by the end of its transaction (a
+    // write, or the read of a check before one). On a server, inside a transaction, it is
+    // queued with its values as bound now and travels with the connection's next statement,
+    // its commit or Connection::sendQueuedWrites() instead of making a round trip of its own;
+    // elsewhere, and for what is not one plain statement (a block), it runs at once. `answered`,
+    // when given, is called once the answer is known with a statement standing before its rows
+    // (next(), value(), rowsAffected()), not necessarily this one, and may throw (a row another
+    // workstation changed). A queued statement that fails, or whose `answered` throws, undoes
+    // every statement sent with it and fails the statement, commit or send it travelled with,
+    // with its own error: the transaction is the caller's to roll back. This statement may be
+    // bound and run again, or destroyed, at once.
+    virtual void executeQueued(std::function<void(Statement& answer)> answered = {})
+    {
+        execute();
+        if (answered) answered(*this);
+    }
 };
 
 // A stored routine of the business database, written in C++ and registered by its
@@ -143,6 +160,13 @@ public:
     qint64 execute(const QString& oracleSql, const std::vector<QVariant>& values = {});
     // First column of the first row, null when there is none.
     QVariant scalar(const QString& oracleSql, const std::vector<QVariant>& values = {});
+
+    // Values of a sequence taken at once (in one round trip on a server), in increasing order:
+    // NEXTVAL `count` times. Never given back by a rollback.
+    std::vector<qint64> nextValues(const QString& sequence, int count);
+    // Sends the writes queued by Statement::executeQueued now (one round trip on a server;
+    // nothing when none is queued), failing as the first of them that fails.
+    void sendQueuedWrites();
 
     bool inTransaction() const;
     void startTransaction();

@@ -1194,6 +1194,9 @@ void Dataset::applyUpdates()
         ProbeScope probe(*this, r);
         applyRecord(*kind);
     }
+    // Writes a server queued (Statement::executeQueued) are sent before any row counts as written.
+    if (Database* db = database(); db && db->connected())
+        db->connection().sendQueuedWrites();
     if (tx)
         tx->commit();
 }

@@ -370,6 +370,15 @@ public:
     }
 
     void execute() override;
+    void executeQueued(std::function<void(Statement&)> answered) override;
+    // Stands on the answer of a run of this statement's text that was queued (executeQueued).
+    void takeAnswer(Result r)
+    {
+        reset();
+        m_step = &m_tr->steps.back();
+        m_changes = libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK ? QByteArray(libpq().PQcmdTuples(r.r)).toLongLong() : 0;
+        m_result = std::move(r);
+    }
     bool next() override
     {
         if (m_rows) {
@@ -626,14 +635,18 @@ public:
         }
         return kept;
     }
+    // The waits for the server's answer on either connection (Server.h, serverRoundTrips).
+    qint64 roundTrips = 0;
     PGresult* execNow(PGconn* c, const char* sql)
     {
         if (lost(c) || !libpq().PQsendQuery(c, sql)) return nullptr;
+        ++roundTrips;
         return await(c);
     }
     PGresult* execParamsNow(PGconn* c, const char* sql, int count, const Oid* types, const char* const* texts, int resultFormat)
     {
         if (lost(c) || !libpq().PQsendQueryParams(c, sql, count, types, texts, nullptr, nullptr, resultFormat)) return nullptr;
+        ++roundTrips;
         return await(c);
     }
 
@@ -864,6 +877,7 @@ public:
                 }
             }
             if (unsynced && !broken) pq.PQpipelineSync(c);
+            if (!sent.empty()) ++roundTrips;
             for (size_t k = 0; k < sent.size(); ++k) {
                 PGresult* r = nextResult(c);
                 if (!r) break;
@@ -943,6 +957,7 @@ public:
                      const std::vector<FieldKind>* kinds = nullptr, bool unitUndoes = false, bool reusable = true)
     {
         reconnectIfLost();
+        refuseAfterQueue(shown);
         const bool savepoint = serverInTransaction() && !unitUndoes;
         std::optional<Outgoing> settings = sessionSettings();
         if (!pipelineAvailable()) {
@@ -964,6 +979,17 @@ public:
         }
         std::vector<Outgoing> out;
         std::vector<bool> syncAfter;
+        // The statements queued since the last round trip go first, under a savepoint of their
+        // own, with the settings they were queued under (the ones that changed since follow).
+        const bool release = std::exchange(queueReleasePending, false);
+        if (release) {
+            out.push_back(plainCommand("RELEASE ora_queue"));
+            syncAfter.push_back(false);
+        }
+        std::vector<QueuedWrite> writes = std::exchange(queued, {});
+        const size_t writesAt = out.size();
+        addWrites(writes, out, syncAfter);
+        const size_t settingsAt = out.size();
         if (settings) {
             out.push_back(std::move(*settings));
             syncAfter.push_back(!serverInTransaction());   // outside a transaction they hold whatever follows
@@ -981,8 +1007,18 @@ public:
             syncAfter.push_back(false);
         }
         std::vector<Result> results = pipeline(conn, out, syncAfter);
+        if (release) check(conn, results[0], out[0]);
+        // A queued statement refused undoes the settings sent after it too: they stay unsent.
+        // Its failure comes out of a statement that is not its own, whose caller may take it
+        // for its own and go on: the transaction refuses everything but its rollback from now.
+        try {
+            writesSent(writes, results, out, writesAt);
+        } catch (const Error& e) {
+            if (!txBroken) queueRefused = e.message();
+            throw;
+        }
         if (settings) {
-            check(conn, results[0], out[0]);
+            check(conn, results[settingsAt], out[settingsAt]);
             sessionSent();
         }
         if (savepoint) check(conn, results[mine - 1], out[mine - 1]);
@@ -1006,6 +1042,113 @@ public:
         }
         if (savepoint) check(conn, results[mine + 1], out[mine + 1]);
         return std::move(results[mine]);
+    }
+
+    // Writes queued by Statement::executeQueued: they travel with the next statement of the
+    // main connection (statement()), the commit or sendQueuedWrites(), under the savepoint
+    // ora_queue, which is released in the round trip after (a check of their rows may still
+    // undo them, with what travelled with them, once the answer is read).
+    struct QueuedWrite {
+        Outgoing out;
+        std::shared_ptr<const Translation> translation;
+        std::function<void(Statement&)> answered;
+    };
+    static constexpr size_t kMaxQueued = 100;
+    std::vector<QueuedWrite> queued;
+    bool queueReleasePending = false;
+    int blockDepth = 0;   // blocks being run: their writes run at once, inside the block's unit
+    // Whether a write may wait in the queue: inside the caller's transaction, outside blocks,
+    // with the session's settings as the server has them (a write queued runs with the
+    // settings sent before it).
+    bool mayQueue()
+    {
+        if (!explicitTx || txBroken || blockDepth > 0 || !pipelineAvailable() || lost(conn)) return false;
+        return !sessionSettings();
+    }
+    void queueWrite(Outgoing o, std::shared_ptr<const Translation> t, std::function<void(Statement&)> answered)
+    {
+        queued.push_back({std::move(o), std::move(t), std::move(answered)});
+        if (queued.size() >= kMaxQueued) sendQueuedWrites();
+    }
+    void addWrites(const std::vector<QueuedWrite>& writes, std::vector<Outgoing>& out, std::vector<bool>& syncAfter)
+    {
+        if (writes.empty()) return;
+        out.push_back(plainCommand("SAVEPOINT ora_queue"));
+        syncAfter.push_back(false);
+        for (const QueuedWrite& w : writes) {
+            out.push_back(w.out);
+            syncAfter.push_back(false);
+        }
+    }
+    // The answers of the writes sent from out[at] on (the savepoint, then each write): the
+    // first that failed, or a check that refuses its rows, undoes them all (and whatever ran
+    // after them) and fails with its error.
+    void writesSent(std::vector<QueuedWrite>& writes, std::vector<Result>& results, const std::vector<Outgoing>& out, size_t at)
+    {
+        if (writes.empty()) return;
+        auto undo = [&] {
+            if (!lost(conn)) quietly(conn, "ROLLBACK TO ora_queue; RELEASE ora_queue");
+        };
+        for (size_t i = at; i <= at + writes.size(); ++i) {
+            const ExecStatusType st = results[i].r ? libpq().PQresultStatus(results[i].r) : PGRES_FATAL_ERROR;
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                undo();
+                fail(results[i].r, QString::fromUtf8(out[i].sql), conn, out[i].shown);
+            }
+        }
+        try {
+            for (size_t k = 0; k < writes.size(); ++k)
+                if (writes[k].answered) answer(writes[k], std::move(results[at + 1 + k]));
+        } catch (...) {
+            undo();
+            throw;
+        }
+        queueReleasePending = true;
+    }
+    void answer(QueuedWrite& w, Result r)
+    {
+        PgStatement a(this, w.translation);
+        a.takeAnswer(std::move(r));
+        w.answered(a);
+    }
+    void sendQueuedWrites() override
+    {
+        refuseAfterQueue(QStringLiteral("COMMIT"));
+        if (queued.empty()) return;
+        reconnectIfLost();
+        std::vector<Outgoing> out;
+        std::vector<bool> syncAfter;
+        const bool release = std::exchange(queueReleasePending, false);
+        if (release) {
+            out.push_back(plainCommand("RELEASE ora_queue"));
+            syncAfter.push_back(false);
+        }
+        std::vector<QueuedWrite> writes = std::exchange(queued, {});
+        const size_t writesAt = out.size();
+        addWrites(writes, out, syncAfter);
+        std::vector<Result> results = pipeline(conn, out, syncAfter);
+        if (release) check(conn, results[0], out[0]);
+        writesSent(writes, results, out, writesAt);
+    }
+    // Before a unit that holds savepoints of its own (a block): the queued writes sent and
+    // their savepoint released, in the text of the unit's first command.
+    QString settleQueue()
+    {
+        sendQueuedWrites();
+        return std::exchange(queueReleasePending, false) ? QStringLiteral("RELEASE ora_queue; ") : QString();
+    }
+
+    // A queued statement failed, or was refused, in the round trip of another statement: its
+    // error, which every later statement, send and commit of the transaction repeat until the
+    // rollback (nothing may be committed without it).
+    QString queueRefused;
+    void refuseAfterQueue(const QString& shown) const
+    {
+        if (explicitTx && !queueRefused.isEmpty())
+            throw Error(QStringLiteral("Uma gravação anterior desta transação falhou e foi desfeita (%1); nada mais é "
+                                       "gravado nela: a operação deve ser desfeita e repetida")
+                            .arg(queueRefused),
+                        shown);
     }
 
     // Only between units of work: inside a transaction a lost connection (or one broken by
@@ -1133,6 +1276,16 @@ public:
             rollback();
             throw ConnectionLost(why, QStringLiteral("COMMIT"));
         }
+        if (!queueRefused.isEmpty()) {
+            try {
+                refuseAfterQueue(QStringLiteral("COMMIT"));
+            } catch (...) {
+                rollback();
+                throw;
+            }
+        }
+        sendQueuedWrites();   // a failure leaves the transaction open, to be rolled back
+        queueReleasePending = false;   // the commit ends every savepoint
         Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
         if (r.r && libpq().PQresultStatus(r.r) == PGRES_COMMAND_OK) return;
@@ -1152,6 +1305,9 @@ public:
         explicitTx = false;
         txBroken = false;
         brokenWhy.clear();
+        queued.clear();
+        queueReleasePending = false;
+        queueRefused.clear();
         sessionUndone();
         if (!lost(conn)) quietly(conn, "ROLLBACK");
     }
@@ -1194,6 +1350,17 @@ public:
         Result r = statement(QStringLiteral("SELECT korva_ora.ora_nextval($1)"), {sequence}, QStringLiteral("NEXTVAL"));
         const qint64 v = QByteArray(libpq().PQgetvalue(r.r, 0, 0)).toLongLong();
         currval.insert(sequence, v);
+        return v;
+    }
+
+    std::vector<qint64> nextvals(const QString& sequence, int count) override
+    {
+        Result r = statement(QStringLiteral("SELECT korva_ora.ora_nextval($1) FROM generate_series(1, $2)"), {sequence, count},
+                             QStringLiteral("NEXTVAL"));
+        std::vector<qint64> v;
+        for (int i = 0; i < libpq().PQntuples(r.r); ++i) v.push_back(QByteArray(libpq().PQgetvalue(r.r, i, 0)).toLongLong());
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) currval.insert(sequence, v.back());
         return v;
     }
 
@@ -1385,6 +1552,23 @@ void PgStatement::execute()
     runSteps();
 }
 
+void PgStatement::executeQueued(std::function<void(Statement&)> answered)
+{
+    const auto& steps = m_tr->steps;
+    static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|SELECT)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const bool plainWrite = !m_tr->block && steps.size() == 1 && steps[0].kind == StepKind::Sql && !steps[0].ddl
+                            && write.match(steps[0].sql).hasMatch();
+    if (!plainWrite || !d->mayQueue()) {
+        Statement::executeQueued(std::move(answered));
+        return;
+    }
+    reset();
+    m_changes = 0;
+    m_step = nullptr;
+    PgBackend::Outgoing o = d->outgoing(steps[0].sql, m_values, m_tr->safeSql, &m_bindKinds);
+    d->queueWrite(std::move(o), m_tr, std::move(answered));
+}
+
 void PgStatement::runSteps()
 {
     PGconn* conn = d->conn;
@@ -1395,7 +1579,7 @@ void PgStatement::runSteps()
             d->command(conn, QStringLiteral("BEGIN"));
             ownTx = true;
         } else {
-            d->command(conn, QStringLiteral("SAVEPOINT ora_block"));
+            d->command(conn, d->settleQueue() + QStringLiteral("SAVEPOINT ora_block"));
             savepoint = true;
         }
     };
@@ -1415,8 +1599,14 @@ void PgStatement::runSteps()
         savepoint = ownTx = false;
     };
     const bool needsUnit = m_tr->steps.size() > 1 || m_tr->block;
+    struct InBlock {
+        int& depth;
+        explicit InBlock(int& d) : depth(d) { ++depth; }
+        ~InBlock() { --depth; }
+    } inBlock(d->blockDepth);
     try {
         d->reconnectIfLost();
+        if (!needsUnit) d->sendQueuedWrites();
         if (needsUnit) begin();
         const auto& steps = m_tr->steps;
         const size_t body = m_tr->handlerFrom < 0 ? steps.size() : size_t(m_tr->handlerFrom);
@@ -1680,6 +1870,7 @@ void runServerScript(Connection& c, const QString& serverSql)
     auto* pg = dynamic_cast<PgBackend*>(&c.backend());
     if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
     pg->reconnectIfLost();
+    pg->sendQueuedWrites();
     // Several statements in one text: the simple protocol, under a savepoint inside a
     // transaction so that a failure undoes the script alone.
     if (!pg->serverInTransaction()) {
@@ -1745,6 +1936,13 @@ void recordServerStatements(Connection& c, std::function<void(const SentStatemen
     auto* pg = dynamic_cast<PgBackend*>(&c.backend());
     if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
     pg->recorder = std::move(record);
+}
+
+qint64 serverRoundTrips(Connection& c)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    return pg->roundTrips;
 }
 
 QByteArray postgresStatement(Connection& c, const QString& oracleSql)

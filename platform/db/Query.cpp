@@ -422,6 +422,9 @@ void Query::writeDirect(UpdateKind kind)
     if (!m_updateObject)
         throw Error(QStringLiteral("A consulta não tem objeto de atualização para gravar o registro"));
     m_updateObject->apply(kind);
+    // A write the server queued is sent now: a refused one leaves the row being edited.
+    if (Database& db = resolveDatabase(); db.connected())
+        db.connection().sendQueuedWrites();
 }
 
 void Query::applyRecord(UpdateKind kind)

@@ -81,4 +81,10 @@ struct SentStatement {
 // An empty function stops. Throws Error on a connection that is not a server's.
 void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record);
 
+// The round trips the connection made so far, on its main and its autonomous connection: the
+// times it sent something and waited for the server's answer (statements sent together in one
+// pipeline count once). For tests and benchmarks that count what a piece of work costs over a
+// network. Throws Error on a connection that is not a server's.
+qint64 serverRoundTrips(Connection& c);
+
 } // namespace platform::db

@@ -302,23 +302,31 @@ qint64 UpdateSql::apply(UpdateKind kind)
             checkStored(kind);
     }
     std::unique_ptr<Statement> st = prepareBound(text, kind);
-    st->execute();
-    const qint64 rows = st->rowsAffected();
-    st->reset();
+    if (isBlock(text)) {
+        st->execute();
+        const qint64 rows = st->rowsAffected();
+        if (tx)
+            tx->commit();
+        return rows;
+    }
     // The row must be there exactly once: none means another user changed it (a statement
-    // that names the values it read) or deleted it meanwhile.
-    if (!isBlock(text) && rows == 0 && kind != UpdateKind::Insert)
-        throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
-                                                  " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
-                                   text);
-    if (!isBlock(text) && rows != 1)
-        throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma")
-                        .arg(kindName(kind))
-                        .arg(rows),
-                    text);
+    // that names the values it read) or deleted it meanwhile. On a server the write travels
+    // with the next statement (the next row's check), and the dataset sends what is left
+    // before it takes the rows for written (Dataset::applyUpdates, Query::writeDirect).
+    const QString name = kindName(kind);
+    st->executeQueued([text, kind, name](Statement& written) {
+        const qint64 rows = written.rowsAffected();
+        if (rows == 0 && kind != UpdateKind::Insert)
+            throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
+                                                      " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
+                                       text);
+        if (rows != 1)
+            throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma").arg(name).arg(rows), text);
+    });
+    st->reset();
     if (tx)
         tx->commit();
-    return rows;
+    return 1;
 }
 
 std::unique_ptr<Statement> UpdateSql::prepareBound(const QString& text, UpdateKind kind)
@@ -407,29 +415,43 @@ void UpdateSql::checkWritten(UpdateKind kind, const QString& text)
         sql += QStringLiteral(" WHERE ") + statement.where;
     sql += QStringLiteral(" FOR UPDATE");
 
+    // The values to compare, as they are now: on a server the read travels queued with the
+    // write after it (Statement::executeQueued, FOR UPDATE before the write), and is compared
+    // when its answer comes, before the rows count as written.
+    struct Compared {
+        QString field;
+        QVariant read;        // the field's value as read
+        QVariant ofRead;      // a plain bind's value read (else the column `writesOfRead`)
+        QVariant writes;      // a plain bind's value written (else the column `writes`)
+        bool bound;
+        int stored, writesIndex, writesOfReadIndex;
+    };
+    std::vector<Compared> compared;
+    for (const Checked& c : checked)
+        compared.push_back({c.field->fieldName(), c.field->oldValue(), c.bound ? c.bound->oldValue() : QVariant(),
+                            c.bound ? (c.boundOld ? c.bound->oldValue() : c.bound->value()) : QVariant(), c.bound != nullptr,
+                            c.stored, c.writes, c.writesOfRead});
+    const bool modify = kind == UpdateKind::Modify;
     std::unique_ptr<Statement> st = prepareBound(sql, kind);
-    st->execute();
-    if (!st->next())
-        throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
-                                                  " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
-                                   text);
-    for (const Checked& c : checked) {
-        const QVariant stored = st->value(c.stored);
-        if (checkedSameValue(stored, c.field->oldValue(), false))
-            continue;
-        const QVariant ofRead = c.bound ? c.bound->oldValue() : st->value(c.writesOfRead);
-        if (checkedSameValue(stored, ofRead))
-            continue;
-        if (kind == UpdateKind::Modify) {
-            const QVariant writes = c.bound ? (c.boundOld ? c.bound->oldValue() : c.bound->value()) : st->value(c.writes);
-            if (checkedSameValue(stored, writes))
+    st->executeQueued([compared = std::move(compared), modify, text](Statement& row) {
+        if (!row.next())
+            throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
+                                                      " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
+                                       text);
+        for (const Compared& c : compared) {
+            const QVariant stored = row.value(c.stored);
+            if (checkedSameValue(stored, c.read, false))
                 continue;
+            if (checkedSameValue(stored, c.bound ? c.ofRead : row.value(c.writesOfReadIndex)))
+                continue;
+            if (modify && checkedSameValue(stored, c.bound ? c.writes : row.value(c.writesIndex)))
+                continue;
+            throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado por outro usuário depois de lido (campo %1);"
+                                                      " nada foi gravado. Abra o registro de novo para ver o que foi gravado.")
+                                           .arg(c.field),
+                                       text);
         }
-        throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado por outro usuário depois de lido (campo %1);"
-                                                  " nada foi gravado. Abra o registro de novo para ver o que foi gravado.")
-                                       .arg(c.field->fieldName()),
-                                   text);
-    }
+    });
     st->reset();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/Server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -501,3 +503,96 @@ TEST_F(ImportacaoDocumento, ADuplaImportacaoDaMesmaChaveGravaUmaNota)
 }
 
 } // namespace
+
+// Materials 61001 on, stocked in warehouse 1 and sold by supplier 101 as "EMB-n", and an NF-e
+// of the supplier buying the first `itens` of them.
+static void cadastraEmbalagens(platform::db::Connection& c, int quantos)
+{
+    c.startTransaction();
+    for (int i = 1; i <= quantos; ++i) {
+        const int m = 61000 + i;
+        c.execute(QStringLiteral("INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida,"
+                                 " unidade_compra, id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado,"
+                                 " aplicacao_direta) VALUES (:1, :2, :2, 'KG', 'KG', 2, 'M', 'D', 1, 0)"),
+                  {m, QStringLiteral("EMBALAGEM %1").arg(i)});
+        c.execute(QStringLiteral("INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (:1, 1, '1')"), {m});
+        c.execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
+                                 " codigo_material_fornecedor) VALUES (:1, 101, :2)"),
+                  {m, QStringLiteral("EMB-%1").arg(i)});
+    }
+    c.commit();
+}
+
+static QString documentoDeEmbalagens(int numero, int itens)
+{
+    std::vector<xt::ItemNFe> v(static_cast<size_t>(itens));
+    double total = 0;
+    for (int i = 0; i < itens; ++i) {
+        v[size_t(i)].cProd = QStringLiteral("EMB-%1").arg(i + 1);
+        v[size_t(i)].xProd = QStringLiteral("EMBALAGEM %1").arg(i + 1);
+        v[size_t(i)].qCom = 10;
+        v[size_t(i)].vUnCom = 2 + i % 7;
+        total += 10 * (2 + i % 7);
+    }
+    return xt::nfe(numero, v, {{QStringLiteral("001"), QDate::currentDate().addDays(30), total}});
+}
+
+// On a server every round trip costs the office network's delay: an import's round trips
+// must not grow with its items (the items' writes and look-ups go in batches). Two imports
+// of the same kind, of 10 and of 60 items each with a material of its own, on one
+// connection; the second's round trips past the first's are counted per further item.
+TEST_F(ImportacaoDocumento, NoServidorAsIdasEVoltasNaoCrescemComOsItens)
+{
+    if (!korva::test::BizDb::onServer()) GTEST_SKIP() << "as idas e voltas são as do servidor";
+    cadastraEmbalagens(conn(), 60);
+    // A first import of the kind: the texts prepared, the columns read, the rules cached.
+    ASSERT_GT(ImportaDocumento(documentoDeEmbalagens(9301, 5), 1, 2).sequencial, 0);
+    std::map<QByteArray, int> enviados;
+    platform::db::recordServerStatements(conn(), [&](const platform::db::SentStatement& s) {
+        if (s.purpose == platform::db::SentStatement::Purpose::Work) ++enviados[s.sql.left(110)];
+    });
+    const auto idas = [&](int numero, int itens) {
+        const qint64 antes = platform::db::serverRoundTrips(conn());
+        const auto r = ImportaDocumento(documentoDeEmbalagens(numero, itens), 1, 2);
+        EXPECT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+        esperaFechada(r);
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"), r.sequencial), itens);
+        return platform::db::serverRoundTrips(conn()) - antes;
+    };
+    const qint64 dez = idas(9302, 10);
+    enviados.clear();
+    const qint64 sessenta = idas(9303, 60);
+    platform::db::recordServerStatements(conn(), {});
+    const double porItem = double(sessenta - dez) / 50;
+    std::string vezes;
+    for (const auto& [sql, n] : enviados)
+        if (n >= 30) vezes += std::to_string(n) + "x " + sql.toStdString() + "\n";
+    EXPECT_LT(porItem, 0.2) << "10 itens: " << dez << " idas e voltas, 60 itens: " << sessenta << "\nos comandos que cresceram:\n" << vezes;
+}
+
+// An item row the server refuses after the save went on past it (its INSERT travels with a
+// later statement): the import fails with the server's own words and leaves no invoice, no
+// item and no title of the document.
+TEST_F(ImportacaoDocumento, NoServidorUmItemRecusadoDepoisDesfazAImportacaoEDizPorque)
+{
+    if (!korva::test::BizDb::onServer()) GTEST_SKIP() << "a gravação do item só espera a resposta no servidor";
+    cadastraEmbalagens(conn(), 12);
+    platform::db::runServerScript(conn(), QStringLiteral(
+        "CREATE FUNCTION korva_mat.recusa_item_teste() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN IF NEW.codigo_material = 61007 THEN RAISE EXCEPTION 'O material 61007 está bloqueado para entradas'; END IF;"
+        " RETURN NEW; END $$;"
+        " CREATE TRIGGER recusa_item_teste BEFORE INSERT ON korva_mat.item_entrada FOR EACH ROW"
+        " EXECUTE FUNCTION korva_mat.recusa_item_teste();"));
+    const auto quantas = [&](const char* tabela) {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabela))).toInt();
+    };
+    const int notas = quantas("korva_mat.nota_entrada"), itens = quantas("korva_mat.item_entrada"),
+              titulos = quantas("korva_fin.titulo_pagar");
+    const auto r = ImportaDocumento(documentoDeEmbalagens(9310, 12), 1, 2);
+    EXPECT_EQ(r.sequencial, 0);
+    EXPECT_TRUE(r.erros.join(u' ').contains(QStringLiteral("O material 61007 está bloqueado para entradas"))) << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(quantas("korva_mat.nota_entrada"), notas);
+    EXPECT_EQ(quantas("korva_mat.item_entrada"), itens);
+    EXPECT_EQ(quantas("korva_fin.titulo_pagar"), titulos);
+    EXPECT_FALSE(conn().inTransaction());
+}

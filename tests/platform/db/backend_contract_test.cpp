@@ -908,6 +908,114 @@ TEST_P(BackendContract, TwoSavesAtOnceOnTheServerOneWaitsAndIsRefused)
     second.close();
 }
 
+// Statements queued to travel with the next one (Statement::executeQueued): read by what runs
+// after them, one round trip on a server for many, and a failure or a refused answer fails the
+// statement they travelled with and undoes them all, while the transaction goes on.
+TEST_P(BackendContract, QueuedStatementsTravelWithTheNextAndFailTogether)
+{
+    const bool server = GetParam() == Engine::Postgres;
+    const auto queue = [&](const char* sql, const std::vector<QVariant>& values, std::function<void(Statement&)> answered = {}) {
+        auto st = conn->prepare(t(sql));
+        for (size_t i = 0; i < values.size(); ++i) st->bind(int(i), values[i]);
+        st->executeQueued(std::move(answered));   // the statement goes at once: the queue keeps what it needs
+    };
+    const auto exactlyOne = [](Statement& written) {
+        if (written.rowsAffected() != 1) throw ChangedByAnotherUser(QStringLiteral("linha não encontrada"), written.sql());
+    };
+    const QString count = t("SELECT COUNT(*) FROM S.NOTA WHERE ID BETWEEN 10 AND 29");
+
+    // Outside a transaction a queued statement runs at once, and is answered before it returns.
+    bool answered = false;
+    queue("UPDATE S.NOTA SET NOME = 'Fora' WHERE ID = 3", {}, [&](Statement& w) { answered = w.rowsAffected() == 1; });
+    EXPECT_TRUE(answered);
+
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Antes' WHERE ID = 2"));
+    const qint64 before = server ? serverRoundTrips(*conn) : 0;
+    for (int id = 10; id < 13; ++id) queue("INSERT INTO S.NOTA (ID, NOME) VALUES (:1, 'Fila')", {id}, exactlyOne);
+    QVariant read;
+    queue("SELECT NOME FROM S.NOTA WHERE ID = 1 FOR UPDATE", {}, [&](Statement& row) {
+        if (row.next()) read = row.value(0);
+    });
+    EXPECT_EQ(conn->scalar(count).toInt(), 3) << "what runs next reads what was queued before it";
+    EXPECT_EQ(read.toString(), QStringLiteral("Alfa"));
+    if (server) EXPECT_EQ(serverRoundTrips(*conn) - before, 1) << "the queued statements and the read in one round trip";
+
+    // An answer refused at the send (a row another workstation deleted): the writes sent with
+    // it are undone (on the file each ran at once, and the refusal came from it), what ran
+    // before them stays, and the transaction goes on.
+    EXPECT_THROW(
+        {
+            queue("UPDATE S.NOTA SET NOME = 'Nova' WHERE ID = 11", {}, exactlyOne);
+            queue("UPDATE S.NOTA SET NOME = 'Nova' WHERE ID = 999", {}, exactlyOne);
+            conn->sendQueuedWrites();
+        },
+        ChangedByAnotherUser);
+    if (server) EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 11"), QStringLiteral("Fila"));
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Fila' WHERE ID = 11"));
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 2"), QStringLiteral("Antes"));
+
+    // The commit sends what is queued; a rollback drops it.
+    queue("INSERT INTO S.NOTA (ID, NOME) VALUES (13, 'Fila')", {}, exactlyOne);
+    conn->commit();
+    EXPECT_EQ(conn->scalar(count).toInt(), 4);
+    conn->startTransaction();
+    queue("INSERT INTO S.NOTA (ID, NOME) VALUES (14, 'Fila')", {}, exactlyOne);
+    conn->rollback();
+    EXPECT_EQ(conn->scalar(count).toInt(), 4);
+
+    // A queued write that fails in the round trip of another statement: that statement fails
+    // with the write's error (on the file the write itself, run at once). Its caller may take
+    // the error for its own and go on: on the server every later statement and the commit of
+    // the transaction fail until it is rolled back, so nothing of it is committed without the write.
+    conn->startTransaction();
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (15, 'Fila')"));
+    QString error;
+    try {
+        queue("INSERT INTO S.NOTA (ID, NOME) VALUES (20, 'Fila')", {}, exactlyOne);
+        queue("INSERT INTO S.NOTA (ID, NOME) VALUES (1, 'Repetida')", {}, exactlyOne);
+        conn->scalar(count);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-00001"))) << error.toStdString();
+    if (server) {
+        try {
+            conn->scalar(count);
+            ADD_FAILURE() << "a transaction that lost a write went on";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Uma gravação anterior desta transação falhou"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("ORA-00001"))) << e.message().toStdString();
+        }
+        EXPECT_THROW(conn->commit(), Error);
+        EXPECT_FALSE(conn->inTransaction());
+    }
+    conn->rollback();
+    EXPECT_EQ(conn->scalar(count).toInt(), 4);
+
+    // A refused answer at the commit leaves the transaction open, to be rolled back.
+    conn->startTransaction();
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (16, 'Fila')"));
+    EXPECT_THROW(
+        {
+            queue("UPDATE S.NOTA SET NOME = 'Nova' WHERE ID = 999", {}, exactlyOne);
+            conn->commit();
+        },
+        ChangedByAnotherUser);
+    EXPECT_TRUE(conn->inTransaction());
+    conn->rollback();
+    EXPECT_EQ(conn->scalar(count).toInt(), 4);
+
+    // Values of a sequence taken at once: distinct, increasing, never given back.
+    conn->execute(t("CREATE SEQUENCE S.SQ_FILA START WITH 5"));
+    conn->startTransaction();
+    const std::vector<qint64> values = conn->nextValues(t("S.SQ_FILA"), 4);
+    conn->rollback();
+    ASSERT_EQ(values.size(), 4u);
+    for (size_t i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]);
+    EXPECT_GT(conn->scalar(t("SELECT S.SQ_FILA.NEXTVAL FROM DUAL")).toLongLong(), values.back());
+}
+
 // No server needed: the address is refused before any connection is tried.
 TEST(ServerAddress, APasswordInTheAddressIsRefused)
 {
