@@ -225,18 +225,23 @@ TEST_F(EditorFinanceiro, ColunasDaDistribuicaoPeloPlanoDeContas)
     }
 }
 
-TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaRecusada)
+TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaAceitaETitulosFicamTravados)
 {
-    // The invoice is worth 1000.00 and holds 400.00 already.
+    // The invoice is worth 1000.00 and holds 400.00 already. Each row is accepted on its own,
+    // whatever the sum: what is left to distribute goes below zero and, with the cost system
+    // in force, the title buttons stay off until the rows sum to the invoice's value again.
     struct Caso {
         double valor;
-        bool aceito;
+        double aDistribuir;   // after the row is stored
     };
-    const Caso casos[] = {{600, true}, {600.01, false}, {600.004, true}, {1000, false}};
+    const Caso casos[] = {{600, 0}, {0.01, -0.01}, {1000, -1000.01}};
     const qint64 k = chave(4148);
     conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 400");
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
     AbaCustoNota& a = custo(e);
+    AbaTitulosPagar* t = AbaTitulosPagar::DoEditor(e);
+    ASSERT_NE(t, nullptr);
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -244,15 +249,12 @@ TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaRecusada)
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("4203"));
         q.fieldByName(QStringLiteral("CONTA")).setAsString(QStringLiteral("4203"));
         q.fieldByName(QStringLiteral("VALOR")).setAsFloat(c.valor);
-        if (c.aceito) {
-            EXPECT_NO_THROW(q.post());
-        } else {
-            tui::dialogs().expect(MsgKind::Warning, "Valor maior que saldo a ser Distribuído!!!");
-            EXPECT_THROW(q.post(), platform::db::Abort);
-        }
-        q.cancel();
-        if (q.state() != platform::db::DatasetState::Browse) q.cancel();
-        q.cancelUpdates();
+        ASSERT_NO_THROW(q.post());
+        q.applyUpdates();
+        q.commitUpdates();
+        a.AbreTotal();
+        EXPECT_NEAR(a.Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat(), c.aDistribuir, 0.001);
+        EXPECT_EQ(t->b_add_vencimento->isEnabled(), c.aDistribuir == 0 && e.v_credito_icms_ativo_permanente == 0);
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
