@@ -19,6 +19,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/EditorDaLista.h"
@@ -257,6 +258,59 @@ TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaAceitaETitulosFicamTravad
         EXPECT_EQ(t->b_add_vencimento->isEnabled(), c.aDistribuir == 0 && e.v_credito_icms_ativo_permanente == 0);
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// The row dialog's three searches (separate charts) are searches by column with the field and
+// operator bar: each offers the rows of the invoice's company and user and writes the choice
+// into its field.
+TEST_F(EditorFinanceiro, PesquisasDaLinhaPorColunaGravamOEscolhido)
+{
+    struct Caso {
+        const char* nome;
+        void (TF_Nota_Entrada_Detalhe_Custo_Novo::*clique)();
+        const char* campo;
+        const char* marca;      // the screen tag of the statement, when it has one
+        const char* escolhido;  // the value the first row gives
+    };
+    const Caso casos[] = {
+        {"empenho", &TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick, "CODIGO_EMPENHO", "/*PRG# 7093*/", nullptr},
+        {"objeto de custo", &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick, "CODIGO_OBJETO_CUSTO", "", nullptr},
+        {"conta contabil", &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick, "CONTA", "", nullptr},
+    };
+    std::unique_ptr<TF_PesquisaGlobal2> p;
+    if (!F_PesquisaGlobal2) p = std::make_unique<TF_PesquisaGlobal2>(nullptr), F_PesquisaGlobal2 = p.get();
+    const qint64 k = chave(4148);
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
+    dlg.plano_contas_unificado = 0;
+    dlg.vchecaFormShow = false;   // the exits after a choice are not under test here
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    q.append();
+    q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool aberta = false;
+        QString primeiro;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& f) {
+            auto& d = static_cast<TF_PesquisaGlobal2&>(f);
+            aberta = true;
+            EXPECT_TRUE(d.B_Pesquisa->isVisibleTo(&d)) << "the bar's search button";
+            EXPECT_TRUE(d.Query->sql().text().contains(QString::fromLatin1(c.marca)));
+            d.Query->first();
+            EXPECT_FALSE(d.Query->eof()) << "rows offered";
+            primeiro = d.Query->field(c.clique == &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick ? 0 : 1).asString();
+            return ModalResult::Ok;
+        });
+        (dlg.*c.clique)();
+        EXPECT_TRUE(aberta);
+        EXPECT_FALSE(primeiro.isEmpty());
+        EXPECT_EQ(q.fieldByName(QString::fromLatin1(c.campo)).asString(), primeiro);
+        if (q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString() != QLatin1String("3101"))
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+    }
+    q.cancel();
+    if (F_PesquisaGlobal2 == p.get()) F_PesquisaGlobal2 = nullptr;
 }
 
 TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
