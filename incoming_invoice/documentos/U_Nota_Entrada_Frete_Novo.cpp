@@ -28,6 +28,9 @@ TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataS
 {
     setCaption(QStringLiteral("Rateio de Frete"));
     auto* form = new QFormLayout;
+    // A form inside the window's layout gets no spacing of its own: each caption stands apart
+    // from its value.
+    form->setHorizontalSpacing(8);
     auto* l1 = new QHBoxLayout;
     DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
     DBEdit1->setDataSource(DS_Frete_Nota);

@@ -687,6 +687,17 @@ TEST_F(DialogoExportarXml, ExportaMarcadasPorMesDeEntradaUmaVezELimpaMarcas)
     EXPECT_EQ(le(primeiro), "alterado");
 }
 
+TEST_F(DialogoExportarXml, RotulosInteirosDatasInteirasEAtalhoDaEmpresa)
+{
+    janela->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tui::captionFaults(*janela), QStringList());
+    // the period's dates show whole
+    for (platform::ui::DateEdit* d : {janela->DataInicialEd, janela->DataFinalEd})
+        EXPECT_GE(d->width(), d->fittingWidth()) << d->objectName().toStdString();
+    janela->hide();
+}
+
 TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
 {
     auto& q = janela->Q_Nota_Entrada;
@@ -892,3 +903,35 @@ TEST_F(EditorDocumentos, TeclasDasGradesDeDocumentosAgemNaPropriaGrade)
 }
 
 } // namespace
+
+// The documents' dialogs as the user sees them: every caption whole, apart from its value,
+// and none showing the "&" of a shortcut.
+TEST_F(EditorDocumentos, DialogosComRotulosInteirosESeparadosDosValores)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    struct Caso {
+        const char* janela;
+        std::function<void()> abre;
+    };
+    const Caso casos[] = {
+        {"F_Nota_Entrada_Detalhe_Anexos_Novo", [&] { AbaAnexos::DoEditor(e)->B_AdicionaAnexosClick(); }},
+        {"F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&] { AbaHistoricoEquipamento::DoEditor(e)->b_AdicionaHistoricoClick(); }},
+        {"F_Nota_Entrada_Frete_Novo", [&] { AbaFrete::DoEditor(e)->B_Adiciona_NotaClick(); }},
+        {"F_Nota_entrada_Detalhe_Documento_Referenciados_Novo",
+         [&] { AbaDocumentosRelacionados::DoEditor(e)->b_addDocumentosRelacionadosClick(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        bool aberta = false;
+        tui::modal().when(QString::fromLatin1(c.janela), [&](platform::ui::Form& f) {
+            aberta = true;
+            f.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tui::captionFaults(f), QStringList());
+            f.hide();
+            return ModalResult::Cancel;
+        });
+        c.abre();
+        EXPECT_TRUE(aberta);
+    }
+}
