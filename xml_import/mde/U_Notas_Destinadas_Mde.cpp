@@ -13,9 +13,6 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TFilter5(owne
     setCaption(QStringLiteral("Manifestação do Destinatário"));
     SpeedButton2->setText(QStringLiteral("Envia"));
     auto* f = new QFormLayout;
-    // A form inside the window's layout gets no spacing of its own: each caption stands apart
-    // from its value.
-    f->setHorizontalSpacing(8);
     Memo1 = new Memo(Cliente(), QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
