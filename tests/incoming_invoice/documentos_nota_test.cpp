@@ -472,12 +472,23 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
         d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
         d.DBEdit1Exit();
         EXPECT_TRUE(d.b_Nota->isEnabled());
+        // The supplier's invoices in the freight invoice's company, supplier and company bound.
+        tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal2&>(p);
+            EXPECT_TRUE(s.Query->sql().text().contains(QLatin1String(":fornecedor"))) << s.Query->sql().text().toStdString();
+            EXPECT_FALSE(s.Query->sql().text().contains(QLatin1String("= 101")));
+            EXPECT_TRUE(s.Query->locate(QStringLiteral("Nota Entrada"), 777));
+            return ModalResult::Ok;
+        });
+        d.b_NotaClick();
+        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("777"));
         d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("777"));
         // Several: the warning naming the number, then the list; the one of another date asks.
         tui::dialogs().expect(MsgKind::Warning, "Existe  mais de uma Nota de Entrada com o Número 777 cadastrada para este Fornecedor");
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
             EXPECT_EQ(s.Query->recordCount(), 2);
+            EXPECT_TRUE(s.Query->sql().text().contains(QLatin1String(":numero"))) << s.Query->sql().text().toStdString();
             s.Query->locate(QStringLiteral("Sequencial"), 9102);
             return ModalResult::Ok;
         });
