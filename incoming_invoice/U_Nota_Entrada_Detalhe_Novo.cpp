@@ -29,6 +29,7 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QAction>
 #include <QCursor>
@@ -2063,6 +2064,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DefineValoresEditaveis(bool editaveis)
 {
     for (ui::DBEdit* e : {d->DBEdit7, d->DBEdit8, d->DBEdit9, d->DBEdit29, d->DBEdit10})
         pinta(e, editaveis);
+    // The title buttons follow (the titles tab, when the module has it); their grid stays
+    // enabled either way.
+    const bool titulos = editaveis && v_credito_icms_ativo_permanente == 0;
+    for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(nome)))
+            b->setEnabled(titulos);
+    if (auto* grade = findChild<QWidget*>(QStringLiteral("view_Titulo_Pagar")))
+        grade->setEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)

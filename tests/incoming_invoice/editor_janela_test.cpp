@@ -1821,3 +1821,37 @@ TEST_F(EditorNaJanela, ModeloDoDocumentoDecideTransporteEnergiaEEspecie)
     e().PerguntasAoFechar = true;
     EXPECT_TRUE(feito);
 }
+
+// A category of the fixed-asset ICMS credit locks the invoice's values at 0 and the title
+// buttons; a category without it frees the values (the zeros stay) and the title buttons.
+TEST_F(EditorNaJanela, CategoriaDoCreditoDoAtivoTravaValoresEBotoesDosTitulos)
+{
+    struct Passo {
+        const char* categoria;
+        bool livre;
+    };
+    const Passo passos[] = {{"7", false}, {"1", true}};
+    bool feito = false;
+    noEditor([&] {
+        platform::db::Dataset& h = *e().Cabecalho();
+        h.fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(150);
+        h.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(150);
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(p.categoria);
+            h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsString(QString::fromLatin1(p.categoria));
+            e().DBEdit28Exit();
+            for (const char* c : {"TOTAL_PRODUTOS", "VALOR_TOTAL"})
+                EXPECT_EQ(h.fieldByName(QString::fromLatin1(c)).asFloat(), 0) << c;
+            for (const char* nome : {"DBEdit7", "DBEdit8", "DBEdit9", "DBEdit29", "DBEdit10"})
+                EXPECT_EQ(platform::ui::enabledFlag(controle<QWidget>(nome)), p.livre) << nome;
+            for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
+                EXPECT_EQ(controle<QWidget>(nome)->isEnabled(), p.livre) << nome;
+            EXPECT_TRUE(controle<QWidget>("view_Titulo_Pagar")->isEnabled());
+        }
+        feito = true;
+        e().PerguntasAoFechar = false;
+    });
+    clica(lista->B_Novo);
+    e().PerguntasAoFechar = true;
+    EXPECT_TRUE(feito);
+}
