@@ -107,6 +107,9 @@ TEST_F(EditorFinanceiro, NovaLinhaTomaORestanteDaNota)
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](Form& f) {
         auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo&>(f);
         dlg.FormShow();
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tui::captionFaults(dlg), QStringList()) << "captions whole and apart from their values";
         platform::db::Query& q = a.Q_DistribuicaoCusto;
         EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 600);
         EXPECT_EQ(q.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("M"));

@@ -181,6 +181,9 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
             a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
             dlg.DBEdit1Exit();
             EXPECT_FALSE(dlg.Edit1->text().isEmpty());
+            dlg.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tui::captionFaults(dlg), QStringList()) << "captions whole and apart from their values";
             dlg.B_GravaClick();
             return ModalResult::Ok;
         });
