@@ -176,7 +176,7 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
     platform::ui::SpeedButton* SpeedButton7 = nullptr;
     platform::ui::SpeedButton* SpeedButton5 = nullptr;   // the reception's second search
     platform::ui::Label* lbUFDestino = nullptr;
-    platform::ui::DBEdit* DBEditUFDestino = nullptr;
+    platform::ui::DBComboBox* DBComboUFDestino = nullptr;   // the states and an empty entry
     platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders
     platform::ui::GroupBox* GroupBox6 = nullptr;          // occurrence bulletin
     platform::ui::GroupBox* GRB_RegraFinanceira = nullptr;
@@ -441,7 +441,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
             spring(1),
         }),
         label   ("lbUFDestino",            "UF Destino",                            {9, 4}).to(d->lbUFDestino),
-        dbEdit  ("DBEditUFDestino",        "UF_DESTINO",                     40,    {9, 5}).to(d->DBEditUFDestino),
+        bound<ui::DBComboBox>("DBComboUFDestino", "UF_DESTINO",                {9, 5}).to(d->DBComboUFDestino),
     });
     // The header keeps its places whatever the category shows or hides: a field that hides
     // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
@@ -2083,7 +2083,17 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
     d->TabInvoice->setTabVisible(g.abaInvoices);
     d->PnRecepcao->setVisible(g.pnRecepcao);
     d->lbUFDestino->setVisible(g.ufDestino);
-    d->DBEditUFDestino->setVisible(g.ufDestino);
+    d->DBComboUFDestino->setVisible(g.ufDestino);
+    d->DBComboUFDestino->clear();
+    if (g.ufDestino) {
+        // The destination state of a freight invoice: one of the states, or none.
+        d->DBComboUFDestino->addItem(QString());
+        auto q = db::mainConnection().prepare(QStringLiteral("SELECT UF FROM KORVA_MAT.ESTADO ORDER BY UF"));
+        q->execute();
+        while (q->next())
+            d->DBComboUFDestino->addItem(q->asString(0));
+        d->DBComboUFDestino->refresh();
+    }
     if (g.ufDestino)
         d->pnDistribuicaoFinanceiraTopo->setVisible(true);
     auto aplica = [](QWidget* w, const std::optional<bool>& v) {

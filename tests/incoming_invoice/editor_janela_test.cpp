@@ -1855,3 +1855,42 @@ TEST_F(EditorNaJanela, CategoriaDoCreditoDoAtivoTravaValoresEBotoesDosTitulos)
     e().PerguntasAoFechar = true;
     EXPECT_TRUE(feito);
 }
+
+// A freight category shows the destination state as a choice among the states (and none);
+// a category that is no freight one hides it and clears the state.
+TEST_F(EditorNaJanela, EstadoDeDestinoDoFreteEscolhidoEntreOsEstados)
+{
+    const QString frete = conn().scalar("SELECT MIN(sequencial_categoria_entrada) FROM korva_mat.categoria_nota_entrada"
+                                        " WHERE eh_frete = 1 AND ativa = 1").toString();
+    ASSERT_FALSE(frete.isEmpty());
+    const QStringList estados = QStringList{QString()}
+                                + conn().scalar("SELECT LISTAGG(uf, ',') WITHIN GROUP (ORDER BY uf) FROM korva_mat.estado")
+                                      .toString()
+                                      .split(u',');
+    bool feito = false;
+    noEditor([&] {
+        platform::db::Dataset& h = *e().Cabecalho();
+        h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsString(frete);
+        e().DBEdit28Exit();
+        auto* uf = controle<QComboBox>("DBComboUFDestino");
+        ASSERT_NE(uf, nullptr);
+        EXPECT_TRUE(platform::ui::visibleFlag(uf));
+        QStringList itens;
+        for (int i = 0; i < uf->count(); ++i) itens << uf->itemText(i);
+        EXPECT_EQ(itens, estados);
+        const int ms = uf->findText(QStringLiteral("MS"));
+        ASSERT_GT(ms, 0);
+        uf->setCurrentIndex(ms);
+        emit uf->activated(ms);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("UF_DESTINO")).asString(), QStringLiteral("MS"));
+        h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsString(QStringLiteral("1"));
+        e().DBEdit28Exit();
+        EXPECT_FALSE(platform::ui::visibleFlag(uf));
+        EXPECT_TRUE(h.fieldByName(QStringLiteral("UF_DESTINO")).isNull());
+        feito = true;
+        e().PerguntasAoFechar = false;
+    });
+    clica(lista->B_Novo);
+    e().PerguntasAoFechar = true;
+    EXPECT_TRUE(feito);
+}
