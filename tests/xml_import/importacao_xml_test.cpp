@@ -31,6 +31,7 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tui = korva::test::ui;
 namespace ui = platform::ui;
@@ -837,4 +838,12 @@ TEST(DialogoManifestacao, EventoInicialHoraLocalERotulos)
     d.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(tui::captionFaults(d), QStringList());
+    // Enter moves on, also out of the justification memo
+    tui::showActive(&d);
+    d.Memo2->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(d.Memo2, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d.Memo2->hasFocus());
+    EXPECT_FALSE(d.Memo2->toPlainText().contains(u'\n'));
 }
