@@ -68,14 +68,20 @@ QVariant pesquisa(const QString& sql, const std::vector<std::pair<QString, QVari
 }
 
 // The account proposal of the separate charts, as designed: the commitment's own account,
-// else the account whose number is the commitment, in the company scope.
+// else the account of the commitment's cost line for the company and cost object
+// (korva_ger.empenho_conta), else the account whose number is the commitment, in the
+// company scope.
 QString consultaConta()
 {
     return QStringLiteral("SELECT CC.CONTA FROM KORVA_GER.EMPENHO E JOIN KORVA_FIS.CONTA_CONTABIL CC"
-                          " ON (CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) OR CC.CONTA = E.CODIGO_EMPENHO)"
+                          " ON (CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) OR CC.CONTA = E.CODIGO_EMPENHO"
+                          "     OR CC.CONTA IN (SELECT TO_CHAR(EC.CODIGO_CONTA_CONTABIL) FROM KORVA_GER.EMPENHO_CONTA EC"
+                          "                      WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :empresa"
+                          "                        AND EC.CODIGO_OBJETO_CUSTO = :objeto))"
                           " WHERE E.CODIGO_EMPENHO = :empenho AND ")
            + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
-           + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0 ELSE 1 END");
+           + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0"
+                            " WHEN CC.CONTA = E.CODIGO_EMPENHO THEN 2 ELSE 1 END");
 }
 
 } // namespace
@@ -266,6 +272,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
     auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("EMPENHO"), q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed());
     st->bind(QStringLiteral("EMPRESA"), Empresa());
+    st->bind(QStringLiteral("OBJETO"), q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value());
     nota_entrada::LigaRestricaoContas(*st, Nota());
     st->execute();
     if (!st->next())

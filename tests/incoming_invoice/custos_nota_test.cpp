@@ -891,3 +891,36 @@ TEST_F(EditorFinanceiro, PropostaDaContaComDocumentosRelacionados)
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
+
+// Separate charts: a commitment without an account of its own proposes the account of its
+// cost line for the company and the row's cost object; one with its own account keeps it.
+TEST_F(EditorFinanceiro, PropostaDaContaPelaLinhaDoEmpenhoNoObjetoDeCusto)
+{
+    conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+                   " VALUES ('9103', 'MANUTENCAO DE FROTA', 1, 1, 1)");
+    conn().execute("INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo, codigo_conta_contabil)"
+                   " VALUES ('9103', 1, 10, 4203)");
+    struct Caso {
+        const char* empenho;
+        const char* conta;
+    };
+    const Caso casos[] = {{"9103", "4203"}, {"3101", "3101"}};
+    const qint64 k = chave(4148);
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empenho);
+        dlg.plano_contas_unificado = 0;
+        dlg.vchecaFormShow = true;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsInteger(10);
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
+        dlg.DBEdit2Exit();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CONTA")).asString(), QString::fromLatin1(c.conta));
+        q.cancel();
+        q.cancelUpdates();
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
