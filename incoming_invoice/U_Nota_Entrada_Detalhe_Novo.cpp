@@ -29,6 +29,7 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QAction>
 #include <QCursor>
@@ -175,7 +176,7 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
     platform::ui::SpeedButton* SpeedButton7 = nullptr;
     platform::ui::SpeedButton* SpeedButton5 = nullptr;   // the reception's second search
     platform::ui::Label* lbUFDestino = nullptr;
-    platform::ui::DBEdit* DBEditUFDestino = nullptr;
+    platform::ui::DBComboBox* DBComboUFDestino = nullptr;   // the states and an empty entry
     platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders
     platform::ui::GroupBox* GroupBox6 = nullptr;          // occurrence bulletin
     platform::ui::GroupBox* GRB_RegraFinanceira = nullptr;
@@ -440,7 +441,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
             spring(1),
         }),
         label   ("lbUFDestino",            "UF Destino",                            {9, 4}).to(d->lbUFDestino),
-        dbEdit  ("DBEditUFDestino",        "UF_DESTINO",                     40,    {9, 5}).to(d->DBEditUFDestino),
+        bound<ui::DBComboBox>("DBComboUFDestino", "UF_DESTINO",                {9, 5}).to(d->DBComboUFDestino),
     });
     // The header keeps its places whatever the category shows or hides: a field that hides
     // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
@@ -2075,6 +2076,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DefineValoresEditaveis(bool editaveis)
 {
     for (ui::DBEdit* e : {d->DBEdit7, d->DBEdit8, d->DBEdit9, d->DBEdit29, d->DBEdit10})
         pinta(e, editaveis);
+    // The title buttons follow (the titles tab, when the module has it); their grid stays
+    // enabled either way.
+    const bool titulos = editaveis && v_credito_icms_ativo_permanente == 0;
+    for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(nome)))
+            b->setEnabled(titulos);
+    if (auto* grade = findChild<QWidget*>(QStringLiteral("view_Titulo_Pagar")))
+        grade->setEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
@@ -2086,7 +2095,17 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
     d->TabInvoice->setTabVisible(g.abaInvoices);
     d->PnRecepcao->setVisible(g.pnRecepcao);
     d->lbUFDestino->setVisible(g.ufDestino);
-    d->DBEditUFDestino->setVisible(g.ufDestino);
+    d->DBComboUFDestino->setVisible(g.ufDestino);
+    d->DBComboUFDestino->clear();
+    if (g.ufDestino) {
+        // The destination state of a freight invoice: one of the states, or none.
+        d->DBComboUFDestino->addItem(QString());
+        auto q = db::mainConnection().prepare(QStringLiteral("SELECT UF FROM KORVA_MAT.ESTADO ORDER BY UF"));
+        q->execute();
+        while (q->next())
+            d->DBComboUFDestino->addItem(q->asString(0));
+        d->DBComboUFDestino->refresh();
+    }
     if (g.ufDestino)
         d->pnDistribuicaoFinanceiraTopo->setVisible(true);
     auto aplica = [](QWidget* w, const std::optional<bool>& v) {

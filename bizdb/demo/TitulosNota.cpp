@@ -35,7 +35,8 @@ void titulosNota(platform::db::Connection& c)
         "INSERT INTO korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES (1, 'DESPESAS OPERACIONAIS', 'D')",
         "UPDATE korva_ger.empenho SET codigo_grupo_empenho = 1",
         "INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo) VALUES ('3101', 1, 10)",
-        "INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo) VALUES ('3101', 1, 11)",
+        "INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo, codigo_conta_contabil)"
+        " VALUES ('3101', 1, 11, 3101)",
         "INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (10, 1)",
         "INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (11, 1)",
         "INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (10, 2)",

@@ -43,6 +43,9 @@ CREATE TABLE korva_ger.empenho_conta (
   codigo_empenho       VARCHAR2(30) NOT NULL,
   codigo_empresa       NUMBER(5) NOT NULL,
   codigo_objeto_custo  NUMBER(10) NOT NULL,
+  -- The account (its number in the company's chart) a cost line of the commitment on that
+  -- cost object is proposed with, when the commitment has no account of its own.
+  codigo_conta_contabil NUMBER(10),
   PRIMARY KEY (codigo_empenho, codigo_empresa, codigo_objeto_custo)
 );
 

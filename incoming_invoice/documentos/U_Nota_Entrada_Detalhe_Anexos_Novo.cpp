@@ -22,6 +22,9 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(QWidget
 {
     setCaption(QStringLiteral("Detalhes Anexos"));
     auto* form = new QFormLayout;
+    // A form inside the window's layout gets no spacing of its own: each caption stands apart
+    // from its value.
+    form->setHorizontalSpacing(8);
     auto* linha = new QHBoxLayout;
     edtArquivo = new ui::DBEdit(Cliente(), QStringLiteral("edtArquivo"));
     edtArquivo->setDataSource(DS_NotaEntradaAnexos);

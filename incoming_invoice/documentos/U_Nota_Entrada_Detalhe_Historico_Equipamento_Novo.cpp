@@ -22,6 +22,9 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
 {
     setCaption(QStringLiteral("Detalhes Histórico do Equipamento"));
     auto* form = new QFormLayout;
+    // A form inside the window's layout gets no spacing of its own: each caption stands apart
+    // from its value.
+    form->setHorizontalSpacing(8);
     auto* linha = new QHBoxLayout;
     DBEdit4 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit4"));
     DBEdit4->setDataSource(DS_HistoricoEquip);

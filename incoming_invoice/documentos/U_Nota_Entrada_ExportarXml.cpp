@@ -129,8 +129,10 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
     AoClicar(B_Grava, this, [this] { B_GravaClick(); });
 
     auto* topo = new QHBoxLayout;
-    topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("E&mpresa")));
+    auto* lbEmpresa = new ui::Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("E&mpresa"));
+    topo->addWidget(lbEmpresa);
     Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    lbEmpresa->setBuddy(Combo_Empresa);   // the "&" marks the shortcut letter (Alt+M)
     topo->addWidget(Combo_Empresa, 1);
     topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbCaminhoTitulo"), QStringLiteral("Caminho")));
     lbCaminho = new ui::Label(Cliente(), QStringLiteral("lbCaminho"));
@@ -138,6 +140,8 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
     topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbPeriodo"), QStringLiteral("Período Entrada")));
     DataInicialEd = new ui::DateEdit(Cliente(), QStringLiteral("DataInicialEd"));
     DataFinalEd = new ui::DateEdit(Cliente(), QStringLiteral("DataFinalEd"));
+    for (ui::DateEdit* d : {DataInicialEd, DataFinalEd})
+        d->setMinimumWidth(d->fittingWidth());   // the whole date beside the calendar button
     topo->addWidget(DataInicialEd);
     topo->addWidget(DataFinalEd);
     static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(topo);

@@ -18,16 +18,14 @@
 using namespace platform;
 namespace ui = platform::ui;
 
-namespace {
-// A value of our own (a code already converted to a number) in a search statement.
-QString inteiro(double v) { return QString::number(qint64(v)); }
-}
-
 TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataSource* DS_Frete_Nota)
     : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Frete_Novo"))
 {
     setCaption(QStringLiteral("Rateio de Frete"));
     auto* form = new QFormLayout;
+    // A form inside the window's layout gets no spacing of its own: each caption stands apart
+    // from its value.
+    form->setHorizontalSpacing(8);
     auto* l1 = new QHBoxLayout;
     DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
     DBEdit1->setDataSource(DS_Frete_Nota);
@@ -103,9 +101,9 @@ void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
     const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
     const QVariant numero = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA \"Data Entrada\""
-                       "  FROM korva_mat.nota_entrada WHERE CODIGO_FORNECEDOR = %1 AND CODIGO_EMPRESA = %2 ORDER BY DATA_EMISSAO DESC")
-            .arg(inteiro(fornecedor), inteiro(Empresa)),
-        1, 1, 1, pgStyle::pgWordSearch);
+                       "  FROM korva_mat.nota_entrada WHERE CODIGO_FORNECEDOR = :fornecedor AND CODIGO_EMPRESA = :empresa"
+                       " ORDER BY DATA_EMISSAO DESC"),
+        {{QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), Empresa}}, 1, 1, 1, pgStyle::pgWordSearch);
     if (!numero.isValid() || db::isNull(numero)) return;
     if (!MainTable->isEditing()) MainTable->edit();
     MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
@@ -134,8 +132,9 @@ void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
         const QVariant escolhida = F_PesquisaGlobal2->Open(
             QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA \"Data Entrada\","
                            " DATA_EMISSAO \"Data Emissão\", SEQUENCIAL_NOTA_ENTRADA \"Sequencial\" FROM korva_mat.nota_entrada"
-                           " WHERE NOTA_ENTRADA = %1 AND CODIGO_FORNECEDOR = %2 AND CODIGO_EMPRESA = %3 ORDER BY DATA_EMISSAO DESC")
-                .arg(QString::number(numero), inteiro(fornecedor), inteiro(Empresa)),
+                           " WHERE NOTA_ENTRADA = :numero AND CODIGO_FORNECEDOR = :fornecedor AND CODIGO_EMPRESA = :empresa"
+                           " ORDER BY DATA_EMISSAO DESC"),
+            {{QStringLiteral("numero"), numero}, {QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), Empresa}},
             6, 1, 1, pgStyle::pgWordSearch);
         if (escolhida.isValid() && !db::isNull(escolhida)) chave.setValue(escolhida);
     } else if (q.recordCount() == 1) {

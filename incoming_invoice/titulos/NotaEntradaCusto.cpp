@@ -503,16 +503,6 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     const QVariant empresa = h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     const QString empenho = campo("CODIGO_EMPENHO").asString().trimmed();
     const bool unificado = dlg.plano_contas_unificado == 1;
-    // The invoice's rows together stay within the invoice's value (in cents).
-    const double outras = db::mainConnection()
-                              .scalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO"
-                                                     " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND ID_NOTA_ENTRADA_CUSTO <> :2"),
-                                      {campo("SEQUENCIAL_NOTA_ENTRADA").value(), campo("ID_NOTA_ENTRADA_CUSTO").value()})
-                              .toDouble();
-    if (centavos(outras + campo("VALOR").asFloat()) > centavos(h.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat())) {
-        ui::dialogs().warning(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"));
-        para(dlg.DBEdit4);
-    }
     // The cost object open to the user for the commitment
     if (!empenho.isEmpty() && !platform::db::isBlank(campo("CODIGO_OBJETO_CUSTO").value())) {
         QString sql = QStringLiteral(

@@ -6,7 +6,7 @@
 #include "incoming_invoice/titulos/NotaEntradaCusto.h"
 
 #include "shell/CamposRegistro.h"
-#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
@@ -58,38 +58,30 @@ QString empenhosValidos(int unificado, int referenciada)
     return sql;
 }
 
-// The search dialog on a statement whose values travel as bound parameters; the search bar
-// narrows the description column `palavra` by the typed word.
-QVariant pesquisa(QString sql, const std::vector<std::pair<QString, QVariant>>& parametros, int coluna, const QString& palavra)
+// The search by column (field and operator bar) on a statement whose values travel as bound
+// parameters.
+QVariant pesquisa(const QString& sql, const std::vector<std::pair<QString, QVariant>>& parametros, int coluna, int campo)
 {
-    if (!F_PesquisaGlobal)
+    if (!F_PesquisaGlobal2)
         return {};
-    const int ordem = sql.indexOf(QStringLiteral(" ORDER BY "));
-    const QString filtro = QStringLiteral(" AND UPPER(%1) LIKE :WordSearch").arg(palavra);
-    if (ordem >= 0)
-        sql.insert(ordem, filtro);
-    else
-        sql += filtro;
-    db::Query& q = *F_PesquisaGlobal->Query;
-    q.close();
-    q.sql().clear();
-    q.sql().add(sql);
-    for (const auto& [nome, valor] : parametros)
-        q.paramByName(nome).setValue(valor);
-    F_PesquisaGlobal->ResultField = coluna;
-    F_PesquisaGlobal->WordSearch = true;
-    return F_PesquisaGlobal->Open();
+    return F_PesquisaGlobal2->Open(sql, parametros, coluna, campo, 1, pgStyle::pgWordSearch);
 }
 
 // The account proposal of the separate charts, as designed: the commitment's own account,
-// else the account whose number is the commitment, in the company scope.
+// else the account of the commitment's cost line for the company and cost object
+// (korva_ger.empenho_conta), else the account whose number is the commitment, in the
+// company scope.
 QString consultaConta()
 {
     return QStringLiteral("SELECT CC.CONTA FROM KORVA_GER.EMPENHO E JOIN KORVA_FIS.CONTA_CONTABIL CC"
-                          " ON (CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) OR CC.CONTA = E.CODIGO_EMPENHO)"
+                          " ON (CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) OR CC.CONTA = E.CODIGO_EMPENHO"
+                          "     OR CC.CONTA IN (SELECT TO_CHAR(EC.CODIGO_CONTA_CONTABIL) FROM KORVA_GER.EMPENHO_CONTA EC"
+                          "                      WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :empresa"
+                          "                        AND EC.CODIGO_OBJETO_CUSTO = :objeto))"
                           " WHERE E.CODIGO_EMPENHO = :empenho AND ")
            + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
-           + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0 ELSE 1 END");
+           + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0"
+                            " WHEN CC.CONTA = E.CODIGO_EMPENHO THEN 2 ELSE 1 END");
 }
 
 } // namespace
@@ -280,6 +272,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
     auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("EMPENHO"), q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed());
     st->bind(QStringLiteral("EMPRESA"), Empresa());
+    st->bind(QStringLiteral("OBJETO"), q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value());
     nota_entrada::LigaRestricaoContas(*st, Nota());
     st->execute();
     if (!st->next())
@@ -334,10 +327,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
 {
     if (ui::canFocus(DBEdit2))
         DBEdit2->setFocus();
-    const QString sql = empenhosValidos(plano_contas_unificado, referenciada());
+    const QString sql = QStringLiteral("/*PRG# 7093*/ ") + empenhosValidos(plano_contas_unificado, referenciada());
     auto parametros = nota_entrada::ParametrosRestricao(sql, Nota());
-    parametros.emplace_back(QStringLiteral("empresa"), Empresa());
-    const QVariant v = pesquisa(sql, parametros, 2, QStringLiteral("P.DESCRICAO"));
+    if (sql.contains(QLatin1String(":empresa")))
+        parametros.emplace_back(QStringLiteral("empresa"), Empresa());
+    const QVariant v = pesquisa(sql, parametros, 2, 1);
     if (db::isNull(v))
         return;
     if (!m_aba.Q_DistribuicaoCusto.isEditing())
@@ -411,7 +405,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
                               " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
         parametros = {{QStringLiteral("empenho"), empenho}, {QStringLiteral("empresa"), m_empresaConta}};
     }
-    const QVariant v = pesquisa(sql, parametros, 2, QStringLiteral("O.DESCRICAO"));
+    const QVariant v = pesquisa(sql, parametros, 2, 1);
     if (db::isNull(v))
         return;
     if (!m_aba.Q_DistribuicaoCusto.isEditing())
@@ -461,7 +455,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
                         + QStringLiteral(" ORDER BY CC.CLASSIFICACAO");
     auto parametros = nota_entrada::ParametrosRestricao(sql, Nota());
     parametros.emplace_back(QStringLiteral("empresa"), Empresa());
-    const QVariant v = pesquisa(sql, parametros, 1, QStringLiteral("CC.DESCRICAO"));
+    const QVariant v = pesquisa(sql, parametros, 1, 3);
     if (db::isNull(v))
         return;
     if (!m_aba.Q_DistribuicaoCusto.isEditing())

@@ -57,6 +57,8 @@ void AbaOrdensNota::Registra() { RegistraAbaUmaVez<AbaOrdensNota>(); }
 
 AbaOrdensNota* AbaOrdensNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaOrdensNota>::Do(e); }
 
+QString AbaOrdensNota::SqlPrazoPagamento() { return QString::fromLatin1(prazoPagamento); }
+
 QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
 {
     QString sql = QStringLiteral(

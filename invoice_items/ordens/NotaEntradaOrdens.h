@@ -49,6 +49,8 @@ public:
     // delivered (`livres`: of the invoice's company and on no open invoice); its
     // parameters are :cgc, :emissao and, with `livres`, :empresa.
     static QString SqlOrdensEntregaveis(bool livres);
+    // The payment term of the order OC (as the grid and the search show it).
+    static QString SqlPrazoPagamento();
     // The reference tax number of the invoice's supplier group: the supplier's head-office
     // number when it has one, else its own.
     QString CgcReferencia() const;

@@ -106,12 +106,12 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
                        " TO_CHAR(OC.VALOR_TOTAL * %1, '999G999G999G999D99') \"Valor\","
                        " TO_CHAR(SUM((NVL(I.QUANTIDADE, 0) - NVL(I.QUANTIDADE_RECEBIDA, 0)) * NVL(I.VALOR_UNITARIO, 0)) * %1,"
                        " '999G999G999G999D99') \"Vr.Pendente\", X.DESCRICAO \"Índice\","
-                       " TO_CHAR(OC.VALOR_TOTAL, '999G999G999G999D99') \"Valor Índice\", MIN(%2) \"Prazo Pagamento\"")
-            .arg(f, QStringLiteral("SUBSTR(KORVA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(OC.NUMERO_ORDEM_COMPRA,"
-                                   " OC.ANO_ORDEM_COMPRA), 1, 40)"))
+                       " TO_CHAR(OC.VALOR_TOTAL, '999G999G999G999D99') \"Valor Índice\", %2 \"Prazo Pagamento\"")
+            .arg(f, AbaOrdensNota::SqlPrazoPagamento())
         + AbaOrdensNota::SqlOrdensEntregaveis(true)
         + QStringLiteral(" GROUP BY OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA, OC.NUMERO_ORDEM, OC.DATA_EMISSAO, OC.ID_INTEGRACAO,"
-                         " OC.ANO_PROCESSO, OC.NUMERO_PROCESSO, OC.PREVISAO_ENTREGA, OC.VALOR_TOTAL, OC.CODIGO_INDICE, X.DESCRICAO"
+                         " OC.ANO_PROCESSO, OC.NUMERO_PROCESSO, OC.PREVISAO_ENTREGA, OC.VALOR_TOTAL, OC.CODIGO_INDICE, X.DESCRICAO,"
+                         " OC.CODIGO_FORNECEDOR"
                          " ORDER BY OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA");
     db::Query& q = *F_PesquisaGlobal->Query;
     q.close();

@@ -19,6 +19,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/EditorDaLista.h"
@@ -106,6 +107,9 @@ TEST_F(EditorFinanceiro, NovaLinhaTomaORestanteDaNota)
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](Form& f) {
         auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo&>(f);
         dlg.FormShow();
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tui::captionFaults(dlg), QStringList()) << "captions whole and apart from their values";
         platform::db::Query& q = a.Q_DistribuicaoCusto;
         EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 600);
         EXPECT_EQ(q.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("M"));
@@ -225,18 +229,23 @@ TEST_F(EditorFinanceiro, ColunasDaDistribuicaoPeloPlanoDeContas)
     }
 }
 
-TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaRecusada)
+TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaAceitaETitulosFicamTravados)
 {
-    // The invoice is worth 1000.00 and holds 400.00 already.
+    // The invoice is worth 1000.00 and holds 400.00 already. Each row is accepted on its own,
+    // whatever the sum: what is left to distribute goes below zero and, with the cost system
+    // in force, the title buttons stay off until the rows sum to the invoice's value again.
     struct Caso {
         double valor;
-        bool aceito;
+        double aDistribuir;   // after the row is stored
     };
-    const Caso casos[] = {{600, true}, {600.01, false}, {600.004, true}, {1000, false}};
+    const Caso casos[] = {{600, 0}, {0.01, -0.01}, {1000, -1000.01}};
     const qint64 k = chave(4148);
     conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 400");
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
     AbaCustoNota& a = custo(e);
+    AbaTitulosPagar* t = AbaTitulosPagar::DoEditor(e);
+    ASSERT_NE(t, nullptr);
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -244,17 +253,67 @@ TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaRecusada)
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("4203"));
         q.fieldByName(QStringLiteral("CONTA")).setAsString(QStringLiteral("4203"));
         q.fieldByName(QStringLiteral("VALOR")).setAsFloat(c.valor);
-        if (c.aceito) {
-            EXPECT_NO_THROW(q.post());
-        } else {
-            tui::dialogs().expect(MsgKind::Warning, "Valor maior que saldo a ser Distribuído!!!");
-            EXPECT_THROW(q.post(), platform::db::Abort);
-        }
-        q.cancel();
-        if (q.state() != platform::db::DatasetState::Browse) q.cancel();
-        q.cancelUpdates();
+        ASSERT_NO_THROW(q.post());
+        q.applyUpdates();
+        q.commitUpdates();
+        a.AbreTotal();
+        EXPECT_NEAR(a.Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat(), c.aDistribuir, 0.001);
+        EXPECT_EQ(t->b_add_vencimento->isEnabled(), c.aDistribuir == 0 && e.v_credito_icms_ativo_permanente == 0);
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// The row dialog's three searches (separate charts) are searches by column with the field and
+// operator bar: each offers the rows of the invoice's company and user and writes the choice
+// into its field.
+TEST_F(EditorFinanceiro, PesquisasDaLinhaPorColunaGravamOEscolhido)
+{
+    struct Caso {
+        const char* nome;
+        void (TF_Nota_Entrada_Detalhe_Custo_Novo::*clique)();
+        const char* campo;
+        const char* marca;      // the screen tag of the statement, when it has one
+        const char* escolhido;  // the value the first row gives
+    };
+    const Caso casos[] = {
+        {"empenho", &TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick, "CODIGO_EMPENHO", "/*PRG# 7093*/", nullptr},
+        {"objeto de custo", &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick, "CODIGO_OBJETO_CUSTO", "", nullptr},
+        {"conta contabil", &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick, "CONTA", "", nullptr},
+    };
+    std::unique_ptr<TF_PesquisaGlobal2> p;
+    if (!F_PesquisaGlobal2) p = std::make_unique<TF_PesquisaGlobal2>(nullptr), F_PesquisaGlobal2 = p.get();
+    const qint64 k = chave(4148);
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
+    dlg.plano_contas_unificado = 0;
+    dlg.vchecaFormShow = false;   // the exits after a choice are not under test here
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    q.append();
+    q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool aberta = false;
+        QString primeiro;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& f) {
+            auto& d = static_cast<TF_PesquisaGlobal2&>(f);
+            aberta = true;
+            EXPECT_TRUE(d.B_Pesquisa->isVisibleTo(&d)) << "the bar's search button";
+            EXPECT_TRUE(d.Query->sql().text().contains(QString::fromLatin1(c.marca)));
+            d.Query->first();
+            EXPECT_FALSE(d.Query->eof()) << "rows offered";
+            primeiro = d.Query->field(c.clique == &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick ? 0 : 1).asString();
+            return ModalResult::Ok;
+        });
+        (dlg.*c.clique)();
+        EXPECT_TRUE(aberta);
+        EXPECT_FALSE(primeiro.isEmpty());
+        EXPECT_EQ(q.fieldByName(QString::fromLatin1(c.campo)).asString(), primeiro);
+        if (q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString() != QLatin1String("3101"))
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+    }
+    q.cancel();
+    if (F_PesquisaGlobal2 == p.get()) F_PesquisaGlobal2 = nullptr;
 }
 
 TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
@@ -825,6 +884,39 @@ TEST_F(EditorFinanceiro, PropostaDaContaComDocumentosRelacionados)
         dlg.vchecaFormShow = true;
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+        dlg.DBEdit2Exit();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CONTA")).asString(), QString::fromLatin1(c.conta));
+        q.cancel();
+        q.cancelUpdates();
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// Separate charts: a commitment without an account of its own proposes the account of its
+// cost line for the company and the row's cost object; one with its own account keeps it.
+TEST_F(EditorFinanceiro, PropostaDaContaPelaLinhaDoEmpenhoNoObjetoDeCusto)
+{
+    conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+                   " VALUES ('9103', 'MANUTENCAO DE FROTA', 1, 1, 1)");
+    conn().execute("INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo, codigo_conta_contabil)"
+                   " VALUES ('9103', 1, 10, 4203)");
+    struct Caso {
+        const char* empenho;
+        const char* conta;
+    };
+    const Caso casos[] = {{"9103", "4203"}, {"3101", "3101"}};
+    const qint64 k = chave(4148);
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empenho);
+        dlg.plano_contas_unificado = 0;
+        dlg.vchecaFormShow = true;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsInteger(10);
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
         dlg.DBEdit2Exit();
         EXPECT_EQ(q.fieldByName(QStringLiteral("CONTA")).asString(), QString::fromLatin1(c.conta));
         q.cancel();

@@ -472,12 +472,23 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
         d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
         d.DBEdit1Exit();
         EXPECT_TRUE(d.b_Nota->isEnabled());
+        // The supplier's invoices in the freight invoice's company, supplier and company bound.
+        tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal2&>(p);
+            EXPECT_TRUE(s.Query->sql().text().contains(QLatin1String(":fornecedor"))) << s.Query->sql().text().toStdString();
+            EXPECT_FALSE(s.Query->sql().text().contains(QLatin1String("= 101")));
+            EXPECT_TRUE(s.Query->locate(QStringLiteral("Nota Entrada"), 777));
+            return ModalResult::Ok;
+        });
+        d.b_NotaClick();
+        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("777"));
         d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("777"));
         // Several: the warning naming the number, then the list; the one of another date asks.
         tui::dialogs().expect(MsgKind::Warning, "Existe  mais de uma Nota de Entrada com o Número 777 cadastrada para este Fornecedor");
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
             EXPECT_EQ(s.Query->recordCount(), 2);
+            EXPECT_TRUE(s.Query->sql().text().contains(QLatin1String(":numero"))) << s.Query->sql().text().toStdString();
             s.Query->locate(QStringLiteral("Sequencial"), 9102);
             return ModalResult::Ok;
         });
@@ -729,6 +740,17 @@ TEST_F(DialogoExportarXml, ExportaMarcadasPorMesDeEntradaUmaVezELimpaMarcas)
     EXPECT_EQ(le(primeiro), "alterado");
 }
 
+TEST_F(DialogoExportarXml, RotulosInteirosDatasInteirasEAtalhoDaEmpresa)
+{
+    janela->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tui::captionFaults(*janela), QStringList());
+    // the period's dates show whole
+    for (platform::ui::DateEdit* d : {janela->DataInicialEd, janela->DataFinalEd})
+        EXPECT_GE(d->width(), d->fittingWidth()) << d->objectName().toStdString();
+    janela->hide();
+}
+
 TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
 {
     auto& q = janela->Q_Nota_Entrada;
@@ -934,3 +956,35 @@ TEST_F(EditorDocumentos, TeclasDasGradesDeDocumentosAgemNaPropriaGrade)
 }
 
 } // namespace
+
+// The documents' dialogs as the user sees them: every caption whole, apart from its value,
+// and none showing the "&" of a shortcut.
+TEST_F(EditorDocumentos, DialogosComRotulosInteirosESeparadosDosValores)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    struct Caso {
+        const char* janela;
+        std::function<void()> abre;
+    };
+    const Caso casos[] = {
+        {"F_Nota_Entrada_Detalhe_Anexos_Novo", [&] { AbaAnexos::DoEditor(e)->B_AdicionaAnexosClick(); }},
+        {"F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&] { AbaHistoricoEquipamento::DoEditor(e)->b_AdicionaHistoricoClick(); }},
+        {"F_Nota_Entrada_Frete_Novo", [&] { AbaFrete::DoEditor(e)->B_Adiciona_NotaClick(); }},
+        {"F_Nota_entrada_Detalhe_Documento_Referenciados_Novo",
+         [&] { AbaDocumentosRelacionados::DoEditor(e)->b_addDocumentosRelacionadosClick(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        bool aberta = false;
+        tui::modal().when(QString::fromLatin1(c.janela), [&](platform::ui::Form& f) {
+            aberta = true;
+            f.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tui::captionFaults(f), QStringList());
+            f.hide();
+            return ModalResult::Cancel;
+        });
+        c.abre();
+        EXPECT_TRUE(aberta);
+    }
+}

@@ -582,3 +582,22 @@ TEST_F(DocumentosRelacionados, NotaFiscalProdutorDigitadaComChaveDoPecuarista)
 }
 
 } // namespace
+
+// Each page of the relate dialog as the user sees it: captions whole, apart from their
+// values, none showing a shortcut's "&".
+TEST_F(DocumentosRelacionados, PaginasDoDialogoComRotulosInteirosESeparados)
+{
+    // freight invoice 6 relates outgoing invoices, 42 incoming ones, 18 CT-e, 9 receipts, 17 producer notes
+    for (qint64 k : {6, 42, 18, 9, 17}) {
+        SCOPED_TRACE(k);
+        AbaDocumentosRelacionados& a = naNota(k);
+        noDialogo(a, [&](Dialogo& d) {
+            d.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tui::captionFaults(d), QStringList());
+            d.hide();
+            d.MainTable->cancel();
+        });
+        F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+    }
+}

@@ -1725,3 +1725,172 @@ TEST_F(EditorNaJanela, TabDaCategoriaVaiAoCodigoDoFornecedor)
     clica(lista->B_Novo);
     EXPECT_EQ(depois, QStringLiteral("DBEdit1"));
 }
+
+// The document model's exit on a new invoice: leaving a transport model for another model
+// hides the transport tab and clears its freight type and modality, leaving a model that is
+// no transport one clears nothing; an energy model takes the company's connection type and
+// voltage group when none is chosen and keeps a chosen one, any other model zeroes them; an
+// unknown model is refused. A category whose default model is 55 gives the species "NFe".
+TEST_F(EditorNaJanela, ModeloDoDocumentoDecideTransporteEnergiaEEspecie)
+{
+    const QString categoria55 = conn().scalar(
+        "SELECT MIN(c.sequencial_categoria_entrada) FROM korva_mat.categoria_nota_entrada c"
+        "  JOIN korva_fis.modelo_documento_efd m ON m.id_modelo_documento_efd = c.id_modelo_documento_efd"
+        " WHERE m.codigo_modelo_documento = '55' AND c.ativa = 1 AND NVL(c.devolucao, 0) = 0"
+        "   AND NVL(c.nfe_produtor_rural, 0) = 0 AND NVL(c.imprime_nota_devolucao, 0) = 0").toString();
+    ASSERT_FALSE(categoria55.isEmpty());
+    struct Passo {
+        const char* modelo;
+        bool comFrete;          // freight type and modality typed before the exit
+        QVariant ligacao;       // connection type before the exit (invalid: as it is)
+        bool transporte;        // the transport tab after it
+        bool freteLimpo;
+        bool energia;
+        int ligacaoDepois, tensaoDepois;
+    };
+    const Passo passos[] = {
+        {"57", false, QVariant(), true, false, false, 0, 0},
+        {"55", true, QVariant(), false, true, false, 0, 0},
+        {"01", true, QVariant(), false, false, false, 0, 0},
+        {"55", false, QVariant(), false, false, false, 0, 0},
+        {"06", false, 0, false, false, true, 1, 1},
+        {"06", false, 2, false, false, true, 2, 1},
+        {"55", false, QVariant(), false, false, false, 0, 0},
+    };
+    bool feito = false;
+    noEditor([&] {
+        platform::db::Dataset& h = *e().Cabecalho();
+        auto campo = [&](const char* c) -> platform::db::Field& { return h.fieldByName(QString::fromLatin1(c)); };
+        campo("SEQUENCIAL_CATEGORIA_ENTRADA").setAsString(categoria55);
+        e().DBEdit28Exit();
+        EXPECT_EQ(campo("CODIGO_MODELO_DOCUMENTO").asString(), QStringLiteral("55"));
+        EXPECT_EQ(campo("ESPECIE").asString(), QStringLiteral("NFe"));
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(p.modelo);
+            if (p.comFrete) {
+                campo("TIPO_FRETE").setAsString(QStringLiteral("C"));
+                campo("CODIGO_MODALIDADE_TRANSPORTE").setAsString(QStringLiteral("1"));
+                campo("DESCRICAO_MODALIDADE_TRANSP").setAsString(QStringLiteral("RODOVIARIO"));
+            }
+            if (p.ligacao.isValid())
+                campo("CODIGO_TIPO_LIGACAO").setValue(p.ligacao);
+            campo("CODIGO_MODELO_DOCUMENTO").setAsString(QString::fromLatin1(p.modelo));
+            e().DBEdtModeloDocumentoExit();
+            EXPECT_FALSE(campo("DESCRICAO_MODELO_DOCUMENTO").asString().isEmpty());
+            EXPECT_EQ(e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible(), p.transporte);
+            if (p.comFrete) {
+                EXPECT_EQ(campo("TIPO_FRETE").isNull(), p.freteLimpo);
+                EXPECT_EQ(campo("CODIGO_MODALIDADE_TRANSPORTE").isNull(), p.freteLimpo);
+                EXPECT_EQ(campo("DESCRICAO_MODALIDADE_TRANSP").isNull(), p.freteLimpo);
+            }
+            EXPECT_EQ(e().component<platform::ui::TabSheet>("tbsEnergia")->tabVisible(), p.energia);
+            EXPECT_EQ(campo("CODIGO_TIPO_LIGACAO").asInteger(), p.ligacaoDepois);
+            EXPECT_EQ(campo("CODIGO_GRUPO_TENSAO").asInteger(), p.tensaoDepois);
+        }
+        // An unknown model typed and left is refused: neither description nor key, and the
+        // focus stays in the model's edit.
+        auto* modelo = e().component<platform::ui::DBEdit>("DBEdtModeloDocumento");
+        ASSERT_NE(modelo, nullptr);
+        tui::showActive(&e());
+        // the focus moves that leaving the category asked for happen first
+        modelo->setFocus();
+        QCoreApplication::processEvents();
+        modelo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(modelo->hasFocus());
+        modelo->selectAll();
+        tui::typeText(modelo, QStringLiteral("99"));
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Modelo do Documento inválido ou não cadastrado!"));
+        QTest::keyClick(modelo, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ(campo("CODIGO_MODELO_DOCUMENTO").asString(), QStringLiteral("99"));
+        EXPECT_TRUE(campo("DESCRICAO_MODELO_DOCUMENTO").asString().isEmpty());
+        EXPECT_TRUE(campo("ID_MODELO_DOCUMENTO_EFD").isNull());
+        EXPECT_TRUE(modelo->hasFocus());
+        // a known model again lets the user leave (and the editor close)
+        modelo->selectAll();
+        tui::typeText(modelo, QStringLiteral("55"));
+        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(campo("ID_MODELO_DOCUMENTO_EFD").isNull(), false);
+        feito = true;
+        e().PerguntasAoFechar = false;
+    });
+    clica(lista->B_Novo);
+    e().PerguntasAoFechar = true;
+    EXPECT_TRUE(feito);
+}
+
+// A category of the fixed-asset ICMS credit locks the invoice's values at 0 and the title
+// buttons; a category without it frees the values (the zeros stay) and the title buttons.
+TEST_F(EditorNaJanela, CategoriaDoCreditoDoAtivoTravaValoresEBotoesDosTitulos)
+{
+    struct Passo {
+        const char* categoria;
+        bool livre;
+    };
+    const Passo passos[] = {{"7", false}, {"1", true}};
+    bool feito = false;
+    noEditor([&] {
+        platform::db::Dataset& h = *e().Cabecalho();
+        h.fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(150);
+        h.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(150);
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(p.categoria);
+            h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsString(QString::fromLatin1(p.categoria));
+            e().DBEdit28Exit();
+            for (const char* c : {"TOTAL_PRODUTOS", "VALOR_TOTAL"})
+                EXPECT_EQ(h.fieldByName(QString::fromLatin1(c)).asFloat(), 0) << c;
+            for (const char* nome : {"DBEdit7", "DBEdit8", "DBEdit9", "DBEdit29", "DBEdit10"})
+                EXPECT_EQ(platform::ui::enabledFlag(controle<QWidget>(nome)), p.livre) << nome;
+            for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
+                EXPECT_EQ(controle<QWidget>(nome)->isEnabled(), p.livre) << nome;
+            EXPECT_TRUE(controle<QWidget>("view_Titulo_Pagar")->isEnabled());
+        }
+        feito = true;
+        e().PerguntasAoFechar = false;
+    });
+    clica(lista->B_Novo);
+    e().PerguntasAoFechar = true;
+    EXPECT_TRUE(feito);
+}
+
+// A freight category shows the destination state as a choice among the states (and none);
+// a category that is no freight one hides it and clears the state.
+TEST_F(EditorNaJanela, EstadoDeDestinoDoFreteEscolhidoEntreOsEstados)
+{
+    const QString frete = conn().scalar("SELECT MIN(sequencial_categoria_entrada) FROM korva_mat.categoria_nota_entrada"
+                                        " WHERE eh_frete = 1 AND ativa = 1").toString();
+    ASSERT_FALSE(frete.isEmpty());
+    const QStringList estados = QStringList{QString()}
+                                + conn().scalar("SELECT LISTAGG(uf, ',') WITHIN GROUP (ORDER BY uf) FROM korva_mat.estado")
+                                      .toString()
+                                      .split(u',');
+    bool feito = false;
+    noEditor([&] {
+        platform::db::Dataset& h = *e().Cabecalho();
+        h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsString(frete);
+        e().DBEdit28Exit();
+        auto* uf = controle<QComboBox>("DBComboUFDestino");
+        ASSERT_NE(uf, nullptr);
+        EXPECT_TRUE(platform::ui::visibleFlag(uf));
+        QStringList itens;
+        for (int i = 0; i < uf->count(); ++i) itens << uf->itemText(i);
+        EXPECT_EQ(itens, estados);
+        const int ms = uf->findText(QStringLiteral("MS"));
+        ASSERT_GT(ms, 0);
+        uf->setCurrentIndex(ms);
+        emit uf->activated(ms);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("UF_DESTINO")).asString(), QStringLiteral("MS"));
+        h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsString(QStringLiteral("1"));
+        e().DBEdit28Exit();
+        EXPECT_FALSE(platform::ui::visibleFlag(uf));
+        EXPECT_TRUE(h.fieldByName(QStringLiteral("UF_DESTINO")).isNull());
+        feito = true;
+        e().PerguntasAoFechar = false;
+    });
+    clica(lista->B_Novo);
+    e().PerguntasAoFechar = true;
+    EXPECT_TRUE(feito);
+}

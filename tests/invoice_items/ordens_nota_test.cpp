@@ -181,6 +181,9 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
             a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
             dlg.DBEdit1Exit();
             EXPECT_FALSE(dlg.Edit1->text().isEmpty());
+            dlg.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tui::captionFaults(dlg), QStringList()) << "captions whole and apart from their values";
             dlg.B_GravaClick();
             return ModalResult::Ok;
         });
@@ -263,10 +266,13 @@ TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
 {
     AbaOrdensNota& a = editor();
     a.Q_Ordem_Compra_Entregue.append();
-    QStringList oferecidas;
+    QStringList oferecidas, prazos;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(1).asString();
+        for (d.Query->first(); !d.Query->eof(); d.Query->next()) {
+            oferecidas << d.Query->field(1).asString();
+            prazos << d.Query->fieldByName(QStringLiteral("Prazo Pagamento")).asString();
+        }
         d.Query->first();
         return ModalResult::Ok;
     });
@@ -274,6 +280,10 @@ TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
     a.Detalhe().b_pesquisaClick();
     // 504 is another supplier's, 505 is on the open invoice 4151
     EXPECT_EQ(oferecidas, (QStringList{"OC-2026-501", "OC-2026-502", "OC-2026-503"}));
+    // the payment term as the grid shows it: 501's quotation condition, else the order's forms
+    ASSERT_EQ(prazos.size(), 3);
+    EXPECT_EQ(prazos[0], QStringLiteral("28 DDL"));
+    EXPECT_EQ(prazos[1], QStringLiteral("30 DIAS / 60 DIAS"));
     EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger(), 501);
     a.Q_Ordem_Compra_Entregue.cancel();
 }

@@ -11,6 +11,7 @@
 #include "xml_import/mde/ImportacaoXMLLista.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "xml_import/mde/U_HistoricoManifesto.h"
 #include "xml_import/mde/U_Notas_Destinadas_Mde.h"
 
 #include "platform/db/Connection.h"
@@ -24,11 +25,13 @@
 #include "platform/ui/ResultPanel.h"
 
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QRegularExpression>
 #include <QAbstractItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tui = korva::test::ui;
 namespace ui = platform::ui;
@@ -737,4 +740,110 @@ TEST_F(AbaMultiCte, ComplementarUsaSuaCategoriaESeuLog)
     EXPECT_EQ(importa(211, QStringLiteral("multicte_complementar")), QString());
     ASSERT_EQ(entregas.size(), 1u);
     EXPECT_EQ(entregas[0].categoria, QStringLiteral("5"));
+}
+
+// ---------------------------------------------------------------- manifestation dialogs
+
+namespace {
+
+class HistoricoManifestacao : public korva::test::BizDbTest {
+protected:
+    void SetUp() override { db(); }
+    QString chave(int id)
+    {
+        return conn().scalar("SELECT chave FROM korva_fis.mde_consultaretorno WHERE id_mde_consultaretorno = :1", {id}).toString();
+    }
+    void evento(const QString& chave, const char* tipo, const char* quando, const char* retorno = "")
+    {
+        conn().execute(QStringLiteral("INSERT INTO korva_nfe.historico_manifesto (id_historico_manifesto, chave_acesso, tipo_evento,"
+                                      " data_evento, usuario, webservice_retorno) VALUES (korva_nfe.sq_historico_manifesto.NEXTVAL,"
+                                      " :1, :2, TO_DATE(:3, 'DD/MM/YYYY HH24:MI:SS'), 'KORVA', :4)"),
+                       {chave, QString::fromLatin1(tipo), QString::fromLatin1(quando), QString::fromUtf8(retorno)});
+    }
+    QStringList eventos(TF_HistoricoManifesto& h)
+    {
+        QStringList r;
+        platform::db::Query& q = h.Q_Historico();
+        for (q.first(); !q.eof(); q.next())
+            r << q.fieldByName(QStringLiteral("EVENTO")).asString() + u'=' + q.fieldByName(QStringLiteral("DESCR_EVENTO")).asString();
+        return r;
+    }
+};
+
+} // namespace
+
+// The events of one key, newest first by their full date and time, with the same text for
+// the codes in letters and in digits; an unknown code has no text; a key without events
+// shows an empty grid.
+TEST_F(HistoricoManifestacao, EventosDaChaveDoMaisNovoComOTextoDeCadaCodigo)
+{
+    const QString k = chave(110);
+    conn().execute("DELETE FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1", {k});
+    const char* codigos[] = {"1", "CO", "2", "CC", "3", "DO", "4", "OR", "X", "Z"};
+    int minuto = 0;
+    for (const char* c : codigos)
+        evento(k, c, QStringLiteral("10/12/2026 08:%1:00").arg(minuto++, 2, 10, QLatin1Char('0')).toLatin1().constData());
+    TF_HistoricoManifesto h(nullptr);
+    h.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(k);
+    h.Q_Historico().open();
+    EXPECT_EQ(eventos(h), (QStringList{"Z=", "X=Desacordo", "OR=Operação não Realizada", "4=Operação não Realizada",
+                                       "DO=Desconhecimento", "3=Desconhecimento", "CC=Ciência da Operação",
+                                       "2=Ciência da Operação", "CO=Confirmação da Operação", "1=Confirmação da Operação"}));
+
+    TF_HistoricoManifesto vazio(nullptr);
+    vazio.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(QStringLiteral("0"));
+    vazio.Q_Historico().open();
+    EXPECT_TRUE(vazio.Q_Historico().isEmpty());
+    EXPECT_TRUE(vazio.memoRetorno->toPlainText().isEmpty());
+}
+
+// "&Sincronizar" registers a "Ciência da Operação" for the key through the manifestation
+// package and shows the history again with the service's reply; the window stays open and
+// closing it asks nothing.
+TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
+{
+    const QString k = chave(102);
+    evento(k, "1", "01/12/2026 09:00:00", "REJEITADA|217|Documento não consta");
+    TF_HistoricoManifesto h(nullptr);
+    h.B_Grava->setVisible(true);
+    h.sEspecie = QStringLiteral("nfe");
+    h.empresa = QStringLiteral("1");
+    h.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(k);
+    h.Q_Historico().open();
+    h.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tui::captionFaults(h), QStringList());
+    EXPECT_EQ(h.memoRetorno->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
+    h.B_Grava->click();
+    EXPECT_TRUE(h.isVisible());
+    EXPECT_EQ(h.chave, k);
+    ASSERT_EQ(h.Q_Historico().recordCount(), 2);
+    h.Q_Historico().first();
+    EXPECT_EQ(h.Q_Historico().fieldByName(QStringLiteral("DESCR_EVENTO")).asString(), QStringLiteral("Ciência da Operação"));
+    EXPECT_TRUE(h.memoRetorno->toPlainText().startsWith(QLatin1String("AUTORIZADA"))) << h.memoRetorno->toPlainText().toStdString();
+    h.close();
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// The event dialog: the local time at creation, the first event chosen, the captions apart
+// from their controls.
+TEST(DialogoManifestacao, EventoInicialHoraLocalERotulos)
+{
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    TF_Notas_Destinadas_Mde d(nullptr);
+    EXPECT_GE(d.cxDataEvento->dateTime(), antes.addMSecs(-antes.time().msec()));
+    EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Conhecimento da Operação"));
+    EXPECT_EQ(d.ComboBox1->count(), 5);
+    EXPECT_EQ(d.edFuso->text(), QStringLiteral("-03:00"));
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tui::captionFaults(d), QStringList());
+    // Enter moves on, also out of the justification memo
+    tui::showActive(&d);
+    d.Memo2->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(d.Memo2, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d.Memo2->hasFocus());
+    EXPECT_FALSE(d.Memo2->toPlainText().contains(u'\n'));
 }

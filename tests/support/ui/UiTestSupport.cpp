@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 namespace korva::test::ui {
@@ -90,6 +92,39 @@ void showActive(QWidget* window)
 void typeText(QWidget* w, const QString& text)
 {
     QTest::keyClicks(w, text);
+}
+
+QStringList captionFaults(QWidget& window)
+{
+    QStringList faults;
+    const auto rect = [&](const QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+    const QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    for (QLabel* l : window.findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText)
+            continue;
+        const QString name = l->objectName().isEmpty() ? l->text() : l->objectName() + u' ' + l->text();
+        if (l->text().contains(u'&') && !l->buddy())
+            faults << name + QStringLiteral(": shows its \"&\"");
+        if (l->width() < l->sizeHint().width())
+            faults << name + QStringLiteral(": cut");
+        const QRect r = rect(l);
+        const QWidget* next = nullptr;
+        for (QWidget* w : widgets) {
+            if (w == l || !w->isVisible() || w->isAncestorOf(l) || l->isAncestorOf(w) || w->isWindow())
+                continue;
+            const QRect o = rect(w);
+            // on the caption's line: the control spans the middle of the caption
+            if (o.left() < r.left() || r.center().y() < o.top() || r.center().y() > o.bottom())
+                continue;
+            if (!next || o.left() < rect(next).left())
+                next = w;
+        }
+        // where the caption's text ends (a caption may be wider than its text)
+        const int fim = (l->alignment() & Qt::AlignRight) ? r.right() : r.left() + std::min(l->width(), l->sizeHint().width()) - 1;
+        if (next && rect(next).left() - fim - 1 < 4)
+            faults << name + QStringLiteral(": touches ") + next->objectName();
+    }
+    return faults;
 }
 
 } // namespace korva::test::ui

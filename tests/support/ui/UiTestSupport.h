@@ -25,6 +25,10 @@ QStringList takeErrors();
 void showActive(QWidget* window);
 // Types a text into a widget key by key.
 void typeText(QWidget* w, const QString& text);
+// What a shown window's captions look like on screen: one line for each visible caption
+// that shows its "&" (no control takes its shortcut), is cut, or touches the control to its
+// right on the same line (less than 4 pixels between them). Empty when all is well.
+QStringList captionFaults(QWidget& window);
 
 } // namespace korva::test::ui
 
