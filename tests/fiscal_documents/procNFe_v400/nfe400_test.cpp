@@ -124,6 +124,65 @@ TEST(NFe400, ProbingAnItemAppendsTheProbedSituationsEmptyAndLeavesTheCarriedOne)
     EXPECT_EQ(icmsSituation(part.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()), "ICMSSN900:");
 }
 
+// The Simples Nacional supplier's other situation (ICMSSN900), the last one probed: every
+// member reads as written, four-decimal rates and trailing zeros included, and the fourteen
+// situations probed before it are appended empty after it.
+TEST(NFe400, OtherSimplesNacionalSituationReadsEveryMemberAsWritten)
+{
+    const std::string members[][2] = {
+        {"orig", "1"},         {"CSOSN", "900"},     {"modBC", "3"},        {"vBC", "250.00"},       {"pRedBC", "20.0000"},
+        {"pICMS", "4.0000"},   {"vICMS", "8.00"},    {"modBCST", "4"},      {"pMVAST", "40.0000"},   {"pRedBCST", "10.0000"},
+        {"vBCST", "315.00"},   {"pICMSST", "17.00"}, {"vICMSST", "45.55"},  {"vBCFCPST", "315.00"},  {"pFCPST", "2.0000"},
+        {"vFCPST", "6.30"},    {"pCredSN", "2.5600"}, {"vCredICMSSN", "6.40"}};
+    std::string group;
+    for (const auto& [tag, value] : members)
+        group += "<" + tag + ">" + value + "</" + tag + ">";
+    const std::string text = readerfixture::nfeDocument(
+        "4.00", "<det nItem=\"1\"><imposto><ICMS><ICMSSN900>" + group + "</ICMSSN900></ICMS></imposto></det>");
+    Nfe n(text);
+    auto* icms = n.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
+    EXPECT_EQ(icmsSituation(icms), "ICMSSN900:900");
+    EXPECT_EQ(childNames(icms), "ICMSSN900 ICMS00 ICMS10 ICMS20 ICMS30 ICMS40 ICMS51 ICMS60 ICMS70 ICMS90 "
+                                "ICMSSN101 ICMSSN102 ICMSSN201 ICMSSN202 ICMSSN500 ");
+    auto* g = icms->Get_ICMSSN900();
+    const std::string read[] = {g->Get_orig(),    g->Get_CSOSN(),   g->Get_modBC(),    g->Get_vBC(),      g->Get_pRedBC(),
+                                g->Get_pICMS(),   g->Get_vICMS(),   g->Get_modBCST(),  g->Get_pMVAST(),   g->Get_pRedBCST(),
+                                g->Get_vBCST(),   g->Get_pICMSST(), g->Get_vICMSST(),  g->Get_vBCFCPST(), g->Get_pFCPST(),
+                                g->Get_vFCPST(),  g->Get_pCredSN(), g->Get_vCredICMSSN()};
+    std::string slotOrder;   // the members in the interface's slot order
+    for (const fiscal::MemberInfo& m : g->classInfo()->members)
+        slotOrder += std::string(m.tag) + " ";
+    std::string written;
+    for (size_t i = 0; i < std::size(members); ++i) {
+        EXPECT_EQ(read[i], members[i][1]) << members[i][0];
+        written += members[i][0] + " ";
+    }
+    EXPECT_EQ(slotOrder, written);
+    EXPECT_EQ(childNames(g), "orig CSOSN modBC vBC pRedBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST "
+                             "vBCFCPST pFCPST vFCPST pCredSN vCredICMSSN ");
+
+    // A situation whose CSOSN is present but empty is passed over, down to an empty ICMSSN900;
+    // ICMSSN201 keeps its credit in its last two members.
+    const struct {
+        std::string icms, situation;
+    } cases[] = {
+        {"<ICMSSN101><orig>0</orig><CSOSN></CSOSN><pCredSN>1.00</pCredSN></ICMSSN101>", "ICMSSN900:"},
+        {"<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><vBCST>10.00</vBCST><pCredSN>1.2500</pCredSN>"
+         "<vCredICMSSN>0.13</vCredICMSSN></ICMSSN201>",
+         "ICMSSN201:201"},
+    };
+    for (const auto& c : cases) {
+        Nfe d(readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto><ICMS>" + c.icms + "</ICMS></imposto></det>"));
+        auto* i = d.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
+        EXPECT_EQ(icmsSituation(i), c.situation) << c.icms;
+    }
+    Nfe sn201(readerfixture::nfeDocument(
+        "4.00", "<det nItem=\"1\"><imposto><ICMS>" + cases[1].icms + "</ICMS></imposto></det>"));
+    auto* credit = sn201.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()->Get_ICMSSN201();
+    EXPECT_EQ(credit->Get_pCredSN(), "1.2500");
+    EXPECT_EQ(credit->Get_vCredICMSSN(), "0.13");
+}
+
 TEST(NFe400, IpiPisAndCofinsAlternatives)
 {
     Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
