@@ -183,6 +183,47 @@ TEST(NFe400, OtherSimplesNacionalSituationReadsEveryMemberAsWritten)
     EXPECT_EQ(credit->Get_vCredICMSSN(), "0.13");
 }
 
+// ICMS groups against the layout, as the mapping window's probe finds them: a service item
+// without ICMS, two situations in one item (the probe's order decides, not the document's),
+// a situation given twice, and a member the reader does not know.
+TEST(NFe400, IcmsGroupsAgainstTheLayoutAsTheProbeFindsThem)
+{
+    const struct {
+        const char* what;
+        std::string imposto, situation, base;   // base: vBC of ICMS00
+    } cases[] = {
+        {"service item", "<ISSQN><vBC>100.00</vBC><cListServ>14.01</cListServ></ISSQN>", "ICMSSN900:", ""},
+        {"two situations", "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60><ICMS00><orig>1</orig><CST>00</CST>"
+                           "<vBC>10.00</vBC></ICMS00></ICMS>", "ICMS00:100", "10.00"},
+        {"given twice", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>20.00</vBC></ICMS00><ICMS00><orig>0</orig>"
+                        "<CST>00</CST><vBC>30.00</vBC></ICMS00></ICMS>", "ICMS00:000", "20.00"},
+        {"unknown member", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><xExtra>a</xExtra><vBC>40.00</vBC></ICMS00></ICMS>",
+         "ICMS00:000", "40.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto>" + c.imposto + "</imposto></det>");
+        Nfe n(text);
+        auto* imposto = n.inf()->Get_det()->Get_Item(0)->Get_imposto();
+        EXPECT_EQ(icmsSituation(imposto->Get_ICMS()), c.situation);
+        EXPECT_EQ(imposto->Get_ICMS()->Get_ICMS00()->Get_vBC(), c.base);
+        EXPECT_EQ(n.doc.LoadedXML(), text);
+    }
+    Nfe extra(readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto>" + cases[3].imposto + "</imposto></det>"));
+    auto* icms00 = extra.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()->Get_ICMS00();
+    EXPECT_EQ(icms00->Get_vBC(), "40.00");
+    EXPECT_EQ(childNames(icms00), "orig CST xExtra vBC ");   // the unknown member stays, unread
+
+    // A write appends the absent element to the tree in memory; the loaded text stays.
+    const std::string service = readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto>" + cases[0].imposto + "</imposto></det>");
+    Nfe written(service);
+    auto* imposto = written.inf()->Get_det()->Get_Item(0)->Get_imposto();
+    imposto->Set_vTotTrib("3.50");
+    EXPECT_EQ(imposto->Get_vTotTrib(), "3.50");
+    EXPECT_EQ(childNames(imposto), "ISSQN vTotTrib ");
+    EXPECT_EQ(written.doc.LoadedXML(), service);
+}
+
 TEST(NFe400, IpiPisAndCofinsAlternatives)
 {
     Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
