@@ -345,4 +345,91 @@ TEST(NFe400, OtherLayoutOfTheSameRootBindsAndOtherDocumentsAreRefused)
     EXPECT_EQ(GetnfeProc(empty)->Get_NFe()->Get_infNFe()->Get_Id(), "");
 }
 
+// Totals, transport, billing, payment and additional information, each on a document made
+// for the case: what the member reads and, where reading adds to the tree, the children of
+// the group afterwards (a later walk of the instalments finds the dup a read of the member
+// added, so the import walks without reading it).
+struct GroupCase {
+    const char* what;
+    std::string content;                                  // children of infNFe
+    std::function<std::string(IXMLInfNFe*)> read;
+    std::string expected;
+    std::function<fiscal::TXMLNode*(IXMLInfNFe*)> group;  // whose children are checked after
+    std::string children;
+};
+
+class GroupRead : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupRead, ReadsAsWrittenAndAddsOnlyWhatItAskedFor)
+{
+    const GroupCase& c = GetParam();
+    const std::string text = readerfixture::nfeDocument("4.00", c.content);
+    Nfe n(text);
+    EXPECT_EQ(c.read(n.inf()), c.expected);
+    if (c.group)
+        EXPECT_EQ(childNames(c.group(n.inf())), c.children);
+    EXPECT_EQ(n.doc.LoadedXML(), text);
+}
+
+// Reads joined by "|", read in the order given (a braced list is evaluated in order).
+std::string join(std::initializer_list<std::string> reads)
+{
+    std::string r;
+    for (const std::string& v : reads)
+        r += (r.empty() && &v == reads.begin() ? "" : "|") + v;
+    return r;
+}
+
+std::string firstWalkedDup(IXMLInfNFe* i)
+{
+    fiscal::TXMLNode* d = i->Get_cobr()->ChildNodes().FindNode("dup");
+    return d ? "dup:" + d->ChildNodes()["nDup"]->Text() : "none";
+}
+
+INSTANTIATE_TEST_SUITE_P(NFe400, GroupRead, testing::Values(
+    GroupCase{"amountWithComma", "<total><ICMSTot><vNF>1500,00</vNF></ICMSTot></total>",
+              [](IXMLInfNFe* i) { return i->Get_total()->Get_ICMSTot()->Get_vNF(); }, "1500,00"},
+    GroupCase{"goodsOnlyTotals", "<total><ICMSTot><vNF>10.00</vNF></ICMSTot></total>",
+              [](IXMLInfNFe* i) { return join({i->Get_total()->Get_ISSQNtot()->Get_vServ(), i->Get_total()->Get_retTrib()->Get_vRetPIS()}); },
+              "|", [](IXMLInfNFe* i) { return i->Get_total(); }, "ICMSTot ISSQNtot retTrib "},
+    GroupCase{"railWagon", "<transp><modFrete>9</modFrete><vagao>VG-77</vagao></transp>",
+              [](IXMLInfNFe* i) { return join({i->Get_transp()->Get_veicTransp()->Get_placa(), i->Get_transp()->Get_vagao()}); },
+              "|VG-77", [](IXMLInfNFe* i) { return i->Get_transp(); }, "modFrete vagao veicTransp "},
+    GroupCase{"ferry", "<transp><modFrete>1</modFrete><balsa>BALSA 3</balsa></transp>",
+              [](IXMLInfNFe* i) { return join({i->Get_transp()->Get_balsa(), std::to_string(i->Get_transp()->Get_reboque()->Count())}); },
+              "BALSA 3|0", [](IXMLInfNFe* i) { return i->Get_transp(); }, "modFrete balsa "},
+    GroupCase{"noTransport", "",
+              [](IXMLInfNFe* i) { return join({i->Get_transp()->Get_modFrete(), i->Get_transp()->Get_transporta()->Get_UF(),
+                                               std::to_string(i->Get_transp()->Get_vol()->Count())}); },
+              "||0", [](IXMLInfNFe* i) { return i->Get_transp(); }, "modFrete transporta "},
+    GroupCase{"billingWithoutInstalments", "<cobr><fat><nFat>77</nFat></fat></cobr>",
+              [](IXMLInfNFe* i) { return join({i->Get_cobr()->Get_fat()->Get_nFat(), firstWalkedDup(i)}); }, "77|none"},
+    GroupCase{"instalmentMemberAddsADup", "<cobr><fat><nFat>77</nFat></fat></cobr>",
+              [](IXMLInfNFe* i) { return join({i->Get_cobr()->Get_dup()->Get_vDup(), firstWalkedDup(i)}); }, "|dup:",
+              [](IXMLInfNFe* i) { return i->Get_cobr(); }, "fat dup "},
+    GroupCase{"instalmentWithoutValue", "<cobr><dup><nDup>001</nDup><dVenc>2024-12-05</dVenc></dup></cobr>",
+              [](IXMLInfNFe* i) {
+                  fiscal::TXMLNode* d = i->Get_cobr()->ChildNodes().FindNode("dup");
+                  return join({d->ChildNodes()["nDup"]->Text(), d->ChildNodes()["dVenc"]->Text(), d->ChildNodes()["vDup"]->Text()});
+              },
+              "001|2024-12-05|"},
+    GroupCase{"twoPayments", "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>15</tPag><vPag>9.00</vPag></detPag></pag>",
+              [](IXMLInfNFe* i) { return join({i->Get_pag()->Get_detPag()->Get_tPag(), i->Get_pag()->Get_detPag()->Get_vPag()}); }, "01|5.00",
+              [](IXMLInfNFe* i) { return i->Get_pag(); }, "detPag detPag "},
+    GroupCase{"paymentWithoutCard", "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag></pag>",
+              [](IXMLInfNFe* i) { return i->Get_pag()->Get_detPag()->Get_card()->Get_tBand(); }, "",
+              [](IXMLInfNFe* i) { return i->Get_pag()->Get_detPag(); }, "tPag vPag card "},
+    GroupCase{"observationWithoutField", "<infAdic><obsCont><xTexto>Lote 9</xTexto></obsCont></infAdic>",
+              [](IXMLInfNFe* i) {
+                  auto* o = i->Get_infAdic()->Get_obsCont();
+                  const std::string before = o->Get_xCampo();
+                  o->Set_xCampo("Lote");
+                  return join({before, o->Get_xCampo(), o->GetAttribute("xCampo"), o->Get_xTexto()});
+              },
+              "|Lote|Lote|Lote 9", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsCont(); }, "xTexto "},
+    GroupCase{"noAdditionalInformation", "",
+              [](IXMLInfNFe* i) { return join({i->Get_infAdic()->Get_infAdFisco(), i->Get_infAdic()->Get_infCpl()}); }, "|",
+              [](IXMLInfNFe* i) { return i->Get_infAdic(); }, "infAdFisco infCpl "}),
+    readerfixture::CaseName());
+
 } // namespace
