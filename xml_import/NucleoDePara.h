@@ -116,7 +116,7 @@ public:
         bool ipiDeEntradaAnterior = true;     // no IPI group: the IPI code of the material's earlier entry
         bool aliquotaPisCofinsPadrao = true;  // a mapped PIS/COFINS code brings its default rates (the mapping
                                               // reads them by the company's incidence; off: no company key)
-        bool sn900SemCsosn = false;           // no ICMS group before it with a code: ICMSSN900 is taken without
+        bool sn900SemCsosn = true;            // no ICMS group before it with a code: ICMSSN900 is taken without
                                               // testing its CSOSN (off: only with one)
         bool regrasAposCadaImposto = false;   // the rule-viewer button shown (rules) or hidden (tables) after each
                                               // of an item's ICMS, IPI and PIS/COFINS steps (off: after PIS/COFINS)

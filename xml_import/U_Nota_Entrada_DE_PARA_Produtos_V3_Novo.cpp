@@ -223,7 +223,9 @@ xml_import::ItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::itemNFe(int i) con
 
 xml_import::ImpostosItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::impostosItemNFe(int i) const
 {
-    return xml_import::impostosItemNFe(DocXML, i);
+    return xml_import::impostosItemNFe(DocXML, i,
+                                       Geracao.sn900SemCsosn ? fiscal::impostos::UltimoGrupoIcms::SemTeste
+                                                             : fiscal::impostos::UltimoGrupoIcms::ComCodigo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::leCabecalhoNFe() { xml_import::leCabecalhoNFe(*this, DocXML); }

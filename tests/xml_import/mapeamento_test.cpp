@@ -131,6 +131,46 @@ TEST_F(Mapeamento, RetainedSubstitutionOfASimplesNacionalSupplier)
     EXPECT_DOUBLE_EQ(numero(*w, "FORMATO_ICMS_ST_RETIDO"), 1);
 }
 
+// A Simples Nacional supplier's other situation (ICMSSN900): the code is the CSOSN alone
+// (no origin), the row takes its own rate, base and value and its substitution's rate, base,
+// value and base reduction, never the credit nor the own base reduction. It is the last
+// situation and is taken without looking at its CSOSN: one written without it still brings
+// its values, and the code is left to the user.
+TEST_F(Mapeamento, OtherSituationOfASimplesNacionalSupplier)
+{
+    const std::string sn900 =
+        "<ICMS><ICMSSN900><orig>2</orig><CSOSN>900</CSOSN><modBC>3</modBC><vBC>250.00</vBC><pRedBC>20.00</pRedBC>"
+        "<pICMS>4.00</pICMS><vICMS>8.00</vICMS><modBCST>4</modBCST><pMVAST>40.00</pMVAST><pRedBCST>10.00</pRedBCST>"
+        "<vBCST>315.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>45.55</vICMSST><pCredSN>2.5600</pCredSN>"
+        "<vCredICMSSN>6.40</vCredICMSSN></ICMSSN900></ICMS>";
+    const std::string semCodigo =
+        "<ICMS><ICMSSN900><orig>0</orig><modBC>3</modBC><vBC>80.00</vBC><pICMS>3.00</pICMS><vICMS>2.40</vICMS>"
+        "</ICMSSN900></ICMS>";
+    auto w = janela(nfe(det(1, prod("SUP-7302", "250.00"), sn900) + det(2, prod("SUP-7310", "80.00"), semCodigo)));
+    w->buscaDeParaCategoria();
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+
+    struct Esperado {
+        const char* codigo;
+        double aliquota, base, valor, aliquotaST, baseST, valorST, reducaoST;
+    };
+    const Esperado esperados[] = {{"900", 4, 250, 8, 17, 315, 45.55, 10}, {"", 3, 80, 2.4, 0, 0, 0, 0}};
+    w->RxMemoryData.first();
+    for (const Esperado& e : esperados) {
+        SCOPED_TRACE(e.codigo);
+        EXPECT_EQ(texto(*w, "IcmsDe"), e.codigo);
+        EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), e.aliquota);
+        EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcms"), e.base);
+        EXPECT_DOUBLE_EQ(numero(*w, "ValorIcms"), e.valor);
+        EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcmsST"), e.aliquotaST);
+        EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcmsST"), e.baseST);
+        EXPECT_DOUBLE_EQ(numero(*w, "ValorIcmsST"), e.valorST);
+        EXPECT_DOUBLE_EQ(numero(*w, "ALIQUOTA_RED_ICMS_ST_RETIDO"), e.reducaoST);
+        EXPECT_DOUBLE_EQ(numero(*w, "ReducaoIcms"), 0);   // pRedBC is not read
+        w->RxMemoryData.next();
+    }
+}
+
 // With automatic entry taxation the rules give codes and rates, and the document's bases
 // stay out of the row.
 TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)

@@ -270,7 +270,7 @@ TEST_F(SegundaJanela, PassagemDifereDaTerceiraNoQueOLayoutNaoTraz)
 
 // The ICMS groups the NF-e 3.10 reader takes last. With no group before it that has a code,
 // ICMSSN900 is taken without its CSOSN: its rate, base and value reach the row, the code stays
-// empty for the user (the third window takes no group then). A Simples Nacional supplier's
+// empty for the user (in the third window alike). A Simples Nacional supplier's
 // retained ST (ICMSSN500) is the item's substitution base and value in both windows, never
 // its own ICMS base.
 TEST_F(SegundaJanela, GruposSimplesNacionalDoFimDaLista)
@@ -296,8 +296,8 @@ TEST_F(SegundaJanela, GruposSimplesNacionalDoFimDaLista)
     EXPECT_DOUBLE_EQ(num(t2, "BaseCalculoIcms"), 200);
     EXPECT_DOUBLE_EQ(num(t2, "ValorIcms"), 8);
     EXPECT_EQ(txt(t3, "IcmsDe"), QString());
-    EXPECT_DOUBLE_EQ(num(t3, "BaseCalculoIcms"), 0);
-    EXPECT_DOUBLE_EQ(num(t3, "ValorIcms"), 0);
+    EXPECT_DOUBLE_EQ(num(t3, "BaseCalculoIcms"), 200);
+    EXPECT_DOUBLE_EQ(num(t3, "ValorIcms"), 8);
 
     vaiPara(t2, 3);
     EXPECT_EQ(txt(t2, "IcmsDe"), QStringLiteral("500"));

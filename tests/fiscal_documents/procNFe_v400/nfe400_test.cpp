@@ -124,6 +124,106 @@ TEST(NFe400, ProbingAnItemAppendsTheProbedSituationsEmptyAndLeavesTheCarriedOne)
     EXPECT_EQ(icmsSituation(part.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()), "ICMSSN900:");
 }
 
+// The Simples Nacional supplier's other situation (ICMSSN900), the last one probed: every
+// member reads as written, four-decimal rates and trailing zeros included, and the fourteen
+// situations probed before it are appended empty after it.
+TEST(NFe400, OtherSimplesNacionalSituationReadsEveryMemberAsWritten)
+{
+    const std::string members[][2] = {
+        {"orig", "1"},         {"CSOSN", "900"},     {"modBC", "3"},        {"vBC", "250.00"},       {"pRedBC", "20.0000"},
+        {"pICMS", "4.0000"},   {"vICMS", "8.00"},    {"modBCST", "4"},      {"pMVAST", "40.0000"},   {"pRedBCST", "10.0000"},
+        {"vBCST", "315.00"},   {"pICMSST", "17.00"}, {"vICMSST", "45.55"},  {"vBCFCPST", "315.00"},  {"pFCPST", "2.0000"},
+        {"vFCPST", "6.30"},    {"pCredSN", "2.5600"}, {"vCredICMSSN", "6.40"}};
+    std::string group;
+    for (const auto& [tag, value] : members)
+        group += "<" + tag + ">" + value + "</" + tag + ">";
+    const std::string text = readerfixture::nfeDocument(
+        "4.00", "<det nItem=\"1\"><imposto><ICMS><ICMSSN900>" + group + "</ICMSSN900></ICMS></imposto></det>");
+    Nfe n(text);
+    auto* icms = n.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
+    EXPECT_EQ(icmsSituation(icms), "ICMSSN900:900");
+    EXPECT_EQ(childNames(icms), "ICMSSN900 ICMS00 ICMS10 ICMS20 ICMS30 ICMS40 ICMS51 ICMS60 ICMS70 ICMS90 "
+                                "ICMSSN101 ICMSSN102 ICMSSN201 ICMSSN202 ICMSSN500 ");
+    auto* g = icms->Get_ICMSSN900();
+    const std::string read[] = {g->Get_orig(),    g->Get_CSOSN(),   g->Get_modBC(),    g->Get_vBC(),      g->Get_pRedBC(),
+                                g->Get_pICMS(),   g->Get_vICMS(),   g->Get_modBCST(),  g->Get_pMVAST(),   g->Get_pRedBCST(),
+                                g->Get_vBCST(),   g->Get_pICMSST(), g->Get_vICMSST(),  g->Get_vBCFCPST(), g->Get_pFCPST(),
+                                g->Get_vFCPST(),  g->Get_pCredSN(), g->Get_vCredICMSSN()};
+    std::string slotOrder;   // the members in the interface's slot order
+    for (const fiscal::MemberInfo& m : g->classInfo()->members)
+        slotOrder += std::string(m.tag) + " ";
+    std::string written;
+    for (size_t i = 0; i < std::size(members); ++i) {
+        EXPECT_EQ(read[i], members[i][1]) << members[i][0];
+        written += members[i][0] + " ";
+    }
+    EXPECT_EQ(slotOrder, written);
+    EXPECT_EQ(childNames(g), "orig CSOSN modBC vBC pRedBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST "
+                             "vBCFCPST pFCPST vFCPST pCredSN vCredICMSSN ");
+
+    // A situation whose CSOSN is present but empty is passed over, down to an empty ICMSSN900;
+    // ICMSSN201 keeps its credit in its last two members.
+    const struct {
+        std::string icms, situation;
+    } cases[] = {
+        {"<ICMSSN101><orig>0</orig><CSOSN></CSOSN><pCredSN>1.00</pCredSN></ICMSSN101>", "ICMSSN900:"},
+        {"<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN><vBCST>10.00</vBCST><pCredSN>1.2500</pCredSN>"
+         "<vCredICMSSN>0.13</vCredICMSSN></ICMSSN201>",
+         "ICMSSN201:201"},
+    };
+    for (const auto& c : cases) {
+        Nfe d(readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto><ICMS>" + c.icms + "</ICMS></imposto></det>"));
+        auto* i = d.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
+        EXPECT_EQ(icmsSituation(i), c.situation) << c.icms;
+    }
+    Nfe sn201(readerfixture::nfeDocument(
+        "4.00", "<det nItem=\"1\"><imposto><ICMS>" + cases[1].icms + "</ICMS></imposto></det>"));
+    auto* credit = sn201.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()->Get_ICMSSN201();
+    EXPECT_EQ(credit->Get_pCredSN(), "1.2500");
+    EXPECT_EQ(credit->Get_vCredICMSSN(), "0.13");
+}
+
+// ICMS groups against the layout, as the mapping window's probe finds them: a service item
+// without ICMS, two situations in one item (the probe's order decides, not the document's),
+// a situation given twice, and a member the reader does not know.
+TEST(NFe400, IcmsGroupsAgainstTheLayoutAsTheProbeFindsThem)
+{
+    const struct {
+        const char* what;
+        std::string imposto, situation, base;   // base: vBC of ICMS00
+    } cases[] = {
+        {"service item", "<ISSQN><vBC>100.00</vBC><cListServ>14.01</cListServ></ISSQN>", "ICMSSN900:", ""},
+        {"two situations", "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60><ICMS00><orig>1</orig><CST>00</CST>"
+                           "<vBC>10.00</vBC></ICMS00></ICMS>", "ICMS00:100", "10.00"},
+        {"given twice", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>20.00</vBC></ICMS00><ICMS00><orig>0</orig>"
+                        "<CST>00</CST><vBC>30.00</vBC></ICMS00></ICMS>", "ICMS00:000", "20.00"},
+        {"unknown member", "<ICMS><ICMS00><orig>0</orig><CST>00</CST><xExtra>a</xExtra><vBC>40.00</vBC></ICMS00></ICMS>",
+         "ICMS00:000", "40.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto>" + c.imposto + "</imposto></det>");
+        Nfe n(text);
+        auto* imposto = n.inf()->Get_det()->Get_Item(0)->Get_imposto();
+        EXPECT_EQ(icmsSituation(imposto->Get_ICMS()), c.situation);
+        EXPECT_EQ(imposto->Get_ICMS()->Get_ICMS00()->Get_vBC(), c.base);
+        EXPECT_EQ(n.doc.LoadedXML(), text);
+    }
+    Nfe extra(readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto>" + cases[3].imposto + "</imposto></det>"));
+    auto* icms00 = extra.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()->Get_ICMS00();
+    EXPECT_EQ(icms00->Get_vBC(), "40.00");
+    EXPECT_EQ(childNames(icms00), "orig CST xExtra vBC ");   // the unknown member stays, unread
+
+    // A write appends the absent element to the tree in memory; the loaded text stays.
+    const std::string service = readerfixture::nfeDocument("4.00", "<det nItem=\"1\"><imposto>" + cases[0].imposto + "</imposto></det>");
+    Nfe written(service);
+    auto* imposto = written.inf()->Get_det()->Get_Item(0)->Get_imposto();
+    imposto->Set_vTotTrib("3.50");
+    EXPECT_EQ(imposto->Get_vTotTrib(), "3.50");
+    EXPECT_EQ(childNames(imposto), "ISSQN vTotTrib ");
+    EXPECT_EQ(written.doc.LoadedXML(), service);
+}
+
 TEST(NFe400, IpiPisAndCofinsAlternatives)
 {
     Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
@@ -244,5 +344,92 @@ TEST(NFe400, OtherLayoutOfTheSameRootBindsAndOtherDocumentsAreRefused)
     fiscal::TXMLDocument empty;
     EXPECT_EQ(GetnfeProc(empty)->Get_NFe()->Get_infNFe()->Get_Id(), "");
 }
+
+// Totals, transport, billing, payment and additional information, each on a document made
+// for the case: what the member reads and, where reading adds to the tree, the children of
+// the group afterwards (a later walk of the instalments finds the dup a read of the member
+// added, so the import walks without reading it).
+struct GroupCase {
+    const char* what;
+    std::string content;                                  // children of infNFe
+    std::function<std::string(IXMLInfNFe*)> read;
+    std::string expected;
+    std::function<fiscal::TXMLNode*(IXMLInfNFe*)> group;  // whose children are checked after
+    std::string children;
+};
+
+class GroupRead : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupRead, ReadsAsWrittenAndAddsOnlyWhatItAskedFor)
+{
+    const GroupCase& c = GetParam();
+    const std::string text = readerfixture::nfeDocument("4.00", c.content);
+    Nfe n(text);
+    EXPECT_EQ(c.read(n.inf()), c.expected);
+    if (c.group)
+        EXPECT_EQ(childNames(c.group(n.inf())), c.children);
+    EXPECT_EQ(n.doc.LoadedXML(), text);
+}
+
+// Reads joined by "|", read in the order given (a braced list is evaluated in order).
+std::string join(std::initializer_list<std::string> reads)
+{
+    std::string r;
+    for (const std::string& v : reads)
+        r += (r.empty() && &v == reads.begin() ? "" : "|") + v;
+    return r;
+}
+
+std::string firstWalkedDup(IXMLInfNFe* i)
+{
+    fiscal::TXMLNode* d = i->Get_cobr()->ChildNodes().FindNode("dup");
+    return d ? "dup:" + d->ChildNodes()["nDup"]->Text() : "none";
+}
+
+INSTANTIATE_TEST_SUITE_P(NFe400, GroupRead, testing::Values(
+    GroupCase{"amountWithComma", "<total><ICMSTot><vNF>1500,00</vNF></ICMSTot></total>",
+              [](IXMLInfNFe* i) { return i->Get_total()->Get_ICMSTot()->Get_vNF(); }, "1500,00"},
+    GroupCase{"goodsOnlyTotals", "<total><ICMSTot><vNF>10.00</vNF></ICMSTot></total>",
+              [](IXMLInfNFe* i) { return join({i->Get_total()->Get_ISSQNtot()->Get_vServ(), i->Get_total()->Get_retTrib()->Get_vRetPIS()}); },
+              "|", [](IXMLInfNFe* i) { return i->Get_total(); }, "ICMSTot ISSQNtot retTrib "},
+    GroupCase{"railWagon", "<transp><modFrete>9</modFrete><vagao>VG-77</vagao></transp>",
+              [](IXMLInfNFe* i) { return join({i->Get_transp()->Get_veicTransp()->Get_placa(), i->Get_transp()->Get_vagao()}); },
+              "|VG-77", [](IXMLInfNFe* i) { return i->Get_transp(); }, "modFrete vagao veicTransp "},
+    GroupCase{"ferry", "<transp><modFrete>1</modFrete><balsa>BALSA 3</balsa></transp>",
+              [](IXMLInfNFe* i) { return join({i->Get_transp()->Get_balsa(), std::to_string(i->Get_transp()->Get_reboque()->Count())}); },
+              "BALSA 3|0", [](IXMLInfNFe* i) { return i->Get_transp(); }, "modFrete balsa "},
+    GroupCase{"noTransport", "",
+              [](IXMLInfNFe* i) { return join({i->Get_transp()->Get_modFrete(), i->Get_transp()->Get_transporta()->Get_UF(),
+                                               std::to_string(i->Get_transp()->Get_vol()->Count())}); },
+              "||0", [](IXMLInfNFe* i) { return i->Get_transp(); }, "modFrete transporta "},
+    GroupCase{"billingWithoutInstalments", "<cobr><fat><nFat>77</nFat></fat></cobr>",
+              [](IXMLInfNFe* i) { return join({i->Get_cobr()->Get_fat()->Get_nFat(), firstWalkedDup(i)}); }, "77|none"},
+    GroupCase{"instalmentMemberAddsADup", "<cobr><fat><nFat>77</nFat></fat></cobr>",
+              [](IXMLInfNFe* i) { return join({i->Get_cobr()->Get_dup()->Get_vDup(), firstWalkedDup(i)}); }, "|dup:",
+              [](IXMLInfNFe* i) { return i->Get_cobr(); }, "fat dup "},
+    GroupCase{"instalmentWithoutValue", "<cobr><dup><nDup>001</nDup><dVenc>2024-12-05</dVenc></dup></cobr>",
+              [](IXMLInfNFe* i) {
+                  fiscal::TXMLNode* d = i->Get_cobr()->ChildNodes().FindNode("dup");
+                  return join({d->ChildNodes()["nDup"]->Text(), d->ChildNodes()["dVenc"]->Text(), d->ChildNodes()["vDup"]->Text()});
+              },
+              "001|2024-12-05|"},
+    GroupCase{"twoPayments", "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>15</tPag><vPag>9.00</vPag></detPag></pag>",
+              [](IXMLInfNFe* i) { return join({i->Get_pag()->Get_detPag()->Get_tPag(), i->Get_pag()->Get_detPag()->Get_vPag()}); }, "01|5.00",
+              [](IXMLInfNFe* i) { return i->Get_pag(); }, "detPag detPag "},
+    GroupCase{"paymentWithoutCard", "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag></pag>",
+              [](IXMLInfNFe* i) { return i->Get_pag()->Get_detPag()->Get_card()->Get_tBand(); }, "",
+              [](IXMLInfNFe* i) { return i->Get_pag()->Get_detPag(); }, "tPag vPag card "},
+    GroupCase{"observationWithoutField", "<infAdic><obsCont><xTexto>Lote 9</xTexto></obsCont></infAdic>",
+              [](IXMLInfNFe* i) {
+                  auto* o = i->Get_infAdic()->Get_obsCont();
+                  const std::string before = o->Get_xCampo();
+                  o->Set_xCampo("Lote");
+                  return join({before, o->Get_xCampo(), o->GetAttribute("xCampo"), o->Get_xTexto()});
+              },
+              "|Lote|Lote|Lote 9", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsCont(); }, "xTexto "},
+    GroupCase{"noAdditionalInformation", "",
+              [](IXMLInfNFe* i) { return join({i->Get_infAdic()->Get_infAdFisco(), i->Get_infAdic()->Get_infCpl()}); }, "|",
+              [](IXMLInfNFe* i) { return i->Get_infAdic(); }, "infAdFisco infCpl "}),
+    readerfixture::CaseName());
 
 } // namespace
