@@ -121,6 +121,53 @@ protected:
             }
         ADD_FAILURE() << "no tab bar";
     }
+    // The editor's real modal run, as on screen: `acao` runs once the window is up and
+    // active; an editor still open some seconds later is cancelled, so that a fault fails the
+    // case instead of hanging it.
+    void naJanelaReal(std::function<void()> acao)
+    {
+        tui::modal().runReal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
+        QTimer::singleShot(0, &e(), [this, acao] {
+            tui::showActive(&e());
+            acao();
+        });
+        QTimer::singleShot(8000, &e(), [this] {
+            if (e().isVisible()) {
+                ADD_FAILURE() << "the editor is still open";
+                e().setModalResult(ModalResult::Cancel);
+            }
+        });
+    }
+    // Another window's real modal run (a dialog the editor opens): `acao` runs once it is up;
+    // a window not shown within some seconds fails the case.
+    void naJanelaRealDe(const QString& nome, std::function<void(platform::ui::Form&)> acao)
+    {
+        tui::modal().runReal(nome);
+        auto espera = std::make_shared<std::function<void(int)>>();
+        *espera = [nome, acao, espera](int tentativas) {
+            platform::ui::Form* f = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == nome && w->isVisible())
+                    f = dynamic_cast<platform::ui::Form*>(w);
+            if (!f) {
+                if (tentativas > 0)
+                    QTimer::singleShot(50, qApp, [espera, tentativas] { (*espera)(tentativas - 1); });
+                else
+                    ADD_FAILURE() << nome.toStdString() << " is not shown";
+                return;
+            }
+            QTimer::singleShot(5000, f, [f] {
+                if (f->isVisible()) {
+                    ADD_FAILURE() << f->objectName().toStdString() << " is still open";
+                    f->setModalResult(ModalResult::Cancel);
+                }
+            });
+            tui::showActive(f);
+            acao(*f);
+            *espera = nullptr;
+        };
+        QTimer::singleShot(0, qApp, [espera] { (*espera)(60); });
+    }
     void semItens(double sequencial)
     {
         conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {sequencial});
@@ -244,6 +291,129 @@ TEST_F(EditorNaJanela, NotaNovaDepoisDeAbrirUmaGravadaTemOCabecalhoLivre)
     });
     clica(lista->B_Novo);
     EXPECT_TRUE(mostrado);
+}
+
+// The same road in the editor's real modal run, as the user walks it: a stored invoice with
+// items and titles, in each state that locks its window, opened from the list and left with
+// "Sair", then "Novo" of the list. The new invoice's header is its own: free, the supplier
+// code takes the focus after the category, the access key opens with the category's model.
+struct NotaAnterior { const char* nome; const char* ajuste; };
+class NovoDepoisDeSair : public EditorNaJanela, public ::testing::WithParamInterface<NotaAnterior> {};
+
+TEST_P(NovoDepoisDeSair, CabecalhoDaNotaNovaLivreNaJanelaReal)
+{
+    ASSERT_GT(itensDaNota(kNota4148), 0);
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                   " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor) VALUES"
+                   " (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, '4148/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 625)",
+                   {kNota4148});
+    if (*GetParam().ajuste)
+        conn().execute(QString::fromLatin1(GetParam().ajuste), {kNota4148});
+    bool aberta = false;
+    naJanelaReal([&] {
+        aberta = true;
+        EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit1")->isEnabled()) << "the stored invoice's supplier is fixed";
+        // The user looks through its tabs, each reading its rows of that invoice.
+        auto* pc = e().component<platform::ui::PageControl>("PageControl1");
+        for (int i = 0; i < pc->pageCount(); ++i)
+            if (pc->page(i)->tabVisible() && pc->page(i)->isEnabled())
+                mudaAba(pc->page(i));
+        QCoreApplication::processEvents();
+        clica(e().B_Sair);
+    });
+    duploCliqueNaNota(kNota4148);
+    ASSERT_TRUE(aberta);
+    ASSERT_FALSE(e().isVisible());
+
+    const std::vector<const char*> cabecalho = {"DBEdit1", "DBEdtCNPJPessoa", "DBEdit2", "DBEdit3", "DBEdit4",
+                                                "DBEdit31", "DBDateEdit1", "dbDataEmissao"};
+    auto livres = [&](const char* quando, bool comChave) {
+        std::vector<const char*> nomes = cabecalho;
+        if (comChave)
+            nomes.push_back("DBEdit_ChaveAcessoNFe");
+        for (const char* nome : nomes) {
+            QWidget* w = controle<QWidget>(nome);
+            bool habilitado = w->isEnabled();
+            for (QWidget* p = w->parentWidget(); p && habilitado && p != &e(); p = p->parentWidget())
+                habilitado = p->isEnabled();
+            EXPECT_TRUE(habilitado && !platform::ui::isReadOnly(w)) << nome << " of the new invoice, " << quando;
+        }
+    };
+    bool mostrada = false;
+    QString focoDepoisDaCategoria;
+    naJanelaReal([&] {
+        mostrada = true;
+        EXPECT_EQ(q().state(), platform::db::DatasetState::Insert);
+        livres("at its show", false);
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("2"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        focoDepoisDaCategoria = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        livres("after its category", true);
+        auto* fornecedor = e().component<platform::ui::DBEdit>("DBEdit1");
+        fornecedor->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fornecedor->hasFocus()) << "the supplier code takes the focus";
+        tui::typeText(fornecedor, QStringLiteral("102"));
+        EXPECT_EQ(fornecedor->text(), QStringLiteral("102"));
+        q().cancel();
+        e().closeForm();
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(focoDepoisDaCategoria, QStringLiteral("DBEdit1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorNaJanela, NovoDepoisDeSair,
+    ::testing::Values(NotaAnterior{"aberta", ""},
+                      NotaAnterior{"fechada", "UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1"},
+                      NotaAnterior{"importada", "UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"},
+                      NotaAnterior{"em_analise", "UPDATE korva_mat.nota_entrada SET situacao = 'O' WHERE sequencial_nota_entrada = :1"},
+                      NotaAnterior{"cancelada", "UPDATE korva_mat.nota_entrada SET situacao = 'C' WHERE sequencial_nota_entrada = :1"}),
+    [](const ::testing::TestParamInfo<NotaAnterior>& i) { return std::string(i.param.nome); });
+
+// "Sair" in the editor's real modal run asks nothing when nothing was typed: after the
+// editor's "Novo" on a new invoice (nothing is saved), and in the item editor a stored item
+// opened with "Modifica registro".
+TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
+{
+    semItens(9);
+    conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3, data_baixa_divergencia = TRUNC(SYSDATE)"
+                   " WHERE sequencial_nota_entrada = 9");
+    const qint64 antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong();
+    bool novo = false;
+    naJanelaReal([&] {
+        clica(e().B_Novo);   // saves invoice 9 as it stands, then a new one
+        QCoreApplication::processEvents();
+        novo = q().state() == platform::db::DatasetState::Insert;
+        clica(e().B_Sair);   // an unscripted "Dados alterados" fails the case
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e().isVisible()) << "Sair closes";
+    });
+    duploCliqueNaNota(9);
+    EXPECT_TRUE(novo) << "Novo starts a new invoice";
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong(), antes);
+
+    bool item = false;
+    naJanelaReal([&] {
+        ASSERT_TRUE(e().component<platform::ui::TabSheet>("TabSheetItens")->isVisible());
+        naJanelaRealDe(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](platform::ui::Form& j) {
+            item = true;
+            QCoreApplication::processEvents();
+            QTest::mouseClick(j.findChild<QWidget*>(QStringLiteral("B_Sair")), Qt::LeftButton);   // unscripted questions fail the case
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(j.isVisible()) << "Sair closes the item";
+        });
+        clica(controle<QWidget>("b_modifica_item"));
+        QCoreApplication::processEvents();
+        clica(e().B_Sair);
+    });
+    duploCliqueNaNota(kNota4148);
+    EXPECT_TRUE(item) << "the item editor was shown";
 }
 
 TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
