@@ -37,6 +37,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QLabel>
+#include <QFont>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -1773,15 +1775,24 @@ TEST_F(EditorNaJanela, EnterNaGradeDeTitulosModifica)
 
 } // namespace
 
-// A 1366×768 screen (a panel takes 40 pixels): the list on each of its tabs and the editor on
-// each of its tabs, with a long supplier name and the transport row of a freight category,
-// keep their smallest size inside it, with no scroll area that would move sideways under the
-// user's click.
+// A 1366×768 screen (a panel takes 40 pixels), at the toolkit's own font and at the 11- and
+// 12-point fonts desktops give: the list on each of its tabs and the editor on each of its
+// tabs, with a long supplier name and the transport row of a freight category, keep their
+// smallest size inside it, with no scroll area that would move sideways under the user's
+// click, and no caption of the header cut.
 TEST_F(EditorNaJanela, ListaEEditorCabemNumaTelaDe1366)
 {
     const QRect tela(0, 0, 1366, 728);
     platform::ui::Form::setScreenAreaOverride(tela);
-    struct Volta { ~Volta() { platform::ui::Form::setScreenAreaOverride(QRect()); } } volta;
+    const QFont fonteDoToolkit = QApplication::font();
+    struct Volta {
+        QFont fonte;
+        ~Volta()
+        {
+            platform::ui::Form::setScreenAreaOverride(QRect());
+            QApplication::setFont(fonte);
+        }
+    } volta{fonteDoToolkit};
     const QSize cabe = tela.size() - QSize(8, 32);   // title bar and borders
     // The editor is taller than the screen and scrolls up and down; nothing scrolls sideways.
     auto confere = [&](platform::ui::Form& j, const QString& onde, bool rolaParaBaixo) {
@@ -1801,54 +1812,67 @@ TEST_F(EditorNaJanela, ListaEEditorCabemNumaTelaDe1366)
         } else {
             EXPECT_LE(m.width(), cabe.width()) << onde.toStdString();
         }
-        EXPECT_LE(j.width(), cabe.width()) << onde.toStdString();
+        EXPECT_LE(j.frameGeometry().width(), tela.width()) << onde.toStdString();
+        // Every caption of a field shows whole (a one-line label as wide as its text).
+        for (QLabel* l : j.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&j) || l->wordWrap() || dynamic_cast<platform::ui::DBText*>(l) || l->text().isEmpty()
+                || qobject_cast<QWidget*>(l->parent()) == nullptr || !qobject_cast<QGridLayout*>(l->parentWidget()->layout()))
+                continue;
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << onde.toStdString() << ": caption \""
+                                                                               << l->text().toStdString() << "\" cut";
+        }
     };
     auto* abas = lista->component<platform::ui::PageControl>("pgPrincipal");
-    for (int i = 0; i < abas->pageCount(); ++i) {
-        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
-        confere(*lista, QStringLiteral("list, tab ") + abas->page(i)->caption(), false);
-    }
-    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
-    QCoreApplication::processEvents();
 
     // A new invoice of a freight category shows the transport row below the tabs.
     conn().execute("INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte,"
                    " descricao, utiliza_placa) VALUES (91, '9', 'RODOVIARIO FRACIONADO DE CARGAS REFRIGERADAS', 1)");
     conn().execute("UPDATE korva_mat.categoria_nota_entrada SET tipo_frete = 'C', id_modalidade_transporte = 91"
                    " WHERE sequencial_categoria_entrada = 3");
-    bool visto = false;
-    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
-        f.showForm();
-        QCoreApplication::processEvents();
-        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
-        categoria->setFocus();
-        categoria->selectAll();
-        tui::typeText(categoria, QStringLiteral("3"));
-        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();
-        QCoreApplication::processEvents();
-        visto = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
-        confere(e(), QStringLiteral("editor with the transport row"), true);
-        q().cancel();
-        f.closeForm();
-        return ModalResult::Cancel;
-    });
-    clica(lista->B_Novo);
-    EXPECT_TRUE(visto) << "the transport row is shown";
-
     conn().execute("UPDATE korva_mat.fornecedor SET razao_social = 'AGROPECUARIA E COMERCIO DE INSUMOS BOA ESPERANCA DO PANTANAL SUL LTDA'"
                    " WHERE codigo_fornecedor = 101");
-    visto = false;
-    noEditor([&] {
-        visto = true;
-        auto* pc = e().component<platform::ui::PageControl>("PageControl1");
-        for (int i = 0; i < pc->pageCount(); ++i)
-            if (pc->page(i)->tabVisible()) {
-                mudaAba(pc->page(i));
-                confere(e(), QStringLiteral("editor, tab ") + pc->page(i)->caption(), true);
-            }
-    });
-    duploCliqueNaNota(kNota4148);
-    EXPECT_TRUE(visto);
+    for (const double pontos : {0.0, 11.0, 12.0}) {
+        QFont fonte = fonteDoToolkit;
+        if (pontos > 0)
+            fonte.setPointSizeF(pontos);
+        QApplication::setFont(fonte);
+        const QString aFonte = QStringLiteral(" (font %1 pt)").arg(fonte.pointSizeF());
+        for (int i = 0; i < abas->pageCount(); ++i) {
+            QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+            confere(*lista, QStringLiteral("list, tab ") + abas->page(i)->caption() + aFonte, false);
+        }
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
+        QCoreApplication::processEvents();
+
+        bool visto = false;
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+            f.showForm();
+            QCoreApplication::processEvents();
+            q().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(3);
+            e().DBEdit28Exit();
+            QCoreApplication::processEvents();
+            visto = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
+            confere(e(), QStringLiteral("editor with the transport row") + aFonte, true);
+            q().cancel();
+            f.closeForm();
+            return ModalResult::Cancel;
+        });
+        clica(lista->B_Novo);
+        EXPECT_TRUE(visto) << "the transport row is shown";
+
+        visto = false;
+        noEditor([&] {
+            visto = true;
+            auto* pc = e().component<platform::ui::PageControl>("PageControl1");
+            for (int i = 0; i < pc->pageCount(); ++i)
+                if (pc->page(i)->tabVisible()) {
+                    mudaAba(pc->page(i));
+                    confere(e(), QStringLiteral("editor, tab ") + pc->page(i)->caption() + aFonte, true);
+                }
+        });
+        duploCliqueNaNota(kNota4148);
+        EXPECT_TRUE(visto);
+    }
 }
 
 // "Novo" in the editor saves the invoice open and starts a new one; "Sair" with nothing typed
