@@ -207,6 +207,12 @@ TEST_F(EditorNaJanela, NotaFechadaAbertaPelaListaFicaTravadaComoDepoisDeFechar)
         EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled());
         // The user tries anyway: the delete button does nothing.
         clica(controle<QWidget>("b_exclui_item"));
+        // The financial tab: titles and cost lines open read only, none is added or deleted.
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
+        for (const char* nome : {"b_modifica_vencimento", "b_ModificaCusto"})
+            EXPECT_TRUE(controle<QWidget>(nome)->isEnabled()) << nome << " of a closed invoice";
+        for (const char* nome : {"b_add_vencimento", "b_exclui_vencimento", "b_AdicionaCusto", "b_ExcluiCusto"})
+            EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome << " of a closed invoice";
     });
     duploCliqueNaNota(kNota4148);
     EXPECT_TRUE(mostrado);
