@@ -1498,9 +1498,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
     define(h, "CODIGO_PAIS", q->value(2));
     q.reset();
     AtualizaPainelConsultaSefaz();
+    // The key is checked again for the company now in force, as when its edit is left.
     if (!texto(h, "CHAVE_ACESSO_NFE").isEmpty()) {
         v_ChaveAcessoNfe.clear();
         ErroChaveAcessoSefaz = QStringLiteral("N");
+        if (d->DBEdit_ChaveAcessoNFe->OnExit)
+            d->DBEdit_ChaveAcessoNFe->OnExit();
     }
 }
 

@@ -424,6 +424,30 @@ TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
     EXPECT_TRUE(item) << "the item editor was shown";
 }
 
+// The company's exit with an access key typed checks the key again, as leaving the key's edit
+// does: the SEFAZ buttons come on for it.
+TEST_F(EditorNaJanela, SaidaDaEmpresaConfereAChaveDeNovo)
+{
+    bool visto = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        f.showForm();
+        QCoreApplication::processEvents();
+        auto* consulta = controle<QWidget>("SBConsultaSEFAZ");
+        EXPECT_FALSE(consulta->isEnabled()) << "off at the show";
+        q().fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(QStringLiteral("50261011222333000181550010000041481101260324"));
+        q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+        e().DBEdit5Exit();
+        visto = true;
+        EXPECT_TRUE(consulta->isEnabled()) << "the key's exit ran for the company's";
+        EXPECT_TRUE(controle<QWidget>("SBSinconizaSEFAZ")->isEnabled());
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(visto);
+}
+
 TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
 {
     const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toInt();
