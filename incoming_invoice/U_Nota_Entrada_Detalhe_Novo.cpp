@@ -769,7 +769,9 @@ void AplicaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& e)
     db::Dataset* h = e.Cabecalho();
     if (numero(h, "IMPORTADA") != 1 || emInsercao(h))
         return;
-    DesabilitaPorNome(e, {"b_add_item"});
+    // The orders the document brought stay as they came (the buttons are described as
+    // doing nothing; they are off instead of doing nothing when clicked).
+    DesabilitaPorNome(e, {"b_add_item", "b_add_ordem", "b_exclui_ordem", "btnAdicionaOc", "btnExcluiOc"});
     const QString situacao = texto(h, "SITUACAO");
     if (!QStringList{"C", "F", "O", "R"}.contains(situacao)) {
         e.component<platform::ui::DBEdit>("DBEdit27")->setEnabled(true);

@@ -718,6 +718,9 @@ TEST_F(EditorNaJanela, NotaImportadaSemItemAMaoComIpiEditavel)
     noEditor([&] {
         const auto confere = [&] {
             EXPECT_FALSE(controle<QWidget>("b_add_item")->isEnabled());
+            // The orders the document brought stay as they came: no order is added or taken off.
+            for (const char* nome : {"b_add_ordem", "b_exclui_ordem", "btnAdicionaOc", "btnExcluiOc"})
+                EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome << " of an imported invoice";
             EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit27")->isEnabled());
             EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit27")->isReadOnly());
         };
