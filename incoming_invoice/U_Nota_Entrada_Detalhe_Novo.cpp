@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -403,6 +404,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
                 QObject::connect(d->TimerSefaz, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
             }),
 
+        // The mark of a key validated by the import, in the SEFAZ check's place (which shows
+        // only for an invoice typed by hand); the list shows it for an imported invoice.
+        label   ("imgChaveValidaSefaz",    "",                                      {5, 7}).hidden()
+            .then([](Label& l) {
+                const int lado = l.style()->pixelMetric(QStyle::PM_SmallIconSize);
+                l.setPixmap(l.style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(lado, lado));
+            }),
         label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
         label   ("lbDBEdit6",              "Frete",                                 {6, 2}),

@@ -1153,6 +1153,11 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll()
 {
     if (d->BtneDoc)
         AtualizaAcoes();
+    // The editor's mark of a validated key follows the current invoice.
+    if (d->editor)
+        if (QWidget* marca = d->editor->findChild<QWidget*>(QStringLiteral("imgChaveValidaSefaz")))
+            marca->setVisible(d->Q_Nota_Entrada.active() && !d->Q_Nota_Entrada.isEmpty()
+                              && d->Q_Nota_Entrada.fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1);
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick()

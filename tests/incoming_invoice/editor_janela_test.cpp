@@ -448,6 +448,19 @@ TEST_F(EditorNaJanela, SaidaDaEmpresaConfereAChaveDeNovo)
     EXPECT_TRUE(visto);
 }
 
+// The list's current invoice decides the editor's mark of a validated key: shown for an
+// imported invoice, hidden for one typed by hand.
+TEST_F(EditorNaJanela, MarcaDaChaveValidadaSegueANotaImportadaDaLista)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1", {kNota4148});
+    QWidget* marca = controle<QWidget>("imgChaveValidaSefaz");
+    ASSERT_NE(marca, nullptr);
+    ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
+    EXPECT_FALSE(marca->isHidden()) << "imported";
+    ASSERT_EQ(korva::test::abreSoANota(q(), 9), 1);
+    EXPECT_TRUE(marca->isHidden()) << "typed by hand";
+}
+
 TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
 {
     const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toInt();
