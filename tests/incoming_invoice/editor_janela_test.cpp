@@ -461,6 +461,29 @@ TEST_F(EditorNaJanela, MarcaDaChaveValidadaSegueANotaImportadaDaLista)
     EXPECT_TRUE(marca->isHidden()) << "typed by hand";
 }
 
+// The related documents of an open invoice are typed only under a category that allows typing
+// them by hand (PERMITIR_DIGITACAO_MANUAL 1); any other value, or none, locks the tab once the
+// user changes tabs (the show leaves every tab to the analysis lock, which enables them).
+TEST_F(EditorNaJanela, DocumentosRelacionadosSegundoADigitacaoManualDaCategoria)
+{
+    const double categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                           " WHERE sequencial_nota_entrada = 9").toDouble();
+    const struct { QVariant valor; bool aberta; } casos[] = {{1, true}, {0, false}, {2, false}, {QVariant(), false}};
+    for (const auto& caso : casos) {
+        conn().execute("UPDATE korva_mat.categoria_nota_entrada SET permitir_digitacao_manual = :1"
+                       " WHERE sequencial_categoria_entrada = :2", {caso.valor, categoria});
+        bool visto = false;
+        noEditor([&] {
+            visto = true;
+            mudaAba(e().component<platform::ui::TabSheet>("tabAnexos"));
+            EXPECT_EQ(e().component<platform::ui::TabSheet>("tsDocumentosRelacionados")->isEnabled(), caso.aberta)
+                << "PERMITIR_DIGITACAO_MANUAL " << caso.valor.toString().toStdString();
+        });
+        duploCliqueNaNota(9);
+        EXPECT_TRUE(visto);
+    }
+}
+
 TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
 {
     const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toInt();
