@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -372,7 +373,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         label   ("lbNumero",               "Número",                                {3, 4}),
         dbEdit  ("DBEdit4",                "NOTA_ENTRADA",                  100,    {3, 5}).to(d->DBEdit4),
         dbEdit  ("DBEdit25",               "DOCUMENTO",                     100,    {3, 6}).to(d->DBEdit25),
-        label   ("Label29",                "Nº Complemento",                        {3, 7}).to(d->Label29),
+        label   ("Label29",                "Nº Complemento",                        {3, 7}).to(d->Label29)
+            .then([](Label& l) { l.setWordWrap(true); }),
         dbEdit  ("DBEdit30",               "NUMERO_COMPLEMENTO",             80,    {3, 8}).to(d->DBEdit30),
 
         label   ("lbDataEntrada",          "Data Entrada",                          {4, 0}),
@@ -382,15 +384,18 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         label   ("lbNFOrigem",             "NF Origem",                             {4, 4}).to(d->lbNFOrigem),
         dbEdit  ("dbNFOrigem",             "NOTA_COMPLEMENTO",               90,    {4, 5}).to(d->dbNFOrigem),
         search  ("b_NF_Origem",                                                     {4, 6}).to(d->b_NF_Origem),
-        label   ("lbSerieOrigem",          "Série NF Origem",                       {4, 7}).to(d->lbSerieOrigem),
+        label   ("lbSerieOrigem",          "Série NF Origem",                       {4, 7}).to(d->lbSerieOrigem)
+            .then([](Label& l) { l.setWordWrap(true); }),
         dbEdit  ("dbSerieOrigem",          "SERIE_COMPLEMENTO",              50,    {4, 8}).to(d->dbSerieOrigem),
 
         label   ("lbMoeda",                "Moeda",                                 {5, 0}),
         dbEdit  ("DBEdit31",               "CODIGO_INDICE",                  50,    {5, 1}).to(d->DBEdit31),
         search  ("b_moeda",                                                         {5, 2}).to(d->b_moeda),
         label   ("lbChave",                "Chave de Acesso",                       {5, 3}),
-        dbEdit  ("DBEdit_ChaveAcessoNFe",  "CHAVE_ACESSO_NFE",              330,    {5, 4, 1, 4}).to(d->DBEdit_ChaveAcessoNFe),
-        panel   ("PnConsultaChaveAcesso",                                           {5, 8}).to(d->PnConsultaChaveAcesso)
+        // The key and its SEFAZ check share the row's last columns: the check's buttons in a
+        // column of their own widened the header past a 1366-pixel screen with larger fonts.
+        dbEdit  ("DBEdit_ChaveAcessoNFe",  "CHAVE_ACESSO_NFE",              330,    {5, 4, 1, 3}).to(d->DBEdit_ChaveAcessoNFe),
+        panel   ("PnConsultaChaveAcesso",                                           {5, 7, 1, 2}).to(d->PnConsultaChaveAcesso)
             .then([this](Panel& p) {
                 d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz"));
                 d->LblResultadoSefaz->setMinimumWidth(40);   // a long SEFAZ reply does not widen the window
@@ -400,6 +405,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
                 QObject::connect(d->TimerSefaz, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
             }),
 
+        // The mark of a key validated by the import, in the SEFAZ check's place (which shows
+        // only for an invoice typed by hand); the list shows it for an imported invoice.
+        label   ("imgChaveValidaSefaz",    "",                                      {5, 7}).hidden()
+            .then([](Label& l) {
+                const int lado = l.style()->pixelMetric(QStyle::PM_SmallIconSize);
+                l.setPixmap(l.style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(lado, lado));
+            }),
         label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
         label   ("lbDBEdit6",              "Frete",                                 {6, 2}),
@@ -455,7 +467,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
 
     // right-hand groups of the header, in a column of their own width
     FormBuilder(d->Panel1, cab, m_lista).add({
-        container("pnlGruposCabecalho", boxed()).width(320).column({
+        container("pnlGruposCabecalho", boxed()).width(230).column({
             groupBox("GroupBox1",               "Ordens de Compra",             boxed()).to(d->GroupBox1).column({
                 speedButton("b_add_ordem",      "Adiciona",                     boxed()).to(d->b_add_ordem),
             }, -1),
@@ -766,7 +778,9 @@ void AplicaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& e)
     db::Dataset* h = e.Cabecalho();
     if (numero(h, "IMPORTADA") != 1 || emInsercao(h))
         return;
-    DesabilitaPorNome(e, {"b_add_item"});
+    // The orders the document brought stay as they came (the buttons are described as
+    // doing nothing; they are off instead of doing nothing when clicked).
+    DesabilitaPorNome(e, {"b_add_item", "b_add_ordem", "b_exclui_ordem", "btnAdicionaOc", "btnExcluiOc"});
     const QString situacao = texto(h, "SITUACAO");
     if (!QStringList{"C", "F", "O", "R"}.contains(situacao)) {
         e.component<platform::ui::DBEdit>("DBEdit27")->setEnabled(true);
@@ -1495,9 +1509,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
     define(h, "CODIGO_PAIS", q->value(2));
     q.reset();
     AtualizaPainelConsultaSefaz();
+    // The key is checked again for the company now in force, as when its edit is left.
     if (!texto(h, "CHAVE_ACESSO_NFE").isEmpty()) {
         v_ChaveAcessoNfe.clear();
         ErroChaveAcessoSefaz = QStringLiteral("N");
+        if (d->DBEdit_ChaveAcessoNFe->OnExit)
+            d->DBEdit_ChaveAcessoNFe->OnExit();
     }
 }
 

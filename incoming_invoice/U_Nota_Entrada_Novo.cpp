@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QMenu>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -120,6 +121,55 @@ void AjustaTitulos(platform::ui::Grid& g)
         platform::ui::GridColumn* c = g.column(i);
         c->width = qMax(c->width, fm.horizontalAdvance(c->caption) + extra);
     }
+}
+
+// The columns of a fixed-format value show it whole in the font the window has: their widths
+// are given for the toolkit's smallest font, and a larger desktop font cut the dates, the
+// access key and the totals.
+void AjustaColunasDeFormatoFixo(platform::ui::Grid& g)
+{
+    static const std::pair<const char*, const char*> amostras[] = {
+        {"NOTA_ENTRADA", "000000000"},
+        {"DATA_EMISSAO", "00/00/0000"},
+        {"DATA_ENTRADA", "00/00/0000"},
+        {"VALOR_TOTAL", "000.000.000,00"},
+        {"CHAVE_ACESSO_NFE", "00000000000000000000000000000000000000000000"},
+    };
+    const QFontMetrics fm(g.view()->font());
+    for (int i = 0; i < g.columnCount(); ++i) {
+        platform::ui::GridColumn* c = g.column(i);
+        for (const auto& [campo, amostra] : amostras)
+            if (c->fieldName == QLatin1String(campo))
+                c->width = qMax(c->width, fm.horizontalAdvance(QLatin1String(amostra)) + 12);
+    }
+}
+
+// The status column as wide as the widest status the list holds (the database gives the
+// texts), never narrower than designed.
+void AjustaColunaSituacao(platform::ui::Grid& g, const db::Dataset& q)
+{
+    const db::Field* f = q.findField(QStringLiteral("DESC_SITUACAO"));
+    if (!f)
+        return;
+    int coluna = -1;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        if (&q.field(i) == f)
+            coluna = i;
+    const QFontMetrics fm(g.view()->font());
+    QSet<QString> vistos;
+    int maior = 0;
+    for (int r = 0; r < q.rowCount() && coluna >= 0; ++r) {
+        const QString t = q.valueAt(r, coluna).toString();
+        if (!vistos.contains(t)) {
+            vistos.insert(t);
+            maior = std::max(maior, fm.horizontalAdvance(t) + 12);
+        }
+    }
+    for (int i = 0; i < g.columnCount(); ++i)
+        if (g.column(i)->fieldName == QLatin1String("DESC_SITUACAO") && g.view()->columnWidth(i) < maior) {
+            g.column(i)->width = maior;
+            g.view()->setColumnWidth(i, maior);
+        }
 }
 
 } // namespace
@@ -693,6 +743,7 @@ void TF_Nota_Entrada_Novo::MontaGradeNotas()
     for (const char* oculta : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})
         d->view_NotasEntrada->addColumn(QString::fromLatin1(oculta))->visible = false;
     AjustaTitulos(*d->view_NotasEntrada);
+    AjustaColunasDeFormatoFixo(*d->view_NotasEntrada);
     d->view_NotasEntrada->columnsChanged();
     // A title click sorts the list's query, so that the export and the filter see that order.
     d->view_NotasEntrada->onTitleClick = [this](GridColumn& c) { OnCliqueTitulo(c); };
@@ -985,6 +1036,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen()
             campo->displayFormat = QStringLiteral(",0.00");
     if (db::Field* chave = q.findField(QStringLiteral("CHAVE_ACESSO_NFE")))
         chave->editMask = QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    if (d->view_NotasEntrada)
+        AjustaColunaSituacao(*d->view_NotasEntrada, q);
 }
 
 void TF_Nota_Entrada_Novo::btnLocalizaClick()
@@ -1141,6 +1194,11 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll()
 {
     if (d->BtneDoc)
         AtualizaAcoes();
+    // The editor's mark of a validated key follows the current invoice.
+    if (d->editor)
+        if (QWidget* marca = d->editor->findChild<QWidget*>(QStringLiteral("imgChaveValidaSefaz")))
+            marca->setVisible(d->Q_Nota_Entrada.active() && !d->Q_Nota_Entrada.isEmpty()
+                              && d->Q_Nota_Entrada.fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1);
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick()

@@ -118,6 +118,9 @@ protected:
     virtual void gravaDaVariante() = 0;
     // The close question "save the changed row?".
     virtual QString perguntaGravar() const = 0;
+    // MainTable in edit holds what the window showed (after every show step): a window with
+    // a close of its own asks only about what the user changed since.
+    bool registroComoMostrado() const;
 
 private:
     void leDireitos();
@@ -125,7 +128,6 @@ private:
     // The row as the window showed it (after every show step), so that closing asks only
     // about what the user changed since.
     void guardaRegistroMostrado();
-    bool registroComoMostrado() const;
     bool m_guardarAoAtivar = false;
     bool m_temRegistroMostrado = false;
     QStringList m_registroMostrado;

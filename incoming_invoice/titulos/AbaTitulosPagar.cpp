@@ -173,7 +173,8 @@ void AbaTitulosPagar::ativaDesativaTela(bool Ativa)
 {
     b_add_vencimento->setEnabled(Ativa);
     if (!Ativa) {
-        b_modifica_vencimento->setEnabled(false);
+        // A locked invoice still opens its title, which the title editor shows locked.
+        b_modifica_vencimento->setEnabled(m_e.v_credito_icms_ativo_permanente == 0);
         b_exclui_vencimento->setEnabled(false);
     } else {
         Q_Titulo_PagarAfterScroll();

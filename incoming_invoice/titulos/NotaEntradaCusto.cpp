@@ -254,10 +254,11 @@ void AbaCustoNota::ativaDesativaTela(bool Ativa)
     if (!b_AdicionaCusto)
         return;
     b_AdicionaCusto->setEnabled(Ativa);
-    b_ModificaCusto->setEnabled(Ativa);
+    // A locked invoice still opens its current line, read only (the line editor locks it).
+    b_ModificaCusto->setEnabled(true);
     b_ExcluiCusto->setEnabled(Ativa);
     MenuItem2->setEnabled(Ativa);
-    MenuItem4->setEnabled(Ativa);
+    MenuItem4->setEnabled(true);
     MenuItem5->setEnabled(Ativa);
     if (Ativa && Q_DistribuicaoCusto.active())
         Q_DistribuicaoCustoAfterScroll();

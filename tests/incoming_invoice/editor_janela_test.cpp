@@ -37,6 +37,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QLabel>
+#include <QFont>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -121,6 +123,53 @@ protected:
             }
         ADD_FAILURE() << "no tab bar";
     }
+    // The editor's real modal run, as on screen: `acao` runs once the window is up and
+    // active; an editor still open some seconds later is cancelled, so that a fault fails the
+    // case instead of hanging it.
+    void naJanelaReal(std::function<void()> acao)
+    {
+        tui::modal().runReal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
+        QTimer::singleShot(0, &e(), [this, acao] {
+            tui::showActive(&e());
+            acao();
+        });
+        QTimer::singleShot(8000, &e(), [this] {
+            if (e().isVisible()) {
+                ADD_FAILURE() << "the editor is still open";
+                e().setModalResult(ModalResult::Cancel);
+            }
+        });
+    }
+    // Another window's real modal run (a dialog the editor opens): `acao` runs once it is up;
+    // a window not shown within some seconds fails the case.
+    void naJanelaRealDe(const QString& nome, std::function<void(platform::ui::Form&)> acao)
+    {
+        tui::modal().runReal(nome);
+        auto espera = std::make_shared<std::function<void(int)>>();
+        *espera = [nome, acao, espera](int tentativas) {
+            platform::ui::Form* f = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == nome && w->isVisible())
+                    f = dynamic_cast<platform::ui::Form*>(w);
+            if (!f) {
+                if (tentativas > 0)
+                    QTimer::singleShot(50, qApp, [espera, tentativas] { (*espera)(tentativas - 1); });
+                else
+                    ADD_FAILURE() << nome.toStdString() << " is not shown";
+                return;
+            }
+            QTimer::singleShot(5000, f, [f] {
+                if (f->isVisible()) {
+                    ADD_FAILURE() << f->objectName().toStdString() << " is still open";
+                    f->setModalResult(ModalResult::Cancel);
+                }
+            });
+            tui::showActive(f);
+            acao(*f);
+            *espera = nullptr;
+        };
+        QTimer::singleShot(0, qApp, [espera] { (*espera)(60); });
+    }
     void semItens(double sequencial)
     {
         conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {sequencial});
@@ -158,6 +207,12 @@ TEST_F(EditorNaJanela, NotaFechadaAbertaPelaListaFicaTravadaComoDepoisDeFechar)
         EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled());
         // The user tries anyway: the delete button does nothing.
         clica(controle<QWidget>("b_exclui_item"));
+        // The financial tab: titles and cost lines open read only, none is added or deleted.
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
+        for (const char* nome : {"b_modifica_vencimento", "b_ModificaCusto"})
+            EXPECT_TRUE(controle<QWidget>(nome)->isEnabled()) << nome << " of a closed invoice";
+        for (const char* nome : {"b_add_vencimento", "b_exclui_vencimento", "b_AdicionaCusto", "b_ExcluiCusto"})
+            EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome << " of a closed invoice";
     });
     duploCliqueNaNota(kNota4148);
     EXPECT_TRUE(mostrado);
@@ -244,6 +299,189 @@ TEST_F(EditorNaJanela, NotaNovaDepoisDeAbrirUmaGravadaTemOCabecalhoLivre)
     });
     clica(lista->B_Novo);
     EXPECT_TRUE(mostrado);
+}
+
+// The same road in the editor's real modal run, as the user walks it: a stored invoice with
+// items and titles, in each state that locks its window, opened from the list and left with
+// "Sair", then "Novo" of the list. The new invoice's header is its own: free, the supplier
+// code takes the focus after the category, the access key opens with the category's model.
+struct NotaAnterior { const char* nome; const char* ajuste; };
+class NovoDepoisDeSair : public EditorNaJanela, public ::testing::WithParamInterface<NotaAnterior> {};
+
+TEST_P(NovoDepoisDeSair, CabecalhoDaNotaNovaLivreNaJanelaReal)
+{
+    ASSERT_GT(itensDaNota(kNota4148), 0);
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                   " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor) VALUES"
+                   " (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, '4148/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 625)",
+                   {kNota4148});
+    if (*GetParam().ajuste)
+        conn().execute(QString::fromLatin1(GetParam().ajuste), {kNota4148});
+    bool aberta = false;
+    naJanelaReal([&] {
+        aberta = true;
+        EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit1")->isEnabled()) << "the stored invoice's supplier is fixed";
+        // The user looks through its tabs, each reading its rows of that invoice.
+        auto* pc = e().component<platform::ui::PageControl>("PageControl1");
+        for (int i = 0; i < pc->pageCount(); ++i)
+            if (pc->page(i)->tabVisible() && pc->page(i)->isEnabled())
+                mudaAba(pc->page(i));
+        QCoreApplication::processEvents();
+        clica(e().B_Sair);
+    });
+    duploCliqueNaNota(kNota4148);
+    ASSERT_TRUE(aberta);
+    ASSERT_FALSE(e().isVisible());
+
+    const std::vector<const char*> cabecalho = {"DBEdit1", "DBEdtCNPJPessoa", "DBEdit2", "DBEdit3", "DBEdit4",
+                                                "DBEdit31", "DBDateEdit1", "dbDataEmissao"};
+    auto livres = [&](const char* quando, bool comChave) {
+        std::vector<const char*> nomes = cabecalho;
+        if (comChave)
+            nomes.push_back("DBEdit_ChaveAcessoNFe");
+        for (const char* nome : nomes) {
+            QWidget* w = controle<QWidget>(nome);
+            bool habilitado = w->isEnabled();
+            for (QWidget* p = w->parentWidget(); p && habilitado && p != &e(); p = p->parentWidget())
+                habilitado = p->isEnabled();
+            EXPECT_TRUE(habilitado && !platform::ui::isReadOnly(w)) << nome << " of the new invoice, " << quando;
+        }
+    };
+    bool mostrada = false;
+    QString focoDepoisDaCategoria;
+    naJanelaReal([&] {
+        mostrada = true;
+        EXPECT_EQ(q().state(), platform::db::DatasetState::Insert);
+        livres("at its show", false);
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("2"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        focoDepoisDaCategoria = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        livres("after its category", true);
+        auto* fornecedor = e().component<platform::ui::DBEdit>("DBEdit1");
+        fornecedor->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fornecedor->hasFocus()) << "the supplier code takes the focus";
+        tui::typeText(fornecedor, QStringLiteral("102"));
+        EXPECT_EQ(fornecedor->text(), QStringLiteral("102"));
+        q().cancel();
+        e().closeForm();
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(focoDepoisDaCategoria, QStringLiteral("DBEdit1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorNaJanela, NovoDepoisDeSair,
+    ::testing::Values(NotaAnterior{"aberta", ""},
+                      NotaAnterior{"fechada", "UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1"},
+                      NotaAnterior{"importada", "UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"},
+                      NotaAnterior{"em_analise", "UPDATE korva_mat.nota_entrada SET situacao = 'O' WHERE sequencial_nota_entrada = :1"},
+                      NotaAnterior{"cancelada", "UPDATE korva_mat.nota_entrada SET situacao = 'C' WHERE sequencial_nota_entrada = :1"}),
+    [](const ::testing::TestParamInfo<NotaAnterior>& i) { return std::string(i.param.nome); });
+
+// "Sair" in the editor's real modal run asks nothing when nothing was typed: after the
+// editor's "Novo" on a new invoice (nothing is saved), and in the item editor a stored item
+// opened with "Modifica registro".
+TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
+{
+    semItens(9);
+    conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3, data_baixa_divergencia = TRUNC(SYSDATE)"
+                   " WHERE sequencial_nota_entrada = 9");
+    const qint64 antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong();
+    bool novo = false;
+    naJanelaReal([&] {
+        clica(e().B_Novo);   // saves invoice 9 as it stands, then a new one
+        QCoreApplication::processEvents();
+        novo = q().state() == platform::db::DatasetState::Insert;
+        clica(e().B_Sair);   // an unscripted "Dados alterados" fails the case
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e().isVisible()) << "Sair closes";
+    });
+    duploCliqueNaNota(9);
+    EXPECT_TRUE(novo) << "Novo starts a new invoice";
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong(), antes);
+
+    bool item = false;
+    naJanelaReal([&] {
+        ASSERT_TRUE(e().component<platform::ui::TabSheet>("TabSheetItens")->isVisible());
+        naJanelaRealDe(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](platform::ui::Form& j) {
+            item = true;
+            QCoreApplication::processEvents();
+            QTest::mouseClick(j.findChild<QWidget*>(QStringLiteral("B_Sair")), Qt::LeftButton);   // unscripted questions fail the case
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(j.isVisible()) << "Sair closes the item";
+        });
+        clica(controle<QWidget>("b_modifica_item"));
+        QCoreApplication::processEvents();
+        clica(e().B_Sair);
+    });
+    duploCliqueNaNota(kNota4148);
+    EXPECT_TRUE(item) << "the item editor was shown";
+}
+
+// The company's exit with an access key typed checks the key again, as leaving the key's edit
+// does: the SEFAZ buttons come on for it.
+TEST_F(EditorNaJanela, SaidaDaEmpresaConfereAChaveDeNovo)
+{
+    bool visto = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        f.showForm();
+        QCoreApplication::processEvents();
+        auto* consulta = controle<QWidget>("SBConsultaSEFAZ");
+        EXPECT_FALSE(consulta->isEnabled()) << "off at the show";
+        q().fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(QStringLiteral("50261011222333000181550010000041481101260324"));
+        q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+        e().DBEdit5Exit();
+        visto = true;
+        EXPECT_TRUE(consulta->isEnabled()) << "the key's exit ran for the company's";
+        EXPECT_TRUE(controle<QWidget>("SBSinconizaSEFAZ")->isEnabled());
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(visto);
+}
+
+// The list's current invoice decides the editor's mark of a validated key: shown for an
+// imported invoice, hidden for one typed by hand.
+TEST_F(EditorNaJanela, MarcaDaChaveValidadaSegueANotaImportadaDaLista)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1", {kNota4148});
+    QWidget* marca = controle<QWidget>("imgChaveValidaSefaz");
+    ASSERT_NE(marca, nullptr);
+    ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
+    EXPECT_FALSE(marca->isHidden()) << "imported";
+    ASSERT_EQ(korva::test::abreSoANota(q(), 9), 1);
+    EXPECT_TRUE(marca->isHidden()) << "typed by hand";
+}
+
+// The related documents of an open invoice are typed only under a category that allows typing
+// them by hand (PERMITIR_DIGITACAO_MANUAL 1); any other value, or none, locks the tab once the
+// user changes tabs (the show leaves every tab to the analysis lock, which enables them).
+TEST_F(EditorNaJanela, DocumentosRelacionadosSegundoADigitacaoManualDaCategoria)
+{
+    const double categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                           " WHERE sequencial_nota_entrada = 9").toDouble();
+    const struct { QVariant valor; bool aberta; } casos[] = {{1, true}, {0, false}, {2, false}, {QVariant(), false}};
+    for (const auto& caso : casos) {
+        conn().execute("UPDATE korva_mat.categoria_nota_entrada SET permitir_digitacao_manual = :1"
+                       " WHERE sequencial_categoria_entrada = :2", {caso.valor, categoria});
+        bool visto = false;
+        noEditor([&] {
+            visto = true;
+            mudaAba(e().component<platform::ui::TabSheet>("tabAnexos"));
+            EXPECT_EQ(e().component<platform::ui::TabSheet>("tsDocumentosRelacionados")->isEnabled(), caso.aberta)
+                << "PERMITIR_DIGITACAO_MANUAL " << caso.valor.toString().toStdString();
+        });
+        duploCliqueNaNota(9);
+        EXPECT_TRUE(visto);
+    }
 }
 
 TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
@@ -516,6 +754,9 @@ TEST_F(EditorNaJanela, NotaImportadaSemItemAMaoComIpiEditavel)
     noEditor([&] {
         const auto confere = [&] {
             EXPECT_FALSE(controle<QWidget>("b_add_item")->isEnabled());
+            // The orders the document brought stay as they came: no order is added or taken off.
+            for (const char* nome : {"b_add_ordem", "b_exclui_ordem", "btnAdicionaOc", "btnExcluiOc"})
+                EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome << " of an imported invoice";
             EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit27")->isEnabled());
             EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit27")->isReadOnly());
         };
@@ -1603,15 +1844,24 @@ TEST_F(EditorNaJanela, EnterNaGradeDeTitulosModifica)
 
 } // namespace
 
-// A 1366×768 screen (a panel takes 40 pixels): the list on each of its tabs and the editor on
-// each of its tabs, with a long supplier name and the transport row of a freight category,
-// keep their smallest size inside it, with no scroll area that would move sideways under the
-// user's click.
+// A 1366×768 screen (a panel takes 40 pixels), at the toolkit's own font and at the 11- and
+// 12-point fonts desktops give: the list on each of its tabs and the editor on each of its
+// tabs, with a long supplier name and the transport row of a freight category, keep their
+// smallest size inside it, with no scroll area that would move sideways under the user's
+// click, and no caption of the header cut.
 TEST_F(EditorNaJanela, ListaEEditorCabemNumaTelaDe1366)
 {
     const QRect tela(0, 0, 1366, 728);
     platform::ui::Form::setScreenAreaOverride(tela);
-    struct Volta { ~Volta() { platform::ui::Form::setScreenAreaOverride(QRect()); } } volta;
+    const QFont fonteDoToolkit = QApplication::font();
+    struct Volta {
+        QFont fonte;
+        ~Volta()
+        {
+            platform::ui::Form::setScreenAreaOverride(QRect());
+            QApplication::setFont(fonte);
+        }
+    } volta{fonteDoToolkit};
     const QSize cabe = tela.size() - QSize(8, 32);   // title bar and borders
     // The editor is taller than the screen and scrolls up and down; nothing scrolls sideways.
     auto confere = [&](platform::ui::Form& j, const QString& onde, bool rolaParaBaixo) {
@@ -1631,54 +1881,67 @@ TEST_F(EditorNaJanela, ListaEEditorCabemNumaTelaDe1366)
         } else {
             EXPECT_LE(m.width(), cabe.width()) << onde.toStdString();
         }
-        EXPECT_LE(j.width(), cabe.width()) << onde.toStdString();
+        EXPECT_LE(j.frameGeometry().width(), tela.width()) << onde.toStdString();
+        // Every caption of a field shows whole (a one-line label as wide as its text).
+        for (QLabel* l : j.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&j) || l->wordWrap() || dynamic_cast<platform::ui::DBText*>(l) || l->text().isEmpty()
+                || qobject_cast<QWidget*>(l->parent()) == nullptr || !qobject_cast<QGridLayout*>(l->parentWidget()->layout()))
+                continue;
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << onde.toStdString() << ": caption \""
+                                                                               << l->text().toStdString() << "\" cut";
+        }
     };
     auto* abas = lista->component<platform::ui::PageControl>("pgPrincipal");
-    for (int i = 0; i < abas->pageCount(); ++i) {
-        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
-        confere(*lista, QStringLiteral("list, tab ") + abas->page(i)->caption(), false);
-    }
-    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
-    QCoreApplication::processEvents();
 
     // A new invoice of a freight category shows the transport row below the tabs.
     conn().execute("INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte,"
                    " descricao, utiliza_placa) VALUES (91, '9', 'RODOVIARIO FRACIONADO DE CARGAS REFRIGERADAS', 1)");
     conn().execute("UPDATE korva_mat.categoria_nota_entrada SET tipo_frete = 'C', id_modalidade_transporte = 91"
                    " WHERE sequencial_categoria_entrada = 3");
-    bool visto = false;
-    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
-        f.showForm();
-        QCoreApplication::processEvents();
-        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
-        categoria->setFocus();
-        categoria->selectAll();
-        tui::typeText(categoria, QStringLiteral("3"));
-        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();
-        QCoreApplication::processEvents();
-        visto = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
-        confere(e(), QStringLiteral("editor with the transport row"), true);
-        q().cancel();
-        f.closeForm();
-        return ModalResult::Cancel;
-    });
-    clica(lista->B_Novo);
-    EXPECT_TRUE(visto) << "the transport row is shown";
-
     conn().execute("UPDATE korva_mat.fornecedor SET razao_social = 'AGROPECUARIA E COMERCIO DE INSUMOS BOA ESPERANCA DO PANTANAL SUL LTDA'"
                    " WHERE codigo_fornecedor = 101");
-    visto = false;
-    noEditor([&] {
-        visto = true;
-        auto* pc = e().component<platform::ui::PageControl>("PageControl1");
-        for (int i = 0; i < pc->pageCount(); ++i)
-            if (pc->page(i)->tabVisible()) {
-                mudaAba(pc->page(i));
-                confere(e(), QStringLiteral("editor, tab ") + pc->page(i)->caption(), true);
-            }
-    });
-    duploCliqueNaNota(kNota4148);
-    EXPECT_TRUE(visto);
+    for (const double pontos : {0.0, 11.0, 12.0}) {
+        QFont fonte = fonteDoToolkit;
+        if (pontos > 0)
+            fonte.setPointSizeF(pontos);
+        QApplication::setFont(fonte);
+        const QString aFonte = QStringLiteral(" (font %1 pt)").arg(fonte.pointSizeF());
+        for (int i = 0; i < abas->pageCount(); ++i) {
+            QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+            confere(*lista, QStringLiteral("list, tab ") + abas->page(i)->caption() + aFonte, false);
+        }
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
+        QCoreApplication::processEvents();
+
+        bool visto = false;
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+            f.showForm();
+            QCoreApplication::processEvents();
+            q().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(3);
+            e().DBEdit28Exit();
+            QCoreApplication::processEvents();
+            visto = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
+            confere(e(), QStringLiteral("editor with the transport row") + aFonte, true);
+            q().cancel();
+            f.closeForm();
+            return ModalResult::Cancel;
+        });
+        clica(lista->B_Novo);
+        EXPECT_TRUE(visto) << "the transport row is shown";
+
+        visto = false;
+        noEditor([&] {
+            visto = true;
+            auto* pc = e().component<platform::ui::PageControl>("PageControl1");
+            for (int i = 0; i < pc->pageCount(); ++i)
+                if (pc->page(i)->tabVisible()) {
+                    mudaAba(pc->page(i));
+                    confere(e(), QStringLiteral("editor, tab ") + pc->page(i)->caption() + aFonte, true);
+                }
+        });
+        duploCliqueNaNota(kNota4148);
+        EXPECT_TRUE(visto);
+    }
 }
 
 // "Novo" in the editor saves the invoice open and starts a new one; "Sair" with nothing typed

@@ -111,6 +111,35 @@ TEST_F(TelaDaLista, TitulosCabemComASetaELocalizaNaoSaiDoLugar)
     }
 }
 
+// At the toolkit's font and at the 11- and 12-point fonts desktops give, the columns of a
+// fixed-format value (number, dates, total, access key, status) show every value whole.
+TEST_F(TelaDaLista, ColunasDeFormatoFixoMostramOValorInteiroEmQualquerFonte)
+{
+    const QFont fonteDoToolkit = QApplication::font();
+    struct Volta { QFont f; ~Volta() { QApplication::setFont(f); } } volta{fonteDoToolkit};
+    for (const double pontos : {0.0, 11.0, 12.0}) {
+        QFont fonte = fonteDoToolkit;
+        if (pontos > 0)
+            fonte.setPointSizeF(pontos);
+        QApplication::setFont(fonte);
+        auto j = abre();
+        platform::ui::Grid* g = j->component<ui::Grid>("view_NotasEntrada");
+        QTableView* v = g->view();
+        ASSERT_GT(v->model()->rowCount(), 0);
+        const QFontMetrics fm(v->font());
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString campo = g->column(c)->fieldName;
+            if (!QStringList{"NOTA_ENTRADA", "DATA_EMISSAO", "DATA_ENTRADA", "VALOR_TOTAL", "CHAVE_ACESSO_NFE", "DESC_SITUACAO"}
+                     .contains(campo))
+                continue;
+            int maior = 0;
+            for (int r = 0; r < v->model()->rowCount(); ++r)
+                maior = std::max(maior, fm.horizontalAdvance(v->model()->index(r, c).data().toString()));
+            EXPECT_GE(v->columnWidth(c), maior + 6) << campo.toStdString() << " at " << fonte.pointSizeF() << " pt";
+        }
+    }
+}
+
 TEST_F(TelaDaLista, BotaoDireitoNaGradeAbreOMenuDaJanela)
 {
     auto j = abre();

@@ -48,7 +48,8 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit11")->isEnabled());   // the warehouse of a stored item stays
             EXPECT_TRUE(f("CODIGO_MATERIAL").readOnly);
             EXPECT_FALSE(j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled());
-            // Cancel keeps the window open on the row
+            // A value typed asks; Cancel keeps the window open on the row
+            f("QUANTIDADE_CONVERSAO").setAsFloat(5);
             tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?")
                 .answer(ModalResult::Cancel);
             j.B_SairClick();
@@ -57,6 +58,19 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
         },
         ModalResult::No);
     EXPECT_DOUBLE_EQ(armazenado(seq, "quantidade_conversao").toDouble(), 4);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    // Opened and left as it was: "Sair" asks nothing (an unscripted question fails the case).
+    bool fechou = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+        auto& j = static_cast<Janela&>(janela);
+        tui::showActive(&j);
+        j.B_SairClick();
+        fechou = !j.isVisible();
+        j.hide();
+        return ModalResult::Cancel;
+    });
+    itens().b_modifica_itemClick();
+    EXPECT_TRUE(fechou);
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 

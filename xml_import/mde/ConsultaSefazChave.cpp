@@ -120,6 +120,13 @@ void ConsultaSefazChave::pausa()
 
 void ConsultaSefazChave::TimerSefazTimer() { m_e.TimerSefazTimer(); }
 
+void ConsultaSefazChave::FormShow()
+{
+    icones(false, false);
+    SBConsultaSEFAZ->setEnabled(false);
+    SBSinconizaSEFAZ->setEnabled(false);
+}
+
 void ConsultaSefazChave::DBEdit_ChaveAcessoNFeExit()
 {
     const db::Dataset* h = m_e.Cabecalho();

@@ -29,6 +29,7 @@ public:
     static void Registra();
     static ConsultaSefazChave* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
 
+    void FormShow() override;   // the result icons hidden, the two buttons off until a key is left
     void DBEdit_ChaveAcessoNFeExit();
     void SBConsultaSEFAZClick();
     void SBSinconizaSEFAZClick();
