@@ -53,6 +53,19 @@ Nodes parenthesized(Nodes inner) { return Nodes{group(std::move(inner))}; }
 void rewriteLevel(Nodes& nodes);
 Node* bindAt(Nodes& nodes, size_t i);
 
+// A column named alone: "col", "alias.col", "schema"."table".col (no bind, no literal).
+bool columnReference(const Nodes& x)
+{
+    auto name = [](const Node& n) {
+        return n.isName() && !(n.tok.kind == Token::Word && (n.tok.text.startsWith(u'$') || n.isWord("NULL") || isClauseWord(n)));
+    };
+    if (x.size() == 1) return name(x[0]);
+    if (x.size() != 3 && x.size() != 5) return false;
+    for (size_t k = 0; k < x.size(); ++k)
+        if (k % 2 ? !x[k].isPunct(".") : !name(x[k])) return false;
+    return true;
+}
+
 void rewriteCalls(Nodes& nodes)
 {
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -138,6 +151,19 @@ void rewriteCalls(Nodes& nodes)
             args.kids = Nodes{word(QStringLiteral("CAST")), group(Nodes{group(a[0]), word(QStringLiteral("AS NUMERIC"))}),
                               punct(QStringLiteral(",")), word(QStringLiteral("CAST")),
                               group(Nodes{group(a[1]), word(QStringLiteral("AS INTEGER"))})};
+            continue;
+        }
+        if (name.isWord("COALESCE") && a.size() >= 2 && columnReference(a[0])) {
+            // NVL(column, 0): Oracle gives the column's type, converting the number to a text
+            // for a text column; the server refuses to match the two ("COALESCE types
+            // character varying and integer cannot be matched"). Written as a literal of no
+            // type, the number takes the column's type: the same number for a number column.
+            for (size_t k = 1; k < a.size(); ++k) {
+                const bool minus = a[k].size() == 2 && a[k][0].isPunct("-");
+                if (a[k].size() != (minus ? 2u : 1u) || a[k].back().group || a[k].back().tok.kind != Token::Number) continue;
+                a[k] = Nodes{str((minus ? QStringLiteral("-") : QString()) + a[k].back().tok.text)};
+            }
+            args.kids = joinCommas(a);
             continue;
         }
         if (name.isWord("ORA_CONCAT")) {
@@ -286,9 +312,12 @@ void nestUnionsFromTheRight(Nodes& nodes)
 
 void rewriteLevel(Nodes& nodes)
 {
+    // The unions nested first: the groups the nesting makes hold arms of this level, whose
+    // calls are rewritten with the groups below (nested after them, the arms after the first
+    // kept Oracle's calls, "function ora_concat(...) does not exist").
+    nestUnionsFromTheRight(nodes);
     for (Node& n : nodes)
         if (n.group) rewriteLevel(n.kids);
-    nestUnionsFromTheRight(nodes);
     rewriteCalls(nodes);
     typeDaysAfterDates(nodes);
     nameSubqueries(nodes);

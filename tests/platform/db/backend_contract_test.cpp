@@ -160,6 +160,12 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         // NULL in the first arms of a union, a number after them.
         {"SELECT SUM(V) FROM (SELECT NULL V FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT VALOR FROM S.NOTA"
          " WHERE ID = 1 ORDER BY 1)", "10.5"},
+        // The arms after those NULLs keep the translation of their calls.
+        {"SELECT MAX(V) FROM (SELECT NULL V FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 'x' || NOME"
+         " FROM S.NOTA WHERE ID = 1 UNION ALL SELECT TRIM(ID) FROM S.NOTA WHERE ID = 1)", "xAlfa"},
+        // NVL of a column and a number has the column's type: a text for a text column.
+        {"SELECT NVL(NOME, 0) || '/' || NVL(N.NOME, -1) FROM S.NOTA N WHERE ID = 3", "0/-1"},
+        {"SELECT NVL(N.NOME, 0) || '/' || (NVL(VALOR, 0) + 1) FROM S.NOTA N WHERE ID = 1", "Alfa/11,5"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},
