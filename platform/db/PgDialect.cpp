@@ -166,6 +166,24 @@ void rewriteCalls(Nodes& nodes)
             args.kids = joinCommas(a);
             continue;
         }
+        if (name.isWord("REPLACE") && (a.size() == 2 || a.size() == 3)) {
+            // Oracle's REPLACE: no replacement (or NULL) removes the text, a NULL text to look
+            // for leaves the value as it is, and an empty result is NULL; the server's gives
+            // NULL for a NULL argument ("REPLACE(cep, '-', NULL)" joined no postal code).
+            auto text = [](const Nodes& x) { return Nodes{word(QStringLiteral("ORA_TXT")), group(x)}; };
+            const bool literal = a[1].size() == 1 && !a[1][0].group && a[1][0].tok.kind == Token::String && !a[1][0].tok.text.isEmpty();
+            Nodes with{str(QString())};
+            if (a.size() == 3)
+                with = Nodes{word(QStringLiteral("COALESCE")), group(Nodes{group(text(a[2])), punct(QStringLiteral(",")), str(QString())})};
+            Nodes core{word(QStringLiteral("REPLACE")),
+                       group(joinCommas({text(a[0]), literal ? a[1] : text(a[1]), with}))};
+            if (!literal)
+                core = Nodes{word(QStringLiteral("COALESCE")), group(Nodes{group(core), punct(QStringLiteral(",")), group(text(a[0]))})};
+            const Nodes c{word(QStringLiteral("NULLIF")), group(Nodes{group(core), punct(QStringLiteral(",")), str(QString())})};
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+            nodes.insert(nodes.begin() + long(i), c.begin(), c.end());
+            continue;
+        }
         if (name.isWord("ORA_CONCAT")) {
             // '||' treats NULL as an empty text, and an empty result is NULL.
             std::vector<Nodes> texts;
@@ -191,6 +209,21 @@ void rewriteCalls(Nodes& nodes)
             args.kids = inner;
             continue;
         }
+    }
+}
+
+// TRIM('  '), LTRIM, RTRIM and TRANSLATE that leave no character: Oracle's empty text is
+// NULL, the server's is a text ("NVL(TRIM(endereco || ' ' || numero), ' ')" gave '' for a
+// carrier without an address, where Oracle and the file give ' ').
+void nullWhenEmpty(Nodes& nodes)
+{
+    static const char* const functions[] = {"TRIM", "BTRIM", "LTRIM", "RTRIM", "TRANSLATE"};
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isAnyWord(functions) || !nodes[i + 1].group || (i > 0 && nodes[i - 1].isPunct("."))) continue;
+        const Nodes c{word(QStringLiteral("NULLIF")),
+                      group(Nodes{nodes[i], nodes[i + 1], punct(QStringLiteral(",")), str(QString())})};
+        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+        nodes.insert(nodes.begin() + long(i), c.begin(), c.end());
     }
 }
 
@@ -319,6 +352,7 @@ void rewriteLevel(Nodes& nodes)
     for (Node& n : nodes)
         if (n.group) rewriteLevel(n.kids);
     rewriteCalls(nodes);
+    nullWhenEmpty(nodes);
     typeDaysAfterDates(nodes);
     nameSubqueries(nodes);
     for (size_t i = 0; i + 2 < nodes.size(); ++i) {

@@ -138,6 +138,8 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT TO_CHAR(LAST_DAY(DATE '2024-02-10'), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
         {"SELECT TO_CHAR(TRUNC(DATA, 'MM'), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "01/03/2024"},
         {"SELECT TO_CHAR(1234567.891, 'FM9G999G990D00') FROM DUAL", "1.234.567,89"},
+        // The currency symbol next to the number's first digit.
+        {"SELECT '|' || TO_CHAR(2800, 'L999G999D00') || '|' || TO_CHAR(5, 'FML990D00') FROM DUAL", "|   R$2.800,00|R$5,00"},
         // A literal point and comma in the mask print as written, whatever the session.
         {"SELECT TO_CHAR(1234567.5, 'FM9,999,990.00') FROM DUAL", "1,234,567.50"},
         {"SELECT TO_CHAR(450, 'FM999990.00') FROM DUAL", "450.00"},
@@ -166,6 +168,12 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         // NVL of a column and a number has the column's type: a text for a text column.
         {"SELECT NVL(NOME, 0) || '/' || NVL(N.NOME, -1) FROM S.NOTA N WHERE ID = 3", "0/-1"},
         {"SELECT NVL(N.NOME, 0) || '/' || (NVL(VALOR, 0) + 1) FROM S.NOTA N WHERE ID = 1", "Alfa/11,5"},
+        // REPLACE without a replacement (or with NULL) removes; NULL to look for changes nothing.
+        {"SELECT REPLACE('01310-100', '-', NULL) || '/' || REPLACE('a-b', '-') || '/' || REPLACE('ab', NULL, 'x') || '/'"
+         " || NVL(REPLACE('--', '-'), 'nulo') || '/' || REPLACE(NOME, 'f', NULL) FROM S.NOTA WHERE ID = 1", "01310100/ab/ab/nulo/Ala"},
+        // A text function that leaves no character gives NULL.
+        {"SELECT NVL(TRIM(NOME || ' ' || NOME), '-') || NVL(TRIM('  '), '+') || NVL(LTRIM('xx', 'x'), '+')"
+         " || NVL(RTRIM(' '), '+') || NVL(TRANSLATE('aa', 'xa', 'x'), '+') FROM S.NOTA WHERE ID = 3", "-++++"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},
