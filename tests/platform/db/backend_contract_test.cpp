@@ -206,6 +206,19 @@ TEST_P(BackendContract, ColumnNamesAndKinds)
     EXPECT_DOUBLE_EQ(st->asDouble(2), 10.5);
     EXPECT_EQ(st->asInt64(4), 1);
     EXPECT_FALSE(st->next());
+
+    // A number read as a text is the number as it is, whatever scale its column declares.
+    conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (2, 1, 50)"));
+    auto q = conn->prepare(t("SELECT QTDE, CAST(-0.5 AS NUMBER(15,4)) FROM S.ITEM WHERE NOTA = :1 ORDER BY ITEM"));
+    q->bind(0, 1);
+    q->execute();
+    QStringList texts;
+    while (q->next()) texts << q->asString(0) + u'/' + q->asString(1);
+    EXPECT_EQ(texts, QStringList({QStringLiteral("2/-0.5"), QStringLiteral("3.5/-0.5")}));
+    q->bind(0, 2);
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->asString(0), QStringLiteral("50"));
 }
 
 TEST_P(BackendContract, BrokenRulesComeBackWithOracleCodes)
