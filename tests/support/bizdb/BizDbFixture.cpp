@@ -180,7 +180,6 @@ constexpr ServerSkip kServerSkips[] = {
                                                          " converte, dá 'operator does not exist: character varying = integer'"},
     {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
                                                            " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
-    {"EditorNaJanela.ImprimirNotaDeEmpresaComNFePelaCategoria", "no servidor: a impressão pela categoria não acha a nota fiscal eletrônica da empresa"},
     {"ArquivoExportacaoTest.MaskRoutinesGiveWhatTheDatabaseStatementsGive",
      "só no arquivo: compara as rotinas de máscara (chamadas da camada, iguais nos dois motores) com as funções do Oracle que o"
      " arquivo registra; as do servidor são dele (TO_CHAR escreve '#######,###' para um número maior que a máscara, TO_DATE"
