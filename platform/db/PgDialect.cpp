@@ -227,6 +227,79 @@ void nullWhenEmpty(Nodes& nodes)
     }
 }
 
+// A number literal, signed or not, at nodes[i] ("7", "-", "7"): its length in nodes, or 0.
+size_t numberAt(const Nodes& nodes, size_t i)
+{
+    if (i < nodes.size() && !nodes[i].group && nodes[i].tok.kind == Token::Number) return 1;
+    if (i + 1 < nodes.size() && nodes[i].isPunct("-") && !nodes[i + 1].group && nodes[i + 1].tok.kind == Token::Number)
+        return 2;
+    return 0;
+}
+
+Node untypedNumber(const Nodes& nodes, size_t i, size_t length)
+{
+    return str(length == 2 ? u'-' + nodes[i + 1].tok.text : nodes[i].tok.text);
+}
+
+// The column named by nodes[first..last] alone: not part of a longer name or expression.
+bool columnBetween(const Nodes& nodes, size_t first, size_t last)
+{
+    if (first > 0 && (nodes[first - 1].isPunct(".") || nodes[first - 1].isPunct("-") || nodes[first - 1].isPunct("+")
+                      || nodes[first - 1].isPunct("*") || nodes[first - 1].isPunct("/") || nodes[first - 1].isPunct("||")))
+        return false;
+    if (last + 1 < nodes.size() && (nodes[last + 1].isPunct(".") || nodes[last + 1].group)) return false;
+    return columnReference(Nodes(nodes.begin() + long(first), nodes.begin() + long(last + 1)));
+}
+
+// A column compared with numbers ("tipo_natureza IN (1, 2)", "codigo = 3"): Oracle converts a
+// text column to a number; the server refused the comparison ("operator does not exist:
+// character varying = integer"). The numbers go as literals of no type, which take the
+// column's type: the same comparison for a number column, the texts compared for a text one.
+void typeNumbersByTheirColumn(Nodes& nodes)
+{
+    static const char* const comparisons[] = {"=", "<>", "!=", "^=", "<", "<=", ">", ">="};
+    auto columnEndingAt = [&](size_t last) -> bool {
+        for (size_t len : {size_t(5), size_t(3), size_t(1)})
+            if (last + 1 >= len && columnBetween(nodes, last + 1 - len, last)) return true;
+        return false;
+    };
+    auto columnStartingAt = [&](size_t first) -> bool {
+        for (size_t len : {size_t(5), size_t(3), size_t(1)})
+            if (first + len <= nodes.size() && columnBetween(nodes, first, first + len - 1)) return true;
+        return false;
+    };
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node& op = nodes[i];
+        bool comparison = false;
+        for (const char* c : comparisons)
+            if (op.isPunct(c)) comparison = true;
+        if (comparison) {
+            if (const size_t n = numberAt(nodes, i + 1); n && columnEndingAt(i - 1)
+                && !(i + 1 + n < nodes.size() && (nodes[i + 1 + n].isPunct("+") || nodes[i + 1 + n].isPunct("-")
+                                                  || nodes[i + 1 + n].isPunct("*") || nodes[i + 1 + n].isPunct("/")
+                                                  || nodes[i + 1 + n].isPunct("||")))) {
+                const Node lit = untypedNumber(nodes, i + 1, n);
+                nodes.erase(nodes.begin() + long(i + 1), nodes.begin() + long(i + 1 + n));
+                nodes.insert(nodes.begin() + long(i + 1), lit);
+            } else if (i >= 1 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Token::Number && columnStartingAt(i + 1)
+                       && (i < 2 || !(nodes[i - 2].isPunct("-") || nodes[i - 2].isPunct("+") || nodes[i - 2].isPunct("*")
+                                      || nodes[i - 2].isPunct("/") || nodes[i - 2].isPunct("||") || nodes[i - 2].isPunct(".")))) {
+                nodes[i - 1] = str(nodes[i - 1].tok.text);
+            }
+            continue;
+        }
+        if (op.isWord("IN") && nodes[i + 1].group && columnEndingAt(i - (i >= 2 && nodes[i - 1].isWord("NOT") ? 2 : 1))) {
+            const std::vector<Nodes> items = splitCommas(nodes[i + 1].kids);
+            bool numbers = !items.empty();
+            for (const Nodes& x : items) numbers = numbers && numberAt(x, 0) == x.size();
+            if (!numbers) continue;
+            std::vector<Nodes> quoted;
+            for (const Nodes& x : items) quoted.push_back(Nodes{untypedNumber(x, 0, x.size())});
+            nodes[i + 1].kids = joinCommas(quoted);
+        }
+    }
+}
+
 bool startsSelect(const Node& n)
 {
     return n.group && !n.kids.empty() && (n.kids[0].isWord("SELECT") || n.kids[0].isWord("WITH"));
@@ -353,6 +426,7 @@ void rewriteLevel(Nodes& nodes)
         if (n.group) rewriteLevel(n.kids);
     rewriteCalls(nodes);
     nullWhenEmpty(nodes);
+    typeNumbersByTheirColumn(nodes);
     typeDaysAfterDates(nodes);
     nameSubqueries(nodes);
     for (size_t i = 0; i + 2 < nodes.size(); ++i) {

@@ -69,6 +69,8 @@ protected:
         conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (3, NULL, NULL, NULL)"));
         conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (1, 1, 2)"));
         conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (1, 2, 3.5)"));
+        conn->execute(t("CREATE TABLE S.TIPO (COD VARCHAR2(2))"));
+        for (const char* cod : {"1", "2", "3"}) conn->execute(t("INSERT INTO S.TIPO (COD) VALUES (:1)"), {QString::fromLatin1(cod)});
     }
 
     void TearDown() override
@@ -174,6 +176,11 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         // A text function that leaves no character gives NULL.
         {"SELECT NVL(TRIM(NOME || ' ' || NOME), '-') || NVL(TRIM('  '), '+') || NVL(LTRIM('xx', 'x'), '+')"
          " || NVL(RTRIM(' '), '+') || NVL(TRANSLATE('aa', 'xa', 'x'), '+') FROM S.NOTA WHERE ID = 3", "-++++"},
+        // A text column compared with numbers, as Oracle converts it; a number column as before.
+        {"SELECT COUNT(*) FROM S.TIPO WHERE COD IN (1, 2)", "2"},
+        {"SELECT COUNT(*) FROM S.TIPO T WHERE T.COD = 3 OR 1 = T.COD", "2"},
+        {"SELECT COUNT(*) FROM S.TIPO WHERE COD NOT IN (1) AND COD <> -1", "2"},
+        {"SELECT COUNT(*) FROM S.NOTA N WHERE N.ID IN (1, 2) AND VALOR > 0 AND ID + 1 > 1", "2"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},

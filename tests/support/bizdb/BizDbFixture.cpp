@@ -176,8 +176,6 @@ struct ServerSkip {
 constexpr ServerSkip kServerSkips[] = {
     {"FechamentoComFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
     {"FechamentoComWebhookEFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
-    {"BizDbTest.RoutineLibraryStatementsRunUnchanged", "no servidor: uma coluna de texto comparada com números (TIPO_NATUREZA IN (1, 2)), que o Oracle"
-                                                         " converte, dá 'operator does not exist: character varying = integer'"},
     {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
                                                            " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
     {"ArquivoExportacaoTest.MaskRoutinesGiveWhatTheDatabaseStatementsGive",
