@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFile>
