@@ -85,10 +85,16 @@ endfunction()
 # they should run side by side. SERVER registers every suite a second time, "<test>@servidor"
 # with the label "servidor", run with KORVA_TEST_ENGINE=server: the business-database fixture
 # then gives copies of the demo database on the PostgreSQL test server (KORVA_PG_URL); without
-# KORVA_PG_URL those tests are skipped.
+# KORVA_PG_URL those tests are skipped. SERVER_SUITES (implies SERVER) limits the second run to
+# the suites named ("Suite") or to some of a suite's cases ("Suite.Case", gtest patterns), or
+# leaves suites out ("-Suite"): for windows whose other suites only draw and would double the
+# test time on the server.
 set(KORVA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KorvaTestSuites.cmake)
 function(korva_test name)
-  cmake_parse_arguments(A "GUI;AUTOMOC;SERVER" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
+  cmake_parse_arguments(A "GUI;AUTOMOC;SERVER" "" "SOURCES;LINK;PROCESS_PER_CASE;SERVER_SUITES" ${ARGN})
+  if(A_SERVER_SUITES)
+    set(A_SERVER TRUE)
+  endif()
   add_executable(${name} ${A_SOURCES})
   _korva_common(${name} TRUE)
   # The cases' own code needs no -O2 (the layers they call keep it); -O1 builds them a fifth
@@ -109,6 +115,7 @@ set(KORVA_TEST_TIMEOUT 300)
 set(KORVA_TEST_SKIP_CODE 77)
 set(KORVA_TEST_PER_CASE [==[${A_PROCESS_PER_CASE}]==])
 set(KORVA_TEST_SERVER ${A_SERVER})
+set(KORVA_TEST_SERVER_SUITES [==[${A_SERVER_SUITES}]==])
 if(EXISTS \"\${KORVA_TEST_EXE}\")
   if(NOT EXISTS \"\${KORVA_TEST_LIST}\" OR \"\${KORVA_TEST_EXE}\" IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"
      OR [==[${KORVA_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"

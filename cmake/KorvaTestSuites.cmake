@@ -8,7 +8,9 @@
 # "<executable>:<Suite>.<Case>" (--gtest_filter=<Suite>.<Case>). Inputs: KORVA_TEST_EXE,
 # KORVA_TEST_NAME, KORVA_TEST_DIR, KORVA_TEST_LIST (the file written), KORVA_TEST_TIMEOUT,
 # KORVA_TEST_SKIP_CODE, KORVA_TEST_PER_CASE, KORVA_TEST_SERVER (each test again as
-# "<test>@servidor", labelled "servidor", on the server engine: KORVA_TEST_ENGINE=server).
+# "<test>@servidor", labelled "servidor", on the server engine: KORVA_TEST_ENGINE=server),
+# KORVA_TEST_SERVER_SUITES (when it names any, only these suites, "Suite", or cases of a suite,
+# "Suite.Case" gtest patterns, run on the server; "-Suite" leaves a suite out).
 
 set(_out "")
 execute_process(COMMAND "${KORVA_TEST_EXE}" --gtest_list_tests
@@ -53,9 +55,41 @@ else()
         "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==]"
         " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KORVA_TEST_SKIP_CODE=${KORVA_TEST_SKIP_CODE}]==]"
         " TIMEOUT ${KORVA_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVA_TEST_SKIP_CODE})\n")
-      if(KORVA_TEST_SERVER)
+      set(_serverFilter "${_filter}")
+      set(_named_in "")
+      set(_named_out "")
+      foreach(_named IN LISTS KORVA_TEST_SERVER_SUITES)
+        if(_named MATCHES "^-(.*)$")
+          list(APPEND _named_out "${CMAKE_MATCH_1}")
+        else()
+          list(APPEND _named_in "${_named}")
+        endif()
+      endforeach()
+      if(KORVA_TEST_SERVER AND NOT _named_in STREQUAL "")
+        set(_serverFilter "")
+        foreach(_named IN LISTS _named_in)
+          if(_named STREQUAL _suite)
+            set(_serverFilter "${_filter}")
+            break()
+          endif()
+          string(LENGTH "${_suite}." _prefix)
+          string(SUBSTRING "${_named}" 0 ${_prefix} _head)
+          if(_head STREQUAL "${_suite}.")
+            if(_serverFilter STREQUAL "")
+              set(_serverFilter "${_named}")
+            else()
+              set(_serverFilter "${_serverFilter}:${_named}")
+            endif()
+          endif()
+        endforeach()
+      endif()
+      list(FIND _named_out "${_suite}" _left_out)
+      if(NOT _left_out EQUAL -1)
+        set(_serverFilter "")
+      endif()
+      if(KORVA_TEST_SERVER AND NOT _serverFilter STREQUAL "")
         string(APPEND _out
-          "add_test([==[${_test}@servidor]==] [==[${KORVA_TEST_EXE}]==] [==[--gtest_filter=${_filter}]==])\n"
+          "add_test([==[${_test}@servidor]==] [==[${KORVA_TEST_EXE}]==] [==[--gtest_filter=${_serverFilter}]==])\n"
           "set_tests_properties([==[${_test}@servidor]==] PROPERTIES WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==]"
           " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KORVA_TEST_SKIP_CODE=${KORVA_TEST_SKIP_CODE};KORVA_TEST_ENGINE=server]==]"
           " LABELS servidor TIMEOUT ${KORVA_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVA_TEST_SKIP_CODE})\n")

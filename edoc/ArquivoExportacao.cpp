@@ -34,34 +34,13 @@ QString retornaFormatoLayoutArquivo(double idLayout)
 
 namespace {
 
-// On the business file the masks are shaped by the layer's plain calls, the embedded
-// database's own functions; a server shapes them with its own functions, so there the value
-// goes through the statement.
-bool mascaraNoServidor(db::Connection& conexao)
-{
-    return conexao.handle() == nullptr;
-}
-
-QString umValorNoServidor(const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores)
-{
-    db::Query q(sql);
-    for (const auto& [nome, valor] : valores)
-        q.paramByName(QString::fromLatin1(nome)).setValue(valor);
-    q.open();
-    return q.isEmpty() ? QString() : q.field(0).asString();
-}
-
-} // namespace
-
-namespace {
-
 // A number mask of the layout read once: the mask without its fill, its length and whether
 // it is written with a comma.
 struct MascaraNumeroArquivo {
     QString mascara;   // "," read as ".", "FM" dropped
     qint64 largura = 0;
     bool virgula = false;
-    std::optional<db::OracleNumberMask> preparada;   // the business file's road
+    std::optional<db::OracleNumberMask> preparada;
 };
 
 MascaraNumeroArquivo preparaMascaraNumeroArquivo(const QString& mascara, db::Connection& conexao)
@@ -72,39 +51,30 @@ MascaraNumeroArquivo preparaMascaraNumeroArquivo(const QString& mascara, db::Con
     p.mascara.remove(QStringLiteral("FM"));
     p.largura = db::oracleLength(p.mascara);
     p.virgula = mascara.contains(u',');
-    if (!mascaraNoServidor(conexao))
-        p.preparada.emplace(QStringLiteral("FM") + p.mascara, conexao.session());
+    p.preparada.emplace(QStringLiteral("FM") + p.mascara, conexao.session());
     return p;
 }
 
 // TO_CHAR under the mask without its fill, left-padded to the mask's length and trimmed.
 QString formataNumeroArquivo(const MascaraNumeroArquivo& p, double valor)
 {
-    QString r = p.preparada
-                    ? db::oracleTrim(db::oracleLpad(p.preparada->toChar(valor), p.largura))
-                    : umValorNoServidor(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"),
-                                        {{"VALOR", valor}, {"MASCARA", p.mascara}});
+    QString r = db::oracleTrim(db::oracleLpad(p.preparada->toChar(valor), p.largura));
     if (p.virgula)
         r.replace(u'.', u',');
     return r;
 }
 
-QString espacosArquivo(bool noServidor, const QString& mascara, const QString& valor)
+QString espacosArquivo(const QString& mascara, const QString& valor)
 {
     const QString v = valor.isEmpty() ? QStringLiteral(" ") : valor;
     const QString m = mascara.isEmpty() ? QStringLiteral(" ") : mascara;
-    if (noServidor)
-        return umValorNoServidor(QStringLiteral("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL"), {{"VALOR", v}, {"MASCARA", m}});
     return db::oracleRpad(v, db::oracleLength(m));
 }
 
-QString dataArquivo(bool noServidor, const QString& valor, const QString& mascara)
+QString dataArquivo(const QString& valor, const QString& mascara)
 {
     QString m = mascara;
     m.replace(u',', u'.');
-    if (noServidor)
-        return umValorNoServidor(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"),
-                                 {{"VALOR", valor}, {"MASCARA", m}});
     return db::oracleToChar(db::oracleToDate(valor, QStringLiteral("DD/MM/YYYY HH24:MI:SS")), m);
 }
 
@@ -112,7 +82,7 @@ QString dataArquivo(bool noServidor, const QString& valor, const QString& mascar
 
 QString completarComEspacos(const QString& mascara, const QString& valor)
 {
-    return espacosArquivo(mascaraNoServidor(db::mainConnection()), mascara, valor);
+    return espacosArquivo(mascara, valor);
 }
 
 QString formatarNumeroMascara(const QString& mascara, double valor)
@@ -122,7 +92,7 @@ QString formatarNumeroMascara(const QString& mascara, double valor)
 
 QString formatarDataMascara(const QString& valor, const QString& mascara)
 {
-    return dataArquivo(mascaraNoServidor(db::mainConnection()), valor, mascara);
+    return dataArquivo(valor, mascara);
 }
 
 namespace {
@@ -173,7 +143,6 @@ struct Coluna {
     bool hora = false;
     bool numero = false;
     bool preparada = false;    // the layout's mask read for this file
-    bool noServidor = false;
     MascaraNumeroArquivo mascaraNumero;
 };
 
@@ -212,7 +181,6 @@ public:
         if (c.preparada)
             return;
         c.mascara = mascara(posicao);
-        c.noServidor = mascaraNoServidor(m_conexao);
         c.mascaraNumero = preparaMascaraNumeroArquivo(c.mascara, m_conexao);
         c.preparada = true;
     }
@@ -303,9 +271,9 @@ public:
         else if (c.dataTexto)
             v = c.campo->asString();
         else if (c.hora)
-            v = dataArquivo(c.noServidor, textoHora(*c.campo), c.mascara);
+            v = dataArquivo(textoHora(*c.campo), c.mascara);
         else if (!c.mascara.startsWith(u'0') && !c.mascara.startsWith(u'9'))
-            v = espacosArquivo(c.noServidor, c.mascara, c.campo->asString());
+            v = espacosArquivo(c.mascara, c.campo->asString());
         else
             v = numeroDeTexto(c);
         return reformata(c, v);
@@ -326,7 +294,7 @@ public:
         else if (c.textoFixo || c.zeros)
             v = c.mascara;
         else if (c.hora)
-            v = dataArquivo(c.noServidor, textoHora(*c.campo), c.mascara);
+            v = dataArquivo(textoHora(*c.campo), c.mascara);
         else
             v = textoComPonto(c);
         if (!primeira) {
@@ -350,7 +318,7 @@ public:
         } else if (c.zeros) {
             v = c.mascara;
         } else if (c.hora) {
-            v = dataArquivo(c.noServidor, textoHora(*c.campo), c.mascara);
+            v = dataArquivo(textoHora(*c.campo), c.mascara);
         } else {
             v = textoComPonto(c);
         }

@@ -732,10 +732,17 @@ bool ehTravaOcupada(const db::Error& e)
 // without a sequence row cannot number the invoice.
 double proximoNumeroDaSequencia(double empresa)
 {
-    db::Query trava;
+    // The company's sequence rows locked as well as the table: on a server LOCK TABLE locks
+    // nothing (the file's transaction holds the whole file), and two stations read the same
+    // greatest number. A station that holds them is refused at once there.
+    db::Query trava, linhas;
     trava.setSql(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE"));
+    linhas.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"
+                                 " FOR UPDATE NOWAIT"));
+    linhas.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     try {
         trava.execSQL();
+        linhas.open();
     } catch (const db::Error& e) {
         if (ehTravaOcupada(e))
             throw db::Error(MensagemNumeracaoOcupada);

@@ -824,6 +824,13 @@ BEGIN
               FROM korva_pdv.nota_tecnica_vigencia v
              WHERE v.nota_tecnica = p_nota AND v.versao = p_versao AND v.modelo = COALESCE(NULLIF(p_modelo, ''), '55'));
 END $$;
+-- The same with the company as a number, as the statements pass a company's code.
+CREATE OR REPLACE FUNCTION public.korva_pdv__datavigencianotatecnica(p_nota text, p_empresa numeric,
+                                                                     p_modelo text DEFAULT NULL, p_versao text DEFAULT NULL,
+                                                                     p_ambiente text DEFAULT NULL)
+RETURNS timestamp LANGUAGE sql STABLE AS $$
+    SELECT public.korva_pdv__datavigencianotatecnica(p_nota, p_empresa::text, p_modelo, p_versao, p_ambiente)
+$$;
 
 -- korva_pdv.format_valor_nfce: (amount, decimals) the amount with that many decimals (2 when
 -- not given), rounded half away from zero, a full stop as the separator, no grouping; a text
@@ -1254,4 +1261,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 14 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 15 $$;

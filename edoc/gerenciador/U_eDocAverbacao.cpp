@@ -101,12 +101,14 @@ void TF_eDoc::gravarRetornoAverbacao(const TXMLAverbacao& r, bool cancelando, do
                                  " numero_averbacao = :3, usuario_averbacao = :4, data_averbacao = :5, situacao_averbacao = :6")
                       + QString(filtro).replace(QStringLiteral(":id"), QStringLiteral(":1")),
                   {id_cte, r.XML, r.ProtocoloAverbacao, UsuarioAtual().trimmed(), data, estado});
+        // The number bound twice, once a value and once compared with the column: a server
+        // gives one parameter one type, and took it for a text there and a VARCHAR2 here.
         c.execute(QStringLiteral("INSERT INTO korva_fis.mdfe_seguro_averbacao (id_mdfe_seguro_averbacao, id_mdfe_seguro, numero_averbacao)"
                                  " SELECT korva_fis.sq_mdfe_seguro_averbacao.NEXTVAL, S.ID_MDFE_SEGURO, :1"
                                  "   FROM KORVA_FIS.MDFE_SEGURO S JOIN KORVA_FIS.MDFE_DOCUMENTO D ON D.ID_MDFE = S.ID_MDFE"
                                  "  WHERE D.ID_CTE = :2 AND NOT EXISTS (SELECT 1 FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO A"
-                                 "        WHERE A.ID_MDFE_SEGURO = S.ID_MDFE_SEGURO AND A.NUMERO_AVERBACAO = :1)"),
-                  {r.ProtocoloAverbacao, id_cte});
+                                 "        WHERE A.ID_MDFE_SEGURO = S.ID_MDFE_SEGURO AND A.NUMERO_AVERBACAO = :3)"),
+                  {r.ProtocoloAverbacao, id_cte, r.ProtocoloAverbacao});
     }
     tx.commit();
 }

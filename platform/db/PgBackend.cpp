@@ -458,7 +458,15 @@ public:
         if (!m_onRow || libpq().PQgetisnull(m_result.r, m_row, col)) return {};
         const Oid t = libpq().PQftype(m_result.r, col);
         if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return value(col).toString();
-        return QString::fromUtf8(libpq().PQgetvalue(m_result.r, m_row, col), libpq().PQgetlength(m_result.r, m_row, col));
+        const char* s = libpq().PQgetvalue(m_result.r, m_row, col);
+        int length = libpq().PQgetlength(m_result.r, m_row, col);
+        if (t == kNumeric && std::memchr(s, '.', size_t(length)) && !std::memchr(s, 'e', size_t(length))) {
+            // The number as the file reads it: the zeros of the column's scale are no digits
+            // of it (a NUMBER(15,4) of 50 read "50.0000").
+            while (length > 0 && s[length - 1] == '0') --length;
+            if (length > 0 && s[length - 1] == '.') --length;
+        }
+        return QString::fromUtf8(s, length);
     }
     const char* rawText(int col, int* length) const override
     {

@@ -53,6 +53,19 @@ Nodes parenthesized(Nodes inner) { return Nodes{group(std::move(inner))}; }
 void rewriteLevel(Nodes& nodes);
 Node* bindAt(Nodes& nodes, size_t i);
 
+// A column named alone: "col", "alias.col", "schema"."table".col (no bind, no literal).
+bool columnReference(const Nodes& x)
+{
+    auto name = [](const Node& n) {
+        return n.isName() && !(n.tok.kind == Token::Word && (n.tok.text.startsWith(u'$') || n.isWord("NULL") || isClauseWord(n)));
+    };
+    if (x.size() == 1) return name(x[0]);
+    if (x.size() != 3 && x.size() != 5) return false;
+    for (size_t k = 0; k < x.size(); ++k)
+        if (k % 2 ? !x[k].isPunct(".") : !name(x[k])) return false;
+    return true;
+}
+
 void rewriteCalls(Nodes& nodes)
 {
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -140,6 +153,37 @@ void rewriteCalls(Nodes& nodes)
                               group(Nodes{group(a[1]), word(QStringLiteral("AS INTEGER"))})};
             continue;
         }
+        if (name.isWord("COALESCE") && a.size() >= 2 && columnReference(a[0])) {
+            // NVL(column, 0): Oracle gives the column's type, converting the number to a text
+            // for a text column; the server refuses to match the two ("COALESCE types
+            // character varying and integer cannot be matched"). Written as a literal of no
+            // type, the number takes the column's type: the same number for a number column.
+            for (size_t k = 1; k < a.size(); ++k) {
+                const bool minus = a[k].size() == 2 && a[k][0].isPunct("-");
+                if (a[k].size() != (minus ? 2u : 1u) || a[k].back().group || a[k].back().tok.kind != Token::Number) continue;
+                a[k] = Nodes{str((minus ? QStringLiteral("-") : QString()) + a[k].back().tok.text)};
+            }
+            args.kids = joinCommas(a);
+            continue;
+        }
+        if (name.isWord("REPLACE") && (a.size() == 2 || a.size() == 3)) {
+            // Oracle's REPLACE: no replacement (or NULL) removes the text, a NULL text to look
+            // for leaves the value as it is, and an empty result is NULL; the server's gives
+            // NULL for a NULL argument ("REPLACE(cep, '-', NULL)" joined no postal code).
+            auto text = [](const Nodes& x) { return Nodes{word(QStringLiteral("ORA_TXT")), group(x)}; };
+            const bool literal = a[1].size() == 1 && !a[1][0].group && a[1][0].tok.kind == Token::String && !a[1][0].tok.text.isEmpty();
+            Nodes with{str(QString())};
+            if (a.size() == 3)
+                with = Nodes{word(QStringLiteral("COALESCE")), group(Nodes{group(text(a[2])), punct(QStringLiteral(",")), str(QString())})};
+            Nodes core{word(QStringLiteral("REPLACE")),
+                       group(joinCommas({text(a[0]), literal ? a[1] : text(a[1]), with}))};
+            if (!literal)
+                core = Nodes{word(QStringLiteral("COALESCE")), group(Nodes{group(core), punct(QStringLiteral(",")), group(text(a[0]))})};
+            const Nodes c{word(QStringLiteral("NULLIF")), group(Nodes{group(core), punct(QStringLiteral(",")), str(QString())})};
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+            nodes.insert(nodes.begin() + long(i), c.begin(), c.end());
+            continue;
+        }
         if (name.isWord("ORA_CONCAT")) {
             // '||' treats NULL as an empty text, and an empty result is NULL.
             std::vector<Nodes> texts;
@@ -164,6 +208,94 @@ void rewriteCalls(Nodes& nodes)
             name.tok.text = QStringLiteral("STRING_AGG");
             args.kids = inner;
             continue;
+        }
+    }
+}
+
+// TRIM('  '), LTRIM, RTRIM and TRANSLATE that leave no character: Oracle's empty text is
+// NULL, the server's is a text ("NVL(TRIM(endereco || ' ' || numero), ' ')" gave '' for a
+// carrier without an address, where Oracle and the file give ' ').
+void nullWhenEmpty(Nodes& nodes)
+{
+    static const char* const functions[] = {"TRIM", "BTRIM", "LTRIM", "RTRIM", "TRANSLATE"};
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isAnyWord(functions) || !nodes[i + 1].group || (i > 0 && nodes[i - 1].isPunct("."))) continue;
+        const Nodes c{word(QStringLiteral("NULLIF")),
+                      group(Nodes{nodes[i], nodes[i + 1], punct(QStringLiteral(",")), str(QString())})};
+        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+        nodes.insert(nodes.begin() + long(i), c.begin(), c.end());
+    }
+}
+
+// A number literal, signed or not, at nodes[i] ("7", "-", "7"): its length in nodes, or 0.
+size_t numberAt(const Nodes& nodes, size_t i)
+{
+    if (i < nodes.size() && !nodes[i].group && nodes[i].tok.kind == Token::Number) return 1;
+    if (i + 1 < nodes.size() && nodes[i].isPunct("-") && !nodes[i + 1].group && nodes[i + 1].tok.kind == Token::Number)
+        return 2;
+    return 0;
+}
+
+Node untypedNumber(const Nodes& nodes, size_t i, size_t length)
+{
+    return str(length == 2 ? u'-' + nodes[i + 1].tok.text : nodes[i].tok.text);
+}
+
+// The column named by nodes[first..last] alone: not part of a longer name or expression.
+bool columnBetween(const Nodes& nodes, size_t first, size_t last)
+{
+    if (first > 0 && (nodes[first - 1].isPunct(".") || nodes[first - 1].isPunct("-") || nodes[first - 1].isPunct("+")
+                      || nodes[first - 1].isPunct("*") || nodes[first - 1].isPunct("/") || nodes[first - 1].isPunct("||")))
+        return false;
+    if (last + 1 < nodes.size() && (nodes[last + 1].isPunct(".") || nodes[last + 1].group)) return false;
+    return columnReference(Nodes(nodes.begin() + long(first), nodes.begin() + long(last + 1)));
+}
+
+// A column compared with numbers ("tipo_natureza IN (1, 2)", "codigo = 3"): Oracle converts a
+// text column to a number; the server refused the comparison ("operator does not exist:
+// character varying = integer"). The numbers go as literals of no type, which take the
+// column's type: the same comparison for a number column, the texts compared for a text one.
+void typeNumbersByTheirColumn(Nodes& nodes)
+{
+    static const char* const comparisons[] = {"=", "<>", "!=", "^=", "<", "<=", ">", ">="};
+    auto columnEndingAt = [&](size_t last) -> bool {
+        for (size_t len : {size_t(5), size_t(3), size_t(1)})
+            if (last + 1 >= len && columnBetween(nodes, last + 1 - len, last)) return true;
+        return false;
+    };
+    auto columnStartingAt = [&](size_t first) -> bool {
+        for (size_t len : {size_t(5), size_t(3), size_t(1)})
+            if (first + len <= nodes.size() && columnBetween(nodes, first, first + len - 1)) return true;
+        return false;
+    };
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node& op = nodes[i];
+        bool comparison = false;
+        for (const char* c : comparisons)
+            if (op.isPunct(c)) comparison = true;
+        if (comparison) {
+            if (const size_t n = numberAt(nodes, i + 1); n && columnEndingAt(i - 1)
+                && !(i + 1 + n < nodes.size() && (nodes[i + 1 + n].isPunct("+") || nodes[i + 1 + n].isPunct("-")
+                                                  || nodes[i + 1 + n].isPunct("*") || nodes[i + 1 + n].isPunct("/")
+                                                  || nodes[i + 1 + n].isPunct("||")))) {
+                const Node lit = untypedNumber(nodes, i + 1, n);
+                nodes.erase(nodes.begin() + long(i + 1), nodes.begin() + long(i + 1 + n));
+                nodes.insert(nodes.begin() + long(i + 1), lit);
+            } else if (i >= 1 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Token::Number && columnStartingAt(i + 1)
+                       && (i < 2 || !(nodes[i - 2].isPunct("-") || nodes[i - 2].isPunct("+") || nodes[i - 2].isPunct("*")
+                                      || nodes[i - 2].isPunct("/") || nodes[i - 2].isPunct("||") || nodes[i - 2].isPunct(".")))) {
+                nodes[i - 1] = str(nodes[i - 1].tok.text);
+            }
+            continue;
+        }
+        if (op.isWord("IN") && nodes[i + 1].group && columnEndingAt(i - (i >= 2 && nodes[i - 1].isWord("NOT") ? 2 : 1))) {
+            const std::vector<Nodes> items = splitCommas(nodes[i + 1].kids);
+            bool numbers = !items.empty();
+            for (const Nodes& x : items) numbers = numbers && numberAt(x, 0) == x.size();
+            if (!numbers) continue;
+            std::vector<Nodes> quoted;
+            for (const Nodes& x : items) quoted.push_back(Nodes{untypedNumber(x, 0, x.size())});
+            nodes[i + 1].kids = joinCommas(quoted);
         }
     }
 }
@@ -286,10 +418,15 @@ void nestUnionsFromTheRight(Nodes& nodes)
 
 void rewriteLevel(Nodes& nodes)
 {
+    // The unions nested first: the groups the nesting makes hold arms of this level, whose
+    // calls are rewritten with the groups below (nested after them, the arms after the first
+    // kept Oracle's calls, "function ora_concat(...) does not exist").
+    nestUnionsFromTheRight(nodes);
     for (Node& n : nodes)
         if (n.group) rewriteLevel(n.kids);
-    nestUnionsFromTheRight(nodes);
     rewriteCalls(nodes);
+    nullWhenEmpty(nodes);
+    typeNumbersByTheirColumn(nodes);
     typeDaysAfterDates(nodes);
     nameSubqueries(nodes);
     for (size_t i = 0; i + 2 < nodes.size(); ++i) {

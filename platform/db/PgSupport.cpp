@@ -147,8 +147,10 @@ CREATE OR REPLACE FUNCTION korva_ora.ora_date_to_char(x TIMESTAMP, mask TEXT) RE
 )SQL";
 
 constexpr const char* kPgToChar = R"SQL(
--- TO_CHAR: numbers print with the session's separators (G, D; L is "R$"); a mask written
--- with a literal '.' and ',' (no D nor G outside quotes) prints them as written, as Oracle does.
+-- TO_CHAR: numbers print with the session's separators (G, D; L is "R$", written next to the
+-- number's first digit as Oracle does: '   R$2.800,00', where the server left the blanks after
+-- it); a mask written with a literal '.' and ',' (no D nor G outside quotes) prints them as
+-- written, as Oracle does.
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x NUMERIC) RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.ora_txt(x) $$;
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x BIGINT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$;
@@ -161,10 +163,16 @@ CREATE OR REPLACE FUNCTION korva_ora.to_char(x TIMESTAMP, mask TEXT) RETURNS TEX
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x NUMERIC, mask TEXT) RETURNS TEXT
     LANGUAGE sql STABLE AS $$
     SELECT NULLIF(CASE WHEN regexp_replace(mask, '"[^"]*"', '', 'g') ~* '[dg]'
-                       THEN translate(pg_catalog.to_char(x, replace(mask, 'L', '"R$"')), '.,',
-                                      korva_ora.setting('korva.decimal', ',') || korva_ora.setting('korva.group', '.'))
-                       ELSE pg_catalog.to_char(x, replace(mask, 'L', '"R$"')) END, '') $$;
+                       THEN translate(regexp_replace(pg_catalog.to_char(x, replace(mask, 'L', '"R$"')), '^R\$( +)', '\1R$'),
+                                      '.,', korva_ora.setting('korva.decimal', ',') || korva_ora.setting('korva.group', '.'))
+                       ELSE regexp_replace(pg_catalog.to_char(x, replace(mask, 'L', '"R$"')), '^R\$( +)', '\1R$') END, '') $$;
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x FLOAT8, mask TEXT) RETURNS TEXT
+    LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_char(x::numeric, mask) $$;
+-- An integer under a mask too (the server's own to_char(integer, text) was taken for it, with
+-- its locale's separators and no currency symbol).
+CREATE OR REPLACE FUNCTION korva_ora.to_char(x BIGINT, mask TEXT) RETURNS TEXT
+    LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_char(x::numeric, mask) $$;
+CREATE OR REPLACE FUNCTION korva_ora.to_char(x INT, mask TEXT) RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_char(x::numeric, mask) $$;
 )SQL";
 

@@ -6,7 +6,7 @@ namespace platform::db {
 
 // Raised with every change of the support script: a database set up by an older one is
 // brought up to date at its next open.
-inline constexpr int kPgSupportVersion = 3;
+inline constexpr int kPgSupportVersion = 4;
 
 // The script (several statements) that creates or replaces them; run in one transaction.
 const char* pgSupportSql();

@@ -72,7 +72,9 @@ QString sqlDocumentos()
                "JOIN korva_ven.entidade ES ON ES.ID_ENTIDADE = V.SUBCONTRATADO_ID_ENTIDADE\n"
                "WHERE %2 AND NVL(C.TIPO_CTE, 0) IN (0, 3) AND %3\n"
                "UNION ALL\n"
-               "SELECT DISTINCT 0 ID_MODELO_DOCUMENTO, 'AB' TIPO, NULL NOME_ARQUIVO, NULL MODELO, NULL TIPO_DOCUMENTO, %1\n"
+               // The template's type named: a DISTINCT arm settles its own columns' types,
+               // and a server took the bare NULL for a text against the other arms' BLOB.
+               "SELECT DISTINCT 0 ID_MODELO_DOCUMENTO, 'AB' TIPO, NULL NOME_ARQUIVO, CAST(NULL AS BLOB) MODELO, NULL TIPO_DOCUMENTO, %1\n"
                "FROM korva_fis.cte C\n"
                "JOIN korva_fis.cte_viagem_pedido VP ON VP.ID_CTE = C.ID_CTE\n"
                "WHERE %2 AND EXISTS (SELECT 1 FROM korva_fis.cte_viagem_abastecimento VA\n"

@@ -201,6 +201,9 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, NULL, modelo, versao, 'P')),"
          " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
         {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(v.nota_tecnica, e.codigo_empresa, v.modelo,"
+         " v.versao, 'H')), 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia v, korva_fis.empresa e"},
+        {"KORVA", "", 1,
          "SELECT korva_pdv.format_valor_nfce(1234.565, 2) || ';' || korva_pdv.format_valor_nfce(-1234.565, 2) || ';'"
          " || korva_pdv.format_valor_nfce('2,5', 3) || ';' || korva_pdv.format_valor_nfce(7, NULL) || ';'"
          " || korva_pdv.format_valor_nfce(0.123456, 4) || ';' || korva_pdv.format_valor_nfce(19.9, 0) || ';'"

@@ -220,7 +220,7 @@ TEST_F(Boletos, DoisUsuariosNuncaRecebemOMesmoNossoNumeroEAFaixaEsgotadaNaoDaNum
                                   " valor, codigo_banco, id_especie_cobranca) VALUES (51, 1, 212, 10, 237, 11)"));
     outra->execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
                                   " valor, codigo_banco, id_especie_cobranca) VALUES (52, 1, 212, 10, 237, 11)"));
-    outra->execute(QStringLiteral("PRAGMA busy_timeout = 200"));
+    korva::test::BizDb::limitLockWait(*outra, 200);
     conn().startTransaction();
     conn().execute(gera, {51});
     EXPECT_THROW(outra->execute(gera, {52}), platform::db::Error);

@@ -13,6 +13,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Server.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
 #include "platform/db/Query.h"
@@ -62,12 +63,18 @@ protected:
         };
         return *F_eDoc;
     }
-    // A trigger (which the database layer does not translate) on the file itself; other
-    // statements through the layer.
-    void executaNoArquivo(const char* sql)
+    // A trigger (which the database layer does not translate) in each engine's own SQL: on
+    // the file itself, on the server as its script (`servidor`); other statements through the
+    // layer.
+    void executaNoBanco(const char* sql, const char* servidor)
     {
         if (!QByteArray(sql).contains("TRIGGER")) {
             conn().execute(QString::fromUtf8(sql));
+            return;
+        }
+        if (korva::test::BizDb::onServer()) {
+            ASSERT_NE(servidor, nullptr);
+            platform::db::runServerScript(conn(), QString::fromUtf8(servidor));
             return;
         }
         char* erro = nullptr;
@@ -196,6 +203,8 @@ TEST_F(FormularioGerenciador, SelecaoLayoutEMarcaDeImpressa)
         const char* mensagem;    // nullptr: no message
         int impressos;
         int marcadas;            // invoices left in A
+        const char* preparoServidor = nullptr;   // a trigger's preparo and desfaz on the server
+        const char* desfazServidor = nullptr;
     };
     const char* const semLayout = "UPDATE korva_ven.categoria_pedido SET id_layout_nota_fiscal = NULL WHERE sequencial_categoria_pedido = 9851";
     const char* const comLayout = "UPDATE korva_ven.categoria_pedido SET id_layout_nota_fiscal = 9851 WHERE sequencial_categoria_pedido = 9851";
@@ -210,7 +219,12 @@ TEST_F(FormularioGerenciador, SelecaoLayoutEMarcaDeImpressa)
          "CREATE TRIGGER marca_formulario_falha BEFORE UPDATE OF situacao ON \"korva_nfe.nota_fiscal\" WHEN NEW.situacao = 'A'"
          " BEGIN SELECT RAISE(ABORT, 'nota bloqueada por outra estação'); END",
          "DROP TRIGGER marca_formulario_falha", true, "9001", MsgKind::Error,
-         "Problemas ao setar a situação da Nota para Impressa! \rnota bloqueada por outra estação", 1, 0},
+         "Problemas ao setar a situação da Nota para Impressa! \rnota bloqueada por outra estação", 1, 0,
+         "CREATE FUNCTION marca_formulario_falha() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+         " IF NEW.situacao = 'A' THEN RAISE EXCEPTION 'nota bloqueada por outra estação'; END IF; RETURN NEW; END $$;"
+         " CREATE TRIGGER marca_formulario_falha BEFORE UPDATE OF situacao ON korva_nfe.nota_fiscal FOR EACH ROW"
+         " EXECUTE FUNCTION marca_formulario_falha();",
+         "DROP TRIGGER marca_formulario_falha ON korva_nfe.nota_fiscal; DROP FUNCTION marca_formulario_falha();"},
         {"confirmação cancelada", 2, nullptr, nullptr, true, nullptr, MsgKind::Warning, nullptr, 0, 0},
         {"uma já impressa", 3, "UPDATE korva_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 98601", nullptr, false, nullptr,
          MsgKind::Warning, "Atenção! Somente é permitido imprimir Notas em Digitação!", 0, 1},
@@ -220,7 +234,7 @@ TEST_F(FormularioGerenciador, SelecaoLayoutEMarcaDeImpressa)
         formularios.clear();
         const QList<qint64> ids = notasDoRomaneio(c.notas);
         if (c.preparo)
-            executaNoArquivo(c.preparo);
+            executaNoBanco(c.preparo, c.preparoServidor);
         abreRomaneio([&](TF_eDoc& j) {
             // Every invoice of the load ticked, a printed one too.
             platform::db::Query& lista = j.Q_Romaneio();
@@ -248,7 +262,7 @@ TEST_F(FormularioGerenciador, SelecaoLayoutEMarcaDeImpressa)
         EXPECT_TRUE(tui::takeErrors().isEmpty());
         delete F_eDoc;
         if (c.desfaz)
-            executaNoArquivo(c.desfaz);
+            executaNoBanco(c.desfaz, c.desfazServidor);
         conn().execute(QStringLiteral("DELETE FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal BETWEEN 98600 AND 98699"));
         conn().execute(QStringLiteral("DELETE FROM korva_mat.nota_saida WHERE sequencial_nota_saida BETWEEN 98600 AND 98699"));
         conn().execute(QStringLiteral("DELETE FROM korva_ven.romaneio WHERE sequencial_romaneio = 9852"));

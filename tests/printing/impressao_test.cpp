@@ -700,7 +700,7 @@ TEST_F(ImpressaoNota, EmpresasQuatroECincoSaemNosFormulariosDeIbiunaEItajai)
 // stops them before anything is opened); the fixed form hands the error to the host unwarned.
 TEST_F(ImpressaoNota, EmpresaQueNaoSeLeAvisaNosFormulariosContinuos)
 {
-    conn().execute(QStringLiteral("DROP TABLE korva_mat.nota_entrada"));
+    bizdb.dropTable(QStringLiteral("korva_mat.nota_entrada"));
     for (const char* exportacao : {"ex_imprime_nota_entrada_velmora_continuo", "ex_ImpressaoNotaEntradaHostavelTaviremo",
                                    "ex_imprime_nota_entrada_velmora"}) {
         const bool continuo = QLatin1String(exportacao) != QLatin1String("ex_imprime_nota_entrada_velmora");

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,14 +160,12 @@ TEST_F(NumeracaoDaNota, SemImpressaoNadaMudaEONumeroFicaLivre)
     // The numbering block fails (here: the stock table is gone): the sequence and the invoice
     // are not changed either, and no form goes out with a number that was never stored.
     for (const QString& exportacao : {kFennaldo, kSorvelha}) {
-        ASSERT_EQ(sqlite3_exec(conn().handle(), "ALTER TABLE \"korva_mat.conta_corrente_estoque\" RENAME TO cce_fora",
-                               nullptr, nullptr, nullptr), SQLITE_OK);
+        bizdb.renameTable(QStringLiteral("korva_mat.conta_corrente_estoque"), QStringLiteral("cce_fora"));
         auto rd = impressora(QStringLiteral("bloco-falhou.txt"));
         EXPECT_THROW(impressao::ImprimeNotaEntrada(exportacao, *rd, seq), db::Error);
         EXPECT_FALSE(QFile::exists(rd->outputFile)) << "printed with a number not stored";
         EXPECT_FALSE(rd->isOpen());
-        ASSERT_EQ(sqlite3_exec(conn().handle(), "ALTER TABLE cce_fora RENAME TO \"korva_mat.conta_corrente_estoque\"",
-                               nullptr, nullptr, nullptr), SQLITE_OK);
+        bizdb.renameTable(QStringLiteral("korva_mat.cce_fora"), QStringLiteral("conta_corrente_estoque"));
         nadaMudou("block failed");
     }
 
@@ -239,6 +236,7 @@ TEST_F(NumeracaoDaNota, DuasEstacoesTomamNumerosDiferentesEAEsperaTemFim)
 
     const double c = criaNota(conn(), {.itens = 1});
     outra->startTransaction();   // the other station holds the lock
+    outra->execute(QStringLiteral("SELECT codigo_empresa FROM korva_mat.nota_saida_sequencia WHERE codigo_empresa = 1 FOR UPDATE"));
     auto rd3 = impressora(QStringLiteral("c.txt"));
     QElapsedTimer relogio;
     relogio.start();

@@ -69,6 +69,8 @@ protected:
         conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (3, NULL, NULL, NULL)"));
         conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (1, 1, 2)"));
         conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (1, 2, 3.5)"));
+        conn->execute(t("CREATE TABLE S.TIPO (COD VARCHAR2(2))"));
+        for (const char* cod : {"1", "2", "3"}) conn->execute(t("INSERT INTO S.TIPO (COD) VALUES (:1)"), {QString::fromLatin1(cod)});
     }
 
     void TearDown() override
@@ -138,6 +140,8 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT TO_CHAR(LAST_DAY(DATE '2024-02-10'), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
         {"SELECT TO_CHAR(TRUNC(DATA, 'MM'), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "01/03/2024"},
         {"SELECT TO_CHAR(1234567.891, 'FM9G999G990D00') FROM DUAL", "1.234.567,89"},
+        // The currency symbol next to the number's first digit.
+        {"SELECT '|' || TO_CHAR(2800, 'L999G999D00') || '|' || TO_CHAR(5, 'FML990D00') FROM DUAL", "|   R$2.800,00|R$5,00"},
         // A literal point and comma in the mask print as written, whatever the session.
         {"SELECT TO_CHAR(1234567.5, 'FM9,999,990.00') FROM DUAL", "1,234,567.50"},
         {"SELECT TO_CHAR(450, 'FM999990.00') FROM DUAL", "450.00"},
@@ -160,6 +164,23 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         // NULL in the first arms of a union, a number after them.
         {"SELECT SUM(V) FROM (SELECT NULL V FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT VALOR FROM S.NOTA"
          " WHERE ID = 1 ORDER BY 1)", "10.5"},
+        // The arms after those NULLs keep the translation of their calls.
+        {"SELECT MAX(V) FROM (SELECT NULL V FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 'x' || NOME"
+         " FROM S.NOTA WHERE ID = 1 UNION ALL SELECT TRIM(ID) FROM S.NOTA WHERE ID = 1)", "xAlfa"},
+        // NVL of a column and a number has the column's type: a text for a text column.
+        {"SELECT NVL(NOME, 0) || '/' || NVL(N.NOME, -1) FROM S.NOTA N WHERE ID = 3", "0/-1"},
+        {"SELECT NVL(N.NOME, 0) || '/' || (NVL(VALOR, 0) + 1) FROM S.NOTA N WHERE ID = 1", "Alfa/11,5"},
+        // REPLACE without a replacement (or with NULL) removes; NULL to look for changes nothing.
+        {"SELECT REPLACE('01310-100', '-', NULL) || '/' || REPLACE('a-b', '-') || '/' || REPLACE('ab', NULL, 'x') || '/'"
+         " || NVL(REPLACE('--', '-'), 'nulo') || '/' || REPLACE(NOME, 'f', NULL) FROM S.NOTA WHERE ID = 1", "01310100/ab/ab/nulo/Ala"},
+        // A text function that leaves no character gives NULL.
+        {"SELECT NVL(TRIM(NOME || ' ' || NOME), '-') || NVL(TRIM('  '), '+') || NVL(LTRIM('xx', 'x'), '+')"
+         " || NVL(RTRIM(' '), '+') || NVL(TRANSLATE('aa', 'xa', 'x'), '+') FROM S.NOTA WHERE ID = 3", "-++++"},
+        // A text column compared with numbers, as Oracle converts it; a number column as before.
+        {"SELECT COUNT(*) FROM S.TIPO WHERE COD IN (1, 2)", "2"},
+        {"SELECT COUNT(*) FROM S.TIPO T WHERE T.COD = 3 OR 1 = T.COD", "2"},
+        {"SELECT COUNT(*) FROM S.TIPO WHERE COD NOT IN (1) AND COD <> -1", "2"},
+        {"SELECT COUNT(*) FROM S.NOTA N WHERE N.ID IN (1, 2) AND VALOR > 0 AND ID + 1 > 1", "2"},
         // The session.
         {"SELECT USER FROM DUAL", "KORVA"},
         {"SELECT UID FROM DUAL", "7"},
@@ -192,6 +213,19 @@ TEST_P(BackendContract, ColumnNamesAndKinds)
     EXPECT_DOUBLE_EQ(st->asDouble(2), 10.5);
     EXPECT_EQ(st->asInt64(4), 1);
     EXPECT_FALSE(st->next());
+
+    // A number read as a text is the number as it is, whatever scale its column declares.
+    conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (2, 1, 50)"));
+    auto q = conn->prepare(t("SELECT QTDE, CAST(-0.5 AS NUMBER(15,4)) FROM S.ITEM WHERE NOTA = :1 ORDER BY ITEM"));
+    q->bind(0, 1);
+    q->execute();
+    QStringList texts;
+    while (q->next()) texts << q->asString(0) + u'/' + q->asString(1);
+    EXPECT_EQ(texts, QStringList({QStringLiteral("2/-0.5"), QStringLiteral("3.5/-0.5")}));
+    q->bind(0, 2);
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->asString(0), QStringLiteral("50"));
 }
 
 TEST_P(BackendContract, BrokenRulesComeBackWithOracleCodes)

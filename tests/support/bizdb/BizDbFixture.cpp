@@ -1,5 +1,6 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "bizdb/Session.h"
+#include "platform/db/Server.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/ServerDb.h"
@@ -175,11 +176,12 @@ struct ServerSkip {
 constexpr ServerSkip kServerSkips[] = {
     {"FechamentoComFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
     {"FechamentoComWebhookEFalhaDeEscrita.*", "só no arquivo: a escrita que falha é a do sistema de arquivos do SQLite (FailingVfs)"},
-    {"BizDbTest.RoutineLibraryStatementsRunUnchanged", "no servidor: uma coluna de texto comparada com números (TIPO_NATUREZA IN (1, 2)), que o Oracle"
-                                                         " converte, dá 'operator does not exist: character varying = integer'"},
     {"BizDbTest.KeyTableTakesNumbersDatesAndTextsAsText", "no servidor: um texto com vírgula decimal ligado a uma coluna"
                                                            " numérica ('12,5') é recusado (ORA-01722) em vez de lido com a vírgula da sessão"},
-    {"EditorNaJanela.ImprimirNotaDeEmpresaComNFePelaCategoria", "no servidor: a impressão pela categoria não acha a nota fiscal eletrônica da empresa"},
+    {"ArquivoExportacaoTest.MaskRoutinesGiveWhatTheDatabaseStatementsGive",
+     "só no arquivo: compara as rotinas de máscara (chamadas da camada, iguais nos dois motores) com as funções do Oracle que o"
+     " arquivo registra; as do servidor são dele (TO_CHAR escreve '#######,###' para um número maior que a máscara, TO_DATE"
+     " e RPAD recusam ou contam de outro modo)"},
 };
 
 // The reason the running case does not run on the server, or null.
@@ -239,6 +241,36 @@ BizDb::~BizDb()
     d->db.reset();
     d->conn.reset();
     d->server.reset();
+}
+
+void BizDb::dropTable(const QString& table)
+{
+    if (d->server) platform::db::runServerScript(*d->conn, QStringLiteral("DROP TABLE %1 CASCADE").arg(table));
+    else d->conn->execute(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+void BizDb::renameTable(const QString& table, const QString& newName)
+{
+    if (d->server) {
+        platform::db::runServerScript(*d->conn, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, newName));
+        return;
+    }
+    // On the file "schema.table" is one name; the new one keeps the schema.
+    const QString schema = table.section(u'.', 0, 0).toLower();
+    const QByteArray sql = QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2.%3\"")
+                               .arg(table.toLower(), schema, newName.toLower()).toUtf8();
+    char* erro = nullptr;
+    if (sqlite3_exec(d->conn->handle(), sql.constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(erro ? erro : "");
+        sqlite3_free(erro);
+        throw platform::db::Error(message);
+    }
+}
+
+void BizDb::limitLockWait(platform::db::Connection& c, int milliseconds)
+{
+    if (onServer()) platform::db::runServerScript(c, QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    else c.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
 }
 
 QString BizDb::file() const { return d->file; }

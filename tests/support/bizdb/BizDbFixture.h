@@ -43,6 +43,15 @@ public:
     // A second, independent connection to the same database (login checks, connectors).
     std::unique_ptr<platform::db::Connection> openAnother() const;
 
+    // Faults a case makes, on either engine. A table gone ("schema.table"): on the server the
+    // views over it go too (the server refuses to drop a table a view reads; the file keeps
+    // the views, which fail when read). A table renamed within its schema, and back.
+    void dropTable(const QString& table);
+    void renameTable(const QString& table, const QString& newName);
+    // How long a statement of `c` waits for a lock another connection holds before it fails
+    // (the file's busy timeout, the server's lock_timeout).
+    static void limitLockWait(platform::db::Connection& c, int milliseconds);
+
     // Test-only passwords of the demo users (KORVA, OPERADOR, SUPERVISOR) and of the role KORVA_USER.
     static bizdb::DemoLogins logins();
 
