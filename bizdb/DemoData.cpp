@@ -338,6 +338,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocEnvioRomaneio(*conn);
         demo::edocCancelamentoLeitor(*conn);
         demo::refaturamentoFechamento(*conn);
+        demo::conhecimentoAnteriorRioPardo(*conn);
         // The demo items as the item editor and the import store them: taxation not changed
         // by hand (the header's discount and expenses reach only items that carry the flag).
         conn->execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = 0"
