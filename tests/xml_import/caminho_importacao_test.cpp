@@ -282,9 +282,9 @@ TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
 }
 
-// The Multi-CTe demo's CT-e 3.00 (8201) is imported through the third window and closed; the
-// editor then opens on the new invoice, as after any import of the list.
-TEST_F(CaminhoImportacao, MultiCTe300DaDemonstracaoImportaEFecha)
+// The Multi-CTe demo's CT-e 3.00 (8201) and its complementary 8211 are imported through the third
+// window and closed; the editor then opens on the new invoice, as after any import of the list.
+TEST_F(CaminhoImportacao, MultiCTe300EComplementarDaDemonstracaoImportamEFecham)
 {
     lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
     lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
@@ -306,6 +306,19 @@ TEST_F(CaminhoImportacao, MultiCTe300DaDemonstracaoImportaEFecha)
     EXPECT_TRUE(editor);
     EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'\n').toStdString();
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+
+    // Its complementary CT-e 8211, under the complementary category.
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 211));
+    const QString complementar = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+    ops->btnImportarMultiCTEClick();
+    const QString logComplementar =
+        conn().scalar("SELECT NVL(cte_log_erros, '') FROM korva_ven.multicte_complementar WHERE id_multicte_complementar = 211").toString();
+    EXPECT_EQ(conn().scalar("SELECT situacao || '/' || codigo_fornecedor FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1",
+                            {complementar}).toString(),
+              QStringLiteral("F/104"))
+        << logComplementar.toStdString();
 }
 
 // The demo CT-e 3.00 and 4.00 (8101, 8102) become freight invoices through "&Gerar Nota
