@@ -583,9 +583,9 @@ void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos,
     nota_entrada::ReiniciaModos();
 }
 
-// The supplier's second document: the same items (another key), in the database where its
-// first was imported. The first save learnt the category's mappings of its codes; the second
-// ends as the first did, each item with the same tax treatment.
+// The supplier's next document: the same items under the next number (so its own key), in the
+// database where the first was imported. The first save learnt the category's mappings of its
+// codes; the second ends as the first did, each item with the same tax treatment.
 void outroDocumento(pugi::xml_node inf)
 {
     pugi::xml_node nNF = caminho(inf, {"ide", "nNF"});
