@@ -90,7 +90,12 @@ void demoCadastrosDasNotas(Connection& c)
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
         " (103, 'SAL MINERAL CERRADO S/A', '60.701.190/0001-04', 'GO', 6, 'A')",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
-        " (104, 'TRANSPORTES RIO PARDO LTDA', '45.723.174/0001-10', 'MS', 4, 'I')",
+        " (104, 'TRANSPORTES RIO PARDO LTDA', '45.723.174/0001-10', 'MS', 4, 'A')",
+        // A supplier no longer bought from, whose entity was deactivated as well.
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
+        " (108, 'MADEIREIRA SERRA DE MARACAJU LTDA', 'J', '61839572000153', 'MS', 'MARACAJU', 0)",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (108, 'MADEIREIRA SERRA DE MARACAJU LTDA', '61.839.572/0001-53', 'MS', 108, 'I')",
         "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final) VALUES"
         " (201, 'FRIOS E CONGELADOS PAULISTA LTDA', '', 'SP', 7, 0)",
         "INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade) VALUES"
@@ -333,6 +338,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocEnvioRomaneio(*conn);
         demo::edocCancelamentoLeitor(*conn);
         demo::refaturamentoFechamento(*conn);
+        demo::conhecimentoAnteriorRioPardo(*conn);
         // The demo items as the item editor and the import store them: taxation not changed
         // by hand (the header's discount and expenses reach only items that carry the flag).
         conn->execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = 0"

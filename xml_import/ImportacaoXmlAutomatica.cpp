@@ -251,10 +251,18 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     // Nothing is shown: any message box becomes a line of the result.
     ui::ScriptedDialogs caixas;
     caixas.setAutoAnswerOk(true);
+    // A question has nobody to answer it: it is taken as "Não" (or "Cancelar"), which may be
+    // what stopped the import, so it is said with the warnings.
     const auto caixasMostradas = [&caixas, &r] {
-        for (const ui::DialogCall& c : caixas.calls())
-            if (c.dialog == ui::DialogKind::Message && (c.kind == ui::MsgKind::Error || c.kind == ui::MsgKind::Warning))
+        for (const ui::DialogCall& c : caixas.calls()) {
+            if (c.dialog != ui::DialogKind::Message)
+                continue;
+            if (c.buttons != ui::Buttons::Ok && c.answer != ui::toString(ui::ModalResult::Yes)
+                && c.answer != ui::toString(ui::ModalResult::Ok))
+                r.erros << QStringLiteral("Pergunta sem resposta na importação sem janela, tomada como \"Não\": ") + c.text;
+            else if (c.kind == ui::MsgKind::Error || c.kind == ui::MsgKind::Warning)
                 r.erros << c.text;
+        }
     };
 
     QElapsedTimer relogio;

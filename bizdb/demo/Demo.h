@@ -135,6 +135,7 @@ void itensNotas(platform::db::Connection& c);
 // carrier with its last imported CT-e; and the NF-e 2.00 and CT-e 1.04 themselves, written
 // into xml-demo/ beside the database file (the paths written are answered).
 void importacaoXmlPrimeira(platform::db::Connection& c);
+void conhecimentoAnteriorRioPardo(platform::db::Connection& c);   // last of the demo rows
 QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
 // The second mapping window's documents (NF-e 3.10, CT-e 2.00) of that emission date: file names and texts.
 std::vector<std::pair<QString, QString>> documentosXmlSegunda(const QDate& emissao);

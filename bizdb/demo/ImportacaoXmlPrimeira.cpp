@@ -181,6 +181,29 @@ void importacaoXmlPrimeira(platform::db::Connection& c)
         c.execute(QString::fromUtf8(l));
 }
 
+// The CT-e 8050 of last month of TRANSPORTES RIO PARDO LTDA (supplier 104), the issuer of the
+// CT-e of the manifestation tab (8101, 8102) and of the Multi-CTe demo, imported under category
+// 3 and closed: the category an unseen import of its next CT-e takes. Written after every other
+// demo row, so that the keys the other rows draw from the sequences stay as they were.
+void conhecimentoAnteriorRioPardo(platform::db::Connection& c)
+{
+    const char* const linhas[] = {
+        "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada, serie,"
+        " especie, data_emissao, data_entrada, valor_total, total_produtos, descontos, frete, despesas_acessorias, valor_ipi,"
+        " substituicao_icms, valor_servico, senha, origem, conferida, situacao, sequencial_categoria_entrada, codigo_indice,"
+        " id_modelo_documento_efd, importada, tipo_frete, uf) VALUES (korva_mat.sq_nota_entrada.NEXTVAL, 1, 104, 8050, '1', 'CTe',"
+        " TRUNC(SYSDATE) - 33, TRUNC(SYSDATE) - 31, 1380, 0, 0, 0, 0, 0, 0, 1380, korva_mat.sq_senha_nota.NEXTVAL, 'M', 'N', 'F', 3,"
+        " 1, 2, 1, 'C', 'MS')",
+        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, quantidade, quantidade_und, quantidade_conversao, valor_unitario, valor_unitario_item,"
+        " valor_mercadoria, valor_total, codigo_natureza_operacao, codigo_situacao_tributaria, situacao_tributaria_ipi,"
+        " situacao_tributaria_pis, situacao_tributaria_cofins, codigo_unidade_medida) VALUES (korva_mat.sq_item_entrada.NEXTVAL,"
+        " korva_mat.sq_nota_entrada.CURRVAL, 1010, 1, 1, 1, 1, 1380, 1380, 1380, 1380, 1352, '000', '003', '50', '50', 'UN')",
+    };
+    for (const char* l : linhas)
+        c.execute(QString::fromUtf8(l));
+}
+
 QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco)
 {
     const QDir pasta(QFileInfo(caminhoBanco).absoluteDir().filePath(QStringLiteral("xml-demo")));

@@ -508,11 +508,10 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
     EXPECT_TRUE(f("CGC_FORNECEDOR").isNull());
     // an inactive entity is refused, the row keeps what the lookup emptied
-    conn().execute("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 4");
     tui::dialogs()
         .expect(MsgKind::Error, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")
         .answer(ModalResult::Ok);
-    EXPECT_THROW(porCodigo(104), platform::db::Abort);
+    EXPECT_THROW(porCodigo(108), platform::db::Abort);
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
     q().cancel();
 }

@@ -138,9 +138,8 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
          "Informe o Fornecedor para prosseguir com o cadastro da Nota de Entrada"},
         {"fornecedor de entidade inativa",
          [](Notas& n, auto&) {
-             platform::db::mainConnection().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 4"));
-             n.f("CODIGO_FORNECEDOR").setAsFloat(104);
-             n.f("RAZAO_SOCIAL_FORNECEDOR").setAsString("TRANSPORTES RIO PARDO LTDA");
+             n.f("CODIGO_FORNECEDOR").setAsFloat(108);
+             n.f("RAZAO_SOCIAL_FORNECEDOR").setAsString("MADEIREIRA SERRA DE MARACAJU LTDA");
          },
          MsgKind::Error, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
         {"sem modelo", [](Notas& n, auto&) { n.f("CODIGO_MODELO_DOCUMENTO").clear(); }, MsgKind::Error,

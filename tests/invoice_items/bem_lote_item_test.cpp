@@ -738,7 +738,7 @@ TEST_F(SubabasItem, SaidasDaImportacao)
          "UF_DESEMBARACO_DESCRICAO", QVariant(), "", {}},
         {"exportador ativo", "CODIGO_FORNECEDOR_EXPORTADOR", 105, &ImportacaoItem::DBEdtExportadorExit,
          "RAZAO_FORNECEDOR_EXPORTADOR", QStringLiteral("FRIGORIFICO DEL CHACO S.A."), "ID_ENTIDADE_EXPORTADOR", 8},
-        {"exportador inativo", "CODIGO_FORNECEDOR_EXPORTADOR", 104, &ImportacaoItem::DBEdtExportadorExit,
+        {"exportador inativo", "CODIGO_FORNECEDOR_EXPORTADOR", 108, &ImportacaoItem::DBEdtExportadorExit,
          "RAZAO_FORNECEDOR_EXPORTADOR", QVariant(), "ID_ENTIDADE_EXPORTADOR", QVariant()},
         {"exportador inexistente", "CODIGO_FORNECEDOR_EXPORTADOR", 999, &ImportacaoItem::DBEdtExportadorExit,
          "RAZAO_FORNECEDOR_EXPORTADOR", QVariant(), "ID_ENTIDADE_EXPORTADOR", QVariant()},
@@ -818,7 +818,7 @@ TEST_F(SubabasItem, AdicoesGravadasPeloDialogoComSuasVerificacoes)
                 tui::dialogs().expect(MsgKind::Warning, "O campo número adição deve ser informado!");
                 EXPECT_THROW(dlg.B_GravaClick(), platform::db::Abort);
                 q.fieldByName(QStringLiteral("NUMERO_ADICAO")).setAsString(QStringLiteral("003"));
-                q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QStringLiteral("104"));   // inactive
+                q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QStringLiteral("108"));   // inactive
                 dlg.DBEdtCodFabricanteExit();
                 tui::dialogs().expect(MsgKind::Warning, "Código do Fabricante inválido ou não informado!");
                 EXPECT_THROW(dlg.B_GravaClick(), platform::db::Abort);

@@ -54,7 +54,7 @@ TEST_F(RegrasTitulo, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
              c.temCustos = true; t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(120).startOfDay(); }, ""},
         {"vencimento alem do limite sem custos", [](QVariantMap& t, ContextoGravacao&) {
              t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(200).startOfDay(); }, ""},
-        {"fornecedor inativo", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_FORNECEDOR"] = 104; },
+        {"fornecedor inativo", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_FORNECEDOR"] = 108; },
          "ATENÇÃO: Este fornecedor está inativo !"},
         {"empresa nao permitida", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_EMPRESA"] = 77; },
          "Empresa não permitida para este usuário! "},
@@ -85,7 +85,7 @@ TEST_F(RegrasTitulo, FornecedorEEntidadeInativosRecusamAGravacao)
     conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET id_entidade = NULL WHERE codigo_fornecedor = 103"));
     struct Caso { const char* nome; QVariant fornecedor, cliente; QString mensagem; };
     const Caso casos[] = {
-        {"fornecedor inativo, entidade inativa", 104, {}, QStringLiteral("ATENÇÃO: Este fornecedor está inativo !")},
+        {"fornecedor inativo, entidade inativa", 108, {}, QStringLiteral("ATENÇÃO: Este fornecedor está inativo !")},
         {"fornecedor ativo, entidade inativa", 160, {}, entidadeInativa},
         {"fornecedor ativo, entidade ativa", 101, {}, QString()},
         {"fornecedor sem entidade", 103, {}, QString()},

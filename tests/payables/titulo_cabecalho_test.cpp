@@ -221,7 +221,7 @@ TEST_F(CabecalhoTitulo, PesquisasDoCabecalhoGravamOCampoERodamASaida)
     QStringList oferecidos;
     escolhe("F_PesquisaGlobal5", 1, 102, &oferecidos);
     e().b_FornecedorClick();
-    EXPECT_FALSE(oferecidos.contains(QStringLiteral("104")));   // inactive carrier
+    EXPECT_FALSE(oferecidos.contains(QStringLiteral("108")));   // inactive supplier
     EXPECT_EQ(f("CODIGO_FORNECEDOR").asInteger(), 102);
     EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), "EMBALAGENS PANTANAL LTDA");
     // The species: only those of the user; the description follows.

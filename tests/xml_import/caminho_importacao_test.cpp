@@ -282,6 +282,45 @@ TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
 }
 
+// The Multi-CTe demo's CT-e 3.00 (8201) and its complementary 8211 are imported through the third
+// window and closed; the editor then opens on the new invoice, as after any import of the list.
+TEST_F(CaminhoImportacao, MultiCTe300EComplementarDaDemonstracaoImportamEFecham)
+{
+    lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
+    lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 201));
+    const QString chave = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();
+    bool editor = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](ui::Form&) {
+        editor = true;
+        return ModalResult::Cancel;
+    });
+    ops->btnImportarMultiCTEClick();
+    const QString log = conn().scalar("SELECT NVL(cte_log_erros, '') FROM korva_ven.item_multicte WHERE id_item_multicte = 201").toString();
+    EXPECT_FALSE(log.contains(QStringLiteral("inconsistências"))) << log.toStdString();
+    EXPECT_EQ(conn().scalar("SELECT situacao || '/' || especie || '/' || codigo_fornecedor FROM korva_mat.nota_entrada"
+                            " WHERE chave_acesso_nfe = :1", {chave}).toString(),
+              QStringLiteral("F/CTe/104"))
+        << log.toStdString();
+    EXPECT_TRUE(editor);
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(u'\n').toStdString();
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+
+    // Its complementary CT-e 8211, under the complementary category.
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 211));
+    const QString complementar = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+    ops->btnImportarMultiCTEClick();
+    const QString logComplementar =
+        conn().scalar("SELECT NVL(cte_log_erros, '') FROM korva_ven.multicte_complementar WHERE id_multicte_complementar = 211").toString();
+    EXPECT_EQ(conn().scalar("SELECT situacao || '/' || codigo_fornecedor FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1",
+                            {complementar}).toString(),
+              QStringLiteral("F/104"))
+        << logComplementar.toStdString();
+}
+
 // The demo CT-e 3.00 and 4.00 (8101, 8102) become freight invoices through "&Gerar Nota
 // Entrada" and the third mapping window: the tax rules are looked up for the company's state
 // (the MS to MS rule) and the carrier is taken.
@@ -374,9 +413,11 @@ TEST_F(CaminhoImportacao, MultiCTeDizQueImportaALinhaEMostraOErroInteiro)
 }
 
 // Nothing is shown while a Multi-CTe row imports: what the invoice editor's close would say in
-// a box (its item checks) is written into the row's log after the import's own line.
+// a box (its item checks) is written into the row's log after the import's own line. Here the
+// close refuses the carrier, made inactive after its CT-e arrived.
 TEST_F(CaminhoImportacao, MultiCTeEscreveNoLogOQueOFechamentoDiria)
 {
+    conn().execute("UPDATE korva_mat.fornecedor SET situacao = 'I' WHERE codigo_fornecedor = 104");
     lista->component<ui::DateEdit>("cxDataInicialMultiCTE")->setDate(QDate::currentDate().addDays(-30));
     lista->component<ui::PageControl>("pgPrincipal")->setActivePage(lista->component<ui::TabSheet>("tsMultiCte"));
     lista->btnLocalizaClick();

@@ -365,9 +365,6 @@ public:
               " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 2, 'EX', 'MS',"
               " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 3101, '000', 17, 1, 'KORVA', SYSDATE)"})
             conn().execute(QString::fromLatin1(sql));
-        // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
-        conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
-        conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     }
 
     // What the office registers before the supplier's first document: its codes linked to
@@ -500,7 +497,8 @@ const Caso Variantes[] = {
      "com o ICMS desonerado fora do vNF"},
 };
 
-void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos)
+// The invoices imported go into `importadas` (0 for a document refused), when it is given.
+void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos, std::vector<double>* importadas = nullptr)
 {
     nota_entrada::ReiniciaModos();
     Escritorio escritorio(banco);
@@ -518,6 +516,8 @@ void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos)
         const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
         const auto r = ImportaDocumento(p.texto, 1, p.nfe ? 2 : 3);
         const QString erros = r.erros.join(u'\n');
+        if (importadas)
+            importadas->push_back(r.sequencial);
         if (*c.recusa) {
             EXPECT_EQ(r.sequencial, 0) << erros.toStdString();
             EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), antes);
@@ -583,7 +583,87 @@ void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos)
     nota_entrada::ReiniciaModos();
 }
 
+// The supplier's next document: the same items under the next number (so its own key), in the
+// database where the first was imported. The first save learnt the category's mappings of its
+// codes; the second ends as the first did, each item with the same tax treatment.
+void outroDocumento(pugi::xml_node inf)
+{
+    pugi::xml_node nNF = caminho(inf, {"ide", "nNF"});
+    nNF.text().set(QString::number(texto(nNF).toLongLong() + 1).toUtf8().constData());
+}
+QStringList tratamentoDosItens(platform::db::Connection& banco, double sequencial)
+{
+    auto q = banco.prepare(QStringLiteral(
+        "SELECT codigo_material || '|' || codigo_natureza_operacao || '|' || codigo_situacao_tributaria || '|'"
+        " || NVL(icms, 0) || '|' || NVL(base_calculo_icms, 0) || '|' || NVL(valor_icms_nfe, 0) || '|' || NVL(credita_icms, 0)"
+        " || '|' || situacao_tributaria_ipi || '|' || NVL(valor_ipi, 0) || '|' || situacao_tributaria_pis || '|'"
+        " || situacao_tributaria_cofins || '|' || valor_mercadoria || '|' || valor_unitario"
+        "  FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1 ORDER BY codigo_material"));
+    q->bind(0, sequencial);
+    q->execute();
+    QStringList itens;
+    while (q->next())
+        itens << q->asString(0);
+    return itens;
+}
+void importaDuasVezes(platform::db::Connection& banco)
+{
+    const char* const arquivos[] = {"nfe400-medicos-isento-26180812984794000154550010000016871192213339.xml",
+                                    "nfe400-fornos-importacao-42210775277525000178550030000266631762885493.xml"};
+    std::vector<Caso> casos;
+    for (const char* arquivo : arquivos) {
+        casos.push_back({arquivo, "", {}});
+        casos.push_back({arquivo, "", {}, outroDocumento, "segundo documento"});
+    }
+    std::vector<double> notas;
+    importaCorpus(banco, casos, &notas);
+    ASSERT_EQ(notas.size(), 4u);
+    const auto situacao = [&banco](double n) {
+        return banco.scalar(QStringLiteral("SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {n})
+            .toString()
+            .toStdString();
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(arquivos[i]);
+        const double primeira = notas[2 * i], segunda = notas[2 * i + 1];
+        ASSERT_GT(primeira, 0);
+        ASSERT_GT(segunda, 0);
+        EXPECT_EQ(situacao(segunda), situacao(primeira));
+        EXPECT_EQ(tratamentoDosItens(banco, segunda).join(u'\n').toStdString(), tratamentoDosItens(banco, primeira).join(u'\n').toStdString());
+    }
+    // The first document's number and series again under another key (a document the tax
+    // office never authorises twice): the close asks whether to save the same invoice again,
+    // nobody answers an unseen import, and the refusal names that question, not the warnings
+    // of the items' checks that stop nothing.
+    nota_entrada::ReiniciaModos();
+    QFile f(QDir(QStringLiteral(KORVA_CORPUS_XML)).filePath(QString::fromLatin1(arquivos[0])));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const Preparado mesmoNumero = prepara(f.readAll(), [](pugi::xml_node) {});
+    const auto contagem = [&banco] { return banco.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(); };
+    const int antes = contagem();
+    const auto r = ImportaDocumento(mesmoNumero.texto, 1, 2);
+    const QString erros = r.erros.join(u'\n');
+    EXPECT_EQ(r.sequencial, 0);
+    EXPECT_EQ(contagem(), antes);
+    EXPECT_TRUE(erros.contains(QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados"))) << erros.toStdString();
+    nota_entrada::ReiniciaModos();
+}
+
 class CorpusArquivo : public korva::test::BizDbTest {};
+
+TEST_F(CorpusArquivo, SegundoDocumentoDoFornecedorImportaComoOPrimeiroNoArquivo) { importaDuasVezes(conn()); }
+
+TEST(CorpusServidor, SegundoDocumentoDoFornecedorImportaComoOPrimeiroNoServidor)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb servidor;
+    auto c = servidor.open();
+    platform::db::Database principal(QStringLiteral("Data_Base"));
+    principal.adopt(c.get());
+    importaDuasVezes(*c);
+    principal.close();
+}
 
 TEST_F(CorpusArquivo, DocumentosPublicosImportamComoAutorizadosNoArquivo) { importaCorpus(conn(), Corpus); }
 

@@ -27,9 +27,6 @@ protected:
                                       " codigo_material_fornecedor) VALUES (1002, 101, 'SUP-7302')"));
         conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
                                       " codigo_material_fornecedor) VALUES (1003, 101, 'SUP-7303')"));
-        // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
-        conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
-        conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     }
     void TearDown() override { nota_entrada::ReiniciaModos(); }
     double numero(const QString& sql, double nota) { return conn().scalar(sql.arg(qlonglong(nota))).toDouble(); }

@@ -242,8 +242,6 @@ TEST_F(ImportacaoDocumento, SegundoDocumentoDoFornecedorECategoriaUsaOIpiAprendi
 
 TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
 {
-    // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
-    conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     for (const QString& versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
         const auto r = ImportaDocumento(xt::cte(versao, versao == QStringLiteral("3.00") ? 8301 : 8302, 350, {{QStringLiteral("FRETE"), 350}}), 1, 3);
@@ -260,6 +258,26 @@ TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
                                    .arg(qlonglong(r.sequencial)))
                              .toDouble(),
                          350);
+    }
+}
+
+// The demo's CT-e of the manifestation tab (8101 of layout 3.00, 8102 of 4.00), imported by
+// their keys as a new user does, with the category of the carrier's last CT-e.
+TEST_F(ImportacaoDocumento, CTeDaDemonstracaoImportamSemJanela)
+{
+    for (const char* numero : {"8101", "8102"}) {
+        SCOPED_TRACE(numero);
+        const QString chave = valor(QStringLiteral("SELECT chave FROM korva_fis.mde_xmlnfe WHERE SUBSTR(chave, 21, 2) = '57'"
+                                                   " AND SUBSTR(chave, 26, 9) = '00000%1'").arg(QLatin1String(numero)))
+                                  .toString();
+        ASSERT_EQ(chave.size(), 44);
+        const auto r = ImportaDocumento(xml_import::TextoDoDocumento(chave), 1);
+        ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+        esperaFechada(r);
+        EXPECT_EQ(valor(QStringLiteral("SELECT codigo_fornecedor || '/' || sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                       " WHERE sequencial_nota_entrada = %1").arg(qlonglong(r.sequencial)))
+                      .toString(),
+                  QStringLiteral("104/3"));
     }
 }
 
@@ -294,6 +312,8 @@ TEST_F(ImportacaoDocumento, DocumentosQueNaoSeImportamDizemPorque)
         {xt::nfe(9206, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166")), "Fornecedor não cadastrado"},
         {xt::cte(QStringLiteral("3.00"), 8399, 100, {}), "Nenhuma nota importada deste fornecedor"},
     };
+    // The carrier's earlier CT-e was typed, not imported: no import gives its category.
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET importada = 0 WHERE codigo_fornecedor = 104"));
     for (const Caso& c : casos) {
         const auto r = ImportaDocumento(c.texto, 1);
         ASSERT_FALSE(r.erros.isEmpty()) << c.mensagem;
