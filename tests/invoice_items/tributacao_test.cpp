@@ -460,6 +460,61 @@ TEST_F(Tributacao, DifalRecusaAliquotaDestinoDeCemPorCento)
     F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia = 0;
 }
 
+// "Calcular" leaves its computed columns at 0, never empty: without a destination rate the
+// four values, an empty poverty percentage. With goods of 0 only the defaults are taken.
+TEST_F(Tributacao, CalcularGravaZerosENaoCalculaSemMercadoria)
+{
+    naJanela([&](Janela&, TributacaoItem& t) {
+        for (const char* c : {"DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_PERCENTUAL_POBREZA", "DIFAL_PERCENTUAL_PARTILHA",
+                              "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
+                              "DIFAL_VALOR_COMBATE_POBREZA"})
+            f(c).clear();
+        f("DIFAL_ALIQUOTA_INTERESTADUAL").setAsFloat(12);
+        tui::dialogs().expect(MsgKind::Warning, "A Alíquota UF Término não foi informada.");
+        t.CalculaDifal();
+        for (const char* c : {"DIFAL_PERCENTUAL_POBREZA", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO",
+                              "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA"}) {
+            EXPECT_FALSE(f(c).isNull()) << c;
+            EXPECT_DOUBLE_EQ(f(c).asFloat(), 0) << c;
+        }
+        EXPECT_DOUBLE_EQ(f("DIFAL_PERCENTUAL_PARTILHA").asFloat(), 100);
+
+        f("DIFAL_ALIQUOTA_ICMS_DESTINO").setAsFloat(18);
+        f("DIFAL_VALOR_ICMS_DESTINO").setAsFloat(5);
+        f("DIFAL_PERCENTUAL_PARTILHA").clear();
+        f("FORMA_CALCULO_DIFAL").setAsString(QStringLiteral("Z"));
+        f("VALOR_MERCADORIA").setAsFloat(0);
+        t.CalculaDifal();
+        EXPECT_DOUBLE_EQ(f("DIFAL_VALOR_ICMS_DESTINO").asFloat(), 5);
+        EXPECT_DOUBLE_EQ(f("DIFAL_PERCENTUAL_PARTILHA").asFloat(), 100);
+        EXPECT_NE(f("FORMA_CALCULO_DIFAL").asString(), QStringLiteral("Z"));   // the form is still fixed
+    });
+}
+
+// An invoice cancelled, closed or awaiting analysis keeps the difference rate and the box
+// "DIF (+)" whatever rates are typed.
+TEST_F(Tributacao, DiferencialNaoMudaEmNotaQueNaoEstaAberta)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        auto* dif = j.component<platform::ui::DBCheckBox>("cbxDifAliquota");
+        f("DIFERENCIAL_ALIQUOTA").setAsFloat(2);
+        const bool marcada = dif->isChecked();
+        for (const char* situacao : {"C", "F", "O", "R", "Fechada"}) {
+            SCOPED_TRACE(situacao);
+            nota("SITUACAO").setAsString(QString::fromLatin1(situacao));
+            f("ALIQUOTA_ICMS_INTERNO").setAsFloat(18);
+            f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(12);
+            t.AtualizaDiferencialAliquota();
+            t.MarcaDiferencialAutomatico();
+            EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 2);
+            EXPECT_EQ(dif->isChecked(), marcada);
+        }
+        nota("SITUACAO").setAsString(QStringLiteral("A"));
+        t.AtualizaDiferencialAliquota();
+        EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 6);
+    });
+}
+
 // Internal 18 and origin 12 (or the other way round) give a difference of 6; company 1
 // ticks "DIF (+)" by itself. The three rates stand in the group "Diferencial de Alíquota".
 TEST_F(Tributacao, DiferencialEntreAliquotasMarcaDifAutomatico)
@@ -608,6 +663,14 @@ TEST_F(Tributacao, ProcessosDaRetencaoAdicionalGravamESomamNoItem)
                                     {seq})
                           .toLongLong(),
                       3);
+            // a row appended and left untouched is not stored by the exit
+            q.append();
+            dlg.B_SairClick();
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada_processo"
+                                                   " WHERE sequencial_item_entrada = :1"),
+                                    {seq})
+                          .toLongLong(),
+                      4);   // 901, 902, 903 and the 25.00 row
             dlg.hide();
             return ModalResult::Ok;
         });
