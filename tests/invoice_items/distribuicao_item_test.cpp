@@ -291,6 +291,40 @@ TEST_F(DistribuicaoDoItem, FalhaNoDialogoDeDespesasReabreALista)
     });
 }
 
+// A row made from a trip expense opens with its destination, value and fleet data locked;
+// "Novo" on an item fully distributed warns and keeps the row.
+TEST_F(DistribuicaoDoItem, LinhaDeDespesaAbreTravadaENovoSemSaldoRecusado)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem_despesa SET id_objeto_custo_item_entrada = (SELECT"
+                                  " MAX(id_objeto_custo_item_entrada) FROM korva_mat.objeto_custo_item_entrada"
+                                  " WHERE codigo_material = 1008) WHERE id_cte_viagem_despesa = 1"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
+                                  " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_empenho, valor)"
+                                  " SELECT 9003, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, '3101', 200"
+                                  " FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :1"),
+                   {luvas()});
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+        ASSERT_TRUE(q.locate(QStringLiteral("VALOR"), 300));
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](Form& f) {
+            auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&>(f);
+            tui::showActive(&dlg);
+            for (const char* nome : {"DBEdit2", "DBEdit1", "DBEdit3"})
+                EXPECT_FALSE(dlg.component<platform::ui::DBEdit>(nome)->isEnabled()) << nome;
+            EXPECT_FALSE(dlg.component<platform::ui::SpeedButton>("b_empenho")->isEnabled());
+            tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
+            EXPECT_THROW(dlg.B_NovoClick(), platform::db::Abort);
+            EXPECT_EQ(q.state(), platform::db::DatasetState::Edit);
+            EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 300);
+            q.cancel();
+            dlg.hide();
+            return ModalResult::Cancel;
+        });
+        dist.b_modify_obj_custo_empenhoClick();
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
 TEST_F(DistribuicaoDoItem, ExcluirLinhaDeDespesaDevolveADespesaELiberaOMaterial)
 {
     conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem_despesa SET id_objeto_custo_item_entrada = (SELECT"
