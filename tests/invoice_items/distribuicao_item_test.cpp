@@ -455,6 +455,23 @@ TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
             tui::dialogs().expect(MsgKind::Error, "Valor Inválido!");
             d.btnLocalizarClick();
             EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), 2);
+            // the same search again keeps the ticks; another one reads the list again unticked
+            const auto marcadas = [&] {
+                int n = 0;
+                for (d.Q_ViagemDespesa.first(); !d.Q_ViagemDespesa.eof(); d.Q_ViagemDespesa.next())
+                    n += d.Q_ViagemDespesa.fieldByName(QStringLiteral("SELECIONADO")).asInteger();
+                return n;
+            };
+            d.ComboCampo->setCurrentText(QStringLiteral("Viagem"));
+            d.ComboBox2->setCurrentText(QStringLiteral("="));
+            d.edPesquisa->setText(QStringLiteral("501"));
+            d.btnLocalizarClick();
+            d.btnMarcarTodosImportarClick();
+            d.btnLocalizarClick();
+            EXPECT_EQ(marcadas(), 2);
+            d.edPesquisa->clear();
+            d.btnLocalizarClick();
+            EXPECT_EQ(marcadas(), 0);
             return ModalResult::Cancel;
         });
         dist.btnDespesaClick();
