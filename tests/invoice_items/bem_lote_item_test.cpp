@@ -529,6 +529,66 @@ TEST_F(SubabasItem, LoteAcimaDaQuantidadeDoItemRecusadoAntesDeGravar)
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
+// "Adiciona" stores a batch of the chosen product at quantity 0 and puts the grid on "Qtde";
+// with the item not in edit it does nothing; the batch still at 0 goes when the window closes.
+TEST_F(SubabasItem, AdicionaLoteDoProdutoEscolhidoComQuantidadeZero)
+{
+    const QVariant temperos = itemDoMaterial(1005);
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    const QString zerados = QStringLiteral("SELECT COUNT(*) FROM korva_mat.lote_validade WHERE sequencial_item_entrada = :1"
+                                           " AND quantidade = 0");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            auto* paginas = j.component<platform::ui::PageControl>("PageControl1");
+            paginas->setActivePage(j.component<platform::ui::TabSheet>("TS_LoteValidade"));
+            platform::db::Query& q = j.Lotes().Q_LoteValidade();
+            const int antes = q.recordCount();
+            int pesquisas = 0;
+            std::unique_ptr<TF_PesquisaGlobal> dialogo;
+            if (!F_PesquisaGlobal)
+                dialogo = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = dialogo.get();
+            struct Devolve {
+                std::unique_ptr<TF_PesquisaGlobal>& d;
+                ~Devolve()
+                {
+                    if (F_PesquisaGlobal == d.get())
+                        F_PesquisaGlobal = nullptr;
+                }
+            } devolve{dialogo};
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
+                ++pesquisas;
+                auto& s = static_cast<TF_PesquisaGlobal&>(p);
+                s.Query->close();
+                s.Query->paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
+                s.Query->open();
+                s.Query->first();
+                return ModalResult::Ok;
+            });
+            if (!item().isEditing())
+                item().edit();
+            tributacaoAceita();   // the item is saved first, through the invoice editor's checks
+            ASSERT_TRUE(j.Lotes().b_AdicionaLote->isEnabled());
+            j.Lotes().b_AdicionaLoteClick();
+            ASSERT_TRUE(tui::takeErrors().isEmpty());
+            EXPECT_EQ(pesquisas, 1);
+            EXPECT_EQ(q.recordCount(), antes + 1);
+            EXPECT_EQ(conta(zerados, temperos), 1);
+            ASSERT_NE(j.Lotes().DBGrid2->focusedColumn(), nullptr);
+            EXPECT_EQ(j.Lotes().DBGrid2->focusedColumn()->fieldName, QStringLiteral("QUANTIDADE"));
+            item().cancel();
+            j.Lotes().b_AdicionaLoteClick();   // the item is not in edit: nothing happens
+            EXPECT_EQ(pesquisas, 1);
+            EXPECT_EQ(q.recordCount(), antes + 1);
+            item().edit();
+            // the item was stored by the add: closing asks whether to store it for good
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+        },
+        std::nullopt);
+    EXPECT_EQ(conta(zerados, temperos), 0);
+}
+
 TEST_F(SubabasItem, LoteRecusadoComDadosFaltando)
 {
     struct Caso {
