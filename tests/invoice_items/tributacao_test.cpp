@@ -342,6 +342,40 @@ TEST_F(Tributacao, SituacaoPisCofinsTrazAliquotasSoQuandoMuda)
     });
 }
 
+// An emptied base counts as 0: leaving the PIS base empty after 1000.00 resets the PIS and
+// COFINS release boxes. In a company of country 5860 a situation code that is not registered
+// does not stop the exit: the description is emptied and the check still runs.
+TEST_F(Tributacao, BaseEsvaziadaEPaisSemSituacaoCadastrada)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        auto* pis = j.component<platform::ui::DBCheckBox>("chkLiberadoPIS");
+        auto* cofins = j.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS");
+        pis->click();
+        cofins->click();
+        ASSERT_TRUE(pis->isChecked());
+        ASSERT_TRUE(cofins->isChecked());
+        f("BASE_CALCULO_PIS").setAsFloat(1000);
+        t.controle<platform::ui::DBEdit>("DBEdit52")->OnEnter();
+        f("BASE_CALCULO_PIS").clear();
+        t.DBEdit52Exit();
+        EXPECT_FALSE(pis->isChecked());
+        EXPECT_FALSE(cofins->isChecked());
+    });
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+    naJanela([&](Janela&, TributacaoItem& t) {
+        f("VALOR_PIS_NFE").setAsFloat(7);
+        t.DBEdit51Enter();
+        f("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("ZZ"));
+        f("DESCRICAO_SITUACAO_PIS_COFINS").setAsString(QStringLiteral("antiga"));
+        tui::dialogs().setAutoAnswerOk(true);   // the code's messages, however often the checks give them
+        EXPECT_NO_THROW(t.DBEdit51Exit());
+        tui::dialogs().setAutoAnswerOk(false);
+        EXPECT_TRUE(tui::dialogs().messages().join(u'|').contains(QStringLiteral("PIS/Cofins não cadastrado")));
+        EXPECT_TRUE(f("DESCRICAO_SITUACAO_PIS_COFINS").isNull());
+        EXPECT_DOUBLE_EQ(f("VALOR_PIS_NFE").asFloat(), 0);   // not registered: not taxed
+    });
+}
+
 // Presumed credit of the classification (60 % for cattle) times the operation nature's rate;
 // a lookup that fails raises its error instead of giving a rate of 0.
 TEST_F(Tributacao, AliquotaPisCofinsComCreditoPresumido)
@@ -392,6 +426,31 @@ TEST_F(Tributacao, IvaCalculaDeDentroDaBaseEMarcaAlteracaoManual)
         f("CODIGO_SITUACAO_TRIBUTARIA").clear();
         EXPECT_THROW(t.DBEditRubroExit(), platform::db::Abort);
         EXPECT_TRUE(f("DESCRICAO_SITUACAO_TRIBUTARIA").isNull());
+    });
+}
+
+// "Rubro" left unchanged while the tab is on screen still recomputes base and value; an
+// emptied base counts as 0, so leaving it empty after 100.00 marks the taxation as changed by
+// hand.
+TEST_F(Tributacao, IvaRubroSemMudancaRecalculaEBaseEsvaziada)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        j.component<platform::ui::PageControl>("PageControl4")->setActivePage(j.component<platform::ui::TabSheet>("TabIVA"));
+        ASSERT_TRUE(platform::ui::canFocus(t.controle<platform::ui::DBEdit>("DBEditInciso")));
+        f("ICMS").setAsFloat(10);
+        f("BASE_CALCULO_ICMS").setAsFloat(333);
+        f("VALOR_ICMS_NFE").setAsFloat(1);
+        t.DBEditRubroEnter();
+        t.DBEditRubroExit();
+        EXPECT_NE(f("BASE_CALCULO_ICMS").asFloat(), 333);   // recomputed from the goods
+        EXPECT_NE(f("VALOR_ICMS_NFE").asFloat(), 1);
+        f("TRIBUTACAO_ALTERADA_MANUAL").setAsFloat(0);
+        f("BASE_CALCULO_ICMS").setAsFloat(100);
+        t.controle<platform::ui::DBEdit>("DBEditBaseIVA")->OnEnter();
+        f("BASE_CALCULO_ICMS").clear();
+        t.DBEditBaseIVAExit();
+        EXPECT_EQ(f("TRIBUTACAO_ALTERADA_MANUAL").asInteger(), 1);
     });
 }
 
