@@ -16,6 +16,7 @@
 #include "platform/ui/Grid.h"
 
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -417,6 +418,47 @@ TEST_F(SubabasItem, GerarParcelasEDesmarcarCiap)
         },
         ModalResult::No);
     EXPECT_EQ(conta(parcelas, item1006), 0);
+}
+
+// A transfer ("T") with 12 instalments: the original CIAP value must be typed (one equal to
+// the unit CIAP ICMS is cleared on leaving the drop-down) and the instalment value follows the
+// count; with 48 the original follows the unit CIAP ICMS and cannot be typed.
+TEST_F(SubabasItem, TransferenciaComDozeParcelasPedeOValorOriginal)
+{
+    const double nota = numeroNota(4196);
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 32"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    abreNota(nota);
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), itemDoMaterial(1006)));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            ASSERT_EQ(j.vOperacaoControlePatrimonial, QStringLiteral("T"));
+            PatrimonioItem& p = j.Patrimonio();
+            f("GERAR_CIAP_BEM").setAsFloat(1);
+            p.cbGerarCIAPClick();
+            EXPECT_TRUE(f("NUMERO_PARCELA_CIAP_BEM").isNull());
+            p.DBValorCreditoEnter();
+            f("VALOR_BASE_CIAP_BEM").setAsFloat(120);
+            p.DBValorCreditoExit();
+            EXPECT_DOUBLE_EQ(f("NUMERO_PARCELA_CIAP_BEM").asFloat(), 48);
+            EXPECT_DOUBLE_EQ(f("VALOR_ORIGINAL_CIAP_BEM").asFloat(), 120);
+            auto* parcelas = p.controle<platform::ui::ComboBox>("cbNumeroParcela");
+            auto* original = p.controle<platform::ui::DBEdit>("dbeValorOriginalCiap");
+            parcelas->setCurrentIndex(12);
+            p.cbNumeroParcelaExit();
+            EXPECT_DOUBLE_EQ(f("NUMERO_PARCELA_CIAP_BEM").asFloat(), 12);
+            EXPECT_TRUE(p.controle<QLineEdit>("edtValorParcela")->text().startsWith(QStringLiteral("10")));   // 120 / 12
+            EXPECT_DOUBLE_EQ(f("VALOR_ORIGINAL_CIAP_BEM").asFloat(), 0);
+            EXPECT_TRUE(original->isEnabled());
+            parcelas->setCurrentIndex(48);
+            p.cbNumeroParcelaExit();
+            EXPECT_DOUBLE_EQ(f("VALOR_ORIGINAL_CIAP_BEM").asFloat(), 120);
+            EXPECT_FALSE(original->isEnabled());
+            f("GERAR_CIAP_BEM").setAsFloat(0);   // leave without instalments to check (nothing is stored)
+        },
+        ModalResult::No);
 }
 
 // A close the window refuses (here the save question answered Cancel) leaves it open as it
