@@ -231,6 +231,7 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
     clique(SpeedButton2, &DistribuicaoItem::SpeedButton2Click);
     clique(btnDespesa, &DistribuicaoItem::btnDespesaClick);
     QObject::connect(Edit2, &QLineEdit::editingFinished, Edit2, [this] { ui::firewall([&] { Edit2Exit(); }); });
+    ui::connectSearchKey(Edit2, SpeedButton1);   // F3 searches the tables
     d->detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(nullptr, m_janela, *this);
 }
 
@@ -464,15 +465,22 @@ void DistribuicaoItem::btnDespesaClick()
     if (!btnDespesa->isEnabled())
         return;
     GravaItemAntes();
-    {
+    // The rows show what the dialog charged, also when it failed half-way.
+    const auto reabre = [this] {
+        AbreLista();
+        AbreTotal();
+        LiberaMaterial();
+    };
+    try {
         TF_Nota_Entrada_Detalhe_Item_Despesa_Novo despesas(nullptr, m_janela);
         despesas.Parametros(m_janela.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
                             m_janela.Nota().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value());
         despesas.showModal();
+    } catch (...) {
+        reabre();
+        throw;
     }
-    AbreLista();
-    AbreTotal();
-    LiberaMaterial();
+    reabre();
 }
 
 void DistribuicaoItem::AntesDeGravar()

@@ -260,8 +260,10 @@ void LoteValidadeItem::AbrePagina()
         AbreLotes();
         AbreTotal();
     }
-    if (!d->Q_LoteValidade.isEmpty() && ui::canFocus(DBGrid2))
+    if (!d->Q_LoteValidade.isEmpty() && ui::canFocus(DBGrid2)) {
+        DBGrid2->setFocusedColumn(DBGrid2->column(0));
         DBGrid2->setFocus();
+    }
 }
 
 int LoteValidadeItem::ContaProdutoCaixaUnitaria(double codigo_material)
@@ -332,8 +334,11 @@ void LoteValidadeItem::b_AdicionaLoteClick()
             q.last();
         }
     }
-    if (!q.isEmpty() && ui::canFocus(DBGrid2))
-        DBGrid2->setFocus();
+    if (!q.isEmpty()) {
+        DBGrid2->setFocusedColumn(DBGrid2->column(QStringLiteral("QUANTIDADE")));   // the quantity comes next
+        if (ui::canFocus(DBGrid2))
+            DBGrid2->setFocus();
+    }
 }
 
 void LoteValidadeItem::b_ModificaLoteClick()

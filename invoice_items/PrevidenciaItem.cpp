@@ -31,8 +31,9 @@ namespace {
 const QColor corLiberada(0xFF, 0xFF, 0xAE);
 const QColor corBotao(240, 240, 240);
 
-// The tax types of an entry with social-security withholding allowed for the category.
-QString sqlTiposImposto(double categoria)
+// The tax types of an entry with social-security withholding allowed for the category (the
+// parameter CATEGORIA).
+QString sqlTiposImposto()
 {
     return QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO \"Código\", T.DESCRICAO \"Nome\", T.REINF_ALIQUOTA_PRINCIPAL,"
                           " T.REINF_ALIQUOTA_CPRB, T.REINF_ALIQUOTA_15_ANOS, T.REINF_ALIQUOTA_20_ANOS,"
@@ -40,8 +41,7 @@ QString sqlTiposImposto(double categoria)
                           " FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.ENTRADA = 1 AND T.REINF_RETENCAO_PREVIDENCIARIA = 1"
                           " AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1"
                           "   FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
-                          "   AND C.SEQUENCIAL_CATEGORIA_ENTRADA = %1))")
-        .arg(qlonglong(categoria));
+                          "   AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA))");
 }
 } // namespace
 
@@ -127,9 +127,9 @@ void TributacaoItem::btnTipoImpostoClick()
     if (!previdenciaHabilitada || !d->btnTipoImposto->isEnabled() || !F_PesquisaGlobal2)
         return;
     const QVariant codigo =
-        F_PesquisaGlobal2->Open(QStringLiteral("SELECT \"Código\", \"Nome\" FROM (%1) ORDER BY 1")
-                                    .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))),
-                                1, 2, 0, pgStyle::pgWordSearch);
+        F_PesquisaGlobal2->Open(QStringLiteral("SELECT \"Código\", \"Nome\" FROM (%1) ORDER BY 1").arg(sqlTiposImposto()),
+                                {{QStringLiteral("CATEGORIA"), numNota("SEQUENCIAL_CATEGORIA_ENTRADA")}}, 1, 2, 0,
+                                pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_TIPO_IMPOSTO", &TributacaoItem::edtTipoImpostoExit);
 }
 
@@ -139,9 +139,10 @@ void TributacaoItem::edtTipoImpostoExit()
         poeValor("DESCRICAO_TIPO_IMPOSTO", QVariant());
         return;
     }
-    const auto st = db::mainConnection().prepare(QStringLiteral("SELECT * FROM (%1) WHERE \"Código\" = :1")
-                                          .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))));
-    st->bind(0, num("CODIGO_TIPO_IMPOSTO"));
+    const auto st = db::mainConnection().prepare(
+        QStringLiteral("SELECT * FROM (%1) WHERE \"Código\" = :CODIGO").arg(sqlTiposImposto()));
+    st->bind(QStringLiteral("CATEGORIA"), numNota("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    st->bind(QStringLiteral("CODIGO"), num("CODIGO_TIPO_IMPOSTO"));
     st->execute();
     if (!st->next()) {
         poeValor("DESCRICAO_TIPO_IMPOSTO", QVariant());

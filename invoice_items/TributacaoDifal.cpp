@@ -218,10 +218,16 @@ void TributacaoItem::CalculaDifal()
         QString f;
         ~Forma() { t.item().fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setAsString(f); }
     } guardaForma{*this, forma};
+    // The computed columns read 0 afterwards, also where they were empty.
+    const auto grava = [this](const char* campo, double valor) {
+        db::Field& f = item().fieldByName(QString::fromLatin1(campo));
+        if (f.isNull() || f.asFloat() != valor)
+            f.setAsFloat(valor);
+    };
     if (num("DIFAL_PERCENTUAL_PARTILHA") == 0)
         poe("DIFAL_PERCENTUAL_PARTILHA", 100);
     if (!(num("DIFAL_PERCENTUAL_POBREZA") > 0))
-        poe("DIFAL_PERCENTUAL_POBREZA", 0);
+        grava("DIFAL_PERCENTUAL_POBREZA", 0);
     const double D = num("DIFAL_ALIQUOTA_ICMS_DESTINO"), I = num("DIFAL_ALIQUOTA_INTERESTADUAL");
     const double P = num("DIFAL_PERCENTUAL_PARTILHA");
     if (D > 0 && I > 0 && P > 0) {
@@ -241,15 +247,15 @@ void TributacaoItem::CalculaDifal()
                 ui::focusControl(d->edtDifaAliquotaUFDestino);
             return;
         }
-        poe("DIFAL_BASE_ICMS_DESTINO", r.baseDestino);
-        poe("DIFAL_VALOR_ICMS_DESTINO", r.valorDestino);
-        poe("DIFAL_VALOR_ICMS_INICIO", r.valorInicio);
-        poe("DIFAL_VALOR_COMBATE_POBREZA", r.valorPobreza);
+        grava("DIFAL_BASE_ICMS_DESTINO", r.baseDestino);
+        grava("DIFAL_VALOR_ICMS_DESTINO", r.valorDestino);
+        grava("DIFAL_VALOR_ICMS_INICIO", r.valorInicio);
+        grava("DIFAL_VALOR_COMBATE_POBREZA", r.valorPobreza);
         return;
     }
     for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
                           "DIFAL_VALOR_COMBATE_POBREZA"})
-        poe(c, 0);
+        grava(c, 0);
     if (!(D > 0)) {
         ui::dialogs().warning(QStringLiteral("A Alíquota UF Término não foi informada.\rPor Favor Verifique!"));
         if (ui::canFocus(d->edtDifaAliquotaUFDestino))

@@ -201,10 +201,15 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
         valor = valor.toUpper().trimmed();
         condicao = QStringLiteral(" WHERE UPPER(X.%1) ").arg(campo) + Predicado(ComboBox2->currentText(), valor, &ligado);
     }
+    // The same search again keeps the list and its ticks.
+    const QString sql = m_sqlBase + condicao;
+    if (Q_ViagemDespesa.active() && Q_ViagemDespesa.sql().text() == sql
+        && (condicao.isEmpty() || Q_ViagemDespesa.paramByName(QStringLiteral("VALOR_PESQUISA")).value().toString() == ligado))
+        return;
     const QVariant empresa = Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).value();
     const QVariant fornecedor = Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).value();
     Q_ViagemDespesa.close();
-    Q_ViagemDespesa.sql().setText(m_sqlBase + condicao);
+    Q_ViagemDespesa.sql().setText(sql);
     Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).setValue(empresa);
     Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).setValue(fornecedor);
     if (!condicao.isEmpty())

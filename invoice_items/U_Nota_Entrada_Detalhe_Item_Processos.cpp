@@ -213,7 +213,7 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::btnExcluiClick()
 void TF_Nota_Entrada_Detalhe_Item_Processos::B_SairClick()
 {
     db::Query& q = d->qryItemProcesso;
-    if (q.isEditing())
+    if (q.isEditing() && q.modified())
         q.post();   // the value check may keep the window open
     TF_Single_Form5::B_SairClick();
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/Grid.h"
 
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -419,6 +420,47 @@ TEST_F(SubabasItem, GerarParcelasEDesmarcarCiap)
     EXPECT_EQ(conta(parcelas, item1006), 0);
 }
 
+// A transfer ("T") with 12 instalments: the original CIAP value must be typed (one equal to
+// the unit CIAP ICMS is cleared on leaving the drop-down) and the instalment value follows the
+// count; with 48 the original follows the unit CIAP ICMS and cannot be typed.
+TEST_F(SubabasItem, TransferenciaComDozeParcelasPedeOValorOriginal)
+{
+    const double nota = numeroNota(4196);
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 32"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    abreNota(nota);
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), itemDoMaterial(1006)));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            ASSERT_EQ(j.vOperacaoControlePatrimonial, QStringLiteral("T"));
+            PatrimonioItem& p = j.Patrimonio();
+            f("GERAR_CIAP_BEM").setAsFloat(1);
+            p.cbGerarCIAPClick();
+            EXPECT_TRUE(f("NUMERO_PARCELA_CIAP_BEM").isNull());
+            p.DBValorCreditoEnter();
+            f("VALOR_BASE_CIAP_BEM").setAsFloat(120);
+            p.DBValorCreditoExit();
+            EXPECT_DOUBLE_EQ(f("NUMERO_PARCELA_CIAP_BEM").asFloat(), 48);
+            EXPECT_DOUBLE_EQ(f("VALOR_ORIGINAL_CIAP_BEM").asFloat(), 120);
+            auto* parcelas = p.controle<platform::ui::ComboBox>("cbNumeroParcela");
+            auto* original = p.controle<platform::ui::DBEdit>("dbeValorOriginalCiap");
+            parcelas->setCurrentIndex(12);
+            p.cbNumeroParcelaExit();
+            EXPECT_DOUBLE_EQ(f("NUMERO_PARCELA_CIAP_BEM").asFloat(), 12);
+            EXPECT_TRUE(p.controle<QLineEdit>("edtValorParcela")->text().startsWith(QStringLiteral("10")));   // 120 / 12
+            EXPECT_DOUBLE_EQ(f("VALOR_ORIGINAL_CIAP_BEM").asFloat(), 0);
+            EXPECT_TRUE(original->isEnabled());
+            parcelas->setCurrentIndex(48);
+            p.cbNumeroParcelaExit();
+            EXPECT_DOUBLE_EQ(f("VALOR_ORIGINAL_CIAP_BEM").asFloat(), 120);
+            EXPECT_FALSE(original->isEnabled());
+            f("GERAR_CIAP_BEM").setAsFloat(0);   // leave without instalments to check (nothing is stored)
+        },
+        ModalResult::No);
+}
+
 // A close the window refuses (here the save question answered Cancel) leaves it open as it
 // was: unticking "Gerar CIAP" afterwards still clears the CIAP values and deletes the
 // instalments.
@@ -527,6 +569,66 @@ TEST_F(SubabasItem, LoteAcimaDaQuantidadeDoItemRecusadoAntesDeGravar)
         },
         std::nullopt);
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// "Adiciona" stores a batch of the chosen product at quantity 0 and puts the grid on "Qtde";
+// with the item not in edit it does nothing; the batch still at 0 goes when the window closes.
+TEST_F(SubabasItem, AdicionaLoteDoProdutoEscolhidoComQuantidadeZero)
+{
+    const QVariant temperos = itemDoMaterial(1005);
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    const QString zerados = QStringLiteral("SELECT COUNT(*) FROM korva_mat.lote_validade WHERE sequencial_item_entrada = :1"
+                                           " AND quantidade = 0");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            auto* paginas = j.component<platform::ui::PageControl>("PageControl1");
+            paginas->setActivePage(j.component<platform::ui::TabSheet>("TS_LoteValidade"));
+            platform::db::Query& q = j.Lotes().Q_LoteValidade();
+            const int antes = q.recordCount();
+            int pesquisas = 0;
+            std::unique_ptr<TF_PesquisaGlobal> dialogo;
+            if (!F_PesquisaGlobal)
+                dialogo = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = dialogo.get();
+            struct Devolve {
+                std::unique_ptr<TF_PesquisaGlobal>& d;
+                ~Devolve()
+                {
+                    if (F_PesquisaGlobal == d.get())
+                        F_PesquisaGlobal = nullptr;
+                }
+            } devolve{dialogo};
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
+                ++pesquisas;
+                auto& s = static_cast<TF_PesquisaGlobal&>(p);
+                s.Query->close();
+                s.Query->paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
+                s.Query->open();
+                s.Query->first();
+                return ModalResult::Ok;
+            });
+            if (!item().isEditing())
+                item().edit();
+            tributacaoAceita();   // the item is saved first, through the invoice editor's checks
+            ASSERT_TRUE(j.Lotes().b_AdicionaLote->isEnabled());
+            j.Lotes().b_AdicionaLoteClick();
+            ASSERT_TRUE(tui::takeErrors().isEmpty());
+            EXPECT_EQ(pesquisas, 1);
+            EXPECT_EQ(q.recordCount(), antes + 1);
+            EXPECT_EQ(conta(zerados, temperos), 1);
+            ASSERT_NE(j.Lotes().DBGrid2->focusedColumn(), nullptr);
+            EXPECT_EQ(j.Lotes().DBGrid2->focusedColumn()->fieldName, QStringLiteral("QUANTIDADE"));
+            item().cancel();
+            j.Lotes().b_AdicionaLoteClick();   // the item is not in edit: nothing happens
+            EXPECT_EQ(pesquisas, 1);
+            EXPECT_EQ(q.recordCount(), antes + 1);
+            item().edit();
+            // the item was stored by the add: closing asks whether to store it for good
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+        },
+        std::nullopt);
+    EXPECT_EQ(conta(zerados, temperos), 0);
 }
 
 TEST_F(SubabasItem, LoteRecusadoComDadosFaltando)

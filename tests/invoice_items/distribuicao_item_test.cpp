@@ -8,11 +8,14 @@
 #include "invoice_items/DistribuicaoItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "shell/C_PesquisaGlobal2.h"
 
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
+
+#include <QTest>
 
 namespace {
 
@@ -135,6 +138,46 @@ TEST_F(DistribuicaoDoItem, LinhaAcimaDoSaldoDoItemRecusada)
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
+// Rows of the invoice and material in another warehouse count in what is distributed, not in
+// the ceiling of the item's rows; a row whose commitment is not registered is not listed but
+// counts in both.
+TEST_F(DistribuicaoDoItem, OutroAlmoxarifadoEEmpenhoInexistenteNasSomas)
+{
+    for (const auto& [id, almoxarifado, empenho, valor] :
+         {std::tuple{9001, "+ 1", "3101", 50.0}, std::tuple{9002, "", "9999", 20.0}})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
+                                      " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_empenho, valor)"
+                                      " SELECT :1, sequencial_nota_entrada, codigo_material, codigo_almoxarifado %1, :2, :3"
+                                      " FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :4")
+                           .arg(QString::fromLatin1(almoxarifado)),
+                       {id, QString::fromLatin1(empenho), valor, luvas()});
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+        EXPECT_EQ(q.recordCount(), 1);
+        dist.AbreTotal();
+        EXPECT_DOUBLE_EQ(dist.Q_Total_Custo().fieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).asFloat(), 370);
+        EXPECT_DOUBLE_EQ(aDistribuir(dist), 130);
+        struct Caso {
+            double valor;
+            bool aceito;
+        };
+        for (const Caso& c : {Caso{480, true}, Caso{480.01, false}}) {   // 500.00 less the unlisted 20.00
+            SCOPED_TRACE(c.valor);
+            q.edit();
+            q.fieldByName(QStringLiteral("VALOR")).setAsFloat(c.valor);
+            if (c.aceito) {
+                EXPECT_NO_THROW(q.post());
+            } else {
+                tui::dialogs().expect(MsgKind::Warning, "Valor maior que saldo a ser Distribuído!!!");
+                EXPECT_THROW(q.post(), platform::db::Abort);
+                q.cancel();
+            }
+        }
+        q.cancelUpdates();
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
 TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
 {
     static const char* const contas[] = {
@@ -210,6 +253,74 @@ TEST_F(DistribuicaoDoItem, TabelaDeRateioIncluiLinhasETabelaAcimaDeCemPorCentoER
         // 60 % and 40 % of the 200.00 left
         EXPECT_EQ(linhas(), QStringLiteral("10:300 10:120 11:80"));
         EXPECT_EQ(dist.Q_Objeto_Custo_Empenho().recordCount(), 3);
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// F3 in "Tabela" opens the list of distribution tables; the choice shows its description.
+TEST_F(DistribuicaoDoItem, F3NaTabelaAbreAsTabelasDeRateio)
+{
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        tui::showActive(dist.Edit2->window());
+        dist.Edit2->setFocus();
+        int linhas = -1;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& janela) {
+            platform::db::Query& q = *static_cast<TF_PesquisaGlobal2&>(janela).Query;
+            linhas = q.recordCount();
+            EXPECT_TRUE(q.locate(QStringLiteral("Tabela"), 1));
+            return ModalResult::Ok;
+        });
+        QTest::keyClick(dist.Edit2, Qt::Key_F3);
+        EXPECT_EQ(linhas, 2);
+        EXPECT_EQ(dist.Edit2->text(), QStringLiteral("1"));
+        EXPECT_FALSE(dist.Label29->text().isEmpty());
+    });
+}
+
+// A trip-expense dialog that fails still leaves the item's rows read again.
+TEST_F(DistribuicaoDoItem, FalhaNoDialogoDeDespesasReabreALista)
+{
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo"), [&](Form&) -> ModalResult {
+            dist.Q_Objeto_Custo_Empenho().close();
+            throw platform::db::Error(QStringLiteral("falha de teste"));
+        });
+        EXPECT_THROW(dist.btnDespesaClick(), platform::db::Error);
+        EXPECT_TRUE(dist.Q_Objeto_Custo_Empenho().active());
+        EXPECT_EQ(dist.Q_Objeto_Custo_Empenho().recordCount(), 1);
+    });
+}
+
+// A row made from a trip expense opens with its destination, value and fleet data locked;
+// "Novo" on an item fully distributed warns and keeps the row.
+TEST_F(DistribuicaoDoItem, LinhaDeDespesaAbreTravadaENovoSemSaldoRecusado)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem_despesa SET id_objeto_custo_item_entrada = (SELECT"
+                                  " MAX(id_objeto_custo_item_entrada) FROM korva_mat.objeto_custo_item_entrada"
+                                  " WHERE codigo_material = 1008) WHERE id_cte_viagem_despesa = 1"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
+                                  " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_empenho, valor)"
+                                  " SELECT 9003, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, '3101', 200"
+                                  " FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :1"),
+                   {luvas()});
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+        ASSERT_TRUE(q.locate(QStringLiteral("VALOR"), 300));
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](Form& f) {
+            auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&>(f);
+            tui::showActive(&dlg);
+            for (const char* nome : {"DBEdit2", "DBEdit1", "DBEdit3"})
+                EXPECT_FALSE(dlg.component<platform::ui::DBEdit>(nome)->isEnabled()) << nome;
+            EXPECT_FALSE(dlg.component<platform::ui::SpeedButton>("b_empenho")->isEnabled());
+            tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
+            EXPECT_THROW(dlg.B_NovoClick(), platform::db::Abort);
+            EXPECT_EQ(q.state(), platform::db::DatasetState::Edit);
+            EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 300);
+            q.cancel();
+            dlg.hide();
+            return ModalResult::Cancel;
+        });
+        dist.b_modify_obj_custo_empenhoClick();
     });
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
@@ -344,6 +455,23 @@ TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
             tui::dialogs().expect(MsgKind::Error, "Valor Inválido!");
             d.btnLocalizarClick();
             EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), 2);
+            // the same search again keeps the ticks; another one reads the list again unticked
+            const auto marcadas = [&] {
+                int n = 0;
+                for (d.Q_ViagemDespesa.first(); !d.Q_ViagemDespesa.eof(); d.Q_ViagemDespesa.next())
+                    n += d.Q_ViagemDespesa.fieldByName(QStringLiteral("SELECIONADO")).asInteger();
+                return n;
+            };
+            d.ComboCampo->setCurrentText(QStringLiteral("Viagem"));
+            d.ComboBox2->setCurrentText(QStringLiteral("="));
+            d.edPesquisa->setText(QStringLiteral("501"));
+            d.btnLocalizarClick();
+            d.btnMarcarTodosImportarClick();
+            d.btnLocalizarClick();
+            EXPECT_EQ(marcadas(), 2);
+            d.edPesquisa->clear();
+            d.btnLocalizarClick();
+            EXPECT_EQ(marcadas(), 0);
             return ModalResult::Cancel;
         });
         dist.btnDespesaClick();

@@ -342,6 +342,40 @@ TEST_F(Tributacao, SituacaoPisCofinsTrazAliquotasSoQuandoMuda)
     });
 }
 
+// An emptied base counts as 0: leaving the PIS base empty after 1000.00 resets the PIS and
+// COFINS release boxes. In a company of country 5860 a situation code that is not registered
+// does not stop the exit: the description is emptied and the check still runs.
+TEST_F(Tributacao, BaseEsvaziadaEPaisSemSituacaoCadastrada)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        auto* pis = j.component<platform::ui::DBCheckBox>("chkLiberadoPIS");
+        auto* cofins = j.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS");
+        pis->click();
+        cofins->click();
+        ASSERT_TRUE(pis->isChecked());
+        ASSERT_TRUE(cofins->isChecked());
+        f("BASE_CALCULO_PIS").setAsFloat(1000);
+        t.controle<platform::ui::DBEdit>("DBEdit52")->OnEnter();
+        f("BASE_CALCULO_PIS").clear();
+        t.DBEdit52Exit();
+        EXPECT_FALSE(pis->isChecked());
+        EXPECT_FALSE(cofins->isChecked());
+    });
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+    naJanela([&](Janela&, TributacaoItem& t) {
+        f("VALOR_PIS_NFE").setAsFloat(7);
+        t.DBEdit51Enter();
+        f("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("ZZ"));
+        f("DESCRICAO_SITUACAO_PIS_COFINS").setAsString(QStringLiteral("antiga"));
+        tui::dialogs().setAutoAnswerOk(true);   // the code's messages, however often the checks give them
+        EXPECT_NO_THROW(t.DBEdit51Exit());
+        tui::dialogs().setAutoAnswerOk(false);
+        EXPECT_TRUE(tui::dialogs().messages().join(u'|').contains(QStringLiteral("PIS/Cofins não cadastrado")));
+        EXPECT_TRUE(f("DESCRICAO_SITUACAO_PIS_COFINS").isNull());
+        EXPECT_DOUBLE_EQ(f("VALOR_PIS_NFE").asFloat(), 0);   // not registered: not taxed
+    });
+}
+
 // Presumed credit of the classification (60 % for cattle) times the operation nature's rate;
 // a lookup that fails raises its error instead of giving a rate of 0.
 TEST_F(Tributacao, AliquotaPisCofinsComCreditoPresumido)
@@ -392,6 +426,31 @@ TEST_F(Tributacao, IvaCalculaDeDentroDaBaseEMarcaAlteracaoManual)
         f("CODIGO_SITUACAO_TRIBUTARIA").clear();
         EXPECT_THROW(t.DBEditRubroExit(), platform::db::Abort);
         EXPECT_TRUE(f("DESCRICAO_SITUACAO_TRIBUTARIA").isNull());
+    });
+}
+
+// "Rubro" left unchanged while the tab is on screen still recomputes base and value; an
+// emptied base counts as 0, so leaving it empty after 100.00 marks the taxation as changed by
+// hand.
+TEST_F(Tributacao, IvaRubroSemMudancaRecalculaEBaseEsvaziada)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        j.component<platform::ui::PageControl>("PageControl4")->setActivePage(j.component<platform::ui::TabSheet>("TabIVA"));
+        ASSERT_TRUE(platform::ui::canFocus(t.controle<platform::ui::DBEdit>("DBEditInciso")));
+        f("ICMS").setAsFloat(10);
+        f("BASE_CALCULO_ICMS").setAsFloat(333);
+        f("VALOR_ICMS_NFE").setAsFloat(1);
+        t.DBEditRubroEnter();
+        t.DBEditRubroExit();
+        EXPECT_NE(f("BASE_CALCULO_ICMS").asFloat(), 333);   // recomputed from the goods
+        EXPECT_NE(f("VALOR_ICMS_NFE").asFloat(), 1);
+        f("TRIBUTACAO_ALTERADA_MANUAL").setAsFloat(0);
+        f("BASE_CALCULO_ICMS").setAsFloat(100);
+        t.controle<platform::ui::DBEdit>("DBEditBaseIVA")->OnEnter();
+        f("BASE_CALCULO_ICMS").clear();
+        t.DBEditBaseIVAExit();
+        EXPECT_EQ(f("TRIBUTACAO_ALTERADA_MANUAL").asInteger(), 1);
     });
 }
 
@@ -458,6 +517,61 @@ TEST_F(Tributacao, DifalRecusaAliquotaDestinoDeCemPorCento)
         EXPECT_EQ(f("FORMA_CALCULO_DIFAL").asString(), QStringLiteral("D"));
     });
     F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia = 0;
+}
+
+// "Calcular" leaves its computed columns at 0, never empty: without a destination rate the
+// four values, an empty poverty percentage. With goods of 0 only the defaults are taken.
+TEST_F(Tributacao, CalcularGravaZerosENaoCalculaSemMercadoria)
+{
+    naJanela([&](Janela&, TributacaoItem& t) {
+        for (const char* c : {"DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_PERCENTUAL_POBREZA", "DIFAL_PERCENTUAL_PARTILHA",
+                              "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
+                              "DIFAL_VALOR_COMBATE_POBREZA"})
+            f(c).clear();
+        f("DIFAL_ALIQUOTA_INTERESTADUAL").setAsFloat(12);
+        tui::dialogs().expect(MsgKind::Warning, "A Alíquota UF Término não foi informada.");
+        t.CalculaDifal();
+        for (const char* c : {"DIFAL_PERCENTUAL_POBREZA", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO",
+                              "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA"}) {
+            EXPECT_FALSE(f(c).isNull()) << c;
+            EXPECT_DOUBLE_EQ(f(c).asFloat(), 0) << c;
+        }
+        EXPECT_DOUBLE_EQ(f("DIFAL_PERCENTUAL_PARTILHA").asFloat(), 100);
+
+        f("DIFAL_ALIQUOTA_ICMS_DESTINO").setAsFloat(18);
+        f("DIFAL_VALOR_ICMS_DESTINO").setAsFloat(5);
+        f("DIFAL_PERCENTUAL_PARTILHA").clear();
+        f("FORMA_CALCULO_DIFAL").setAsString(QStringLiteral("Z"));
+        f("VALOR_MERCADORIA").setAsFloat(0);
+        t.CalculaDifal();
+        EXPECT_DOUBLE_EQ(f("DIFAL_VALOR_ICMS_DESTINO").asFloat(), 5);
+        EXPECT_DOUBLE_EQ(f("DIFAL_PERCENTUAL_PARTILHA").asFloat(), 100);
+        EXPECT_NE(f("FORMA_CALCULO_DIFAL").asString(), QStringLiteral("Z"));   // the form is still fixed
+    });
+}
+
+// An invoice cancelled, closed or awaiting analysis keeps the difference rate and the box
+// "DIF (+)" whatever rates are typed.
+TEST_F(Tributacao, DiferencialNaoMudaEmNotaQueNaoEstaAberta)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        auto* dif = j.component<platform::ui::DBCheckBox>("cbxDifAliquota");
+        f("DIFERENCIAL_ALIQUOTA").setAsFloat(2);
+        const bool marcada = dif->isChecked();
+        for (const char* situacao : {"C", "F", "O", "R", "Fechada"}) {
+            SCOPED_TRACE(situacao);
+            nota("SITUACAO").setAsString(QString::fromLatin1(situacao));
+            f("ALIQUOTA_ICMS_INTERNO").setAsFloat(18);
+            f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(12);
+            t.AtualizaDiferencialAliquota();
+            t.MarcaDiferencialAutomatico();
+            EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 2);
+            EXPECT_EQ(dif->isChecked(), marcada);
+        }
+        nota("SITUACAO").setAsString(QStringLiteral("A"));
+        t.AtualizaDiferencialAliquota();
+        EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 6);
+    });
 }
 
 // Internal 18 and origin 12 (or the other way round) give a difference of 6; company 1
@@ -608,6 +722,14 @@ TEST_F(Tributacao, ProcessosDaRetencaoAdicionalGravamESomamNoItem)
                                     {seq})
                           .toLongLong(),
                       3);
+            // a row appended and left untouched is not stored by the exit
+            q.append();
+            dlg.B_SairClick();
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada_processo"
+                                                   " WHERE sequencial_item_entrada = :1"),
+                                    {seq})
+                          .toLongLong(),
+                      4);   // 901, 902, 903 and the 25.00 row
             dlg.hide();
             return ModalResult::Ok;
         });
