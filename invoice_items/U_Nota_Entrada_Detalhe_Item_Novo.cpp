@@ -369,8 +369,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaTopo()
             label  ("",                         "Desconto Nota",                       {4, 2}),
             dbText ("DBTextDescontoNota",       "DESCONTO_NOTA",                       {4, 3}).to(d->DBTextDescontoNota),
         }, 2).then([](Panel& p) { static_cast<QGridLayout*>(p.layout())->setColumnStretch(7, 1); }),
-        cells(Arrange::Row, boxed(), {
-            groupBox("GroupBox2",               "Estoque",                             boxed()).to(d->GroupBox2).aligned(Qt::AlignTop).grid({
+        // The stock group over the taxation group: side by side, the tax pages took the window
+        // wider than a 1366-pixel screen.
+        cells(Arrange::Column, boxed(), {
+            groupBox("GroupBox2",               "Estoque",                             boxed()).to(d->GroupBox2).aligned(Qt::AlignLeft).grid({
                 label  ("lbCustoMedio",         "Custo Médio Unitário",                {0, 0, 1, 2}).to(d->lbCustoMedio),
                 dbEdit ("DBEditCustoMedio",     "VALOR_UNITARIO",               110,   {0, 2}).to(d->DBEditCustoMedio)
                     .then([](DBEdit& e) { e.setReadOnly(true); }),
@@ -1119,14 +1121,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
 
 // ---------------------------------------------------------------- size and position
 
+namespace {
+
+// The screen area the window keeps inside: the one the windows fit in, else the primary
+// screen's (the window keeps its own size rules on a headless run).
+QRect AreaDaTela(const QWidget* janela)
+{
+    const QRect area = ui::Form::screenArea(janela);
+    if (area.isValid())
+        return area;
+    return QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
 {
     bool abas = false;
     for (ui::TabSheet* t : {d->TS_DistribuicaoFinanceira, d->TS_LoteValidade, d->TS_Patrimonio, d->TS_Importacao})
         abas = abas || t->tabVisible();
     d->PageControl1->setVisible(abas);
-    const QRect tela =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect tela = AreaDaTela(this);
     // A screen lower than the design gets a window that fits it; the contents scroll.
     setFixedSize(std::min(1018, tela.width()), std::min(abas ? 742 : 515, tela.height() - 30));
     QPoint p = pos();
@@ -1143,8 +1158,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove()
 {
-    const QRect tela =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect tela = AreaDaTela(this);
     QPoint p = pos();
     if (p.x() < 0)
         p.setX(0);

@@ -7,6 +7,9 @@
 #include "tests/invoice_items/EditorItemFixture.h"
 #include "invoice_items/DistribuicaoItem.h"
 #include "invoice_items/TributacaoItem.h"
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest/QTest>
 
 // ---------------------------------------------------------------- opening
 
@@ -389,6 +392,38 @@ TEST_F(EditorItem, JanelaMovidaParaForaDaTelaVoltaParaDentro)
             }
         },
         ModalResult::No);
+}
+
+// On a 1366×768 screen (a panel takes 40 pixels) the window on each of its tax pages, for a
+// stored and a new item, fits the screen's width: nothing scrolls sideways.
+TEST_F(EditorItem, CabeNumaTelaDe1366SemRolarDeLado)
+{
+    const QRect tela(0, 0, 1366, 728);
+    platform::ui::Form::setScreenAreaOverride(tela);
+    struct Volta { ~Volta() { platform::ui::Form::setScreenAreaOverride(QRect()); } } volta;
+    abreNota(numeroNota(4103));
+    for (bool novo : {false, true}) {
+        SCOPED_TRACE(novo ? "item novo" : "item guardado");
+        naJanela(
+            novo,
+            [&](Janela& j) {
+                auto* rolagem = j.findChild<QScrollArea*>(QStringLiteral("rolagemItem"));
+                ASSERT_NE(rolagem, nullptr);
+                auto* impostos = j.component<platform::ui::PageControl>("PageControl4");
+                for (int i = 0; i < impostos->pageCount(); ++i) {
+                    if (!impostos->page(i)->tabVisible())
+                        continue;
+                    SCOPED_TRACE(impostos->page(i)->caption().toStdString());
+                    QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
+                    QCoreApplication::processEvents();
+                    EXPECT_LE(j.frameGeometry().width(), tela.width());
+                    EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+                    const QRect r(impostos->mapTo(rolagem->viewport(), QPoint(0, 0)), impostos->size());
+                    EXPECT_LE(r.right(), rolagem->viewport()->width()) << impostos->minimumSizeHint().width();
+                }
+            },
+            ModalResult::No);
+    }
 }
 
 // A return category never uses the automatic entry-tax rules, whatever their start date.
