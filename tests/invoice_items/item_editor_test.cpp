@@ -326,6 +326,48 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
     });
 }
 
+// The company's automatic cost discount goes to a new item of a material sold as a product in
+// the material's own unit: 0 when the product has PIS/COFINS substitution, else the company's
+// percentage; a material with no such product, or a company without the discount, gets none.
+TEST_F(EditorItem, DescontoAutomaticoDoCustoSoParaMaterialComProdutoNaSuaUnidade)
+{
+    struct Caso {
+        const char* nome;
+        int automatico;
+        const char* unidadeProduto;   // nullptr: no product of the material
+        int substituicao;
+        QVariant esperado;            // null: the item keeps no discount
+    };
+    const Caso casos[] = {
+        {"produto na unidade do material", 1, "UN", 0, 2.5},
+        {"produto com substituicao de PIS/COFINS", 1, "UN", 1, 0},
+        {"material sem produto", 1, nullptr, 0, QVariant()},
+        {"produto em outra unidade", 1, "CX", 0, QVariant()},
+        {"empresa sem desconto automatico", 0, "UN", 0, QVariant()},
+    };
+    abreNota(numeroNota(4103));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_mat.parametro_materiais SET desconto_automatico_custo = :1,"
+                                      " percentual_desconto_custo = 2.5 WHERE codigo_empresa = 1"),
+                       {c.automatico});
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.produto WHERE codigo_material = 1002"));
+        if (c.unidadeProduto)
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material,"
+                                          " codigo_unidade_medida, substituicao_pis_cofins) VALUES (99002, 1002, :1, :2)"),
+                           {QString::fromLatin1(c.unidadeProduto), c.substituicao});
+        naJanela(true, [&](Janela& j) {
+            f("PERCENTUAL_DESCONTO").setValue(QVariant());
+            f("CODIGO_MATERIAL").setAsFloat(1002);
+            j.DBEdit1Exit();
+            if (c.esperado.isNull())
+                EXPECT_TRUE(f("PERCENTUAL_DESCONTO").isNull()) << f("PERCENTUAL_DESCONTO").asFloat();
+            else
+                EXPECT_DOUBLE_EQ(f("PERCENTUAL_DESCONTO").asFloat(), c.esperado.toDouble());
+        });
+    }
+}
+
 // A handler refusing a value of a rule fails the rule's application: the handler's message, then
 // the rule's, the taxation cleared, the focus back on the material and the entry stopped.
 TEST_F(EditorItem, RegraRecusadaPeloCampoLimpaATributacaoEVoltaAoMaterial)
