@@ -1362,11 +1362,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
         return;
     }
     if (tipo == u"M" && item.isEditing()) {
+        // The material on an approved item of an order the invoice delivers keeps the box as it is.
         const bool ordemCompra =
             !db::isNull(db::mainConnection().scalar(
-                QStringLiteral("SELECT 1 FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :1"
+                QStringLiteral("SELECT 1 FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O"
+                               " JOIN KORVA_MAT.ITEM_COMPRA IC ON IC.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"
+                               "  AND IC.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"
+                               " WHERE IC.APROVADO = 1 AND IC.CODIGO_MATERIAL = :1 AND O.SEQUENCIAL_NOTA_ENTRADA = :2"
                                " AND ROWNUM = 1"),
-                {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value()}));
+                {campoDe(item, "CODIGO_MATERIAL").value(), campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value()}));
         if (ordemCompra)
             return;
         if ((*m)[0].toInt() == 1) {
@@ -1551,7 +1555,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick()
     F_PesquisaGlobal->Query->sql().clear();
     F_PesquisaGlobal->Query->sql().add(QStringLiteral(
         "SELECT A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\" FROM KORVA_MAT.V_ALMOXARIFADO A"
-        " WHERE (A.CODIGO_EMPRESA = :empresa OR A.CODIGO_EMPRESA IS NULL)"
+        " WHERE A.CODIGO_EMPRESA = :empresa"
         "   AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE E WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
         "               AND E.CODIGO_MATERIAL = :material AND E.ATIVO = '1')"
         " ORDER BY A.NOME"));

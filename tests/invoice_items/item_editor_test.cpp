@@ -368,6 +368,85 @@ TEST_F(EditorItem, DescontoAutomaticoDoCustoSoParaMaterialComProdutoNaSuaUnidade
     }
 }
 
+// A material marked for direct application marks the item and locks the box, unless the
+// material itself is on an approved item of an order the invoice delivers: another material's
+// order, or the material's order not approved, leave the rule in force.
+TEST_F(EditorItem, AplicacaoDiretaDoMaterialSalvoQuandoOPedidoEntregueOTraz)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET tipo_material = 'M', aplicacao_direta = 1"
+                                  " WHERE codigo_material = 1002"));
+    const double nota = numeroNota(4103);
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue,"
+                                  " sequencial_nota_entrada, numero_ordem_compra, ano_ordem_compra) VALUES (99001, :1, 99001, 2025)"),
+                   {nota});
+    struct Caso {
+        const char* nome;
+        int materialDoPedido;
+        int aprovado;
+        bool regraDoMaterial;   // the item is marked and the box locked
+    };
+    const Caso casos[] = {
+        {"pedido de outro material", 1003, 1, true},
+        {"pedido do material nao aprovado", 1002, 0, true},
+        {"pedido aprovado do material", 1002, 1, false},
+    };
+    abreNota(nota);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.item_compra WHERE id_item_compra = 99001"));
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra,"
+                                      " codigo_material, aprovado) VALUES (99001, 2025, 99001, :1, :2)"),
+                       {c.materialDoPedido, c.aprovado});
+        naJanela(true, [&](Janela& j) {
+            auto* caixa = j.component<platform::ui::DBCheckBox>("cbTipoAplicacao");
+            caixa->setEnabled(true);
+            f("APLICACAO_DIRETA").setAsFloat(0);
+            f("CODIGO_MATERIAL").setAsFloat(1002);
+            j.VerificaAplicacaoDireta();
+            EXPECT_EQ(f("APLICACAO_DIRETA").asInteger(), c.regraDoMaterial ? 1 : 0);
+            EXPECT_EQ(caixa->isEnabled(), !c.regraDoMaterial);
+        });
+    }
+}
+
+// The warehouse search offers the warehouses of the invoice's company that stock the material
+// actively: not one of another company, nor one of no company, nor an inactive stock.
+TEST_F(EditorItem, PesquisaDeAlmoxarifadoSoDaEmpresaDaNotaComEstoqueAtivo)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+                                  " VALUES (91, 'SEM EMPRESA', NULL)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+                                  " VALUES (92, 'OUTRA EMPRESA', 2)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+                                  " VALUES (93, 'ESTOQUE INATIVO', 1)"));
+    for (const char* e : {"(1002, 91, '1')", "(1002, 92, '1')", "(1002, 93, '0')"})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES ")
+                       + QString::fromLatin1(e));
+    std::unique_ptr<TF_PesquisaGlobal> pesquisa;
+    if (!F_PesquisaGlobal)
+        pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisa.get();
+    struct Volta {
+        TF_PesquisaGlobal* p;
+        ~Volta() { if (F_PesquisaGlobal == p) F_PesquisaGlobal = nullptr; }
+    } volta{pesquisa.get()};
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1002);
+        QStringList codigos;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal&>(p);
+            if (!s.Query->active())
+                s.Query->open();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->fieldByName(QStringLiteral("Código")).asString();
+            return ModalResult::Cancel;
+        });
+        j.b_almoxarifadoClick();
+        codigos.sort();
+        EXPECT_EQ(codigos, (QStringList{"1", "3"}));   // warehouse 2 is of company 2
+    });
+}
+
 // A handler refusing a value of a rule fails the rule's application: the handler's message, then
 // the rule's, the taxation cleared, the focus back on the material and the entry stopped.
 TEST_F(EditorItem, RegraRecusadaPeloCampoLimpaATributacaoEVoltaAoMaterial)
