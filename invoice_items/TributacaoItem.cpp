@@ -870,7 +870,9 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     HabilitaDiferimento(situacao_icms, w.component<platform::ui::DBEdit>("edtIcmsDiferido"),
                         num("ICMS_DIFERIDO") != 0 ? item().findField(QStringLiteral("ICMS_DIFERIDO")) : nullptr,
                         s.icmsDiferimento);
-    const bool semCiap = numNota("CREDITO_CIAP") == 0;
+    // The invoice credits CIAP as its category does (the header carries the flag only when it has it).
+    const QVariant ciapNota = valorNota("CREDITO_CIAP");
+    const bool semCiap = (db::isNull(ciapNota) ? inteiroDe(categoria("CREDITO_CIAP")) : inteiroDe(ciapNota)) == 0;
     const bool ignoraDesconto = d->cbNaoConsideraDesconto->isChecked();
     if (semCiap) {
         double icms = num("ICMS"), reducao = num("REDUCAO_ICMS"), base = num("BASE_CALCULO_ICMS");

@@ -190,6 +190,46 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
 INSTANTIATE_TEST_SUITE_P(Situacoes, SituacaoDoItem, ::testing::ValuesIn(kConsequencias),
                          nomeDoCaso);
 
+// An invoice whose category credits CIAP has no ICMS recomputed, and the IPI base leaves out the item's
+// share of the invoice's expenses; without CIAP both take the share.
+TEST_F(Tributacao, NotaComCreditoCiapNaoRecalculaIcmsNemRateiaDespesas)
+{
+    struct Caso {
+        const char* nome;
+        int ciap;
+        double baseIcms, baseIpi;
+    };
+    const Caso casos[] = {
+        {"sem ciap", 0, 1100, 1100},
+        {"com ciap", 1, 333.33, 1000},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // CIAP is credited by the invoice's category
+        conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET credito_ciap = :1"
+                                      " WHERE sequencial_categoria_entrada = (SELECT sequencial_categoria_entrada"
+                                      " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :2)"),
+                       {c.ciap, numeroNota(4103)});
+        naJanela([&](Janela&, TributacaoItem& t) {
+            platform::db::Dataset& cabecalho = *e().Cabecalho();
+            if (!cabecalho.isEditing())
+                cabecalho.edit();
+            const auto poeNaNota = [&](const char* campo, double v) {
+                cabecalho.fieldByName(QString::fromLatin1(campo)).setAsFloat(v);
+            };
+            poeNaNota("TOTAL_PRODUTOS", 1000);
+            poeNaNota("VALOR_SERVICO", 0);
+            poeNaNota("DESPESAS_ACESSORIAS", 100);
+            poe(item(), {{"BASE_CALCULO_ICMS", 333.33}, {"BASE_CALCULO_IPI", 333.33}, {"VALOR_FRETE", 0}});
+            AtualizaSituacao flags;
+            flags.atualiza_base = flags.atualiza_base_ipi = true;
+            t.verifica_situacao(QStringLiteral("000"), QStringLiteral("000"), QStringLiteral("50"), flags);
+            EXPECT_DOUBLE_EQ(f("BASE_CALCULO_ICMS").asFloat(), c.baseIcms);
+            EXPECT_DOUBLE_EQ(f("BASE_CALCULO_IPI").asFloat(), c.baseIpi);
+        });
+    }
+}
+
 // A change of CST clears the ICMS value release and the ICMS stated on the document; leaving
 // with the same CST keeps both.
 TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
