@@ -775,8 +775,19 @@ void TributacaoItem::LigaEventos()
 
 void TributacaoItem::VerificaSituacaoItem(const AtualizaSituacao& flags)
 {
+    const double antes = num("VALOR_ICMS_NFE");
     verifica_situacao(texto("CODIGO_SITUACAO_TRIBUTARIA"), texto("SITUACAO_TRIBUTARIA_IPI"),
                       texto("SITUACAO_TRIBUTARIA_PIS"), flags);
+    // An ICMS value computed again is handed on as a typed one is (the stated ICMS of a taxed
+    // situation follows it, and the PIS/COFINS bases deduct it).
+    if (m_propagandoIcms || !editando() || num("VALOR_ICMS_NFE") == antes)
+        return;
+    m_propagandoIcms = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{m_propagandoIcms};
+    PropagaValorIcms();
 }
 
 bool TributacaoItem::BuscaBaseICMS()

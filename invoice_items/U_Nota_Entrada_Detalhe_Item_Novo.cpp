@@ -1650,13 +1650,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoesIpi()
 // (nothing of PIS/COFINS or ISS recomputed). The boxes are read after the withdrawal.
 void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, bool Reduzida)
 {
-    db::Dataset& item = Item();
-    verifica_situacao(campoDe(item, "CODIGO_SITUACAO_TRIBUTARIA").asString(),
-                      campoDe(item, "SITUACAO_TRIBUTARIA_IPI").asString(),
-                      campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString(), false, !d->chkLiberadaBaseICMS->isChecked(),
-                      !d->chkLiberadoICMS->isChecked(), Alterou, !d->chkLiberadoIPI->isChecked(), !Reduzida && Alterou,
-                      !Reduzida && Alterou, !Reduzida && !d->chkLiberadoPIS->isChecked(),
-                      !Reduzida && !d->chkLiberadoCOFINS->isChecked(), !Reduzida && !d->chkLiberadoISS->isChecked(), false);
+    AtualizaSituacao f;
+    f.atualiza_base = !d->chkLiberadaBaseICMS->isChecked();
+    f.atualiza_valor_imposto = !d->chkLiberadoICMS->isChecked();
+    f.atualiza_base_ipi = Alterou;
+    f.atualiza_valor_ipi = !d->chkLiberadoIPI->isChecked();
+    f.atualiza_base_pis_cofins = !Reduzida && Alterou;
+    f.atualiza_base_iss = !Reduzida && Alterou;
+    f.atualiza_valor_pis = !Reduzida && !d->chkLiberadoPIS->isChecked();
+    f.atualiza_valor_cofins = !Reduzida && !d->chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_iss = !Reduzida && !d->chkLiberadoISS->isChecked();
+    Tributacao->VerificaSituacaoItem(f);   // the item's own three codes
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()

@@ -6,6 +6,7 @@
 #include "tests/invoice_items/EditorItemFixture.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
@@ -228,6 +229,22 @@ TEST_F(Tributacao, NotaComCreditoCiapNaoRecalculaIcmsNemRateiaDespesas)
             EXPECT_DOUBLE_EQ(f("BASE_CALCULO_IPI").asFloat(), c.baseIpi);
         });
     }
+}
+
+// With a taxed CST the ICMS stated on the document follows the ICMS value whenever it changes:
+// typed in its edit or computed again by the rate's exit.
+TEST_F(Tributacao, IcmsDestacadoSegueOValorCalculadoDeUmaSituacaoTributada)
+{
+    naJanela([&](Janela& j, TributacaoItem&) {
+        ASSERT_EQ(j.V_CodigoTipoTributacao, 1);
+        auto* aliquota = j.component<platform::ui::DBEdit>("DBEdit4");
+        aliquota->OnEnter();
+        f("ICMS").setAsFloat(12);
+        aliquota->OnExit();
+        const double valor = f("VALOR_ICMS_NFE").asFloat();
+        EXPECT_DOUBLE_EQ(valor, R2(f("BASE_CALCULO_ICMS").asFloat() * 12 / 100));
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), valor) << "after the rate's exit";
+    });
 }
 
 // A change of CST clears the ICMS value release and the ICMS stated on the document; leaving
