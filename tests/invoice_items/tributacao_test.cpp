@@ -247,6 +247,25 @@ TEST_F(Tributacao, IcmsDestacadoSegueOValorCalculadoDeUmaSituacaoTributada)
     });
 }
 
+// The origin checks of the CFOP compare the two states as they are: with neither known they
+// are the same, and a CFOP from outside the state is refused.
+TEST_F(Tributacao, CfopDeForaDoEstadoRecusadoSemEstadosConhecidos)
+{
+    naJanela([&](Janela& j, TributacaoItem&) {
+        platform::db::Dataset& cabecalho = *e().Cabecalho();
+        if (!cabecalho.isEditing())
+            cabecalho.edit();
+        for (const char* uf : {"UF_EMPRESA", "UF_CLIENTE_FORNECEDOR"})
+            cabecalho.fieldByName(QString::fromLatin1(uf)).clear();
+        auto* cfop = j.component<platform::ui::DBEdit>("DBEdit18");
+        cfop->OnEnter();
+        f("CODIGO_NATUREZA_OPERACAO").setAsFloat(2101);
+        tui::dialogs().expect(MsgKind::Error, "Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
+        EXPECT_THROW(cfop->OnExit(), platform::db::Abort);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    });
+}
+
 // A change of CST clears the ICMS value release and the ICMS stated on the document; leaving
 // with the same CST keeps both.
 TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
