@@ -516,18 +516,34 @@ TEST_F(EditorItem, JanelaMovidaParaForaDaTelaVoltaParaDentro)
 }
 
 // On a 1366×768 screen (a panel takes 40 pixels) the window on each of its tax pages, for a
-// stored and a new item, fits the screen's width: nothing scrolls sideways.
+// stored and a new item and with a lower tab shown, fits the screen's width: nothing scrolls
+// sideways.
 TEST_F(EditorItem, CabeNumaTelaDe1366SemRolarDeLado)
 {
     const QRect tela(0, 0, 1366, 728);
     platform::ui::Form::setScreenAreaOverride(tela);
     struct Volta { ~Volta() { platform::ui::Form::setScreenAreaOverride(QRect()); } } volta;
-    abreNota(numeroNota(4103));
-    for (bool novo : {false, true}) {
-        SCOPED_TRACE(novo ? "item novo" : "item guardado");
+    struct Caso {
+        const char* nome;
+        int nota;
+        int material;   // the stored item of that material, 0: a new item
+        bool abaInferior;
+    };
+    const Caso casos[] = {
+        {"item guardado", 4103, -1, false},
+        {"item novo", 4103, 0, false},
+        {"item com lotes", 4148, 1005, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abreNota(numeroNota(c.nota));
+        if (c.material > 0)
+            ASSERT_TRUE(item().locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
         naJanela(
-            novo,
+            c.material == 0,
             [&](Janela& j) {
+                if (c.abaInferior)
+                    ASSERT_TRUE(j.component<platform::ui::TabSheet>("TS_LoteValidade")->tabVisible());
                 auto* rolagem = j.findChild<QScrollArea*>(QStringLiteral("rolagemItem"));
                 ASSERT_NE(rolagem, nullptr);
                 auto* impostos = j.component<platform::ui::PageControl>("PageControl4");
@@ -541,6 +557,15 @@ TEST_F(EditorItem, CabeNumaTelaDe1366SemRolarDeLado)
                     EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
                     const QRect r(impostos->mapTo(rolagem->viewport(), QPoint(0, 0)), impostos->size());
                     EXPECT_LE(r.right(), rolagem->viewport()->width()) << impostos->minimumSizeHint().width();
+                }
+                auto* abas = j.component<platform::ui::PageControl>("PageControl1");
+                for (int i = 0; c.abaInferior && i < abas->pageCount(); ++i) {
+                    if (!abas->page(i)->tabVisible())
+                        continue;
+                    SCOPED_TRACE(abas->page(i)->caption().toStdString());
+                    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
                 }
             },
             ModalResult::No);
