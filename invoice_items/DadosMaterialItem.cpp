@@ -105,11 +105,13 @@ AlmoxarifadoItem AlmoxarifadoDoItem(const QVariant& material, const QVariant& em
 std::optional<QVariant> DescontoAutomaticoCusto(const QVariant& material, const QVariant& empresa)
 {
     const auto desc = linhaDoMaterial(
-        QStringLiteral("SELECT NVL((SELECT MAX(P.SUBSTITUICAO_PIS_COFINS) FROM KORVA_VEN.PRODUTO P"
-                       "   JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
-                       "  WHERE P.CODIGO_MATERIAL = :1 AND P.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA), 0),"
-                       " PM.DESCONTO_AUTOMATICO_CUSTO, PM.PERCENTUAL_DESCONTO_CUSTO"
-                       " FROM KORVA_MAT.PARAMETRO_MATERIAIS PM WHERE PM.CODIGO_EMPRESA = :2"),
+        QStringLiteral("SELECT P.SUBSTITUICAO_PIS_COFINS, PM.DESCONTO_AUTOMATICO_CUSTO, PM.PERCENTUAL_DESCONTO_CUSTO"
+                       " FROM KORVA_VEN.PRODUTO P"
+                       " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
+                       "  AND M.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA"
+                       " CROSS JOIN KORVA_MAT.PARAMETRO_MATERIAIS PM"
+                       " WHERE P.CODIGO_MATERIAL = :1 AND PM.CODIGO_EMPRESA = :2"
+                       " ORDER BY P.SEQUENCIAL_PRODUTO"),
         {material, empresa});
     if (!desc || (*desc)[1].toInt() != 1)
         return std::nullopt;

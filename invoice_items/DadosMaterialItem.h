@@ -28,6 +28,7 @@ struct AlmoxarifadoItem {
 AlmoxarifadoItem AlmoxarifadoDoItem(const QVariant& material, const QVariant& empresa);
 
 // The item's PERCENTUAL_DESCONTO when the company's material parameters give an automatic
-// cost discount: 0 for a product with PIS/COFINS substitution, else the company's percentage.
-// None when the company gives no automatic discount.
+// cost discount to a material sold as a product in the material's own unit: 0 for a product
+// with PIS/COFINS substitution, else the company's percentage. None when the company gives no
+// automatic discount or the material has no such product.
 std::optional<QVariant> DescontoAutomaticoCusto(const QVariant& material, const QVariant& empresa);

@@ -269,8 +269,9 @@ void LoteValidadeItem::AbrePagina()
 int LoteValidadeItem::ContaProdutoCaixaUnitaria(double codigo_material)
 {
     return db::mainConnection()
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.PRODUTO U, KORVA_MAT.MATERIAL M"
-                               " WHERE P.CODIGO_MATERIAL = :1 AND U.CODIGO_MATERIAL = :1 AND M.CODIGO_MATERIAL = :1"
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.PRODUTO U"
+                               " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = U.CODIGO_MATERIAL"
+                               " WHERE U.CODIGO_MATERIAL = :1"
                                " AND U.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA AND U.QUANTIDADE_CAIXA = 1"),
                 {codigo_material})
         .toInt();

@@ -42,8 +42,7 @@ public:
     void AbreLotes();
     void AbreTotal();
     double Total();
-    // The number of pairs of a product of the material and a product of the material in
-    // its own unit with one unit per box.
+    // The number of the material's products in its own unit with one unit per box.
     int ContaProdutoCaixaUnitaria(double codigo_material);
 
     void b_AdicionaLoteClick();

@@ -144,14 +144,12 @@ void TributacaoItem::DBEdit18Exit()
         if (!pais5860()) {
             const QString empresa = valorNota("UF_EMPRESA").toString().trimmed().toUpper();
             const QString parte = valorNota("UF_CLIENTE_FORNECEDOR").toString().trimmed().toUpper();
-            if (!empresa.isEmpty() || !parte.isEmpty()) {
-                if (empresa == parte && tipo != u"DE")
-                    recusa(QStringLiteral("Não pode utilizar este CFOP, pois não é de Dentro do Estado!"));
-                if (parte == u"EX" && tipo != u"EI")
-                    recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"));
-                if (empresa != parte && tipo != u"FE" && parte != u"EX")
-                    recusa(QStringLiteral("Não pode utilizar este CFOP, pois não é Fora do Estado!"));
-            }
+            if (empresa == parte && tipo != u"DE")
+                recusa(QStringLiteral("Não pode utilizar este CFOP, pois não é de Dentro do Estado!"));
+            if (parte == u"EX" && tipo != u"EI")
+                recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"));
+            if (empresa != parte && tipo != u"FE" && parte != u"EX")
+                recusa(QStringLiteral("Não pode utilizar este CFOP, pois não é Fora do Estado!"));
         }
         poeValor("DESCRICAO_NATUREZA_OPERACAO", nome);
     }

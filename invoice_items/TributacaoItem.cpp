@@ -775,8 +775,19 @@ void TributacaoItem::LigaEventos()
 
 void TributacaoItem::VerificaSituacaoItem(const AtualizaSituacao& flags)
 {
+    const double antes = num("VALOR_ICMS_NFE");
     verifica_situacao(texto("CODIGO_SITUACAO_TRIBUTARIA"), texto("SITUACAO_TRIBUTARIA_IPI"),
                       texto("SITUACAO_TRIBUTARIA_PIS"), flags);
+    // An ICMS value computed again is handed on as a typed one is (the stated ICMS of a taxed
+    // situation follows it, and the PIS/COFINS bases deduct it).
+    if (m_propagandoIcms || !editando() || num("VALOR_ICMS_NFE") == antes)
+        return;
+    m_propagandoIcms = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{m_propagandoIcms};
+    PropagaValorIcms();
 }
 
 bool TributacaoItem::BuscaBaseICMS()
@@ -870,7 +881,9 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     HabilitaDiferimento(situacao_icms, w.component<platform::ui::DBEdit>("edtIcmsDiferido"),
                         num("ICMS_DIFERIDO") != 0 ? item().findField(QStringLiteral("ICMS_DIFERIDO")) : nullptr,
                         s.icmsDiferimento);
-    const bool semCiap = numNota("CREDITO_CIAP") == 0;
+    // The invoice credits CIAP as its category does (the header carries the flag only when it has it).
+    const QVariant ciapNota = valorNota("CREDITO_CIAP");
+    const bool semCiap = (db::isNull(ciapNota) ? inteiroDe(categoria("CREDITO_CIAP")) : inteiroDe(ciapNota)) == 0;
     const bool ignoraDesconto = d->cbNaoConsideraDesconto->isChecked();
     if (semCiap) {
         double icms = num("ICMS"), reducao = num("REDUCAO_ICMS"), base = num("BASE_CALCULO_ICMS");

@@ -190,6 +190,7 @@ public:
     }
 
 private:
+    bool m_propagandoIcms = false;   // the ICMS value being handed on
     void MontaControles();
     void MontaPaginasIcms();
     void MontaPaginasImpostos();

@@ -204,7 +204,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     d->Q_Categoria.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ C.CONTROLE_PATRIMONIAL, C.OPERACAO_CONTROLE_PATRIMONIAL, C.SOLICITAR_BOLETIM_OCORRENCIA,"
         " C.NOTA_COMPLEMENTO, C.IMPORTACAO, C.NOTA_TRANSFERENCIA_ICMS, NVL(C.POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL,"
-        " C.OBJETO_CUSTO_ITEM_NOTA_ENTRADA, C.UTILIZA_QUANTIDADE_CAIXA, C.DEVOLUCAO"
+        " C.OBJETO_CUSTO_ITEM_NOTA_ENTRADA, C.UTILIZA_QUANTIDADE_CAIXA, C.DEVOLUCAO, NVL(C.CREDITO_CIAP, 0) CREDITO_CIAP"
         " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
     d->Q_Unidade.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO, C.FATOR_CONVERSAO"
@@ -369,8 +369,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaTopo()
             label  ("",                         "Desconto Nota",                       {4, 2}),
             dbText ("DBTextDescontoNota",       "DESCONTO_NOTA",                       {4, 3}).to(d->DBTextDescontoNota),
         }, 2).then([](Panel& p) { static_cast<QGridLayout*>(p.layout())->setColumnStretch(7, 1); }),
-        cells(Arrange::Row, boxed(), {
-            groupBox("GroupBox2",               "Estoque",                             boxed()).to(d->GroupBox2).aligned(Qt::AlignTop).grid({
+        // The stock group over the taxation group: side by side, the tax pages took the window
+        // wider than a 1366-pixel screen.
+        cells(Arrange::Column, boxed(), {
+            groupBox("GroupBox2",               "Estoque",                             boxed()).to(d->GroupBox2).aligned(Qt::AlignLeft).grid({
                 label  ("lbCustoMedio",         "Custo Médio Unitário",                {0, 0, 1, 2}).to(d->lbCustoMedio),
                 dbEdit ("DBEditCustoMedio",     "VALOR_UNITARIO",               110,   {0, 2}).to(d->DBEditCustoMedio)
                     .then([](DBEdit& e) { e.setReadOnly(true); }),
@@ -1127,14 +1129,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
 
 // ---------------------------------------------------------------- size and position
 
+namespace {
+
+// The screen area the window keeps inside: the one the windows fit in, else the primary
+// screen's (the window keeps its own size rules on a headless run).
+QRect AreaDaTela(const QWidget* janela)
+{
+    const QRect area = ui::Form::screenArea(janela);
+    if (area.isValid())
+        return area;
+    return QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
 {
     bool abas = false;
     for (ui::TabSheet* t : {d->TS_DistribuicaoFinanceira, d->TS_LoteValidade, d->TS_Patrimonio, d->TS_Importacao})
         abas = abas || t->tabVisible();
     d->PageControl1->setVisible(abas);
-    const QRect tela =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect tela = AreaDaTela(this);
     // A screen lower than the design gets a window that fits it; the contents scroll.
     setFixedSize(std::min(1018, tela.width()), std::min(abas ? 742 : 515, tela.height() - 30));
     QPoint p = pos();
@@ -1151,8 +1166,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove()
 {
-    const QRect tela =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect tela = AreaDaTela(this);
     QPoint p = pos();
     if (p.x() < 0)
         p.setX(0);
@@ -1356,11 +1370,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
         return;
     }
     if (tipo == u"M" && item.isEditing()) {
+        // The material on an approved item of an order the invoice delivers keeps the box as it is.
         const bool ordemCompra =
             !db::isNull(db::mainConnection().scalar(
-                QStringLiteral("SELECT 1 FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :1"
+                QStringLiteral("SELECT 1 FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O"
+                               " JOIN KORVA_MAT.ITEM_COMPRA IC ON IC.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"
+                               "  AND IC.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"
+                               " WHERE IC.APROVADO = 1 AND IC.CODIGO_MATERIAL = :1 AND O.SEQUENCIAL_NOTA_ENTRADA = :2"
                                " AND ROWNUM = 1"),
-                {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value()}));
+                {campoDe(item, "CODIGO_MATERIAL").value(), campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value()}));
         if (ordemCompra)
             return;
         if ((*m)[0].toInt() == 1) {
@@ -1545,7 +1563,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick()
     F_PesquisaGlobal->Query->sql().clear();
     F_PesquisaGlobal->Query->sql().add(QStringLiteral(
         "SELECT A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\" FROM KORVA_MAT.V_ALMOXARIFADO A"
-        " WHERE (A.CODIGO_EMPRESA = :empresa OR A.CODIGO_EMPRESA IS NULL)"
+        " WHERE A.CODIGO_EMPRESA = :empresa"
         "   AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE E WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
         "               AND E.CODIGO_MATERIAL = :material AND E.ATIVO = '1')"
         " ORDER BY A.NOME"));
@@ -1640,13 +1658,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoesIpi()
 // (nothing of PIS/COFINS or ISS recomputed). The boxes are read after the withdrawal.
 void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, bool Reduzida)
 {
-    db::Dataset& item = Item();
-    verifica_situacao(campoDe(item, "CODIGO_SITUACAO_TRIBUTARIA").asString(),
-                      campoDe(item, "SITUACAO_TRIBUTARIA_IPI").asString(),
-                      campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString(), false, !d->chkLiberadaBaseICMS->isChecked(),
-                      !d->chkLiberadoICMS->isChecked(), Alterou, !d->chkLiberadoIPI->isChecked(), !Reduzida && Alterou,
-                      !Reduzida && Alterou, !Reduzida && !d->chkLiberadoPIS->isChecked(),
-                      !Reduzida && !d->chkLiberadoCOFINS->isChecked(), !Reduzida && !d->chkLiberadoISS->isChecked(), false);
+    AtualizaSituacao f;
+    f.atualiza_base = !d->chkLiberadaBaseICMS->isChecked();
+    f.atualiza_valor_imposto = !d->chkLiberadoICMS->isChecked();
+    f.atualiza_base_ipi = Alterou;
+    f.atualiza_valor_ipi = !d->chkLiberadoIPI->isChecked();
+    f.atualiza_base_pis_cofins = !Reduzida && Alterou;
+    f.atualiza_base_iss = !Reduzida && Alterou;
+    f.atualiza_valor_pis = !Reduzida && !d->chkLiberadoPIS->isChecked();
+    f.atualiza_valor_cofins = !Reduzida && !d->chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_iss = !Reduzida && !d->chkLiberadoISS->isChecked();
+    Tributacao->VerificaSituacaoItem(f);   // the item's own three codes
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()

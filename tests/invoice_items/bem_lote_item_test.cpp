@@ -538,6 +538,41 @@ TEST_F(SubabasItem, TotalDosLotesNaUnidadeDeEstoqueContaLoteTransferidoUmaVez)
         std::nullopt);
 }
 
+// The products of the material sold in its own unit by the single piece (box quantity 1) are
+// counted once each, whatever other products the material has: the batch search leaves them
+// out only when there are several.
+TEST_F(SubabasItem, ProdutosDeCaixaUnitariaNaUnidadeDoMaterial)
+{
+    const QVariant temperos = itemDoMaterial(1005);   // products: KG of box 1, CX of box 10
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            struct Caso {
+                const char* nome;
+                const char* insere;   // another product of the material, or nullptr
+                int esperado;
+            };
+            const Caso casos[] = {
+                {"um de caixa unitaria e um de caixa de dez", nullptr, 1},
+                {"mais um de caixa de dez", "(5003, 1005, 'CX', 10)", 1},
+                {"mais um de caixa unitaria na unidade do material", "(5004, 1005, 'KG', 1)", 2},
+                {"de caixa unitaria noutra unidade", "(5005, 1005, 'CX', 1)", 2},
+            };
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.nome);
+                if (c.insere)
+                    conn().execute(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material,"
+                                                  " codigo_unidade_medida, quantidade_caixa) VALUES ")
+                                   + QString::fromLatin1(c.insere));
+                EXPECT_EQ(j.Lotes().ContaProdutoCaixaUnitaria(1005), c.esperado);
+            }
+            semMudancas(j);
+        },
+        std::nullopt);
+}
+
 TEST_F(SubabasItem, LoteAcimaDaQuantidadeDoItemRecusadoAntesDeGravar)
 {
     const QVariant temperos = itemDoMaterial(1005);

@@ -7,6 +7,9 @@
 #include "tests/invoice_items/EditorItemFixture.h"
 #include "invoice_items/DistribuicaoItem.h"
 #include "invoice_items/TributacaoItem.h"
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest/QTest>
 
 // ---------------------------------------------------------------- opening
 
@@ -337,6 +340,127 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
     });
 }
 
+// The company's automatic cost discount goes to a new item of a material sold as a product in
+// the material's own unit: 0 when the product has PIS/COFINS substitution, else the company's
+// percentage; a material with no such product, or a company without the discount, gets none.
+TEST_F(EditorItem, DescontoAutomaticoDoCustoSoParaMaterialComProdutoNaSuaUnidade)
+{
+    struct Caso {
+        const char* nome;
+        int automatico;
+        const char* unidadeProduto;   // nullptr: no product of the material
+        int substituicao;
+        QVariant esperado;            // null: the item keeps no discount
+    };
+    const Caso casos[] = {
+        {"produto na unidade do material", 1, "UN", 0, 2.5},
+        {"produto com substituicao de PIS/COFINS", 1, "UN", 1, 0},
+        {"material sem produto", 1, nullptr, 0, QVariant()},
+        {"produto em outra unidade", 1, "CX", 0, QVariant()},
+        {"empresa sem desconto automatico", 0, "UN", 0, QVariant()},
+    };
+    abreNota(numeroNota(4103));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_mat.parametro_materiais SET desconto_automatico_custo = :1,"
+                                      " percentual_desconto_custo = 2.5 WHERE codigo_empresa = 1"),
+                       {c.automatico});
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.produto WHERE codigo_material = 1002"));
+        if (c.unidadeProduto)
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material,"
+                                          " codigo_unidade_medida, substituicao_pis_cofins) VALUES (99002, 1002, :1, :2)"),
+                           {QString::fromLatin1(c.unidadeProduto), c.substituicao});
+        naJanela(true, [&](Janela& j) {
+            f("PERCENTUAL_DESCONTO").setValue(QVariant());
+            f("CODIGO_MATERIAL").setAsFloat(1002);
+            j.DBEdit1Exit();
+            if (c.esperado.isNull())
+                EXPECT_TRUE(f("PERCENTUAL_DESCONTO").isNull()) << f("PERCENTUAL_DESCONTO").asFloat();
+            else
+                EXPECT_DOUBLE_EQ(f("PERCENTUAL_DESCONTO").asFloat(), c.esperado.toDouble());
+        });
+    }
+}
+
+// A material marked for direct application marks the item and locks the box, unless the
+// material itself is on an approved item of an order the invoice delivers: another material's
+// order, or the material's order not approved, leave the rule in force.
+TEST_F(EditorItem, AplicacaoDiretaDoMaterialSalvoQuandoOPedidoEntregueOTraz)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET tipo_material = 'M', aplicacao_direta = 1"
+                                  " WHERE codigo_material = 1002"));
+    const double nota = numeroNota(4103);
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue,"
+                                  " sequencial_nota_entrada, numero_ordem_compra, ano_ordem_compra) VALUES (99001, :1, 99001, 2025)"),
+                   {nota});
+    struct Caso {
+        const char* nome;
+        int materialDoPedido;
+        int aprovado;
+        bool regraDoMaterial;   // the item is marked and the box locked
+    };
+    const Caso casos[] = {
+        {"pedido de outro material", 1003, 1, true},
+        {"pedido do material nao aprovado", 1002, 0, true},
+        {"pedido aprovado do material", 1002, 1, false},
+    };
+    abreNota(nota);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.item_compra WHERE id_item_compra = 99001"));
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra,"
+                                      " codigo_material, aprovado) VALUES (99001, 2025, 99001, :1, :2)"),
+                       {c.materialDoPedido, c.aprovado});
+        naJanela(true, [&](Janela& j) {
+            auto* caixa = j.component<platform::ui::DBCheckBox>("cbTipoAplicacao");
+            caixa->setEnabled(true);
+            f("APLICACAO_DIRETA").setAsFloat(0);
+            f("CODIGO_MATERIAL").setAsFloat(1002);
+            j.VerificaAplicacaoDireta();
+            EXPECT_EQ(f("APLICACAO_DIRETA").asInteger(), c.regraDoMaterial ? 1 : 0);
+            EXPECT_EQ(caixa->isEnabled(), !c.regraDoMaterial);
+        });
+    }
+}
+
+// The warehouse search offers the warehouses of the invoice's company that stock the material
+// actively: not one of another company, nor one of no company, nor an inactive stock.
+TEST_F(EditorItem, PesquisaDeAlmoxarifadoSoDaEmpresaDaNotaComEstoqueAtivo)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+                                  " VALUES (91, 'SEM EMPRESA', NULL)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+                                  " VALUES (92, 'OUTRA EMPRESA', 2)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+                                  " VALUES (93, 'ESTOQUE INATIVO', 1)"));
+    for (const char* e : {"(1002, 91, '1')", "(1002, 92, '1')", "(1002, 93, '0')"})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES ")
+                       + QString::fromLatin1(e));
+    std::unique_ptr<TF_PesquisaGlobal> pesquisa;
+    if (!F_PesquisaGlobal)
+        pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisa.get();
+    struct Volta {
+        TF_PesquisaGlobal* p;
+        ~Volta() { if (F_PesquisaGlobal == p) F_PesquisaGlobal = nullptr; }
+    } volta{pesquisa.get()};
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1002);
+        QStringList codigos;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal&>(p);
+            if (!s.Query->active())
+                s.Query->open();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->fieldByName(QStringLiteral("Código")).asString();
+            return ModalResult::Cancel;
+        });
+        j.b_almoxarifadoClick();
+        codigos.sort();
+        EXPECT_EQ(codigos, (QStringList{"1", "3"}));   // warehouse 2 is of company 2
+    });
+}
+
 // A handler refusing a value of a rule fails the rule's application: the handler's message, then
 // the rule's, the taxation cleared, the focus back on the material and the entry stopped.
 TEST_F(EditorItem, RegraRecusadaPeloCampoLimpaATributacaoEVoltaAoMaterial)
@@ -403,6 +527,63 @@ TEST_F(EditorItem, JanelaMovidaParaForaDaTelaVoltaParaDentro)
             }
         },
         ModalResult::No);
+}
+
+// On a 1366×768 screen (a panel takes 40 pixels) the window on each of its tax pages, for a
+// stored and a new item and with a lower tab shown, fits the screen's width: nothing scrolls
+// sideways.
+TEST_F(EditorItem, CabeNumaTelaDe1366SemRolarDeLado)
+{
+    const QRect tela(0, 0, 1366, 728);
+    platform::ui::Form::setScreenAreaOverride(tela);
+    struct Volta { ~Volta() { platform::ui::Form::setScreenAreaOverride(QRect()); } } volta;
+    struct Caso {
+        const char* nome;
+        int nota;
+        int material;   // the stored item of that material, 0: a new item
+        bool abaInferior;
+    };
+    const Caso casos[] = {
+        {"item guardado", 4103, -1, false},
+        {"item novo", 4103, 0, false},
+        {"item com lotes", 4148, 1005, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abreNota(numeroNota(c.nota));
+        if (c.material > 0)
+            ASSERT_TRUE(item().locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
+        naJanela(
+            c.material == 0,
+            [&](Janela& j) {
+                if (c.abaInferior)
+                    ASSERT_TRUE(j.component<platform::ui::TabSheet>("TS_LoteValidade")->tabVisible());
+                auto* rolagem = j.findChild<QScrollArea*>(QStringLiteral("rolagemItem"));
+                ASSERT_NE(rolagem, nullptr);
+                auto* impostos = j.component<platform::ui::PageControl>("PageControl4");
+                for (int i = 0; i < impostos->pageCount(); ++i) {
+                    if (!impostos->page(i)->tabVisible())
+                        continue;
+                    SCOPED_TRACE(impostos->page(i)->caption().toStdString());
+                    QTest::mouseClick(impostos->tabBar(), Qt::LeftButton, {}, impostos->tabBar()->tabRect(i).center());
+                    QCoreApplication::processEvents();
+                    EXPECT_LE(j.frameGeometry().width(), tela.width());
+                    EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+                    const QRect r(impostos->mapTo(rolagem->viewport(), QPoint(0, 0)), impostos->size());
+                    EXPECT_LE(r.right(), rolagem->viewport()->width()) << impostos->minimumSizeHint().width();
+                }
+                auto* abas = j.component<platform::ui::PageControl>("PageControl1");
+                for (int i = 0; c.abaInferior && i < abas->pageCount(); ++i) {
+                    if (!abas->page(i)->tabVisible())
+                        continue;
+                    SCOPED_TRACE(abas->page(i)->caption().toStdString());
+                    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+                }
+            },
+            ModalResult::No);
+    }
 }
 
 // A return category never uses the automatic entry-tax rules, whatever their start date.

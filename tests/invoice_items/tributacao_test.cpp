@@ -6,6 +6,7 @@
 #include "tests/invoice_items/EditorItemFixture.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
@@ -189,6 +190,81 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
 }
 INSTANTIATE_TEST_SUITE_P(Situacoes, SituacaoDoItem, ::testing::ValuesIn(kConsequencias),
                          nomeDoCaso);
+
+// An invoice whose category credits CIAP has no ICMS recomputed, and the IPI base leaves out the item's
+// share of the invoice's expenses; without CIAP both take the share.
+TEST_F(Tributacao, NotaComCreditoCiapNaoRecalculaIcmsNemRateiaDespesas)
+{
+    struct Caso {
+        const char* nome;
+        int ciap;
+        double baseIcms, baseIpi;
+    };
+    const Caso casos[] = {
+        {"sem ciap", 0, 1100, 1100},
+        {"com ciap", 1, 333.33, 1000},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // CIAP is credited by the invoice's category
+        conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET credito_ciap = :1"
+                                      " WHERE sequencial_categoria_entrada = (SELECT sequencial_categoria_entrada"
+                                      " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :2)"),
+                       {c.ciap, numeroNota(4103)});
+        naJanela([&](Janela&, TributacaoItem& t) {
+            platform::db::Dataset& cabecalho = *e().Cabecalho();
+            if (!cabecalho.isEditing())
+                cabecalho.edit();
+            const auto poeNaNota = [&](const char* campo, double v) {
+                cabecalho.fieldByName(QString::fromLatin1(campo)).setAsFloat(v);
+            };
+            poeNaNota("TOTAL_PRODUTOS", 1000);
+            poeNaNota("VALOR_SERVICO", 0);
+            poeNaNota("DESPESAS_ACESSORIAS", 100);
+            poe(item(), {{"BASE_CALCULO_ICMS", 333.33}, {"BASE_CALCULO_IPI", 333.33}, {"VALOR_FRETE", 0}});
+            AtualizaSituacao flags;
+            flags.atualiza_base = flags.atualiza_base_ipi = true;
+            t.verifica_situacao(QStringLiteral("000"), QStringLiteral("000"), QStringLiteral("50"), flags);
+            EXPECT_DOUBLE_EQ(f("BASE_CALCULO_ICMS").asFloat(), c.baseIcms);
+            EXPECT_DOUBLE_EQ(f("BASE_CALCULO_IPI").asFloat(), c.baseIpi);
+        });
+    }
+}
+
+// With a taxed CST the ICMS stated on the document follows the ICMS value whenever it changes:
+// typed in its edit or computed again by the rate's exit.
+TEST_F(Tributacao, IcmsDestacadoSegueOValorCalculadoDeUmaSituacaoTributada)
+{
+    naJanela([&](Janela& j, TributacaoItem&) {
+        ASSERT_EQ(j.V_CodigoTipoTributacao, 1);
+        auto* aliquota = j.component<platform::ui::DBEdit>("DBEdit4");
+        aliquota->OnEnter();
+        f("ICMS").setAsFloat(12);
+        aliquota->OnExit();
+        const double valor = f("VALOR_ICMS_NFE").asFloat();
+        EXPECT_DOUBLE_EQ(valor, R2(f("BASE_CALCULO_ICMS").asFloat() * 12 / 100));
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), valor) << "after the rate's exit";
+    });
+}
+
+// The origin checks of the CFOP compare the two states as they are: with neither known they
+// are the same, and a CFOP from outside the state is refused.
+TEST_F(Tributacao, CfopDeForaDoEstadoRecusadoSemEstadosConhecidos)
+{
+    naJanela([&](Janela& j, TributacaoItem&) {
+        platform::db::Dataset& cabecalho = *e().Cabecalho();
+        if (!cabecalho.isEditing())
+            cabecalho.edit();
+        for (const char* uf : {"UF_EMPRESA", "UF_CLIENTE_FORNECEDOR"})
+            cabecalho.fieldByName(QString::fromLatin1(uf)).clear();
+        auto* cfop = j.component<platform::ui::DBEdit>("DBEdit18");
+        cfop->OnEnter();
+        f("CODIGO_NATUREZA_OPERACAO").setAsFloat(2101);
+        tui::dialogs().expect(MsgKind::Error, "Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
+        EXPECT_THROW(cfop->OnExit(), platform::db::Abort);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    });
+}
 
 // A change of CST clears the ICMS value release and the ICMS stated on the document; leaving
 // with the same CST keeps both.
