@@ -61,6 +61,37 @@ TEST_F(Apoio, MaterialChangeFillsTheRowAndRefusesABlockedOne)
     EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "");
 }
 
+// A factor typed on a row gives its purchase and stock quantities (three decimals, half to
+// even); the refresh of all rows reads nothing while the current row has no material, and
+// every row's material again once it has one.
+TEST_F(Apoio, FatorDaLinhaERefrescoDeTodasAsLinhas)
+{
+    auto w = janela(nfe(det(1, prod("SUP-7302", "10.00"), icms00) + det(2, prod("SEM-VINCULO", "5.00"), icms00)));
+    w->buscaDeParaCategoria();
+    auto& d = w->RxMemoryData;
+    ASSERT_EQ(d.recordCount(), 2);
+    d.first();
+    d.edit();
+    d[QStringLiteral("ProdutoQtde")].setAsFloat(3.3333);
+    d[QStringLiteral("FatorConversao")].setAsFloat(2.5);
+    if (d.isEditing())
+        d.post();
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("QuantidadeCompra")].asFloat(), 3.3333);
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("QuantidadeConvertida")].asFloat(), 8.333);
+
+    d.edit();
+    d[QStringLiteral("DescricaoProdutoPara")].setAsString(QStringLiteral("MUDADA"));
+    d.post();
+    d.next();
+    ASSERT_EQ(d[QStringLiteral("ProdutoPara")].asString(), "");
+    w->atualizaDadosMateriais();
+    EXPECT_EQ(d[QStringLiteral("ProdutoDe")].asString(), "SEM-VINCULO");   // still on its row
+    d.first();
+    EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "MUDADA");
+    w->atualizaDadosMateriais();
+    EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "CAIXA DE PAPELAO 20 KG");
+}
+
 TEST_F(Apoio, UnitOfTheSaveAndStockQuantity)
 {
     auto w = janela(umItem);
