@@ -202,6 +202,50 @@ TEST_F(Apoio, CTeTitlesFromTheCarrierPlan)
     EXPECT_EQ(titulos, (QStringList{"100,01|10/05/2025|0"}));
 }
 
+// Plans that do not split evenly or do not add up: each share rounded half away from zero,
+// the last instalment the remainder (none when nothing remains), the first of several
+// approved; without the freight closing the CT-e's own bill, whatever the user typed before.
+TEST_F(Apoio, PlanosDaTransportadoraQueNaoFecham)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<double> percentuais;
+        bool fechamentoFrete;
+        QStringList titulos;
+    };
+    const Caso casos[] = {
+        {"33 e 67", {33, 67}, true, {"33|1", "67,01|0"}},
+        {"parcela unica", {100}, true, {"100,01|0"}},
+        {"50 e 60", {50, 60}, true, {"50,01|1", "50|0"}},
+        {"110 e 10: resto negativo", {110, 10}, true, {"110,01|1"}},
+        {"sem fechamento de frete", {50, 50}, false, {"100,01|0"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = :1"), {c.fechamentoFrete ? 1 : 0});
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 1"));
+        for (size_t i = 0; i < c.percentuais.size(); ++i)
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (1, :1, :2, 10)"),
+                           {int(i + 1), c.percentuais[i]});
+        auto w = janela(cte("<vTPrest>100.01</vTPrest>", "", "<cobr><fat><vOrig>100.01</vOrig></fat></cobr>"), freteCte());
+        w->NumeroNota = QStringLiteral("8101");
+        w->DataEmissao = QStringLiteral("10/05/2025");
+        w->ValorTotal = QStringLiteral("100.01");
+        w->geraTitulosAutomaticos();
+        w->sbInserirTituloClick();   // a title typed by hand: the next rebuild discards it
+        w->geraTitulosAutomaticos();
+        QStringList titulos;
+        auto& t = w->RxMTitulos;
+        int sequencial = 0;
+        for (t.first(); !t.eof(); t.next(), ++sequencial) {
+            titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("Aprovado")].asString();
+            EXPECT_EQ(t[QStringLiteral("Sequencial")].asInteger(), sequencial);
+        }
+        EXPECT_EQ(titulos, c.titulos);
+        EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled(), !c.fechamentoFrete);
+    }
+}
+
 TEST_F(Apoio, TitleByHandAndSupplierCheck)
 {
     auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
