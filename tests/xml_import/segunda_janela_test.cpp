@@ -1160,6 +1160,53 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     }
 }
 
+// The header's dates are checked in their box before anything is written (an entry date of
+// today passes); an issuer whose entity is no supplier stops the save inside it.
+TEST_F(SegundaJanela, DatasDoCabecalhoEEntidadeSemFornecedor)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    auto w = mapeia(comoV310(xt::nfe(9592, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}})),
+                    QStringLiteral("NFE"), 2, hoje, false);
+    auto* entrada = w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"));
+    auto* emissao = w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"));
+    const QDate emitida = emissao->date();
+    const struct {
+        const char* nome;
+        std::function<void()> prepara;
+        QString texto;
+    } datas[] = {
+        {"entrada amanha", [&] { entrada->setDate(hoje.addDays(1)); },
+         QStringLiteral("9592 - Operação não realizada! Data Entrada não pode ser superior a data atual.")},
+        {"emissao vazia", [&] { entrada->setDate(hoje); emissao->clear(); },
+         QStringLiteral("9592 - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada.")},
+        {"emissao amanha", [&] { emissao->setDate(hoje.addDays(1)); },
+         QStringLiteral("9592 - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada.")},
+    };
+    for (const auto& c : datas) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, c.texto);
+        EXPECT_THROW(w->B_GravaClick(), platform::db::Abort);
+        ASSERT_FALSE(korva::test::ui::dialogs().calls().empty());
+        EXPECT_EQ(korva::test::ui::dialogs().calls().back().text, c.texto);
+        EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral(".:: Informação ::."));
+    }
+    emissao->setDate(emitida);
+    const double entidade = w->IdEntidade;
+    w->IdEntidade = 999999;
+    try {
+        w->Grava();
+        ADD_FAILURE() << "gravou sem fornecedor";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\r9592 - Atenção! Para notas de entrada a entidade"
+                                              " cadastrada deve ser um Fornecedor."));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9592")).toInt(), 0);
+    w->IdEntidade = entidade;   // today's entry date and the supplier's entity: written
+    EXPECT_GT(w->Grava().sequencial, 0);
+}
+
 // A CT-e without its service value (vTPrest) is not entered.
 TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
 {
