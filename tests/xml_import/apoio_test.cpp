@@ -246,6 +246,34 @@ TEST_F(Apoio, PlanosDaTransportadoraQueNaoFecham)
     }
 }
 
+// A category typed as 0 after the mapping: the remittance column goes with its flag, the hint
+// comes back, and nothing of a category is read (the titles as they were).
+TEST_F(Apoio, CategoriaZeroDepoisDoMapeamento)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = 1"
+                                  " WHERE sequencial_categoria_entrada = 3"));
+    auto w = janela(cte("<vTPrest>100.00</vTPrest>", "", "<cobr><fat><vOrig>100.00</vOrig></fat></cobr>"), freteCte());
+    w->NumeroNota = QStringLiteral("8101");
+    w->DataEmissao = QStringLiteral("10/05/2025");
+    auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+    auto* dica = w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"));
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1);
+    EXPECT_TRUE(grade->column(QStringLiteral("NotaRemessa"))->visible);
+    EXPECT_FALSE(dica->isVisibleTo(w.get()));
+    EXPECT_EQ(w->RxMTitulos.recordCount(), 1);
+    w->sbInserirTituloClick();
+
+    w->DefineCategoria(QStringLiteral("0"));
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 0);
+    EXPECT_FALSE(grade->column(QStringLiteral("NotaRemessa"))->visible);
+    EXPECT_TRUE(dica->isVisibleTo(w.get()));
+    EXPECT_EQ(w->RxMTitulos.recordCount(), 2);   // not rebuilt
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->SeqCategoriaEntrada().toDouble(), 3);
+}
+
 TEST_F(Apoio, TitleByHandAndSupplierCheck)
 {
     auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
