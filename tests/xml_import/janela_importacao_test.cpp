@@ -304,6 +304,36 @@ TEST_F(JanelaImportacao, TributacaoDosItensGravados)
     EXPECT_TRUE(valor(QStringLiteral("SELECT situacao_tributaria_icms") + item.arg(1002)).isNull());
 }
 
+// The titles' local company in this window: the user's own for the company, else the
+// company itself; the company's default for payable titles is not this window's rule.
+TEST_F(JanelaImportacao, EmpresaLocalDosTitulosPeloUsuarioOuAEmpresa)
+{
+    fornecedorVendeTresMateriais(conn());
+    conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET codigo_empresa_local_tit_pagar = 2 WHERE codigo_empresa = 1"));
+    const struct {
+        const char* nome;
+        QVariant doUsuario;
+        int esperada;
+        int numero;
+    } casos[] = {{"sem a do usuario", {}, 1, 9112}, {"a do usuario", 2, 2, 9113}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.doUsuario.isValid())
+            conn().execute(QStringLiteral("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local)"
+                                          " VALUES (USER, 1, :1)"),
+                           {c.doUsuario});
+        const QDate hoje = QDate::currentDate();
+        auto w = abre(xt::nfe(c.numero, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}), QStringLiteral("NFE"));
+        w->DefineDataEntrada(hoje);
+        w->DefineCategoria(QStringLiteral("2"));
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"),
+                                {s}).toInt(),
+                  c.esperada);
+    }
+}
+
 // The item grid holds the supplier's code in 20 characters: a longer code shows and is
 // linked by its first 20, and a code of 20 stays whole.
 TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
