@@ -802,11 +802,12 @@ void NucleoDePara::gravaTitulos(double nota)
     cobranca.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed());
     cobranca.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
     cobranca.open();
-    // The user's own local company, else the company's default for payable titles, else the company.
+    // The user's own local company, else (where the window has that rule) the company's default
+    // for payable titles, else the company.
     double empresaLocal = CodigoEmpresa;
     if (!cobranca.isEmpty()) {
         empresaLocal = cobranca.field(0).asFloat();
-    } else {
+    } else if (Geracao.empresaLocalPadraoNosTitulos) {
         db::Query padrao(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
         padrao.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
         padrao.open();

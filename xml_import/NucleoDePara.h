@@ -138,6 +138,8 @@ public:
         bool ordensDoMemoNoRateio = true;     // a direct-application row takes the memo's orders when none are listed
         bool janelaRegraNaoLocalizada = true; // a missing entry-tax rule opens the window of the data looked up
         bool focoNoNovoTitulo = true;         // "Inclui Titulo" puts the focus on the new title's supplier cell
+        bool empresaLocalPadraoNosTitulos = false; // a user without a local company of their own gives the payable
+                                              // titles the company's default (korva_fin.parametros), else the company
         bool materialAusenteSoNoLote = true;  // the refresh of all rows raises a material not found in the
                                               // Multi-CTe batch only (else a box); off: in any unseen import
         bool menuTitulosComAtalhos = false;   // the titles grid's pop-up is the base window's PopupMenu2:

@@ -425,7 +425,7 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     const Geracao geracao = geracaoDoDocumento(cte, versao, d->edt_ChaveAcesso);
 
     d->janela.reset();
-    std::unique_ptr<NucleoDePara> janela = criaJanelaMapeamento(geracao, cte, pasta, chave, especie, texto);
+    std::unique_ptr<NucleoDePara> janela = inicializaDePara(geracao, cte, pasta, chave, especie, texto);
     d->FCNPJDestinatario = janela->CNPJDestinatario;
     confereDocumentoNovo(*janela, cte);
     d->importacaoPasta = pasta;
@@ -523,7 +523,7 @@ QString TF_Dados_XML_Novo::leDocumentoDoServidor(const QString& entrada)
 }
 
 // The mapping window of the version, holding the document.
-std::unique_ptr<NucleoDePara> TF_Dados_XML_Novo::criaJanelaMapeamento(Geracao geracao, bool cte, bool pasta, const QString& chave,
+std::unique_ptr<NucleoDePara> TF_Dados_XML_Novo::inicializaDePara(Geracao geracao, bool cte, bool pasta, const QString& chave,
                                                                        const QString& especie, const QString& texto)
 {
     std::unique_ptr<NucleoDePara> janela;

@@ -72,7 +72,7 @@ private:
     // mapping window, the checks of a new invoice.
     QString leDocumentoDaPasta(const QString& entrada, QString& chave);
     QString leDocumentoDoServidor(const QString& entrada);
-    std::unique_ptr<NucleoDePara> criaJanelaMapeamento(Geracao geracao, bool cte, bool pasta, const QString& chave,
+    std::unique_ptr<NucleoDePara> inicializaDePara(Geracao geracao, bool cte, bool pasta, const QString& chave,
                                                        const QString& especie, const QString& texto);
     void confereDocumentoNovo(NucleoDePara& janela, bool cte);
     void escolheRoad();   // the controls of the road the two radio groups choose

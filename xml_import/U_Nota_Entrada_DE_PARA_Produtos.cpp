@@ -85,6 +85,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // The titles grid's pop-up "&Adiciona" (Insert) and "&Exclui" (Ctrl+Del), its "&Modifica"
     // hidden, and the title buttons' hints.
     Geracao.menuTitulosComAtalhos = true;
+    Geracao.empresaLocalPadraoNosTitulos = true;
     // Its pending-order search reads the purchase process from its own table.
     Geracao.processoCompraDoCadastro = true;
     // The material button only writes the material: the material step decides its direct

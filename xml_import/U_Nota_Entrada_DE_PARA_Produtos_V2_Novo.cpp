@@ -51,6 +51,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.ordensDoMemoNoRateio = false;
     Geracao.janelaRegraNaoLocalizada = false;
     Geracao.focoNoNovoTitulo = false;
+    Geracao.empresaLocalPadraoNosTitulos = true;
     Geracao.materialAusenteSoNoLote = false;
     Geracao.quantidadeNoItem = true;
     Geracao.situacaoIcmsNoItem = true;

@@ -52,6 +52,13 @@ public:
     bool notaDeServico() const override;   // a CT-e: VALOR_SERVICO, no TOTAL_PRODUTOS
     void B_GravaClick() override;
 
+    // The first digit of the row's CFOP Para against its CFOP De (the CFOP cell's check and
+    // the save's row check call it; the third window's verificaRegraCfop).
+    void validaCfopEntrada() { verificaRegraCfop(); }
+    // One search of the grids' lists (pesquisaCodigo): the chosen row's first column, an
+    // empty text when nothing was chosen.
+    QVariant executaPesquisa(const QString& sql) { return abrePesquisa(sql); }
+
     // Run once the invoice is committed, before the hand-over: the XML import dialog moves
     // the file of a folder import to its backup folder (moverXML).
     std::function<void()> AposGravacao;

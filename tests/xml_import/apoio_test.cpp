@@ -61,6 +61,37 @@ TEST_F(Apoio, MaterialChangeFillsTheRowAndRefusesABlockedOne)
     EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "");
 }
 
+// A factor typed on a row gives its purchase and stock quantities (three decimals, half to
+// even); the refresh of all rows reads nothing while the current row has no material, and
+// every row's material again once it has one.
+TEST_F(Apoio, FatorDaLinhaERefrescoDeTodasAsLinhas)
+{
+    auto w = janela(nfe(det(1, prod("SUP-7302", "10.00"), icms00) + det(2, prod("SEM-VINCULO", "5.00"), icms00)));
+    w->buscaDeParaCategoria();
+    auto& d = w->RxMemoryData;
+    ASSERT_EQ(d.recordCount(), 2);
+    d.first();
+    d.edit();
+    d[QStringLiteral("ProdutoQtde")].setAsFloat(3.3333);
+    d[QStringLiteral("FatorConversao")].setAsFloat(2.5);
+    if (d.isEditing())
+        d.post();
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("QuantidadeCompra")].asFloat(), 3.3333);
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("QuantidadeConvertida")].asFloat(), 8.333);
+
+    d.edit();
+    d[QStringLiteral("DescricaoProdutoPara")].setAsString(QStringLiteral("MUDADA"));
+    d.post();
+    d.next();
+    ASSERT_EQ(d[QStringLiteral("ProdutoPara")].asString(), "");
+    w->atualizaDadosMateriais();
+    EXPECT_EQ(d[QStringLiteral("ProdutoDe")].asString(), "SEM-VINCULO");   // still on its row
+    d.first();
+    EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "MUDADA");
+    w->atualizaDadosMateriais();
+    EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "CAIXA DE PAPELAO 20 KG");
+}
+
 TEST_F(Apoio, UnitOfTheSaveAndStockQuantity)
 {
     auto w = janela(umItem);
@@ -169,6 +200,78 @@ TEST_F(Apoio, CTeTitlesFromTheCarrierPlan)
         titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("DataVencimento")].asString() + u'|'
                 + t[QStringLiteral("Aprovado")].asString();
     EXPECT_EQ(titulos, (QStringList{"100,01|10/05/2025|0"}));
+}
+
+// Plans that do not split evenly or do not add up: each share rounded half away from zero,
+// the last instalment the remainder (none when nothing remains), the first of several
+// approved; without the freight closing the CT-e's own bill, whatever the user typed before.
+TEST_F(Apoio, PlanosDaTransportadoraQueNaoFecham)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<double> percentuais;
+        bool fechamentoFrete;
+        QStringList titulos;
+    };
+    const Caso casos[] = {
+        {"33 e 67", {33, 67}, true, {"33|1", "67,01|0"}},
+        {"parcela unica", {100}, true, {"100,01|0"}},
+        {"50 e 60", {50, 60}, true, {"50,01|1", "50|0"}},
+        {"110 e 10: resto negativo", {110, 10}, true, {"110,01|1"}},
+        {"sem fechamento de frete", {50, 50}, false, {"100,01|0"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = :1"), {c.fechamentoFrete ? 1 : 0});
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 1"));
+        for (size_t i = 0; i < c.percentuais.size(); ++i)
+            conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (1, :1, :2, 10)"),
+                           {int(i + 1), c.percentuais[i]});
+        auto w = janela(cte("<vTPrest>100.01</vTPrest>", "", "<cobr><fat><vOrig>100.01</vOrig></fat></cobr>"), freteCte());
+        w->NumeroNota = QStringLiteral("8101");
+        w->DataEmissao = QStringLiteral("10/05/2025");
+        w->ValorTotal = QStringLiteral("100.01");
+        w->geraTitulosAutomaticos();
+        w->sbInserirTituloClick();   // a title typed by hand: the next rebuild discards it
+        w->geraTitulosAutomaticos();
+        QStringList titulos;
+        auto& t = w->RxMTitulos;
+        int sequencial = 0;
+        for (t.first(); !t.eof(); t.next(), ++sequencial) {
+            titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("Aprovado")].asString();
+            EXPECT_EQ(t[QStringLiteral("Sequencial")].asInteger(), sequencial);
+        }
+        EXPECT_EQ(titulos, c.titulos);
+        EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled(), !c.fechamentoFrete);
+    }
+}
+
+// A category typed as 0 after the mapping: the remittance column goes with its flag, the hint
+// comes back, and nothing of a category is read (the titles as they were).
+TEST_F(Apoio, CategoriaZeroDepoisDoMapeamento)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = 1"
+                                  " WHERE sequencial_categoria_entrada = 3"));
+    auto w = janela(cte("<vTPrest>100.00</vTPrest>", "", "<cobr><fat><vOrig>100.00</vOrig></fat></cobr>"), freteCte());
+    w->NumeroNota = QStringLiteral("8101");
+    w->DataEmissao = QStringLiteral("10/05/2025");
+    auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
+    auto* dica = w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"));
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1);
+    EXPECT_TRUE(grade->column(QStringLiteral("NotaRemessa"))->visible);
+    EXPECT_FALSE(dica->isVisibleTo(w.get()));
+    EXPECT_EQ(w->RxMTitulos.recordCount(), 1);
+    w->sbInserirTituloClick();
+
+    w->DefineCategoria(QStringLiteral("0"));
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 0);
+    EXPECT_FALSE(grade->column(QStringLiteral("NotaRemessa"))->visible);
+    EXPECT_TRUE(dica->isVisibleTo(w.get()));
+    EXPECT_EQ(w->RxMTitulos.recordCount(), 2);   // not rebuilt
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->SeqCategoriaEntrada().toDouble(), 3);
 }
 
 TEST_F(Apoio, TitleByHandAndSupplierCheck)

@@ -240,6 +240,100 @@ TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// The items' tax treatment as the save writes it: an IPI situation the company does not hold
+// is credited, its value recomputed unrounded while VALOR_IPI keeps the document's; a base
+// left at 0 is the item's parts each rounded to the cent; a PIS/COFINS situation taxed at
+// rate zero credits nothing; without the entry-tax rules the values stay released and no
+// rule is named.
+TEST_F(JanelaImportacao, TributacaoDosItensGravados)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    auto w = abre(xt::nfe(9111, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate(2023, 6, 1));   // before the demo's entry-tax rules
+    w->DefineCategoria(QStringLiteral("2"));
+    ASSERT_FALSE(w->vImpostoEntradaAutomatico);
+    auto& g = w->RxMemoryData;
+    const auto linha = [&](const char* codigo, const std::vector<std::pair<const char*, QVariant>>& valores) {
+        ASSERT_TRUE(g.locate(QStringLiteral("ProdutoDe"), std::vector<QVariant>{QString::fromLatin1(codigo)})) << codigo;
+        g.edit();
+        for (const auto& [coluna, v] : valores)
+            g[QString::fromLatin1(coluna)].setValue(v);
+        g.post();
+    };
+    w->Confere = false;
+    // Codes the category's tables do not map, as the user would type them.
+    for (g.first(); !g.eof(); g.next()) {
+        g.edit();
+        for (const auto& [coluna, codigo] : {std::pair{"CfopPara", "1101"}, std::pair{"IcmsPara", "000"},
+                                             std::pair{"IpiPara", "049"}, std::pair{"CofinsPara", "50"}})
+            if (g[QString::fromLatin1(coluna)].asString().isEmpty())
+                g[QString::fromLatin1(coluna)].setAsString(QString::fromLatin1(codigo));
+        g.post();
+    }
+    linha("SUP-7302", {{"IpiPara", QStringLiteral("999")}, {"AliquotaIPI", 10.0}, {"BaseCalculoIPI", 123.45},
+                       {"ValorIPI", 5.0}, {"CofinsPara", QStringLiteral("73")}, {"PisPara", QStringLiteral("73")}, {"AliquotaPis", 1.65},
+                       {"AliquotaCofins", 7.6}});
+    linha("SUP-7303", {{"IpiPara", QStringLiteral("999")}, {"AliquotaIPI", 0.0}, {"BaseCalculoIPI", 0.0}, {"ValorIPI", 0.0},
+                       {"ProdutoValor", 100.004}, {"DescontoItem", 0.0}, {"DespesasAcessorias", 0.004},
+                       {"ValorFrete", 0.004}});
+    w->Confere = true;
+    const auto r = w->Grava();
+    ASSERT_GT(r.sequencial, 0);
+    const QString item = QStringLiteral(" FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1 AND codigo_material = %2")
+                             .arg(qlonglong(r.sequencial));
+    const auto numero = [&](int material, const char* coluna) {
+        return valor(QStringLiteral("SELECT NVL(%1, -1)").arg(QString::fromLatin1(coluna)) + item.arg(material)).toDouble();
+    };
+    struct Caso {
+        int material;
+        const char* coluna;
+        double esperado;
+    };
+    // VALOR_IPI_NFE is 10 % of 123.45 (12.345), stored in the column's cents.
+    for (const Caso& c : {Caso{1002, "credita_ipi", 1}, Caso{1002, "aliquota_ipi_nfe", 10}, Caso{1002, "base_calculo_ipi", 123.45},
+                          Caso{1002, "valor_ipi", 5}, Caso{1002, "valor_ipi_nfe", 12.35}, Caso{1002, "valor_total", 205},
+                          Caso{1002, "credita_pis", 0}, Caso{1002, "credita_cofins", 0}, Caso{1002, "aliquota_pis", 0},
+                          Caso{1002, "aliquota_cofins", 0}, Caso{1002, "valor_pis_nfe", 0}, Caso{1002, "valor_cofins_nfe", 0},
+                          Caso{1003, "credita_ipi", 1}, Caso{1003, "base_calculo_ipi", 100},
+                          Caso{1002, "liberado_valor_icms_nfe", 1}, Caso{1002, "liberado_valor_ipi_nfe", 1},
+                          Caso{1002, "liberado_valor_pis_nfe", 1}, Caso{1002, "liberado_valor_cofins_nfe", 1},
+                          Caso{1002, "liberado_valor_iss", 1}, Caso{1002, "id_parametro_imp_ent_icms", -1},
+                          Caso{1002, "id_parametro_imp_ent_ipi", -1}, Caso{1002, "id_parametro_imp_ent_piscofins", -1}})
+        EXPECT_NEAR(numero(c.material, c.coluna), c.esperado, 1e-9) << c.material << " " << c.coluna;
+    EXPECT_TRUE(valor(QStringLiteral("SELECT situacao_tributaria_icms") + item.arg(1002)).isNull());
+}
+
+// The titles' local company in this window: the user's own for the company, else the
+// company itself; the company's default for payable titles is not this window's rule.
+TEST_F(JanelaImportacao, EmpresaLocalDosTitulosPeloUsuarioOuAEmpresa)
+{
+    fornecedorVendeTresMateriais(conn());
+    conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET codigo_empresa_local_tit_pagar = 2 WHERE codigo_empresa = 1"));
+    const struct {
+        const char* nome;
+        QVariant doUsuario;
+        int esperada;
+        int numero;
+    } casos[] = {{"sem a do usuario", {}, 1, 9112}, {"a do usuario", 2, 2, 9113}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.doUsuario.isValid())
+            conn().execute(QStringLiteral("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local)"
+                                          " VALUES (USER, 1, :1)"),
+                           {c.doUsuario});
+        const QDate hoje = QDate::currentDate();
+        auto w = abre(xt::nfe(c.numero, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}), QStringLiteral("NFE"));
+        w->DefineDataEntrada(hoje);
+        w->DefineCategoria(QStringLiteral("2"));
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"),
+                                {s}).toInt(),
+                  c.esperada);
+    }
+}
+
 // The item grid holds the supplier's code in 20 characters: a longer code shows and is
 // linked by its first 20, and a code of 20 stays whole.
 TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)

@@ -98,6 +98,43 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     EXPECT_TRUE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
 }
 
+// Table mode on items the document gives less: an item without PIS or COFINS base takes the
+// mapped codes' default rates on its net value; texts longer than their columns are cut; an
+// order number repeated by two items is listed twice.
+TEST_F(Mapeamento, ItemSemBaseDePisCofinsTextosLongosEPedidoRepetido)
+{
+    const std::string semBase = icms00
+        + "<PIS><PISAliq><CST>01</CST><pPIS>0.00</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>"
+          "<COFINS><COFINSAliq><CST>01</CST><pCOFINS>0.00</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSAliq></COFINS>";
+    const std::string codigoLongo = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    const std::string descricaoLonga = "CAIXA DE PAPELAO ONDULADO PARA CORTES RESFRIADOS 20 KG";
+    auto w = janela(nfe(det(1, prod("SUP-7302", "1000.00", "<xPed>2024/15</xPed>"), semBase)
+                        + det(2,
+                              "<cProd>" + codigoLongo + "</cProd><xProd>" + descricaoLonga
+                                  + "</xProd><CFOP>5101</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>5.00</vUnCom>"
+                                    "<vProd>5.00</vProd><xPed>2024/15</xPed>",
+                              icms00)));
+    ASSERT_FALSE(w->vImpostoEntradaAutomatico);
+    w->buscaDeParaCategoria();
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    w->RxMemoryData.first();
+    EXPECT_DOUBLE_EQ(numero(*w, "ProdutoValorLiquido"), 1000.00);
+    struct Caso { const char* aliquota; const char* base; const char* valor; double a, b, v; };
+    for (const Caso& k : {Caso{"AliquotaPis", "BaseCalculoPIS", "ValorPIS", 1.65, 1000.00, 16.50},
+                          Caso{"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", 7.60, 1000.00, 76.00}}) {
+        EXPECT_DOUBLE_EQ(numero(*w, k.aliquota), k.a) << k.aliquota;
+        EXPECT_DOUBLE_EQ(numero(*w, k.base), k.b) << k.base;
+        EXPECT_DOUBLE_EQ(numero(*w, k.valor), k.v) << k.valor;
+    }
+    EXPECT_TRUE(w->permiteAlterarAliqPISCOFINS);
+    w->RxMemoryData.next();
+    EXPECT_EQ(texto(*w, "ProdutoDe").toStdString(), codigoLongo.substr(0, 20));
+    EXPECT_EQ(texto(*w, "ProdutoDescricao").toStdString(), descricaoLonga.substr(0, 40));
+    ASSERT_EQ(w->RxMemoryOrdemCompra.recordCount(), 2);
+    for (w->RxMemoryOrdemCompra.first(); !w->RxMemoryOrdemCompra.eof(); w->RxMemoryOrdemCompra.next())
+        EXPECT_EQ(w->RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].asString(), "2024/15");
+}
+
 // The supplier's code is looked up exactly as given: a code that only shares its digits
 // with a linked one is not linked.
 TEST_F(Mapeamento, SupplierCodeAsGiven)

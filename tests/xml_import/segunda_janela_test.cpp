@@ -211,6 +211,44 @@ TEST_F(SegundaJanela, LeNFe310ERecusaOutrosLayouts)
             << l.especie << " " << l.versao;
 }
 
+// What the load takes from the document: a CT-e's key without its "CTe" prefix, its referenced
+// producer and paper invoices with their species by model; an NF-e's key as read (the save
+// drops the prefix) and, without dhEmi, an issue date left for the user.
+TEST_F(SegundaJanela, CargaDaChaveDosReferenciadosEDaEmissao)
+{
+    QString cte = comoCTe200(xt::cte(QStringLiteral("3.00"), 8597, 350, {{QStringLiteral("FRETE"), 350}}));
+    const QString infNF = QStringLiteral("<infNF><mod>%1</mod><serie>%2</serie><nDoc>%3</nDoc><dEmi>2025-05-02</dEmi>"
+                                         "<vBC>0.00</vBC><vICMS>0.00</vICMS><vBCST>0.00</vBCST><vST>0.00</vST>"
+                                         "<vProd>%4</vProd><vNF>%4</vNF><nCFOP>5101</nCFOP></infNF>");
+    cte.replace(QStringLiteral("<infDoc></infDoc>"),
+                QStringLiteral("<infDoc>") + infNF.arg(QStringLiteral("04"), QStringLiteral("1"), QStringLiteral("455"), QStringLiteral("2300.50"))
+                    + infNF.arg(QStringLiteral("01"), QStringLiteral("2"), QStringLiteral("77"), QStringLiteral("10.00"))
+                    + infNF.arg(QStringLiteral("55"), QStringLiteral("3"), QStringLiteral("78"), QStringLiteral("20.00"))
+                    + QStringLiteral("</infDoc>"));
+    auto c = abre(cte, QStringLiteral("CTE"));
+    const QRegularExpression id(QStringLiteral("Id=\"CTe(\\d{44})\""));
+    const QString chave = id.match(cte).captured(1);
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(c->ChaveAcessoNFe, chave);
+    QStringList referenciados;
+    auto& r = c->RxMemoryDocRelacionados;
+    for (r.first(); !r.eof(); r.next())
+        referenciados << txt(r, "Nota") + u'|' + txt(r, "Mod") + u'|' + txt(r, "especie") + u'|' + txt(r, "serie") + u'|'
+                             + txt(r, "DataEmissao") + u'|' + txt(r, "Valor") + u'|' + txt(r, "chaveacesso");
+    EXPECT_EQ(referenciados, (QStringList{"455|04|NFP|1|02/05/2025|2300.50|", "77|01|NF|2|02/05/2025|10.00|",
+                                          "78|55||3|02/05/2025|20.00|"}));
+
+    QString nfe = comoV310(xt::nfe(9593, {xt::ItemNFe{}}, {}));
+    nfe.replace(QRegularExpression(QStringLiteral("<dhEmi>[^<]*</dhEmi>")), QString());
+    auto n = abre(nfe, QStringLiteral("NFE"));
+    EXPECT_TRUE(n->ChaveAcessoNFe.startsWith(QStringLiteral("NFe"))) << n->ChaveAcessoNFe.toStdString();
+    EXPECT_EQ(n->ChaveAcessoNFe.size(), 47);
+    auto* emissao = n->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"));
+    EXPECT_TRUE(emissao->isEnabled());
+    EXPECT_TRUE(emissao->isEmpty());
+}
+
+
 // The same items through the third window (as NF-e 4.00) and the second (as 3.10), mapped by
 // the category's tables: the second takes no base reduction or retained ST from the
 // document, no default PIS/COFINS rate, and leaves the IPI out of the net value and PIS base.
@@ -1158,6 +1196,53 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
         c.desfaz();
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9591")).toInt(), 0);
     }
+}
+
+// The header's dates are checked in their box before anything is written (an entry date of
+// today passes); an issuer whose entity is no supplier stops the save inside it.
+TEST_F(SegundaJanela, DatasDoCabecalhoEEntidadeSemFornecedor)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    auto w = mapeia(comoV310(xt::nfe(9592, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}})),
+                    QStringLiteral("NFE"), 2, hoje, false);
+    auto* entrada = w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"));
+    auto* emissao = w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"));
+    const QDate emitida = emissao->date();
+    const struct {
+        const char* nome;
+        std::function<void()> prepara;
+        QString texto;
+    } datas[] = {
+        {"entrada amanha", [&] { entrada->setDate(hoje.addDays(1)); },
+         QStringLiteral("9592 - Operação não realizada! Data Entrada não pode ser superior a data atual.")},
+        {"emissao vazia", [&] { entrada->setDate(hoje); emissao->clear(); },
+         QStringLiteral("9592 - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada.")},
+        {"emissao amanha", [&] { emissao->setDate(hoje.addDays(1)); },
+         QStringLiteral("9592 - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada.")},
+    };
+    for (const auto& c : datas) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, c.texto);
+        EXPECT_THROW(w->B_GravaClick(), platform::db::Abort);
+        ASSERT_FALSE(korva::test::ui::dialogs().calls().empty());
+        EXPECT_EQ(korva::test::ui::dialogs().calls().back().text, c.texto);
+        EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral(".:: Informação ::."));
+    }
+    emissao->setDate(emitida);
+    const double entidade = w->IdEntidade;
+    w->IdEntidade = 999999;
+    try {
+        w->Grava();
+        ADD_FAILURE() << "gravou sem fornecedor";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\r9592 - Atenção! Para notas de entrada a entidade"
+                                              " cadastrada deve ser um Fornecedor."));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9592")).toInt(), 0);
+    w->IdEntidade = entidade;   // today's entry date and the supplier's entity: written
+    EXPECT_GT(w->Grava().sequencial, 0);
 }
 
 // A CT-e without its service value (vTPrest) is not entered.
