@@ -690,6 +690,13 @@ TEST_F(PrimeiraJanela, GruposDeIcmsDoItemCadaValorEmSeuCampo)
         {"<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>40.00</vBCSTRet><vICMSSTRet>4.00</vICMSSTRet></ICMSSN500>",
          "500", 0, 0, 0, 0, 0, 40, 4},
         {"<ICMS40><orig>0</orig><CST>40</CST><vICMS>3.00</vICMS><motDesICMS>9</motDesICMS></ICMS40>", "040", 0, 0, 3, 0, 0, 0, 0},
+        // The Simples Nacional's other situation is the last group: taken with its CSOSN, and
+        // without one too (its values, the code left to the user).
+        {"<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>3</modBC><vBC>70.00</vBC><pICMS>4.00</pICMS><vICMS>2.80</vICMS>"
+         "<modBCST>4</modBCST><vBCST>90.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>12.50</vICMSST></ICMSSN900>",
+         "900", 4, 70, 2.8, 0, 17, 90, 12.5},
+        {"<ICMSSN900><orig>0</orig><modBC>3</modBC><vBC>80.00</vBC><pICMS>3.00</pICMS><vICMS>2.40</vICMS></ICMSSN900>",
+         "", 3, 80, 2.4, 0, 0, 0, 0},
     };
     for (const auto& c : casos) {
         x1::NFe n;
