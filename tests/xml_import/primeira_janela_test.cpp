@@ -716,6 +716,37 @@ TEST_F(PrimeiraJanela, GruposDeIcmsDoItemCadaValorEmSeuCampo)
     }
 }
 
+// A category of no number maps nothing (the next one does); a document without items gives
+// no row, a CT-e without components one "FRETE" of the whole service.
+TEST_F(PrimeiraJanela, CategoriaSemNumeroNaoMapeiaEDocumentoSemLinhas)
+{
+    for (const char* categoria : {"0", "", "-3"}) {
+        SCOPED_TRACE(categoria);
+        auto w = abre(x1::nfe200(notaDeTresItens(7460)), QStringLiteral("NFE"));
+        w->DefineCategoria(QString::fromLatin1(categoria));
+        EXPECT_EQ(w->RxMemoryData.recordCount(), 0);
+        EXPECT_FALSE(w->SeqCategoriaEntrada().isValid());
+        w->DefineCategoria(QStringLiteral("2"));
+        EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+    }
+
+    x1::NFe semItens;
+    semItens.numero = 7461;
+    semItens.itens.clear();
+    EXPECT_EQ(mapeia(x1::nfe200(semItens), QStringLiteral("NFE"), 2)->RxMemoryData.recordCount(), 0);
+
+    x1::CTe semComponentes;
+    semComponentes.total = 150;
+    auto c = mapeia(x1::cte104(semComponentes), QStringLiteral("CTE"), 3);
+    platform::db::MemTable& g = c->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    g.first();
+    EXPECT_EQ(txt(g, "ProdutoDescricao"), QStringLiteral("FRETE"));
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoQtde"), 1);
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoUnitario"), 150);
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoValor"), 150);
+}
+
 TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
 {
     // "FRETE VALOR" has the demo's parameter; "SEGURO" none.
