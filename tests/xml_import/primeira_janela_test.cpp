@@ -1483,6 +1483,34 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
 
 // An operation's default IPI situation comes with its CFOP: a typed CFOP brings it; in the
 // mapping pass an NF-e item's IPI mapping comes after it, a CT-e line's parameter before.
+// An emptied "Para" cell is always taken; the converted quantity is the quantity times the
+// factor, to three decimals.
+TEST_F(PrimeiraJanela, ParaVazioAceitoEQuantidadeConvertidaComTresDecimais)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7462)), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    for (const char* coluna : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"}) {
+        SCOPED_TRACE(coluna);
+        g.edit();
+        EXPECT_NO_THROW(g[QString::fromLatin1(coluna)].setAsString(QString()));
+        g.post();
+        EXPECT_TRUE(txt(g, coluna).isEmpty());
+    }
+    const struct {
+        double qtde, fator, convertida;
+    } casos[] = {{2.5, 12, 30}, {1.5, 0.3333, 0.5}, {3, 0.3333, 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fator);
+        g.edit();
+        g[QStringLiteral("ProdutoQtde")].setAsFloat(c.qtde);
+        g[QStringLiteral("FatorConversao")].setAsFloat(c.fator);
+        if (g.isEditing())
+            g.post();
+        EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), c.convertida);
+    }
+}
+
 TEST_F(PrimeiraJanela, CfopComIpiPadraoTrazOIpiDaOperacao)
 {
     conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '049' WHERE codigo_natureza_operacao = 1101"));
