@@ -1037,6 +1037,23 @@ TEST_F(PrimeiraJanela, RelatorioDeDivergenciasComOUsuarioAposAData)
     w->Q_Divergencia().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
     w->Q_Divergencia().paramByName(QStringLiteral("DATA_IMPORTACAO")).setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
     w->Q_Divergencia().open();
+    // Today's divergences alone, a code without description among them.
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.divergencia_xml (id_divergencia_xml, data_importacao, usuario_importacao,"
+                                  " chave_nfe, codigo_empresa, codigo_retorno_sefaz) VALUES (10, SYSDATE - 1, 'ONTEM',"
+                                  " '50260511222333000181550010000092961200092966', 1, 993)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.divergencia_xml (id_divergencia_xml, data_importacao, usuario_importacao,"
+                                  " chave_nfe, codigo_empresa, codigo_retorno_sefaz) VALUES (11, SYSDATE, 'SEM CODIGO',"
+                                  " '50260511222333000181550010000092971200092977', 1, 9999)"));
+    w->Q_Divergencia().close();
+    w->Q_Divergencia().open();
+    QStringList usuarios;
+    for (w->Q_Divergencia().first(); !w->Q_Divergencia().eof(); w->Q_Divergencia().next())
+        usuarios << w->Q_Divergencia()[QStringLiteral("USUARIO_IMPORTACAO")].asString();
+    EXPECT_TRUE(usuarios.contains(QStringLiteral("SEM CODIGO"))) << usuarios.join(u',').toStdString();
+    EXPECT_FALSE(usuarios.contains(QStringLiteral("ONTEM"))) << usuarios.join(u',').toStdString();
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.divergencia_xml WHERE id_divergencia_xml IN (10, 11)"));
+    w->Q_Divergencia().close();
+    w->Q_Divergencia().open();
     const platform::report::Document doc = w->ppRDivergencia().run();
     ASSERT_EQ(doc.pages.size(), 1u);
     const platform::report::Page& pagina = doc.pages.front();
@@ -1792,6 +1809,29 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     w->B_LimpaOCClick();
     EXPECT_TRUE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText().isEmpty());
     EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
+}
+
+// An order chosen twice is listed twice and its items shown once; a line of blanks is no order.
+TEST_F(PrimeiraJanela, OrdemEscolhidaDuasVezesMostraSeusItensUmaVez)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7419)), QStringLiteral("NFE"), 2);
+    for (int vez = 0; vez < 2; ++vez) {
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+            return platform::ui::ModalResult::Ok;
+        });
+        w->B_OrdemCompraClick();
+    }
+    auto* memo = w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("2026/7320\n2026/7320"));
+    EXPECT_EQ(w->qryItensCompra.recordCount(), 1);
+    memo->setPlainText(QStringLiteral("   \n 2026/7320 \n\t"));
+    w->atualizaItensCompra();
+    EXPECT_EQ(w->qryItensCompra.recordCount(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE TRIM(caracter) IS NULL OR caracter <> TRIM(caracter)"))
+                  .toInt(),
+              0);
 }
 
 // The pending-order search shows its amounts in the mask '999G999G999G999D99', lists an order
