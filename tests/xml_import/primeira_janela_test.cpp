@@ -36,6 +36,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <numeric>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,8 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         {"S", quarenta35e25, 99.99, {40.00, 35.00, 24.99}, {1, 0, 0}, {30, 60, 90}},
         {"T", quarenta35e25, 99.99, {40.00, 35.00, 24.99}, {0, 0, 0}, {30, 60, 90}},
         {"S", {{1, 100, 30}}, 99.99, {99.99}, {0}, {30}},
+        // Shares above the total: the last instalment has nothing left and is no title.
+        {"S", {{1, 60, 30}, {2, 50, 60}, {3, 10, 90}}, 100, {60.00, 50.00}, {1, 0}, {30, 60}},
         // A rule without instalment rows gave no title.
         {"T", {}, 99.99, {99.99}, {0}, {0}},
         {"S", {}, 99.99, {99.99}, {0}, {0}},
@@ -430,6 +433,12 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         // The save takes the plan as built (the material step stores the row it writes).
         digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
         digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
+        // A plan whose shares pass the total cannot be saved: the titles do not match.
+        if (std::abs(std::accumulate(c.valores.begin(), c.valores.end(), 0.0) - c.total) > 0.001) {
+            EXPECT_THROW(w->B_GravaClick(), platform::db::Error);
+            EXPECT_EQ(w->SequencialNota, 0);
+            continue;
+        }
         try {
             w->B_GravaClick();
         } catch (const platform::db::Error& e) {
@@ -492,8 +501,12 @@ TEST_F(PrimeiraJanela, TitulosDaCargaPeloEmitenteDaCategoriaPeloTransportador)
             w->DefineDataEntrada(QDate::currentDate());
             w->DefineCategoria(QStringLiteral("3"));
             ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
-            for (t.first(); !t.eof(); t.next())
+            // The category's titles are numbered from 0.
+            int sequencial = 0;
+            for (t.first(); !t.eof(); t.next()) {
                 EXPECT_EQ(txt(t, "RazaoSocial"), QString::fromLatin1(c.nome));
+                EXPECT_EQ(t[QStringLiteral("Sequencial")].asInteger(), sequencial++);
+            }
         }
     }
 }
