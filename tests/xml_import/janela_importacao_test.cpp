@@ -16,6 +16,8 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +125,42 @@ TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
     ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
     w->RxMTitulos.first();
     EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 0);
+}
+
+// The sender's paper invoices first, each kind by its model (none for another model), then
+// its NF-e, one the company does not hold with the key alone; a CT-e without issue date
+// leaves the date for the user.
+TEST_F(JanelaImportacao, CTeDocumentosEmPapelPeloModeloEChaveDesconhecidaSoComAChave)
+{
+    const QString chave = xt::chaveAcesso(55, QStringLiteral("11222333000181"), 9109, 1, QDate::currentDate());
+    QString texto = xt::cte(QStringLiteral("3.00"), 8209, 120, {{QStringLiteral("FRETE"), 120}}, {chave});
+    const QString papel = QStringLiteral(
+        "<infNF><mod>55</mod><serie>2</serie><nDoc>301</nDoc><dEmi>2026-03-04</dEmi><vNF>10.00</vNF></infNF>"
+        "<infNF><mod>04</mod><serie>1</serie><nDoc>302</nDoc><dEmi>2026-03-05</dEmi><vNF>20.00</vNF></infNF>");
+    ASSERT_TRUE(texto.contains(QStringLiteral("<infNFe><chave>")));
+    texto.replace(texto.indexOf(QStringLiteral("<infNFe><chave>")), 0, papel);
+    texto.remove(QRegularExpression(QStringLiteral("<dhEmi>[^<]*</dhEmi>")));
+    auto w = abre(texto, QStringLiteral("CTE"));
+    EXPECT_EQ(w->DataEmissao, QStringLiteral("//"));
+    EXPECT_TRUE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
+    auto& r = w->RxMemoryDocRelacionados;
+    ASSERT_EQ(r.recordCount(), 3);
+    const struct {
+        const char *especie, *mod, *chave, *data, *serie;
+        double nota;
+    } esperados[] = {{"", "55", "", "04/03/2026", "2", 301}, {"NFP", "04", "", "05/03/2026", "1", 302}, {"NFe", "NFe", "", "", "", 0}};
+    r.first();
+    for (const auto& e : esperados) {
+        SCOPED_TRACE(e.mod);
+        EXPECT_EQ(r[QStringLiteral("especie")].asString(), QString::fromLatin1(e.especie));
+        EXPECT_EQ(r[QStringLiteral("Mod")].asString(), QString::fromLatin1(e.mod));
+        EXPECT_EQ(r[QStringLiteral("chaveacesso")].asString(), *e.chave ? QString::fromLatin1(e.chave)
+                                                                         : (QString::fromLatin1(e.mod) == "NFe" ? chave : QString()));
+        EXPECT_EQ(r[QStringLiteral("DataEmissao")].asString(), QString::fromLatin1(e.data));
+        EXPECT_EQ(r[QStringLiteral("serie")].asString(), QString::fromLatin1(e.serie));
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("Nota")].asFloat(), e.nota);
+        r.next();
+    }
 }
 
 TEST_F(JanelaImportacao, DocumentoRuimERecusadoNomeandoOMembro)
