@@ -228,6 +228,56 @@ TEST_F(JanelaImportacao, RegraDoCfopPeloPrimeiroDigito)
     }
 }
 
+// A base reduction is typed only for an ICMS that reduces its base (020, 070): unseen the
+// refusal is raised; in the window it is shown in an error box and the reduction cleared.
+TEST_F(JanelaImportacao, ReducaoDoIcmsSoParaIcmsQueReduz)
+{
+    namespace tui = korva::test::ui;
+    const struct {
+        const char* icms;
+        const char* recusa;   // "" passes
+    } casos[] = {
+        {"020", ""},
+        {"070", ""},
+        {"000", "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!"},
+        {"", "Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!"},
+    };
+    auto w = abre(xt::nfe(9106, tresItens(), {}), QStringLiteral("NFE"));
+    w->Confere = false;   // the codes go in without their checks
+    for (bool vista : {false, true}) {
+        w->ModoAutomatico = !vista;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(testing::Message() << c.icms << (vista ? " na janela" : " sem janela"));
+            w->RxMemoryData.append();
+            w->RxMemoryData[QStringLiteral("IcmsPara")].setAsString(QString::fromLatin1(c.icms));
+            w->RxMemoryData[QStringLiteral("ReducaoIcms")].setAsFloat(5);
+            QVariant valor(12.5);
+            const QString recusa = QString::fromUtf8(c.recusa);
+            if (recusa.isEmpty()) {
+                EXPECT_NO_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor));
+                EXPECT_DOUBLE_EQ(valor.toDouble(), 12.5);
+            } else if (!vista) {
+                try {
+                    w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor);
+                    ADD_FAILURE() << "aceitou";
+                } catch (const platform::db::Error& e) {
+                    EXPECT_EQ(e.message(), recusa);
+                }
+            } else {
+                tui::dialogs().expect(platform::ui::MsgKind::Error, recusa);
+                EXPECT_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor), platform::db::Abort);
+                EXPECT_TRUE(w->RxMemoryData[QStringLiteral("ReducaoIcms")].isNull());
+                ASSERT_FALSE(tui::dialogs().calls().empty());
+                EXPECT_EQ(tui::dialogs().calls().back().text, recusa);
+            }
+            // An empty value always passes.
+            QVariant vazio;
+            EXPECT_NO_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(vazio));
+            w->RxMemoryData.cancel();
+        }
+    }
+}
+
 TEST_F(JanelaImportacao, ChavesDaTabelaDeChavesSaoDeCadaJanela)
 {
     auto a = abre(xt::nfe(9106, tresItens(), {}), QStringLiteral("NFE"));
