@@ -278,7 +278,8 @@ void PassagemDeParaV1::materialDoItem(const QString& cProd)
 void PassagemDeParaV1::tributosDoItem(procNFe_v200::IXMLDet* det)
 {
     auto* imposto = det->Get_imposto();
-    guardaIcms(fiscal::impostos::icmsNFe(imposto->Get_ICMS()));
+    guardaIcms(fiscal::impostos::icmsNFe(imposto->Get_ICMS(), w.Geracao.sn900SemCsosn ? fiscal::impostos::UltimoGrupoIcms::SemTeste
+                                                                                       : fiscal::impostos::UltimoGrupoIcms::ComCodigo));
     c("IcmsDe").setAsString(semMenosUmV1(w.CstICMS));
     c("IcmsPara").setAsString(icmsPara(w.CstICMS).value_or(QString()));
 

@@ -69,8 +69,8 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
     t.emptyTable();
     // The load's rule counts from 1 and names the carrier's plan after the issuer; the CT-e's
     // own bills are named after the issuer at the load. Otherwise a title is named after the
-    // carrier (empty when the supplier is no carrier).
-    int contador = planoPeloCriterio() ? 1 : 0;
+    // carrier (empty when the supplier is no carrier). A category's titles count from 0.
+    int contador = naCarga && planoPeloCriterio() ? 1 : 0;
     const QString transportadora = plano.empty() ? QString() : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
     QString razao = naCarga ? NomeRemetente : transportadora;
     const QDate emissao = dataEmissao(DataEmissao);

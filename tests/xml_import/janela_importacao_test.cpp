@@ -16,6 +16,8 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,42 @@ TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
     EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 0);
 }
 
+// The sender's paper invoices first, each kind by its model (none for another model), then
+// its NF-e, one the company does not hold with the key alone; a CT-e without issue date
+// leaves the date for the user.
+TEST_F(JanelaImportacao, CTeDocumentosEmPapelPeloModeloEChaveDesconhecidaSoComAChave)
+{
+    const QString chave = xt::chaveAcesso(55, QStringLiteral("11222333000181"), 9109, 1, QDate::currentDate());
+    QString texto = xt::cte(QStringLiteral("3.00"), 8209, 120, {{QStringLiteral("FRETE"), 120}}, {chave});
+    const QString papel = QStringLiteral(
+        "<infNF><mod>55</mod><serie>2</serie><nDoc>301</nDoc><dEmi>2026-03-04</dEmi><vNF>10.00</vNF></infNF>"
+        "<infNF><mod>04</mod><serie>1</serie><nDoc>302</nDoc><dEmi>2026-03-05</dEmi><vNF>20.00</vNF></infNF>");
+    ASSERT_TRUE(texto.contains(QStringLiteral("<infNFe><chave>")));
+    texto.replace(texto.indexOf(QStringLiteral("<infNFe><chave>")), 0, papel);
+    texto.remove(QRegularExpression(QStringLiteral("<dhEmi>[^<]*</dhEmi>")));
+    auto w = abre(texto, QStringLiteral("CTE"));
+    EXPECT_EQ(w->DataEmissao, QStringLiteral("//"));
+    EXPECT_TRUE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
+    auto& r = w->RxMemoryDocRelacionados;
+    ASSERT_EQ(r.recordCount(), 3);
+    const struct {
+        const char *especie, *mod, *chave, *data, *serie;
+        double nota;
+    } esperados[] = {{"", "55", "", "04/03/2026", "2", 301}, {"NFP", "04", "", "05/03/2026", "1", 302}, {"NFe", "NFe", "", "", "", 0}};
+    r.first();
+    for (const auto& e : esperados) {
+        SCOPED_TRACE(e.mod);
+        EXPECT_EQ(r[QStringLiteral("especie")].asString(), QString::fromLatin1(e.especie));
+        EXPECT_EQ(r[QStringLiteral("Mod")].asString(), QString::fromLatin1(e.mod));
+        EXPECT_EQ(r[QStringLiteral("chaveacesso")].asString(), *e.chave ? QString::fromLatin1(e.chave)
+                                                                         : (QString::fromLatin1(e.mod) == "NFe" ? chave : QString()));
+        EXPECT_EQ(r[QStringLiteral("DataEmissao")].asString(), QString::fromLatin1(e.data));
+        EXPECT_EQ(r[QStringLiteral("serie")].asString(), QString::fromLatin1(e.serie));
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("Nota")].asFloat(), e.nota);
+        r.next();
+    }
+}
+
 TEST_F(JanelaImportacao, DocumentoRuimERecusadoNomeandoOMembro)
 {
     // An issuer without entity, an amount that is no number, a date that is no date.
@@ -187,6 +225,56 @@ TEST_F(JanelaImportacao, RegraDoCfopPeloPrimeiroDigito)
             EXPECT_NO_THROW(w->verificaRegraCfop()) << c.de << " -> " << c.para;
         }
         w->RxMemoryData.cancel();
+    }
+}
+
+// A base reduction is typed only for an ICMS that reduces its base (020, 070): unseen the
+// refusal is raised; in the window it is shown in an error box and the reduction cleared.
+TEST_F(JanelaImportacao, ReducaoDoIcmsSoParaIcmsQueReduz)
+{
+    namespace tui = korva::test::ui;
+    const struct {
+        const char* icms;
+        const char* recusa;   // "" passes
+    } casos[] = {
+        {"020", ""},
+        {"070", ""},
+        {"000", "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!"},
+        {"", "Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!"},
+    };
+    auto w = abre(xt::nfe(9106, tresItens(), {}), QStringLiteral("NFE"));
+    w->Confere = false;   // the codes go in without their checks
+    for (bool vista : {false, true}) {
+        w->ModoAutomatico = !vista;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(testing::Message() << c.icms << (vista ? " na janela" : " sem janela"));
+            w->RxMemoryData.append();
+            w->RxMemoryData[QStringLiteral("IcmsPara")].setAsString(QString::fromLatin1(c.icms));
+            w->RxMemoryData[QStringLiteral("ReducaoIcms")].setAsFloat(5);
+            QVariant valor(12.5);
+            const QString recusa = QString::fromUtf8(c.recusa);
+            if (recusa.isEmpty()) {
+                EXPECT_NO_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor));
+                EXPECT_DOUBLE_EQ(valor.toDouble(), 12.5);
+            } else if (!vista) {
+                try {
+                    w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor);
+                    ADD_FAILURE() << "aceitou";
+                } catch (const platform::db::Error& e) {
+                    EXPECT_EQ(e.message(), recusa);
+                }
+            } else {
+                tui::dialogs().expect(platform::ui::MsgKind::Error, recusa);
+                EXPECT_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor), platform::db::Abort);
+                EXPECT_TRUE(w->RxMemoryData[QStringLiteral("ReducaoIcms")].isNull());
+                ASSERT_FALSE(tui::dialogs().calls().empty());
+                EXPECT_EQ(tui::dialogs().calls().back().text, recusa);
+            }
+            // An empty value always passes.
+            QVariant vazio;
+            EXPECT_NO_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(vazio));
+            w->RxMemoryData.cancel();
+        }
     }
 }
 

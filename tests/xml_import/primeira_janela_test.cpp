@@ -36,6 +36,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <numeric>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,8 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         {"S", quarenta35e25, 99.99, {40.00, 35.00, 24.99}, {1, 0, 0}, {30, 60, 90}},
         {"T", quarenta35e25, 99.99, {40.00, 35.00, 24.99}, {0, 0, 0}, {30, 60, 90}},
         {"S", {{1, 100, 30}}, 99.99, {99.99}, {0}, {30}},
+        // Shares above the total: the last instalment has nothing left and is no title.
+        {"S", {{1, 60, 30}, {2, 50, 60}, {3, 10, 90}}, 100, {60.00, 50.00}, {1, 0}, {30, 60}},
         // A rule without instalment rows gave no title.
         {"T", {}, 99.99, {99.99}, {0}, {0}},
         {"S", {}, 99.99, {99.99}, {0}, {0}},
@@ -430,6 +433,12 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         // The save takes the plan as built (the material step stores the row it writes).
         digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
         digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
+        // A plan whose shares pass the total cannot be saved: the titles do not match.
+        if (std::abs(std::accumulate(c.valores.begin(), c.valores.end(), 0.0) - c.total) > 0.001) {
+            EXPECT_THROW(w->B_GravaClick(), platform::db::Error);
+            EXPECT_EQ(w->SequencialNota, 0);
+            continue;
+        }
         try {
             w->B_GravaClick();
         } catch (const platform::db::Error& e) {
@@ -492,8 +501,12 @@ TEST_F(PrimeiraJanela, TitulosDaCargaPeloEmitenteDaCategoriaPeloTransportador)
             w->DefineDataEntrada(QDate::currentDate());
             w->DefineCategoria(QStringLiteral("3"));
             ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
-            for (t.first(); !t.eof(); t.next())
+            // The category's titles are numbered from 0.
+            int sequencial = 0;
+            for (t.first(); !t.eof(); t.next()) {
                 EXPECT_EQ(txt(t, "RazaoSocial"), QString::fromLatin1(c.nome));
+                EXPECT_EQ(t[QStringLiteral("Sequencial")].asInteger(), sequencial++);
+            }
         }
     }
 }
@@ -690,6 +703,13 @@ TEST_F(PrimeiraJanela, GruposDeIcmsDoItemCadaValorEmSeuCampo)
         {"<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>40.00</vBCSTRet><vICMSSTRet>4.00</vICMSSTRet></ICMSSN500>",
          "500", 0, 0, 0, 0, 0, 40, 4},
         {"<ICMS40><orig>0</orig><CST>40</CST><vICMS>3.00</vICMS><motDesICMS>9</motDesICMS></ICMS40>", "040", 0, 0, 3, 0, 0, 0, 0},
+        // The Simples Nacional's other situation is the last group: taken with its CSOSN, and
+        // without one too (its values, the code left to the user).
+        {"<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBC>3</modBC><vBC>70.00</vBC><pICMS>4.00</pICMS><vICMS>2.80</vICMS>"
+         "<modBCST>4</modBCST><vBCST>90.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>12.50</vICMSST></ICMSSN900>",
+         "900", 4, 70, 2.8, 0, 17, 90, 12.5},
+        {"<ICMSSN900><orig>0</orig><modBC>3</modBC><vBC>80.00</vBC><pICMS>3.00</pICMS><vICMS>2.40</vICMS></ICMSSN900>",
+         "", 3, 80, 2.4, 0, 0, 0, 0},
     };
     for (const auto& c : casos) {
         x1::NFe n;
@@ -707,6 +727,37 @@ TEST_F(PrimeiraJanela, GruposDeIcmsDoItemCadaValorEmSeuCampo)
         EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcmsST"), c.baseST) << c.grupo;
         EXPECT_DOUBLE_EQ(num(g, "ValorIcmsST"), c.valorST) << c.grupo;
     }
+}
+
+// A category of no number maps nothing (the next one does); a document without items gives
+// no row, a CT-e without components one "FRETE" of the whole service.
+TEST_F(PrimeiraJanela, CategoriaSemNumeroNaoMapeiaEDocumentoSemLinhas)
+{
+    for (const char* categoria : {"0", "", "-3"}) {
+        SCOPED_TRACE(categoria);
+        auto w = abre(x1::nfe200(notaDeTresItens(7460)), QStringLiteral("NFE"));
+        w->DefineCategoria(QString::fromLatin1(categoria));
+        EXPECT_EQ(w->RxMemoryData.recordCount(), 0);
+        EXPECT_FALSE(w->SeqCategoriaEntrada().isValid());
+        w->DefineCategoria(QStringLiteral("2"));
+        EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+    }
+
+    x1::NFe semItens;
+    semItens.numero = 7461;
+    semItens.itens.clear();
+    EXPECT_EQ(mapeia(x1::nfe200(semItens), QStringLiteral("NFE"), 2)->RxMemoryData.recordCount(), 0);
+
+    x1::CTe semComponentes;
+    semComponentes.total = 150;
+    auto c = mapeia(x1::cte104(semComponentes), QStringLiteral("CTE"), 3);
+    platform::db::MemTable& g = c->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 1);
+    g.first();
+    EXPECT_EQ(txt(g, "ProdutoDescricao"), QStringLiteral("FRETE"));
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoQtde"), 1);
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoUnitario"), 150);
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoValor"), 150);
 }
 
 TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
@@ -998,6 +1049,23 @@ TEST_F(PrimeiraJanela, RelatorioDeDivergenciasComOUsuarioAposAData)
     w->Q_Divergencia().close();
     w->Q_Divergencia().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
     w->Q_Divergencia().paramByName(QStringLiteral("DATA_IMPORTACAO")).setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    w->Q_Divergencia().open();
+    // Today's divergences alone, a code without description among them.
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.divergencia_xml (id_divergencia_xml, data_importacao, usuario_importacao,"
+                                  " chave_nfe, codigo_empresa, codigo_retorno_sefaz) VALUES (10, SYSDATE - 1, 'ONTEM',"
+                                  " '50260511222333000181550010000092961200092966', 1, 993)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.divergencia_xml (id_divergencia_xml, data_importacao, usuario_importacao,"
+                                  " chave_nfe, codigo_empresa, codigo_retorno_sefaz) VALUES (11, SYSDATE, 'SEM CODIGO',"
+                                  " '50260511222333000181550010000092971200092977', 1, 9999)"));
+    w->Q_Divergencia().close();
+    w->Q_Divergencia().open();
+    QStringList usuarios;
+    for (w->Q_Divergencia().first(); !w->Q_Divergencia().eof(); w->Q_Divergencia().next())
+        usuarios << w->Q_Divergencia()[QStringLiteral("USUARIO_IMPORTACAO")].asString();
+    EXPECT_TRUE(usuarios.contains(QStringLiteral("SEM CODIGO"))) << usuarios.join(u',').toStdString();
+    EXPECT_FALSE(usuarios.contains(QStringLiteral("ONTEM"))) << usuarios.join(u',').toStdString();
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.divergencia_xml WHERE id_divergencia_xml IN (10, 11)"));
+    w->Q_Divergencia().close();
     w->Q_Divergencia().open();
     const platform::report::Document doc = w->ppRDivergencia().run();
     ASSERT_EQ(doc.pages.size(), 1u);
@@ -1445,6 +1513,34 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
 
 // An operation's default IPI situation comes with its CFOP: a typed CFOP brings it; in the
 // mapping pass an NF-e item's IPI mapping comes after it, a CT-e line's parameter before.
+// An emptied "Para" cell is always taken; the converted quantity is the quantity times the
+// factor, to three decimals.
+TEST_F(PrimeiraJanela, ParaVazioAceitoEQuantidadeConvertidaComTresDecimais)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7462)), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    g.first();
+    for (const char* coluna : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"}) {
+        SCOPED_TRACE(coluna);
+        g.edit();
+        EXPECT_NO_THROW(g[QString::fromLatin1(coluna)].setAsString(QString()));
+        g.post();
+        EXPECT_TRUE(txt(g, coluna).isEmpty());
+    }
+    const struct {
+        double qtde, fator, convertida;
+    } casos[] = {{2.5, 12, 30}, {1.5, 0.3333, 0.5}, {3, 0.3333, 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fator);
+        g.edit();
+        g[QStringLiteral("ProdutoQtde")].setAsFloat(c.qtde);
+        g[QStringLiteral("FatorConversao")].setAsFloat(c.fator);
+        if (g.isEditing())
+            g.post();
+        EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), c.convertida);
+    }
+}
+
 TEST_F(PrimeiraJanela, CfopComIpiPadraoTrazOIpiDaOperacao)
 {
     conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '049' WHERE codigo_natureza_operacao = 1101"));
@@ -1726,6 +1822,29 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     w->B_LimpaOCClick();
     EXPECT_TRUE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText().isEmpty());
     EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
+}
+
+// An order chosen twice is listed twice and its items shown once; a line of blanks is no order.
+TEST_F(PrimeiraJanela, OrdemEscolhidaDuasVezesMostraSeusItensUmaVez)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7419)), QStringLiteral("NFE"), 2);
+    for (int vez = 0; vez < 2; ++vez) {
+        korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+            return platform::ui::ModalResult::Ok;
+        });
+        w->B_OrdemCompraClick();
+    }
+    auto* memo = w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("2026/7320\n2026/7320"));
+    EXPECT_EQ(w->qryItensCompra.recordCount(), 1);
+    memo->setPlainText(QStringLiteral("   \n 2026/7320 \n\t"));
+    w->atualizaItensCompra();
+    EXPECT_EQ(w->qryItensCompra.recordCount(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE TRIM(caracter) IS NULL OR caracter <> TRIM(caracter)"))
+                  .toInt(),
+              0);
 }
 
 // The pending-order search shows its amounts in the mask '999G999G999G999D99', lists an order
