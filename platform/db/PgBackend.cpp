@@ -1396,7 +1396,7 @@ public:
             throw;
         } catch (const Error& e) {
             if (!e.message().startsWith(QLatin1String("ORA-00054"))) throw;
-            throw Error(QStringLiteral("Outra estação está gravando em %1; tente de novo.").arg(step.name), shown);
+            throw TableBusy(QStringLiteral("Outra estação está gravando em %1; tente de novo.").arg(step.name), shown);
         }
     }
 
