@@ -721,6 +721,7 @@ void completaSorvelha(ContextoImpressao& ctx)
 // its wait (SQLite's busy timeout, the server's lock timeout).
 bool ehTravaOcupada(const db::Error& e)
 {
+    if (dynamic_cast<const db::TableBusy*>(&e)) return true;
     const QString m = e.message().toLower();
     return m.contains(QLatin1String("locked")) || m.contains(QLatin1String("busy")) || m.contains(QLatin1String("ora-00054"))
            || m.contains(QLatin1String("lock timeout")) || m.contains(QLatin1String("could not obtain lock"));
@@ -732,9 +733,8 @@ bool ehTravaOcupada(const db::Error& e)
 // without a sequence row cannot number the invoice.
 double proximoNumeroDaSequencia(double empresa)
 {
-    // The company's sequence rows locked as well as the table: on a server LOCK TABLE locks
-    // nothing (the file's transaction holds the whole file), and two stations read the same
-    // greatest number. A station that holds them is refused at once there.
+    // The company's sequence rows locked as well as the table: the rows a station holds
+    // without the table's lock (its own FOR UPDATE) are refused at once on a server.
     db::Query trava, linhas;
     trava.setSql(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE"));
     linhas.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"

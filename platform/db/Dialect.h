@@ -30,7 +30,8 @@ enum class StepKind {
     Assign,          // :target := expression
     Commit,
     Rollback,
-    Noop,            // NULL; LOCK TABLE; COMMENT ON; GRANT
+    Noop,            // NULL; LOCK TABLE on the file; COMMENT ON; GRANT
+    LockTable,       // LOCK TABLE on a server: `sql` the server's statement, `name` the tables as written
     SetRole,
     CreateSequence,
     DropSequence,
@@ -98,7 +99,8 @@ struct Translation {
 
 // The engine the translation is for. The statements are written for SQLite; for PostgreSQL
 // the backend finishes them (PgDialect.cpp) and the translator keeps what the server does
-// itself: the row locks of FOR UPDATE and the rules of the column types.
+// itself: the row locks of FOR UPDATE, the table locks of LOCK TABLE and the rules of the
+// column types.
 enum class Target { Sqlite, Postgres };
 
 struct TableRules;

@@ -283,6 +283,50 @@ void Translator::callStep(const std::vector<Token>& toks)
     m_out.steps.push_back(std::move(s));
 }
 
+// LOCK TABLE t[, t...] IN mode MODE [NOWAIT] for a server, which locks the tables itself (on
+// the file the transaction already holds the write lock of the whole file).
+void Translator::lockTable(const std::vector<Token>& toks)
+{
+    size_t in = 2;
+    while (in < toks.size() && !toks[in].isWord("IN")) ++in;
+    size_t modeAt = in + 1;
+    while (modeAt < toks.size() && !toks[modeAt].isWord("MODE")) ++modeAt;
+    const bool nowait = modeAt + 2 == toks.size() && toks[modeAt + 1].isWord("NOWAIT");
+    QStringList mode;
+    for (size_t k = in + 1; k < modeAt && k < toks.size(); ++k) mode << upperCase(toks[k].text);
+    static const QStringList modes{QStringLiteral("ROW SHARE"), QStringLiteral("ROW EXCLUSIVE"), QStringLiteral("SHARE UPDATE"),
+                                   QStringLiteral("SHARE"), QStringLiteral("SHARE ROW EXCLUSIVE"), QStringLiteral("EXCLUSIVE")};
+    if (in <= 2 || in >= toks.size() || modeAt >= toks.size() || !(modeAt + 1 == toks.size() || nowait)
+        || !modes.contains(mode.join(u' ')))
+        throw Error(QStringLiteral("ORA-00900: comando LOCK TABLE inválido (esperado LOCK TABLE tabela IN modo MODE [NOWAIT])"));
+    // The tables, each named as the statements name them.
+    std::vector<Token> names(toks.begin() + 2, toks.begin() + long(in));
+    QStringList shown;
+    QString written;
+    for (const Token& t : names) {
+        if (t.isPunct(",")) {
+            shown << written;
+            written.clear();
+        } else {
+            written += t.kind == Token::Word ? upperCase(t.text) : t.text;
+        }
+    }
+    shown << written;
+    std::vector<Token> select{Token{Token::Word, QStringLiteral("SELECT")}, Token{Token::Number, QStringLiteral("1")},
+                              Token{Token::Word, QStringLiteral("FROM")}};
+    select.insert(select.end(), names.begin(), names.end());
+    // The names through the translation of a FROM: "schema.table" of a registered schema.
+    Nodes nodes = tree(select);
+    rewriteLevel(nodes);
+    Nodes tables(nodes.begin() + 3, nodes.end());
+    Step s;
+    s.kind = StepKind::LockTable;
+    s.sql = QStringLiteral("LOCK TABLE ") + renderNodes(tables) + QStringLiteral(" IN ") + mode.join(u' ')
+            + QStringLiteral(" MODE") + (nowait ? QStringLiteral(" NOWAIT") : QString());
+    s.name = shown.join(QStringLiteral(", "));
+    m_out.steps.push_back(std::move(s));
+}
+
 void Translator::statement(std::vector<Token> toks)
 {
     while (!toks.empty() && toks.back().isPunct(";")) toks.pop_back();
@@ -303,6 +347,10 @@ void Translator::statement(std::vector<Token> toks)
     }
     if (first.isWord("NULL") && toks.size() == 1) {
         m_out.steps.push_back(stepOf(StepKind::Noop));
+        return;
+    }
+    if (first.isWord("LOCK") && second("TABLE") && m_ctx.target() == Target::Postgres) {
+        lockTable(toks);
         return;
     }
     if ((first.isWord("LOCK") && second("TABLE")) || first.isWord("GRANT") || first.isWord("REVOKE")

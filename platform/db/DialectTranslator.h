@@ -153,6 +153,7 @@ private:
     void insertColumnRules(Nodes& nodes);
     void updateColumnRules(Nodes& nodes);
     void createSequence(const std::vector<Token>& toks);
+    void lockTable(const std::vector<Token>& toks);
     void sqlStep(Nodes nodes, bool ddl = false);
     void callStep(const std::vector<Token>& toks);
 };

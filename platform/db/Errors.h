@@ -27,6 +27,13 @@ public:
     using Error::Error;
 };
 
+// LOCK TABLE on a server did not get its table lock in time (another workstation holds it):
+// the statement is undone alone, the transaction goes on.
+class TableBusy : public Error {
+public:
+    using Error::Error;
+};
+
 // Stops an operation without a message (the one shown already, or none is due).
 // Dataset events throw it to refuse a post, a delete or a scroll; the handler
 // firewall of the user interface swallows it.

@@ -42,6 +42,8 @@ using dialect::Translation;
 namespace {
 
 constexpr int kMaxServerTranslations = 4000;
+// The wait for a table lock of LOCK TABLE: the file's wait for its write lock (its busy timeout).
+constexpr int kLockWaitMilliseconds = 10000;
 
 // The time limit of a statement (setServerStatementTimeout, Server.h): the server's own
 // statement_timeout, and the workstation's wait for an answer a few seconds longer, for a
@@ -1343,7 +1345,8 @@ public:
         for (size_t i = 0; i < values.size() && i < bound.size(); ++i) bound[i] = values[i];
         qint64 changes = 0;
         for (const Step& step : tr->steps) {
-            if (step.kind == StepKind::Noop || step.kind == StepKind::Commit) continue;
+            // A table lock in autocommit would end with the statement.
+            if (step.kind == StepKind::Noop || step.kind == StepKind::Commit || step.kind == StepKind::LockTable) continue;
             if (step.kind != StepKind::Sql)
                 throw Error(QStringLiteral("Comando não suportado numa gravação autônoma"), tr->safeSql);
             Result r = exec(sideConnection(), step.sql, bound, tr->safeSql);
@@ -1370,6 +1373,31 @@ public:
         std::sort(v.begin(), v.end());
         if (!v.empty()) currval.insert(sequence, v.back());
         return v;
+    }
+
+    // LOCK TABLE inside a transaction: the server's table lock, held until the transaction
+    // ends, waited for as long as the file waits for its write lock (less than the statement's
+    // time limit, so that a busy table is refused and not taken for a lost connection) and
+    // the session's lock_timeout given back afterwards (a refusal undoes the setting with the
+    // statement). Outside a transaction the lock would end with the statement: nothing runs.
+    void lockTables(const Step& step, const QString& shown, bool unitUndoes)
+    {
+        if (!serverInTransaction()) return;
+        int waitMs = kLockWaitMilliseconds;
+        if (timeLimit > 0) waitMs = std::min(waitMs, std::max(500, timeLimit * 1000 - 1000));
+        const QString sql = QStringLiteral("DO $korva_lock$DECLARE antes text := current_setting('lock_timeout'); BEGIN"
+                                           " PERFORM set_config('lock_timeout', '%1ms', true); %2;"
+                                           " PERFORM set_config('lock_timeout', antes, true); END$korva_lock$")
+                                .arg(waitMs)
+                                .arg(step.sql);
+        try {
+            statement(sql, {}, shown, nullptr, unitUndoes, false);
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const Error& e) {
+            if (!e.message().startsWith(QLatin1String("ORA-00054"))) throw;
+            throw TableBusy(QStringLiteral("Outra estação está gravando em %1; tente de novo.").arg(step.name), shown);
+        }
     }
 
     void createSequence(const Step& step, const QString& shown)
@@ -1662,6 +1690,7 @@ void PgStatement::runStep(const Step& step, bool needsUnit, Begin& begin, Finish
     }
     case StepKind::SelectInto: selectInto(step); break;
     case StepKind::Noop: break;
+    case StepKind::LockTable: d->lockTables(step, sql(), m_unitUndoes); break;
     case StepKind::Commit:
         if (needsUnit) finish();
         d->q->commit();

@@ -397,7 +397,8 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
                 break;
             }
             case StepKind::SelectInto: selectInto(step); break;
-            case StepKind::Noop: break;
+            case StepKind::Noop:
+            case StepKind::LockTable: break;   // the server's alone
             case StepKind::Commit:
                 if (needsUnit) finish();
                 m_conn.commit();

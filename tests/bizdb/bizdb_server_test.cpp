@@ -422,6 +422,40 @@ TEST(ServerDatabase, TwoWorkstationsOnOneInvoice)
               QStringLiteral("a"));
 }
 
+// The workstations' login takes the table locks of the invoice save's own numbering and of the
+// print's sequence (LOCK TABLE ... IN EXCLUSIVE MODE needs UPDATE or DELETE on the table) with
+// the rights the creation and the upgrade give it, and not without them.
+TEST(ServerDatabase, TheWorkstationsLoginTakesTheNumberingsTableLocks)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDb server;
+    auto owner = server.open();
+    const QString login = QStringLiteral("korva_estacao_%1").arg(QCoreApplication::applicationPid());
+    platform::db::runServerScript(
+        *owner, QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN PASSWORD 'estacao-teste'").arg(login));
+    bizdb::grantWorkstationRights(*owner, login);
+    QString address = server.address();
+    const qsizetype from = address.indexOf(QLatin1String("://")) + 3;
+    address.replace(from, address.indexOf(u'@') - from, login);
+    {
+        auto estacao = bizdb::openServer(address, QStringLiteral("estacao-teste"));
+        estacao->startTransaction();
+        for (const char* tabela : {"KORVA_MAT.NOTA_SAIDA", "KORVA_MAT.NOTA_ENTRADA", "KORVA_MAT.NOTA_SAIDA_SEQUENCIA"}) {
+            SCOPED_TRACE(tabela);
+            EXPECT_EQ(errorOf([&] { estacao->execute(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(QLatin1String(tabela))); }),
+                      QStringLiteral("(sem erro)"));
+        }
+        estacao->rollback();
+        platform::db::runServerScript(*owner, QStringLiteral("REVOKE UPDATE, DELETE ON korva_mat.nota_entrada FROM %1").arg(login));
+        estacao->startTransaction();
+        const QString recusa =
+            errorOf([&] { estacao->execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE")); });
+        EXPECT_TRUE(recusa.contains(QLatin1String("permission denied"))) << recusa.toStdString();
+        estacao->rollback();
+    }
+    platform::db::runServerScript(*owner, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(login));
+}
+
 TEST(ServerDatabase, ALostConnectionInASaveUndoesItAndSaysSo)
 {
     SKIP_WITHOUT_SERVER();

@@ -13,9 +13,19 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Server.h"
 #include "platform/db/UpdateSql.h"
 
+#include "bizdb/BizDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <chrono>
 #include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
 
 namespace tui = korva::test::ui;
 using platform::ui::ModalResult;
@@ -609,5 +619,139 @@ TEST(RegistroNotaServidor, DuasEstacoesGravandoAMesmaNotaNoServidor)
     platform::db::Database principal(QStringLiteral("Data_Base"));
     principal.adopt(a.get());
     doisPostosNaMesmaNota(*a, *b);
+    principal.close();
+}
+
+namespace {
+
+// The company's next own NF-e number as the numbering reads it: the greatest it gave plus 1.
+const char* const proximoNumeroProprio =
+    "SELECT NVL(MAX(nota_entrada), 0) + 1 FROM korva_mat.nota_entrada WHERE codigo_empresa = :1 AND origem = 'D'";
+
+// A new invoice of company 1 that the company issues itself (own NF-e in production), on the
+// category 2 made to print its invoice.
+void notaPropria(Notas& n)
+{
+    n.estado.utiliza_nfe = 1;
+    n.estado.tipo_ambiente = 1;
+    n.estado.numeroNFe = [](double empresa, const QString&) {
+        return platform::db::mainConnection().scalar(QString::fromLatin1(proximoNumeroProprio), {empresa});
+    };
+    n.q.append();
+    n.f("CODIGO_FORNECEDOR").setAsFloat(101);
+    n.f("CODIGO_CLIENTE").setAsFloat(0);
+    n.f("SERIE").setAsString("U");
+    n.f("ESPECIE").setAsString("NF");
+    n.f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(2);
+    n.f("ID_MODELO_DOCUMENTO_EFD").setAsFloat(3);
+    n.f("CODIGO_MODELO_DOCUMENTO").setAsString("01");
+    n.f("VALOR_TOTAL").setAsFloat(10);
+    n.f("ORIGEM").setAsString("D");
+}
+
+// The editor's save: post and write in one transaction, rolled back when anything fails.
+QString gravaNaTransacao(platform::db::Database& banco, Notas& n)
+{
+    banco.startTransaction();
+    try {
+        n.q.post();
+        n.q.applyUpdates();
+        banco.commit();
+    } catch (const platform::db::Error& e) {
+        if (banco.inTransaction()) banco.rollback();
+        return e.message();
+    }
+    n.q.commitUpdates();
+    return {};
+}
+
+} // namespace
+
+// The other workstation of NumeracaoPropriaNoServidorEsperaAOutraEstacao, a process of its own:
+// its save of an own invoice holds the numbering's locks; it says so, and once told to go on
+// it writes the invoice with the next number and commits a moment later.
+TEST(RegistroNotaServidorOutraEstacao, DISABLED_GravaSuaNotaPropria)
+{
+    const QString endereco = qEnvironmentVariable("KORVA_TESTE_BANCO");
+    if (endereco.isEmpty()) GTEST_SKIP() << "só como a outra estação do teste da numeração própria";
+    auto c = bizdb::openServer(endereco, korva::test::ServerDb::password());
+    c->session().user = QStringLiteral("KORVA");
+    c->session().uid = 1;
+    c->startTransaction();
+    c->execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA IN EXCLUSIVE MODE"));
+    c->execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"));
+    std::cout << "trancada" << std::endl;
+    std::string linha;
+    std::getline(std::cin, linha);
+    const QVariant numero = c->scalar(QString::fromLatin1(proximoNumeroProprio), {1});
+    c->execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie,"
+                              " especie, origem, codigo_fornecedor, sequencial_categoria_entrada, situacao)"
+                              " SELECT MAX(sequencial_nota_entrada) + 1, 1, :1, 'U', 'NF', 'D', 101, 2, 'A' FROM korva_mat.nota_entrada"),
+               {numero});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    c->commit();
+    std::cout << "numero " << numero.toString().toStdString() << std::endl;
+}
+
+// Two workstations saving the company's own invoices at once on a server: the second one's
+// save waits for the first one's numbering. While the first holds it past the second's wait,
+// the second is refused with the table named and nothing written; once the first commits,
+// the second's save goes on and takes the number after the first one's.
+TEST(RegistroNotaServidor, NumeracaoPropriaNoServidorEsperaAOutraEstacao)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb servidor;
+    const int limite = platform::db::serverStatementTimeout();
+    platform::db::setServerStatementTimeout(3);   // the wait for a lock: 2 s
+    auto a = servidor.open();
+    platform::db::setServerStatementTimeout(limite);
+    a->execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = 1, devolucao = 0"
+                              " WHERE sequencial_categoria_entrada = 2"));
+    platform::db::Database principal(QStringLiteral("Data_Base"));
+    principal.adopt(a.get());
+
+    QProcess outra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_TESTE_BANCO"), servidor.address());
+    outra.setProcessEnvironment(env);
+    outra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistroNotaServidorOutraEstacao.*"),
+                                                          QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray disse;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!disse.contains("trancada") && relogio.elapsed() < 30000 && outra.state() != QProcess::NotRunning)
+        if (outra.waitForReadyRead(1000)) disse += outra.readAllStandardOutput();
+    ASSERT_TRUE(disse.contains("trancada")) << disse.toStdString() << outra.readAllStandardError().toStdString();
+
+    const double antes = a->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toDouble();
+    {
+        Notas n;
+        notaPropria(n);
+        relogio.restart();
+        EXPECT_EQ(gravaNaTransacao(principal, n), QStringLiteral("Outra estação está gravando em KORVA_MAT.NOTA_SAIDA; tente de novo."));
+        EXPECT_GE(relogio.elapsed(), 1500);
+        EXPECT_LT(relogio.elapsed(), 2900);
+        EXPECT_FALSE(a->inTransaction());
+        EXPECT_EQ(a->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toDouble(), antes);
+    }
+
+    // The first one goes on and commits while the second one's save waits.
+    outra.write("segue\n");
+    outra.waitForBytesWritten(1000);
+    Notas n;
+    notaPropria(n);
+    relogio.restart();
+    EXPECT_EQ(gravaNaTransacao(principal, n), QString());
+    EXPECT_GE(relogio.elapsed(), 400);
+    ASSERT_TRUE(outra.waitForFinished(10000));
+    EXPECT_EQ(outra.exitCode(), 0) << outra.readAllStandardError().toStdString();
+    disse += outra.readAllStandardOutput();
+    const qsizetype at = disse.indexOf("numero ");
+    ASSERT_GE(at, 0) << disse.toStdString();
+    const double daOutra = disse.mid(at + 7).split('\n').first().trimmed().toDouble();
+    EXPECT_EQ(n.f("NOTA_ENTRADA").asFloat(), daOutra + 1) << "the second invoice numbered after the first one's";
+    EXPECT_EQ(a->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND origem = 'D'"
+                                       " AND nota_entrada = :1"), {daOutra}).toInt(), 1);
     principal.close();
 }

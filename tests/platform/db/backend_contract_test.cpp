@@ -12,8 +12,12 @@
 #include "platform/db/UpdateSql.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -487,6 +491,90 @@ TEST_P(BackendContract, TwoWorkstationsLockingTheSameRow)
     other->execute(t("SELECT ID FROM S.NOTA WHERE ID = 2 FOR UPDATE NOWAIT"));
     other->rollback();
     conn->rollback();
+}
+
+// The other workstation of LockTableKeepsASecondWorkstationOut, a process of its own: locks the
+// table of KORVA_LOCK_SCHEMA in its transaction, says so, and commits a moment after it is
+// told to let go.
+TEST(ServerLockHolder, DISABLED_HoldsTheTable)
+{
+    const QString schema = qEnvironmentVariable("KORVA_LOCK_SCHEMA");
+    if (serverUrl().isEmpty() || schema.isEmpty()) GTEST_SKIP() << "só como a outra estação do teste de LOCK TABLE";
+    auto c = openServer(serverUrl(), qEnvironmentVariable("KORVA_PG_PASSWORD"));
+    c->registerSchemas({schema});
+    c->startTransaction();
+    c->execute(QStringLiteral("LOCK TABLE %1.NOTA IN EXCLUSIVE MODE").arg(schema));
+    std::cout << "trancada" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    c->commit();
+}
+
+// LOCK TABLE keeps a second workstation out until the first one's transaction ends: with
+// NOWAIT it is refused at once, otherwise it waits (its wait bounded by its statement time
+// limit) and is refused with a message that names the table, its transaction going on; once
+// the first one commits it has the lock.
+TEST_P(BackendContract, LockTableKeepsASecondWorkstationOut)
+{
+    if (GetParam() == Engine::Sqlite) GTEST_SKIP() << "o arquivo embutido tranca o banco inteiro na transação";
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_LOCK_SCHEMA"), schema);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ServerLockHolder.DISABLED_HoldsTheTable"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray said;
+    QElapsedTimer started;
+    started.start();
+    while (!said.contains("trancada") && started.elapsed() < 30000 && holder.state() != QProcess::NotRunning)
+        if (holder.waitForReadyRead(1000)) said += holder.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("trancada")) << said.toStdString() << holder.readAllStandardError().toStdString();
+
+    const int limit = serverStatementTimeout();
+    setServerStatementTimeout(3);   // its lock wait: 2 s
+    auto other = open();
+    setServerStatementTimeout(limit);
+    other->startTransaction();
+    struct Case {
+        const char* sql;
+        const char* tables;   // as the message names them
+        qint64 fromMs, toMs;
+    };
+    const Case cases[] = {
+        {"LOCK TABLE S.NOTA IN EXCLUSIVE MODE NOWAIT", "S.NOTA", 0, 1000},
+        {"LOCK TABLE S.NOTA IN EXCLUSIVE MODE", "S.NOTA", 1500, 2900},
+        {"LOCK TABLE S.ITEM, S.NOTA IN SHARE MODE", "S.ITEM, S.NOTA", 1500, 2900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            other->execute(t(c.sql));
+            ADD_FAILURE() << "a segunda estação trancou a tabela que a primeira tem";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Outra estação está gravando em %1; tente de novo.").arg(t(c.tables).toUpper()));
+        }
+        EXPECT_GE(waited.elapsed(), c.fromMs);
+        EXPECT_LT(waited.elapsed(), c.toMs);
+    }
+    EXPECT_TRUE(other->inTransaction());
+    EXPECT_EQ(other->scalar(t("SELECT COUNT(*) FROM S.NOTA")).toInt(), 3);
+
+    // The first one lets go while the second waits: the second has the lock, its own lock
+    // timeout given back.
+    holder.write("solta\n");
+    holder.waitForBytesWritten(1000);
+    QElapsedTimer waited;
+    waited.start();
+    other->execute(t("LOCK TABLE S.NOTA IN EXCLUSIVE MODE"));
+    EXPECT_GE(waited.elapsed(), 400);
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT current_setting('lock_timeout') FROM DUAL")).toString(), QStringLiteral("0"));
+    other->rollback();
+    EXPECT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardOutput().toStdString();
 }
 
 TEST_P(BackendContract, LoginsAndRoles)
