@@ -323,12 +323,16 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
         " VALOR, OBSERVACAO, ID_HISTORICO, ORIGEM) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO,"
         " :CODIGO_EMPENHO, NVL(:VALOR, 0), :OBSERVACAO, :ID_HISTORICO, :ORIGEM)"));
     Upd_Custo_Titulo_Pagar.modifySQL().setText(QStringLiteral(
-        "UPDATE korva_fin.custo_titulo_pagar SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,"
+        "UPDATE korva_fin.custo_titulo_pagar SET SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,"
+        " CODIGO_EMPENHO = :CODIGO_EMPENHO,"
         " VALOR = :VALOR, OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
     Upd_Custo_Titulo_Pagar.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
     Q_Custo_Titulo_Pagar.setUpdateObject(&Upd_Custo_Titulo_Pagar);
     Q_Custo_Titulo_Pagar.setCachedUpdates(true);
+    Q_Custo_Titulo_Pagar.afterOpen = [](Dataset& l) {
+        if (Field* f = l.findField(QStringLiteral("VALOR"))) f->displayFormat = QStringLiteral("##,###,##0.00");
+    };
     Q_Custo_Titulo_Pagar.afterInsert = [this](Dataset&) { Q_Custo_Titulo_PagarAfterInsert(); };
     Q_Custo_Titulo_Pagar.beforePost = [this](Dataset&) { Q_Custo_Titulo_PagarBeforePost(); };
     Q_Custo_Titulo_Pagar.afterPost = [this](Dataset&) { GeraCustoTituloPagar(); };
@@ -946,7 +950,7 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick()
     if (aprovacao && !altera_distribuicao) return;
     const double falta = Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
                                                  : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
-    if (falta > 0)
+    if (Q_Total_Custo.isEmpty() || falta > 0)
         ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!")
                                   .arg(platform::text::FloatToStr(falta)));
 }
