@@ -1160,6 +1160,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit20Exit()
         ui::focusControl(d->DBEdit20);
         throw db::Error(QStringLiteral("Empresa não permitida!"));
     }
+    // An invoice title takes the user's collecting place of the company just typed.
+    ajustaLocalCobranca();
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))
         .setAsString(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
                                 QString(), f.value())
@@ -1278,12 +1280,13 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
 void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit()
 {
     db::Query& t = *MainTable;
-    if (!t.isEditing()) return;
+    if (!t.active()) return;
     const Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
     if (venc.isNull()) {
         ui::dialogs().information(QStringLiteral("Atenção! Informe a data de vencimento! "));
         db::abort();
     }
+    if (!t.isEditing()) return;
     Field& limite = t.fieldByName(QStringLiteral("DATA_DESCONTO"));
     if (!limite.isNull() && venc.asDateTime().date() < limite.asDateTime().date()) {
         ui::dialogs().information(
