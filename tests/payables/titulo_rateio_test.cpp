@@ -58,6 +58,10 @@ protected:
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Query& l() { return e().Q_Custo_Titulo_Pagar; }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    double linhasSomam()
+    {
+        return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
+    }
     int linhas() { return conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toInt(); }
     // A new line posted with the account and object given.
     void novaLinha(const char* empenho, const QVariant& objeto)
@@ -377,12 +381,17 @@ TEST_F(RateioTitulo, ConferenciaDoRateioSoQuandoAEspecieExige)
         {"aprovado sem direito de alterar", 1, 500, true, true, false, false, false},
         {"aprovado com direito de alterar", 1, 500, true, true, true, false, true},
         {"sem linha nenhuma", 1, 500, true, false, false, true, true},
+        // Compared as texts with two decimals: less than half a cent apart passes.
+        {"menos de meio centavo", 1, -0.004, true, false, false, false, false},
+        {"um centavo", 1, -0.01, true, false, false, false, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         conn().execute("UPDATE korva_fin.especie_titulo SET obrigatorio_rateio_custo_pagar = :1 WHERE sequencial_especie_titulo = :2",
                        {c.obrigatorio, especie});
-        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {c.valor, k});
+        // A negative value: the lines' sum less that much.
+        const double valor = c.valor < 0 ? linhasSomam() + c.valor : c.valor;
+        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {valor, k});
         if (c.semLinhas) conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
         q().cancel();
         abre(k);
