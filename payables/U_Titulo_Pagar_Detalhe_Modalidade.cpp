@@ -1,6 +1,8 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "payables/regras/ChavePix.h"
+
+#include <memory>
 #include "shell/CodigoBarras.h"
 #include "payables/regras/DespachoModalidade.h"
 #include "payables/GradeBoleto.h"
@@ -494,13 +496,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesPix()
         chave->setDataSource(ds);
         chave->setDataField(QStringLiteral("CHAVE_PIX"));
         pagina->layout()->addWidget(chave);
-        const bool limpa = p.limpaAoTrocar;
-        tipo->OnClick = [this, tipo, chave, limpa] {
+        // Every group of the four banks follows the same TIPO_CHAVE: the limit follows any
+        // change, but Itaú empties the key only when its own group is changed by the user
+        // (a type chosen on another bank's page must not empty the key through it).
+        auto trocou = std::make_shared<bool>(false);
+        tipo->OnClick = [tipo, chave, trocou] {
             const Pix::TipoChave t = Pix::TipoDoCodigo(tipo->itemIndex() >= 0 ? tipo->values().value(tipo->itemIndex()) : QString());
             chave->setMaxLength(Pix::LimiteChave(t));
-            if (limpa && d->dsMod.dataset() && d->dsMod.dataset()->isEditing())
-                d->dsMod.dataset()->fieldByName(QStringLiteral("CHAVE_PIX")).clear();
+            *trocou = true;
         };
+        if (p.limpaAoTrocar)
+            tipo->OnUserClick = [this, trocou] {
+                if (*trocou && d->dsMod.dataset() && d->dsMod.dataset()->isEditing())
+                    d->dsMod.dataset()->fieldByName(QStringLiteral("CHAVE_PIX")).clear();
+                *trocou = false;
+            };
         chave->OnKeyPress = [tipo, chave](QChar& k) {
             const Pix::TipoChave t = Pix::TipoDoCodigo(tipo->itemIndex() >= 0 ? tipo->values().value(tipo->itemIndex()) : QString());
             k = Pix::FiltraTecla(t, k);

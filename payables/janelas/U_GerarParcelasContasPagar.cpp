@@ -106,6 +106,7 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner, TF_Titu
     d->AdrockRadioGroup1->OnClick = [this] { AdrockRadioGroup1Click(); };
     d->cxRadioGroup1->OnClick = [this] { cxRadioGroup1Click(); };
     connect(d->Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
+    ui::connectSearchKey(d->EditEmpresaLocal, d->B_Local);
     connect(d->EditEmpresaLocal, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { EditEmpresaLocalExit(); }); });
     const auto mostra = OnShow;
     OnShow = [this, mostra] {
@@ -211,7 +212,9 @@ void TF_GerarParcelasContasPagar::EditEmpresaLocalExit()
 void TF_GerarParcelasContasPagar::B_OKClick()
 {
     const bool contrato = ui::visibleFlag(d->Label6);
-    if (ui::dialogs().confirm(QStringLiteral("Confirma a criação das parcelas?"), ui::Buttons::YesNo) != ui::ModalResult::Yes) return;
+    if (ui::dialogs().message(ui::MsgKind::Information, QStringLiteral("Confirma a criação das parcelas?"), ui::Buttons::YesNo)
+        != ui::ModalResult::Yes)
+        return;
     db::Query& t = *m_editor.MainTable;
     if (m_editor.AtivaOuDesativa && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
         m_editor.Grava();
@@ -235,6 +238,15 @@ void TF_GerarParcelasContasPagar::B_OKClick()
     }
     p.contrato = contrato;
     p.valorContrato = m_editor.Lista.v_ValorContrato;
+    // The distribution is checked as the editor checks it (only on a title opened for change),
+    // before any instalment is made: its refusal shows its message and stops the series.
+    bool ok = false;
+    const int quantidade = p.quantidade.trimmed().toInt(&ok);
+    if (ok && quantidade - (contrato ? 1 : 0) > 0) {
+        v_new_sequencial = 0;
+        m_editor.Verifica_Rateio();
+    }
+    p.conferirRateio = false;
     p.usuario = UsuarioAtual();
     p.codigoUsuario = CodigoUsuarioAtual();
     v_new_sequencial = 0;

@@ -320,15 +320,19 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.CODIGO_OBJETO_CUSTO, C.ID_CUSTO_TITULO_PAGAR"));
     Upd_Custo_Titulo_Pagar.insertSQL().setText(QStringLiteral(
         "INSERT INTO korva_fin.custo_titulo_pagar (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,"
-        " VALOR, OBSERVACAO, ID_HISTORICO, ORIGEM) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO,"
-        " :CODIGO_EMPENHO, NVL(:VALOR, 0), :OBSERVACAO, :ID_HISTORICO, :ORIGEM)"));
+        " VALOR, OBSERVACAO, ID_HISTORICO) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO,"
+        " :CODIGO_EMPENHO, NVL(:VALOR, 0), :OBSERVACAO, :ID_HISTORICO)"));
     Upd_Custo_Titulo_Pagar.modifySQL().setText(QStringLiteral(
-        "UPDATE korva_fin.custo_titulo_pagar SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,"
+        "UPDATE korva_fin.custo_titulo_pagar SET SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,"
+        " CODIGO_EMPENHO = :CODIGO_EMPENHO,"
         " VALOR = :VALOR, OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
     Upd_Custo_Titulo_Pagar.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
     Q_Custo_Titulo_Pagar.setUpdateObject(&Upd_Custo_Titulo_Pagar);
     Q_Custo_Titulo_Pagar.setCachedUpdates(true);
+    Q_Custo_Titulo_Pagar.afterOpen = [](Dataset& l) {
+        if (Field* f = l.findField(QStringLiteral("VALOR"))) f->displayFormat = QStringLiteral("##,###,##0.00");
+    };
     Q_Custo_Titulo_Pagar.afterInsert = [this](Dataset&) { Q_Custo_Titulo_PagarAfterInsert(); };
     Q_Custo_Titulo_Pagar.beforePost = [this](Dataset&) { Q_Custo_Titulo_PagarBeforePost(); };
     Q_Custo_Titulo_Pagar.afterPost = [this](Dataset&) { GeraCustoTituloPagar(); };
@@ -946,7 +950,7 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick()
     if (aprovacao && !altera_distribuicao) return;
     const double falta = Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
                                                  : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
-    if (falta > 0)
+    if (Q_Total_Custo.isEmpty() || falta > 0)
         ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!")
                                   .arg(platform::text::FloatToStr(falta)));
 }
@@ -1156,6 +1160,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit20Exit()
         ui::focusControl(d->DBEdit20);
         throw db::Error(QStringLiteral("Empresa não permitida!"));
     }
+    // An invoice title takes the user's collecting place of the company just typed.
+    ajustaLocalCobranca();
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))
         .setAsString(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
                                 QString(), f.value())
@@ -1274,12 +1280,13 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
 void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit()
 {
     db::Query& t = *MainTable;
-    if (!t.isEditing()) return;
+    if (!t.active()) return;
     const Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
     if (venc.isNull()) {
         ui::dialogs().information(QStringLiteral("Atenção! Informe a data de vencimento! "));
         db::abort();
     }
+    if (!t.isEditing()) return;
     Field& limite = t.fieldByName(QStringLiteral("DATA_DESCONTO"));
     if (!limite.isNull() && venc.asDateTime().date() < limite.asDateTime().date()) {
         ui::dialogs().information(

@@ -90,8 +90,6 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::FormShowOcorrencia()
         AdrockMaskEdit1->setEditMask(QString());
         AdrockMaskEdit1->clear();
     }
-    if (h.isEditing() && h.state() == db::DatasetState::Edit)
-        AdrockMaskEdit1->setText(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString());
 }
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::B_NovoClickOcorrencia()
@@ -178,10 +176,10 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::AdrockMaskEdit1Change()
 {
     db::Query& h = m_titulo.Q_HistoricoOcorrencia;
     if (!h.active()) return;
-    // A date mask keeps the separators in the complement; an empty mask counts as no text.
+    // The date mask saves no literals: the complement of a date is its digits ("10032026");
+    // an empty mask counts as no text.
     const QString valor = AdrockMaskEdit1->value().trimmed();
-    const QString texto = valor.isEmpty() ? QString() : AdrockMaskEdit1->inputMask().isEmpty() ? AdrockMaskEdit1->text()
-                                                                                                : AdrockMaskEdit1->editText().trimmed();
+    const QString texto = valor.isEmpty() ? QString() : AdrockMaskEdit1->inputMask().isEmpty() ? AdrockMaskEdit1->text() : valor;
     if (!h.isEditing()) h.edit();
     Field& c = h.fieldByName(QStringLiteral("COMPLEMENTO"));
     if (c.asString() != texto) c.setAsString(texto);

@@ -17,6 +17,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
+#include "shell/ContaContabil.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "shell/U_KORVA.h"
 
@@ -103,11 +104,9 @@ void TF_Titulo_Pagar_Detalhe::verificaLinhaUnificada(int passo)
 
 int TF_Titulo_Pagar_Detalhe::objetosDaConta(const QVariant& empenho) const
 {
-    const QVariant empresa = MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-    return conta(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CONTA = :1"
-                                " AND (X.CODIGO_EMPRESA = :2 OR X.CODIGO_EMPRESA IN"
-                                " (SELECT FI.CODIGO_EMPRESA FROM korva_fis.filial FI WHERE FI.CODIGO_EMPRESA_FILIAL = :3))"),
-                 {empenho, empresa, empresa});
+    // The objects of the ledger account the line's account reads as (the company's own, else
+    // its head office's), not those of both added up.
+    return contabil::LeContaContabil(empenho, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()).possui_objeto_custo;
 }
 
 void TF_Titulo_Pagar_Detalhe::verificaObjetoDoUsuarioNaConta()
@@ -151,8 +150,8 @@ void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
     if (cc.possui_objeto_custo >= 1
         && conta(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM korva_fis.conta_contabil_objeto_custo E"
                                 " JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = E.CODIGO_OBJETO_CUSTO"
-                                " WHERE E.CONTA = :1 AND E.CODIGO_OBJETO_CUSTO = :2 AND O.ATIVO = 1"),
-                 {empenho.toString().trimmed(), l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()})
+                                " WHERE E.CODIGO_EMPRESA = :1 AND E.CONTA = :2 AND E.CODIGO_OBJETO_CUSTO = :3 AND O.ATIVO = 1"),
+                 {cc.codigo_empresa, empenho.toString().trimmed(), l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()})
                == 0)
         recusaComErro(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
     if (cc.existe && cc.possui_centro_custo == 0) {

@@ -172,7 +172,8 @@ ResultadoParcelas geraParcelas(Connection& conn, const PedidoParcelas& pedido)
 
     const int base = pedido.contrato ? 1 : 0;
     const double diferencaContrato = pedido.valorContrato - quantidade * valorTitulo;
-    if (const QString erro = verificaRateio(conn, pedido.titulo); !erro.isEmpty() && quantidade - base > 0) {
+    if (const QString erro = pedido.conferirRateio ? verificaRateio(conn, pedido.titulo) : QString();
+        !erro.isEmpty() && quantidade - base > 0) {
         r.erro = erro;
         return r;
     }
@@ -210,8 +211,8 @@ ResultadoParcelas geraParcelas(Connection& conn, const PedidoParcelas& pedido)
         const bool dadosPrevisao = pedido.previsao;
         conn.execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, numero_titulo,"
                                     " data_vencimento_original, data_vencimento, valor, origem, codigo_usuario,"
-                                    " usuario_criacao, data_criacao, data_emissao, codigo_empresa_local, %1)"
-                                    " SELECT :1, :2, :3, :3, :4, :5, :6, :7, SYSDATE, %2, %3, %1"
+                                    " usuario_criacao, data_emissao, codigo_empresa_local, %1)"
+                                    " SELECT :1, :2, :3, :3, :4, :5, :6, :7, %2, %3, %1"
                                     " FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :8")
                          .arg(QLatin1String(kCopiadas),
                               dadosPrevisao ? QStringLiteral(":emissao") : QStringLiteral("data_emissao"),

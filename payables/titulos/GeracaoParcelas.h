@@ -64,6 +64,7 @@ struct PedidoParcelas {
     double valorContrato = 0;
     QString usuario;              // creator of the new titles
     qint64 codigoUsuario = 0;
+    bool conferirRateio = true;   // false: the caller has checked the title's distribution itself
 };
 
 struct ResultadoParcelas {

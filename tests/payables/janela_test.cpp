@@ -1871,6 +1871,35 @@ TEST_F(EditorModalidade, PaginasDeImpostoTemSuasColunas)
 
 // A PIX phone key typed with its "+55" keeps it; typed without, it gets it; a key left with
 // a letter or without the country code is refused with the check's message, nothing guessed.
+// Changing the key type sets the key's length limit of that type; Itaú's change also empties
+// the key, the other banks keep it.
+TEST_F(EditorModalidade, TrocaDoTipoDeChaveLimitaEItauEsvazia)
+{
+    struct Caso { int banco; const char* forma; const char* grupo; const char* memo; bool esvazia; };
+    const Caso casos[] = {{341, nullptr, "cxTipoChave", "memoChave", true}, {237, "45", "cxDBRG_tipo_chave_pix", "DBM_chave_pix", false}};
+    const int limites[] = {14, 77, 14, 36};   // Telefone, E-mail, CPF/CNPJ, Chave Aleatória
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        if (c.forma) {
+            nova(c.banco, c.forma);
+        } else {
+            nova(c.banco, "01");
+            escolheNoCombo(w<QComboBox>("dbFormaLancamentoItau"), 21);   // "PIX TRANSFERÊNCIA"
+        }
+        auto* tipo = w<ui::RadioGroup>(c.grupo);
+        auto* chave = w<ui::DBMemo>(c.memo);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            f("CHAVE_PIX").setAsString(QStringLiteral("CHAVE-DIGITADA"));
+            tipo->button(i)->click();
+            ASSERT_EQ(tipo->itemIndex(), i);
+            EXPECT_EQ(chave->maxLength(), limites[i]);
+            EXPECT_EQ(f("CHAVE_PIX").isNull(), c.esvazia);
+        }
+        q().cancel();
+    }
+}
+
 TEST_F(EditorModalidade, ChavePixTelefoneDigitadaComOuSemMais55)
 {
     nova(237, "45");

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -251,11 +252,13 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
         EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), c.complemento);
         EXPECT_EQ(h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).asString(), c.descricao);
     }
-    // A date complement keeps its separators; typing copies into the row.
+    // A date complement is kept without the mask's literals, as the mask says (";0;");
+    // typing copies into the row.
     h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(1);
     o.DBEdit1Exit();
     o.AdrockMaskEdit1->setText(QStringLiteral("10032026"));
-    EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("10/03/2026"));
+    EXPECT_EQ(o.AdrockMaskEdit1->editText(), QStringLiteral("10/03/2026"));
+    EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("10032026"));
     // A kind the user may not use is refused with its message.
     conn().execute("INSERT INTO korva_fin.ocorrencia_pagar_restrita (id_ocorrencia_pagar, usuario) VALUES (4, 'KORVA')");
     h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(4);
@@ -300,6 +303,31 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
     e().DBGrid4CellClick(3);
     e().DBGrid4CellClick(4);
     EXPECT_EQ(mostrado, 1);
+}
+
+// Opening a stored occurrence for change empties the complement edit and removes its mask;
+// the stored complement stays in the row until something is typed.
+TEST_F(AbasTitulo, OcorrenciaAbertaParaAlterarComComplementoVazio)
+{
+    const double k = abre(kNota3);
+    conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar, data,"
+                   " usuario, complemento, data_criacao) VALUES (9003, 2, :1, TRUNC(SYSDATE), 'KORVA', '15', SYSDATE)", {k});
+    abre(kNota3);
+    q().edit();
+    db::Query& h = e().Q_HistoricoOcorrencia;
+    ASSERT_TRUE(h.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), 9003));
+    h.edit();
+    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
+    {
+        // The mask the last occurrence shown left behind.
+        const QSignalBlocker calado(o.AdrockMaskEdit1);
+        o.AdrockMaskEdit1->setEditMask(QStringLiteral("!99/99/0000;0;"));
+    }
+    o.FormShowOcorrencia();
+    EXPECT_TRUE(o.AdrockMaskEdit1->text().isEmpty());
+    EXPECT_TRUE(o.AdrockMaskEdit1->inputMask().isEmpty());
+    EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("15"));
+    h.cancel();
 }
 
 TEST_F(AbasTitulo, ExclusaoDeOcorrenciaPelasSuasRegras)

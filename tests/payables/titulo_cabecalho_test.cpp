@@ -271,6 +271,44 @@ TEST_F(CabecalhoTitulo, LocalDeCobrancaDoUsuarioNosTitulosDaNota)
     }
 }
 
+// Leaving the company field of an invoice title applies the user's collecting place of the
+// company typed: a company with one locks the field on it, one without opens it again.
+TEST_F(CabecalhoTitulo, EmpresaDigitadaTrazOLocalDeCobrancaDoUsuario)
+{
+    conn().execute("DELETE FROM korva_fin.parametro_local_cobranca");
+    conn().execute("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local) VALUES ('korva', 2, 1)");
+    lista->AbrePorChave(1);
+    e().MainTable = &q();
+    q().insert();
+    f("ORIGEM").setAsString(QStringLiteral("M"));
+    f("CODIGO_EMPRESA_LOCAL").setAsInteger(2);
+    auto* local = e().component<platform::ui::DBEdit>("DBEdit13");
+    struct Caso { int empresa; bool travado; int localEsperado; };
+    const Caso casos[] = {{2, true, 1}, {1, false, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        f("CODIGO_EMPRESA").setAsInteger(c.empresa);
+        e().DBEdit20Exit();
+        EXPECT_EQ(local->isEnabled(), !c.travado);
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("B_Local")->isEnabled(), !c.travado);
+        EXPECT_EQ(f("CODIGO_EMPRESA_LOCAL").asInteger(), c.localEsperado);
+    }
+    q().cancel();
+}
+
+// Leaving the due date empty is refused whatever the record's state, also on a title
+// opened only to be seen.
+TEST_F(CabecalhoTitulo, VencimentoVazioRecusadoTambemSemEdicao)
+{
+    const double k = chaveDe("data_baixa IS NULL");
+    conn().execute("UPDATE korva_fin.titulo_pagar SET data_vencimento = NULL WHERE sequencial_titulo_pagar = :1", {k});
+    lista->AbrePorChave(k);
+    e().MainTable = &q();
+    ASSERT_EQ(q().state(), db::DatasetState::Browse);
+    tui::dialogs().expect(MsgKind::Information, "Atenção! Informe a data de vencimento! ");
+    EXPECT_THROW(e().DBDateEdit3Exit(), db::Abort);
+}
+
 TEST_F(CabecalhoTitulo, MetodoCAbreOLocalDeCobrancaPeloVencimentoOuIntegracao)
 {
     conn().execute("UPDATE korva.config_korva SET calculo_faturamento = 'METODO_C'");

@@ -333,7 +333,7 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     EXPECT_FALSE(platform::ui::visibleFlag(d.component<ui::Label>("Label6")));
     const int antes = conta("1 = 1");
     d.component<ui::Edit>("Edit1")->setText(QStringLiteral("2"));
-    tui::dialogs().expect(MsgKind::Confirmation, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
     tui::dialogs().expect(MsgKind::Information, "Parcelas geradas com sucesso !");
     d.B_OKClick();
     EXPECT_EQ(conta("1 = 1"), antes + 2);
@@ -346,11 +346,75 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     q().edit();
     d.Prepara(false);
     d.component<ui::Edit>("Edit1")->setText(QStringLiteral("2"));
-    tui::dialogs().expect(MsgKind::Confirmation, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
     tui::dialogs().expect(MsgKind::Warning, "Já existe um título a pagar com este mesmo número");
     d.B_OKClick();
     EXPECT_EQ(conta("1 = 1"), antes + 2);
     EXPECT_EQ(d.v_new_sequencial, 0);
+}
+
+// The instalments check the title's distribution as its editor does: on a title opened for
+// change a distribution that does not add up refuses the series (the title left in edit); a
+// title opened read-only is not checked. The new titles copy the title's columns, not a
+// creation date of their own.
+TEST_F(ListaTitulos, ParcelasConferemADistribuicaoComoOEditor)
+{
+    const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE origem = 'M'"
+                                   " AND data_baixa IS NULL AND sequencial_especie_titulo = 1"
+                                   " AND EXISTS (SELECT 1 FROM korva_fin.custo_titulo_pagar c"
+                                   " WHERE c.sequencial_titulo_pagar = korva_fin.titulo_pagar.sequencial_titulo_pagar)").toDouble();
+    ASSERT_GT(k, 0);
+    conn().execute("UPDATE korva_fin.titulo_pagar SET numero_titulo = 'RAT/1' WHERE sequencial_titulo_pagar = :1", {k});
+    conn().execute("UPDATE korva_fin.custo_titulo_pagar SET valor = 1 WHERE sequencial_titulo_pagar = :1", {k});
+    struct Caso { const char* nome; bool paraAlterar; int novos; };
+    const Caso casos[] = {{"aberto para alterar", true, 0}, {"aberto so para ver", false, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        lista->AbrePorChave(k);
+        TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+        e.MainTable = &q();
+        e.AtivaOuDesativa = c.paraAlterar;
+        TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+        d.Prepara(false);
+        const int antes = conta("1 = 1");
+        tui::dialogs().expect(MsgKind::Information, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
+        if (c.novos == 0) {
+            tui::dialogs().expect(MsgKind::Error, "O total do rateio custo (");
+            EXPECT_THROW(d.B_OKClick(), db::Abort);
+            EXPECT_TRUE(q().isEditing());
+            EXPECT_EQ(d.v_new_sequencial, 0);
+        } else {
+            tui::dialogs().expect(MsgKind::Information, "Parcelas geradas com sucesso !");
+            d.B_OKClick();
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE numero_titulo = 'RAT-2' AND data_criacao IS NULL").toInt(), 1);
+        }
+        EXPECT_EQ(conta("1 = 1"), antes + c.novos);
+        q().cancel();
+        q().close();
+    }
+}
+
+// The forecasts' collecting place is searched by its button or by F3 in its field.
+TEST_F(ListaTitulos, ParcelasProcuramOLocalDasPrevisoesPorF3)
+{
+    TF_PesquisaGlobal2 pesquisa;
+    F_PesquisaGlobal2 = &pesquisa;
+    lista->AbrePorChave(chaveDe("HIST-0031"));
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    e.MainTable = &q();
+    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    d.Prepara(false);
+    d.component<ui::RadioGroup>("cxRadioGroup1")->setItemIndex(1);
+    d.cxRadioGroup1Click();
+    auto* local = d.component<ui::Edit>("EditEmpresaLocal");
+    local->clear();
+    tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form&) {
+        return pesquisa.Query->locate(pesquisa.Query->field(0).fieldName(), 2) ? ModalResult::Ok : ModalResult::Cancel;
+    });
+    QTest::keyClick(local, Qt::Key_F3);
+    EXPECT_EQ(local->text(), "2");
+    EXPECT_FALSE(d.component<ui::Label>("Label10")->text().isEmpty());
+    F_PesquisaGlobal2 = nullptr;
 }
 
 // In contract mode the count is the contract's value over the title's and the total shown

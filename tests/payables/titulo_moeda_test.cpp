@@ -147,6 +147,19 @@ TEST_F(MoedaTitulo, AberturaDeUmTituloEmEuroEMoedaVazia)
     EXPECT_FALSE(q().isEditing());
 }
 
+// A currency code no currency has is refused on leaving the field: the description shown
+// stays that of the currency before.
+TEST_F(MoedaTitulo, MoedaInexistenteRecusada)
+{
+    abre("HIST-0031");
+    const QString antes = f("DESCRICAO_INDICE").asString();
+    f("CODIGO_INDICE").setAsInteger(987);
+    tui::dialogs().expect(MsgKind::Error, "Moeda inexistente!");
+    EXPECT_THROW(e().DBEdit4Exit(), db::Abort);
+    EXPECT_EQ(f("DESCRICAO_INDICE").asString(), antes);
+    q().cancel();
+}
+
 TEST_F(MoedaTitulo, FechamentoEscondidoQuandoAMoedaNacionalNaoPodeSerLida)
 {
     const double k = abre("IMP-0032");

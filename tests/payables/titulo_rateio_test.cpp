@@ -58,6 +58,10 @@ protected:
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Query& l() { return e().Q_Custo_Titulo_Pagar; }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    double linhasSomam()
+    {
+        return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
+    }
     int linhas() { return conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toInt(); }
     // A new line posted with the account and object given.
     void novaLinha(const char* empenho, const QVariant& objeto)
@@ -106,6 +110,34 @@ TEST_F(RateioTitulo, LinhaDoPlanoUnificadoPelaContaEObjetos)
     tui::dialogs().expect(MsgKind::Warning, "Empenho Inexistente ou não permitido para o usuário!");
     EXPECT_THROW(novaLinha("3102", 12), db::Abort);
     l().cancel();
+}
+
+// The object a unified-chart line takes must be linked to the ledger account its account
+// reads as (the title's company's own): an object linked only to the account of the same
+// number of another company is refused, and that other company's objects do not make the
+// account one of many objects.
+TEST_F(RateioTitulo, ObjetoDaContaDeOutraEmpresaNaoServeParaALinha)
+{
+    plano(1);
+    ASSERT_EQ(q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), 1);
+    // 3101 of company 1 takes objects 10 and 13; company 2 keeps its own 3101 with object 11.
+    conn().execute("INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (13, 'DESOSSA', 1)");
+    conn().execute("INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario)"
+                   " SELECT 13, codigo_funcionario FROM korva_rh.funcionario WHERE username = 'KORVA'");
+    conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3101', 13)");
+    conn().execute("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
+                   " VALUES (2, '3101', 'COMPRA DE BOVINOS', 1)");
+    conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (2, '3101', 11)");
+    tui::dialogs().expect(MsgKind::Error, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
+    EXPECT_THROW(novaLinha("3101", 11), db::Abort);
+    l().cancel();
+    novaLinha("3101", 13);
+    EXPECT_EQ(l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asFloat(), 13);
+    // A title of company 2 reads its own 3101, of one object: the line takes it, the head
+    // office's two objects do not make the account one of many.
+    q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(2);
+    novaLinha("3101", QVariant());
+    EXPECT_EQ(l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asFloat(), 11);
 }
 
 TEST_F(RateioTitulo, MetodoCNaoOlhaAsContasDoUsuarioMasOObjetoDaContaSim)
@@ -303,16 +335,18 @@ TEST_F(RateioTitulo, TituloSemLinhasMostraEPropoeOValorDoTitulo)
 // when no line is left.
 TEST_F(RateioTitulo, LembreteDepoisDeExcluirSoQuandoFaltaDistribuir)
 {
-    conn().execute("UPDATE korva_fin.titulo_pagar SET valor = 100.5 WHERE sequencial_titulo_pagar = :1", {k});
-    struct Caso { const char* nome; QVariant fica; const char* aviso; };
+    struct Caso { const char* nome; QVariant fica; const char* aviso; double valorTitulo = 100.5; };
     const Caso casos[] = {
         {"faltam 12,5", 88.0, "Atenção! Faltam 12,5 a serem distribuídos na apuração dos custos!!!"},
         {"tudo distribuido", 100.5, nullptr},
         {"mais que o titulo", 120.0, nullptr},
         {"ultima linha", QVariant(), "Atenção! Faltam 100,5 a serem distribuídos na apuração dos custos!!!"},
+        // Without a line left the reminder tells the title's value, whatever it is.
+        {"ultima linha de titulo sem valor", QVariant(), "Atenção! Faltam 0 a serem distribuídos na apuração dos custos!!!", 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {c.valorTitulo, k});
         conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
         if (c.fica.isValid())
             conn().execute("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_objeto_custo,"
@@ -347,12 +381,17 @@ TEST_F(RateioTitulo, ConferenciaDoRateioSoQuandoAEspecieExige)
         {"aprovado sem direito de alterar", 1, 500, true, true, false, false, false},
         {"aprovado com direito de alterar", 1, 500, true, true, true, false, true},
         {"sem linha nenhuma", 1, 500, true, false, false, true, true},
+        // Compared as texts with two decimals: less than half a cent apart passes.
+        {"menos de meio centavo", 1, -0.004, true, false, false, false, false},
+        {"um centavo", 1, -0.01, true, false, false, false, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         conn().execute("UPDATE korva_fin.especie_titulo SET obrigatorio_rateio_custo_pagar = :1 WHERE sequencial_especie_titulo = :2",
                        {c.obrigatorio, especie});
-        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {c.valor, k});
+        // A negative value: the lines' sum less that much.
+        const double valor = c.valor < 0 ? linhasSomam() + c.valor : c.valor;
+        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = :1 WHERE sequencial_titulo_pagar = :2", {valor, k});
         if (c.semLinhas) conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
         q().cancel();
         abre(k);
