@@ -332,6 +332,20 @@ void RegistraExportacaoXml()
         F_Nota_Entrada_ExportarXml->DataFinalEd->setDate(hoje);
         F_Nota_Entrada_ExportarXml->EmpresaLista = lista.EmpresaSelecionada();
         F_Nota_Entrada_ExportarXml->AtualizaDados();
+        // The number (its mask where the company country asks for one), amounts, weights,
+        // volumes and key shown as the list shows them.
+        for (const char* nome : {"NOTA_ENTRADA", "TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL",
+                                 "VALOR_IPI", "VALOR_SERVICO", "VALOR_TITULO", "SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO",
+                                 "QUANTIDADE_VOLUMES", "CHAVE_ACESSO_NFE"}) {
+            const db::Field* daLista = lista.Q_Nota_Entrada().findField(QString::fromLatin1(nome));
+            db::Field* campo = F_Nota_Entrada_ExportarXml->Q_Nota_Entrada.findField(QString::fromLatin1(nome));
+            if (!daLista || !campo)
+                continue;
+            if (!daLista->displayFormat.isEmpty())
+                campo->displayFormat = daLista->displayFormat;
+            if (!daLista->editMask.isEmpty())
+                campo->editMask = daLista->editMask;
+        }
         // The legend in the colours of the list's status boxes (the rows are drawn in them).
         const std::pair<const char*, ui::Label*> legendas[] = {
             {"CkbAbertas", F_Nota_Entrada_ExportarXml->lbAbertas},
