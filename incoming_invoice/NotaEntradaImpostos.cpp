@@ -328,7 +328,7 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
     if (Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
         return;
     AbreTributacoes();
-    Editor.component<platform::ui::Button>("b_gera_tributacao")->setEnabled(Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
+    Editor.component<platform::ui::Button>("b_gera_tributacao")->setEnabled(m_ativa && Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
     if (!Q_Grid_Tributacao.eof()) {
         Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
         Editor.Edit1Exit();
@@ -378,6 +378,8 @@ void ImpostosNotaEntrada::view_TributacaoCellClick()
 
 void ImpostosNotaEntrada::ds_grid_tributacaoDataChange()
 {
+    if (!m_ativa)
+        return;
     const bool itensVisivel = Editor.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible();
     const bool automatica = Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty()
                             && texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
@@ -432,7 +434,7 @@ void ImpostosNotaEntrada::habilitaEdicaoOutra()
     const bool automatica = texto(&Q_Outra_Tributacao, "ORIGEM") == u"A";
     const QString situacao = texto(Editor.Cabecalho(), "SITUACAO");
     b_modifica_tributacao->setEnabled(!automatica);
-    b_del_tributacao->setEnabled(!automatica && situacao != u"C" && situacao != u"F");
+    b_del_tributacao->setEnabled(m_ativa && !automatica && situacao != u"C" && situacao != u"F");
 }
 
 void ImpostosNotaEntrada::b_add_tributacaoClick()
@@ -635,8 +637,29 @@ void ImpostosNotaEntrada::PageControl1Change()
 
 void ImpostosNotaEntrada::ativaDesativaTela(bool Ativa)
 {
-    b_adiciona_tributacao->setEnabled(Ativa);
-    b_add_tributacao->setEnabled(Ativa);
+    m_ativa = Ativa;
+    // The generation line (operation and "Processar"), the tax rows with their buttons, the
+    // other taxes with theirs.
+    auto* processar = Editor.component<platform::ui::Button>("b_gera_tributacao");
+    HabilitaControles(processar->parentWidget(), Ativa);
+    for (QWidget* w : std::initializer_list<QWidget*>{view_Tributacao, view_OutrosImpostos})
+        HabilitaControles(w, Ativa);
+    for (QWidget* b : std::initializer_list<QWidget*>{b_adiciona_tributacao, b_exclui_tributacao, b_add_tributacao,
+                                                      b_modifica_tributacao, b_del_tributacao})
+        b->setEnabled(Ativa);
+    MenuItem1->setEnabled(Ativa);
+    MenuItem3->setEnabled(Ativa);
+    if (Ativa) {
+        const QString codigo = Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed();
+        processar->setEnabled(!codigo.isEmpty() && codigo != u"0");
+    }
+    // A typed other tax can be opened (to be seen when locked); an automatic one neither
+    // opens nor goes.
+    if (Q_Outra_Tributacao.active() && !Q_Outra_Tributacao.isEmpty()) {
+        const bool automatica = texto(&Q_Outra_Tributacao, "ORIGEM") == u"A";
+        b_modifica_tributacao->setEnabled(!automatica);
+        b_del_tributacao->setEnabled(b_del_tributacao->isEnabled() && !automatica);
+    }
 }
 
 void ImpostosNotaEntrada::NotaRecalculada()

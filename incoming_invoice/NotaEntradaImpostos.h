@@ -172,6 +172,9 @@ private:
     void ligaCliqueDaGrade();
     const bool m_construidaSemTela;
     bool m_cliqueLigado = false;
+    // The window's lock of the status (ativaDesativaTela): off, the tab adds, deletes and
+    // generates nothing, whatever row its grids come to.
+    bool m_ativa = true;
 };
 
 void RegistraImpostosNotaEntrada();

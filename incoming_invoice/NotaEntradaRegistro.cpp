@@ -593,7 +593,8 @@ void RecepcaoFisica(Gravacao& g)
     auto r = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM KORVA_VEN.RECEPCAO_PRODUTO R"
         " WHERE R.NUMERO_NOTA_ENTRADA = :1 AND R.SERIE = :2 AND R.CODIGO_EMPRESA = :3 AND R.TIPO_DOCUMENTO = 'N'"
-        "   AND R.ID_ENTIDADE = (SELECT EN.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE EN WHERE EN.ID_ENTIDADE = :4)"));
+        // the supplier's entity: the entity whose code is the supplier's code
+        "   AND R.ID_ENTIDADE IN (SELECT EN.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE EN WHERE EN.CODIGO_ENTIDADE = :4)"));
     r->bind(0, numero(q, "NOTA_ENTRADA"));
     r->bind(1, texto(q, "SERIE"));
     r->bind(2, numero(q, "CODIGO_EMPRESA"));

@@ -2669,7 +2669,8 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
 {
     const QString codigo = d->Edit1->currentText().trimmed();
-    d->b_gera_tributacao->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
+    // the box is off on a locked invoice (ativaDesativaTela): its taxes are not generated again
+    d->b_gera_tributacao->setEnabled(ui::enabledFlag(d->Edit1) && !codigo.isEmpty() && codigo != QLatin1String("0"));
     // "0" is the box's own first item: no code chosen yet.
     if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
         db::Dataset* h = Cabecalho();

@@ -10,11 +10,11 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/U_KORVA.h"
 #include "shell/U_Login_Confirmacao.h"
-#include "shell/U_Preview.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/report/Render.h"
 #include "platform/textprint/TextPrinter.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
@@ -117,10 +117,19 @@ void ReciboMateriaisDaLista(TF_Nota_Entrada_Novo& lista)
     login.showModal();
     if (!login.conectou)
         return;
+    // The print dialog: its printer (or PDF file) and its copies; cancelled, nothing prints.
+    const platform::ui::DialogService::PrinterChoice impressora =
+        platform::ui::dialogs().printerWithCopies(QStringLiteral("Recibo de materiais"));
+    if (impressora.name.isEmpty() && impressora.outputFile.isEmpty())
+        return;
     TF_Relatorio_Recibo_Nota recibo;
     recibo.Prepara(sequencial, login.current_user);
-    TF_Preview preview(&lista);
-    preview.Execute(recibo.Relatorio());
+    platform::report::PrintOptions o;
+    o.printerName = impressora.name;
+    o.outputFile = impressora.outputFile;
+    o.copies = impressora.copies;
+    o.jobName = QStringLiteral("Recibo Materiais");
+    platform::report::print(recibo.Relatorio().run(), o);
 }
 
 void NotaEntradaUnicaDaLista(TF_Nota_Entrada_Novo& lista)

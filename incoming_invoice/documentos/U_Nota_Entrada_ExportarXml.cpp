@@ -166,12 +166,12 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
 
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(new ui::Label(Cliente(), QStringLiteral("lbLegenda"), QStringLiteral("Legenda:")));
-    lbAbertas = new ui::Label(Cliente(), QStringLiteral("lbAbertas"), QStringLiteral("Abertas"));
-    lbDivergentes = new ui::Label(Cliente(), QStringLiteral("lbDivergentes"), QStringLiteral("Divergentes"));
-    lbCanceladas = new ui::Label(Cliente(), QStringLiteral("lbCanceladas"), QStringLiteral("Canceladas"));
-    lbFechadas = new ui::Label(Cliente(), QStringLiteral("lbFechadas"), QStringLiteral("Fechadas"));
-    lbAdvertencias = new ui::Label(Cliente(), QStringLiteral("lbAdvertencias"), QStringLiteral("Advertências"));
-    lbDenegadas = new ui::Label(Cliente(), QStringLiteral("lbDenegadas"), QStringLiteral("Denegadas"));
+    lbAbertas = new ui::Label(Cliente(), QStringLiteral("lbLegendaAbertas"), QStringLiteral("Abertas"));
+    lbDivergentes = new ui::Label(Cliente(), QStringLiteral("lbLegendaDivergentes"), QStringLiteral("Divergentes"));
+    lbCanceladas = new ui::Label(Cliente(), QStringLiteral("lbLegendaCanceladas"), QStringLiteral("Canceladas"));
+    lbFechadas = new ui::Label(Cliente(), QStringLiteral("lbLegendaFechadas"), QStringLiteral("Fechadas"));
+    lbAdvertencias = new ui::Label(Cliente(), QStringLiteral("lbLegendaAdvertencias"), QStringLiteral("Advertências"));
+    lbDenegadas = new ui::Label(Cliente(), QStringLiteral("lbLegendaDenegadas"), QStringLiteral("Denegadas"));
     for (QWidget* w : std::initializer_list<QWidget*>{lbAbertas, lbDivergentes, lbCanceladas, lbFechadas, lbAdvertencias, lbDenegadas})
         rodape->addWidget(w);
     rodape->addStretch();
@@ -332,6 +332,35 @@ void RegistraExportacaoXml()
         F_Nota_Entrada_ExportarXml->DataFinalEd->setDate(hoje);
         F_Nota_Entrada_ExportarXml->EmpresaLista = lista.EmpresaSelecionada();
         F_Nota_Entrada_ExportarXml->AtualizaDados();
+        // The number (its mask where the company country asks for one), amounts, weights,
+        // volumes and key shown as the list shows them.
+        for (const char* nome : {"NOTA_ENTRADA", "TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL",
+                                 "VALOR_IPI", "VALOR_SERVICO", "VALOR_TITULO", "SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO",
+                                 "QUANTIDADE_VOLUMES", "CHAVE_ACESSO_NFE"}) {
+            const db::Field* daLista = lista.Q_Nota_Entrada().findField(QString::fromLatin1(nome));
+            db::Field* campo = F_Nota_Entrada_ExportarXml->Q_Nota_Entrada.findField(QString::fromLatin1(nome));
+            if (!daLista || !campo)
+                continue;
+            if (!daLista->displayFormat.isEmpty())
+                campo->displayFormat = daLista->displayFormat;
+            if (!daLista->editMask.isEmpty())
+                campo->editMask = daLista->editMask;
+        }
+        // The legend in the colours of the list's status boxes (the rows are drawn in them).
+        const std::pair<const char*, ui::Label*> legendas[] = {
+            {"CkbAbertas", F_Nota_Entrada_ExportarXml->lbAbertas},
+            {"CkbAdvertencia", F_Nota_Entrada_ExportarXml->lbAdvertencias},
+            {"CkbDivergentes", F_Nota_Entrada_ExportarXml->lbDivergentes},
+            {"CkbCanceladas", F_Nota_Entrada_ExportarXml->lbCanceladas},
+            {"CkbDenegadas", F_Nota_Entrada_ExportarXml->lbDenegadas},
+            {"CkbFechadas", F_Nota_Entrada_ExportarXml->lbFechadas},
+        };
+        for (const auto& [caixa, rotulo] : legendas)
+            if (const QWidget* c = lista.findChild<QWidget*>(QString::fromLatin1(caixa))) {
+                QPalette p = rotulo->palette();
+                p.setColor(QPalette::WindowText, c->palette().color(QPalette::WindowText));
+                rotulo->setPalette(p);
+            }
         F_Nota_Entrada_ExportarXml->showModal();
     };
 }

@@ -983,11 +983,26 @@ void FechamentoNotaEntrada::verificaWorkflow()
         m_e.component<platform::ui::MenuItem>("BaixarDivergencias1")->setEnabled(false);
         m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(true);
         m_e.ativaDesativaTela(false);
-        for (ui::SpeedButton* b : m_e.findChildren<ui::SpeedButton*>())
-            b->setEnabled(b == m_e.B_Novo || b == m_e.B_Grava || b == m_e.B_Sair || b == m_e.component<platform::ui::SpeedButton>("b_reabrir"));
+        for (ui::SpeedButton* b : m_e.findChildren<ui::SpeedButton*>()) {
+            const bool fica = b == m_e.B_Novo || b == m_e.B_Grava || b == m_e.B_Sair || b == m_e.component<platform::ui::SpeedButton>("b_reabrir");
+            if (!fica && b->isEnabled()) m_botoesTravados.emplace_back(b);
+            b->setEnabled(fica);
+        }
+        m_travadaPeloWorkflow = true;
         return;
     }
     if (ultima == u"Aprovado"_s) return;
+    // No workflow row: a window the workflow locked is unlocked (its buttons back, the edits
+    // as the status has them), then the access-key panel follows the key edit.
+    const bool destrava = m_travadaPeloWorkflow;
+    if (destrava) {
+        m_travadaPeloWorkflow = false;
+        for (const QPointer<QWidget>& b : m_botoesTravados)
+            if (b) b->setEnabled(true);
+        m_botoesTravados.clear();
+        const QString agora = texto(h, "SITUACAO");
+        m_e.ativaDesativaTela(nota_entrada::TravaDaSituacao(agora).ativa && agora != u"O"_s);
+    }
     m_e.component<platform::ui::MenuItem>("FecharNota1")->setEnabled(true);
     m_e.component<platform::ui::MenuItem>("BaixarDivergencias1")->setEnabled(true);
     m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(false);
@@ -995,6 +1010,7 @@ void FechamentoNotaEntrada::verificaWorkflow()
     const QString situacao = texto(h, "SITUACAO");
     m_e.component<platform::ui::SpeedButton>("b_baixar")->setEnabled((situacao == u"D"_s || situacao == u"V"_s)
                              && !(h->state() == db::DatasetState::Insert && situacao == u"V"_s));
+    if (destrava) m_e.AtualizaPainelConsultaSefaz();
 }
 
 // ---------------------------------------------------------------- analysis

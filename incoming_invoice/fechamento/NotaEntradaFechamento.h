@@ -18,10 +18,13 @@
 // database as it was.
 #include "incoming_invoice/AbaNotaEntrada.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TF_Consulta_Divergencia_Detalhe_Novo;
 namespace platform::db { class Dataset; }
@@ -105,6 +108,10 @@ private:
     void MostraDivergenciasPendentes();
     double Chave() const;
     QString m_webhookEnviado;   // the operation the webhook accepted in the running save
+    // The buttons the workflow's lock disabled (those that were enabled), given back when the
+    // invoice has no workflow row any more; whether the window is under that lock.
+    std::vector<QPointer<QWidget>> m_botoesTravados;
+    bool m_travadaPeloWorkflow = false;
     // The divergence list read while the classification's rows were there: an operation that
     // gives those rows back before it ends still shows what the classification found.
     std::unique_ptr<TF_Consulta_Divergencia_Detalhe_Novo> m_divergencias;

@@ -793,6 +793,21 @@ TEST_F(EditorDocumentos, ListaAbreExportacaoNaDataDoServidorENaEmpresaDaLista)
         EXPECT_EQ(x.DataInicialEd->date(), QDate::currentDate());
         EXPECT_EQ(x.DataFinalEd->date(), QDate::currentDate());
         EXPECT_TRUE(x.Q_Nota_Entrada.active());
+        // the key shown with the list's mask
+        const platform::db::Field* chave = x.Q_Nota_Entrada.findField(QStringLiteral("CHAVE_ACESSO_NFE"));
+        EXPECT_TRUE(chave && !chave->editMask.isEmpty()
+                    && chave->editMask == lista->Q_Nota_Entrada().fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).editMask);
+        // the legend in the colours of the list's status boxes
+        for (const auto& [caixa, legenda] : {std::pair{"CkbAbertas", "lbLegendaAbertas"}, {"CkbAdvertencia", "lbLegendaAdvertencias"},
+                                             {"CkbDivergentes", "lbLegendaDivergentes"}, {"CkbCanceladas", "lbLegendaCanceladas"},
+                                             {"CkbDenegadas", "lbLegendaDenegadas"}, {"CkbFechadas", "lbLegendaFechadas"}}) {
+            const QWidget* c = lista->findChild<QWidget*>(QString::fromLatin1(caixa));
+            const QWidget* l = x.findChild<QWidget*>(QString::fromLatin1(legenda));
+            EXPECT_TRUE(c && l) << legenda;
+            if (!c || !l)
+                continue;
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), c->palette().color(QPalette::WindowText)) << legenda;
+        }
         return ModalResult::Cancel;
     });
     lista->component<ui::SpeedButton>("b_Exporta_Xml")->click();

@@ -1056,6 +1056,50 @@ TEST_F(EditorNaJanela, OutroImpostoDaNotaFechadaSoSeConsulta)
     }
 }
 
+// The taxes tab follows the lock of the status: on a closed, refused or sent-for-analysis
+// invoice the tax rows (here typed by hand) and the other taxes can be neither added nor
+// deleted, nor the taxes generated again; a typed other tax can still be opened to be seen.
+TEST_F(EditorNaJanela, AbaImpostosTravadaPelaSituacao)
+{
+    // Demo invoice 4149 (key 49): its tax rows generated for its operations.
+    constexpr double kNota4149 = 49;
+    struct Caso { const char* situacao; bool livre; };
+    for (const Caso caso : {Caso{"A", true}, Caso{"F", false}, Caso{"R", false}, Caso{"O", false}}) {
+        SCOPED_TRACE(caso.situacao);
+        conn().execute("UPDATE korva_mat.nota_entrada SET situacao = :1 WHERE sequencial_nota_entrada = :2", {caso.situacao, kNota4149});
+        conn().execute("UPDATE korva_mat.tributacao_entrada SET origem = 'M' WHERE sequencial_nota_entrada = :1", {kNota4149});
+        conn().execute("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_tributacao_entrada = 990018");
+        conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                       " codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, aliquota, imposto_creditado, destacado,"
+                       " liberado_imposto_creditado, origem)"
+                       " SELECT 990018, :1, MIN(codigo_tipo_imposto), 1, 100, 1.5, 1.5, 1, 0, 'M'"
+                       " FROM korva_fis.tipo_imposto WHERE codigo_tipo_imposto NOT IN (1, 2, 3, 4, 11)",
+                       {kNota4149});
+        noEditor([&] {
+            ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+            ASSERT_NE(impostos, nullptr);
+            mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+            ASSERT_FALSE(impostos->Q_Grid_Tributacao.isEmpty());
+            ASSERT_TRUE(impostos->Q_Outra_Tributacao.locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"), 990018));
+            const std::pair<const char*, QWidget*> travados[] = {
+                {"b_adiciona_tributacao", impostos->b_adiciona_tributacao},
+                {"b_exclui_tributacao", impostos->b_exclui_tributacao},
+                {"b_add_tributacao", impostos->b_add_tributacao},
+                {"b_del_tributacao", impostos->b_del_tributacao},
+                {"b_gera_tributacao", e().component<platform::ui::Button>("b_gera_tributacao")},
+                {"Edit1", e().component<platform::ui::ComboBox>("Edit1")},
+            };
+            for (const auto& [nome, w] : travados)
+                EXPECT_EQ(w->isEnabled(), caso.livre) << nome;
+            EXPECT_EQ(impostos->MenuItem3->isEnabled(), caso.livre);
+            // (the analysis lock disables every group box of the window, the other taxes' too)
+            EXPECT_EQ(impostos->b_modifica_tributacao->isEnabled(), qstrcmp(caso.situacao, "O") != 0)
+                << "a typed other tax opens";
+        });
+        duploCliqueNaNota(kNota4149);
+    }
+}
+
 // Entering "I&tens" of an invoice without items, with GERAR_ITEM_ENTRADA 1, saves the header
 // and generates the items of its delivered purchase orders (4151 delivers OC-2026-505: five
 // gloves 1008); an invoice with items is left as it is.

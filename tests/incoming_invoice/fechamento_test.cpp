@@ -29,11 +29,13 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 
 #include <functional>
@@ -639,6 +641,45 @@ TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
     EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_reabrir")->isEnabled());
     EXPECT_TRUE(e().B_Grava->isEnabled());
     EXPECT_FALSE(e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled());
+}
+
+// The workflow's row is gone (the approver removed it): reopening the divergences unlocks the
+// window the pending row locked, with the buttons and edits it had before.
+TEST_F(Fechamento, SemLinhaDeWorkflowReabrirDivergenciasDestravaAJanela)
+{
+    conn().execute(u"UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 1 WHERE codigo_empresa = 1"_s);
+    const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
+    ASSERT_EQ(situacao(nota), u"V"_s);
+    const auto habilitados = [&] {
+        QStringList r;
+        for (const QWidget* w : e().findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && w->isEnabled()
+                && (qobject_cast<const QAbstractButton*>(w) || dynamic_cast<const platform::ui::DBEdit*>(w)))
+                r << w->objectName();
+        r.sort();
+        return r;
+    };
+    const QStringList antes = habilitados();
+    ASSERT_TRUE(antes.contains(u"b_conferir_nota"_s));
+    tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Aguardando o comprador"_s);
+        return ModalResult::Ok;
+    });
+    baixa();
+    ASSERT_FALSE(e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled());
+    conn().execute(u"DELETE FROM korva_mat.aprovacao_divergencia_workflow WHERE sequencial_nota_entrada = :1"_s, {nota});
+    e().component<platform::ui::SpeedButton>("b_reabrir")->click();
+    EXPECT_TRUE(e().component<platform::ui::MenuItem>("FecharNota1")->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::MenuItem>("BaixarDivergencias1")->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::MenuItem>("ReabrirDivergencias1")->isEnabled());
+    QStringList depois = habilitados();
+    EXPECT_FALSE(depois.contains(u"b_reabrir"_s));
+    EXPECT_TRUE(depois.contains(u"b_conferir_nota"_s));
+    // b_baixar follows the status (V) where the setting-up of the test had it off
+    depois.removeAll(u"b_baixar"_s);
+    QStringList esperados = antes;
+    esperados.removeAll(u"b_baixar"_s);
+    EXPECT_EQ(depois, esperados);
 }
 
 TEST_F(Fechamento, BaixaDeRecepcaoFisicaComControleDeEstoque2EhRecusada)

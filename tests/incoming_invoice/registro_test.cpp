@@ -215,6 +215,34 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
          MsgKind::Error,
          "A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção para esta nota.\rNão é "
          "possível gravar a nota."},
+        // physical reception: the reception of the supplier's entity (the entity whose code is
+        // the supplier's code, 101) on another day than the entry
+        {"recepção física antes da emissão",
+         [](Notas& n, auto& c) {
+             exec(c, "UPDATE korva_mat.categoria_nota_entrada SET possui_recepcao_fisica = 1");
+             exec(c, "INSERT INTO korva_ven.entidade (id_entidade, nome, codigo_entidade) VALUES (9101, 'FORNECEDOR 101', 101)");
+             exec(c, "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada,"
+                     " serie, id_entidade, tipo_documento, data_recepcao) VALUES (77, 1, 4100, '1', 9101, 'N',"
+                     " TO_DATE('10/03/2026', 'DD/MM/YYYY'))");
+             n.f("DATA_EMISSAO").setAsDateTime(QDateTime(QDate(2026, 3, 11), QTime()));
+             n.f("DATA_ENTRADA").setAsDateTime(QDateTime(QDate(2026, 3, 12), QTime()));
+         },
+         MsgKind::Warning,
+         "Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota está maior que a Data da "
+         "Recepção Física das mercadorias! Recepção Física no. 77 feita na data: 10/03/2026! Verifique!"},
+        {"recepção física noutro dia que a entrada, não atualiza a data",
+         [](Notas& n, auto& c) {
+             exec(c, "UPDATE korva_mat.categoria_nota_entrada SET possui_recepcao_fisica = 1");
+             exec(c, "INSERT INTO korva_ven.entidade (id_entidade, nome, codigo_entidade) VALUES (9101, 'FORNECEDOR 101', 101)");
+             exec(c, "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada,"
+                     " serie, id_entidade, tipo_documento, data_recepcao) VALUES (77, 1, 4100, '1', 9101, 'N',"
+                     " TO_DATE('10/03/2026', 'DD/MM/YYYY'))");
+             n.f("DATA_EMISSAO").setAsDateTime(QDateTime(QDate(2026, 3, 9), QTime()));
+             n.f("DATA_ENTRADA").setAsDateTime(QDateTime(QDate(2026, 3, 12), QTime()));
+         },
+         MsgKind::Information,
+         "Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! Recepção Física no. 77 "
+         "feita na data: 10/03/2026! Deseja atualizar a Data Entrada da Nota? (S/N)"},
         {"ordem de compra de animais",
          [](Notas& n, auto& c) {
              n.estado.valida_ordem_compra_animais = true;

@@ -391,6 +391,44 @@ TEST_F(Tributacao, LiminarTiraOIcmsDestacadoDaBaseDoPis)
     });
 }
 
+// The base-exception flags are the item's PIS/COFINS situation's, as the items are read (on
+// screen and in an editor nobody sees), whatever the item row holds: an imported item stores
+// none, and with a court order its bases then followed the company's flags. Here situation
+// "50" deducts the ICMS and the poverty fund from the COFINS base only (a null flag reads 0);
+// company 1 would deduct the ICMS from the PIS base.
+TEST_F(Tributacao, ExcecaoDaBasePisCofinsVemDaSituacaoDoItem)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria_pis_cofins SET possui_excecao_base_pis_cofins = 1,"
+                                  " deduz_icms_base_pis = 0, deduz_icms_base_cofins = 1, deduz_fecp_base_pis = NULL,"
+                                  " deduz_fecp_base_cofins = 1 WHERE codigo_situacao_pis_cofins = '50'"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET possui_excecao_base_pis_cofins = NULL,"
+                                  " deduz_icms_base_pis = 1, deduz_icms_base_cofins = NULL, deduz_fecp_base_pis = 1,"
+                                  " deduz_fecp_base_cofins = NULL WHERE sequencial_nota_entrada = :1"),
+                   {numeroNota(4103)});
+    const std::pair<const char*, int> flags[] = {{"POSSUI_EXCECAO_BASE_PIS_COFINS", 1}, {"DEDUZ_ICMS_BASE_PIS", 0},
+                                                 {"DEDUZ_ICMS_BASE_COFINS", 1},         {"DEDUZ_FECP_BASE_PIS", 0},
+                                                 {"DEDUZ_FECP_BASE_COFINS", 1}};
+    naJanela([&](Janela&, TributacaoItem& t) {
+        ASSERT_EQ(f("SITUACAO_TRIBUTARIA_PIS").asString(), QStringLiteral("50"));
+        for (const auto& [coluna, valor] : flags)
+            EXPECT_EQ(f(coluna).asInteger(), valor) << coluna;
+        nota("CODIGO_FORNECEDOR").setAsFloat(102);
+        f("VALOR_ICMS_DESTACADO_NFE").setAsFloat(18);
+        f("DIFAL_VALOR_COMBATE_POBREZA").setAsFloat(5);
+        t.AplicaExcecaoBasePisCofins(100, 0, 0, 0);
+        EXPECT_DOUBLE_EQ(f("BASE_CALCULO_PIS").asFloat(), 100);
+        EXPECT_DOUBLE_EQ(f("BASE_CALCULO_COFINS").asFloat(), 77);
+    });
+    platform::db::Query& q = lista->Q_Nota_Entrada();
+    ASSERT_EQ(korva::test::abreSoANota(q, numeroNota(4103)), 1);
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> semTela = korva::test::editorSemTelaNaNota(*lista, q);
+    platform::db::Query& itensSemTela = ItensNotaEntrada::De(*semTela)->Q_Item_Entrada();
+    ASSERT_TRUE(itensSemTela.active());
+    ASSERT_FALSE(itensSemTela.isEmpty());
+    for (const auto& [coluna, valor] : flags)
+        EXPECT_EQ(itensSemTela.fieldByName(QString::fromLatin1(coluna)).asInteger(), valor) << coluna;
+}
+
 // A new situation brings its default rates by the company's regime; the same situation
 // keeps the typed rates; an empty code only clears the description.
 TEST_F(Tributacao, SituacaoPisCofinsTrazAliquotasSoQuandoMuda)

@@ -8,8 +8,11 @@
 #include "printing/PaginasProprias.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Rotinas.h"
+#include "shell/U_Login_Confirmacao.h"
+#include "tests/support/incoming_invoice/NotaNaLista.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
 #include "platform/textprint/TextPrinter.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -442,6 +445,50 @@ TEST_F(ImpressaoNota, ImpressoraDaListaMostraOPreviewAntesDeImprimir)
     EXPECT_EQ(previews, 2);
     EXPECT_TRUE(QFile::exists(rd.outputFile));
     EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I"));
+}
+
+// "Recibo de materiais": a confirmed login, then the print dialog (printer or PDF file, and its
+// copies) prints the receipt of the list's invoice with the confirmed user; the dialog
+// cancelled or the login refused prints nothing.
+TEST_F(ImpressaoNota, ReciboDeMateriaisPelaConfirmacaoEPeloDialogoDeImpressao)
+{
+    korva::test::TempDir dir;
+    TF_Nota_Entrada_Novo lista(nullptr);
+    const double seq = criaNota(conn(), {.itens = 1});
+    platform::db::Query& notas = lista.Q_Nota_Entrada();
+    notas.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    for (const char* data : {"DATA_INICIAL", "DATA_FINAL"})
+        notas.paramByName(QString::fromLatin1(data)).setAsDateTime(QDateTime(QDate(2000, 1, 1), QTime()));
+    ASSERT_EQ(korva::test::abreSoANota(notas, seq), 1);
+    struct Caso {
+        const char* nome;
+        bool conecta, imprime;
+    };
+    for (const Caso& c : {Caso{"impresso", true, true}, Caso{"diálogo cancelado", true, false}, Caso{"login recusado", false, false}}) {
+        SCOPED_TRACE(c.nome);
+        korva::test::ui::dialogs().clear();
+        const QString pdf = dir.file(QStringLiteral("recibo-%1.pdf").arg(QString::fromUtf8(c.nome)));
+        korva::test::ui::modal().when(QStringLiteral("F_Login_Confirmacao"), [&](platform::ui::Form& f) {
+            auto& l = static_cast<TF_Login_Confirmacao&>(f);
+            EXPECT_FALSE(l.Usuario()->isEnabled()) << "the user is the session's";
+            l.conectou = c.conecta;
+            l.current_user = QStringLiteral("CONFERENTE");
+            return c.conecta ? platform::ui::ModalResult::Ok : platform::ui::ModalResult::Cancel;
+        });
+        if (c.conecta) {
+            auto& passo = korva::test::ui::dialogs().expect(platform::ui::DialogKind::Printer, QStringLiteral("Recibo de materiais"));
+            if (c.imprime)
+                passo.answerText(QStringLiteral("Almoxarifado")).answerCopies(2).answerPdfFile(pdf);
+            else
+                passo.cancel();
+        }
+        impressao::ReciboMateriaisDaLista(lista);
+        EXPECT_TRUE(korva::test::ui::dialogs().allAnswered());
+        EXPECT_EQ(QFile::exists(pdf), c.imprime);
+        if (!c.conecta)
+            for (const auto& chamada : korva::test::ui::dialogs().calls())
+                EXPECT_NE(chamada.dialog, platform::ui::DialogKind::Printer) << "no print dialog without the login";
+    }
 }
 
 TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)

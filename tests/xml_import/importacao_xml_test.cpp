@@ -544,11 +544,13 @@ TEST_F(AbasImportacao, ImportarXmlAbreODialogoComAEmpresaDaLista)
 // searched again and the documents after it are not generated.
 TEST_F(AbasImportacao, DocumentoRuimParaOLoteComSuaLinha)
 {
+    // seguida: the refusal is a failure of the document's reading, told once more with the key
     const struct {
         int documento;
         const char* linha;
+        bool seguida = false;
     } casos[] = {
-        {103, "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: "},
+        {103, "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: ", true},
         {107, "O documento armazenado não é um arquivo XML! Chave de Acesso: "},
         {108, "CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: "},
     };
@@ -563,6 +565,13 @@ TEST_F(AbasImportacao, DocumentoRuimParaOLoteComSuaLinha)
         const QString linha = QString::fromUtf8(c.linha) + chave(c.documento);
         EXPECT_TRUE(linhas().contains(linha)) << "the panel keeps the refusal: " << linhas().join(" / ").toStdString();
         EXPECT_TRUE(temLinha(linha, ResultColor::Red));
+        if (c.seguida) {
+            const int i = int(linhas().indexOf(linha));
+            ASSERT_GE(i, 0);
+            ASSERT_LT(i + 1, int(linhas().size())) << "the reading's failure follows";
+            EXPECT_EQ(linhas().at(i + 1), QStringLiteral("Erro ao importar XML: ") + linha + QStringLiteral(" - Chave de Acesso: ")
+                                              + chave(c.documento));
+        }
         EXPECT_TRUE(entregas.empty()) << "the batch stopped";
     }
 }

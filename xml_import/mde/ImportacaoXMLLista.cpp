@@ -789,9 +789,12 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
     if (!TextoEhXML(texto))
         return pula(QStringLiteral("O documento armazenado não é um arquivo XML! Chave de Acesso: ") + chave);
     if (esp == QStringLiteral("NFE")) {
-        if (VersaoDocumento(texto, esp) != QStringLiteral("4.00"))
-            return pula(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: ")
-                        + chave);
+        if (VersaoDocumento(texto, esp) != QStringLiteral("4.00")) {
+            const QString m =
+                QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: ") + chave;
+            escreve(m, ResultColor::Red);
+            return pula(linhaErro.arg(m));
+        }
     } else {
         QString v;
         try {
