@@ -135,6 +135,19 @@ TEST_F(GerenciadorCTe, EnviaOCTeEmDigitacaoQueVoltaAutorizadoEAverbado)
     EXPECT_EQ(seguradora.chamadas().first().codatm, "77001");
 }
 
+// A denial the database refuses fails with the database's own message.
+TEST_F(GerenciadorCTe, DenegacaoRecusadaPeloBancoTrazAMensagemDoBanco)
+{
+    abre([&](TF_eDoc& j) {
+        try {
+            j.setarSituacaoCTeDenegado(7799);
+            ADD_FAILURE() << "a CT-e that does not exist cannot be denied";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-20121"))) << e.message().toStdString();
+        }
+    });
+}
+
 TEST_F(GerenciadorCTe, VereditosDoEnvio)
 {
     struct Caso {
