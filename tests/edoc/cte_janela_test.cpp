@@ -447,7 +447,7 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
                                   "JOSE CARLOS PEREIRA", "390.533.447-05", "300 LITROS", "OLEO DIESEL S10",
                                   "FRIGORIFICO VALE VERDE LTDA - FILIAL DOURADOS", "Motorista: JOSE CARLOS PEREIRA",
                                   "CPF: 390.533.447-05", "MARCOS ANTONIO RIBEIRO",
-                                  "CNPJ: 12.345.678/0002-76 Insc. Estadual: 283456789",
+                                  "CNPJ: 12.345.678/0002-76 Insc. Estadual: 28.345.678-9",
                                   "RODOVIA BR 163, KM 256, ZONA RURAL, DOURADOS - MS."})
                 EXPECT_TRUE(primeira.contains(QString::fromUtf8(t))) << t << "\n" << primeira.join('|').toStdString();
             EXPECT_TRUE(segunda.contains(QStringLiteral("07602")) && segunda.contains(QStringLiteral("COMPLETAR O TANQUE")))
