@@ -321,9 +321,9 @@ QString sqlPagamentosNFCe()
         " CASE WHEN SUBSTR(:PVERSAO_XML, 1, 1) <> '3' AND FP.CODIGO_FORMA_PGTO_SEFAZ = '01'"
         "   THEN korva_pdv.format_valor_nfce(NVL(C.VALOR_TROCO, 0), 2) END VTROCO_YA09,"
         " C.ID_CUPOM, R.ID_CUPOM_RECEBIMENTO");
-    // The card operator's document: its entity's CPF/CNPJ (or the operator's own CNPJ); without
-    // an operator, the largest entity of the network's operators whose description holds the
-    // card's name; else the network's operator of the largest id.
+    // The card operator's document: its entity's CPF/CNPJ (or the operator's own CNPJ); failing
+    // that (no operator, or one without either), the largest entity of the network's operators
+    // whose description holds the card's name; else the network's operator of the largest id.
     const QString documento = QStringLiteral(
         "NVL((SELECT EN.CPF_CNPJ FROM korva_ven.entidade EN WHERE EN.ID_ENTIDADE = %1.ID_ENTIDADE), %1.CNPJ)");
     const QString documentoOperadora =
