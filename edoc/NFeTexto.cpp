@@ -227,7 +227,7 @@ QString GeradorNFeTexto::Private::referenciaEComplemento(qint64 sequencial, QStr
     });
     db::Query& r = Q_NF_Referenciadas;
     if (r.isEmpty())
-        return complemento;
+        return complemento.trimmed().left(kMaximoComplemento);
     QString referencia;
     r.first();
     const QString tipoRef = campo(r, "TIPO");

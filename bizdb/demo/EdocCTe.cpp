@@ -61,6 +61,10 @@ void cteCadastros(platform::db::Connection& c)
         " nome_resp_tecnico = 'SUPORTE KORVA', email_resp_tecnico = 'suporte@valeverde.com.br', fone_resp_tecnico = '6733334444'"
         " WHERE codigo_empresa = 1",
         "INSERT INTO korva.parametros_usuario_2via (username, permite_2via_carta_frete) VALUES ('KORVA', 1)",
+        // The parties' trade names, address complements and the recipient's SUFRAMA number.
+        "UPDATE korva_fis.empresa SET complemento = 'BLOCO ADMINISTRATIVO' WHERE codigo_empresa = 1",
+        "UPDATE korva_ven.entidade SET nome_fantasia = 'VV DOURADOS', complemento = 'GALPAO 2' WHERE id_entidade = 7701",
+        "UPDATE korva_ven.entidade SET complemento = 'SALA 3', inscricao_suframa = '20.040.123-4' WHERE id_entidade = 7702",
         "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, id_emitente) VALUES (7711, TRUNC(SYSDATE), 0, 7602)",
     });
 }
@@ -165,6 +169,8 @@ void cteSubstituto(platform::db::Connection& c, const QDate& hoje)
         " 'AVENIDA MARCELINO PIRES', '4100', 'JARDIM CLIMAX', '79830000', 1)",
         "INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES"
         " (7705, 7705, 'FA', 'fiscal@cerradoalimentos.com.br')",
+        "UPDATE korva_ven.entidade SET nome_fantasia = 'CERRADO ALIMENTOS', complemento = 'LOJA 1' WHERE id_entidade = 7705",
+        "UPDATE korva_ven.entidade SET complemento = 'PATIO DE CARGA' WHERE id_entidade = 7706",
     });
     const QString chave7702 = chaveCTeEmpresa1(hoje, 1, 7702, 4102);
     c.execute(QStringLiteral(

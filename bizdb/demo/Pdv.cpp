@@ -115,6 +115,10 @@ void pdv(platform::db::Connection& c)
         " 'CIELO', '01027058000191')",
         "INSERT INTO korva_pdv.operadora_cartao (id_operadora_cartao, descricao, rede_cartao, cnpj) VALUES (3, 'ALELO',"
         " 'ALELO', '04740876000125')",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES (6901,"
+        " 'REDECARD INSTITUICAO DE PAGAMENTO', 'J', '10.440.482/0001-54', 'SP', 'SAO PAULO', 1)",
+        "INSERT INTO korva_pdv.operadora_cartao (id_operadora_cartao, descricao, rede_cartao, cnpj, id_entidade) VALUES (4,"
+        " 'MASTERCARD CREDITO', 'REDE', NULL, 6901)",
         "INSERT INTO korva_pdv.categoria_pedido (sequencial_categoria_pedido, descricao, utiliza_intermediador) VALUES (1,"
         " 'VENDA BALCÃO', 0)",
     };

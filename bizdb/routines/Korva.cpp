@@ -204,6 +204,46 @@ void registerKorva(Connection& conn)
             return QVariant(QStringLiteral("%1.%2.%3-%4").arg(s.mid(0, 3), s.mid(3, 3), s.mid(6, 3), s.mid(9, 2)));
         return raw.isEmpty() ? QVariant() : QVariant(raw);
     });
+    // Rule: (registration, person type, UF) a company's state registration in its state's mask
+    // when it has as many digits as the mask; a person's ID card, a text such as "ISENTO", a
+    // state without mask or another length stay as stored.
+    conn.registerRoutine(function("korva.formata_rg_inscricao", true), [](RoutineCall& c) {
+        static const QHash<QString, QString> mascaras = {
+        {"AC", "99.999.999/999-99"},
+        {"AM", "99.999.999-9"},
+        {"BA", "999999-99"},
+        {"CE", "99999999-9"},
+        {"DF", "99.999999.999-99"},
+        {"ES", "99999999-9"},
+        {"GO", "99.999.999-9"},
+        {"MT", "9999999999-9"},
+        {"MS", "99.999.999-9"},
+        {"MG", "999.999.999/9999"},
+        {"PA", "99-999999-9"},
+        {"PB", "99999999-9"},
+        {"PR", "99999999-99"},
+        {"PE", "9999999-99"},
+        {"RJ", "99.999.99-9"},
+        {"RN", "99.999.999-9"},
+        {"RS", "999/9999999"},
+        {"RO", "9999999999999-9"},
+        {"RR", "99999999-9"},
+        {"SC", "999.999.999"},
+        {"SP", "999.999.999.999"},
+        {"SE", "99999999-9"}};
+        const QString raw = arg(c, 0).toString();
+        const QString s = digitsOf(raw);
+        const QString mascara = mascaras.value(arg(c, 2).toString().trimmed().toUpper());
+        if (arg(c, 1).toString().trimmed().toUpper() == QLatin1String("F") || mascara.isEmpty()
+           
+            || s.size() != mascara.count(QLatin1Char('9')))
+            return raw.trimmed().isEmpty() ? QVariant() : QVariant(raw);
+        QString r;
+        int i = 0;
+        for (QChar m : mascara)
+            r += m == u'9' ? s.at(i++) : m;
+        return QVariant(r);
+    });
 }
 
 } // namespace bizdb::routines

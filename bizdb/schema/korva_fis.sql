@@ -10,6 +10,8 @@ CREATE TABLE korva_fis.empresa (
   codigo_empresa     NUMBER(5) PRIMARY KEY,
   razao_social       VARCHAR2(100) NOT NULL,
   nome_fantasia      VARCHAR2(60),
+  -- The complement of the company's address (its CT-e's issuer xCpl).
+  complemento        VARCHAR2(60),
   cgc                VARCHAR2(18),
   inscricao_estadual VARCHAR2(20),
   uf                 VARCHAR2(2),
@@ -1243,7 +1245,11 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
        c.cteanu_data_declara_nao_icms, c.mrodo_data_previsao_entrega, c.mrodo_lotacao, c.registro_ciot,
        c.mrodo_motorista_nome, KORVA.SO_NUMERO(c.mrodo_cpf) mrodo_cpf,
        c.difa_valor_bc_uf_destino, c.difa_aliquota_uf_destino, c.difa_aliquota_interestadual, c.difa_perc_partilha,
-       c.difa_valor_icms_uf_destino, c.difa_valor_icms_uf_inicio, c.difa_perc_fcp_uf_destino, c.difa_valor_fcp_uf_destino
+       c.difa_valor_icms_uf_destino, c.difa_valor_icms_uf_inicio, c.difa_perc_fcp_uf_destino, c.difa_valor_fcp_uf_destino,
+       em.complemento emitente_complemento, re.nome_fantasia remetente_fantasia, re.complemento remetente_complemento,
+       ex.complemento expedidor_complemento, rc.complemento recebedor_complemento,
+       de.complemento destinatario_complemento, KORVA.SO_NUMERO(de.inscricao_suframa) destinatario_suframa,
+       tm.nome_fantasia tomador_fantasia, tm.complemento tomador_complemento
   FROM korva_fis.cte c
   LEFT JOIN korva_fis.empresa em ON em.codigo_empresa = c.codigo_empresa
   LEFT JOIN korva_mat.estado es ON es.uf = em.uf

@@ -198,7 +198,10 @@ CREATE TABLE korva_pdv.operadora_cartao (
   id_operadora_cartao  NUMBER(10) PRIMARY KEY,
   descricao            VARCHAR2(60) NOT NULL,
   rede_cartao          VARCHAR2(60),
-  cnpj                 VARCHAR2(18)
+  cnpj                 VARCHAR2(18),
+  -- The operator's entity (korva_ven.entidade): its CPF/CNPJ goes on the card payments of a
+  -- coupon before the operator's own CNPJ.
+  id_entidade          NUMBER(10)
 );
 
 -- A coupon. situacao: D typing, P processing, A authorised, G denied, C cancelled.

@@ -25,7 +25,12 @@ CREATE TABLE korva_ven.entidade (
   regime_especial VARCHAR2(20),
   cidade_nfe VARCHAR2(60),
   -- The entity's municipal registration, which its service invoices (NFS-e) name.
-  inscricao_municipal VARCHAR2(20)
+  inscricao_municipal VARCHAR2(20),
+  -- The entity's trade name, the complement of its address and its SUFRAMA registration (the
+  -- free-trade-zone number), which its CT-e parties carry.
+  nome_fantasia       VARCHAR2(60),
+  complemento         VARCHAR2(60),
+  inscricao_suframa   VARCHAR2(12)
 );
 
 CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;

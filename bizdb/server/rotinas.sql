@@ -95,6 +95,57 @@ BEGIN
     RETURN public.korva__formata_cnpj(korva_ora.ora_txt(valor));
 END $$;
 
+-- korva.formata_rg_inscricao: (registration, person type, UF) a company's state registration
+-- in its state's mask when it has as many digits as the mask; a person's ID card, a text such as
+-- "ISENTO", a state without mask or another length stay as stored.
+CREATE OR REPLACE FUNCTION public.korva__formata_rg_inscricao(texto text, tipo text DEFAULT NULL, uf text DEFAULT NULL)
+RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    s text := regexp_replace(COALESCE(texto, ''), '[^0-9]', '', 'g');
+    mascara text := CASE upper(btrim(COALESCE(uf, '')))
+        WHEN 'AC' THEN '99.999.999/999-99'
+        WHEN 'AM' THEN '99.999.999-9'
+        WHEN 'BA' THEN '999999-99'
+        WHEN 'CE' THEN '99999999-9'
+        WHEN 'DF' THEN '99.999999.999-99'
+        WHEN 'ES' THEN '99999999-9'
+        WHEN 'GO' THEN '99.999.999-9'
+        WHEN 'MT' THEN '9999999999-9'
+        WHEN 'MS' THEN '99.999.999-9'
+        WHEN 'MG' THEN '999.999.999/9999'
+        WHEN 'PA' THEN '99-999999-9'
+        WHEN 'PB' THEN '99999999-9'
+        WHEN 'PR' THEN '99999999-99'
+        WHEN 'PE' THEN '9999999-99'
+        WHEN 'RJ' THEN '99.999.99-9'
+        WHEN 'RN' THEN '99.999.999-9'
+        WHEN 'RS' THEN '999/9999999'
+        WHEN 'RO' THEN '9999999999999-9'
+        WHEN 'RR' THEN '99999999-9'
+        WHEN 'SC' THEN '999.999.999'
+        WHEN 'SP' THEN '999.999.999.999'
+        WHEN 'SE' THEN '99999999-9'
+        END;
+    r text := '';
+    i int := 1;
+    m text;
+BEGIN
+    IF upper(btrim(COALESCE(tipo, ''))) = 'F' OR mascara IS NULL
+       OR length(s) <> length(regexp_replace(mascara, '[^9]', '', 'g'))
+       OR length(s) <> length(regexp_replace(btrim(texto), '[.\-/ ]', '', 'g')) THEN
+        RETURN CASE WHEN btrim(COALESCE(texto, '')) = '' THEN NULL ELSE texto END;
+    END IF;
+    FOREACH m IN ARRAY regexp_split_to_array(mascara, '') LOOP
+        IF m = '9' THEN
+            r := r || substr(s, i, 1);
+            i := i + 1;
+        ELSE
+            r := r || m;
+        END IF;
+    END LOOP;
+    RETURN r;
+END $$;
+
 -- korva_nfe.descricao_situacao: the wording of a status. Kind 'NE' is an incoming
 -- invoice's status letter; any other kind, or none, the situation letter of an NF-e the
 -- company issued.

@@ -119,7 +119,7 @@ QString sqlTagsNFCe()
                " CASE WHEN %1 THEN '1' END INDPRES_B25B,"
                " CASE WHEN %1 AND %4 THEN TO_CHAR(NVL(CAT.UTILIZA_INTERMEDIADOR, 0)) END INDINTERMED_B25C,"
                " '0' PROCEMI_B26,"
-               " '000' VERPROC_B27,"
+               " 0 VERPROC_B27,"
                " LPAD(korva_pdv.so_numero(E.CGC), 14, '0') CNPJ_C02,"
                " E.RAZAO_SOCIAL XNOME_C03, E.NOME_FANTASIA XFANT_C04,"
                " TRIM(E.ENDERECO) XLGR_C06, NVL(TRIM(E.NUMERO), 'SN') NRO_C07, TRIM(E.BAIRRO) XBAIRRO_C09,"
@@ -152,8 +152,8 @@ QString sqlTagsNFCe()
                " CASE WHEN :PTIPO_ENVIO <> 'NFCE' THEN korva_pdv.so_numero(NVL(C.INSCRICAO_ESTADUAL, CLI.INSCRICAO_ESTADUAL)) END IE_E17,"
                " CASE WHEN NOT %2 OR C.CPF IS NULL THEN CLI.SUFRAMA END ISUF_E18,"
                " C.OBSERVACOES INFCPL_Z03,"
-               " korva_pdv.so_numero(P.CNPJ_RESP_TECNICO) CNPJ_ZD02, P.NOME_RESP_TECNICO XCONTATO_ZD04, P.EMAIL_RESP_TECNICO EMAIL_ZD05,"
-               " korva_pdv.so_numero(P.FONE_RESP_TECNICO) FONE_ZD06,"
+               " P.CNPJ_RESP_TECNICO CNPJ_ZD02, P.NOME_RESP_TECNICO XCONTATO_ZD04, P.EMAIL_RESP_TECNICO EMAIL_ZD05,"
+               " P.FONE_RESP_TECNICO FONE_ZD06,"
                " C.ID_CUPOM"
                "  FROM korva_pdv.cupom C"
                "  JOIN korva_pdv.empresa E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
@@ -312,8 +312,8 @@ QString sqlPagamentosNFCe()
     const QString nome = QStringLiteral("UPPER(NVL(OP.DESCRICAO, R.NOME_ADM_CARTAO))");
     const QString linha = QStringLiteral(
         " FP.CODIGO_FORMA_PGTO_SEFAZ TPAG_YA02,"
-        " CASE WHEN FP.CODIGO_FORMA_PGTO_SEFAZ = '99' THEN CASE WHEN %1 THEN NVL(C.DESC_MEIO_PAGAMENTO_SEFAZ, FP.DESC_MEIO_PAGAMENTO_SEFAZ)"
-        "   ELSE FP.DESC_MEIO_PAGAMENTO_SEFAZ END END XPAG_YA02A,"
+        " CASE WHEN FP.CODIGO_FORMA_PGTO_SEFAZ = '99' AND %1 THEN NVL(C.DESC_MEIO_PAGAMENTO_SEFAZ, FP.DESC_MEIO_PAGAMENTO_SEFAZ)"
+        "   ELSE FP.DESC_MEIO_PAGAMENTO_SEFAZ END XPAG_YA02A,"
         " korva_pdv.format_valor_nfce(CASE WHEN SUBSTR(:PVERSAO_XML, 1, 1) = '3' THEN R.VALOR"
         "   WHEN FP.CODIGO_FORMA_PGTO_SEFAZ = '01' THEN R.VALOR + NVL(C.VALOR_TROCO, 0) ELSE R.VALOR END, 2) VPAG_YA03,")
                               .arg(notaVigente("1.20"));
@@ -321,6 +321,19 @@ QString sqlPagamentosNFCe()
         " CASE WHEN SUBSTR(:PVERSAO_XML, 1, 1) <> '3' AND FP.CODIGO_FORMA_PGTO_SEFAZ = '01'"
         "   THEN korva_pdv.format_valor_nfce(NVL(C.VALOR_TROCO, 0), 2) END VTROCO_YA09,"
         " C.ID_CUPOM, R.ID_CUPOM_RECEBIMENTO");
+    // The card operator's document: its entity's CPF/CNPJ (or the operator's own CNPJ); failing
+    // that (no operator, or one without either), the largest entity of the network's operators
+    // whose description holds the card's name; else the network's operator of the largest id.
+    const QString documento = QStringLiteral(
+        "NVL((SELECT EN.CPF_CNPJ FROM korva_ven.entidade EN WHERE EN.ID_ENTIDADE = %1.ID_ENTIDADE), %1.CNPJ)");
+    const QString documentoOperadora =
+        QStringLiteral("COALESCE(%1,"
+                       " (SELECT EN.CPF_CNPJ FROM korva_ven.entidade EN WHERE EN.ID_ENTIDADE ="
+                       "   (SELECT MAX(O2.ID_ENTIDADE) FROM korva_pdv.operadora_cartao O2 WHERE O2.REDE_CARTAO = R.REDE_CARTAO"
+                       "     AND R.NOME_ADM_CARTAO IS NOT NULL AND UPPER(O2.DESCRICAO) LIKE '%' || UPPER(R.NOME_ADM_CARTAO) || '%')),"
+                       " (SELECT %2 FROM korva_pdv.operadora_cartao O3 WHERE O3.ID_OPERADORA_CARTAO ="
+                       "   (SELECT MAX(O4.ID_OPERADORA_CARTAO) FROM korva_pdv.operadora_cartao O4 WHERE O4.REDE_CARTAO = R.REDE_CARTAO)))")
+            .arg(documento.arg(QStringLiteral("OP")), documento.arg(QStringLiteral("O3")));
     const QString origem = QStringLiteral(
         "  FROM korva_pdv.cupom_recebimento R"
         "  JOIN korva_pdv.cupom C ON C.ID_CUPOM = R.ID_CUPOM"
@@ -331,7 +344,7 @@ QString sqlPagamentosNFCe()
                "SELECT TPAG_YA02, XPAG_YA02A, VPAG_YA03, TPINTEGRA_YA04A, CNPJ_YA05, TBAND_YA06, CAUT_YA07, VTROCO_YA09, ID_CUPOM FROM ("
                "SELECT 1 ORDEM, %1 '1' TPINTEGRA_YA04A,"
                " CASE WHEN %2 THEN CASE WHEN :ENVIOU_B25C = '1' THEN korva_pdv.so_numero(:CNPJ_INTERMED)"
-               "   ELSE korva_pdv.so_numero(OP.CNPJ) END END CNPJ_YA05,"
+               "   ELSE korva_pdv.so_numero(%6) END END CNPJ_YA05,"
                " %3 TBAND_YA06, R.PROTOCOLO_AUTORIZACAO CAUT_YA07, %4"
                " %5 AND R.ORIGEM = 'T'"
                "   AND EXISTS (SELECT 1 FROM korva_pdv.tef_operacao T WHERE T.ID_CUPOM_RECEBIMENTO = R.ID_CUPOM_RECEBIMENTO AND T.TIPO = 'CRT')"
@@ -342,7 +355,7 @@ QString sqlPagamentosNFCe()
                " NULL TBAND_YA06, NULL CAUT_YA07, %4"
                " %5 AND NVL(R.ORIGEM, 'M') = 'M'"
                ") ORDER BY ORDEM, ID_CUPOM_RECEBIMENTO")
-        .arg(linha, notaVigente("1.10"), sqlBandeiraPdv(nome), troco, origem);
+        .arg(linha, notaVigente("1.10"), sqlBandeiraPdv(nome), troco, origem, documentoOperadora);
 }
 
 } // namespace
@@ -503,8 +516,10 @@ void OperacoesPDV::gerarNFCe(TNFCe& rNFCe, FitaCupom* mmFita)
             escreverTagsTX2(l, *pagamentos);
             l << QStringLiteral("SALVARPARTE=YA");
         }
-        if (enviouB25c == u"1" && !cnpjIntermed.trimmed().isEmpty()) {
-            l << QStringLiteral("INCLUIRPARTE=YB") << QStringLiteral("CNPJ_YB02=") + SomenteNumeros(cnpjIntermed);
+        if (enviouB25c == u"1") {
+            l << QStringLiteral("INCLUIRPARTE=YB");
+            if (!SomenteNumeros(cnpjIntermed).isEmpty())
+                l << QStringLiteral("CNPJ_YB02=") + SomenteNumeros(cnpjIntermed);
             if (!perfil.trimmed().isEmpty())
                 l << QStringLiteral("IDCADINTTRAN_YB03=") + perfil.trimmed();
             l << QStringLiteral("SALVARPARTE=YB");

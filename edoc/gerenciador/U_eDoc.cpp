@@ -32,8 +32,7 @@ const QString kSqlNFe = QStringLiteral(
     "       N.TIPO_DOCUMENTO, N.DATA_EMISSAO, N.SERIE, N.NUMERO_DOCUMENTO, N.ESPECIE, N.ORIGEM, N.ID_ENTIDADE_DEST, N.NOME_DEST,"
     "       N.VALOR_TOTAL, N.USUARIO_CRIACAO, N.USUARIO_CANCELAMENTO, N.JUSTIFICATIVA, N.NUMERO_PROTOCOLO, V.CNPJ_EMIT,"
     "       CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'Saída' ELSE 'Entrada' END TIPO,"
-    "       CASE WHEN N.SITUACAO = 'A' AND NVL(PV.UTILIZA_NFE, 0) <> 1 THEN 'Impressa'"
-    "            ELSE SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) END SITUACAO_NOTA,"
+    "       SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
     "       SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(N.FORMA_EMISSAO, 1)), 1, 100) MODO,"
     "       CASE WHEN N.NUMERO_PROTOCOLO IS NOT NULL"
     "            THEN N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') END PROTOCOLO,"
@@ -42,7 +41,6 @@ const QString kSqlNFe = QStringLiteral(
     "            PROTOCOLO_CANCELAMENTO,"
     "       KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL"
     "  FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_NFE.VW_NFE2 V ON V.ID_NFE = N.ID_NOTA_FISCAL"
-    "  LEFT JOIN KORVA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal AND (V.VISUALIZAR = 1 OR :codigo_pais = 5860)");
 
 // The grid columns of the NF-e lists (purchase order, load list).
@@ -722,10 +720,8 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 void TF_eDoc::b_SelecionarTodosClick()
 {
-    if (paginaNFSeAtiva()) {
-        marcarTodosNFSe(1);
-        return;
-    }
+    if (paginaNFSeAtiva())
+        return;   // the service invoices are ticked one by one
     if (paginaMDFeAtiva()) {
         marcarTodosMDFe(1);
         return;
@@ -761,10 +757,8 @@ void TF_eDoc::b_SelecionarTodosClick()
 
 void TF_eDoc::b_DesmarcarTodosClick()
 {
-    if (paginaNFSeAtiva()) {
-        marcarTodosNFSe(0);
-        return;
-    }
+    if (paginaNFSeAtiva())
+        return;   // the service invoices are ticked one by one
     if (paginaMDFeAtiva()) {
         marcarTodosMDFe(0);
         return;
@@ -786,10 +780,8 @@ void TF_eDoc::b_DesmarcarTodosClick()
 
 void TF_eDoc::b_InverterSelecaoClick()
 {
-    if (paginaNFSeAtiva()) {
-        marcarTodosNFSe(-1);
-        return;
-    }
+    if (paginaNFSeAtiva())
+        return;   // the service invoices are ticked one by one
     if (paginaMDFeAtiva()) {
         inverterSelecaoMDFe();
         return;

@@ -38,7 +38,7 @@ const QString kJuncoesListaCTe = QStringLiteral(
 
 // The CT-e tab: the closed CT-e under key 15; those in P or D of a category sent to the
 // manager start ticked.
-const QString kSqlCTeAvulso = QStringLiteral("SELECT") + kColunasListaCTe + QStringLiteral(" FROM KORVA_FIS.CTE C")
+const QString kSqlCTeAvulso = QStringLiteral("SELECT /*9038*/") + kColunasListaCTe + QStringLiteral(" FROM KORVA_FIS.CTE C")
                               + kJuncoesListaCTe + QStringLiteral(
                                   " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 15) AND NVL(C.FECHADO, 0) = 1"
                                   " ORDER BY C.NUMERO_DOCUMENTO");
@@ -46,7 +46,7 @@ const QString kSqlCTeAvulso = QStringLiteral("SELECT") + kColunasListaCTe + QStr
 // The trip tab: the closed CT-e of the trips under key 14, reached through a trip's orders or
 // naming the trip themselves, whose company has the CNPJ of the trip's issuer.
 const QString kSqlViagemCTe =
-    QStringLiteral("SELECT") + kColunasListaCTe
+    QStringLiteral("SELECT /*9038*/") + kColunasListaCTe
     + QStringLiteral(", VC.ID_CTE_VIAGEM FROM KORVA_FIS.CTE C"
                      "  JOIN (SELECT VP.ID_CTE, VP.ID_CTE_VIAGEM FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP"
                      "        UNION SELECT C2.ID_CTE, C2.ID_CTE_VIAGEM FROM KORVA_FIS.CTE C2 WHERE C2.ID_CTE_VIAGEM IS NOT NULL) VC"
@@ -104,13 +104,14 @@ QStringList linhasRespostaCTe(const QString& r)
     return linhas;
 }
 
-// One block on korva_fis.cte committed at once; an error carries its text and the database's.
-void blocoCTe(const QString& bloco, const std::vector<QVariant>& valores, const QString& erro)
+// One block on korva_fis.cte committed at once; an error carries its text and the database's,
+// on a line of their own unless the text runs straight into it.
+void blocoCTe(const QString& bloco, const std::vector<QVariant>& valores, const QString& erro, bool linhaPropria = true)
 {
     try {
         db::mainConnection().execute(bloco, valores);
     } catch (const db::Error& e) {
-        throw db::Error(erro + kCr + e.message());
+        throw db::Error(erro + (linhaPropria ? kCr : QString()) + e.message());
     }
 }
 
@@ -328,6 +329,8 @@ int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
 
 TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
 {
+    if (paginaMDFeAtiva())
+        return consultarMDFe(chave, id);
     if (abaCTeAtiva())
         return consultarCTe(chave, id);
     return consultarNFePorChave(chave, id);
@@ -432,7 +435,7 @@ void TF_eDoc::setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao
     blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET forma_emissao = :1, contingencia_data = CASE WHEN :2 = 1 THEN SYSDATE END,"
                             " contingencia_justificativa = :3 WHERE id_cte = :4; COMMIT; END;"),
              {int(f.codigo), fsda ? 1 : 0, fsda ? QVariant(motivoContingenciaSelecionado()) : QVariant(), id_cte},
-             QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "));
+             QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "), false);
 }
 
 QString TF_eDoc::retornaModoCTe()
@@ -789,8 +792,7 @@ void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& r)
 void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
 {
     blocoReplicacaoCTe(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'G' WHERE id_cte = :1"), {id_cte}, QString());
-    blocoCTe(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, SYSDATE, 'G'); COMMIT; END;"), {id_cte},
-             QStringLiteral("Problemas ao setar a CTe Denegada"));
+    blocoCTe(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, SYSDATE, 'G'); COMMIT; END;"), {id_cte}, QString(), false);
 }
 
 void TF_eDoc::setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte)

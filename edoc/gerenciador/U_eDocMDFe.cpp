@@ -51,7 +51,7 @@ const QString kColunasListaMDFe = QStringLiteral(
     "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
 
 // The closed-for-typing manifests stored under key 16, every row ticked.
-const QString kSqlMDFe = QStringLiteral("SELECT 1 SEL,") + kColunasListaMDFe
+const QString kSqlMDFe = QStringLiteral("SELECT /*9038*/ 1 SEL,") + kColunasListaMDFe
                          + QStringLiteral(" FROM KORVA_FIS.V_MDFE V"
                                           " WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16)"
                                           "   AND V.SITUACAO_FECHAMENTO = 'F' ORDER BY V.NUMERO_MDFE");

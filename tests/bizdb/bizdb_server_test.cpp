@@ -83,6 +83,10 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         {"KORVA", "", 1, "SELECT NVL(korva.so_numero('sem dígitos'), 'nulo') FROM dual"},
         {"KORVA", "", 1, "SELECT korva.formata_cnpj('11222333000181') || ' ' || korva.formata_cnpj('12345678909') FROM dual"},
         {"KORVA", "", 1, "SELECT korva.formata_cnpj('12ABC34501DE35') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT korva.formata_rg_inscricao('283456789', 'J', 'MS') || ' ' || korva.formata_rg_inscricao('0013000001 9', 'J', 'MT')"
+         " || ' ' || korva.formata_rg_inscricao('283456789', 'F', 'MS') || ' ' || korva.formata_rg_inscricao('ISENTO', 'J', 'SP')"
+         " || NVL(korva.formata_rg_inscricao(NULL, 'J', 'MS'), '/nulo') FROM dual"},
         {"KORVA", "", 1, "SELECT COUNT(*) FROM korva_fis.empresa WHERE korva.permissao_empresa(codigo_empresa) = 1"},
         {"OPERADOR", "", 1, "SELECT COUNT(*) FROM korva_fis.empresa WHERE korva.permissao_empresa(codigo_empresa) = 1"},
         {"", "", 1, "SELECT COUNT(*) FROM korva_fis.empresa WHERE korva.permissao_empresa(codigo_empresa) = 1"},

@@ -272,6 +272,14 @@ TEST_F(BizDbTest, DigitsAndCnpjFormatting)
         {"SELECT korva.formata_cnpj('12.abc.345/01de-35') FROM dual", "12.ABC.345/01DE-35"},
         {"SELECT korva.formata_cnpj('11144477735') FROM dual", "111.444.777-35"},
         {"SELECT korva.formata_cnpj('123') FROM dual", "123"},
+        {"SELECT korva.formata_rg_inscricao('283456789', 'J', 'MS') FROM dual", "28.345.678-9"},
+        {"SELECT korva.formata_rg_inscricao('110.042.490.114', 'J', 'sp') FROM dual", "110.042.490.114"},
+        {"SELECT korva.formata_rg_inscricao('0013000001 9', 'J', 'MT') FROM dual", "0013000001-9"},
+        {"SELECT korva.formata_rg_inscricao('283456789', 'F', 'MS') FROM dual", "283456789"},
+        {"SELECT korva.formata_rg_inscricao('ISENTO', 'J', 'MS') FROM dual", "ISENTO"},
+        {"SELECT korva.formata_rg_inscricao('2834567', 'J', 'MS') FROM dual", "2834567"},
+        {"SELECT korva.formata_rg_inscricao('240000048', 'J', 'AL') FROM dual", "240000048"},
+        {"SELECT korva.formata_rg_inscricao(NULL, 'J', 'MS') FROM dual", "<null>"},
         {"SELECT KORVA.SO_NUMERO(cpf_cnpj) FROM korva_ven.entidade WHERE id_entidade = 3", "11222333000181"},
     };
     for (const auto& c : cases) EXPECT_EQ(str(conn().scalar(QString::fromUtf8(c[0]))), QString::fromUtf8(c[1])) << c[0];

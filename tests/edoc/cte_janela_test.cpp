@@ -135,6 +135,19 @@ TEST_F(GerenciadorCTe, EnviaOCTeEmDigitacaoQueVoltaAutorizadoEAverbado)
     EXPECT_EQ(seguradora.chamadas().first().codatm, "77001");
 }
 
+// A denial the database refuses fails with the database's own message.
+TEST_F(GerenciadorCTe, DenegacaoRecusadaPeloBancoTrazAMensagemDoBanco)
+{
+    abre([&](TF_eDoc& j) {
+        try {
+            j.setarSituacaoCTeDenegado(7799);
+            ADD_FAILURE() << "a CT-e that does not exist cannot be denied";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-20121"))) << e.message().toStdString();
+        }
+    });
+}
+
 TEST_F(GerenciadorCTe, VereditosDoEnvio)
 {
     struct Caso {
@@ -434,7 +447,7 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
                                   "JOSE CARLOS PEREIRA", "390.533.447-05", "300 LITROS", "OLEO DIESEL S10",
                                   "FRIGORIFICO VALE VERDE LTDA - FILIAL DOURADOS", "Motorista: JOSE CARLOS PEREIRA",
                                   "CPF: 390.533.447-05", "MARCOS ANTONIO RIBEIRO",
-                                  "CNPJ: 12.345.678/0002-76 Insc. Estadual: 283456789",
+                                  "CNPJ: 12.345.678/0002-76 Insc. Estadual: 28.345.678-9",
                                   "RODOVIA BR 163, KM 256, ZONA RURAL, DOURADOS - MS."})
                 EXPECT_TRUE(primeira.contains(QString::fromUtf8(t))) << t << "\n" << primeira.join('|').toStdString();
             EXPECT_TRUE(segunda.contains(QStringLiteral("07602")) && segunda.contains(QStringLiteral("COMPLETAR O TANQUE")))

@@ -326,6 +326,19 @@ TEST_F(GerenciadorMDFe, ResolveDeManifestoQueOManagerNaoConheceVoltaParaDigitaca
     EXPECT_EQ(coluna(5801, "numero_protocolo").toString(), "958260000777777");
 }
 
+// A document consulted by its key on the manifests' page is asked of the manifest consult.
+TEST_F(GerenciadorMDFe, ConsultaPelaChaveNaPaginaDosManifestos)
+{
+    autorizado5802();
+    abre([&](TF_eDoc& j) {
+        const int antes = manager.requisicoes().size();
+        const TRetornoManager r = j.consultarDocumento(chave(5802), 5802);
+        EXPECT_EQ(r.protocolo, coluna(5802, "numero_protocolo").toString());
+        ASSERT_GT(manager.requisicoes().size(), antes);
+        EXPECT_EQ(manager.requisicoes().last().caminho, QStringLiteral("/ManagerAPIWeb/mdfe/consulta"));
+    });
+}
+
 TEST_F(GerenciadorMDFe, RespostasDoCancelamento)
 {
     struct Caso {

@@ -378,10 +378,12 @@ TEST_F(GerenciadorNFSe, StatusPeloAmbienteEEmailRecusado)
     }
     conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 9861"));
     abre({9861}, [&](TF_eDoc& j) {
-        // The selection buttons work on the page's rows.
+        // The selection buttons leave the page's rows as they were ticked.
         j.b_DesmarcarTodosClick();
-        EXPECT_EQ(j.selecionarNFSe().recordCount(), 0);
+        EXPECT_EQ(j.selecionarNFSe().recordCount(), 1);
         j.b_InverterSelecaoClick();
+        EXPECT_EQ(j.selecionarNFSe().recordCount(), 1);
+        j.b_SelecionarTodosClick();
         EXPECT_EQ(j.selecionarNFSe().recordCount(), 1);
         tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Para a(s) NFSe(s) 861 selecionada(s) não é permitido envio de email!"));
         EXPECT_THROW(j.gerenciaReenvioemailsNFSe(j.selecionarNFSe()), platform::db::Abort);

@@ -177,6 +177,63 @@ TEST_F(PontoDeVenda, BandeiraPeloNomeExatoAntesDosPadroes)
     EXPECT_TX(valor(tx2(6001), QStringLiteral("TBAND_YA06")), QStringLiteral("06"));
 }
 
+// The payment, intermediary and technical-responsible fields once note 2020.006 is in force.
+TEST_F(PontoDeVenda, PagamentosComANotaDoIntermediadorEmVigor)
+{
+    for (const char* versao : {"1.00", "1.10", "1.20"})
+        conn().execute(QStringLiteral("INSERT INTO korva_pdv.nota_tecnica_vigencia (nota_tecnica, versao, modelo, data_producao, data_homologacao)"
+                                      " VALUES ('2020.006', :1, '65', DATE '2021-04-05', DATE '2021-04-05')"),
+                       {QString::fromLatin1(versao)});
+    conn().execute(QStringLiteral("UPDATE korva_pdv.forma_pagamento SET desc_meio_pagamento_sefaz = 'DINHEIRO' WHERE id_forma_pagamento = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_pdv.parametros SET cnpj_resp_tecnico = '33.444.555/0001-66', fone_resp_tecnico = '(67) 3300-1122'"));
+    {
+        const QStringList l = tx2(6001);
+        EXPECT_TX(valor(l, QStringLiteral("VERPROC_B27")), QStringLiteral("0"));
+        EXPECT_TX(valor(l, QStringLiteral("CNPJ_ZD02")), QStringLiteral("33.444.555/0001-66"));
+        EXPECT_TX(valor(l, QStringLiteral("FONE_ZD06")), QStringLiteral("(67) 3300-1122"));
+        // The cash payment carries its form's description too.
+        const qsizetype dinheiro = l.indexOf(QStringLiteral("TPAG_YA02=01"));
+        ASSERT_GE(dinheiro, 0);
+        EXPECT_TX(valor(l.mid(dinheiro), QStringLiteral("XPAG_YA02A")), QStringLiteral("DINHEIRO"));
+        EXPECT_TX(conta(l, QStringLiteral("INCLUIRPARTE=YB")), 0);
+    }
+    // The card operator's CPF/CNPJ: its own, its entity's, or found through the card's network.
+    struct Caso {
+        const char* nome;
+        QVariant operadora;
+        const char* rede;
+        const char* administradora;
+        const char* cnpj;
+    };
+    const Caso casos[] = {
+        {"operadora com CNPJ proprio", 1, nullptr, nullptr, "01425787000104"},
+        {"operadora pela entidade", 4, nullptr, nullptr, "10440482000154"},
+        {"sem operadora: entidade da rede pelo nome", QVariant(), "REDE", "MASTERCARD", "10440482000154"},
+        {"sem operadora: maior operadora da rede", QVariant(), "CIELO", "SEM NOME", "01027058000191"},
+        {"sem operadora e sem rede", QVariant(), nullptr, "VISA", "<ausente>"},
+    };
+    for (const Caso& c : casos) {
+        conn().execute(QStringLiteral("UPDATE korva_pdv.cupom_recebimento SET id_operadora_cartao = :1, rede_cartao = :2,"
+                                      " nome_adm_cartao = :3 WHERE id_cupom_recebimento = 6101"),
+                       {c.operadora, c.rede ? QVariant(QString::fromLatin1(c.rede)) : QVariant(),
+                        c.administradora ? QVariant(QString::fromLatin1(c.administradora)) : QVariant()});
+        const QStringList l = tx2(6001);
+        const qsizetype cartao = l.indexOf(QStringLiteral("TPAG_YA02=03"));
+        ASSERT_GE(cartao, 0) << c.nome;
+        const QStringList grupo = l.mid(cartao, l.indexOf(QStringLiteral("SALVARPARTE=YA"), cartao) - cartao);
+        EXPECT_TX(valor(grupo, QStringLiteral("CNPJ_YA05")), QString::fromLatin1(c.cnpj)) << c.nome;
+    }
+    // An order category with an intermediary: the YB group with what the category has.
+    conn().execute(QStringLiteral("UPDATE korva_pdv.categoria_pedido SET utiliza_intermediador = 1, cnpj_intermediador = NULL,"
+                                  " identificacao_perfil = 'LOJA-CAMPO-GRANDE'"));
+    const QStringList l = tx2(6001);
+    ASSERT_TX(valor(l, QStringLiteral("INDINTERMED_B25C")), QStringLiteral("1"));
+    const qsizetype yb = l.indexOf(QStringLiteral("INCLUIRPARTE=YB"));
+    ASSERT_GE(yb, 0);
+    EXPECT_TX(l.value(yb + 1), QStringLiteral("IDCADINTTRAN_YB03=LOJA-CAMPO-GRANDE"));
+    EXPECT_TX(l.value(yb + 2), QStringLiteral("SALVARPARTE=YB"));
+}
+
 TEST_F(PontoDeVenda, CodigoDePagamento17AntesDaVigenciaParaComLinhaVermelha)
 {
     conn().execute(QStringLiteral("INSERT INTO korva_pdv.nota_tecnica_vigencia (nota_tecnica, versao, modelo, data_producao, data_homologacao)"

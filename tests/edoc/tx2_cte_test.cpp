@@ -91,6 +91,12 @@ TEST_F(TX2CTeTest, CadaGeracaoDoLeiauteEscreveSeuCabecalhoEGrupos)
         EXPECT_EQ(valor(l, "dhEmi_13").endsWith(QLatin1String("-04:00")), nova);
         EXPECT_EQ(valor(l, "CRT_1573"), QLatin1String(c.versao) == QLatin1String("4.00") ? "3" : "<ausente>");
         EXPECT_EQ(valor(l, "forpag_9"), "<ausente>");
+        // Trade names, address complements and the recipient's SUFRAMA number of the parties.
+        EXPECT_EQ(valor(l, "xCpl_102"), "BLOCO ADMINISTRATIVO");
+        EXPECT_EQ(valor(l, "xFant_116"), "VV DOURADOS");
+        EXPECT_EQ(valor(l, "xCpl_121"), "GALPAO 2");
+        EXPECT_EQ(valor(l, "isuf_204"), "200401234");
+        EXPECT_EQ(valor(l, "xCpl_208"), "SALA 3");
         const QStringList esperado = c.seguroEVeiculoCompleto
                                          ? QStringList{"CTe", "InfNFe", "InfNFe", "InfNF", "Comp", "Comp", "infQ", "seg", "veic", "moto"}
                                          : QStringList{"CTe", "InfNFe", "InfNFe", "InfNF", "Comp", "Comp", "infQ", "ObsCont", "ObsCont"};
@@ -175,6 +181,10 @@ TEST_F(TX2CTeTest, SubstitutoLevaDocumentosDoTomadorRetiradaEPartilhaDoICMS)
         {"RefCTE_21", chave7702, x},
         {"toma_38", "4", "4"},
         {"cnpj_39", "44555666000181", "44555666000181"},
+        {"xFant_43", "CERRADO ALIMENTOS", "CERRADO ALIMENTOS"},
+        {"xcpl_48", "LOJA 1", "LOJA 1"},
+        {"xCpl_173", "PATIO DE CARGA", "PATIO DE CARGA"},
+        {"xCpl_190", x, x},
         {"fone_44", "6733214455", "6733214455"},
         {"xlgr_46", "RUA DOM AQUINO", "RUA DOM AQUINO"},
         {"cep_52", "79002180", "79002180"},

@@ -158,7 +158,7 @@ TEST_F(FormularioGerenciador, NotaDaEmpresaSemNFeImpressaNoFormularioECancelada)
             EXPECT_TRUE(formularios[0].contains(QString::fromUtf8(texto))) << texto << " / " << formularios[0].toStdString();
         EXPECT_EQ(impressoras, QStringList{QString()});   // no preference: the system's printer
         EXPECT_EQ(situacao(9851), "A");
-        EXPECT_EQ(j.Q_NFe().fieldByName(QStringLiteral("SITUACAO_NOTA")).asString(), "Impressa");
+        EXPECT_EQ(j.Q_NFe().fieldByName(QStringLiteral("SITUACAO_NOTA")).asString(), "Autorizada");
 
         // Printed once: the same invoice is not printed again.
         tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Atenção! Somente é permitido imprimir Notas em Digitação!"));
