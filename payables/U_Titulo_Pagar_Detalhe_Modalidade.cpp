@@ -754,7 +754,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreparaLeitorETabelas()
     d->Q_ParametroPerifericos.sql().add(QStringLiteral(
         "SELECT /*PRG #6018 */ * FROM korva_pcp.parametro_balanca WHERE codigo_empresa = :codigo_empresa AND estacao = :estacao"));
     d->Q_EmpresaLocal.sql().add(QStringLiteral(
-        "SELECT CGC, RAZAO_SOCIAL, 'J' TIPO_PESSOA FROM korva_fis.empresa WHERE codigo_empresa = :codigo_empresa"));
+        "SELECT CGC, RAZAO_SOCIAL, TIPO_PESSOA FROM korva_fis.empresa WHERE codigo_empresa = :codigo_empresa"));
     d->leitor.OnPacote = [this](const QString& p) { ui::firewall([&] { ComDataPacketLeitorPacket(p); }); };
     d->leitor.OnEstado = [this](bool conectado) { AtualizaLuzesLeitor(conectado); };
 

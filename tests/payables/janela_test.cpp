@@ -769,6 +769,11 @@ TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
               conn().scalar("SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = 1").toString());
     EXPECT_EQ(f("TIPO_PESSOA_PAGADOR").asString(), "J");
     q().cancel();
+    // a company registered as a natural person (a rural producer) pays as one
+    conn().execute("UPDATE korva_fis.empresa SET tipo_pessoa = 'F' WHERE codigo_empresa = 1");
+    nova(341, "01");
+    EXPECT_EQ(f("TIPO_PESSOA_PAGADOR").asString(), "F");
+    q().cancel();
 
     // a registered payee brings its own document and account, zeros kept
     titulo.edit();
@@ -1514,6 +1519,74 @@ TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
 }
 
 // An instruction of a closed invoice opens with every page locked and nothing to save.
+// Showing a PIX instruction: by key ("45", new or stored) it loses the payee account and the
+// QR code; by QR code ("47") a stored one loses the account and the key, a new one keeps them.
+TEST_F(EditorModalidade, ExibicaoDoPixLimpaContaEOQueAFormaNaoUsa)
+{
+    struct Caso {
+        const char* caso;
+        const char* codigo;
+        bool novo;
+        bool semConta, semChave, semQrCode;
+    };
+    const Caso casos[] = {
+        {"stored 45", "45", false, true, false, true},
+        {"new 45", "45", true, true, false, true},
+        {"stored 47", "47", false, true, true, false},
+        {"new 47", "47", true, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.novo) q().insert();
+        else q().first(), q().edit();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(1);
+        f("MODALIDADE_PAGAMENTO").setAsString(c.codigo);
+        f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+        f("CODIGO_AGENCIA_FORNECEDOR").setAsString("0099");
+        f("DIGITO_AGENCIA_FORNECEDOR").setAsString("1");
+        f("CONTA_CORRENTE_FORNECEDOR").setAsString("0001234");
+        f("DIGITO_CONTA_FORNECEDOR").setAsString("5");
+        f("TIPO_CHAVE").setAsString("02");
+        f("CHAVE_PIX").setAsString("financeiro@boaesperanca.com.br");
+        f("PIX_QRCODE").setAsString("00020126360014BR.GOV.BCB.PIX");
+        janela->MainTable = &q();
+        janela->FormShow();
+        for (const char* n : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
+                              "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
+            EXPECT_EQ(f(n).isNull(), c.semConta) << n;
+        EXPECT_EQ(f("TIPO_CHAVE").isNull(), c.semChave);
+        EXPECT_EQ(f("CHAVE_PIX").isNull(), c.semChave);
+        EXPECT_EQ(f("PIX_QRCODE").isNull(), c.semQrCode);
+        q().cancel();
+    }
+}
+
+// The boleto field grid takes no new rows; a new instruction keeps the layout of the last one
+// shown, a stored one takes its own bank's at each show.
+TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
+{
+    janela->Q_Grid().open();
+    EXPECT_THROW(janela->Q_Grid().append(), db::Abort);
+    EXPECT_FALSE(janela->Q_Grid().isEditing());
+
+    conn().execute("UPDATE korva_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237");
+    conn().execute("UPDATE korva_fin.titulo_pagar_modalidade SET codigo_banco_modalidade = 237");
+    modalidades.abre(sequencial);
+    janela->leiaute_pagfor = "CNAB 240";
+    existente();
+    EXPECT_EQ(janela->leiaute_pagfor, "PAGFOR");
+    EXPECT_TRUE(janela->PageControl1->page("TabBradesco")->tabVisible());
+    q().cancel();
+    janela->leiaute_pagfor = "CNAB 240";
+    q().insert();
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
+    janela->MainTable = &q();
+    janela->FormShow();
+    EXPECT_EQ(janela->leiaute_pagfor, "CNAB 240");
+    EXPECT_TRUE(janela->PageControl1->page("TabBradescoCNAB240")->tabVisible());
+    q().cancel();
+}
+
 TEST_F(EditorModalidade, NotaFechadaAbreTudoTravado)
 {
     janela->v_nota_entrada_fechado = [] { return true; };
