@@ -644,6 +644,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaFormasLancamento()
         combo->setDataSource(ds);
         combo->setDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
         poeNoTopo(pagina, combo);
+        // Bradesco Pagfor and HSBC: the form is picked with the mouse; a key (but the one that
+        // leaves the combo) changes nothing.
+        if (chave == QLatin1String("237P") || chave == QLatin1String("399")) {
+            combo->OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+                if (key != Qt::Key_Tab && key != Qt::Key_Backtab) key = 0;
+            };
+            combo->OnKeyPress = [](QChar& key) { key = QChar(); };
+        }
         // A combo acts for its own bank only (Banco do Brasil's does nothing for another bank).
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, chave](int item) {
             ui::firewall([&] {

@@ -805,6 +805,36 @@ TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
     EXPECT_FALSE(w<ui::DBEdit>("dbeCodReceitaBB")->isReadOnly()) << "the tax fields stay open";
 }
 
+// The launch forms of Bradesco Pagfor and of HSBC are picked with the mouse: no key moves
+// their combos nor changes the instruction's form.
+TEST_F(EditorModalidade, FormasDoPagforEDoHsbcSoPeloMouse)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* combo;
+    };
+    const Caso casos[] = {{237, "PAGFOR", "DBComboBox1"}, {399, "CNAB 240", "DBComboBox2"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.combo);
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
+        f("MODALIDADE_PAGAMENTO").setAsString("03");
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = c.leiaute;
+        janela->FormShow();
+        auto* combo = w<QComboBox>(c.combo);
+        combo->setCurrentIndex(2);
+        const QString descricao = f("DESCRICAO_MODALIDADE").asString();
+        for (int k : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_C), int(Qt::Key_Space)})
+            QTest::keyClick(combo, Qt::Key(k));
+        EXPECT_EQ(combo->currentIndex(), 2);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "03");
+        EXPECT_EQ(f("DESCRICAO_MODALIDADE").asString(), descricao);
+        q().cancel();
+    }
+}
+
 // HSBC: the launch form chooses the page of the HSBC tab and what may be typed there, at show
 // and on a combo change, with the writes of each change.
 TEST_F(EditorModalidade, FormasDoHSBCEscolhemAPaginaEOQueSeDigita)
@@ -1039,6 +1069,39 @@ TEST_F(EditorModalidade, LeiauteDoBoletoPagforRotuladoERodaASaidaDoBanco)
         EXPECT_EQ(w<QLabel>("lbbanco")->text().isEmpty(), !*c.nomeBanco) << c.item;
     }
     q().cancel();
+}
+
+// The Pagfor third party's boleto, shown or chosen with a payee bank, runs the bank's exit:
+// the bank's name and its barcode type; without a payee bank nothing is looked up.
+TEST_F(EditorModalidade, BoletoDeTerceiroDoPagforRodaASaidaDoBanco)
+{
+    struct Caso {
+        const char* caso;
+        QVariant banco;
+        bool escolhido;   // chosen in the combo, else shown stored
+        bool nome;
+    };
+    const Caso casos[] = {{"shown with bank", 341, false, true},
+                          {"chosen with bank", 341, true, true},
+                          {"chosen without bank", QVariant(), true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
+        f("MODALIDADE_PAGAMENTO").setAsString(c.escolhido ? "01" : "31");
+        f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = "PAGFOR";
+        janela->FormShow();
+        f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
+        w<QLabel>("lbbanco")->clear();
+        if (c.escolhido) janela->EscolheFormaLancamento(6);
+        else janela->MostraFormaLancamento();
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "31");
+        EXPECT_EQ(w<QLabel>("lbbanco")->text(),
+                  c.nome ? conn().scalar("SELECT nome FROM korva_fin.banco WHERE codigo_banco = 341").toString() : QString());
+        q().cancel();
+    }
 }
 
 } // namespace
