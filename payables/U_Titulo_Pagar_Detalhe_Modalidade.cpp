@@ -249,6 +249,7 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
     QString ultimoDespacho;              // bank and code of the last dispatch
     QString valorAoEntrar;               // tax barcode field when its edit was entered
     QString barraAvisada;                // boleto barcode text whose refusal on leaving was said
+    bool semPadroes = false;             // a Pagfor or HSBC combo pick: its page, not the payee defaults
     // The paying bank's edit and the tool buttons of the top panel.
     ui::DBEdit* DBEdit2 = nullptr;
     ui::SpeedButton* B_AtualizaCadForn = nullptr;
@@ -1105,7 +1106,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     if (l.saidaFilialCitibank) dbeFilialCitiBankExit();
     if (in.banco == 237 && !Despacho::EhCnab240(in.leiaute)) AplicaLinhaPagfor();
 
-    AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
+    if (!d->semPadroes) AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPadroesFavorecido(const QString& banco)
@@ -1650,7 +1651,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
     // Itaú: the PIX forms (items 21 and 22) take the account-credit page away and open "Pix".
     const bool pixItau = banco == 341 && (item == 21 || item == 22);
     if (banco == 341) component<ui::TabSheet>(QStringLiteral("TabCreditoCCItau"))->setTabVisible(!pixItau);
-    MostraFormaLancamento();
+    // The Pagfor and HSBC combos set their own page; the payee defaults belong to the show and
+    // to the other banks' forms.
+    const QString chave = chaveBanco(banco, leiaute_pagfor);
+    d->semPadroes = chave == QLatin1String("237P") || chave == QLatin1String("399");
+    try {
+        MostraFormaLancamento();
+    } catch (...) {
+        d->semPadroes = false;
+        throw;
+    }
+    d->semPadroes = false;
     if (pixItau) {
         auto* paginas = component<ui::PageControl>(QStringLiteral("pgFormaLancItau"));
         paginas->setActivePage(paginas->page(QStringLiteral("tbPIX")));

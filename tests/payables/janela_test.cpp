@@ -835,6 +835,37 @@ TEST_F(EditorModalidade, FormasDoPagforEDoHsbcSoPeloMouse)
     }
 }
 
+// A launch form picked in the Pagfor or HSBC combo sets its page only: the payee's name and
+// document the user emptied are not brought back from the supplier.
+TEST_F(EditorModalidade, FormaDoPagforEDoHsbcNaoRepoeOFavorecido)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        int item;
+        const char* codigo;
+    };
+    const Caso casos[] = {{237, "PAGFOR", 2, "03"}, {399, "CNAB 240", 2, "03"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
+        f("MODALIDADE_PAGAMENTO").setAsString("01");
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = c.leiaute;
+        janela->FormShow();
+        ASSERT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
+        ASSERT_EQ(f("CNPJ_CPF_FAVORECIDO").asString(), "11222333000181");
+        f("RAZAO_SOCIAL_FAVORECIDO").clear();
+        f("CNPJ_CPF_FAVORECIDO").clear();
+        janela->EscolheFormaLancamento(c.item);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), c.codigo);
+        EXPECT_TRUE(f("RAZAO_SOCIAL_FAVORECIDO").isNull());
+        EXPECT_TRUE(f("CNPJ_CPF_FAVORECIDO").isNull());
+        q().cancel();
+    }
+}
+
 // HSBC: the launch form chooses the page of the HSBC tab and what may be typed there, at show
 // and on a combo change, with the writes of each change.
 TEST_F(EditorModalidade, FormasDoHSBCEscolhemAPaginaEOQueSeDigita)
