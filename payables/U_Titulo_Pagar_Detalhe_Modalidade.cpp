@@ -1041,8 +1041,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     d->ultimoDespacho = despacho;
 
     Despacho::Layout l = Despacho::MostraFormaLancamento(in);
+    bool saidaBancoBoleto = false;   // the boleto page's payee bank, once the columns are in
+    bool cliqueTipoChave = false;    // Banrisul's account page: the key type locks the account
     if (l.preparaListaBanco) {
         const Despacho::Layout b = Despacho::ListaBanco(in, V_ModalidadePagamento);
+        saidaBancoBoleto = b.saidaBancoBoleto;
+        cliqueTipoChave = in.banco == 41 && b.paginaAtiva == QLatin1String("tabBanrisulContaCorrente");
         l.campos = b.campos;
         const auto* tipo = findComponent<ui::RadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
         const Despacho::Preparacao p = Despacho::PreparaCampos(in, V_ModalidadePagamento, tipo ? tipo->itemIndex() : -1,
@@ -1055,6 +1059,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         if (p.limpaCodBarra)
             if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute)) component<QLineEdit>(QString::fromLatin1(pb->edit))->clear();
         if (p.fechaGrade) d->Q_Grid.close();
+        if (p.limpaTipoCodBar)
+            if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute)) {
+                component<QLabel>(kRotuloBancoBoleto.value(QString::fromLatin1(pb->chave)))->clear();
+                component<QLabel>(QString::fromLatin1(pb->lblTipo))->clear();
+            }
         if (p.guardaModalidade) V_ModalidadePagamento = in.codigo;
         if (b.saidaBancoCredito) {
             const char* nomes[] = {"edtBanrisulBancoFornecedor", "edtSofisaBancoFornecedor", "DBEdit156"};
@@ -1105,6 +1114,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     if (l.montaGrade) MontaGradeBoleto();
     if (l.saidaFilialCitibank) dbeFilialCitiBankExit();
     if (in.banco == 237 && !Despacho::EhCnab240(in.leiaute)) AplicaLinhaPagfor();
+    if (saidaBancoBoleto)
+        if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute))
+            if (auto* e = findComponent<ui::DBEdit>(QString::fromLatin1(pb->editBanco))) {
+                e->refresh();
+                if (!e->text().trimmed().isEmpty()) BancoBoletoExit();
+            }
+    if (cliqueTipoChave)
+        if (auto* g = findComponent<ui::DBRadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix")); g && g->OnClick) g->OnClick();
 
     if (!d->semPadroes) AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
 }

@@ -1681,6 +1681,55 @@ TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
     q().cancel();
 }
 
+// Banks with their own lists: the boleto page runs its payee bank's exit; a new instruction
+// moving from a boleto to an account credit loses the barcode type and its labels (not from
+// one credit to another); Banrisul's PIX transfer shown with a key type locks the account.
+TEST_F(EditorModalidade, BancosDeListaSaidaDoBoletoRotulosETipoDeChave)
+{
+    nova(756, "30");
+    auto* banco = w<QLabel>("LblBancoFornSicoob");
+    auto* tipo = w<QLabel>("LblTipoCodigoBarraSicoob");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+    banco->clear();
+    janela->MostraFormaLancamento();
+    EXPECT_EQ(banco->text(), conn().scalar("SELECT nome FROM korva_fin.banco WHERE codigo_banco = 341").toString());
+    struct Passo {
+        const char* codigo;
+        bool limpa;
+    };
+    for (const Passo& p : {Passo{"01", true}, Passo{"03", false}}) {
+        SCOPED_TRACE(p.codigo);
+        f("ID_TIPO_CODBAR").setAsFloat(1);
+        banco->setText("X");
+        tipo->setText("X");
+        f("MODALIDADE_PAGAMENTO").setAsString(p.codigo);
+        janela->MostraFormaLancamento();
+        EXPECT_EQ(f("ID_TIPO_CODBAR").isNull(), p.limpa);
+        EXPECT_EQ(banco->text().isEmpty(), p.limpa);
+        EXPECT_EQ(tipo->text().isEmpty(), p.limpa);
+    }
+    q().cancel();
+
+    struct Caso {
+        const char* tipoChave;
+        bool travada;
+    };
+    for (const Caso& c : {Caso{"02", true}, Caso{"05", false}}) {
+        SCOPED_TRACE(c.tipoChave);
+        q().first();
+        q().edit();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(41);
+        f("MODALIDADE_PAGAMENTO").setAsString("45");
+        f("TIPO_CHAVE").setAsString(c.tipoChave);
+        janela->MainTable = &q();
+        janela->FormShow();
+        for (const char* n : {"edtBanrisulAgenciaFornecedor", "edtBanrisulContaCorrenteFornecedor"})
+            EXPECT_EQ(ui::isReadOnly(w(n)), c.travada) << n;
+        EXPECT_EQ(w("btnBanrisulBancoFornecedor")->isEnabled(), !c.travada);
+        q().cancel();
+    }
+}
+
 TEST_F(EditorModalidade, NotaFechadaAbreTudoTravado)
 {
     janela->v_nota_entrada_fechado = [] { return true; };
