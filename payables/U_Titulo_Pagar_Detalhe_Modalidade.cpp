@@ -249,6 +249,7 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
     QString ultimoDespacho;              // bank and code of the last dispatch
     QString valorAoEntrar;               // tax barcode field when its edit was entered
     QString barraAvisada;                // boleto barcode text whose refusal on leaving was said
+    bool semPadroes = false;             // a Pagfor or HSBC combo pick: its page, not the payee defaults
     // The paying bank's edit and the tool buttons of the top panel.
     ui::DBEdit* DBEdit2 = nullptr;
     ui::SpeedButton* B_AtualizaCadForn = nullptr;
@@ -644,6 +645,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaFormasLancamento()
         combo->setDataSource(ds);
         combo->setDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
         poeNoTopo(pagina, combo);
+        // Bradesco Pagfor and HSBC: the form is picked with the mouse; a key (but the one that
+        // leaves the combo) changes nothing.
+        if (chave == QLatin1String("237P") || chave == QLatin1String("399")) {
+            combo->OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+                if (key != Qt::Key_Tab && key != Qt::Key_Backtab) key = 0;
+            };
+            combo->OnKeyPress = [](QChar& key) { key = QChar(); };
+        }
         // A combo acts for its own bank only (Banco do Brasil's does nothing for another bank).
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, chave](int item) {
             ui::firewall([&] {
@@ -754,7 +763,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreparaLeitorETabelas()
     d->Q_ParametroPerifericos.sql().add(QStringLiteral(
         "SELECT /*PRG #6018 */ * FROM korva_pcp.parametro_balanca WHERE codigo_empresa = :codigo_empresa AND estacao = :estacao"));
     d->Q_EmpresaLocal.sql().add(QStringLiteral(
-        "SELECT CGC, RAZAO_SOCIAL, 'J' TIPO_PESSOA FROM korva_fis.empresa WHERE codigo_empresa = :codigo_empresa"));
+        "SELECT CGC, RAZAO_SOCIAL, TIPO_PESSOA FROM korva_fis.empresa WHERE codigo_empresa = :codigo_empresa"));
     d->leitor.OnPacote = [this](const QString& p) { ui::firewall([&] { ComDataPacketLeitorPacket(p); }); };
     d->leitor.OnEstado = [this](bool conectado) { AtualizaLuzesLeitor(conectado); };
 
@@ -1032,8 +1041,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     d->ultimoDespacho = despacho;
 
     Despacho::Layout l = Despacho::MostraFormaLancamento(in);
+    bool saidaBancoBoleto = false;   // the boleto page's payee bank, once the columns are in
+    bool cliqueTipoChave = false;    // Banrisul's account page: the key type locks the account
     if (l.preparaListaBanco) {
         const Despacho::Layout b = Despacho::ListaBanco(in, V_ModalidadePagamento);
+        saidaBancoBoleto = b.saidaBancoBoleto;
+        cliqueTipoChave = in.banco == 41 && b.paginaAtiva == QLatin1String("tabBanrisulContaCorrente");
         l.campos = b.campos;
         const auto* tipo = findComponent<ui::RadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
         const Despacho::Preparacao p = Despacho::PreparaCampos(in, V_ModalidadePagamento, tipo ? tipo->itemIndex() : -1,
@@ -1046,6 +1059,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         if (p.limpaCodBarra)
             if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute)) component<QLineEdit>(QString::fromLatin1(pb->edit))->clear();
         if (p.fechaGrade) d->Q_Grid.close();
+        if (p.limpaTipoCodBar)
+            if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute)) {
+                component<QLabel>(kRotuloBancoBoleto.value(QString::fromLatin1(pb->chave)))->clear();
+                component<QLabel>(QString::fromLatin1(pb->lblTipo))->clear();
+            }
         if (p.guardaModalidade) V_ModalidadePagamento = in.codigo;
         if (b.saidaBancoCredito) {
             const char* nomes[] = {"edtBanrisulBancoFornecedor", "edtSofisaBancoFornecedor", "DBEdit156"};
@@ -1096,8 +1114,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     if (l.montaGrade) MontaGradeBoleto();
     if (l.saidaFilialCitibank) dbeFilialCitiBankExit();
     if (in.banco == 237 && !Despacho::EhCnab240(in.leiaute)) AplicaLinhaPagfor();
+    if (saidaBancoBoleto)
+        if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute))
+            if (auto* e = findComponent<ui::DBEdit>(QString::fromLatin1(pb->editBanco))) {
+                e->refresh();
+                if (!e->text().trimmed().isEmpty()) BancoBoletoExit();
+            }
+    if (cliqueTipoChave)
+        if (auto* g = findComponent<ui::DBRadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix")); g && g->OnClick) g->OnClick();
 
-    AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
+    if (!d->semPadroes) AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPadroesFavorecido(const QString& banco)
@@ -1642,7 +1668,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
     // Itaú: the PIX forms (items 21 and 22) take the account-credit page away and open "Pix".
     const bool pixItau = banco == 341 && (item == 21 || item == 22);
     if (banco == 341) component<ui::TabSheet>(QStringLiteral("TabCreditoCCItau"))->setTabVisible(!pixItau);
-    MostraFormaLancamento();
+    // The Pagfor and HSBC combos set their own page; the payee defaults belong to the show and
+    // to the other banks' forms.
+    const QString chave = chaveBanco(banco, leiaute_pagfor);
+    d->semPadroes = chave == QLatin1String("237P") || chave == QLatin1String("399");
+    try {
+        MostraFormaLancamento();
+    } catch (...) {
+        d->semPadroes = false;
+        throw;
+    }
+    d->semPadroes = false;
     if (pixItau) {
         auto* paginas = component<ui::PageControl>(QStringLiteral("pgFormaLancItau"));
         paginas->setActivePage(paginas->page(QStringLiteral("tbPIX")));

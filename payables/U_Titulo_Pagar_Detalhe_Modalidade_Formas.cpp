@@ -165,6 +165,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaLinhaPagfor()
         terceiro->setTabVisible(true);
         paginas->setActivePage(terceiro);
         paginas->setHidden(false);
+        // A payee bank already there shows its name and barcode type.
+        if (m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat() > 0) BancoBoletoExit();
     }
 }
 

@@ -17,14 +17,15 @@ namespace Leitor {
 class PortaAberta;
 
 // The port as the reader uses it. Before any parameter row: "COM2", 9600 baud, 8 data
-// bits, one stop bit, no parity, no flow control.
+// bits, one stop bit, no parity, RTS/CTS handshake (a row's flow control other than
+// "Nenhum", "Hardware" or "Software" keeps it).
 struct ConfiguracaoPorta {
     QString porta = QStringLiteral("COM2");
     qint32 velocidade = 9600;
     QSerialPort::DataBits bitsDados = QSerialPort::Data8;
     QSerialPort::StopBits bitsParada = QSerialPort::OneStop;
     QSerialPort::Parity paridade = QSerialPort::NoParity;
-    QSerialPort::FlowControl fluxo = QSerialPort::NoFlowControl;
+    QSerialPort::FlowControl fluxo = QSerialPort::HardwareControl;
     bool operator==(const ConfiguracaoPorta&) const = default;
 };
 

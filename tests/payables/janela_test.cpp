@@ -769,6 +769,11 @@ TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
               conn().scalar("SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = 1").toString());
     EXPECT_EQ(f("TIPO_PESSOA_PAGADOR").asString(), "J");
     q().cancel();
+    // a company registered as a natural person (a rural producer) pays as one
+    conn().execute("UPDATE korva_fis.empresa SET tipo_pessoa = 'F' WHERE codigo_empresa = 1");
+    nova(341, "01");
+    EXPECT_EQ(f("TIPO_PESSOA_PAGADOR").asString(), "F");
+    q().cancel();
 
     // a registered payee brings its own document and account, zeros kept
     titulo.edit();
@@ -798,6 +803,67 @@ TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
     EXPECT_TRUE(w<ui::DBRadioGroup>("rgTipoPessoaBB")->isReadOnly());
     EXPECT_EQ(w<ui::DBRadioGroup>("rgTipoPessoaBB")->values(), (QStringList{"F", "J"}));
     EXPECT_FALSE(w<ui::DBEdit>("dbeCodReceitaBB")->isReadOnly()) << "the tax fields stay open";
+}
+
+// The launch forms of Bradesco Pagfor and of HSBC are picked with the mouse: no key moves
+// their combos nor changes the instruction's form.
+TEST_F(EditorModalidade, FormasDoPagforEDoHsbcSoPeloMouse)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* combo;
+    };
+    const Caso casos[] = {{237, "PAGFOR", "DBComboBox1"}, {399, "CNAB 240", "DBComboBox2"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.combo);
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
+        f("MODALIDADE_PAGAMENTO").setAsString("03");
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = c.leiaute;
+        janela->FormShow();
+        auto* combo = w<QComboBox>(c.combo);
+        combo->setCurrentIndex(2);
+        const QString descricao = f("DESCRICAO_MODALIDADE").asString();
+        for (int k : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_C), int(Qt::Key_Space)})
+            QTest::keyClick(combo, Qt::Key(k));
+        EXPECT_EQ(combo->currentIndex(), 2);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "03");
+        EXPECT_EQ(f("DESCRICAO_MODALIDADE").asString(), descricao);
+        q().cancel();
+    }
+}
+
+// A launch form picked in the Pagfor or HSBC combo sets its page only: the payee's name and
+// document the user emptied are not brought back from the supplier.
+TEST_F(EditorModalidade, FormaDoPagforEDoHsbcNaoRepoeOFavorecido)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        int item;
+        const char* codigo;
+    };
+    const Caso casos[] = {{237, "PAGFOR", 2, "03"}, {399, "CNAB 240", 2, "03"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
+        f("MODALIDADE_PAGAMENTO").setAsString("01");
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = c.leiaute;
+        janela->FormShow();
+        ASSERT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
+        ASSERT_EQ(f("CNPJ_CPF_FAVORECIDO").asString(), "11222333000181");
+        f("RAZAO_SOCIAL_FAVORECIDO").clear();
+        f("CNPJ_CPF_FAVORECIDO").clear();
+        janela->EscolheFormaLancamento(c.item);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), c.codigo);
+        EXPECT_TRUE(f("RAZAO_SOCIAL_FAVORECIDO").isNull());
+        EXPECT_TRUE(f("CNPJ_CPF_FAVORECIDO").isNull());
+        q().cancel();
+    }
 }
 
 // HSBC: the launch form chooses the page of the HSBC tab and what may be typed there, at show
@@ -1034,6 +1100,39 @@ TEST_F(EditorModalidade, LeiauteDoBoletoPagforRotuladoERodaASaidaDoBanco)
         EXPECT_EQ(w<QLabel>("lbbanco")->text().isEmpty(), !*c.nomeBanco) << c.item;
     }
     q().cancel();
+}
+
+// The Pagfor third party's boleto, shown or chosen with a payee bank, runs the bank's exit:
+// the bank's name and its barcode type; without a payee bank nothing is looked up.
+TEST_F(EditorModalidade, BoletoDeTerceiroDoPagforRodaASaidaDoBanco)
+{
+    struct Caso {
+        const char* caso;
+        QVariant banco;
+        bool escolhido;   // chosen in the combo, else shown stored
+        bool nome;
+    };
+    const Caso casos[] = {{"shown with bank", 341, false, true},
+                          {"chosen with bank", 341, true, true},
+                          {"chosen without bank", QVariant(), true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
+        f("MODALIDADE_PAGAMENTO").setAsString(c.escolhido ? "01" : "31");
+        f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = "PAGFOR";
+        janela->FormShow();
+        f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
+        w<QLabel>("lbbanco")->clear();
+        if (c.escolhido) janela->EscolheFormaLancamento(6);
+        else janela->MostraFormaLancamento();
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "31");
+        EXPECT_EQ(w<QLabel>("lbbanco")->text(),
+                  c.nome ? conn().scalar("SELECT nome FROM korva_fin.banco WHERE codigo_banco = 341").toString() : QString());
+        q().cancel();
+    }
 }
 
 } // namespace
@@ -1514,6 +1613,123 @@ TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
 }
 
 // An instruction of a closed invoice opens with every page locked and nothing to save.
+// Showing a PIX instruction: by key ("45", new or stored) it loses the payee account and the
+// QR code; by QR code ("47") a stored one loses the account and the key, a new one keeps them.
+TEST_F(EditorModalidade, ExibicaoDoPixLimpaContaEOQueAFormaNaoUsa)
+{
+    struct Caso {
+        const char* caso;
+        const char* codigo;
+        bool novo;
+        bool semConta, semChave, semQrCode;
+    };
+    const Caso casos[] = {
+        {"stored 45", "45", false, true, false, true},
+        {"new 45", "45", true, true, false, true},
+        {"stored 47", "47", false, true, true, false},
+        {"new 47", "47", true, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.novo) q().insert();
+        else q().first(), q().edit();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(1);
+        f("MODALIDADE_PAGAMENTO").setAsString(c.codigo);
+        f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+        f("CODIGO_AGENCIA_FORNECEDOR").setAsString("0099");
+        f("DIGITO_AGENCIA_FORNECEDOR").setAsString("1");
+        f("CONTA_CORRENTE_FORNECEDOR").setAsString("0001234");
+        f("DIGITO_CONTA_FORNECEDOR").setAsString("5");
+        f("TIPO_CHAVE").setAsString("02");
+        f("CHAVE_PIX").setAsString("financeiro@boaesperanca.com.br");
+        f("PIX_QRCODE").setAsString("00020126360014BR.GOV.BCB.PIX");
+        janela->MainTable = &q();
+        janela->FormShow();
+        for (const char* n : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
+                              "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
+            EXPECT_EQ(f(n).isNull(), c.semConta) << n;
+        EXPECT_EQ(f("TIPO_CHAVE").isNull(), c.semChave);
+        EXPECT_EQ(f("CHAVE_PIX").isNull(), c.semChave);
+        EXPECT_EQ(f("PIX_QRCODE").isNull(), c.semQrCode);
+        q().cancel();
+    }
+}
+
+// The boleto field grid takes no new rows; a new instruction keeps the layout of the last one
+// shown, a stored one takes its own bank's at each show.
+TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
+{
+    janela->Q_Grid().open();
+    EXPECT_THROW(janela->Q_Grid().append(), db::Abort);
+    EXPECT_FALSE(janela->Q_Grid().isEditing());
+
+    conn().execute("UPDATE korva_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237");
+    conn().execute("UPDATE korva_fin.titulo_pagar_modalidade SET codigo_banco_modalidade = 237");
+    modalidades.abre(sequencial);
+    janela->leiaute_pagfor = "CNAB 240";
+    existente();
+    EXPECT_EQ(janela->leiaute_pagfor, "PAGFOR");
+    EXPECT_TRUE(janela->PageControl1->page("TabBradesco")->tabVisible());
+    q().cancel();
+    janela->leiaute_pagfor = "CNAB 240";
+    q().insert();
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
+    janela->MainTable = &q();
+    janela->FormShow();
+    EXPECT_EQ(janela->leiaute_pagfor, "CNAB 240");
+    EXPECT_TRUE(janela->PageControl1->page("TabBradescoCNAB240")->tabVisible());
+    q().cancel();
+}
+
+// Banks with their own lists: the boleto page runs its payee bank's exit; a new instruction
+// moving from a boleto to an account credit loses the barcode type and its labels (not from
+// one credit to another); Banrisul's PIX transfer shown with a key type locks the account.
+TEST_F(EditorModalidade, BancosDeListaSaidaDoBoletoRotulosETipoDeChave)
+{
+    nova(756, "30");
+    auto* banco = w<QLabel>("LblBancoFornSicoob");
+    auto* tipo = w<QLabel>("LblTipoCodigoBarraSicoob");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+    banco->clear();
+    janela->MostraFormaLancamento();
+    EXPECT_EQ(banco->text(), conn().scalar("SELECT nome FROM korva_fin.banco WHERE codigo_banco = 341").toString());
+    struct Passo {
+        const char* codigo;
+        bool limpa;
+    };
+    for (const Passo& p : {Passo{"01", true}, Passo{"03", false}}) {
+        SCOPED_TRACE(p.codigo);
+        f("ID_TIPO_CODBAR").setAsFloat(1);
+        banco->setText("X");
+        tipo->setText("X");
+        f("MODALIDADE_PAGAMENTO").setAsString(p.codigo);
+        janela->MostraFormaLancamento();
+        EXPECT_EQ(f("ID_TIPO_CODBAR").isNull(), p.limpa);
+        EXPECT_EQ(banco->text().isEmpty(), p.limpa);
+        EXPECT_EQ(tipo->text().isEmpty(), p.limpa);
+    }
+    q().cancel();
+
+    struct Caso {
+        const char* tipoChave;
+        bool travada;
+    };
+    for (const Caso& c : {Caso{"02", true}, Caso{"05", false}}) {
+        SCOPED_TRACE(c.tipoChave);
+        q().first();
+        q().edit();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(41);
+        f("MODALIDADE_PAGAMENTO").setAsString("45");
+        f("TIPO_CHAVE").setAsString(c.tipoChave);
+        janela->MainTable = &q();
+        janela->FormShow();
+        for (const char* n : {"edtBanrisulAgenciaFornecedor", "edtBanrisulContaCorrenteFornecedor"})
+            EXPECT_EQ(ui::isReadOnly(w(n)), c.travada) << n;
+        EXPECT_EQ(w("btnBanrisulBancoFornecedor")->isEnabled(), !c.travada);
+        q().cancel();
+    }
+}
+
 TEST_F(EditorModalidade, NotaFechadaAbreTudoTravado)
 {
     janela->v_nota_entrada_fechado = [] { return true; };

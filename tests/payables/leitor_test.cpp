@@ -31,7 +31,7 @@ TEST(AplicaParametros, ValoresConhecidosETodoOResto)
         {"velocidadeDesconhecida", {"COM2", 115200, 8, 1.5, "Ímpar", "Software"}, 9600, QSerialPort::Data8,
          QSerialPort::OneAndHalfStop, QSerialPort::OddParity, QSerialPort::SoftwareControl},
         {"doisStopBitsECaixaAlta", {"COM2", 4800, 9, 2, "PAR", "x"}, 4800, QSerialPort::Data8, QSerialPort::TwoStop,
-         QSerialPort::SpaceParity, QSerialPort::NoFlowControl},
+         QSerialPort::SpaceParity, QSerialPort::HardwareControl},
         {"marcaENulos", {"COM2", QVariant(), QVariant(), 3, "Marca", "Nenhum"}, 9600, QSerialPort::Data8,
          QSerialPort::TwoStop, QSerialPort::MarkParity, QSerialPort::NoFlowControl},
     };
@@ -44,6 +44,10 @@ TEST(AplicaParametros, ValoresConhecidosETodoOResto)
         EXPECT_EQ(r.paridade, c.paridade) << c.nome;
         EXPECT_EQ(r.fluxo, c.fluxo) << c.nome;
     }
+    // Before any row the port is COM2 at 9600, 8 data bits, one stop bit, no parity, with the
+    // RTS/CTS handshake.
+    EXPECT_EQ(padrao, (ConfiguracaoPorta{QStringLiteral("COM2"), 9600, QSerialPort::Data8, QSerialPort::OneStop,
+                                         QSerialPort::NoParity, QSerialPort::HardwareControl}));
     // A rate left unchanged keeps the one set before, not 9600.
     ConfiguracaoPorta antes;
     antes.velocidade = 38400;
