@@ -534,6 +534,7 @@ const Caso Corpus[] = {
     {"cte400-oca-aereo-35240781583054000129570010000057411040645890.xml", "", {}},
     {"cte400-oca-aquaviario-35240781583054000129570010000057511040645897.xml", "", {}},
     {"cte400-oca-ferroviario-35240781583054000129570010000057611040645893.xml", "", {}},
+    {"cte400-oca-dutoviario-35240781583054000129570010000057711040645890.xml", "", {}},
 };
 
 // Each variant on a database of its own, as its supplier's first document.
