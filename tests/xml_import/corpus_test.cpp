@@ -246,13 +246,22 @@ Preparado prepara(const QByteArray& bytes, const std::function<void(pugi::xml_no
 // What the import of a document must come to.
 struct Caso {
     const char* arquivo;
-    // Empty: imports. Else the refusal's text, and the fault the test finds in the document.
+    // Empty: imports. Else the refusal's text, and what the test finds in the document that
+    // the refusal names: a fault of the document, or (`regra`) what the system's own rule
+    // refuses in a document the layout allows.
     const char* recusa;
     std::function<bool(const Preparado&)> falta;
     // A variant of the document (its infNFe changed before it is made the company's), and its name.
     std::function<void(pugi::xml_node)> variante = {};
     const char* nomeVariante = "";
+    // The entry category; 0: 2 for an NF-e, the interstate freight category for a CT-e from
+    // another state, else 3.
+    int categoria = 0;
+    bool regra = false;
 };
+
+// The category an office registers for freight bought from another state (CFOP 2352).
+constexpr int FreteDeOutroEstado = 63;
 
 // Variants of public documents, each with one part of vNF that no public document of the
 // corpus carries, the rest of the document (and its bill) following it as an issuer's would.
@@ -365,12 +374,50 @@ public:
               " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 2, 'EX', 'MS',"
               " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 3101, '000', 17, 1, 'KORVA', SYSDATE)"})
             conn().execute(QString::fromLatin1(sql));
+        // The office receives consumer invoices (NFC-e, model 65) and books freight bought from
+        // another state under a category of its own: the freight category's parameters, its
+        // entry operation the interstate one.
+        for (const char* sql :
+             {"INSERT INTO korva_fis.modelo_documento_efd (id_modelo_documento_efd, codigo_modelo_documento, descricao, eletronico)"
+              " VALUES (65, '65', 'NOTA FISCAL DE CONSUMIDOR ELETRONICA', 1)",
+              "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, nome, tipo_natureza, cfop, operacao)"
+              " VALUES (2352, 'AQUISICAO DE SERVICO DE TRANSPORTE DE OUTRO ESTADO', 'AQUISICAO DE SERVICO DE TRANSPORTE DE OUTRO"
+              " ESTADO', 'FE', '2352', 'E')",
+              "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+              " nota_complemento, eh_frete, id_modelo_documento_efd) VALUES (63, 'FRETE SOBRE COMPRAS DE OUTRO ESTADO', 1, 0, 0, 1, 2)",
+              "UPDATE korva_mat.categoria_nota_entrada SET frete = 1 WHERE sequencial_categoria_entrada = 63",
+              "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
+              " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
+              " cst_pis_cofins, aliquota_pis, aliquota_cofins) SELECT korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 63,"
+              " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
+              " cst_pis_cofins, aliquota_pis, aliquota_cofins FROM korva_mat.parametro_import_xml_cte"
+              " WHERE sequencial_categoria_entrada = 3",
+              "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
+              " uf_destino, natureza_estabelecimento, enquadramento_estabelecimento, data_inicial, data_final,"
+              " codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms, usuario_criacao, data_criacao)"
+              " SELECT korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 63, uf_origem, uf_destino, natureza_estabelecimento,"
+              " enquadramento_estabelecimento, data_inicial, data_final, 2352, codigo_situacao_tributaria, aliquota,"
+              " credita_icms, usuario_criacao, data_criacao FROM korva_fis.parametro_imp_ent_icms"
+              " WHERE sequencial_categoria_entrada = 3",
+              "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
+              " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
+              " SELECT korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 63, data_inicial, codigo_situacao_tributaria, aliquota,"
+              " credita_ipi, debita_ipi, usuario_criacao, data_criacao FROM korva_fis.parametro_imp_ent_ipi"
+              " WHERE sequencial_categoria_entrada = 3",
+              "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
+              " data_inicial, codigo_base_credito, codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins,"
+              " credito_presumido, credita_pis, credita_cofins, usuario_criacao, data_criacao)"
+              " SELECT korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 63, data_inicial, codigo_base_credito,"
+              " codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins, credito_presumido, credita_pis,"
+              " credita_cofins, usuario_criacao, data_criacao FROM korva_fis.parametro_imp_ent_piscofins"
+              " WHERE sequencial_categoria_entrada = 3"})
+            conn().execute(QString::fromLatin1(sql));
     }
 
     // What the office registers before the supplier's first document: its codes linked to
     // materials (kilograms the salt, anything else the boxes, bought in the document's unit),
     // a CT-e's components as freight.
-    void cadastra(const Preparado& p)
+    void cadastra(const Preparado& p, int categoria)
     {
         for (const auto& [codigo, unidade] : p.unidadePorCodigo) {
             const bool quilos = unidade.toUpper() == QStringLiteral("KG");
@@ -401,7 +448,6 @@ public:
         }
         // The category's mappings of the supplier's codes, where it has none: the entry CFOP of
         // the operation's place, ICMS other (no credit), IPI not taxed, PIS/COFINS without credit.
-        const int categoria = p.nfe ? 2 : 3;
         const auto mapeia = [this, categoria](const char* tabela, const char* id, const char* de, const char* para, const char* sequencia,
                                    const QString& codigo, const QVariant& destino) {
             const QString t = QString::fromLatin1(tabela), colunaDe = QString::fromLatin1(de);
@@ -430,18 +476,18 @@ public:
                    "sq_depara_st_pis_cofins", c, QStringLiteral("70"));
         for (const QString& c : p.componentes)
             if (conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.parametro_import_xml_cte"
-                                             " WHERE sequencial_categoria_entrada = 3 AND material_descricao_de = :1"),
-                              {c})
+                                             " WHERE sequencial_categoria_entrada = :1 AND material_descricao_de = :2"),
+                              {categoria, c})
                     .toInt()
                 == 0)
                 conn().execute(QStringLiteral("INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte,"
                                               " sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,"
                                               " cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis,"
-                                              " aliquota_cofins) SELECT korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, :1,"
+                                              " aliquota_cofins) SELECT korva_mat.sq_parametro_import_xml_cte.NEXTVAL, :1, :2,"
                                               " codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
                                               " cst_pis_cofins, aliquota_pis, aliquota_cofins FROM korva_mat.parametro_import_xml_cte"
-                                              " WHERE sequencial_categoria_entrada = 3 AND material_descricao_de = 'FRETE'"),
-                               {c});
+                                              " WHERE sequencial_categoria_entrada = :1 AND material_descricao_de = 'FRETE'"),
+                               {categoria, c});
     }
     std::map<QString, int> materialDe;
 
@@ -452,6 +498,9 @@ private:
 
 bool protocoloNaoAutorizado(const Preparado& p) { return p.cStat != QStringLiteral("100") && p.cStat != QStringLiteral("150"); }
 bool servicoInterestadual(const Preparado& p) { return p.cfop.startsWith(u'6'); }
+// The save's rule (docs/xml-import.md, "Titles against the total"): the titles of a bill that
+// does not add up to vNF are refused, though the layout allows it (part billed, instalments
+// not all listed).
 bool duplicatasForaDoTotal(const Preparado& p) { return p.duplicatas > 0 && centavos(p.duplicatas) != centavos(p.total); }
 
 // Every document of the corpus imported unseen into company 1 of the database behind the
@@ -466,23 +515,26 @@ const Caso Corpus[] = {
     {"nfe400-oca-ibscbs-35200159594315000157550010000000012062777161.xml", "", {}},
     {"nfe400-mobler-devolucao-ipi-41200377500049000308550010020747441029387050.xml", "", {}},
     {"nfe400-sn202-duplicata-43180906929383000163550010000000261000010301.xml", "Valor dos Títulos não confere",
-     duplicatasForaDoTotal},
-    {"nfce400-tuttinutti-41200323285089000185650010000013051817822496.xml", "O modelo de documento 65 não está cadastrado",
-     [](const Preparado& p) { return p.chave.mid(20, 2) == QStringLiteral("65"); }},
+     duplicatasForaDoTotal, {}, "", 0, true},
+    {"nfce400-tuttinutti-41200323285089000185650010000013051817822496.xml", "", {}},
     {"nfe200-ata-sucata-31130907697698000195550000000048861001266112.xml", "", {}},
-    {"nfe200-wilson-simples-42110609363232000189550020000020121000012180.xml", "Valor dos Títulos não confere", duplicatasForaDoTotal},
+    {"nfe200-wilson-simples-42110609363232000189550020000020121000012180.xml", "Valor dos Títulos não confere", duplicatasForaDoTotal,
+     {}, "", 0, true},
     {"cte104-testando-35110899999999000191570010000001011000001018.xml", "", {}},
     {"cte200-bartholo-43160981450900000132570010000000111000000100.xml", "", {}},
+    {"cte300-kerber-43120178408960000182570010000000041000000047.xml", "", {}},
+    {"cte300-multimodal-35190611111111111111570040000222221000222222.xml", "", {}},
+    // Interstate freight under the in-state freight category: its entry CFOP is refused.
     {"cte300-kerber-43120178408960000182570010000000041000000047.xml",
-     "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
-    {"cte300-multimodal-35190611111111111111570040000222221000222222.xml",
-     "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual},
+     "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado", servicoInterestadual,
+     [](pugi::xml_node) {}, "na categoria de frete do estado", 3, true},
     {"cte300-rjt-cancelado-24210231626841000132570010000007811746401259.xml", "está cancelada pela SEFAZ",
      protocoloNaoAutorizado},
     {"cte400-oca-frete-comprado-35240759594315000157570010000070011570007018.xml", "", {}},
     {"cte400-oca-aereo-35240781583054000129570010000057411040645890.xml", "", {}},
     {"cte400-oca-aquaviario-35240781583054000129570010000057511040645897.xml", "", {}},
     {"cte400-oca-ferroviario-35240781583054000129570010000057611040645893.xml", "", {}},
+    {"cte400-oca-dutoviario-35240781583054000129570010000057711040645890.xml", "", {}},
 };
 
 // Each variant on a database of its own, as its supplier's first document.
@@ -512,9 +564,10 @@ void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos,
         const Preparado p = prepara(f.readAll(), c.variante);
         const QString nome = QString::fromLatin1(c.arquivo) + (*c.nomeVariante ? QStringLiteral(" (%1)").arg(QString::fromUtf8(c.nomeVariante)) : QString());
         escritorio.materialDe.clear();
-        escritorio.cadastra(p);
+        const int categoria = c.categoria ? c.categoria : p.nfe ? 2 : servicoInterestadual(p) ? FreteDeOutroEstado : 3;
+        escritorio.cadastra(p, categoria);
         const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
-        const auto r = ImportaDocumento(p.texto, 1, p.nfe ? 2 : 3);
+        const auto r = ImportaDocumento(p.texto, 1, categoria);
         const QString erros = r.erros.join(u'\n');
         if (importadas)
             importadas->push_back(r.sequencial);
@@ -522,9 +575,10 @@ void importaCorpus(platform::db::Connection& banco, std::span<const Caso> casos,
             EXPECT_EQ(r.sequencial, 0) << erros.toStdString();
             EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), antes);
             EXPECT_TRUE(erros.contains(QString::fromUtf8(c.recusa))) << erros.toStdString();
-            EXPECT_TRUE(c.falta(p)) << "the document has not the fault the refusal names";
+            EXPECT_TRUE(c.falta(p)) << "the document has not what the refusal names";
             EXPECT_FALSE(erros.contains(QStringLiteral("Operation"))) << erros.toStdString();
-            nota << QStringLiteral("%1: recusado - %2").arg(nome, erros.left(160));
+            nota << QStringLiteral("%1: recusado (%2) - %3")
+                        .arg(nome, c.regra ? QStringLiteral("regra do sistema") : QStringLiteral("falta do documento"), erros.left(160));
             continue;
         }
         ASSERT_GT(r.sequencial, 0) << erros.toStdString();
