@@ -25,7 +25,10 @@ CREATE TABLE korva_ven.entidade (
   regime_especial VARCHAR2(20),
   cidade_nfe VARCHAR2(60),
   -- The entity's municipal registration, which its service invoices (NFS-e) name.
-  inscricao_municipal VARCHAR2(20)
+  inscricao_municipal VARCHAR2(20),
+  -- The entity's Simples Nacional option, the same value as optante_simples (computed from it,
+  -- never written), for the statements that read SIMPLES_NACIONAL.
+  simples_nacional NUMBER(1) GENERATED ALWAYS AS (optante_simples) VIRTUAL
 );
 
 CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;
