@@ -174,6 +174,10 @@ void expectTheNewStructureWorks(Connection& c)
               QStringLiteral("COMPRA DE GADO"));
     c.execute(QStringLiteral("UPDATE korva_ven.entidade SET optante_simples = 1 WHERE id_entidade = 4"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT E.SIMPLES_NACIONAL FROM KORVA_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = 4")).toInt(), 1);
+    // The accounts: their code is their number; the group of an account stored before is unknown.
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil WHERE codigo_conta_contabil IS NULL"
+                                      " OR codigo_conta_contabil <> conta OR codigo_grupo_empenho IS NOT NULL")).toInt(), 0);
 }
 
 } // namespace
