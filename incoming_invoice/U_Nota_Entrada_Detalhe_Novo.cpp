@@ -2072,12 +2072,12 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
         return;
     ui::focusControl(d->DBEdit28);
     F_PesquisaGlobal->Query->setSql(QStringLiteral(
-        "SELECT C.NOME_CATEGORIA \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
+        "SELECT C.DESCRICAO \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
         "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.ATIVA = 1"
         "   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0 OR (C.UTILIZA_PERMISSAO_USUARIO = 1 AND EXISTS (SELECT 1"
         "        FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO U WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
         "         AND U.USERNAME = USER)))"
-        " ORDER BY C.NOME_CATEGORIA"));
+        " ORDER BY C.DESCRICAO"));
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = false;
     const QVariant codigo = F_PesquisaGlobal->Open();

@@ -242,7 +242,7 @@ struct TF_Nota_Entrada_Novo::Private {
     // "Multi CTe": emission period, grid
     ui::DateEdit* cxDataInicialMultiCTE = nullptr;
     ui::DateEdit* cxDataFinalMultiCTE = nullptr;
-    ui::Grid* view_MultiCte = nullptr;
+    ui::Grid* view_MultiCTE = nullptr;
     // Each tab's search (field, operator, text) and the tab whose search the bar shows.
     TF_Nota_Entrada_Novo::Pesquisa pesquisas[3] = {{QStringLiteral("Documento"), QStringLiteral("="), {}},
                                                    {QStringLiteral("Documento"), QStringLiteral("="), {}},
@@ -289,7 +289,7 @@ db::StoredProc& TF_Nota_Entrada_Novo::SP_DESCRICAO_SITUACAO_TELAS() { return d->
 
 ui::Grid& TF_Nota_Entrada_Novo::GradeAba(Aba aba)
 {
-    return *(aba == Aba::ImportacaoXML ? d->view_ImportacaoXml : aba == Aba::MultiCte ? d->view_MultiCte : d->view_NotasEntrada);
+    return *(aba == Aba::ImportacaoXML ? d->view_ImportacaoXml : aba == Aba::MultiCte ? d->view_MultiCTE : d->view_NotasEntrada);
 }
 
 ui::TabSheet& TF_Nota_Entrada_Novo::PaginaAba(Aba aba)
@@ -642,15 +642,15 @@ void TF_Nota_Entrada_Novo::MontaAbaMultiCte()
     periodo->addWidget(d->cxDataFinalMultiCTE);
     periodo->addStretch(1);
     l->addLayout(periodo);
-    d->view_MultiCte = new platform::ui::Grid(d->tsMultiCte, QStringLiteral("view_MultiCte"));
-    d->view_MultiCte->setDataSource(&d->DS_MultiCTE);
-    d->view_MultiCte->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
-    d->view_MultiCte->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
-    d->view_MultiCte->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
-    d->view_MultiCte->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
-    AjustaTitulos(*d->view_MultiCte);
-    d->view_MultiCte->columnsChanged();
-    l->addWidget(d->view_MultiCte, 1);
+    d->view_MultiCTE = new platform::ui::Grid(d->tsMultiCte, QStringLiteral("view_MultiCTE"));
+    d->view_MultiCTE->setDataSource(&d->DS_MultiCTE);
+    d->view_MultiCTE->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+    d->view_MultiCTE->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+    d->view_MultiCTE->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+    d->view_MultiCTE->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
+    AjustaTitulos(*d->view_MultiCTE);
+    d->view_MultiCTE->columnsChanged();
+    l->addWidget(d->view_MultiCTE, 1);
 }
 
 // Every handler of the window's controls, in one place.
@@ -1117,7 +1117,7 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick()
     }
     q.open();
     if (outraAba)
-        ui::focusControl(aba == Aba::ImportacaoXML ? static_cast<QWidget*>(d->view_ImportacaoXml) : d->view_MultiCte);
+        ui::focusControl(aba == Aba::ImportacaoXML ? static_cast<QWidget*>(d->view_ImportacaoXml) : d->view_MultiCTE);
 }
 
 void TF_Nota_Entrada_Novo::ComboCampoCloseUp()

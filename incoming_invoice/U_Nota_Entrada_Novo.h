@@ -138,7 +138,7 @@ public:
 
     // ---- what the list's extensions (xml_import/mde) reach; the controls are in the
     // private struct, tests find them by name (component<ui::CheckBox>("CkbAbertas"))
-    // The grid of a tab (view_NotasEntrada, view_ImportacaoXml, view_MultiCte) and its page
+    // The grid of a tab (view_NotasEntrada, view_ImportacaoXml, view_MultiCTE) and its page
     // (tsNotasEntrada, ...): an extension gives a tab its columns and its buttons.
     platform::ui::Grid& GradeAba(nota_entrada::Aba aba);
     platform::ui::TabSheet& PaginaAba(nota_entrada::Aba aba);

@@ -557,7 +557,9 @@ void DistribuicaoItem::AntesDeGravar()
                        .scalar(QStringLiteral(
                                    "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E"
                                    " JOIN KORVA_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
-                                   " JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CONTA = E.CODIGO_EMPENHO"
+                                   " JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = E.CODIGO_EMPENHO"
+                                   // an account without a group (stored before accounts had one) takes any
+                                   " AND NVL(CC.CODIGO_GRUPO_EMPENHO, E.CODIGO_GRUPO_EMPENHO) = E.CODIGO_GRUPO_EMPENHO"
                                    " WHERE E.CODIGO_EMPENHO = :1 AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"
                                    " AND G.TIPO IN ('D', 'I')"
                                    " AND (CC.CODIGO_EMPRESA = :2 OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA"

@@ -43,7 +43,7 @@ const char* const objetosDoUsuario =
 //   expense or non-operating commitment group (the search does, the check does not);
 // - the unified chart: active financial commitments of an expense or non-operating group
 //   that are an account of the company (or of the company it is a branch of) without child
-//   accounts;
+//   accounts, of the commitment's group (an account without a group takes any);
 // - else the commitments linked to a cost object the user may use.
 // Parameters :empresa (the invoice's company) and, for a directly applied item, :material.
 QString empenhos(int unificado, bool aplicacaoDireta, int referenciada, const QString& condicao, bool comTipo = true)
@@ -83,7 +83,8 @@ QString empenhos(int unificado, bool aplicacaoDireta, int referenciada, const QS
                       .arg(unificado != 0 ? QStringLiteral("Conta Contábil") : QStringLiteral("Código Empenho"));
     if (unificado != 0)
         sql += QStringLiteral(
-                   " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO"
+                   " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CODIGO_CONTA_CONTABIL = P.CODIGO_EMPENHO"
+                   "   AND NVL(CC.CODIGO_GRUPO_EMPENHO, P.CODIGO_GRUPO_EMPENHO) = P.CODIGO_GRUPO_EMPENHO"
                    "   AND (CC.CODIGO_EMPRESA = :empresa OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F"
                    "        WHERE F.CODIGO_EMPRESA_FILIAL = :empresa))"
                    "   AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)")

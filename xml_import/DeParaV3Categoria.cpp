@@ -37,7 +37,7 @@ void NucleoDePara::edt_CategoriaEntradaExit()
     vIdModalidadeTransporte = 0;
     vCategoriaServico = 0;
     const double categoria = numeroCategoria(ctl->edt_CategoriaEntrada);
-    ctl->lblCategoria->setText(BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("NOME_CATEGORIA"),
+    ctl->lblCategoria->setText(BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DESCRICAO"),
                                      QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), categoria)
                               .toString());
     if (categoria > 0) {
@@ -50,7 +50,7 @@ void NucleoDePara::edt_CategoriaEntradaExit()
             permiteAlterarAliqPISCOFINS = false;
             q_CategoriaEntrada.close();
             q_CategoriaEntrada.setSql(QStringLiteral(
-                "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", NOME_CATEGORIA \"Descrição\", RELACIONAR_DOCUMENTOS, DEVOLUCAO,"
+                "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO \"Descrição\", RELACIONAR_DOCUMENTOS, DEVOLUCAO,"
                 " NVL(REALIZAR_APONTAMENTO_RET_REM, 0) REALIZAR_APONTAMENTO_RET_REM, UTILIZA_QUANTIDADE_CAIXA,"
                 " NOTA_COMPLEMENTO, NVL(SERVICOS, 0) SERVICOS, ID_MODALIDADE_TRANSPORTE"
                 " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
@@ -139,8 +139,8 @@ void NucleoDePara::edt_CategoriaEntradaKeyDown(int& key)
 void NucleoDePara::b_PesquisaClick()
 {
     const QString codigo = abrePesquisa(QStringLiteral(
-                                            "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", NOME_CATEGORIA \"Descrição\""
-                                            " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA ORDER BY NOME_CATEGORIA"))
+                                            "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO \"Descrição\""
+                                            " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA ORDER BY DESCRICAO"))
                                .toString();
     if (codigo.isEmpty())
         return;

@@ -39,6 +39,9 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
     static const char* const rows[] = {
         // ---- distribution
         "UPDATE korva_ger.empenho SET codigo_grupo_empenho = 1 WHERE codigo_grupo_empenho IS NULL",
+        // The accounts of the chart take the group of the commitment of their number.
+        "UPDATE korva_fis.conta_contabil CC SET codigo_grupo_empenho = (SELECT E.codigo_grupo_empenho FROM korva_ger.empenho E"
+        " WHERE E.codigo_empenho = CC.conta)",
         "INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada, codigo_empenho,"
         " codigo_objeto_custo, codigo_conta_contabil, valor, origem) SELECT korva_mat.sq_nota_entrada_custo.NEXTVAL,"
         " sequencial_nota_entrada, '3101', 10, '3101', 100, 'M' FROM korva_mat.nota_entrada"

@@ -325,6 +325,13 @@ CREATE TABLE korva_fis.conta_contabil (
   possui_centro_custo NUMBER(1) DEFAULT 0,
   -- Accounts: active or not, and where the account stands in the chart (its classification).
   ativa NUMBER(1) DEFAULT 1, classificacao VARCHAR2(30),
+  -- The commitment group (korva_ger.grupo_empenho) of the account: an invoice item's cost line
+  -- takes the account only for a commitment of that group; NULL (the accounts stored before the
+  -- column) restricts nothing.
+  codigo_grupo_empenho NUMBER(10),
+  -- The account's code as the statements that read CODIGO_CONTA_CONTABIL name it: its number
+  -- (computed from CONTA, never written), as the cost rows' codigo_conta_contabil hold it.
+  codigo_conta_contabil VARCHAR2(30) GENERATED ALWAYS AS (conta) VIRTUAL,
   PRIMARY KEY (codigo_empresa, conta)
 );
 

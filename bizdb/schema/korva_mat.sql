@@ -147,7 +147,11 @@ CREATE TABLE korva_mat.categoria_nota_entrada (
   -- The movement type that reverses an entry of a category that does not update stock.
   tipo_movimentacao_estorno NUMBER(10),
   -- An entry category whose invoices the company prints as its own NF-e.
-  imprime_nfe NUMBER(1) DEFAULT 0
+  imprime_nfe NUMBER(1) DEFAULT 0,
+  -- The category's description, the same text as nome_categoria (computed from it, never
+  -- written): the statements that read the category's DESCRICAO and those reading its name
+  -- see one value.
+  descricao VARCHAR2(100) GENERATED ALWAYS AS (nome_categoria) VIRTUAL
 );
 
 -- Users allowed in a category whose utiliza_permissao_usuario is 1.

@@ -30,7 +30,10 @@ CREATE TABLE korva_ven.entidade (
   -- free-trade-zone number), which its CT-e parties carry.
   nome_fantasia       VARCHAR2(60),
   complemento         VARCHAR2(60),
-  inscricao_suframa   VARCHAR2(12)
+  inscricao_suframa   VARCHAR2(12),
+  -- The entity's Simples Nacional option, the same value as optante_simples (computed from it,
+  -- never written), for the statements that read SIMPLES_NACIONAL.
+  simples_nacional NUMBER(1) GENERATED ALWAYS AS (optante_simples) VIRTUAL
 );
 
 CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;

@@ -107,23 +107,24 @@ void AbaOrdensNota::PreparaOrdensCompra()
                          " LEFT JOIN KORVA_MAT.ORDEM_COMPRA OC ON OC.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA"
                          " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY V.ID_ORDEM_COMPRA_ENTREGUE"));
     Q_Ordem_Compra_Entregue.setCachedUpdates(true);
+    // A delivered order is the invoice's by the order's year and number; the row's own key
+    // comes from the database (bizdb's write trigger), the order's issue date from the order.
     Upd_Ordem_Compra_Entregue.insertSQL().add(QStringLiteral(
-        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
-        " NUMERO_ORDEM_COMPRA, DATA_EMISSAO) VALUES (:ID_ORDEM_COMPRA_ENTREGUE, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA,"
-        " :NUMERO_ORDEM_COMPRA, :DATA_EMISSAO)"));
+        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)"
+        " VALUES (:SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA)"));
     Upd_Ordem_Compra_Entregue.modifySQL().add(QStringLiteral(
         "UPDATE KORVA_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA, DATA_EMISSAO = :DATA_EMISSAO"
-        " WHERE ID_ORDEM_COMPRA_ENTREGUE = :OLD_ID_ORDEM_COMPRA_ENTREGUE"));
-    Upd_Ordem_Compra_Entregue.deleteSQL().add(
-        QStringLiteral("DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE ID_ORDEM_COMPRA_ENTREGUE = :OLD_ID_ORDEM_COMPRA_ENTREGUE"));
+        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA"
+        " AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA"));
+    Upd_Ordem_Compra_Entregue.deleteSQL().add(QStringLiteral(
+        "DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
+        " AND ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA"));
     Q_Ordem_Compra_Entregue.setUpdateObject(&Upd_Ordem_Compra_Entregue);
     Q_Ordem_Compra_Entregue.afterOpen = [](Dataset& ds) {
         ds.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("###,###,##0.00");
     };
     Q_Ordem_Compra_Entregue.afterInsert = [this](Dataset& ds) {
-        ds.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_ENTREGUE"))
-            .setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.sq_ordem_compra_entregue")));
         ds.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(nota());
     };
     Q_Ordem_Compra_Entregue.beforePost = [this](Dataset&) { Q_Ordem_Compra_EntregueBeforePost(); };
@@ -488,13 +489,22 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
     Dataset& h = Cabecalho();
     const QString numero = q.fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed();
     // One order per invoice, when the parameters say so
+    // The stored orders of the invoice besides the one this row was stored as (by its stored
+    // year and number; a new row has none).
+    const auto outrasOrdens = [&] {
+        if (q.state() == db::DatasetState::Insert)
+            return db::mainConnection()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota()})
+                .toInt();
+        return db::mainConnection()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+                                   " AND NOT (NVL(ANO_ORDEM_COMPRA, -1) = NVL(:2, -1) AND NVL(NUMERO_ORDEM_COMPRA, -1) = NVL(:3, -1))"),
+                    {nota(), q.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).oldValue(),
+                     q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).oldValue()})
+            .toInt();
+    };
     if (!permiteVariasOrdens(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()) && !numero.isEmpty()
-        && db::mainConnection()
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
-                                          " AND ID_ORDEM_COMPRA_ENTREGUE <> :2"),
-                           {nota(), q.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_ENTREGUE")).value()})
-                   .toInt()
-               > 0) {
+        && outrasOrdens() > 0) {
         ui::dialogs().error(variasOrdens);
         throw db::Abort();
     }

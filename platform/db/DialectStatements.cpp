@@ -198,6 +198,14 @@ void Translator::columnDefinition(Nodes& c)
     if (c.size() >= 3 && c[2].group && c[2].kids.size() == 2 && (c[2].kids[1].isWord("CHAR") || c[2].kids[1].isWord("BYTE")))
         c[2].kids.pop_back();
     rewriteDefaults(c);
+    // GENERATED ALWAYS AS (expr) VIRTUAL: a column computed from the row's others, read only.
+    // SQLite computes it when read (and adds it by ALTER TABLE only so); the server keeps only
+    // stored ones (PostgreSQL 12 to 17), written by itself with the row.
+    if (m_ctx.target() == Target::Postgres)
+        for (size_t i = 0; i + 3 < c.size(); ++i)
+            if (c[i].isWord("GENERATED") && c[i + 1].isWord("ALWAYS") && c[i + 2].isWord("AS") && c[i + 3].group
+                && i + 4 < c.size() && c[i + 4].isWord("VIRTUAL"))
+                c[i + 4].tok.text = QStringLiteral("STORED");
 }
 
 void Translator::createSequence(const std::vector<Token>& toks)

@@ -143,6 +143,15 @@ QString mapError(const PGresult* r, const QString& sqlText, PGconn* conn)
         return QStringLiteral("ORA-02291: restrição de integridade (%1%2) violada - chave mãe não localizada")
             .arg(owner, constraint.toUpper());
     }
+    // A write of a generated column (Oracle's codes of a write of a virtual column).
+    if (state == QLatin1String("428C9")) {
+        static const QRegularExpression named(QStringLiteral("column \"([^\"]+)\""));
+        const QRegularExpressionMatch m = named.match(message);
+        const QString col = m.hasMatch() ? m.captured(1).toUpper() : column.toUpper();
+        if (primeiraPalavraServidor(sqlText) == QLatin1String("UPDATE"))
+            return QStringLiteral("ORA-54017: operação UPDATE não permitida em colunas virtuais (%1)").arg(col);
+        return QStringLiteral("ORA-54013: operação INSERT não permitida em colunas virtuais (%1)").arg(col);
+    }
     if (state == QLatin1String("22001"))
         return QStringLiteral("ORA-12899: valor muito grande para a coluna (%1)").arg(message);
     if (state == QLatin1String("22003"))

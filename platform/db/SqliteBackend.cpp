@@ -38,7 +38,16 @@ constexpr int kMaxTranslations = 4000;
 
 QString errorText(sqlite3* handle)
 {
-    return QString::fromUtf8(sqlite3_errmsg(handle));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+    // A write of a generated column, refused when the statement is prepared: Oracle's codes
+    // of a write of a virtual column.
+    static const QRegularExpression generated(QStringLiteral("^cannot (INSERT into|UPDATE) generated column \"(.*)\"$"));
+    const QRegularExpressionMatch m = generated.match(text);
+    if (m.hasMatch())
+        return m.captured(1) == QLatin1String("UPDATE")
+                   ? QStringLiteral("ORA-54017: operação UPDATE não permitida em colunas virtuais (%1)").arg(m.captured(2).toUpper())
+                   : QStringLiteral("ORA-54013: operação INSERT não permitida em colunas virtuais (%1)").arg(m.captured(2).toUpper());
+    return text;
 }
 
 QString storageError(sqlite3* handle, int code)

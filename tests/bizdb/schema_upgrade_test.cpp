@@ -162,6 +162,22 @@ void expectTheNewStructureWorks(Connection& c)
                              " AND unidade_medida_conversao = 'FD'"));
     EXPECT_DOUBLE_EQ(c.scalar(QStringLiteral("SELECT fator_conversao FROM korva_mat.material_unidade_compra WHERE codigo_material = 1002"
                                              " AND codigo_unidade_medida = 'FD'")).toDouble(), 30);
+    // Version 7: the category's description and the entity's Simples Nacional option, the
+    // stored rows' own values, and following their columns when those change.
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.categoria_nota_entrada")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.categoria_nota_entrada"
+                                      " WHERE descricao IS NULL OR descricao <> nome_categoria")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.entidade WHERE NVL(simples_nacional, -1) <> NVL(optante_simples, -1)")).toInt(), 0);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.entidade WHERE simples_nacional = 0")).toInt(), 0);
+    c.execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET nome_categoria = 'COMPRA DE GADO' WHERE sequencial_categoria_entrada = 1"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT C.DESCRICAO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = 1")).toString(),
+              QStringLiteral("COMPRA DE GADO"));
+    c.execute(QStringLiteral("UPDATE korva_ven.entidade SET optante_simples = 1 WHERE id_entidade = 4"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT E.SIMPLES_NACIONAL FROM KORVA_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = 4")).toInt(), 1);
+    // The accounts: their code is their number; the group of an account stored before is unknown.
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil WHERE codigo_conta_contabil IS NULL"
+                                      " OR codigo_conta_contabil <> conta OR codigo_grupo_empenho IS NOT NULL")).toInt(), 0);
 }
 
 } // namespace

@@ -191,6 +191,13 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
         " VALUES (1, '3103', 'MANUTENCAO', 1)",
         "INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 10)",
         "INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 11)",
+        "UPDATE korva_fis.conta_contabil SET codigo_grupo_empenho = 1 WHERE conta = '3103'",
+        // An account of another commitment group than its commitment's.
+        "INSERT INTO korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES (2, 'INVESTIMENTOS', 'I')",
+        "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+        " VALUES ('3104', 'FERRAMENTAS', 1, 1, 1)",
+        "INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo, codigo_grupo_empenho)"
+        " VALUES (1, '3104', 'FERRAMENTAS', 0, 2)",
     };
     for (const char* c : contas)
         conn().execute(QString::fromLatin1(c));
@@ -208,6 +215,9 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
         {"conta sem centro de custo limpa o objeto", "3109", 10, "", QVariant()},
         {"conta com contas filhas", "3102", 10, "Conta Contábil inválida, não pertencente á empresa", {}},
         {"conta que não existe", "9999", 10, "Conta Contábil inválida, não pertencente á empresa", {}},
+        // the account's commitment group must be its commitment's; an account without a group
+        // (3109, stored before accounts had one) is not refused for it
+        {"conta de outro grupo de empenho", "3104", 10, "Conta Contábil inválida, não pertencente á empresa", {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -262,6 +262,61 @@ TEST_F(OrdensDaNota, ChecagensDaOrdemAntesDeGravar)
     }
 }
 
+// An invoice's delivered order is written by the invoice, the order's year and its number:
+// the row's own key (given by the database to a row inserted without it) and the order's
+// issue date (read from the order) are written by no statement of the tab. Added, changed to
+// another order and removed, the stored row follows; a row changed again without a reread of
+// the list is still its own row (its stored key is the one it was given), also for the check
+// of one order per invoice.
+TEST_F(OrdensDaNota, OrdemEntregueGravadaPelaNotaAnoENumeroDaOrdem)
+{
+    AbaOrdensNota& a = editor();
+    for (const QString& sql : {a.Upd_Ordem_Compra_Entregue.insertSQL().text(), a.Upd_Ordem_Compra_Entregue.modifySQL().text(),
+                               a.Upd_Ordem_Compra_Entregue.deleteSQL().text()}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_FALSE(sql.contains(QLatin1String("ID_ORDEM_COMPRA_ENTREGUE"), Qt::CaseInsensitive));
+        EXPECT_FALSE(sql.contains(QLatin1String("DATA_EMISSAO"), Qt::CaseInsensitive));
+    }
+    for (const QString& sql : {a.Upd_Ordem_Compra_Entregue.modifySQL().text(), a.Upd_Ordem_Compra_Entregue.deleteSQL().text()})
+        for (const char* old : {":OLD_SEQUENCIAL_NOTA_ENTRADA", ":OLD_ANO_ORDEM_COMPRA", ":OLD_NUMERO_ORDEM_COMPRA"})
+            EXPECT_TRUE(sql.contains(QLatin1String(old), Qt::CaseInsensitive)) << sql.toStdString() << " " << old;
+
+    const auto guardadas = [&] {
+        QStringList out;
+        auto st = conn().prepare("SELECT ano_ordem_compra, numero_ordem_compra, id_ordem_compra_entregue"
+                                 " FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1 ORDER BY 2");
+        st->bind(0, k);
+        st->execute();
+        while (st->next()) out << st->asString(0) + u'/' + st->asString(1) + (st->isNull(2) ? QStringLiteral(" sem chave") : QString());
+        return out.join(u' ');
+    };
+    platform::db::Query& q = a.Q_Ordem_Compra_Entregue;
+    q.append();
+    q.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QStringLiteral("OC-2026-501"));
+    ASSERT_NO_THROW(q.post());
+    EXPECT_EQ(guardadas(), QStringLiteral("2026/501"));
+    q.edit();
+    q.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QStringLiteral("OC-2026-502"));
+    ASSERT_NO_THROW(q.post());
+    EXPECT_EQ(guardadas(), QStringLiteral("2026/502"));
+    conn().execute("UPDATE korva_mat.nota_entrada_parametros SET permite_varias_ordens_compra = 0");
+    q.edit();
+    q.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QStringLiteral("OC-2026-501"));
+    ASSERT_NO_THROW(q.post()) << "its own stored row is not a second order";
+    EXPECT_EQ(guardadas(), QStringLiteral("2026/501"));
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    q.append();
+    q.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QStringLiteral("OC-2026-502"));
+    tui::dialogs().expect(MsgKind::Error, "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra");
+    EXPECT_THROW(q.post(), platform::db::Abort);
+    q.cancel();
+    q.first();
+    q.remove();
+    EXPECT_EQ(guardadas(), QString());
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+}
+
 TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
 {
     AbaOrdensNota& a = editor();

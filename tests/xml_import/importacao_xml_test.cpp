@@ -691,7 +691,7 @@ TEST_F(AbaMultiCte, FalhaDaGravacaoVaiParaOLogEEncerraOLote)
     // The error's cell is narrower than a long error: the mouse over it shows the whole text.
     lista->btnLocalizaClick();
     ASSERT_TRUE(ctes().locate(QStringLiteral("ID_ITEM_MULTICTE"), 201));
-    auto* grade = lista->component<ui::Grid>("view_MultiCte");
+    auto* grade = lista->component<ui::Grid>("view_MultiCTE");
     int coluna = -1;
     for (int c = 0; c < grade->columnCount(); ++c)
         if (grade->column(c)->fieldName == QLatin1String("CTE_LOG_ERROS"))

@@ -232,6 +232,43 @@ TEST_P(BackendContract, ColumnNamesAndKinds)
     EXPECT_EQ(q->asString(0), QStringLiteral("50"));
 }
 
+// A column computed from the row's others (GENERATED ALWAYS AS (...) VIRTUAL, in a table or
+// added to one holding rows): read with its declared kind, following its column, written by
+// no statement (Oracle's codes for a write of it), and left out of an INSERT without a list.
+TEST_P(BackendContract, AGeneratedColumnIsReadFollowingItsColumnAndNeverWritten)
+{
+    conn->execute(t("CREATE TABLE S.CATEGORIA (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(40) NOT NULL, OPTANTE NUMBER(1) DEFAULT 0,"
+                    " DESCRICAO VARCHAR2(40) GENERATED ALWAYS AS (NOME) VIRTUAL)"));
+    conn->execute(t("INSERT INTO S.CATEGORIA (ID, NOME) VALUES (1, 'COMPRA DE GADO')"));
+    conn->execute(t("INSERT INTO S.CATEGORIA VALUES (2, 'FRETE', 1)"));
+    conn->execute(t("ALTER TABLE S.CATEGORIA ADD (SIMPLES NUMBER(1) GENERATED ALWAYS AS (OPTANTE) VIRTUAL)"));
+    conn->execute(t("UPDATE S.CATEGORIA SET NOME = 'COMPRA DE BOVINOS' WHERE ID = 1"));
+    auto st = conn->prepare(t("SELECT C.DESCRICAO, C.SIMPLES FROM S.CATEGORIA C ORDER BY C.ID"));
+    st->execute();
+    QStringList rows;
+    while (st->next()) {
+        EXPECT_EQ(st->columnKind(0), FieldKind::Text);
+        EXPECT_EQ(st->columnKind(1), FieldKind::Integer);
+        rows << st->asString(0) + u'/' + st->asString(1);
+    }
+    EXPECT_EQ(rows, QStringList({QStringLiteral("COMPRA DE BOVINOS/0"), QStringLiteral("FRETE/1")}));
+    struct Case {
+        const char* sql;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"INSERT INTO S.CATEGORIA (ID, NOME, DESCRICAO) VALUES (3, 'X', 'Y')", "ORA-54013"},
+        {"UPDATE S.CATEGORIA SET DESCRICAO = 'Y' WHERE ID = 1", "ORA-54017"},
+        {"UPDATE S.CATEGORIA SET SIMPLES = 1 WHERE ID = 1", "ORA-54017"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString e = errorOf(c.sql);
+        EXPECT_TRUE(e.startsWith(QLatin1String(c.prefix))) << e.toStdString();
+    }
+    EXPECT_EQ(text("SELECT DESCRICAO FROM S.CATEGORIA WHERE ID = 1"), QStringLiteral("COMPRA DE BOVINOS"));
+}
+
 TEST_P(BackendContract, BrokenRulesComeBackWithOracleCodes)
 {
     struct Case {
