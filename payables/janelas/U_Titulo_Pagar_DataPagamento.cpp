@@ -389,7 +389,9 @@ std::vector<ReciboPorFornecedor::Pagamento> ReciboPorFornecedor::pagamentosDe(co
             " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
             " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
             " WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %3%9 ORDER BY P.DATA_PAGAMENTO /*PRG #4044*/")
-                     .arg(chaves, qtdBaixas, kTiposPagamento,
+                     .arg(chaves, qtdBaixas,
+                          // layout F lists every payment the amount received counts
+                          m_layout == QLatin1String("LAYOUT_F") ? QStringLiteral("1 = 1") : kTiposPagamento,
                           fatura ? QStringLiteral("'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO") : QStringLiteral("P.DOCUMENTO"),
                           fatura ? QStringLiteral("CAST(NULL AS NUMBER(5))") : QStringLiteral("NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
                           fatura ? QStringLiteral("CAST(NULL AS VARCHAR2(60))") : QStringLiteral("B.NOME"),
