@@ -277,7 +277,7 @@ private:
     struct Pagamento {
         QDate data, baixa;
         double valor = 0;
-        QString documento, banco, nomeBanco, descricao, numero, observacao, cifra;
+        QString documento, documentoForma, banco, nomeBanco, descricao, numero, observacao, cifra;
         int tipo = 0, qtd = 0, ordem = 0;
     };
 
@@ -383,13 +383,15 @@ std::vector<ReciboPorFornecedor::Pagamento> ReciboPorFornecedor::pagamentosDe(co
         db::Query p;
         p.setSql(QStringLiteral(
             "SELECT P.DATA_PAGAMENTO, T.DATA_BAIXA, P.VALOR, %4 DOCUMENTO, %5 CODIGO_BANCO, %6 NOME, TB.CODIGO_TIPO_BAIXA, TB.DESCRICAO,"
-            " T.NUMERO_TITULO, P.OBSERVACAO, I.CIFRA, P.SEQUENCIAL_TITULO_PAGAR, %2"
+            " T.NUMERO_TITULO, P.OBSERVACAO, I.CIFRA, P.SEQUENCIAL_TITULO_PAGAR, %2, %10 DOCUMENTO_FORMA"
             " FROM %7 P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
             " JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA%8"
             " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
             " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
             " WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %3%9 ORDER BY P.DATA_PAGAMENTO /*PRG #4044*/")
-                     .arg(chaves, qtdBaixas, kTiposPagamento,
+                     .arg(chaves, qtdBaixas,
+                          // layout F lists every payment the amount received counts
+                          m_layout == QLatin1String("LAYOUT_F") ? QStringLiteral("1 = 1") : kTiposPagamento,
                           fatura ? QStringLiteral("'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO") : QStringLiteral("P.DOCUMENTO"),
                           fatura ? QStringLiteral("CAST(NULL AS NUMBER(5))") : QStringLiteral("NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
                           fatura ? QStringLiteral("CAST(NULL AS VARCHAR2(60))") : QStringLiteral("B.NOME"),
@@ -401,7 +403,11 @@ std::vector<ReciboPorFornecedor::Pagamento> ReciboPorFornecedor::pagamentosDe(co
                                                   " LEFT JOIN korva_fin.agencia AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
                                                   " LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
                           m_doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA")
-                                  : m_porTransacao ? kPagamentoDasTransacoes : QString()));
+                                  : m_porTransacao ? kPagamentoDasTransacoes : QString(),
+                          // the payment-forms line names a bank movement by its kind and document
+                          fatura ? QStringLiteral("'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO")
+                                 : QStringLiteral("CASE WHEN M.SEQUENCIAL_MOVIMENTO IS NULL THEN P.DOCUMENTO"
+                                                  " ELSE '(' || M.CODIGO_ESPECIE_MOVIMENTO || ') ' || M.DOCUMENTO END")));
         if (m_doDia) p.paramByName(QStringLiteral("DATA")).setValue(parametroData());
         p.open();
         for (p.first(); !p.eof(); p.next()) {
@@ -411,6 +417,7 @@ std::vector<ReciboPorFornecedor::Pagamento> ReciboPorFornecedor::pagamentosDe(co
             pg.baixa = p.fieldByName(QStringLiteral("DATA_BAIXA")).asDateTime().date();
             pg.valor = p.fieldByName(QStringLiteral("VALOR")).asFloat();
             pg.documento = s("DOCUMENTO");
+            pg.documentoForma = s("DOCUMENTO_FORMA");
             pg.banco = s("CODIGO_BANCO");
             pg.nomeBanco = s("NOME");
             pg.descricao = s("DESCRICAO");
@@ -433,7 +440,7 @@ std::vector<ReciboPorFornecedor::Pagamento> ReciboPorFornecedor::pagamentosDe(co
             pg.data = o.fieldByName(QStringLiteral("DATA")).asDateTime().date();
             pg.valor = o.fieldByName(QStringLiteral("VALOR")).asFloat();
             pg.descricao = o.fieldByName(QStringLiteral("DESCRICAO")).asString();
-            pg.documento = QStringLiteral("(OCOR.)");
+            pg.documento = pg.documentoForma = QStringLiteral("(OCOR.)");
             pg.ordem = int(lidos.size());
             lidos.push_back(pg);
         }
@@ -461,7 +468,7 @@ QVariantList ReciboPorFornecedor::linha(const Fornecedor& f, const QString& chav
         if (pg.qtd > 1) descricao += QStringLiteral(" no valor de ") + pg.cifra + text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor);
         if (m_layout == QLatin1String("LAYOUT_F"))
             descricao = QStringLiteral("Tipo: %1Documento: %2Data: %3  Valor : %4")
-                            .arg(pg.descricao.leftJustified(30), pg.documento.leftJustified(35),
+                            .arg(pg.descricao.leftJustified(30), pg.documentoForma.leftJustified(35),
                                  pg.data.toString(QStringLiteral("dd/MM/yyyy")), text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor));
         if (n < limite) pagamentos << descricao;
         if (!pg.observacao.isEmpty() && observacoes.size() < 4) {

@@ -197,6 +197,30 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     EXPECT_EQ(proposta, QDate::currentDate().addDays(-6));
 }
 
+TEST_F(Recibos, FormasDePagamentoDoLeiauteFNomeiamOMovimentoBancario)
+{
+    // HIST-0031's transfer moved the bank under movement kind 2; a statement payment names the
+    // title's species and number.
+    const double hist = chave("numero_titulo = 'HIST-0031'");
+    conn().execute("UPDATE korva_fin.movimento_bancario SET documento = 'DOC 555' WHERE sequencial_movimento = 1001");
+    escolhe({hist});
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), hist), QString());
+    d().ppRecibo.first();
+    const QStringList linhas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("Documento: (2) DOC 555"))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral("Documento: (DUP) HIST-0031"))) << linhas[1].toStdString();
+    // An advance's compensation counts in the amount received, so it is listed too.
+    conn().execute("INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor,"
+                   " codigo_tipo_baixa, documento) VALUES (9100, :1, TRUNC(SYSDATE) - 1, 20, 40, 'ADT 7')", {hist});
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), hist), QString());
+    d().ppRecibo.first();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("450,00"));
+    const QString formas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString();
+    EXPECT_EQ(formas.count(QLatin1Char('\n')), 3);
+    EXPECT_TRUE(formas.contains(QStringLiteral("COMPENSACAO DE ADIANTAMENTO"))) << formas.toStdString();
+}
+
 // Payment runs of supplier 161: run 501 paid TRX-0041 (800.00) and 500.00 of TRX-0042, run
 // 502 the other 700.00 of TRX-0042. With the flag other than "N" a caller stores the runs
 // under keys 12 (payments) and 99 (liquid values); every title gets its own receipt.

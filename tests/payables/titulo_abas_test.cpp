@@ -372,6 +372,35 @@ TEST_F(AbasTitulo, ExclusaoDeOcorrenciaPelasSuasRegras)
     EXPECT_TRUE(existe(antiga));
 }
 
+TEST_F(AbasTitulo, ExclusaoDeOcorrenciaRecusadaSemDireitoOuGeradaPelaRegraDeVencimento)
+{
+    const double k = chaveDe(kNota3);
+    // An occurrence the invoice's fixed-day due-date rule wrote, of a kind that changes nothing.
+    conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar, data,"
+                   " usuario, complemento, observacao, data_criacao, origem, sequencial_nota_entrada)"
+                   " VALUES (9003, 4, :1, TRUNC(SYSDATE), 'KORVA', '.', '(CVF) Vencimento em dia fixo', SYSDATE, 'A', 3)", {k});
+    conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar, data,"
+                   " usuario, complemento, data_criacao) VALUES (9004, 4, :1, TRUNC(SYSDATE), 'KORVA', '.', SYSDATE)", {k});
+    struct Caso { const char* nome; int id; const char* preparo; bool pergunta; MsgKind tipo; const char* mensagem; };
+    const Caso casos[] = {
+        {"gerada pela regra de vencimento", 9003, nullptr, true, MsgKind::Error, "conforme Regra de Vencimento em dias Fixo"},
+        {"tipo restrito ao usuario", 9004, "INSERT INTO korva_fin.ocorrencia_pagar_restrita (id_ocorrencia_pagar, usuario) VALUES (4, 'KORVA')",
+         false, MsgKind::Error, "não tem permissão na Ocorrência à pagar.  Por favor, verifique!"},
+        {"usuario sem funcionario", 9004, "UPDATE korva_rh.funcionario SET username = 'OUTRO' WHERE username = 'KORVA'", false,
+         MsgKind::Information, "Usuário não possui permissão para excluir a Ocorrência !"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.preparo) conn().execute(QString::fromUtf8(c.preparo));
+        abre(kNota3);
+        ASSERT_TRUE(e().Q_HistoricoOcorrencia.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), c.id));
+        if (c.pergunta) tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir").answer(ModalResult::Yes);
+        tui::dialogs().expect(c.tipo, c.mensagem);
+        EXPECT_ANY_THROW(e().b_del_ocorrenciaClick());
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM korva_fin.historico_ocorrencia WHERE id_historico_ocorrencia = :1", {c.id}), 1);
+    }
+}
+
 TEST_F(AbasTitulo, AnexoGuardaOsBytesDoArquivoEscolhidoEAbreNaPastaTemporaria)
 {
     const double k = abre("sequencial_nota_entrada = 1");

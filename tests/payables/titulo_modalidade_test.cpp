@@ -97,6 +97,32 @@ TEST_F(ModalidadeDoTitulo, NovaModalidadeComOQueFaltaAgendarEOTipoDeContaDoForne
     }
 }
 
+TEST_F(ModalidadeDoTitulo, InstrucaoSemFavorecidoTomaOCadastroDoFornecedor)
+{
+    // The supplier is a person with an e-mail PIX key; an instruction that names none of its
+    // own shows the supplier's, one that names its own keeps it.
+    conn().execute("UPDATE korva_mat.fornecedor SET tipo_pessoa = 'F', tipo_chave = '02', chave_pix = 'pix@fornecedor.com.br'"
+                   " WHERE codigo_fornecedor = 102");
+    conn().execute("DELETE FROM korva_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = :1", {k});
+    guarda(9001, 100);
+    guarda(9002, 100);
+    conn().execute("UPDATE korva_fin.titulo_pagar_modalidade SET tipo_pessoa_favorecido = 'J', tipo_chave = '03',"
+                   " chave_pix = '11222333000181' WHERE id_titulo_pagar_modalidade = 9002");
+    e().Modalidades.abre(k);
+    struct Caso { int id; const char* pessoa; const char* tipoChave; const char* chave; };
+    const Caso casos[] = {
+        {9001, "F", "02", "pix@fornecedor.com.br"},
+        {9002, "J", "03", "11222333000181"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(m().locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), c.id));
+        EXPECT_EQ(mf("TIPO_PESSOA_FAVORECIDO").asString(), QString::fromLatin1(c.pessoa));
+        EXPECT_EQ(mf("TIPO_CHAVE").asString(), QString::fromLatin1(c.tipoChave));
+        EXPECT_EQ(mf("CHAVE_PIX").asString(), QString::fromLatin1(c.chave));
+    }
+}
+
 TEST_F(ModalidadeDoTitulo, RegrasDoBancoPagadorAntesDeGravar)
 {
     struct Caso {
