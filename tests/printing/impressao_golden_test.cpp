@@ -158,6 +158,8 @@ const CasoGolden kCasosGolden[] = {
     {"sorvelha_20_itens_observacoes", "sorvelha", {.itens = 20, .observacoes = k250}},
     {"sorvelha_21_itens", "sorvelha", {.itens = 21}},
     {"sorvelha_37_itens", "sorvelha", {.itens = 37}},
+    {"sorvelha_38_itens", "sorvelha", {.itens = 38}},
+    {"sorvelha_39_itens", "sorvelha", {.itens = 39}},
     {"sorvelha_199_itens", "sorvelha", {.itens = 199}},
     {"sorvelha_reimpressao_sete_digitos", "sorvelha", {.itens = 2, .usoInterno = "I"}, false, false, 1234567},
     {"sorvelha_remetente_exterior", "sorvelha", {.itens = 2, .remetenteExterior = true}},
