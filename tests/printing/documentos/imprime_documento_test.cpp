@@ -299,3 +299,26 @@ TEST_F(ParametrosDoModelo, PesquisaDaListaUsaOsValoresDosOutrosControles)
     botao->click();
     EXPECT_EQ(linhas, (QList<int>{2, 1}));
 }
+
+// Many parameters: the group grows 25 pixels a row (a list 28 more), the window with it until
+// it would pass the screen's height less 70.
+TEST_F(ParametrosDoModelo, JanelaCresceComOsParametrosAteATelaMenos70)
+{
+    insereModelo(conn(), 913, QStringLiteral("W"), QStringLiteral("muitos.odt"), odt({QStringLiteral("x")}));
+    const int linhas = 40;
+    for (int i = 1; i <= linhas; ++i)
+        insereParametro(conn(), 9130 + i, 913, QStringLiteral("P_%1").arg(i), i == 1 ? QStringLiteral("Lista de Valores") : QStringLiteral("Caracter"),
+                        i, 80);
+    ui::Form::setScreenAreaOverride(QRect(0, 0, 1366, 768));
+    struct Solta {
+        ~Solta() { ui::Form::setScreenAreaOverride(QRect()); }
+    } solta;
+    TF_ImprimeDocumento w;
+    const int altura = w.height();
+    abreModelo(w, QStringLiteral("913"));
+    const int limite = 768 - 70;
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("gbParametros"))->height(), 25 + linhas * 25 + 28);
+    EXPECT_GT(w.height(), altura);
+    EXPECT_LE(w.height(), limite);
+    EXPECT_GT(w.height() + 28, limite) << "the window grew up to the limit";
+}
