@@ -209,7 +209,6 @@ struct TF_Nota_Entrada_Novo::Private {
     ui::MenuItem* ImprimirNota1 = nullptr;
     ui::MenuItem* ReciboMateriais1 = nullptr;
     ui::MenuItem* NotaEntrada1 = nullptr;
-    ui::MenuItem* Documentos1 = nullptr;
     ui::MenuItem* CancelaNota1 = nullptr;                // "Cancelar nota"
     // tabs
     ui::PageControl* pgPrincipal = nullptr;
@@ -447,8 +446,6 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     d->ReciboMateriais1 = ItemMenu(this, d->mnImpressao, QStringLiteral("ReciboMateriais1"), QStringLiteral("Recibo de materiais"),
                                 QKeySequence());
     d->NotaEntrada1 = ItemMenu(this, d->mnImpressao, QStringLiteral("NotaEntrada1"), QStringLiteral("Nota de entrada"), QKeySequence());
-    d->Documentos1 = ItemMenu(this, d->mnImpressao, QStringLiteral("Documentos1"), QStringLiteral("Documentos"), QKeySequence());
-    d->Documentos1->setEnabled(bool(OperacaoDocumentos));
     d->ImprimirNota1->setEnabled(bool(OperacaoImprimeNota));
     d->ReciboMateriais1->setEnabled(bool(OperacaoReciboMateriais));
     d->NotaEntrada1->setEnabled(bool(OperacaoNotaEntradaUnica));
@@ -662,10 +659,6 @@ void TF_Nota_Entrada_Novo::LigaEventos()
     AoClicar(d->ImprimirNota1, this, [this] { b_imprime_notaClick(); });
     AoClicar(d->ReciboMateriais1, this, [this] { b_reciboClick(); });
     AoClicar(d->NotaEntrada1, this, [this] { BtnImprime1Click(); });
-    AoClicar(d->Documentos1, this, [this] {
-        if (OperacaoDocumentos)
-            OperacaoDocumentos(*this);
-    });
     AoClicar(d->CancelaNota1, this, [this] { b_cancela_notaClick(); });
     AoClicar(d->BtneDoc, this, [this] { BtneDocClick(); });
     AoClicar(d->btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });

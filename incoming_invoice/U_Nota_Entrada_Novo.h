@@ -116,8 +116,6 @@ public:
     static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoImprimeNota;
     static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoReciboMateriais;
     static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoNotaEntradaUnica;
-    // "Documentos": the document-model printer (the printing library sets it).
-    static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoDocumentos;
     void b_imprime_notaClick();
     void b_reciboClick();
     void BtnImprime1Click();

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <optional>
 
+#include <QRegularExpression>
+
 namespace impressao {
 
 namespace db = platform::db;
@@ -771,6 +773,41 @@ void DefinePropriedadeRuralImpressao(double propriedade)
     PropriedadeRural = propriedade;
 }
 
+namespace {
+
+// The screen tag of a layout's statements: Sorvelha's header and items carry its own.
+QString comMarcaDoLeiaute(QString sql, const Leiaute& leiaute)
+{
+    if (leiaute.esqueleto != Esqueleto::Sorvelha)
+        return sql;
+    static const QRegularExpression marca(QStringLiteral("^SELECT /\\*PRG ?#[^*]*\\*/"));
+    return sql.replace(marca, QStringLiteral("SELECT /*PRG# 1688*/"));
+}
+
+} // namespace
+
+QString SqlCabecalhoImpressao(const Leiaute& leiaute)
+{
+    return comMarcaDoLeiaute(sqlCabecalho(leiaute.cabecalho), leiaute);
+}
+
+QString SqlItensImpressao(const Leiaute& leiaute)
+{
+    return comMarcaDoLeiaute(QStringLiteral(
+        "SELECT /*PRG#7783*/ I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,\n"
+        "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, M.NOME, M.TIPO_MATERIAL, CF.CODIGO_NCM,\n"
+        "  CF.CODIGO_CLASSIFICACAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.VALOR_UNITARIO VALOR_UNITARIO_NOTA,\n"
+        "  (SELECT MIN(CFP.CODIGO_CLASSIFICACAO) FROM KORVA_VEN.PRODUTO P\n"
+        "     JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CFP ON CFP.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL\n"
+        "    WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL) CLASSIFICACAO_PRODUTO,\n"
+        "  0 DESCONTO, I.ICMS ALIQUOTA_ICMS, I.IPI ALIQUOTA_IPI, I.VALOR_IPI, COUNT(1) OVER() QTD_ITENS\n"
+        "FROM KORVA_MAT.ITEM_ENTRADA I\n"
+        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL\n"
+        "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"), leiaute);
+}
+
 ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada)
 {
     ContextoImpressao ctx;
@@ -778,7 +815,7 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
     ctx.propriedadeRural = PropriedadeRural;
 
     db::Query cabecalho;
-    cabecalho.setSql(sqlCabecalho(leiaute.cabecalho));
+    cabecalho.setSql(SqlCabecalhoImpressao(leiaute));
     cabecalho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     cabecalho.open();
     if (cabecalho.eof())
@@ -826,19 +863,7 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
     }
 
     db::Query itens;
-    itens.setSql(QStringLiteral(
-        "SELECT /*PRG#7783*/ I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,\n"
-        "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, M.NOME, M.TIPO_MATERIAL, CF.CODIGO_NCM,\n"
-        "  CF.CODIGO_CLASSIFICACAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.VALOR_UNITARIO VALOR_UNITARIO_NOTA,\n"
-        "  (SELECT MIN(CFP.CODIGO_CLASSIFICACAO) FROM KORVA_VEN.PRODUTO P\n"
-        "     JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CFP ON CFP.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL\n"
-        "    WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL) CLASSIFICACAO_PRODUTO,\n"
-        "  0 DESCONTO, I.ICMS ALIQUOTA_ICMS, I.IPI ALIQUOTA_IPI, I.VALOR_IPI, COUNT(1) OVER() QTD_ITENS\n"
-        "FROM KORVA_MAT.ITEM_ENTRADA I\n"
-        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
-        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL\n"
-        "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"));
+    itens.setSql(SqlItensImpressao(leiaute));
     itens.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     itens.open();
     ctx.itens = todasAsLinhas(itens);

@@ -59,6 +59,10 @@ struct ContextoImpressao {
 // numbers on the first print also finds the number it prints (NUMERO_IMPRESSO); a company
 // without sales parameters raises "A empresa N não tem parâmetros de vendas para numerar a nota.".
 ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada);
+// The header and item statements LeContexto runs for a layout (each with the layout's screen
+// tag).
+QString SqlCabecalhoImpressao(const Leiaute& leiaute);
+QString SqlItensImpressao(const Leiaute& leiaute);
 
 // The rural property of the next prints, as the print-options dialog leaves it (0: none).
 double PropriedadeRuralImpressao();

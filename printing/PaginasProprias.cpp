@@ -42,17 +42,20 @@ void MontaSorvelha(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& 
         ? LinhasDasObservacoes(l.observacoes, primeira.value(QStringLiteral("OBSERVACOES")).toString())
         : QStringList();
     // Items of a page that goes on stand on lines primeiraLinha to this one; the carry-over
-    // takes the next. The closing page keeps the observation lines free of items.
+    // takes the next. Only an invoice that fits on one page uses that next line for an item;
+    // the closing page of several keeps it, and the closing page keeps the observation lines
+    // free of items.
     const int ultimaQueContinua = l.itens.primeiraLinha + l.itens.limite - 1;
+    const int total = int(ctx.itens.size());
+    const bool umaPagina = total <= l.itens.limite + 1;
     const int ultimaDoFechamento = l.observacoes.presente && l.observacoes.linha > 0 && temTextoProprio(observacoes)
-        ? l.observacoes.linha - 1
-        : ultimaQueContinua + 1;
+        ? std::min(l.observacoes.linha - 1, umaPagina ? ultimaQueContinua + 1 : ultimaQueContinua)
+        : (umaPagina ? ultimaQueContinua + 1 : ultimaQueContinua);
 
     ImprimeCampos(rd, l.campos, primeira);
     int linha = l.itens.primeiraLinha - 1;
     double acumulado = 0;
     bool transportando = false;
-    const int total = int(ctx.itens.size());
     for (int k = 0; k < total; ++k) {
         const QVariantMap& item = ctx.itens[size_t(k)];
         ++linha;

@@ -34,6 +34,13 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField_, int Defa
     return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, OrderField, true);
 }
 
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const ParametrosPesquisa& Parametros, int ResultField_,
+                                  int DefaultField, int DefaultOperator, pgStyle Style, const QString& OrderField)
+{
+    B_Localiza->setVisible(Style == pgStyle::pgWordSearch);
+    return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, OrderField, true, Parametros);
+}
+
 void TF_PesquisaGlobal5::depoisDaPesquisa()
 {
     if (Query->isEmpty())

@@ -12,6 +12,10 @@ public:
 
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField = {});
+    // The same on a statement with parameters of its own, bound to Parametros at every open
+    // (as TF_PesquisaGlobal2's).
+    QVariant Open(const QString& SQL, const ParametrosPesquisa& Parametros, int ResultField, int DefaultField,
+                  int DefaultOperator, pgStyle Style, const QString& OrderField = {});
     void B_LocalizaClick() { Pesquisa(); }
 
     platform::ui::SpeedButton* B_Localiza = nullptr;

@@ -27,8 +27,10 @@ void edocFormulario(platform::db::Connection& c)
     const char* const linhas[] = {
         "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, id_layout_nota_fiscal)"
         " VALUES (9851, 'VENDA COM FORMULARIO', 9851)",
+        // The order ships under export order 1 (TributacaoEntrada.cpp), whose data and advance
+        // the form prints.
         "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao, situacao,"
-        " sequencial_categoria_pedido) VALUES (9851, 9851, 2, 201, TRUNC(SYSDATE) - 10, 'F', 9851)",
+        " sequencial_categoria_pedido, id_ordem_venda) VALUES (9851, 9851, 2, 201, TRUNC(SYSDATE) - 10, 'F', 9851, 1)",
         // The customer's return invoice, issued by company 2 on its own form.
         "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_cliente, nota_entrada, serie, especie,"
         " data_emissao, data_entrada, valor_total, total_produtos, descontos, frete, despesas_acessorias, valor_ipi,"

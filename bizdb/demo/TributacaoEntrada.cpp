@@ -121,7 +121,9 @@ void tributacaoEntrada(platform::db::Connection& c)
         " SELECT korva_mat.sq_tributacao_entrada.NEXTVAL, sequencial_nota_entrada, 1, 3, 1102, 50, 0, 0,"
         " 'OUTRAS - MATERIAL DE CONSUMO', 'M' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149",
         // Sales orders and their invoices; category 11 links an invoice's expenses to them.
-        "INSERT INTO korva_ven.ordem_venda (id_ordem_venda, descricao) VALUES (1, 'EXPORTACAO CARNE BOVINA - HONG KONG')",
+        "INSERT INTO korva_ven.ordem_venda (id_ordem_venda, descricao, numero_referencia_frigorifico, valor_adiantamento, nome_navio,"
+        " codigo_incoterms, desc_incoterms, numero_container) VALUES (1, 'EXPORTACAO CARNE BOVINA - HONG KONG', 'FRG-2024-001', 284.5,"
+        " 'MSC AURORA', 'CFR', 'COST AND FREIGHT', 'MSCU1234565')",
         "INSERT INTO korva_ven.ordem_venda (id_ordem_venda, descricao) VALUES (2, 'EXPORTACAO MIUDOS - EGITO')",
         "INSERT INTO korva_ven.invoice (id_invoice, numero_invoice, id_ordem_venda) VALUES (1, 'INV-2024-001', 1)",
         "INSERT INTO korva_ven.invoice (id_invoice, numero_invoice, id_ordem_venda) VALUES (2, 'INV-2024-002', 1)",

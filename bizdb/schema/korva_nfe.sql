@@ -157,7 +157,9 @@ CREATE TABLE korva_nfe.item_nota (
   -- and export registration of its container product.
   numero_drawback                VARCHAR2(20),
   drawback_embalagem             VARCHAR2(20),
-  registro_exportacao_embalagem  VARCHAR2(20)
+  registro_exportacao_embalagem  VARCHAR2(20),
+  -- The outgoing item row (korva_ven.item_saida_produto) the item was made from.
+  id_item_saida_produto          NUMBER(10)
 );
 
 CREATE INDEX korva_nfe.ix_item_nota_nota ON korva_nfe.item_nota (id_nota_fiscal, numero_item);

@@ -453,7 +453,9 @@ CREATE TABLE korva_ven.pedido (
   sequencial_categoria_pedido NUMBER(10),
   -- The Supplier Pay financing scheme's transaction of the order, given at its
   -- pre-authorisation; an order without one was never financed.
-  supplier_codigo_transacao VARCHAR2(30)
+  supplier_codigo_transacao VARCHAR2(30),
+  -- The export order (korva_ven.ordem_venda) the order ships under.
+  id_ordem_venda NUMBER(10)
 );
 
 CREATE INDEX korva_ven.ix_pedido_romaneio ON korva_ven.pedido (sequencial_romaneio);
@@ -639,7 +641,15 @@ CREATE TABLE korva_ven.multicte_complementar (
 -- Sales orders and their invoices, to which an incoming invoice gives expense shares.
 CREATE TABLE korva_ven.ordem_venda (
   id_ordem_venda  NUMBER(10) PRIMARY KEY,
-  descricao       VARCHAR2(200)
+  descricao       VARCHAR2(200),
+  -- An export order: the plant's reference, the advance received (the invoice forms print
+  -- the invoice's total less it), the ship, the incoterms and the container.
+  numero_referencia_frigorifico VARCHAR2(30),
+  valor_adiantamento            NUMBER(15,2),
+  nome_navio                    VARCHAR2(100),
+  codigo_incoterms              VARCHAR2(10),
+  desc_incoterms                VARCHAR2(100),
+  numero_container              VARCHAR2(30)
 );
 
 CREATE TABLE korva_ven.invoice (
@@ -906,7 +916,10 @@ CREATE INDEX korva_ven.ix_item_tabela_preco ON korva_ven.item_tabela_preco (id_t
 
 CREATE TABLE korva_ven.motorista (
   codigo_motorista NUMBER(10) PRIMARY KEY,
-  nome             VARCHAR2(100) NOT NULL
+  nome             VARCHAR2(100) NOT NULL,
+  -- The driver's identity document and address, as the invoice forms print them.
+  rg               VARCHAR2(20),
+  endereco         VARCHAR2(200)
 );
 
 -- The tax lines of an outgoing invoice: CODIGO_TIPO_IMPOSTO 1 ICMS, 3 PIS, 4 COFINS;

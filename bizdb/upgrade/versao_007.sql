@@ -1,4 +1,4 @@
--- Version 6, from version 5: the columns the business system's statements read by other names,
+-- Version 7, from version 6: the columns the business system's statements read by other names,
 -- computed from the columns this schema keeps (never written, so they cannot go stale): the
 -- entry category's description (korva_mat.categoria_nota_entrada.descricao, its
 -- nome_categoria) and the entity's Simples Nacional option (korva_ven.entidade.simples_nacional,

@@ -24,7 +24,8 @@ namespace rp = platform::report;
 
 namespace {
 
-// The letters of the ticked CT-e (key 1) under key `chave`: 6 first print, 5 printed before.
+// The letters of the ticked CT-e (key 1) under key `chave`: 6 first print, 5 printed before;
+// own-fleet trips excluded.
 QString sqlCartaFrete(int chave)
 {
     return QStringLiteral(
@@ -53,6 +54,11 @@ QString sqlCartaFrete(int chave)
                "       ELSE C.ID_ENTIDADE_TOMADOR END"
                " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
                "   AND C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = %1)"
+               // A trip of the group's own fleet (its subcontractor is one of the companies) has no letter.
+               "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP"
+               "          JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM"
+               "          JOIN KORVA_VEN.ENTIDADE S ON S.ID_ENTIDADE = V.SUBCONTRATADO_ID_ENTIDADE"
+               "          JOIN KORVA_FIS.EMPRESA EM ON EM.CGC = S.CPF_CNPJ WHERE VP.ID_CTE = C.ID_CTE)"
                " ORDER BY C.SERIE, C.NUMERO_DOCUMENTO, F.SEQUENCIAL_CARTA_FRETE")
         .arg(chave);
 }

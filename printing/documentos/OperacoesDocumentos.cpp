@@ -55,10 +55,6 @@ void ImprimeTermoCompromisso(double idModelo, const QString& romaneios)
 
 void RegistraOperacoesDocumentos()
 {
-    TF_Nota_Entrada_Novo::OperacaoDocumentos = [](TF_Nota_Entrada_Novo& lista) {
-        TF_ImprimeDocumento f(&lista);
-        f.showModal();
-    };
     TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
     TF_eDoc::imprimeTermoCompromisso = [](double idModelo, const QString& romaneios) { ImprimeTermoCompromisso(idModelo, romaneios); };
     // The freight letter and the fuelling orders of the transport documents are the document

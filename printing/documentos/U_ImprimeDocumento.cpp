@@ -386,19 +386,21 @@ void TF_ImprimeDocumento::PesquisaListaValoresClick(const QString& nome)
     // The search runs on this connection's own list rows while the dialog is open.
     EscopoChaves escopo;
     gravaListas(listas);
-    db::Query& q = *F_PesquisaGlobal5->Query;
-    q.close();
-    q.setSql(sql);
-    for (db::Param& p : q.params()) {
-        auto it = valores.find(p.name());
+    // The statement's placeholders that name another control take its current value; the
+    // dialog binds them at each of its opens.
+    db::Query nomes;
+    nomes.setSql(sql);
+    ParametrosPesquisa parametros;
+    for (const db::Param& p : nomes.params()) {
+        auto it = valores.find(p.name().toUpper());
         if (it == valores.end())
             continue;
         if (it->second.ehData)
-            p.setAsDateTime(it->second.data.isValid() ? QDateTime(it->second.data, {}) : QDateTime());
+            parametros.emplace_back(p.name(), it->second.data.isValid() ? QVariant(QDateTime(it->second.data, {})) : QVariant());
         else
-            p.setAsString(it->second.texto);
+            parametros.emplace_back(p.name(), it->second.texto);
     }
-    const QVariant v = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgStyle::pgWordSearch);
+    const QVariant v = F_PesquisaGlobal5->Open(sql, parametros, 1, 2, 3, pgStyle::pgWordSearch);
     if (v.isValid() && !v.isNull()) {
         const QString texto = platform::db::valueToString(v);
         if (auto* m = dynamic_cast<CampoLista*>(controle)) {

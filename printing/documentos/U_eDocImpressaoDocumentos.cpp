@@ -236,10 +236,14 @@ int TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
             ui::dialogs().error(QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!"));
             continue;
         }
-        LimpaClausulaIn(17);
-        InsereClausulaIn(17, q.fieldByName(QStringLiteral("ID_CTE")).asFloat());
         ConsultasModelo consultas(ConsultasModelo::Estilo::Transporte);
         try {
+            // Key 17 holds this CT-e for this run only: its rows are written in a transaction
+            // of the run, rolled back at its end, so that another user printing at once neither
+            // reads nor removes them (nor this run theirs).
+            auto escopo = std::make_unique<EscopoChaves>();
+            LimpaClausulaIn(17);
+            InsereClausulaIn(17, q.fieldByName(QStringLiteral("ID_CTE")).asFloat());
             if (m.tipo == u"R") {
                 // The template is the row's own MODELO.
                 d->CurrentReport = std::make_unique<platform::report::Report>(platform::report::loadTemplate(m.modelo));
@@ -253,8 +257,13 @@ int TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
                 if (imprime) {
                     platform::report::PrintOptions o;
                     o.jobName = QFileInfo(m.nomeArquivo).completeBaseName();
-                    platform::report::print(d->CurrentReport->run(), o);
+                    const platform::report::Document documento = d->CurrentReport->run();
+                    escopo.reset();
+                    platform::report::print(documento, o);
                 } else {
+                    // The preview shows the rows the queries read; no transaction stays open
+                    // while the user looks at it.
+                    escopo.reset();
                     TF_Preview preview(this);
                     preview.Execute(*d->CurrentReport);
                 }
@@ -262,6 +271,7 @@ int TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
             }
             ProcessadorTexto& p = processadorTexto();
             if (imprime ? !p.podeConverter() : !p.podeAbrir()) {
+                escopo.reset();
                 ui::dialogs().error(mensagemSemSoftware(), kAdvertenciaDoc);
                 continue;
             }

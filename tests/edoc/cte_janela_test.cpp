@@ -326,6 +326,29 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
     });
 }
 
+// A letter of a trip subcontracted to the group's own fleet (the subcontractor's tax number is
+// one of the companies') is not printed; the same letter of an outside carrier is.
+TEST_F(GerenciadorCTe, CartaFreteDaFrotaPropriaNaoSai)
+{
+    const QString cgc = conn().scalar(QStringLiteral("SELECT MIN(cgc) FROM korva_fis.empresa")).toString();
+    ASSERT_FALSE(cgc.isEmpty());
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.entidade (id_entidade, nome, cpf_cnpj) VALUES (77990, 'FROTA DO GRUPO', :1)"), {cgc});
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem (id_cte_viagem, subcontratacao, subcontratado_id_entidade)"
+                                  " VALUES (77990, 1, 77990)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (77990, 77990, 7702)"));
+    abre([&](TF_eDoc& j) {
+        int impressas = 0;
+        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { impressas += r.run().pageCount(); };
+        marca(j, {7702});
+        j.imprimeCartaFrete(true);
+        EXPECT_EQ(impressas, 0);
+        conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET cpf_cnpj = '11222333000181' WHERE id_entidade = 77990"));
+        marca(j, {7702});
+        j.imprimeCartaFrete(true);
+        EXPECT_EQ(impressas, 1);
+    });
+}
+
 // The notices of the three copies follow the letter's CIOT (a blank one counts as none); a
 // transport firm that drops the header keeps the issuer's blocks only on letters with a CIOT,
 // and never shows the letter's title.

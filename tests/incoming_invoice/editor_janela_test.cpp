@@ -2,6 +2,7 @@
 // from the list window on the demo database: a double click on the invoice's row, clicks on
 // the editor's buttons, keys; what the user sees locked, asked and shown.
 #include "tests/support/TestSupport.h"
+#include <QMenu>
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/incoming_invoice/NotaNaLista.h"
@@ -1552,19 +1553,21 @@ TEST_F(EditorNaJanela, ImprimirNotaDaListaPassaPelasOpcoesAteOFormulario)
 
 // ---------------------------------------------------------------- show steps
 
+// The list's "Impressão" submenu holds the invoice's own prints; the document-model printer
+// is reached only by the window-less calls of its callers.
+TEST_F(EditorNaJanela, MenuImpressaoTemSoAsImpressoesDaNota)
+{
+    auto* menu = lista->findChild<QMenu*>(QStringLiteral("mnImpressao"));
+    ASSERT_NE(menu, nullptr);
+    QStringList itens;
+    for (QAction* a : menu->actions())
+        itens << a->text();
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("Imprimir nota"), QStringLiteral("Recibo de materiais"),
+                                  QStringLiteral("Nota de entrada")}));
+}
+
 // A new invoice under the cost system gets no titles before its value is distributed: the
 // title buttons and their menu items are off when the window shows it.
-TEST_F(EditorNaJanela, DocumentosDoMenuImpressaoAbreOImpressorDeModelos)
-{
-    ASSERT_TRUE(lista->component<ui::MenuItem>("Documentos1")->isEnabled());
-    QString titulo;
-    tui::modal().when(QStringLiteral("F_ImprimeDocumento"), [&](platform::ui::Form& f) {
-        titulo = f.windowTitle();
-        return ModalResult::Cancel;
-    });
-    lista->component<ui::MenuItem>("Documentos1")->trigger();
-    EXPECT_EQ(titulo, QStringLiteral("Impressão de Documentos"));
-}
 
 TEST_F(EditorNaJanela, NotaNovaComSistemaDeCustoSemBotoesDeTitulos)
 {

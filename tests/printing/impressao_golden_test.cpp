@@ -158,6 +158,9 @@ const CasoGolden kCasosGolden[] = {
     {"sorvelha_20_itens_observacoes", "sorvelha", {.itens = 20, .observacoes = k250}},
     {"sorvelha_21_itens", "sorvelha", {.itens = 21}},
     {"sorvelha_37_itens", "sorvelha", {.itens = 37}},
+    {"sorvelha_38_itens", "sorvelha", {.itens = 38}},
+    {"sorvelha_39_itens", "sorvelha", {.itens = 39}},
+    {"sorvelha_sem_transportadora", "sorvelha", {.itens = 2, .transportadora = false}},
     {"sorvelha_199_itens", "sorvelha", {.itens = 199}},
     {"sorvelha_reimpressao_sete_digitos", "sorvelha", {.itens = 2, .usoInterno = "I"}, false, false, 1234567},
     {"sorvelha_remetente_exterior", "sorvelha", {.itens = 2, .remetenteExterior = true}},
@@ -251,5 +254,28 @@ TEST_F(BizDbTestEscP, DataComHoraSaiInteiraOndeOFormularioTemLugar)
         EXPECT_EQ(linha.mid(caso.coluna - 1, int(strlen(caso.esperado))).toStdString(), caso.esperado) << linha.toStdString();
         if (!strchr(caso.esperado, ':'))
             EXPECT_FALSE(linha.mid(caso.coluna - 1).contains(u':')) << "the time is left out: " << linha.toStdString();
+    }
+}
+
+// Sorvelha over several pages: a following page opens with "DE TRANSPORTE" only when the
+// running total is not 0 (items of value 0 carry nothing over).
+TEST_F(BizDbTestEscP, SorvelhaSoTransportaUmTotalQueNaoEZero)
+{
+    const impressao::Leiaute* l = impressao::leiauteEmbutido(QStringLiteral("sorvelha"));
+    ASSERT_NE(l, nullptr);
+    const double seq = criaNota(conn(), {.itens = 21});
+    for (const bool zerados : {false, true}) {
+        SCOPED_TRACE(zerados ? "totais 0" : "totais");
+        impressao::ContextoImpressao ctx = contextoFixo(*l, seq);
+        if (zerados)
+            for (QVariantMap& item : ctx.itens)
+                item.insert(QStringLiteral("VALOR_TOTAL"), 0.0);
+        TextPrinter rd;
+        impressao::AbrePagina(*l, rd);
+        impressao::MontaPaginas(*l, ctx, rd);
+        ASSERT_EQ(rd.pageCount(), 2);
+        const QStringList segunda = rd.pageLines(2);
+        EXPECT_EQ(segunda.filter(QStringLiteral("DE TRANSPORTE")).size(), zerados ? 0 : 1);
+        EXPECT_EQ(rd.pageLines(1).filter(QStringLiteral("A TRANSPORTAR")).size(), 1);
     }
 }

@@ -942,3 +942,17 @@ TEST(AreaDeItens, TarunelObservacoesEmLinhasFixasETransportadoraSemAcentos)
     EXPECT_EQ(linhas[38].mid(137), QStringLiteral("     20,00")) << "the products total, once";
     EXPECT_TRUE(rd.check().empty());
 }
+
+// Sorvelha's header and item statements carry its own screen tag; another layout keeps the
+// tags of the shared statements.
+TEST(CargaLeiaute, SorvelhaMarcaSuasConsultasComSuaTela)
+{
+    const impressao::Leiaute* sorvelha = impressao::leiauteEmbutido(QStringLiteral("sorvelha"));
+    const impressao::Leiaute* outro = impressao::leiauteEmbutido(QStringLiteral("dranquel"));
+    ASSERT_TRUE(sorvelha && outro);
+    for (const QString& sql : {impressao::SqlCabecalhoImpressao(*sorvelha), impressao::SqlItensImpressao(*sorvelha)}) {
+        EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT /*PRG# 1688*/ "))) << sql.left(40).toStdString();
+        EXPECT_EQ(sql.count(QStringLiteral("/*PRG")), 1);
+    }
+    EXPECT_TRUE(impressao::SqlItensImpressao(*outro).startsWith(QStringLiteral("SELECT /*PRG#7783*/ ")));
+}

@@ -310,6 +310,75 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
 }
 
+// An export's invoice: the driver's document and address, the export order's data and the
+// net value (the total less the order's advance); items by the kilo give their units and
+// weight from the outgoing item rows, the other items the NF-e's quantity and the row's weight.
+TEST_F(LayoutNotaFiscal, ConsultaDaNotaDeExportacaoComMotoristaEPesos)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.motorista (codigo_motorista, nome, rg, endereco)"
+                                  " VALUES (9156, 'PEDRO ESTRADEIRO', '12.345.678-9', 'RUA DAS CARRETAS, 10')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_motorista) VALUES (9156, 1, 9156)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.ordem_venda (id_ordem_venda, descricao, numero_referencia_frigorifico,"
+                                  " valor_adiantamento, nome_navio, codigo_incoterms, desc_incoterms, numero_container)"
+                                  " VALUES (9156, 'OV 2026/15 HONG KONG', 'FRG-0915', 450, 'MSC AURORA', 'CFR', 'COST AND FREIGHT', 'MSCU1234565')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.invoice (id_invoice, numero_invoice, id_ordem_venda) VALUES (9156, 'INV-2026-0915', 9156)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, id_ordem_venda)"
+                                  " VALUES (9156, 773, 1, 9156)"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9156, sequencial_romaneio = 9156"
+                                  " WHERE sequencial_nota_saida = 7650"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
+                                  " quantidade, peso) VALUES (99156, 7650, 7651, 3, 10.25)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
+                                  " quantidade, peso) VALUES (99157, 7650, 7652, 5, 12.5)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                  " unidade, quantidade, valor_unitario, valor_total, id_item_saida_produto)"
+                                  " VALUES (99156, 7650, 1, '7651', 'TRASEIRO BOVINO', 'KG', 10.25, 20, 205, 99156)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                  " unidade, quantidade, valor_unitario, valor_total, id_item_saida_produto)"
+                                  " VALUES (99157, 7650, 2, '7652', 'CAIXA DE MIUDOS', 'CX', 5, 20, 100, 99157)"));
+    const double total = conn().scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_saida WHERE sequencial_nota_saida = 7650")).toDouble();
+
+    db::Query nota;
+    nota.setSql(impressao::SqlNotaFiscalFormulario());
+    nota.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(7650);
+    nota.open();
+    ASSERT_FALSE(nota.eof());
+    const struct {
+        const char* coluna;
+        QString valor;
+    } colunas[] = {
+        {"NOME_MOTORISTA", QStringLiteral("PEDRO ESTRADEIRO")},
+        {"RG_MOTORISTA", QStringLiteral("12.345.678-9")},
+        {"ENDERECO_MOTORISTA", QStringLiteral("RUA DAS CARRETAS, 10")},
+        {"NUMERO_REFERENCIA_FRIGORIFICO", QStringLiteral("FRG-0915")},
+        {"DESC_ORDEM_VENDA", QStringLiteral("OV 2026/15 HONG KONG")},
+        {"NOME_NAVIO", QStringLiteral("MSC AURORA")},
+        {"CODIGO_INCOTERMS", QStringLiteral("CFR")},
+        {"DESC_INCOTERMS", QStringLiteral("COST AND FREIGHT")},
+        {"NUMERO_CONTAINER", QStringLiteral("MSCU1234565")},
+        {"NUMERO_INVOICE", QStringLiteral("INV-2026-0915")},
+    };
+    for (const auto& c : colunas)
+        EXPECT_EQ(nota.fieldByName(QString::fromLatin1(c.coluna)).asString(), c.valor) << c.coluna;
+    EXPECT_EQ(nota.fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(), 450);
+    EXPECT_EQ(nota.fieldByName(QStringLiteral("VALOR_LIQUIDO")).asString().replace(u'.', u','),
+              QString::number(total - 450, 'f', 2).replace(u'.', u','));
+
+    db::Query itens;
+    itens.setSql(impressao::SqlItemNotaFormulario());
+    itens.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(7650);
+    itens.open();
+    QStringList linhas;
+    for (itens.first(); !itens.eof(); itens.next())
+        linhas << itens.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() + u' '
+                      + QString::number(itens.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()) + u' '
+                      + QString::number(itens.fieldByName(QStringLiteral("PESO")).asFloat()) + u' '
+                      + QString::number(itens.fieldByName(QStringLiteral("PESO_TOTAL")).asFloat()) + u'|'
+                      + itens.fieldByName(QStringLiteral("DESC_ITEM")).asString();
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("7651 3 10.25 22.75|3 UNID. TRASEIRO BOVINO 10,25 KG."),
+                                   QStringLiteral("7652 5 12.5 22.75|5 UNID. CAIXA DE MIUDOS 12,5 KG.")}));
+}
+
 // The amounts in words that the layouts print (the invoice's total, the withheld total of a
 // VAT-withholding receipt). Spanish: "un" before "mil" and "millón", "cien" alone, the long
 // scale. English: hyphenated tens, the short scale. Both: the cents as a fraction.

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace korva::test::documentos;
@@ -249,4 +250,75 @@ TEST_F(ParametrosDoModelo, ModeloDeRelatorioComTemplateInvalidoNaoAbrePreview)
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Modelo de relatório inválido"));
     w.VisualizaDocumentoSemTela(1, {}, w.B_Visualiza);
+}
+
+// A list's search whose statement names other parameters of the window: it runs on their
+// current values (the text of a field, the date of a date field) and on the lists' rows.
+TEST_F(ParametrosDoModelo, PesquisaDaListaUsaOsValoresDosOutrosControles)
+{
+    insereModelo(conn(), 912, QStringLiteral("W"), QStringLiteral("dependente.odt"), odt({QStringLiteral("x")}));
+    insereConsulta(conn(), 9121, 912, QStringLiteral("PESQ_DEPENDENTE"),
+                   QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL FROM korva_mat.fornecedor"
+                                  " WHERE (TO_CHAR(CODIGO_FORNECEDOR) = :P_FORN AND :P_DIA IS NOT NULL)"
+                                  " OR TO_CHAR(CODIGO_FORNECEDOR) IN (SELECT caracter FROM korva.clausula_in"
+                                  " WHERE chave = 20)"),
+                   1);
+    insereParametro(conn(), 9121, 912, QStringLiteral("P_FORN"), QStringLiteral("Caracter"), 10, 80);
+    insereParametro(conn(), 9122, 912, QStringLiteral("P_OUTRA"), QStringLiteral("Lista de Valores"), 20, 80);
+    insereParametro(conn(), 9123, 912, QStringLiteral("P_LISTA"), QStringLiteral("Lista de Valores"), 30, 150, 9121, 1);
+    insereParametro(conn(), 9124, 912, QStringLiteral("P_DIA"), QStringLiteral("Data"), 40, 110);
+    const QString outro = conn().scalar(QStringLiteral("SELECT MAX(codigo_fornecedor) FROM korva_mat.fornecedor"
+                                                       " WHERE codigo_fornecedor <> 101")).toString();
+    ASSERT_FALSE(outro.isEmpty());
+    TF_ImprimeDocumento w;
+    abreModelo(w, QStringLiteral("912"));
+    static_cast<QLineEdit*>(controle(w, "P_FORN"))->setText(QStringLiteral("101"));
+    static_cast<QPlainTextEdit*>(controle(w, "P_OUTRA"))->setPlainText(outro);
+    auto* botao = w.findChild<QToolButton*>(QStringLiteral("psqP_LISTA"));
+    ASSERT_NE(botao, nullptr);
+    TF_PesquisaGlobal5 pesquisa;
+    F_PesquisaGlobal5 = &pesquisa;
+    struct Solta {
+        ~Solta() { F_PesquisaGlobal5 = nullptr; }
+    } solta;
+    QList<int> linhas;
+    auto escolhe = [&](ui::Form&) {
+        linhas << pesquisa.Query->recordCount();
+        pesquisa.Query->first();
+        pesquisa.B_OKClick();
+        return ui::ModalResult::Ok;
+    };
+    tui::modal().when("F_PesquisaGlobal5", escolhe);
+    botao->click();
+    // Supplier 101 by the field and the other supplier by the other list's row.
+    EXPECT_EQ(linhas, (QList<int>{2}));
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(controle(w, "P_LISTA"))->toPlainText().split(u'\n').size(), 1);
+    // A date left empty is given as a null date: the field's supplier drops out.
+    static_cast<ui::DateEdit*>(controle(w, "P_DIA"))->setDate(QDate());
+    tui::modal().when("F_PesquisaGlobal5", escolhe);
+    botao->click();
+    EXPECT_EQ(linhas, (QList<int>{2, 1}));
+}
+
+// Many parameters: the group grows 25 pixels a row (a list 28 more), the window with it until
+// it would pass the screen's height less 70.
+TEST_F(ParametrosDoModelo, JanelaCresceComOsParametrosAteATelaMenos70)
+{
+    insereModelo(conn(), 913, QStringLiteral("W"), QStringLiteral("muitos.odt"), odt({QStringLiteral("x")}));
+    const int linhas = 40;
+    for (int i = 1; i <= linhas; ++i)
+        insereParametro(conn(), 9130 + i, 913, QStringLiteral("P_%1").arg(i), i == 1 ? QStringLiteral("Lista de Valores") : QStringLiteral("Caracter"),
+                        i, 80);
+    ui::Form::setScreenAreaOverride(QRect(0, 0, 1366, 768));
+    struct Solta {
+        ~Solta() { ui::Form::setScreenAreaOverride(QRect()); }
+    } solta;
+    TF_ImprimeDocumento w;
+    const int altura = w.height();
+    abreModelo(w, QStringLiteral("913"));
+    const int limite = 768 - 70;
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("gbParametros"))->height(), 25 + linhas * 25 + 28);
+    EXPECT_GT(w.height(), altura);
+    EXPECT_LE(w.height(), limite);
+    EXPECT_GT(w.height() + 28, limite) << "the window grew up to the limit";
 }

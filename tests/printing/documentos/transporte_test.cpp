@@ -153,3 +153,24 @@ TEST_F(DocumentosTransporte, NadaMarcadoOuCteNaoAutorizadoNaoImprime)
     w.B_VisualizaClick(w.B_Visualiza);
     EXPECT_EQ(g.p.abertos.size(), 4);
 }
+
+// Key 17 is the run's own: another program's rows under it are neither read nor removed, and
+// the run's rows never reach the other program.
+TEST_F(DocumentosTransporte, ChaveDoCteEhDestaImpressaoSo)
+{
+    seleciona({7601});
+    auto outra = bizdb.openAnother();
+    outra->execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (17, 7602)"));
+    ComGravador g;
+    TF_eDocImpressaoDocumentos w;
+    w.FormShowDocumentos();
+    caixa(w, "chkDeclaracao")->setChecked(false);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
+    w.B_VisualizaClick(w.B_Visualiza);
+    ASSERT_EQ(g.p.abertos.size(), 1);
+    EXPECT_TRUE(texto(g.p.abertos[0]).contains(QStringLiteral("CT-e 5101,")));
+    EXPECT_FALSE(texto(g.p.abertos[0]).contains(QStringLiteral("5102")));
+    EXPECT_EQ(outra->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 17")).toInt(), 1);
+    EXPECT_EQ(outra->scalar(QStringLiteral("SELECT MIN(numero) FROM korva.clausula_in WHERE chave = 17")).toInt(), 7602);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 17")).toInt(), 1);
+}
