@@ -50,7 +50,8 @@ struct Soma {
 //     VALOR_DIFERENCIAL_ALIQUOTA and the difference rate.
 //   2 IPI, 3 PIS, 4 COFINS: items with that situation; taxation type of the situation;
 //     the base is the tax base (the goods value when it is null), the value the tax
-//     value of the item (taxed rows only).
+//     value of the item (taxed rows only); the IPI value never passes the IPI the
+//     document charged (VALOR_IPI; none when it is empty), the rate following it.
 //   11 ISS: items with an ISS base or value, taxed.
 // Groups whose base and value are both 0 give no row.
 void registerGeraTributacaoItem(Connection& conn)
@@ -67,13 +68,13 @@ void registerGeraTributacaoItem(Connection& conn)
                 "SELECT i.codigo_natureza_operacao, i.codigo_situacao_tributaria, s.codigo_tipo_tributacao,"
                 "       i.base_calculo_icms, i.valor_icms_nfe, i.valor_mercadoria,"
                 "       i.situacao_tributaria_ipi, si.codigo_tipo_tributacao, i.base_calculo_ipi,"
-                "       NVL(i.valor_ipi_nfe, i.valor_ipi),"
+                "       i.valor_ipi_nfe,"
                 "       i.situacao_tributaria_pis, sp.codigo_tipo_tributacao, i.base_calculo_pis, i.valor_pis_nfe,"
                 "       i.situacao_tributaria_cofins, sc.codigo_tipo_tributacao, i.base_calculo_cofins,"
                 "       i.valor_cofins_nfe, i.base_calculo_iss, i.valor_iss,"
                 "       i.base_diferencial_aliquota, i.valor_diferencial_aliquota, i.diferencial_aliquota,"
                 "       NVL(i.icms, 0), NVL(i.ipi, 0), NVL(i.aliquota_percentual_pis, 0),"
-                "       NVL(i.aliquota_percentual_cofins, 0), NVL(i.aliquota_iss, 0)"
+                "       NVL(i.aliquota_percentual_cofins, 0), NVL(i.aliquota_iss, 0), i.valor_ipi"
                 "  FROM korva_mat.item_entrada i"
                 "  LEFT JOIN korva_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = i.codigo_situacao_tributaria"
                 "  LEFT JOIN korva_fis.situacao_tributaria_ipi si ON si.codigo_situacao_ipi = i.situacao_tributaria_ipi"
@@ -109,10 +110,21 @@ void registerGeraTributacaoItem(Connection& conn)
                 // IPI, PIS and COFINS: situation, its type, base, value, rate
                 for (const auto& [imposto, col, taxa] : {std::tuple{2, 6, 24}, std::tuple{3, 10, 25}, std::tuple{4, 14, 26}}) {
                     if (st->isNull(col)) continue;
-                    const double valor = st->asDouble(col + 3);
-                    const int t = tipoTributacao(st->value(col + 1), valor);
+                    double valor = st->asDouble(col + 3);
+                    double aliquota = st->asDouble(taxa);
                     const double base = st->isNull(col + 2) ? mercadoria : st->asDouble(col + 2);
-                    soma(imposto, t, cfop, base, t == 1 ? valor : 0, t == 1 ? st->asDouble(taxa) : 0);
+                    if (imposto == 2) {
+                        // The IPI the document charged (VALOR_IPI) caps the computed value: a
+                        // rule's rate on an item without IPI, or with less, credits that only.
+                        const double cobrado = std::max(0.0, st->asDouble(28));
+                        if (st->isNull(col + 3)) valor = cobrado;
+                        if (valor > cobrado) {
+                            valor = cobrado;
+                            aliquota = base > 0 ? platform::text::roundHalfAwayFromZero(valor * 100 / base, 4) : 0.0;
+                        }
+                    }
+                    const int t = tipoTributacao(st->value(col + 1), valor);
+                    soma(imposto, t, cfop, base, t == 1 ? valor : 0, t == 1 ? aliquota : 0);
                 }
                 if (st->asDouble(18) > 0 || st->asDouble(19) > 0)
                     soma(11, 1, cfop, st->asDouble(18), st->asDouble(19), st->asDouble(27));

@@ -71,6 +71,40 @@ TEST_F(RotinasTributacao, ReconstroiAutomaticasPorImpostoTipoECfopEMantemManuais
     EXPECT_EQ(linhas(nota), esperado);
 }
 
+TEST_F(RotinasTributacao, IpiCreditadoNuncaPassaDoQueODocumentoCobrou)
+{
+    const double nota = nota4149();
+    // One item taxed by IPI at 5% on 200: its computed value is 10; the document's IPI
+    // (VALOR_IPI) decides what the row credits.
+    struct Caso {
+        const char* valorIpi;   // the document's IPI, as SQL
+        const char* valorNfe;   // the computed value, as SQL
+        const char* linha;      // the IPI row of the taxed item
+    };
+    const Caso casos[] = {
+        {"NULL", "10", "2/1/1102 200 0 0 A"},   // typed item, "Valor IPI" left empty
+        {"0", "10", "2/1/1102 200 0 0 A"},      // a document without IPI, a rule's rate
+        {"4", "10", "2/1/1102 200 2 4 A"},      // the document charged less than the rate gives
+        {"10", "10", "2/1/1102 200 5 10 A"},    // the document's IPI, as computed
+        {"12", "10", "2/1/1102 200 5 10 A"},    // never more than the computed value
+        {"7", "NULL", "2/1/1102 200 5 7 A"},    // no computed value: the document's
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.valorIpi) + " / " + c.valorNfe);
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET situacao_tributaria_ipi = '000', ipi = 5,"
+                                      " base_calculo_ipi = 200, valor_ipi = %1, valor_ipi_nfe = %2"
+                                      " WHERE sequencial_item_entrada = (SELECT MAX(sequencial_item_entrada)"
+                                      " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)")
+                           .arg(QLatin1String(c.valorIpi), QLatin1String(c.valorNfe)),
+                       {nota});
+        gera(nota);
+        QStringList ipi;
+        for (const QString& l : linhas(nota))
+            if (l.startsWith(u"2/1/")) ipi << l;
+        EXPECT_EQ(ipi, QStringList{QString::fromLatin1(c.linha)});
+    }
+}
+
 TEST_F(RotinasTributacao, DiferencialDeAliquotaDaLinhaDeDiferenca)
 {
     const double nota = nota4149();

@@ -160,6 +160,11 @@ TEST_F(CaminhoImportacao, NFeDaManifestacaoAteONotaFechadaNoEditor)
     const QString situacao = conn().scalar("SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {nota}).toString();
     EXPECT_TRUE(situacao == QStringLiteral("F") || situacao == QStringLiteral("V") || situacao == QStringLiteral("D")) << situacao.toStdString();
     EXPECT_GT(conta("SELECT COUNT(*) FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1", nota), 0);
+    // The document charges no IPI: its IPI rows credit none, whatever rate the rule gave the item.
+    EXPECT_EQ(conn().scalar("SELECT NVL(SUM(imposto_creditado), 0) FROM korva_mat.tributacao_entrada"
+                            " WHERE sequencial_nota_entrada = :1 AND codigo_tipo_imposto = 2", {nota}).toDouble(),
+              conn().scalar("SELECT NVL(SUM(valor_ipi), 0) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {nota})
+                  .toDouble());
     if (situacao != QStringLiteral("F"))
         EXPECT_GT(conta("SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1", nota), 0);
     // The unit cost leaves out the PIS and COFINS the company credits.

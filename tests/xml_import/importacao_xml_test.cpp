@@ -285,6 +285,28 @@ TEST_F(AbasImportacao, NFeECTeNuncaMarcadosJuntos)
     EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 1);
 }
 
+TEST_F(AbasImportacao, DocumentoDesconhecidoMarcadoDizPorQueNaoGeraEntrada)
+{
+    const QString motivo = QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da "
+                                          "Operação\", \"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ");
+    // An ordinary authorised NF-e ticked says nothing.
+    marca(101);
+    ops->view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    EXPECT_FALSE(temLinha(motivo, ResultColor::Red)) << todas().toStdString();
+    marca(101, 0);
+    // 7310, which the company disowned: the reason at once, the tick kept (another event may follow).
+    const int id = conn().scalar("SELECT id_mde_consultaretorno FROM korva_fis.mde_consultaretorno WHERE nnf = 7310").toInt();
+    marca(id);
+    ops->view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    EXPECT_TRUE(temLinha(motivo + chave(id), ResultColor::Red)) << todas().toStdString();
+    EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 1);
+    // Unticking it says nothing more.
+    escritas.clear();
+    marca(id, 0);
+    ops->view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    EXPECT_FALSE(temLinha(motivo, ResultColor::Red)) << todas().toStdString();
+}
+
 TEST_F(AbasImportacao, SelecionarDesmarcarEInverterVoltamAoRegistroAtual)
 {
     ASSERT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), 105));

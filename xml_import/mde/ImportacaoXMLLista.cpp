@@ -67,6 +67,21 @@ QString campo(const db::Dataset& q, const char* nome)
 
 const QString TituloSelecao = QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves.");
 
+// The last events after which a document makes no incoming invoice: disowned, not carried
+// out, disputed (CT-e); and the reason said for it, as the unseen import says it.
+bool EventoRecusaEntrada(const QString& evento)
+{
+    return QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR"), QStringLiteral("X")}
+        .contains(evento);
+}
+
+QString MotivoEventoRecusaEntrada(const QString& chave)
+{
+    return QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da "
+                          "Operação\", \"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ")
+           + chave;
+}
+
 } // namespace
 
 void RegistraMapeamento(FabricaMapeamento fabrica)
@@ -443,6 +458,10 @@ void OperacoesImportacaoXML::view_ImportacaoXmlCheckPropertiesEditValueChanged()
             q.post();
             return;
         }
+    // A document the company disowned stays ticked (another event may still be sent for it), but
+    // the user learns at once that no invoice will come of it.
+    if (q.fieldByName(QStringLiteral("CHECK_XML")).asInteger() == 1 && EventoRecusaEntrada(campo(q, "EVENTO")))
+        escreve(MotivoEventoRecusaEntrada(campo(q, "CHAVE")), ResultColor::Red);
 }
 
 void OperacoesImportacaoXML::ConfiguraClienteManager(bool anuncia)
@@ -729,13 +748,8 @@ void OperacoesImportacaoXML::b_importa_notaClick()
         } else if (m.situacao.toUpper() == QStringLiteral("CANCELADA")) {
             escreve(QStringLiteral("Operação não permitida, a Nota está Cancelada. Chave de acesso: ") + m.chave, ResultColor::Red);
             pulada = true;
-        } else if (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR"),
-                               QStringLiteral("X")}
-                       .contains(m.evento)) {
-            escreve(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da "
-                                   "Operação\", \"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ")
-                        + m.chave,
-                    ResultColor::Red);
+        } else if (EventoRecusaEntrada(m.evento)) {
+            escreve(MotivoEventoRecusaEntrada(m.chave), ResultColor::Red);
             pulada = true;
         } else {
             // A document whose generation stops ends the batch: its red lines stay in the panel
