@@ -345,6 +345,9 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
             throw db::Error(QStringLiteral("Documento ") + w.NumeroNota
                             + QStringLiteral(" não importado: o fechamento da nota não terminou")
                             + (w.MotivoInconsistencia().isEmpty() ? QString() : QStringLiteral(" (") + w.MotivoInconsistencia() + u')'));
+        // What is still queued for the server goes first: a failure there is before the
+        // commit, so nothing of the document was written.
+        db::mainConnection().sendQueuedWrites();
         confirmando = true;
         unidade.commit();
         r.msGravacao = double(relogio.nsecsElapsed()) / 1e6 - r.msFechamento;

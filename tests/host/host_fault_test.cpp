@@ -372,7 +372,9 @@ TEST(HostProgram, AServerThatStopsAnsweringFailsTheImportWithinItsTimeLimit)
     ASSERT_FALSE(parados.empty());
     EXPECT_EQ(e.saida, 1) << e.texto.toStdString();
     EXPECT_TRUE(e.texto.contains(QStringLiteral("não respondeu em"))) << e.texto.toStdString();
-    EXPECT_TRUE(e.texto.contains(QStringLiteral("Nada deste documento foi gravado"))) << e.texto.toStdString();
+    // Stopped before the import's unit of work the layer says it; within it the import too.
+    EXPECT_TRUE(e.texto.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive)) << e.texto.toStdString();
+    EXPECT_FALSE(e.texto.contains(QStringLiteral("não se sabe se o servidor a gravou"))) << e.texto.toStdString();
     EXPECT_LT(parado, 30000);
     // The stopped processes end their transactions once they go on and find the import gone.
     QElapsedTimer espera;
