@@ -1084,6 +1084,7 @@ public:
     {
         knownReads.clear();
         knownTables.clear();
+        knownUses.clear();
         for (const QString& t : tables) knownTables.insert(t.toLower());
     }
     void dropKnownReads() { knownReads.clear(); }
@@ -1092,7 +1093,16 @@ public:
     // ones that give the same for the same values, and locking nothing. Leaves: any other
     // SELECT, and a write that names no known table (the caller vouches for what the server's
     // functions and triggers write). Drops: a write that names a known table.
-    KnownUse knownUse(const QString& sql) const
+    QHash<QString, KnownUse> knownUses;   // by text: a statement's texts repeat (its values go apart)
+    KnownUse knownUse(const QString& sql)
+    {
+        auto it = knownUses.constFind(sql);
+        if (it != knownUses.constEnd()) return *it;
+        const KnownUse use = judgeKnownUse(sql);
+        if (knownUses.size() < 4096) knownUses.insert(sql, use);
+        return use;
+    }
+    KnownUse judgeKnownUse(const QString& sql) const
     {
         static const QRegularExpression relation(QStringLiteral("\"([^\"]+)\"\\s*\\.\\s*\"([^\"]+)\""));
         static const QRegularExpression call(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_$]*)\\s*\\("));
