@@ -195,6 +195,14 @@ QString TextoDoDocumento(const QString& arquivoOuChave)
 ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, double categoria)
 {
     ResultadoImportacaoXml r;
+    // The registers the import reads and never writes, read again by the window's and the
+    // editor's checks at each save of the header: each read once per document on a server.
+    db::Connection::KnownReads cadastros(db::mainConnection(),
+        {QStringLiteral("korva.config_korva"), QStringLiteral("korva_fis.empresa"), QStringLiteral("korva_mat.fornecedor"),
+         QStringLiteral("korva_ven.entidade"), QStringLiteral("korva_mat.categoria_nota_entrada"),
+         QStringLiteral("korva_fis.modelo_documento_efd"), QStringLiteral("korva_mat.estado"),
+         QStringLiteral("korva_mat.integracao_recurso"), QStringLiteral("korva_mat.integracao_api"),
+         QStringLiteral("korva_fis.situacao_tributaria_ipi"), QStringLiteral("korva_mat.nota_entrada_parametros")});
     const auto recusa = [&r](const QString& linha) {
         r.erros << linha;
         return r;

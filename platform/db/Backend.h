@@ -77,6 +77,8 @@ public:
     }
     // The writes Statement::executeQueued queued, sent now (none on an engine that queues none).
     virtual void sendQueuedWrites() {}
+    // Connection::KnownReads (Connection.h): the tables whose reads are answered once; empty ends it.
+    virtual void setKnownReads(const QStringList& /*tables*/) {}
     qint64 currvalOf(const QString& sequence) const
     {
         auto it = currval.constFind(sequence);

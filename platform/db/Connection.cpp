@@ -122,6 +122,9 @@ std::vector<qint64> Connection::nextValues(const QString& sequence, int count)
 
 void Connection::sendQueuedWrites() { d->sendQueuedWrites(); }
 
+Connection::KnownReads::KnownReads(Connection& c, const QStringList& tables) : m_conn(c) { c.d->setKnownReads(tables); }
+Connection::KnownReads::~KnownReads() { m_conn.d->setKnownReads({}); }
+
 bool Connection::inTransaction() const { return d->inTransaction(); }
 void Connection::startTransaction() { d->startTransaction(); }
 void Connection::commit()

@@ -209,6 +209,26 @@ public:
     void setClockOffset(double days);
     QDateTime now() const;     // the database clock, SYSDATE
 
+    // Within its life, on a server, a read the connection sends again with the same text and
+    // values (a plain SELECT over the named tables only, "schema.table" in lower case, calling
+    // none of the server's functions but the layer's comparisons and the usual aggregates) is
+    // answered with the rows of the first, without a round trip. The caller names tables it
+    // does not write while the guard lives, neither itself nor through the server's triggers;
+    // the layer drops every answer kept at any statement of the connection that names one of
+    // them other than such a read, at any write it cannot see into (blocks, calls, the
+    // autonomous connection, DDL), at a session's settings changed, at a rollback or commit,
+    // and at the guard's end. Nothing on the file (reads there cost no round trip).
+    class KnownReads {
+    public:
+        KnownReads(Connection& c, const QStringList& tables);
+        ~KnownReads();
+        KnownReads(const KnownReads&) = delete;
+        KnownReads& operator=(const KnownReads&) = delete;
+
+    private:
+        Connection& m_conn;
+    };
+
 private:
     explicit Connection(std::unique_ptr<Backend> backend);
     std::unique_ptr<Backend> d;

@@ -24,7 +24,9 @@
 #include "platform/db/StoredRows.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -658,12 +660,16 @@ public:
     qint64 roundTrips = 0;
     PGresult* execNow(PGconn* c, const char* sql)
     {
+        // Savepoints and the transaction's start change no row: the reads kept stay.
+        if (c != conn || (std::strncmp(sql, "SAVEPOINT ", 10) != 0 && std::strncmp(sql, "RELEASE ", 8) != 0 && std::strcmp(sql, "BEGIN") != 0))
+            dropKnownReads();
         if (lost(c) || !libpq().PQsendQuery(c, sql)) return nullptr;
         ++roundTrips;
         return await(c);
     }
     PGresult* execParamsNow(PGconn* c, const char* sql, int count, const Oid* types, const char* const* texts, int resultFormat)
     {
+        if (sending != SentStatement::Purpose::Catalog) dropKnownReads();
         if (lost(c) || !libpq().PQsendQueryParams(c, sql, count, types, texts, nullptr, nullptr, resultFormat)) return nullptr;
         ++roundTrips;
         return await(c);
@@ -849,6 +855,7 @@ public:
     // the connection given up for lost; a connection lost leaves them null too.
     std::vector<Result> pipeline(PGconn* c, const std::vector<Outgoing>& out, std::vector<bool> syncAfter)
     {
+        if (!std::exchange(knownReadsSafeSend, false)) dropKnownReads();
         const LibPq& pq = libpq();
         const auto since = recorder ? SentClock::now() : SentClock::time_point();
         syncAfter.back() = true;
@@ -996,6 +1003,19 @@ public:
                 throw;
             }
         }
+        // A read over the known tables answered already (Connection::KnownReads); the
+        // statement's own text and values decide whether it leaves the answers kept.
+        QByteArray knownKey;
+        if (!knownTables.isEmpty()) {
+            const KnownUse use = knownUse(sql);
+            if (use == KnownUse::Drops) dropKnownReads();
+            else if (use == KnownUse::Kept && reusable && !unitUndoes && libpq().PQcopyResult) {
+                knownKey = knownReadKey(outgoing(sql, values, shown, kinds));
+                auto it = knownReads.constFind(knownKey);
+                if (it != knownReads.constEnd())
+                    return Result(libpq().PQcopyResult(it->get()->r, PG_COPYRES_ATTRS | PG_COPYRES_TUPLES));
+            }
+        }
         std::vector<Outgoing> out;
         std::vector<bool> syncAfter;
         // The statements queued since the last round trip go first, under a savepoint of their
@@ -1025,6 +1045,7 @@ public:
             out.push_back(plainCommand("RELEASE ora_stmt"));
             syncAfter.push_back(false);
         }
+        knownReadsSafeSend = !knownTables.isEmpty();   // judged above; the queued writes when queued
         std::vector<Result> results = pipeline(conn, out, syncAfter);
         if (release) check(conn, results[0], out[0]);
         // A queued statement refused undoes the settings sent after it too: they stay unsent.
@@ -1060,7 +1081,72 @@ public:
             fail(results[mine].r, sql, conn, shown);
         }
         if (savepoint) check(conn, results[mine + 1], out[mine + 1]);
+        if (!knownKey.isEmpty() && !knownTables.isEmpty() && s == PGRES_TUPLES_OK)
+            if (PGresult* copy = libpq().PQcopyResult(results[mine].r, PG_COPYRES_ATTRS | PG_COPYRES_TUPLES))
+                knownReads.insert(knownKey, std::make_shared<Result>(copy));
         return std::move(results[mine]);
+    }
+
+    // Connection::KnownReads: the tables named, and the answers kept of reads over them only.
+    QSet<QString> knownTables;
+    QHash<QByteArray, std::shared_ptr<Result>> knownReads;
+    bool knownReadsSafeSend = false;   // the next pipeline was judged by statement()
+    void setKnownReads(const QStringList& tables) override
+    {
+        knownReads.clear();
+        knownTables.clear();
+        knownUses.clear();
+        for (const QString& t : tables) knownTables.insert(t.toLower());
+    }
+    void dropKnownReads() { knownReads.clear(); }
+    enum class KnownUse { Kept, Leaves, Drops };
+    // Kept: a plain SELECT over known tables only, calling none of the server's functions but
+    // ones that give the same for the same values, and locking nothing. Leaves: any other
+    // SELECT, and a write that names no known table (the caller vouches for what the server's
+    // functions and triggers write). Drops: a write that names a known table.
+    QHash<QString, KnownUse> knownUses;   // by text: a statement's texts repeat (its values go apart)
+    KnownUse knownUse(const QString& sql)
+    {
+        auto it = knownUses.constFind(sql);
+        if (it != knownUses.constEnd()) return *it;
+        const KnownUse use = judgeKnownUse(sql);
+        if (knownUses.size() < 4096) knownUses.insert(sql, use);
+        return use;
+    }
+    KnownUse judgeKnownUse(const QString& sql) const
+    {
+        static const QRegularExpression relation(QStringLiteral("\"([^\"]+)\"\\s*\\.\\s*\"([^\"]+)\""));
+        static const QRegularExpression call(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_$]*)\\s*\\("));
+        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression locks(QStringLiteral("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QSet<QString> plain = {
+            QStringLiteral("ORA_NUMBER_CMP"), QStringLiteral("ORA_TXT"), QStringLiteral("UPPER"), QStringLiteral("LOWER"),
+            QStringLiteral("COALESCE"), QStringLiteral("NULLIF"), QStringLiteral("CONCAT"), QStringLiteral("COUNT"),
+            QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("SUM"), QStringLiteral("TRIM"), QStringLiteral("IN"),
+            QStringLiteral("EXISTS"), QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("WHERE"),
+            QStringLiteral("ON"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("SELECT"),
+            QStringLiteral("FROM"), QStringLiteral("AS"), QStringLiteral("BY"), QStringLiteral("CASE"), QStringLiteral("END"),
+            QStringLiteral("LIKE")};
+        bool known = false, other = false;
+        for (auto it = relation.globalMatch(sql); it.hasNext();) {
+            const auto m = it.next();
+            (knownTables.contains(m.captured(1).toLower() + u'.' + m.captured(2).toLower()) ? known : other) = true;
+        }
+        const bool isSelect = select.match(sql).hasMatch();
+        if (!isSelect) return known ? KnownUse::Drops : KnownUse::Leaves;
+        if (!known || other || locks.match(sql).hasMatch()) return KnownUse::Leaves;
+        for (auto it = call.globalMatch(sql); it.hasNext();)
+            if (!plain.contains(it.next().captured(1).toUpper())) return KnownUse::Leaves;
+        return KnownUse::Kept;
+    }
+    static QByteArray knownReadKey(const Outgoing& o)
+    {
+        QByteArray k = o.sql;
+        for (size_t i = 0; i < o.params.size(); ++i) {
+            k.append('\0').append(QByteArray::number(o.types[i])).append(o.texts[i] ? '=' : '~');
+            if (o.texts[i]) k.append(o.texts[i]);
+        }
+        return k;
     }
 
     // Writes queued by Statement::executeQueued: they travel with the next statement of the
@@ -1086,6 +1172,7 @@ public:
     }
     void queueWrite(Outgoing o, std::shared_ptr<const Translation> t, std::function<void(Statement&)> answered)
     {
+        if (!knownTables.isEmpty() && knownUse(QString::fromUtf8(o.sql)) != KnownUse::Leaves) dropKnownReads();
         queued.push_back({std::move(o), std::move(t), std::move(answered)});
         if (queued.size() >= kMaxQueued) sendQueuedWrites();
     }
@@ -1145,6 +1232,7 @@ public:
         std::vector<QueuedWrite> writes = std::exchange(queued, {});
         const size_t writesAt = out.size();
         addWrites(writes, out, syncAfter);
+        knownReadsSafeSend = true;   // its writes were judged when queued
         std::vector<Result> results = pipeline(conn, out, syncAfter);
         if (release) check(conn, results[0], out[0]);
         writesSent(writes, results, out, writesAt);
@@ -1327,6 +1415,7 @@ public:
         queued.clear();
         queueReleasePending = false;
         queueRefused.clear();
+        dropKnownReads();
         sessionUndone();
         if (!lost(conn)) quietly(conn, "ROLLBACK");
     }

@@ -56,6 +56,7 @@ const LibPq& libpq()
         KORVA_LIBPQ_FUNCTION(PQsendPrepare);
         KORVA_LIBPQ_FUNCTION(PQsendQueryPrepared);
         KORVA_LIBPQ_FUNCTION(PQbackendPID);
+        KORVA_LIBPQ_FUNCTION(PQcopyResult);
         if (!f.PQenterPipelineMode || !f.PQexitPipelineMode || !f.PQpipelineSync || !f.PQsendPrepare || !f.PQsendQueryPrepared
             || !f.PQbackendPID)
             f.PQenterPipelineMode = nullptr;

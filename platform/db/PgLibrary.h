@@ -11,6 +11,7 @@ namespace platform::db {
 struct LibPq {
     decltype(&::PQclear) PQclear;
     decltype(&::PQcmdTuples) PQcmdTuples;
+    decltype(&::PQcopyResult) PQcopyResult;   // optional: without it no read is answered twice
     decltype(&::PQconnectdbParams) PQconnectdbParams;
     decltype(&::PQconninfoFree) PQconninfoFree;
     decltype(&::PQconninfoParse) PQconninfoParse;

@@ -26,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -568,8 +569,15 @@ TEST_F(ImportacaoDocumento, NoServidorAsIdasEVoltasNaoCrescemComOsItens)
     // A first import of the kind: the texts prepared, the columns read, the rules cached.
     ASSERT_GT(ImportaDocumento(documentoDeEmbalagens(9301, 5), 1, 2).sequencial, 0);
     std::map<QByteArray, int> enviados;
+    // Every statement of the work with its values, for the reads sent twice (and, with
+    // KORVA_TEST_STATEMENT_LOG naming a file, the whole list written there).
+    std::vector<QByteArray> lidos;
     platform::db::recordServerStatements(conn(), [&](const platform::db::SentStatement& s) {
-        if (s.purpose == platform::db::SentStatement::Purpose::Work) ++enviados[s.sql.left(110)];
+        if (s.purpose != platform::db::SentStatement::Purpose::Work) return;
+        ++enviados[s.sql.left(110)];
+        QByteArray linha = s.sql.simplified();
+        for (size_t i = 0; i < s.values.size(); ++i) linha += " | " + (s.isNull[i] ? QByteArray("NULL") : s.values[i]);
+        lidos.push_back(linha);
     });
     const auto idas = [&](int numero, int itens) {
         const qint64 antes = platform::db::serverRoundTrips(conn());
@@ -581,13 +589,27 @@ TEST_F(ImportacaoDocumento, NoServidorAsIdasEVoltasNaoCrescemComOsItens)
     };
     const qint64 dez = idas(9302, 10);
     enviados.clear();
+    lidos.clear();
     const qint64 sessenta = idas(9303, 60);
     platform::db::recordServerStatements(conn(), {});
+    std::map<QByteArray, int> vistos;
+    std::string repetidos;
+    for (const QByteArray& l : lidos)
+        if (l.startsWith("SELECT") && ++vistos[l] == 2) repetidos += l.left(300).toStdString() + "\n";
+    if (const QByteArray arquivo = qgetenv("KORVA_TEST_STATEMENT_LOG"); !arquivo.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(arquivo));
+        if (f.open(QIODevice::WriteOnly))
+            for (const QByteArray& l : lidos) f.write(l + '\n');
+    }
     const double porItem = double(sessenta - dez) / 50;
     std::string vezes;
     for (const auto& [sql, n] : enviados)
         if (n >= 30) vezes += std::to_string(n) + "x " + sql.toStdString() + "\n";
     EXPECT_LT(porItem, 0.2) << "10 itens: " << dez << " idas e voltas, 60 itens: " << sessenta << "\nos comandos que cresceram:\n" << vezes;
+    // The registers the window's and the editor's checks read at each save of the header
+    // (supplier, entity, company, category, model, state) are read once per document.
+    EXPECT_LE(sessenta, 240) << "60 itens: " << sessenta << " idas e voltas; lidos de novo:\n" << repetidos;
+    std::printf("10 itens: %lld idas e voltas, 60 itens: %lld\nlidos de novo:\n%s", qlonglong(dez), qlonglong(sessenta), repetidos.c_str());
 }
 
 // An item row the server refuses after the save went on past it (its INSERT travels with a

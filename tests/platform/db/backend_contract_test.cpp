@@ -1067,6 +1067,41 @@ TEST_P(BackendContract, TwoSavesAtOnceOnTheServerOneWaitsAndIsRefused)
     second.close();
 }
 
+// Reads over tables the caller does not write (Connection::KnownReads): on a server the same
+// read is answered once, and never after the connection wrote the table (at once, queued, or
+// undone by a rollback); on the file every read runs. Both engines give the same rows.
+TEST_P(BackendContract, KnownReadsAnswerOnceUntilTheirTableIsWritten)
+{
+    const bool server = GetParam() == Engine::Postgres;
+    const auto trips = [&] { return server ? serverRoundTrips(*conn) : 0; };
+    const char* const nome = "SELECT NOME FROM S.NOTA WHERE ID = :1";
+    Connection::KnownReads known(*conn, {schema.toLower() + QStringLiteral(".nota")});
+    EXPECT_EQ(text(nome, {1}), QStringLiteral("Alfa"));
+    qint64 before = trips();
+    EXPECT_EQ(text(nome, {1}), QStringLiteral("Alfa"));
+    EXPECT_EQ(text(nome, {2}), QStringLiteral("Beta")) << "other values, another read";
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.ITEM WHERE NOTA = :1", {1}), QStringLiteral("2"));
+    conn->execute(t("UPDATE S.ITEM SET QTDE = 4 WHERE NOTA = 1 AND ITEM = 1"));   // not a known table
+    EXPECT_EQ(text(nome, {2}), QStringLiteral("Beta"));
+    if (server) EXPECT_EQ(trips() - before, 3) << "the second reads of 1 and of 2 answered without the server";
+
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Alfa2' WHERE ID = 1"));
+    EXPECT_EQ(text(nome, {1}), QStringLiteral("Alfa2")) << "a write to the table drops what was read";
+    conn->startTransaction();
+    EXPECT_EQ(text(nome, {1}), QStringLiteral("Alfa2"));
+    auto queued = conn->prepare(t("UPDATE S.NOTA SET NOME = 'Fila' WHERE ID = 1"));
+    queued->executeQueued();
+    EXPECT_EQ(text(nome, {1}), QStringLiteral("Fila")) << "a queued write drops it too";
+    conn->rollback();
+    EXPECT_EQ(text(nome, {1}), QStringLiteral("Alfa2")) << "and so does a rollback";
+    conn->execute(t("BEGIN UPDATE S.NOTA SET NOME = 'Bloco' WHERE ID = 2; END;"));
+    EXPECT_EQ(text(nome, {2}), QStringLiteral("Bloco")) << "a block";
+    before = trips();
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = :1 FOR UPDATE", {2}), QStringLiteral("Bloco"));
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = :1 FOR UPDATE", {2}), QStringLiteral("Bloco"));
+    if (server) EXPECT_EQ(trips() - before, 2) << "a read that locks is sent each time";
+}
+
 // Statements queued to travel with the next one (Statement::executeQueued): read by what runs
 // after them, one round trip on a server for many, and a failure or a refused answer fails the
 // statement they travelled with and undoes them all, while the transaction goes on.
