@@ -566,6 +566,20 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     }
     AtivaDesativaControle();
     aplicaMetodoC();
+    // A return title the caller prepared: its company, client, value and today's emission.
+    if (Lista.utiliza_devolucao == 1 && t.isEditing()) {
+        campo("CODIGO_EMPRESA").setAsFloat(Lista.v_EmpresaDevolucao);
+        campo("CODIGO_FORNECEDOR").setAsFloat(Lista.v_ClienteDevolucao);
+        campo("RAZAO_SOCIAL_FORNECEDOR")
+            .setAsString(BuscaValor(QStringLiteral("KORVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"), QStringLiteral("Codigo_Fornecedor"),
+                                    QString(), Lista.v_ClienteDevolucao)
+                             .toString());
+        campo("VALOR").setAsFloat(Lista.v_ValorDevolucao);
+        campo("DATA_EMISSAO").setValue(DataHoraServidor());
+        B_Novo->setEnabled(false);
+        Novo1->setEnabled(false);
+        ui::focusControl(d->DBEdit1);
+    }
     if (insercao) habilita(d->DBEdit20, true), d->b_Empresa->setEnabled(true);
     ajustaLocalCobranca();
     ajustaPlanoUnificado();
@@ -606,6 +620,14 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         }
     }
     habilita_origem_previsao();
+    // Contract titles are made by the contract: no new title from here.
+    if (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) {
+        B_Novo->setVisible(false);
+        B_Novo->setEnabled(false);
+        Novo1->setVisible(false);
+        Novo1->setEnabled(false);
+        Novo1->setShortcut(QKeySequence());
+    }
     if (origem == QLatin1String("M")) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit2, d->b_Fornecedor}) w->setEnabled(false);
     }

@@ -1296,3 +1296,53 @@ TEST_F(ListaTitulos, AberturaParaAlterarComAprovacaoDePagamento)
 }
 
 } // namespace
+
+namespace {
+
+// On show: a contract title offers no new title; a return title the caller prepared takes the
+// return's company, client, name, value and today's emission.
+TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
+{
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    const double k = chaveDe("HIST-0031");
+    const QString nome = conn().scalar("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString();
+    ASSERT_FALSE(nome.isEmpty());
+    struct Caso { const char* nome; const char* origem; int devolucao; bool novo; };
+    const Caso casos[] = {
+        {"outras despesas", "D", 0, true},
+        {"contrato", "T", 0, false},
+        {"devolucao", "D", 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva_fin.titulo_pagar SET origem = :1 WHERE sequencial_titulo_pagar = :2", {QString::fromLatin1(c.origem), k});
+        lista->utiliza_devolucao = c.devolucao;
+        lista->v_EmpresaDevolucao = 2;
+        lista->v_ClienteDevolucao = 101;
+        lista->v_ValorDevolucao = 321.5;
+        lista->AbrePorChave(k);
+        bool abriu = false;
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form&) {
+            abriu = true;
+            EXPECT_EQ(e.B_Novo->isEnabled(), c.novo);
+            EXPECT_EQ(e.Novo1->isEnabled(), c.novo);
+            if (c.devolucao == 1) {
+                EXPECT_EQ(f("CODIGO_EMPRESA").asFloat(), 2);
+                EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 101);
+                EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), nome);
+                EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), 321.5);
+                EXPECT_EQ(f("DATA_EMISSAO").asDateTime().date(), QDate::currentDate());
+            } else {
+                EXPECT_EQ(ui::visibleFlag(e.B_Novo), c.novo);
+                EXPECT_EQ(e.Novo1->isVisible(), c.novo);
+            }
+            if (q().isEditing()) q().cancel();
+            return ModalResult::Cancel;
+        });
+        lista->B_AlteraClick();
+        EXPECT_TRUE(abriu);
+    }
+    lista->utiliza_devolucao = 0;
+}
+
+} // namespace
