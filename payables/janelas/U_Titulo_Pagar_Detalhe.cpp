@@ -514,21 +514,41 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         const bool travado = sit == QLatin1String("A") || sit == QLatin1String("V");
         if (travado && origem != QLatin1String("P")) {
             for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit13, d->B_Local, d->DBEdit15, d->B_Especie, d->DBDateEdit1, d->DBDateEdit2,
-                                                              d->DBDateEdit3, d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor,
+                                                              d->DBDateEdit3, d->DBEdit4, d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor,
                                                               d->AdrockDBCalcEdit4, d->DBComboBox1, d->DBDateEdit4})
                 w->setEnabled(false);
             if (semNota) d->RG_Origem->setEnabled(false);
             d->DBEdit1->setEnabled(true);
             d->TabSheet6->setTabVisible(true);
-        } else {
-            d->TabSheet6->setTabVisible(origem != QLatin1String("P") && origemComNotas);
+            ui::setReadOnly(d->edmObservacao, false);
+            ui::setReadOnly(d->edmObservacaoPagEletronico, false);
+        } else if (travado) {
+            // An approved or visaed forecast: its dates, value and number stay open.
+            d->TabSheet6->setTabVisible(false);
             for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
-                                                              d->DBEdit7, d->DBEdit2, d->b_Fornecedor, d->AdrockDBCalcEdit4, d->DBComboBox1,
-                                                              d->DBDateEdit4})
+                                                              d->b_indice, d->DBEdit7})
                 w->setEnabled(true);
+            if (semNota) d->RG_Origem->setEnabled(!(origem == QLatin1String("P") && Lista.v_CadastroContrato));
+        } else {
+            d->TabSheet6->setTabVisible(origemComNotas);
+            for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
+                                                              d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor, d->AdrockDBCalcEdit4,
+                                                              d->DBComboBox1, d->DBDateEdit4})
+                w->setEnabled(true);
+            ui::setBackground(d->DBComboBox1, kBranco);
             if (semNota) d->RG_Origem->setEnabled(true);
         }
+        // The user's right over the cost distribution; no employee row changes nothing.
+        db::Query u;
+        u.setSql(QStringLiteral("SELECT ALTERAR_DISTRIBUICAO FROM korva_rh.funcionario WHERE USERNAME = USER"));
+        u.open();
+        if (!u.isEmpty()) {
+            altera_distribuicao = u.field(0).asFloat() != 0;
+            for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(altera_distribuicao);
+        }
     }
+    // A title that came from the integration may have its origin chosen again.
+    if (semNota && !campo("DATA_INTEGRACAO").isNull() && campo("NUMERO_RECNO_DATAFLEX").asFloat() != 0) d->RG_Origem->setEnabled(true);
     gerou_parcela = 0;
     // A title the invoice editor adds: the user types its due date unless a payment
     // condition proposed one.
@@ -546,6 +566,20 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     }
     AtivaDesativaControle();
     aplicaMetodoC();
+    // A return title the caller prepared: its company, client, value and today's emission.
+    if (Lista.utiliza_devolucao == 1 && t.isEditing()) {
+        campo("CODIGO_EMPRESA").setAsFloat(Lista.v_EmpresaDevolucao);
+        campo("CODIGO_FORNECEDOR").setAsFloat(Lista.v_ClienteDevolucao);
+        campo("RAZAO_SOCIAL_FORNECEDOR")
+            .setAsString(BuscaValor(QStringLiteral("KORVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"), QStringLiteral("Codigo_Fornecedor"),
+                                    QString(), Lista.v_ClienteDevolucao)
+                             .toString());
+        campo("VALOR").setAsFloat(Lista.v_ValorDevolucao);
+        campo("DATA_EMISSAO").setValue(DataHoraServidor());
+        B_Novo->setEnabled(false);
+        Novo1->setEnabled(false);
+        ui::focusControl(d->DBEdit1);
+    }
     if (insercao) habilita(d->DBEdit20, true), d->b_Empresa->setEnabled(true);
     ajustaLocalCobranca();
     ajustaPlanoUnificado();
@@ -586,6 +620,14 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         }
     }
     habilita_origem_previsao();
+    // Contract titles are made by the contract: no new title from here.
+    if (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) {
+        B_Novo->setVisible(false);
+        B_Novo->setEnabled(false);
+        Novo1->setVisible(false);
+        Novo1->setEnabled(false);
+        Novo1->setShortcut(QKeySequence());
+    }
     if (origem == QLatin1String("M")) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit2, d->b_Fornecedor}) w->setEnabled(false);
     }
@@ -685,7 +727,7 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClickTitulo()
         db::abort();
     }
     if (t.fieldByName(QStringLiteral("CODIGO_ESPECIE")).asString().trimmed().isEmpty()) {
-        ui::dialogs().error(QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"));
+        ui::dialogs().error(QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"));
         db::abort();
     }
     if (!t.isEditing()) t.edit();

@@ -384,7 +384,9 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
         w->setEnabled(true);
         ui::setBackground(w, kBranco);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{d->B_Especie, d->edmObservacao, d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->B_Especie, d->edmObservacao, d->edmObservacaoPagEletronico, d->b_adiciona,
+                                                      d->b_modifica, d->b_exclui})
+        w->setEnabled(true);
     d->RG_Origem->setEnabled(true);
     for (int i : {0, 1, 2, 4, 5, 6}) d->RG_Origem->setItemEnabled(i, false);
     d->RG_Origem->setItemEnabled(3, true);

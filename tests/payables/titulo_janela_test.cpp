@@ -1221,3 +1221,128 @@ TEST_F(ListaTitulos, ParcelasMostramCadaTituloAntesDoSeuValor)
     }
     d.hide();
 }
+
+namespace {
+
+// "&Grava" refuses an empty number and an empty species before any database work.
+TEST_F(ListaTitulos, GravarRecusaNumeroOuEspecieVaziosSemEscrever)
+{
+    struct Caso { const char* campo; const char* mensagem; };
+    const Caso casos[] = {
+        {"NUMERO_TITULO", "Numero do Titulo Precisa Ser Preenchido !"},
+        {"CODIGO_ESPECIE", "Espécie de Título não permitida para o usuário! Por favor, verifique!"},
+    };
+    const double k = chaveDe("HIST-0031");
+    const QString gravado = conn().scalar("SELECT numero_titulo || '/' || sequencial_especie_titulo FROM korva_fin.titulo_pagar"
+                                          " WHERE sequencial_titulo_pagar = :1", {k}).toString();
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        lista->AbrePorChave(k);
+        e.MainTable = &q();
+        q().edit();
+        f(c.campo).setAsString(QString());
+        tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.mensagem));
+        EXPECT_THROW(e.B_GravaClickTitulo(), db::Abort);
+        EXPECT_TRUE(q().isEditing());
+        q().cancel();
+        q().cancelUpdates();
+        EXPECT_EQ(conn().scalar("SELECT numero_titulo || '/' || sequencial_especie_titulo FROM korva_fin.titulo_pagar"
+                                " WHERE sequencial_titulo_pagar = :1", {k}).toString(), gravado);
+    }
+}
+
+// With payment approval a title opened for change: an approved one keeps only its number,
+// an approved forecast its dates, value and number; an integrated title has its origin open;
+// the user's right over the distribution is read on every show.
+TEST_F(ListaTitulos, AberturaParaAlterarComAprovacaoDePagamento)
+{
+    struct Caso { const char* nome; const char* situacao; const char* origem; bool integrado; int alteraDistribuicao;
+                  bool origemAberta; bool fornecedorAberto; bool valorAberto; bool vencimentoAberto; };
+    const Caso casos[] = {
+        {"aprovado", "A", "D", false, 0, false, false, false, false},
+        {"aprovado integrado", "A", "D", true, 1, true, false, false, false},
+        {"previsao vistada", "V", "P", false, 0, true, false, true, true},
+        {"pendente", "N", "D", false, 1, true, true, true, true},
+    };
+    conn().execute("UPDATE korva.config_korva SET aprovacao_pagamento = 1");
+    const double k = chaveDe("HIST-0031");
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva_fin.titulo_pagar SET situacao_aprovacao = :1, origem = :2, data_integracao = :3,"
+                       " numero_recno_dataflex = :4 WHERE sequencial_titulo_pagar = :5",
+                       {QString::fromLatin1(c.situacao), QString::fromLatin1(c.origem),
+                        c.integrado ? QVariant(QDate(2026, 1, 5)) : QVariant(), c.integrado ? 77 : 0, k});
+        conn().execute("UPDATE korva_rh.funcionario SET alterar_distribuicao = :1 WHERE username = 'KORVA'", {c.alteraDistribuicao});
+        e.altera_distribuicao = c.alteraDistribuicao == 0;
+        lista->AbrePorChave(k);
+        bool abriu = false;
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+            abriu = true;
+            EXPECT_TRUE(q().isEditing());
+            EXPECT_EQ(e.component<platform::ui::DBRadioGroup>("RG_Origem")->isEnabled(), c.origemAberta);
+            EXPECT_EQ(e.component<ui::DBEdit>("DBEdit2")->isEnabled(), c.fornecedorAberto);
+            EXPECT_EQ(e.component<ui::DBEdit>("DBEdit7")->isEnabled(), c.valorAberto);
+            EXPECT_EQ(e.component<ui::DBDateEdit>("DBDateEdit3")->isEnabled(), c.vencimentoAberto);
+            EXPECT_TRUE(e.component<ui::DBEdit>("DBEdit1")->isEnabled());
+            EXPECT_EQ(e.altera_distribuicao, c.alteraDistribuicao != 0);
+            if (q().isEditing()) q().cancel();
+            return ModalResult::Cancel;
+        });
+        lista->B_AlteraClick();
+        EXPECT_TRUE(abriu);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// On show: a contract title offers no new title; a return title the caller prepared takes the
+// return's company, client, name, value and today's emission.
+TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
+{
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    const double k = chaveDe("HIST-0031");
+    const QString nome = conn().scalar("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString();
+    ASSERT_FALSE(nome.isEmpty());
+    struct Caso { const char* nome; const char* origem; int devolucao; bool novo; };
+    const Caso casos[] = {
+        {"outras despesas", "D", 0, true},
+        {"contrato", "T", 0, false},
+        {"devolucao", "D", 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva_fin.titulo_pagar SET origem = :1 WHERE sequencial_titulo_pagar = :2", {QString::fromLatin1(c.origem), k});
+        lista->utiliza_devolucao = c.devolucao;
+        lista->v_EmpresaDevolucao = 2;
+        lista->v_ClienteDevolucao = 101;
+        lista->v_ValorDevolucao = 321.5;
+        lista->AbrePorChave(k);
+        bool abriu = false;
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form&) {
+            abriu = true;
+            EXPECT_EQ(e.B_Novo->isEnabled(), c.novo);
+            EXPECT_EQ(e.Novo1->isEnabled(), c.novo);
+            if (c.devolucao == 1) {
+                EXPECT_EQ(f("CODIGO_EMPRESA").asFloat(), 2);
+                EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 101);
+                EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), nome);
+                EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), 321.5);
+                EXPECT_EQ(f("DATA_EMISSAO").asDateTime().date(), QDate::currentDate());
+            } else {
+                EXPECT_EQ(ui::visibleFlag(e.B_Novo), c.novo);
+                EXPECT_EQ(e.Novo1->isVisible(), c.novo);
+            }
+            if (q().isEditing()) q().cancel();
+            return ModalResult::Cancel;
+        });
+        lista->B_AlteraClick();
+        EXPECT_TRUE(abriu);
+    }
+    lista->utiliza_devolucao = 0;
+}
+
+} // namespace
