@@ -1818,6 +1818,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
         }
         q.paramByName(QStringLiteral("fornecedor")).setValue(valorDe(d->dsTitulo, QStringLiteral("CODIGO_FORNECEDOR")));
         q.execSQL();
+        // A title without a supplier row (a client's, or a supplier since removed) updates
+        // nothing: that is not said as done.
+        if (q.rowsAffected() < 1) throw db::Error(QStringLiteral("Fornecedor do título não encontrado no cadastro"));
     } catch (const std::exception&) {
         ui::dialogs().warning(QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"));
         db::abort();

@@ -190,6 +190,28 @@ TEST_F(EditorModalidade, AtualizarFornecedorGravaNaHoraContaOuChavePix)
     }
 }
 
+// A title with no supplier register row to write (a client's title, or a supplier since
+// removed): the update reaches no row and says so instead of "Dados atualizados!".
+TEST_F(EditorModalidade, AtualizarFornecedorSemLinhaNoCadastroDizQueNaoAtualizou)
+{
+    for (const QVariant& fornecedor : {QVariant(), QVariant(987654.0)}) {
+        SCOPED_TRACE(fornecedor.toString().toStdString());
+        titulo.edit();
+        titulo["CODIGO_FORNECEDOR"].setValue(fornecedor);
+        titulo.post();
+        for (const auto& [banco, codigo] : QList<QPair<int, QString>>{{1, "01"}, {341, "45"}}) {
+            nova(banco, codigo);
+            f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+            f("TIPO_CHAVE").setAsString("02");
+            f("CHAVE_PIX").setAsString("Pagamentos@BoaEsperanca.com.br");
+            tui::dialogs().expect(MsgKind::Confirmation, "Confirma a atualização").answer(ModalResult::Yes);
+            tui::dialogs().expect(MsgKind::Warning, "Não foi possível atualizar os dados no cad. do forncedor!").answer(ModalResult::Ok);
+            EXPECT_THROW(janela->B_AtualizaCadFornClick(), db::Abort) << banco;
+            q().cancel();
+        }
+    }
+}
+
 TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
 {
     existente();
