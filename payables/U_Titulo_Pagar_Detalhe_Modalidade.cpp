@@ -1228,7 +1228,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     // entity's first active account. It fills an empty payee bank only: a bank the user
     // typed (or the stored one) is never replaced by leaving the paying bank.
     Field& favorecido = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-    if (m.isEditing() && favorecido.isNull()) {
+    if (m.isEditing() && favorecido.isNull() && !favorecido.readOnly) {
         db::Query q;
         q.sql().add(QStringLiteral(
             "SELECT NVL(M.CODIGO_BANCO_FORNECEDOR, NVL(F.CODIGO_BANCO, (SELECT C.CODIGO_BANCO FROM korva_fin.conta_corrente_entidade C"

@@ -224,6 +224,23 @@ TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
     EXPECT_TRUE(janela->PageControl1->page("TabBrasil")->tabVisible());
 }
 
+// Leaving the paying bank fills an empty payee bank from the supplier, only while the payee
+// bank may be written: a read-only one stays as it is and the exit goes on.
+TEST_F(EditorModalidade, SairDoBancoPagadorRespeitaBancoDoFavorecidoSomenteLeitura)
+{
+    for (const bool somenteLeitura : {false, true}) {
+        SCOPED_TRACE(somenteLeitura);
+        nova(1, "01");
+        f("CODIGO_BANCO_FORNECEDOR").clear();
+        f("CODIGO_BANCO_FORNECEDOR").readOnly = somenteLeitura;
+        janela->DBEdit2Exit();
+        EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").isNull(), somenteLeitura);
+        EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO DO BRASIL S.A.");
+        f("CODIGO_BANCO_FORNECEDOR").readOnly = false;
+        q().cancel();
+    }
+}
+
 TEST_F(EditorModalidade, BancoPagadorDesconhecidoEscondeTodasAsAbas)
 {
     existente();
