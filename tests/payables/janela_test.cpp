@@ -192,7 +192,7 @@ TEST_F(EditorModalidade, AtualizarFornecedorGravaNaHoraContaOuChavePix)
 
 // A title with no supplier register row to write (a client's title, or a supplier since
 // removed): the update reaches no row and says so instead of "Dados atualizados!".
-TEST_F(EditorModalidade, AtualizarFornecedorSemLinhaNoCadastroDizQueNaoAtualizou)
+TEST_F(EditorModalidade, AtualizarFornecedorSemLinhaNoCadastroNaoGravaEDizQueNao)
 {
     for (const QVariant& fornecedor : {QVariant(), QVariant(987654.0)}) {
         SCOPED_TRACE(fornecedor.toString().toStdString());
