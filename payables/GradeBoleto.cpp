@@ -14,6 +14,10 @@ QString MsgQuantidadeInsuficiente(int ultimaPosicao, int tamanhoTexto)
 }
 
 QString MsgValorNaoNumerico() { return QStringLiteral("Atenção! O valor do documento no Código de Barra não é numérico!"); }
+QString MsgCampoNaoNumerico(const QString& nomeCampo)
+{
+    return QStringLiteral("Atenção! O campo %1 no Código de Barra não é numérico!").arg(nomeCampo);
+}
 
 namespace {
 QString comDuasCasas(double v)
@@ -58,9 +62,18 @@ Separacao SeparaCampos(const QString& texto, const QList<CampoConfig>& campos,
                 }
                 valor = centavos / 100.0;
             } else if (ehNumerico(c.nomeCampo)) {
+                // A numeric column takes a number or nothing: a piece that is none refuses the
+                // whole text here, before any column is written.
                 bool ok = false;
                 const double v = pedaco.toDouble(&ok);
-                valor = ok ? QVariant(v) : QVariant(pedaco);
+                if (pedaco.isEmpty())
+                    valor = QVariant();
+                else if (!ok || !std::isfinite(v)) {
+                    r.erro = MsgCampoNaoNumerico(c.nomeCampo);
+                    r.valores.clear();
+                    return r;
+                } else
+                    valor = v;
             }
             indice.insert(c.nomeCampo, int(r.valores.size()));
             r.valores.append({c.nomeCampo, valor});
@@ -70,8 +83,8 @@ Separacao SeparaCampos(const QString& texto, const QList<CampoConfig>& campos,
         if (ehNumerico(c.nomeCampo)) {
             bool ok = false;
             const double v = numeroBrasileiro(comDuasCasas(atual.toDouble()) + pedaco, &ok);
-            if (!ok) {
-                r.erro = MsgValorNaoNumerico();
+            if (!ok || !std::isfinite(v)) {
+                r.erro = c.nomeCampo == QLatin1String("VALOR_DOCUMENTO") ? MsgValorNaoNumerico() : MsgCampoNaoNumerico(c.nomeCampo);
                 r.valores.clear();
                 return r;
             }

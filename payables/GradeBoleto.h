@@ -28,12 +28,13 @@ struct Separacao {
 // their pieces in order: text columns concatenate; a numeric column (`ehNumerico`) takes
 // the earlier value written with up to two decimals followed by the piece. VALOR_DOCUMENTO
 // alone reads its first piece as a number of cents. A text shorter than the last configured
-// position, or a VALOR_DOCUMENTO piece that is no number, is refused as a whole.
+// position, or a piece of a numeric column that is no number, is refused as a whole.
 Separacao SeparaCampos(const QString& texto, const QList<CampoConfig>& campos,
                        const std::function<bool(const QString&)>& ehNumerico);
 
 QString MsgQuantidadeInsuficiente(int ultimaPosicao, int tamanhoTexto);
 QString MsgValorNaoNumerico();
+QString MsgCampoNaoNumerico(const QString& nomeCampo);
 
 // What the grid shows for a column's value: numbers with up to two decimals (decimal
 // comma), texts as they are; a null or empty value shows empty.

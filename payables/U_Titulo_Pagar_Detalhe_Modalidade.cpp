@@ -1228,7 +1228,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     // entity's first active account. It fills an empty payee bank only: a bank the user
     // typed (or the stored one) is never replaced by leaving the paying bank.
     Field& favorecido = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-    if (m.isEditing() && favorecido.isNull()) {
+    if (m.isEditing() && favorecido.isNull() && !favorecido.readOnly) {
         db::Query q;
         q.sql().add(QStringLiteral(
             "SELECT NVL(M.CODIGO_BANCO_FORNECEDOR, NVL(F.CODIGO_BANCO, (SELECT C.CODIGO_BANCO FROM korva_fin.conta_corrente_entidade C"
@@ -1818,6 +1818,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
         }
         q.paramByName(QStringLiteral("fornecedor")).setValue(valorDe(d->dsTitulo, QStringLiteral("CODIGO_FORNECEDOR")));
         q.execSQL();
+        // A title without a supplier row (a client's, or a supplier since removed) updates
+        // nothing: that is not said as done.
+        if (q.rowsAffected() < 1) throw db::Error(QStringLiteral("Fornecedor do título não encontrado no cadastro"));
     } catch (const std::exception&) {
         ui::dialogs().warning(QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"));
         db::abort();

@@ -262,9 +262,12 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
         if (Q_ContaContabil.possui_objeto_custo > 1) {
+            // The objects of the ledger account the line's account reads as (a branch's title
+            // may read its head office's).
             sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM korva_fis.conta_contabil_objeto_custo X"
                                   " WHERE X.CODIGO_EMPRESA = :codigo_empresa AND X.CONTA = :codigo_empenho)");
             liga();
+            valores[1].second = Q_ContaContabil.codigo_empresa;
         }
     } else {
         sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM korva_ger.empenho_conta EC"
@@ -306,7 +309,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
                                   " AND X.CONTA = :2 AND X.CODIGO_EMPRESA = :3)");
             valores.push_back(empenho);
-            valores.push_back(empresa());
+            valores.push_back(Q_ContaContabil.codigo_empresa);   // the account's company, maybe the head office
         }
     } else {
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_ger.empenho_conta EC WHERE EC.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"

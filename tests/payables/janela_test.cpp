@@ -3,6 +3,7 @@
 // search buttons.
 #include "boletos/U_Banco.h"
 #include "payables/ConsultaTituloModalidade.h"
+#include "payables/GradeBoleto.h"
 #include "payables/regras/DespachoModalidade.h"
 #include "payables/regras/LeitorCodBar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
@@ -189,6 +190,28 @@ TEST_F(EditorModalidade, AtualizarFornecedorGravaNaHoraContaOuChavePix)
     }
 }
 
+// A title with no supplier register row to write (a client's title, or a supplier since
+// removed): the update reaches no row and says so instead of "Dados atualizados!".
+TEST_F(EditorModalidade, AtualizarFornecedorSemLinhaNoCadastroNaoGravaEDizQueNao)
+{
+    for (const QVariant& fornecedor : {QVariant(), QVariant(987654.0)}) {
+        SCOPED_TRACE(fornecedor.toString().toStdString());
+        titulo.edit();
+        titulo["CODIGO_FORNECEDOR"].setValue(fornecedor);
+        titulo.post();
+        for (const auto& [banco, codigo] : QList<QPair<int, QString>>{{1, "01"}, {341, "45"}}) {
+            nova(banco, codigo);
+            f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+            f("TIPO_CHAVE").setAsString("02");
+            f("CHAVE_PIX").setAsString("Pagamentos@BoaEsperanca.com.br");
+            tui::dialogs().expect(MsgKind::Confirmation, "Confirma a atualização").answer(ModalResult::Yes);
+            tui::dialogs().expect(MsgKind::Warning, "Não foi possível atualizar os dados no cad. do forncedor!").answer(ModalResult::Ok);
+            EXPECT_THROW(janela->B_AtualizaCadFornClick(), db::Abort) << banco;
+            q().cancel();
+        }
+    }
+}
+
 TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
 {
     existente();
@@ -199,6 +222,23 @@ TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
     EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO DO BRASIL S.A.");
     EXPECT_FALSE(janela->PageControl1->page("TabSantander")->tabVisible());
     EXPECT_TRUE(janela->PageControl1->page("TabBrasil")->tabVisible());
+}
+
+// Leaving the paying bank fills an empty payee bank from the supplier, only while the payee
+// bank may be written: a read-only one stays as it is and the exit goes on.
+TEST_F(EditorModalidade, SairDoBancoPagadorRespeitaBancoDoFavorecidoSomenteLeitura)
+{
+    for (const bool somenteLeitura : {false, true}) {
+        SCOPED_TRACE(somenteLeitura);
+        nova(1, "01");
+        f("CODIGO_BANCO_FORNECEDOR").clear();
+        f("CODIGO_BANCO_FORNECEDOR").readOnly = somenteLeitura;
+        janela->DBEdit2Exit();
+        EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").isNull(), somenteLeitura);
+        EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO DO BRASIL S.A.");
+        f("CODIGO_BANCO_FORNECEDOR").readOnly = false;
+        q().cancel();
+    }
 }
 
 TEST_F(EditorModalidade, BancoPagadorDesconhecidoEscondeTodasAsAbas)
@@ -398,6 +438,64 @@ TEST_F(EditorModalidade, BoletoComLinhaCurtaOuLetraNaoMudaNada)
         EXPECT_TRUE(f("CODIGO_BANCO").isNull());
         EXPECT_TRUE(f("VALOR_DOCUMENTO").isNull());
     }
+}
+
+// The split by the barcode type's fields: pieces of one column join in order (a number after
+// its earlier value), the document's value comes in cents, and a text too short or a piece of
+// a numeric column that is no number is refused whole.
+TEST(SeparacaoDoBoleto, PedacosJuntadosValorEmCentavosERecusas)
+{
+    using GradeBoleto::CampoConfig;
+    const QSet<QString> numericos = {"VALOR_DOCUMENTO", "VALOR_OUTRAS_ENTIDADES"};
+    const auto ehNumerico = [&numericos](const QString& c) { return numericos.contains(c); };
+    struct Caso {
+        const char* nome;
+        QString texto;
+        QList<CampoConfig> campos;
+        QString erro;                               // empty: accepted
+        QList<QPair<QString, QVariant>> valores;
+    };
+    const Caso casos[] = {
+        {"texto juntado", "12345", {{"NOSSO_NUMERO", 1, 3, 1}, {"NOSSO_NUMERO", 4, 2, 2}}, {}, {{"NOSSO_NUMERO", "12345"}}},
+        {"numero juntado", "125", {{"VALOR_OUTRAS_ENTIDADES", 1, 2, 1}, {"VALOR_OUTRAS_ENTIDADES", 3, 1, 2}}, {},
+         {{"VALOR_OUTRAS_ENTIDADES", 125.0}}},
+        {"valor em centavos", "0000150000", {{"VALOR_DOCUMENTO", 1, 10, 1}}, {}, {{"VALOR_DOCUMENTO", 1500.0}}},
+        {"curto", QString(40, u'1'), {{"CODIGO_BANCO", 1, 3, 1}, {"NOSSO_NUMERO", 20, 25, 2}},
+         GradeBoleto::MsgQuantidadeInsuficiente(44, 40), {}},
+        {"valor que nao e numero", "237AB", {{"CODIGO_BANCO", 1, 3, 1}, {"VALOR_DOCUMENTO", 4, 2, 2}}, GradeBoleto::MsgValorNaoNumerico(), {}},
+        {"outro numero que nao e", "237AB", {{"CODIGO_BANCO", 1, 3, 1}, {"VALOR_OUTRAS_ENTIDADES", 4, 2, 2}},
+         GradeBoleto::MsgCampoNaoNumerico("VALOR_OUTRAS_ENTIDADES"), {}},
+    };
+    EXPECT_TRUE(GradeBoleto::MsgQuantidadeInsuficiente(44, 40).contains("até a posição 44 e o código de barras informado possui apenas 40 posições."));
+    for (const Caso& c : casos) {
+        const GradeBoleto::Separacao s = GradeBoleto::SeparaCampos(c.texto, c.campos, ehNumerico);
+        EXPECT_EQ(s.erro, c.erro) << c.nome;
+        EXPECT_EQ(s.valores, c.valores) << c.nome;
+    }
+}
+
+// A barcode type whose fields feed a numeric column: a piece that is no number refuses the
+// code before any column changes, and the grid is built again.
+TEST_F(EditorModalidade, BoletoComCampoNumericoQueNaoENumeroNaoMudaNada)
+{
+    conn().execute("INSERT INTO korva_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, tipo, nome_campo, descricao, posicao, tamanho, ordem)"
+                   " VALUES (900, 1, 0, 'VALOR_OUTRAS_ENTIDADES', 'Outras Entidades', 20, 5, 99)");
+    nova(1, "01");   // not checked on leaving: any text reaches the split
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    const QVariant outrasAntes = f("VALOR_OUTRAS_ENTIDADES").value();
+    w<QLineEdit>("edtCodBarBB")->setText(QString(kCodigoBB).replace(19, 5, "ABCDE"));
+    tui::dialogs().expect(MsgKind::Error, "O campo VALOR_OUTRAS_ENTIDADES no Código de Barra não é numérico").answer(ModalResult::Ok);
+    EXPECT_THROW(janela->CodBarraBoletoEnter(), db::Abort);
+    for (const char* c : {"CODIGO_BANCO", "MOEDA", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "NOSSO_NUMERO"}) EXPECT_TRUE(f(c).isNull()) << c;
+    EXPECT_EQ(f("VALOR_OUTRAS_ENTIDADES").value(), outrasAntes);
+    ASSERT_TRUE(janela->Q_Grid().active());
+    EXPECT_EQ(janela->Q_Grid().recordCount(), 7);
+
+    w<QLineEdit>("edtCodBarBB")->setText(QString(kCodigoBB).replace(19, 5, "00012"));
+    janela->CodBarraBoletoEnter();
+    EXPECT_EQ(f("CODIGO_BANCO").asString(), "001");
+    EXPECT_DOUBLE_EQ(f("VALOR_OUTRAS_ENTIDADES").asFloat(), 12);
 }
 
 TEST_F(EditorModalidade, TrocarDeBancoLimpaOCodigoDeBarrasDoAnterior)

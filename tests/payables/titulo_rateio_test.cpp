@@ -140,6 +140,26 @@ TEST_F(RateioTitulo, ObjetoDaContaDeOutraEmpresaNaoServeParaALinha)
     EXPECT_EQ(l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asFloat(), 11);
 }
 
+// A branch's title reads the head office's account (the branch has none of that number): the
+// line editor takes and lists that account's objects, not the branch's (it has none).
+TEST_F(RateioTitulo, LinhaDeFilialUsaOsObjetosDaContaDaMatriz)
+{
+    plano(1);
+    q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(2);   // branch of company 1
+    auto* custo = e().F_Titulo_Pagar_Detalhe_Custo;
+    l().insert();
+    l().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3102"));
+    l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(10);
+    custo->DBEdit2Exit();
+    EXPECT_EQ(custo->Q_ContaContabil.codigo_empresa.toInt(), 1);
+    EXPECT_EQ(custo->Q_ContaContabil.possui_objeto_custo, 2);
+    EXPECT_FALSE(l().fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).isNull());
+    l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(12);   // not one of the account's
+    tui::dialogs().expect(MsgKind::Warning, "não pertencer a esta conta contábil");
+    EXPECT_THROW(custo->DBEdit2Exit(), db::Abort);
+    l().cancel();
+}
+
 TEST_F(RateioTitulo, MetodoCNaoOlhaAsContasDoUsuarioMasOObjetoDaContaSim)
 {
     plano(1);
