@@ -354,11 +354,12 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
         for (double id : cancelar)
             cancelarFaturamentoSupplierPay(id);
         // A document the resolve found authorised missed what its send runs after an
-        // authorisation (its reply was lost): it is run now, for the authorised ones.
+        // authorisation (its reply was lost): it is run now, over the manager's selection
+        // (the caller's set may be another list, which must keep its rows and counters).
         if (autorizou) {
             exibirLog(QString());
             exibirLog(QStringLiteral("NF-e autorizada no Resolve: gerando os boletos e enviando o monitoramento e a rastreabilidade..."));
-            etapasAposAutorizacao(notas);
+            etapasAposAutorizacao(Q_NFeSelecionada());
         }
     } catch (const db::Abort&) {
         throw;
