@@ -1,4 +1,5 @@
 #include "boletos/CobreBemX.h"
+#include "shell/U_KORVA.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "boletos/gbBoleto.h"
@@ -88,9 +89,10 @@ void CobreBemXLocal::ImprimeBoletosSemPreview()
         const QString instrucoes = d->valor(QStringLiteral("PadroesBoleto.InstrucoesCaixa")).toString();
         if (!instrucoes.isEmpty())
             t.Instrucoes << instrucoes.split(QLatin1Char('\n'));
-        const QString caminho = QDir(QDir::tempPath()).filePath(QStringLiteral("CobreBemX_%1.pdf")
-                                                                    .arg(QString(t.NossoNumero).remove(QLatin1Char('/'))));
+        const QString caminho = ArquivoPrivado(QStringLiteral("CobreBemX_%1.pdf")
+                                                   .arg(QString(t.NossoNumero).remove(QLatin1Char('/'))));
         t.GravaPdf(caminho);
+        ProtegeArquivoPrivado(caminho);
         acoesArquivo().imprime(caminho);
         m_impressos << caminho;
     }

@@ -390,7 +390,7 @@ void ConsultaSituacaoBoleto(QWidget*, platform::db::Dataset& Titulos, const QStr
 
 void BaixaPdfBoleto(QWidget*, platform::db::Dataset& Titulos, const QString& Acao, const QString& Pasta, QTextEdit* Log)
 {
-    const QString alvo = Pasta.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("BRIVANTOPlugBoleto.pdf"))
+    const QString alvo = Pasta.isEmpty() ? ArquivoPrivado(QStringLiteral("BRIVANTOPlugBoleto.pdf"))
                                          : Pasta + QStringLiteral("BRIVANTOPlugBoleto.pdf");
     Titulos.close();
     Titulos.open();
@@ -438,6 +438,7 @@ void BaixaPdfBoleto(QWidget*, platform::db::Dataset& Titulos, const QString& Aca
         f.close();
         arquivo.commit();
     }
+    ProtegeArquivoPrivado(alvo);
     if (Acao == QLatin1String("Print"))
         boleto::acoesArquivo().imprime(alvo);
     else if (Acao == QLatin1String("Open"))

@@ -308,8 +308,9 @@ QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
     nome = NomeArquivoValido(nome);
     if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
         nome = NomeArquivoBoleto(SequencialTitulo);
-    const QString caminho = QDir(QDir::tempPath()).filePath(nome);
+    QString caminho;
     try {
+        caminho = ArquivoPrivado(nome);
         platform::files::PartialFile arquivo(caminho);
         QFile f(arquivo.path());
         if (!f.open(QIODevice::WriteOnly))
@@ -319,7 +320,10 @@ QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
             return {};
         f.close();
         arquivo.commit();
+        ProtegeArquivoPrivado(caminho);
     } catch (const std::exception&) {
+        if (!caminho.isEmpty())
+            QFile::remove(caminho);
         return {};
     }
     return caminho;
@@ -827,8 +831,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                     F_Rel_DivergenciaHomologacao->Pr_ImprimeDivergenciaHomologacao();
                     VDivergenciaHomologacao = true;
                 } else {
-                    caminho = QDir(QDir::tempPath()).filePath(NomeArquivoBoleto(titulo));
+                    caminho = ArquivoPrivado(NomeArquivoBoleto(titulo));
                     gbBoleto.GravaPdf(caminho);
+                    ProtegeArquivoPrivado(caminho);
                     GravaBoletoGerado(caminho, Origem, gbBoleto.Instrucoes.join(QLatin1Char('\n')), local, linhas, linha, Justificativa,
                                       gbBoleto.ValorDocumento, titulo);
                     Result = true;
@@ -948,12 +953,13 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
         platform::report::Document d = gbBoleto.Documento();
         d.title = QStringLiteral("Boleto");
         const QString caminho =
-            QDir(QDir::tempPath()).filePath(QStringLiteral("BoletoLaser%1.pdf").arg(qint64(Seq_Titulo)));
+            ArquivoPrivado(QStringLiteral("BoletoLaser%1.pdf").arg(qint64(Seq_Titulo)));
         {
             platform::files::PartialFile arquivo(caminho);
             platform::report::writePdf(d, arquivo.path());
             arquivo.commit();
         }
+        ProtegeArquivoPrivado(caminho);
         if (Imprimir != 0)
             acoesArquivo().imprime(caminho);
         else

@@ -148,8 +148,17 @@ QString PastaDadosComuns();
 QString CaminhoRegsvr32();
 bool DLLCarregavel(const QString& Biblioteca);
 void InstalaMesclaPDF(bool MostraMensagem);
-// The PDFs merged in list order into the temporary folder + NomeSaida; returns that path.
-// The file appears whole or not at all; errors propagate.
+// The user's private working folder for the documents the programs write (PDFs of invoices,
+// coupons and boletos: customers' data): under the user's data folder, mode 700, never the
+// shared temporary folder. Created when missing; empty when it cannot be made.
+QString PastaArquivosPrivados();
+// A new file of that folder named after NomeBase ("Merge.pdf" gives "Merge_ab12Cd.pdf"),
+// created empty with mode 600 so that no other run takes the same name; errors propagate.
+QString ArquivoPrivado(const QString& NomeBase);
+// Mode 600 on a file written there (a writer that replaces the file keeps the default mode).
+void ProtegeArquivoPrivado(const QString& Arquivo);
+// The PDFs merged in list order into a new private file named after NomeSaida; returns its
+// path. The file appears whole or not at all; errors propagate.
 QString MesclaPDF(const QStringList& Arquivos, const QString& NomeSaida);
 
 // A column of a spreadsheet export: the field, its caption, and its display format

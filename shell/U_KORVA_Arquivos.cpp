@@ -18,6 +18,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -119,10 +120,53 @@ bool DLLCarregavel(const QString& Biblioteca)
 
 void InstalaMesclaPDF(bool MostraMensagem) { Q_UNUSED(MostraMensagem); }
 
+QString PastaArquivosPrivados()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share/korva");
+    const QString pasta = QDir(base).filePath(QStringLiteral("arquivos"));
+    if (!QDir().mkpath(pasta))
+        return {};
+    constexpr auto dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(base, dono);
+    if (!QFile::setPermissions(pasta, dono))
+        return {};
+    return QDir(pasta).absolutePath();
+}
+
+QString ArquivoPrivado(const QString& NomeBase)
+{
+    const QString pasta = PastaArquivosPrivados();
+    if (pasta.isEmpty())
+        throw platform::db::Error(QStringLiteral("Não foi possível criar a pasta de arquivos do usuário."));
+    const QFileInfo nome(QFileInfo(NomeBase).fileName());
+    QString modelo = nome.completeBaseName().isEmpty() ? QStringLiteral("arquivo") : nome.completeBaseName();
+    modelo += QStringLiteral("_XXXXXX");
+    if (!nome.suffix().isEmpty())
+        modelo += u'.' + nome.suffix();
+    QTemporaryFile f(QDir(pasta).filePath(modelo));   // created with mode 600
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw platform::db::Error(QStringLiteral("Não foi possível criar o arquivo %1 na pasta %2.").arg(NomeBase, pasta));
+    return f.fileName();
+}
+
+void ProtegeArquivoPrivado(const QString& Arquivo)
+{
+    QFile::setPermissions(Arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 QString MesclaPDF(const QStringList& Arquivos, const QString& NomeSaida)
 {
-    const QString saida = QDir::tempPath() + u'/' + NomeSaida;
-    platform::files::mergePdf(Arquivos, saida);
+    const QString saida = ArquivoPrivado(NomeSaida);
+    try {
+        platform::files::mergePdf(Arquivos, saida);
+    } catch (...) {
+        QFile::remove(saida);
+        throw;
+    }
+    ProtegeArquivoPrivado(saida);
     return saida;
 }
 

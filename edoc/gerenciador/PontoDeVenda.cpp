@@ -118,6 +118,8 @@ QString OperacoesPDV::Private::baixaPdf(const QString& endereco, const QString& 
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(resposta.body) != resposta.body.size())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
+    f.close();
+    ProtegeArquivoPrivado(arquivo);
     return arquivo;
 }
 
@@ -562,6 +564,14 @@ bool OperacoesPDV::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
             } catch (const std::exception& e) {
                 d->cores(mmFita, ResultColor::Red, true);
                 d->linha(QStringLiteral("   Falha na impressão da %1: %2").arg(sigla, textoErroPdv(e)), mmFita, idCupom);
+                // The PDF is there: opened for the user to print or keep, as the other prints.
+                if (!d->pdfNaoImpresso.isEmpty()) {
+                    const bool aberto = abrirArquivo && abrirArquivo(d->pdfNaoImpresso);
+                    d->linha((aberto ? QStringLiteral("   O PDF da %1 foi aberto para impressão: %2")
+                                     : QStringLiteral("   O PDF da %1 está em: %2"))
+                                 .arg(sigla, d->pdfNaoImpresso),
+                             mmFita, idCupom);
+                }
             }
         };
         if (r.situacao == u"A") {

@@ -165,6 +165,7 @@ QString OperacoesPDV::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const
                                                   const QString& TipoImpressao)
 {
     Q_UNUSED(ID_CUPOM);
+    d->pdfNaoImpresso.clear();
     const QString chave = chave_acesso.trimmed();
     if (chave.isEmpty())
         return {};
@@ -176,8 +177,10 @@ QString OperacoesPDV::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const
         validaException(endereco, delimitador());
         const QString arquivo = d->baixaPdf(endereco, chave);
         // The DANFE goes out without a window: here, straight to the printer.
-        if (!d->previa && imprimirArquivo && !imprimirArquivo(arquivo))
+        if (!d->previa && imprimirArquivo && !imprimirArquivo(arquivo)) {
+            d->pdfNaoImpresso = arquivo;
             throw db::Error(QStringLiteral("Não foi possível imprimir o arquivo %1.").arg(arquivo));
+        }
         return {};
     }
     if (modo == u"E" && TipoImpressao == u"R") {
@@ -196,8 +199,10 @@ QString OperacoesPDV::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const
         const QString endereco = d->get(caminho);
         validaException(endereco, delimitador());
         const QString arquivo = d->baixaPdf(endereco, chave);
-        if (imprimirArquivo && !imprimirArquivo(arquivo))
+        if (imprimirArquivo && !imprimirArquivo(arquivo)) {
+            d->pdfNaoImpresso = arquivo;
             throw db::Error(QStringLiteral("Não foi possível imprimir o arquivo %1.").arg(arquivo));
+        }
         return endereco;
     }
     if (modo == u"P" && TipoImpressao == u"R") {

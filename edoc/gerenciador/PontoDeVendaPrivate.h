@@ -25,6 +25,8 @@ struct OperacoesPDV::Private {
     // The tape's selection attributes for the next line.
     platform::ui::ResultColor cor = platform::ui::ResultColor::Black;
     bool negrito = false;
+    // The PDF of the last print the printer refused (empty: none), offered to the user.
+    QString pdfNaoImpresso;
 
     platform::db::Database& banco() const;
     platform::db::Connection& conexao() const { return banco().connection(); }

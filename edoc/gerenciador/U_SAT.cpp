@@ -541,6 +541,7 @@ QString TSAT::ImprimirCFE(const QString& chaveAcesso)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf.body) != pdf.body.size())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
     f.close();
+    ProtegeArquivoPrivado(arquivo);
     if (imprimirArquivo && !imprimirArquivo(arquivo))
         throw db::Error(QStringLiteral("Não foi possível imprimir o arquivo %1.").arg(arquivo));
     return endereco;

@@ -309,6 +309,7 @@ public:
     // resend), PM and PA the registration platform for the titles of the visible page (the
     // load lists, or the NF-e); any other type nothing. Errors are red lines.
     void gerarBoletosNFe(platform::db::Query& selecao);
+    void etapasAposAutorizacao(platform::db::Query& notas);
     void enviarBoletosNFe(platform::db::Query& selecao, TOperacaoBoleto operacao);
     // Every account and species of the titles of the NF-e under key 7 is homologated for
     // boletos (card titles pass); false also when there are no titles.

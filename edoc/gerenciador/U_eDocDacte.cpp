@@ -107,6 +107,8 @@ QString baixaPdfDacte(const QString& endereco, const QString& servidor, const QS
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(resposta.body) != resposta.body.size())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
+    f.close();
+    ProtegeArquivoPrivado(arquivo);
     return arquivo;
 }
 

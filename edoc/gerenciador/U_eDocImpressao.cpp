@@ -102,7 +102,8 @@ QString baixarPdfManager(Http& http, const Delimitador& delimitador, const QStri
     if (resposta.status < 200 || resposta.status >= 300 || !resposta.body.startsWith("%PDF-"))
         throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um PDF."));
     QSaveFile saida(TF_eDoc::GetNomeDiretorioTemp() + arquivo);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(resposta.body) != resposta.body.size() || !saida.commit())
+    if (!saida.open(QIODevice::WriteOnly) || !saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || saida.write(resposta.body) != resposta.body.size() || !saida.commit())
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(saida.fileName()));
     return saida.fileName();
 }

@@ -270,7 +270,8 @@ void TF_eDoc::TimerStandByTimer()
 
 QString TF_eDoc::GetNomeDiretorioTemp()
 {
-    const QString pasta = QDir::tempPath();
+    // The user's private folder: the PDFs written there carry customers' data.
+    const QString pasta = PastaArquivosPrivados();
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
         return QString();
     return QDir::toNativeSeparators(QDir(pasta).absolutePath() + u'/');

@@ -1379,7 +1379,8 @@ void TF_eDoc::previewMDFe()
             throw db::Error(QStringLiteral("O arquivo do DAMDFE ") + chave + QStringLiteral(" não é um PDF."));
         const QString arquivo = TF_eDoc::GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
         QSaveFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) < 0 || !f.commit())
+        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || f.write(pdf) < 0
+            || !f.commit())
             throw db::Error(QStringLiteral("Não foi possível gravar ") + arquivo);
         pdfs << arquivo;
     }

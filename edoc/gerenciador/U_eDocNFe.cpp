@@ -90,6 +90,29 @@ bool pendente(const QString& s)
 
 } // namespace
 
+// The steps that follow an authorisation, for the authorised NF-e of the selection: the
+// boletos of their titles (only those without one yet), the trips of their loads and their
+// traceability (loads still pending there). Run by the send and by the resolve that finds
+// a document authorised.
+void TF_eDoc::etapasAposAutorizacao(db::Query& notas)
+{
+    // The titles' boletos; a failure there is a red line and the other steps go on.
+    try {
+        gerarBoletosNFe(notas);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+    exibirLog(QString(), ResultColor::Black);
+    remarcarSelecao(notas);
+    // The loads of the authorised invoices: their trips and their traceability.
+    if (utilizaSistemaMonitoramento)
+        enviarXMLViagemMonitoramento();
+    if (utilizaIntegracaoSafeTrace)
+        enviarRomaneiosSafeTrace();
+}
+
 void TF_eDoc::enviarNFeFacade(db::Query& notas)
 {
     if (!validarSelecaoEnvio(QStringLiteral("E")))
@@ -112,21 +135,7 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
             enviarFaturamentoSupplierPay();
             solicitarBoletosSupplierPay();
         }
-        // The titles' boletos; a failure there is a red line and the send's other steps go on.
-        try {
-            gerarBoletosNFe(notas);
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
-        }
-        exibirLog(QString(), ResultColor::Black);
-        remarcarSelecao(notas);
-        // The loads of the sent invoices: their trips and their traceability.
-        if (utilizaSistemaMonitoramento)
-            enviarXMLViagemMonitoramento();
-        if (utilizaIntegracaoSafeTrace)
-            enviarRomaneiosSafeTrace();
+        etapasAposAutorizacao(notas);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -320,11 +329,12 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             return;
         if (!notas.isEmpty())
             consultarStatusServico();
+        bool autorizou = false;
         for (; !notas.eof(); notas.next()) {
             const QString chave = notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
             const int id = int(notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
             if (!chave.isEmpty()) {
-                resolverNFe(id, chave);
+                autorizou = resolverNFe(id, chave).situacao == QLatin1String("A") || autorizou;
             } else {
                 exibirLog(QStringLiteral("Resolvendo NFe..."));
                 setarSituacaoNFeDigitacao(id);
@@ -343,6 +353,14 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             cancelar << notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
         for (double id : cancelar)
             cancelarFaturamentoSupplierPay(id);
+        // A document the resolve found authorised missed what its send runs after an
+        // authorisation (its reply was lost): it is run now, over the manager's selection
+        // (the caller's set may be another list, which must keep its rows and counters).
+        if (autorizou) {
+            exibirLog(QString());
+            exibirLog(QStringLiteral("NF-e autorizada no Resolve: gerando os boletos e enviando o monitoramento e a rastreabilidade..."));
+            etapasAposAutorizacao(Q_NFeSelecionada());
+        }
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {

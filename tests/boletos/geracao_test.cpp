@@ -96,7 +96,11 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
     // One merged PDF of both boletos, printed (the user's mode is not "V").
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(abertos.isEmpty());
-    EXPECT_EQ(QFileInfo(impressos[0]).fileName(), QStringLiteral("Merge.pdf"));
+    // A file of its own in the user's private folder, readable by the user alone.
+    EXPECT_TRUE(QFileInfo(impressos[0]).fileName().startsWith(QStringLiteral("Merge_"))) << impressos[0].toStdString();
+    EXPECT_EQ(QFileInfo(impressos[0]).absolutePath(), PastaArquivosPrivados());
+    EXPECT_EQ(QFileInfo(impressos[0]).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString texto = korva::test::textoPdf(impressos[0], 2);
     EXPECT_TRUE(texto.contains(QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"))));
 
@@ -104,7 +108,9 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
     janela->Faturamento = 1;
     const QString guardado = janela->carregarBoleto(1);
     ASSERT_FALSE(guardado.isEmpty());
-    EXPECT_EQ(QFileInfo(guardado).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(guardado).absolutePath(), PastaArquivosPrivados());
+    EXPECT_EQ(QFileInfo(guardado).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(korva::test::codigoBarrasPdf(guardado), CodBar::LinhaDigitavelParaCodBarra(linha));
     // An independent reader, where installed, reads the same 44 digits on the stored page and
     // on each page of the printed run.
@@ -135,7 +141,8 @@ TEST_F(Boletos, VisualizarAbreOPdfNoVisualizadorEEnviarImprime)
     EXPECT_TRUE(janela->GerenciarGeracaoBoleto(TOperacaoBoleto::opVisualizar, false, false));
     EXPECT_TRUE(impressos.isEmpty());
     ASSERT_EQ(abertos.size(), 1);
-    EXPECT_EQ(QFileInfo(abertos[0]).fileName(), QStringLiteral("Merge.pdf"));
+    EXPECT_TRUE(QFileInfo(abertos[0]).fileName().startsWith(QStringLiteral("Merge_"))) << abertos[0].toStdString();
+    EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), PastaArquivosPrivados());
     EXPECT_EQ(janela->Imprimir, 1) << "the window's own setting is kept";
     abertos.clear();
     EXPECT_TRUE(janela->GerenciarGeracaoBoleto(TOperacaoBoleto::opEnviar, false, false));

@@ -4,6 +4,7 @@
 #include "boletos/DeDadosParaJSON.h"
 #include "boletos/FMXUtils.h"
 #include "boletos/PlugBoleto.h"
+#include "shell/U_KORVA.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -247,7 +248,7 @@ TEST_F(PlugBoleto, UmBoletoEmFalhaEhPedidoEAvisaEmVezDeFicarSemBoleto)
     EXPECT_EQ(coluna("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 1"), QStringLiteral("0"));
 }
 
-TEST_F(PlugBoleto, OPdfDeTodosOsTitulosVaiParaAPastaTemporariaEEhImpresso)
+TEST_F(PlugBoleto, OPdfDeTodosOsTitulosVaiParaAPastaPrivadaEEhImpresso)
 {
     conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET id_integracao_plugboleto = 'id-' || sequencial_titulo_receber"
                                   " WHERE sequencial_titulo_receber IN (1, 2)"));
@@ -268,7 +269,10 @@ TEST_F(PlugBoleto, OPdfDeTodosOsTitulosVaiParaAPastaTemporariaEEhImpresso)
     plugboleto::BaixaPdfBoleto(nullptr, titulos, QStringLiteral("Print"), QString(), nullptr);
     EXPECT_EQ(pedidoImpressao, R"({"TipoImpressao":0,"Boletos":["id-1"]})");
     ASSERT_EQ(impressos.size(), 1);
-    EXPECT_EQ(impressos[0], QDir(QDir::tempPath()).filePath(QStringLiteral("BRIVANTOPlugBoleto.pdf")));
+    EXPECT_EQ(QFileInfo(impressos[0]).absolutePath(), PastaArquivosPrivados());
+    EXPECT_TRUE(QFileInfo(impressos[0]).fileName().startsWith(QStringLiteral("BRIVANTOPlugBoleto_"))) << impressos[0].toStdString();
+    EXPECT_EQ(QFileInfo(impressos[0]).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile f(impressos[0]);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 lote"));

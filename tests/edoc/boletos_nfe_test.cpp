@@ -445,3 +445,52 @@ TEST_F(BoletosNFe, SupplierPayCancelamento)
 }
 
 } // namespace
+
+// A send whose reply was lost leaves the NF-e in processing; the resolve that finds it
+// authorised runs the send's later steps for it: the boletos of its titles (asked to make
+// only those not made yet), and nothing when the document is still not authorised.
+TEST_F(BoletosNFe, ResolveQueAutorizaGeraOsBoletosDaNota)
+{
+    const QString chave = valor(QStringLiteral("SELECT chave_acesso FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59001")).toString();
+    const struct {
+        const char* nome;
+        const char* servidor;   // the situation the manager holds
+        const char* resolve;    // the resolve's reply (empty: the manager's own)
+        const char* situacao;
+        int boletos;            // boleto runs
+    } casos[] = {
+        {"autorizada na SEFAZ", "AUTORIZADA", "", "A", 1},
+        {"ainda sem veredito", "RECEBIDA", "EXCEPTION|EspdManNFeException|Certificado vencido em 01/12/2026", "P", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P', numero_protocolo = NULL WHERE id_nota_fiscal = 59001"));
+        korva::test::DocumentoManager doc;
+        doc.chave = chave;
+        doc.situacao = QString::fromLatin1(c.servidor);
+        doc.numero = QStringLiteral("59001");
+        doc.serie = QStringLiteral("1");
+        doc.xml = QStringLiteral("<nfeProc>xml</nfeProc>");
+        doc.protocolo = QStringLiteral("150260000499999");
+        doc.dataAutorizacao = QStringLiteral("17/12/2026 10:00:00");
+        manager.documento(doc);
+        if (*c.resolve)
+            manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), QStringList{QString::fromLatin1(c.resolve)});
+        QList<TOperacaoBoleto> janela;
+        abre(59001, [&](TF_eDoc& j) {
+            j.gerarBoletosJanela = [&](TF_eDocImpressaoBoleto& b, TOperacaoBoleto op) {
+                EXPECT_EQ(b.EnviaBoletoApenasSeNaoExistir(), 1) << "titles with a boleto keep it";
+                janela << op;
+                return true;
+            };
+            j.btnResolveClick();
+            if (c.boletos)
+                EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Geração dos Boletos Concluída..."))) << log(j).toStdString();
+        });
+        EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59001")).toString(),
+                  QLatin1String(c.situacao));
+        EXPECT_EQ(janela.size(), c.boletos);
+        if (c.boletos)
+            EXPECT_EQ(janela.first(), TOperacaoBoleto::opEnviar);
+    }
+}

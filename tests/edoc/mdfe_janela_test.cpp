@@ -794,28 +794,23 @@ TEST_F(GerenciadorMDFe, ConsultaConfiguraOClienteDaEmpresa)
     EXPECT_EQ(coluna(5801, "numero_protocolo").toString(), "958260000888888");
 }
 
-// The user's temporary folder as the system names it, with its closing separator; none
-// when the folder the system names does not exist.
-TEST(PastaTemporariaGerenciador, PastaDoSistemaComSeparadorOuNenhuma)
+// The manager's PDFs go to the user's private folder (700), with its closing separator,
+// whatever shared temporary folder the system names.
+TEST(PastaTemporariaGerenciador, PastaPrivadaDoUsuarioComSeparador)
 {
     QTemporaryDir pasta;
     const QByteArray antes = qgetenv("TMPDIR");
-    struct Caso {
-        QString tmpdir, esperado;
-    };
-    const Caso casos[] = {
-        {pasta.path(), QDir(pasta.path()).absolutePath() + u'/'},
-        {pasta.path() + QStringLiteral("/nao-existe"), QString()},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.tmpdir.toStdString());
-        qputenv("TMPDIR", c.tmpdir.toLocal8Bit());
-        EXPECT_EQ(TF_eDoc::GetNomeDiretorioTemp(), c.esperado);
-    }
+    qputenv("TMPDIR", pasta.path().toLocal8Bit());
+    const QString nome = TF_eDoc::GetNomeDiretorioTemp();
     if (antes.isNull())
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", antes);
+    EXPECT_EQ(nome, PastaArquivosPrivados() + u'/');
+    EXPECT_FALSE(nome.startsWith(QDir(pasta.path()).absolutePath())) << nome.toStdString();
+    EXPECT_EQ(QFileInfo(PastaArquivosPrivados()).permissions()
+                  & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

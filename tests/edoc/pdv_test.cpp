@@ -443,11 +443,25 @@ TEST_F(PontoDeVenda, RespostaIlegivelDeixaOCupomComoEstava)
 
 TEST_F(PontoDeVenda, FalhaNaImpressaoDepoisDaAutorizacaoNaoEhFalhaDoEnvio)
 {
-    pdv.imprimirArquivo = [](const QString&) { return false; };
-    EXPECT_TRUE(pdv.EnviarNFCe(6001, &fita, normal(), TTipoEnvioNFCe::teNFCE));
-    EXPECT_TX(situacao(6001), QStringLiteral("A"));
-    EXPECT_TRUE(temLinha(QStringLiteral("Autorizado o uso da NFCe"), ResultColor::Green));
-    EXPECT_TRUE(temLinha(QStringLiteral("Falha na impressão da NFCe"), ResultColor::Red));
+    // The printer refuses: the send stands and the coupon's PDF is offered (opened, or its
+    // place named when it cannot be opened either).
+    for (const bool abre : {true, false}) {
+        SCOPED_TRACE(abre);
+        const int id = abre ? 6001 : 6002;
+        QStringList abertos;
+        pdv.imprimirArquivo = [](const QString&) { return false; };
+        pdv.abrirArquivo = [&](const QString& a) { abertos << a; return abre; };
+        EXPECT_TRUE(pdv.EnviarNFCe(id, &fita, normal(), TTipoEnvioNFCe::teNFCE));
+        EXPECT_TX(situacao(id), QStringLiteral("A"));
+        EXPECT_TRUE(temLinha(QStringLiteral("Autorizado o uso da NFCe"), ResultColor::Green));
+        EXPECT_TRUE(temLinha(QStringLiteral("Falha na impressão da NFCe"), ResultColor::Red));
+        ASSERT_TX(abertos.size(), 1);
+        EXPECT_TRUE(abertos.first().endsWith(chave(id) + QStringLiteral(".pdf"))) << abertos.first().toStdString();
+        EXPECT_TRUE(QFile::exists(abertos.first()));
+        EXPECT_TRUE(temLinha((abre ? QStringLiteral("O PDF da NFCe foi aberto para impressão: ") : QStringLiteral("O PDF da NFCe está em: "))
+                                 + abertos.first(),
+                             ResultColor::Red));
+    }
 }
 
 TEST_F(PontoDeVenda, PdfSomenteDoServidorConfiguradoEQueSejaPdf)

@@ -288,25 +288,52 @@ TEST(Arquivos, PlatformFoldersAndLibraries)
     EXPECT_NO_THROW(RegistraDLL({}, u"x.dll"_s, true, true));
 }
 
-TEST(MesclaPDF, MergesInListOrderIntoTheTemporaryFolder)
+// The merged PDFs carry customers' data: each merge is a new file of the user's private
+// folder (700), mode 600, never a fixed name of the shared temporary folder.
+TEST(MesclaPDF, MergesInListOrderIntoANewPrivateFile)
 {
     korva::test::TempDir dir;
     const QString a = korva::test::pdfOfPages(dir.file(u"a.pdf"_s), 2);
     const QString b = korva::test::pdfOfPages(dir.file(u"b.pdf"_s), 3);
-    const QString nome = u"korva_mescla_%1.pdf"_s.arg(QCoreApplication::applicationPid());
-    const QString saida = MesclaPDF({a, b}, nome);
-    EXPECT_EQ(saida, QDir::tempPath() + u'/' + nome);
+    const QString saida = MesclaPDF({a, b}, u"Merge.pdf"_s);
+    const QString outra = MesclaPDF({b}, u"Merge.pdf"_s);
     EXPECT_EQ(korva::test::pageCount(saida), 5);
-    EXPECT_EQ(korva::test::pageCount(MesclaPDF({b}, nome)), 3);   // one path alone, the old file replaced
-    // A file that is no PDF fails and leaves the last good result in place.
+    EXPECT_EQ(korva::test::pageCount(outra), 3);
+    EXPECT_NE(saida, outra) << "two runs never share a file";
+    EXPECT_NE(QFileInfo(saida).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    EXPECT_EQ(QFileInfo(saida).absolutePath(), PastaArquivosPrivados());
+    EXPECT_TRUE(QFileInfo(saida).fileName().startsWith(u"Merge_"_s) && saida.endsWith(u".pdf"_s)) << saida.toStdString();
+    constexpr auto dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString& f : {saida, outra})
+        EXPECT_EQ(QFileInfo(f).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), dono) << f.toStdString();
+    EXPECT_EQ(QFileInfo(PastaArquivosPrivados()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              dono | QFileDevice::ExeOwner);
+    // A file that is no PDF fails and leaves nothing behind.
     QFile lixo(dir.file(u"lixo.pdf"_s));
     ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
     lixo.write("not a pdf");
     lixo.close();
-    EXPECT_ANY_THROW(MesclaPDF({a, lixo.fileName()}, nome));
-    EXPECT_EQ(korva::test::pageCount(saida), 3);
-    EXPECT_FALSE(QFile::exists(saida + u".parcial"_s));
+    const int antes = int(QDir(PastaArquivosPrivados()).entryList(QDir::Files).size());
+    EXPECT_ANY_THROW(MesclaPDF({a, lixo.fileName()}, u"Merge.pdf"_s));
+    EXPECT_EQ(int(QDir(PastaArquivosPrivados()).entryList(QDir::Files).size()), antes);
+    EXPECT_EQ(korva::test::pageCount(saida), 5);
     QFile::remove(saida);
+    QFile::remove(outra);
+}
+
+// Working files of one name are distinct files, created 600 in the private folder.
+TEST(ArquivoPrivado, NomesUnicosNaPastaDoUsuario)
+{
+    const QString a = ArquivoPrivado(u"BoletoLaser12.pdf"_s);
+    const QString b = ArquivoPrivado(u"../BoletoLaser12.pdf"_s);
+    EXPECT_NE(a, b);
+    for (const QString& f : {a, b}) {
+        EXPECT_TRUE(QFile::exists(f));
+        EXPECT_EQ(QFileInfo(f).absolutePath(), PastaArquivosPrivados()) << f.toStdString();
+        EXPECT_EQ(QFileInfo(f).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(f);
+    }
 }
 
 class Exportacao : public ::testing::Test {
