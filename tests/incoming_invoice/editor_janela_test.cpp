@@ -261,10 +261,11 @@ TEST_F(EditorNaJanela, SairSemAlterarNadaNaoPerguntaEComAlteracaoPergunta)
 // those of the stored items.
 class DescontoDeixado : public EditorNaJanela {
 protected:
-    void saiComResposta(ModalResult resposta);
+    // "Sair" answered `resposta`, or (porGrava) "&Grava".
+    void saiComResposta(ModalResult resposta, bool porGrava = false);
 };
 
-void DescontoDeixado::saiComResposta(ModalResult resposta)
+void DescontoDeixado::saiComResposta(ModalResult resposta, bool porGrava)
 {
     constexpr double kNota4149 = 49;
     auto outra = bizdb.openAnother();
@@ -318,6 +319,10 @@ void DescontoDeixado::saiComResposta(ModalResult resposta)
             // nothing of it is stored while the window is open
             EXPECT_EQ(linhas(itensSql), itens);
             EXPECT_EQ(linhas(impostosSql), impostos);
+            if (porGrava) {
+                clica(e().B_Grava);
+                return;
+            }
             tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"))
                 .answer(resposta);
             clica(e().B_Sair);
@@ -351,6 +356,8 @@ void DescontoDeixado::saiComResposta(ModalResult resposta)
 TEST_F(DescontoDeixado, NaoDeixaItensEImpostosComoGravados) { saiComResposta(ModalResult::No); }
 
 TEST_F(DescontoDeixado, SimGravaAsPartesDoNovoDescontoComOsImpostosDosItens) { saiComResposta(ModalResult::Yes); }
+
+TEST_F(DescontoDeixado, GravaGravaAsPartesDoNovoDescontoComOsImpostosDosItens) { saiComResposta(ModalResult::Yes, true); }
 
 // A new invoice made after a stored one was opened and left: its header is its own, free
 // (the rows the tabs read for the stored invoice do not lock it), and the supplier code takes
