@@ -156,6 +156,20 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
         e.new_despesas_acessorias = e.old_despesas_acessorias;
         return;
     }
+    // The items are written with the header's save (GravaRecalculoItens), in its transaction:
+    // "Não" to the save question or a failed save leaves them and the tax rows as stored.
+    e.recalculoItensPendente = true;
+    e.old_total_produtos = e.new_total_produtos;
+    e.old_descontos = e.new_descontos;
+    e.old_despesas_acessorias = e.new_despesas_acessorias;
+}
+
+void GravaRecalculoItens(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    db::Dataset* h = e.Cabecalho();
+    if (!h || !e.recalculoItensPendente)
+        return;
+    const double nota = chaveNota(e);
     // Every item of the invoice
     const double produtos = campo(h, "TOTAL_PRODUTOS") + campo(h, "VALOR_SERVICO");
     const double despesasNota = campo(h, "DESPESAS_ACESSORIAS");
@@ -202,10 +216,14 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     AjustaDiferencaDescontoDespesa(nota, despesasNota, descontoNota, campo(h, "TOTAL_PRODUTOS"), campo(h, "VALOR_SERVICO"),
                                    campo(h, "DESCONTOS"));
     GeraTributacaoNota(nota);
+}
+
+void RecalculoItensGravado(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    if (!e.recalculoItensPendente)
+        return;
+    e.recalculoItensPendente = false;
     avisaAbas(e);
-    e.old_total_produtos = e.new_total_produtos;
-    e.old_descontos = e.new_descontos;
-    e.old_despesas_acessorias = e.new_despesas_acessorias;
 }
 
 void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despesas_acessorias, double descontos,

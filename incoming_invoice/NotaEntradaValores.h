@@ -26,10 +26,17 @@ void AtualizaValorNota(TF_Nota_Entrada_Detalhe_Novo& e);
 void PesoNota(TF_Nota_Entrada_Detalhe_Novo& e);
 
 // After a change of the products total, the discount or the accessory expenses of the
-// header (the editor's new_/old_ fields): the items' shares and ICMS computed again, the
-// residue settled, the automatic tax rows rebuilt and the tabs told. Manual taxation of an
-// item is reprocessed only when the user agrees; No puts the three header values back.
+// header (the editor's new_/old_ fields): the items' shares and ICMS are to be computed
+// again with the header's save (the editor's recalculoItensPendente); nothing is written
+// here. Manual taxation of an item is reprocessed only when the user agrees; No puts the
+// three header values back.
 void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e);
+// The pending recalculation written, inside the save's transaction (the editor's Grava):
+// the items' shares and ICMS from the header as it stands, the residue settled, the
+// automatic tax rows rebuilt. Its blocks' COMMITs are held by the caller's unit of work.
+void GravaRecalculoItens(TF_Nota_Entrada_Detalhe_Novo& e);
+// The save committed: the pending recalculation is done and the tabs are told.
+void RecalculoItensGravado(TF_Nota_Entrada_Detalhe_Novo& e);
 
 // The rounding residue of the shares goes to the item with the largest VALOR_TOTAL, when
 // the items add up to the invoice's products and services; then that item's cost

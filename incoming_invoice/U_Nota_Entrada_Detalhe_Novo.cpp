@@ -1121,6 +1121,7 @@ void TF_Nota_Entrada_Detalhe_Novo::GuardaValoresDaNota(db::Dataset& cabecalho)
     new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
     new_descontos = old_descontos = numero(h, "DESCONTOS");
+    recalculoItensPendente = false;
     d->GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
                             ? QStringLiteral("IVA")
                             : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
@@ -1971,6 +1972,31 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaValoresCabecalho()
     if (numero(Cabecalho(), "TOTAL_PRODUTOS") > 0)
         nota_entrada::Valor_Total(*this);
     nota_entrada::RecalculaImpostoItens(*this);
+}
+
+// The items' shares a header exit left pending are written before the header, in the
+// transaction the save commits (a step's COMMIT held by the unit of work): a failed save
+// or "Não" to the save question leaves the items and tax rows as they were stored.
+void TF_Nota_Entrada_Detalhe_Novo::Grava()
+{
+    if (!recalculoItensPendente) {
+        TF_DetailGrid2::Grava();
+        return;
+    }
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    if (!banco.inTransaction())
+        banco.startTransaction();
+    try {
+        db::UnitOfWork passos(banco);
+        nota_entrada::GravaRecalculoItens(*this);
+        passos.commit();   // the transaction stays open for the header's save
+    } catch (...) {
+        if (banco.inTransaction())
+            banco.rollback();
+        throw;
+    }
+    TF_DetailGrid2::Grava();
+    nota_entrada::RecalculoItensGravado(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter()

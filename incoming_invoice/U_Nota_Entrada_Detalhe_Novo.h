@@ -69,6 +69,9 @@ public:
     int auxT = 0;
     double new_total_produtos = 0, old_total_produtos = 0, new_descontos = 0, old_descontos = 0,
            new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    // A header exit changed the items' shares (nota_entrada::RecalculaImpostoItens): the save
+    // writes them, with the tax rows, in its own transaction.
+    bool recalculoItensPendente = false;
     double v_sequencial_categoria_entrada_old = 0;
     int GERAR_ITEM_ENTRADA = 0;
     int plano_contas_unificado = 0;
@@ -95,6 +98,8 @@ public:
     bool v_nf_importacao_cat108 = false;
 
     // ---- handlers
+    // The save protocol, with the items' pending recalculation in the same transaction.
+    void Grava() override;
     void FormCreate();
     void FormShow();
     void FormClose(platform::ui::CloseAction& Action);

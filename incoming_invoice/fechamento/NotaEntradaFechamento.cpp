@@ -234,6 +234,8 @@ void FechamentoNotaEntrada::B_GravaClick()
     {
         db::UnitOfWork passos(banco());
         try {
+            // the items' shares a header exit left pending, as the save will write them
+            nota_entrada::GravaRecalculoItens(m_e);
             Verifica_Divergencia();
             passos.commit();   // the transaction it joined stays open for the save
         } catch (...) {

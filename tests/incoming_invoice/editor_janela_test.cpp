@@ -254,6 +254,111 @@ TEST_F(EditorNaJanela, SairSemAlterarNadaNaoPerguntaEComAlteracaoPergunta)
               QStringLiteral("NFE"));
 }
 
+// The discount typed and left on a stored open invoice (4149, key 49: three items of 100.00,
+// a discount of 10.00, its tax rows): the shares, ICMS, unit costs and tax rows are the
+// save's. "Não" to the save question leaves the items and tax rows as stored, as a second
+// connection sees them; "Sim" stores the shares of the new discount with tax rows that are
+// those of the stored items.
+class DescontoDeixado : public EditorNaJanela {
+protected:
+    // "Sair" answered `resposta`, or (porGrava) "&Grava".
+    void saiComResposta(ModalResult resposta, bool porGrava = false);
+};
+
+void DescontoDeixado::saiComResposta(ModalResult resposta, bool porGrava)
+{
+    constexpr double kNota4149 = 49;
+    auto outra = bizdb.openAnother();
+    const auto linhas = [&](const QString& sql) {
+        QStringList r;
+        auto st = outra->prepare(sql);
+        st->bind(0, kNota4149);
+        st->execute();
+        while (st->next()) {
+            QStringList l;
+            for (int i = 0; i < st->columnCount(); ++i)
+                l << st->asString(i);
+            r << l.join(u'|');
+        }
+        return r;
+    };
+    const QString itensSql = QStringLiteral(
+        "SELECT sequencial_item_entrada, desconto_nota, despesas_acessorias, icms, base_calculo_icms, valor_icms_nfe,"
+        "       valor_unitario, tributacao_alterada_manual, liberado_valor_icms_nfe"
+        "  FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1 ORDER BY 1");
+    const QString impostosSql = QStringLiteral(
+        "SELECT origem, codigo_tipo_imposto, codigo_tipo_tributacao, codigo_natureza_operacao, base_calculo, aliquota,"
+        "       imposto_calculado, imposto_creditado"
+        "  FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8");
+    const QString cabecalhoSql = QStringLiteral(
+        "SELECT descontos, valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1");
+    const QStringList itens = linhas(itensSql), impostos = linhas(impostosSql), cabecalho = linhas(cabecalhoSql);
+    ASSERT_EQ(itens.size(), 3);
+    ASSERT_FALSE(impostos.isEmpty());
+    const auto digitaDesconto = [&](const QString& valor) {
+        auto* desconto = e().component<platform::ui::DBEdit>("DBEdit8");
+        desconto->setFocus();
+        QCoreApplication::processEvents();
+        desconto->selectAll();
+        tui::typeText(desconto, valor);
+        QTest::keyClick(desconto, Qt::Key_Tab);   // leaves the field
+        QCoreApplication::processEvents();
+    };
+    {
+        SCOPED_TRACE(resposta == ModalResult::No ? "Não" : "Sim");
+        noEditor([&] {
+            digitaDesconto(QStringLiteral("20"));
+            EXPECT_EQ(e().Cabecalho()->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(),
+                      e().Cabecalho()->fieldByName(QStringLiteral("TOTAL_PRODUTOS")).asFloat() - 20
+                          + e().Cabecalho()->fieldByName(QStringLiteral("FRETE")).asFloat()
+                          + e().Cabecalho()->fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).asFloat()
+                          + e().Cabecalho()->fieldByName(QStringLiteral("VALOR_IPI")).asFloat()
+                          + e().Cabecalho()->fieldByName(QStringLiteral("SUBSTITUICAO_ICMS")).asFloat()
+                          + e().Cabecalho()->fieldByName(QStringLiteral("VALOR_SERVICO")).asFloat())
+                << "the total follows the typed discount on screen";
+            // nothing of it is stored while the window is open
+            EXPECT_EQ(linhas(itensSql), itens);
+            EXPECT_EQ(linhas(impostosSql), impostos);
+            if (porGrava) {
+                clica(e().B_Grava);
+                return;
+            }
+            tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"))
+                .answer(resposta);
+            clica(e().B_Sair);
+        });
+        duploCliqueNaNota(kNota4149);
+        if (resposta == ModalResult::No) {
+            EXPECT_EQ(linhas(itensSql), itens);
+            EXPECT_EQ(linhas(impostosSql), impostos);
+            EXPECT_EQ(linhas(cabecalhoSql), cabecalho);
+            return;
+        }
+        QStringList partes;
+        for (const QString& l : linhas(QStringLiteral("SELECT desconto_nota FROM korva_mat.item_entrada"
+                                                      " WHERE sequencial_nota_entrada = :1 ORDER BY sequencial_item_entrada")))
+            partes << l;
+        EXPECT_EQ(partes, (QStringList{"6.66", "6.67", "6.67"}));   // 6.67 x 3 is 20.01: the residue on the first
+        EXPECT_EQ(outra->scalar(QStringLiteral("SELECT descontos FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                {kNota4149})
+                      .toDouble(),
+                  20);
+        // the stored tax rows are those of the stored items
+        const QStringList gravados = linhas(impostosSql);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1"
+                                      " AND NVL(origem, 'A') = 'A'"),
+                       {kNota4149});
+        conn().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:1); END;"), {kNota4149});
+        EXPECT_EQ(linhas(impostosSql), gravados);
+    }
+}
+
+TEST_F(DescontoDeixado, NaoDeixaItensEImpostosComoGravados) { saiComResposta(ModalResult::No); }
+
+TEST_F(DescontoDeixado, SimGravaAsPartesDoNovoDescontoComOsImpostosDosItens) { saiComResposta(ModalResult::Yes); }
+
+TEST_F(DescontoDeixado, GravaGravaAsPartesDoNovoDescontoComOsImpostosDosItens) { saiComResposta(ModalResult::Yes, true); }
+
 // A new invoice made after a stored one was opened and left: its header is its own, free
 // (the rows the tabs read for the stored invoice do not lock it), and the supplier code takes
 // the digits the user types.

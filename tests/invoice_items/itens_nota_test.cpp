@@ -87,6 +87,14 @@ protected:
         korva::test::editaNotaDaLista(q);
         itens().FormShow();
     }
+    // The discount left, then the items' recalculation it left pending written as the
+    // header's save writes it.
+    void saiDoDescontoEGravaOsItens()
+    {
+        e().DBEdit8Exit();
+        nota_entrada::GravaRecalculoItens(e());
+        nota_entrada::RecalculoItensGravado(e());
+    }
     // The stored items' values of a column, by item key.
     QStringList coluna(const char* nome)
     {
@@ -416,7 +424,7 @@ TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
         // the discount typed in the header
         cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(c.desconto);
         e().old_descontos = 0;
-        e().DBEdit8Exit();
+        saiDoDescontoEGravaOsItens();
         EXPECT_EQ(coluna("desconto_nota"), c.partes);
         EXPECT_EQ(e().old_descontos, c.desconto);
         cabecalho().cancel();
@@ -433,7 +441,7 @@ TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
     abre();
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(30);
     e().old_descontos = 10;
-    e().DBEdit8Exit();
+    saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"10", "10", "10"}));
     EXPECT_EQ(coluna("icms"), (QStringList{"0", "0", "0"}));
     EXPECT_EQ(coluna("reducao_icms"), (QStringList{"0", "0", "0"}));
@@ -458,7 +466,7 @@ TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
     e().old_descontos = 10;
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
     tui::dialogs().expect(MsgKind::Warning, "alteradas manualmente").answer(ModalResult::No);
-    e().DBEdit8Exit();
+    saiDoDescontoEGravaOsItens();
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 10);
     EXPECT_EQ(e().new_descontos, 10);
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"3.34", "3.33", "3.33"}));   // items as they were
@@ -467,7 +475,7 @@ TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
     // Yes reprocesses them
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
     tui::dialogs().expect(MsgKind::Warning, "alteradas manualmente").answer(ModalResult::Yes);
-    e().DBEdit8Exit();
+    saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"6.66", "6.67", "6.67"}));   // 6.67 x 3 is 20.01
     EXPECT_EQ(coluna("tributacao_alterada_manual"), (QStringList{"0", "0", "0"}));
 }
@@ -485,7 +493,7 @@ TEST_F(ItensNota, RecalculoSoComItensQueTemOIndicadorDeTributacaoManual)
     abre();
     e().old_descontos = 10;
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
-    e().DBEdit8Exit();
+    saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), antes);
     EXPECT_EQ(coluna("liberado_valor_icms_nfe"), (QStringList{"1", "1", "1"}));
     EXPECT_EQ(origens(), impostos);
@@ -499,7 +507,7 @@ TEST_F(ItensNota, RecalculoSoComItensQueTemOIndicadorDeTributacaoManual)
     abre();
     e().old_descontos = 10;
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
-    e().DBEdit8Exit();
+    saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"6.66", "6.67", "6.67"}));
     EXPECT_EQ(coluna("liberado_valor_icms_nfe"), (QStringList{"0", "0", "0"}));
     EXPECT_EQ(e().old_descontos, 20);
@@ -520,7 +528,7 @@ TEST_F(ItensNota, CustoUnitarioRefeitoTambemComDescontoPorItem)
     abre();
     e().old_descontos = 0;
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(15);
-    e().DBEdit8Exit();
+    saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"0", "0", "0"}));   // no share handed on
     auto st = conn().prepare(QStringLiteral(
         "SELECT valor_unitario, korva_mat.calcula_valor_unitario(sequencial_nota_entrada, codigo_material, 15, :1)"
