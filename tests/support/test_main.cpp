@@ -58,11 +58,14 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
-    // Each test process gets a temporary folder of its own: the program writes fixed names
-    // there (the merged boletos' "Merge.pdf", for one), and CTest runs suites side by side.
+    // Each test process gets a temporary folder of its own (CTest runs suites side by side),
+    // and the user's data folder inside it.
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/korva-test-proc-XXXXXX"));
-    if (tmp.isValid())
+    if (tmp.isValid()) {
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        // The user's private working files (docs/files.md) go there too, not into the home.
+        qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/data")).toLocal8Bit());
+    }
     // Results must not depend on the machine's locale: the system fixes its own formats.
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
