@@ -658,6 +658,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     d->DBEdit9->OnExit = [this] { DBEdit9Exit(); };
     d->DBEdit3->OnExit = [this] { DBEdit3Exit(); };
     d->DBDateEdit1->OnExit = [this] { DBDateEdit1Exit(); };
+    d->DBDateEdit1->OnCloseUp = [this] { DBDateEdit1PropertiesCloseUp(); };
     d->DBDateEdit1->OnEnter = [this] { DBDateEdit1Enter(); };
     d->dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
     d->DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
@@ -2077,14 +2078,26 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit()
 
 bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira()
 {
+    return UsaNovaDevolucaoFinanceira(valor(Cabecalho(), "DATA_ENTRADA"));
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira(const QVariant& entrada)
+{
     const QVariant inicio = LeConfiguracao(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA"));
-    const QVariant entrada = valor(Cabecalho(), "DATA_ENTRADA");
     return !platform::db::isBlank(inicio) && !platform::db::isBlank(entrada) && entrada.toDateTime().date() >= inicio.toDateTime().date();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit()
 {
     d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira() && solicita_boletim_ocorrencia == 1);
+}
+
+// The day picked in the calendar is still only in the edit: the group follows that day.
+void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1PropertiesCloseUp()
+{
+    const QDate dia = d->DBDateEdit1->date();
+    const QVariant entrada = dia.isValid() ? QVariant(QDateTime(dia, QTime(0, 0))) : QVariant();
+    d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira(entrada) && solicita_boletim_ocorrencia == 1);
 }
 
 // ---------------------------------------------------------------- category and model

@@ -154,6 +154,7 @@ public:
     void RecalculaValoresCabecalho();
     void DBEdit3Exit();
     void DBDateEdit1Exit();
+    void DBDateEdit1PropertiesCloseUp();
     void DBEdit10Enter();
     void DBEdit31Exit();   // currency: its description
     // The entry and issue dates of an invoice whose occurrence bulletin is linked and that
@@ -166,6 +167,7 @@ public:
     void AplicaRegrasTransporteModelo();
     void AplicaModeloEnergia();
     bool UsaNovaDevolucaoFinanceira();
+    bool UsaNovaDevolucaoFinanceira(const QVariant& entrada);
     void b_NF_OrigemClick();
     void DBEdit11Exit();
     void b_solicitanteClick();

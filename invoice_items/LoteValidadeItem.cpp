@@ -149,6 +149,7 @@ LoteValidadeItem::LoteValidadeItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
         col->displayFormat = QString::fromLatin1(c.formato);
         col->readOnly = c.leitura;
     }
+    DBGrid2->column(QStringLiteral("DATA_VALIDADE"))->editMask = QStringLiteral("!99/99/0000;1;_");
     AlinhaValoresDaGrade(*DBGrid2);
     DBGrid2->onColExit = [this](GridColumn& c) { DBGrid2ColExit(c); };
     aba->layout()->addWidget(DBGrid2);

@@ -84,6 +84,8 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     };
     Q_ViagemDespesa.afterPost = [this](db::Dataset&) { ds_ViagemDespesaUpdateData(); };
     MainTable = &Q_ViagemDespesa;
+    SetMaintableFiltro(&Q_ViagemDespesa);   // the search's filter runs on the list
+    SQL_INICIAL_Filtro = m_sqlBase;
 
     auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
     auto* busca = new QHBoxLayout;
@@ -199,22 +201,14 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
             valor = text::FloatToStr(n);
         }
         valor = valor.toUpper().trimmed();
-        condicao = QStringLiteral(" WHERE UPPER(X.%1) ").arg(campo) + Predicado(ComboBox2->currentText(), valor, &ligado);
+        condicao = QStringLiteral("UPPER(X.%1) ").arg(campo) + Predicado(ComboBox2->currentText(), valor, &ligado);
     }
-    // The same search again keeps the list and its ticks.
-    const QString sql = m_sqlBase + condicao;
-    if (Q_ViagemDespesa.active() && Q_ViagemDespesa.sql().text() == sql
-        && (condicao.isEmpty() || Q_ViagemDespesa.paramByName(QStringLiteral("VALOR_PESQUISA")).value().toString() == ligado))
-        return;
-    const QVariant empresa = Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).value();
-    const QVariant fornecedor = Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).value();
-    Q_ViagemDespesa.close();
-    Q_ViagemDespesa.sql().setText(sql);
-    Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).setValue(empresa);
-    Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).setValue(fornecedor);
+    // Through the list's hidden filter: the last criterion and order stay, supplier and
+    // company keep their values, and the same search again keeps the list and its ticks.
+    std::vector<TParametroFiltro> valores;
     if (!condicao.isEmpty())
-        Q_ViagemDespesa.paramByName(QStringLiteral("VALOR_PESQUISA")).setValue(ligado);
-    Q_ViagemDespesa.open();
+        valores.push_back({ligado, QStringLiteral("VALOR_PESQUISA"), db::FieldKind::Text});
+    AplicaFiltro(condicao, valores);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::marca(int modo)

@@ -134,7 +134,7 @@ void TF_EntryGrid2::FormDestroy()
     NomeFormularioAtual.clear();
 }
 
-void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
+void TF_EntryGrid2::filtra(bool oculto, const QString& condicao, const std::vector<TParametroFiltro>& valores)
 {
     if (!MainTableFiltro)
         return;
@@ -144,6 +144,7 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
     F_FiltroGlobal->DefineCriterio(ULTIMO_CRITERIO_Filtro);
     F_FiltroGlobal->CONDICAO_EXTRA = oculto ? condicao : ULTIMA_CONDICAO_EXTRA;
     F_FiltroGlobal->DefineOrdemEscolhida(ULTIMO_ORDER_BY_Filtro);
+    F_FiltroGlobal->ParametrosCondicao = valores;
     const QString novo = F_FiltroGlobal->Filtro(*MainTableFiltro, oculto);
     const std::vector<TParametroFiltro> parametros = F_FiltroGlobal->ParametersValues;
     const QString criterio = F_FiltroGlobal->Criterio();
@@ -189,9 +190,9 @@ void TF_EntryGrid2::B_FiltroClick()
     filtra(false, QString());
 }
 
-void TF_EntryGrid2::AplicaFiltro(const QString& Condicao)
+void TF_EntryGrid2::AplicaFiltro(const QString& Condicao, const std::vector<TParametroFiltro>& Valores)
 {
-    filtra(true, Condicao);
+    filtra(true, Condicao, Valores);
 }
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn& Column)

@@ -9,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "shell/C_Comum.h"
 #include "shell/C_EntryGridComum.h"
+#include "shell/C_FiltroGlobal.h"
 
 #include <QStringList>
 
@@ -32,7 +33,9 @@ public:
     void SetMaintableFiltro(platform::db::Query* Query);
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
     QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
-    void AplicaFiltro(const QString& Condicao);
+    // The hidden filter with an extra condition; `Valores` binds the condition's own
+    // parameters (":VALOR_PESQUISA"), next to the list's.
+    void AplicaFiltro(const QString& Condicao, const std::vector<TParametroFiltro>& Valores = {});
     void AtualizaValueFields(const QString& pChaveUnica);
 
     virtual void B_NovoClick() {}
@@ -77,7 +80,7 @@ protected:
     using TF_EntryGridBotoes::barra;
 
 private:
-    void filtra(bool oculto, const QString& condicao);
+    void filtra(bool oculto, const QString& condicao, const std::vector<TParametroFiltro>& valores = {});
 };
 
 // The title-click sort for grids of windows that are not browse windows: always ascending.

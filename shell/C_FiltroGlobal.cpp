@@ -10,6 +10,7 @@
 #include "shell/C_Comum.h"
 #include "shell/U_FiltroCriterio.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -233,8 +234,15 @@ QString TF_FiltroGlobal::Filtro(platform::db::Query& MainTable, bool Oculto)
     m_tabela = &MainTable;
     m_aceito = false;
     ParametersValues.clear();
-    for (const platform::db::Param& p : MainTable.params())
-        ParametersValues.push_back({p.value(), p.name(), p.kind()});
+    for (const platform::db::Param& p : MainTable.params()) {
+        const bool daCondicao = std::any_of(ParametrosCondicao.begin(), ParametrosCondicao.end(), [&](const TParametroFiltro& c) {
+            return c.Nome.compare(p.name(), Qt::CaseInsensitive) == 0;
+        });
+        if (!daCondicao)
+            ParametersValues.push_back({p.value(), p.name(), p.kind()});
+    }
+    for (const TParametroFiltro& c : ParametrosCondicao)
+        ParametersValues.push_back(c);
     ParametersCount = int(ParametersValues.size());
     m_nParametrosConsulta = ParametersCount;
 

@@ -64,6 +64,8 @@ public:
 
     QString SQL_MAINTABLE;
     QString CONDICAO_EXTRA;
+    // Values of the extra condition's own parameters, bound after the list's (same name: this one).
+    std::vector<TParametroFiltro> ParametrosCondicao;
     QString ResultCommand;
     int ParametersCount = 0;
     std::vector<TParametroFiltro> ParametersValues;

@@ -157,13 +157,13 @@ QList<qint64> GeraTitulosFrete(Connection& conn, const PedidoFrete& pedido, QStr
             "INSERT INTO korva_fin.titulo_pagar (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL,"
             " DATA_VENCIMENTO, VALOR, NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, ORIGEM,"
             " ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA,"
-            " JUROS_MULTA, JUROS_MORA, CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO, USUARIO_CRIACAO, DATA_CRIACAO)"
+            " JUROS_MULTA, JUROS_MORA, CODIGO_EMPRESA_LOCAL)"
             " SELECT :1, :2, TRUNC(N.DATA_ENTRADA), TRUNC(N.DATA_ENTRADA) + :3, TRUNC(N.DATA_ENTRADA) + :3, :4, :5, 0, 0, 0, 0,"
             " M.SEQUENCIAL_ESPECIE_DEFAULT, 'M', 0, 0, N.CODIGO_EMPRESA, N.CODIGO_INDICE, '.', 0, N.SEQUENCIAL_NOTA_ENTRADA,"
-            " 0, 0, :6, 'N', :7, SYSDATE"
+            " 0, 0, :6"
             " FROM korva_mat.nota_entrada N LEFT JOIN korva_mat.parametro_materiais M ON M.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :8"),
-            {chave, pedido.fornecedor, p.dias, valores.at(i), numero, pedido.empresaLocal, pedido.usuario, pedido.nota});
+            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :7"),
+            {chave, pedido.fornecedor, p.dias, valores.at(i), numero, pedido.empresaLocal, pedido.nota});
         conn.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(:1, :2); END;"),
                      {pedido.nota, chave});
         if (regra.criterio == QLatin1String("S") && p.numero == 1 && regra.ultima > 1)

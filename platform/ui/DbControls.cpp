@@ -935,8 +935,11 @@ void DateLineEdit::chooseFromCalendar(const QDate& d)
     // the focus leaves it.
     setFocus(Qt::OtherFocusReason);
     firewall([&] {
-        if (self && takeCalendarDate(d))
+        if (self && takeCalendarDate(d)) {
             selectAll();
+            if (OnCloseUp)
+                OnCloseUp();
+        }
     });
 }
 

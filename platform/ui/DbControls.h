@@ -183,6 +183,10 @@ public:
     // edit's font and style, for windows that give their date boxes a fixed width.
     int fittingWidth() const;
     QAction* calendarButton() const { return m_calendarButton; }
+    // The calendar closed up with a day taken into the edit (PropertiesCloseUp): runs after
+    // the date is in the edit's text, before the focus leaves (a data-aware edit's field
+    // still holds the old date). Not run when Esc or a click elsewhere closes it.
+    std::function<void()> OnCloseUp;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -90,6 +90,9 @@ public:
     // false: its title offers no filter menu.
     bool filterable = true;
     QString displayFormat;        // numbers: FormatFloat mask; dates: FormatDateTime format
+    // Edit mask of the cell editor, Delphi syntax as DBEdit::setEditMask ("!99/99/0000;1;_");
+    // the text written is the mask's value (literals per ";0"/";1"), empty when no place is filled.
+    QString editMask;
     FooterSummary footer;
     int band = -1;                // index of its band; -1 without bands
 

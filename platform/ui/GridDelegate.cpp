@@ -1,7 +1,9 @@
 #include "platform/ui/GridParts.h"
 
 #include "platform/db/Field.h"
+#include "platform/text/EditMask.h"
 #include "platform/text/Format.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
 
 #include <QApplication>
@@ -62,6 +64,12 @@ QWidget* Grid::Delegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     QWidget* editor = nullptr;
     if (c && c->kind == GridColumn::Memo) {
         editor = new QPlainTextEdit(parent);
+    } else if (c && !c->editMask.isEmpty() && (c->kind == GridColumn::Text || c->kind == GridColumn::Date)) {
+        auto* line = new QLineEdit(parent);
+        line->setObjectName(QStringLiteral("MaskEditor"));
+        line->setInputMask(qtInputMask(c->editMask));
+        line->setProperty("korvaEditMask", c->editMask);
+        editor = line;
     } else if (c && c->kind == GridColumn::Date) {
         auto* line = new QLineEdit(parent);
         line->setObjectName(QStringLiteral("DateEditor"));
@@ -91,6 +99,8 @@ void Grid::Delegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     const QVariant v = index.data(Qt::EditRole);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
         memo->setPlainText(v.toString());
+    else if (editor->objectName() == QLatin1String("MaskEditor"))
+        static_cast<QLineEdit*>(editor)->setText(db::valueToString(v));
     else if (editor->objectName() == QLatin1String("DateEditor"))
         static_cast<QLineEdit*>(editor)->setText(
             v.toDateTime().isValid() ? v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")) : QString());
@@ -110,7 +120,25 @@ void Grid::Delegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     QVariant v;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
         v = memo->toPlainText();
-    else if (editor->objectName() == QLatin1String("DateEditor")) {
+    else if (editor->objectName() == QLatin1String("MaskEditor")) {
+        const text::EditMask mask(editor->property("korvaEditMask").toString());
+        const QString shown = static_cast<QLineEdit*>(editor)->displayText();
+        bool filled = false;
+        for (int i = 0, place = 0; i < shown.size() && place < mask.places().size(); ++i, ++place)
+            if (mask.places()[place].kind != text::EditMask::Kind::Literal && shown[i] != mask.blank()
+                && !shown[i].isSpace())
+                filled = true;
+        const QString value = filled ? mask.strip(shown) : QString();
+        GridColumn* c = m_grid.m_model->columnAt(index.column());
+        if (c && c->kind == GridColumn::Date) {
+            QDate d;
+            if (filled && !firewall([&] { d = text::StrToDate(value); }))
+                return;   // not a date: shown, the field keeps its value
+            v = d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0)));
+        } else {
+            v = value;
+        }
+    } else if (editor->objectName() == QLatin1String("DateEditor")) {
         const QString t = static_cast<QLineEdit*>(editor)->text();
         QDate d;
         if (t.contains(QRegularExpression(QStringLiteral("\\d"))) && !firewall([&] { d = text::StrToDate(t); }))

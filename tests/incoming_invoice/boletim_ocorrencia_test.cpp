@@ -15,6 +15,7 @@
 #include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -276,3 +277,34 @@ TEST_F(BoletimOcorrencia, FalhaAoVincularDesfazOVinculoEOsTotais)
 }
 
 } // namespace
+
+// A day picked in the entry date's calendar shows or hides the financial rule at once, by
+// that day against the start of the new return rule, before the focus leaves the date.
+TEST_F(BoletimOcorrencia, DiaEscolhidoNoCalendarioDaEntradaMostraOuEscondeARegra)
+{
+    naNota(11);
+    const QDate entrada = cabecalho().fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date();
+    ASSERT_TRUE(entrada.isValid());
+    const QDate inicio = entrada.addDays(10);
+    conn().execute("UPDATE korva.config_korva SET inicio_nova_dev_financeira = :1", {QDateTime(inicio, QTime(0, 0))});
+    auto* data = F_Nota_Entrada_Detalhe_Novo->component<platform::ui::DBDateEdit>("DBDateEdit1");
+    auto* regra = F_Nota_Entrada_Detalhe_Novo->component<platform::ui::GroupBox>("GRB_RegraFinanceira");
+    struct Caso {
+        QDate dia;
+        bool visivel;
+    };
+    for (const Caso c : {Caso{inicio, true}, Caso{inicio.addDays(-1), false}, Caso{inicio.addDays(30), true}}) {
+        SCOPED_TRACE(c.dia.toString().toStdString());
+        data->setEnabled(true);
+        platform::ui::focusControl(data);
+        data->setReadOnly(false);   // no bulletin lock on the date here
+        data->showCalendar();
+        QCalendarWidget* cal = data->calendar();
+        ASSERT_NE(cal, nullptr);
+        cal->setSelectedDate(c.dia);
+        emit cal->activated(c.dia);
+        EXPECT_EQ(platform::ui::visibleFlag(regra), c.visivel);
+    }
+    EXPECT_TRUE(tui::takeErrors().isEmpty());
+    cabecalho().cancel();
+}

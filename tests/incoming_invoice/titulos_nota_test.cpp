@@ -167,7 +167,8 @@ TEST_F(TitulosNota, FreteAutomaticoGravaAsParcelasNumaTransacao)
     const Esperado esperados[] = {{30.00, 10, "-1", "A"}, {70.01, 40, "-2", "N"}};
     for (int i = 0; i < 2; ++i) {
         auto st = conn().prepare("SELECT valor, TRUNC(data_vencimento) - TRUNC(SYSDATE), numero_titulo, situacao_aprovacao, origem,"
-                                 " codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1");
+                                 " codigo_empresa_local, usuario_criacao, data_criacao FROM korva_fin.titulo_pagar"
+                                 " WHERE sequencial_titulo_pagar = :1");
         st->bind(0, chaves.at(i));
         st->execute();
         ASSERT_TRUE(st->next());
@@ -177,6 +178,10 @@ TEST_F(TitulosNota, FreteAutomaticoGravaAsParcelasNumaTransacao)
         EXPECT_EQ(st->asString(3), QString::fromLatin1(esperados[i].situacao));
         EXPECT_EQ(st->asString(4), "M");
         EXPECT_EQ(st->value(5).toInt(), 1);
+        // the approval state is the table's default ('N' unless approved above); creation
+        // user and date are not part of the freight instalment
+        EXPECT_TRUE(st->isNull(6)) << st->asString(6).toStdString();
+        EXPECT_TRUE(st->isNull(7));
     }
     EXPECT_NEAR(soma(k), 100.01, 0.001);
 }

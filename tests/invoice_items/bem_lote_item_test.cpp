@@ -654,6 +654,12 @@ TEST_F(SubabasItem, AdicionaLoteDoProdutoEscolhidoComQuantidadeZero)
             EXPECT_EQ(conta(zerados, temperos), 1);
             ASSERT_NE(j.Lotes().DBGrid2->focusedColumn(), nullptr);
             EXPECT_EQ(j.Lotes().DBGrid2->focusedColumn()->fieldName, QStringLiteral("QUANTIDADE"));
+            // the validity is typed through its date mask; the other cells are free text
+            for (int c = 0; c < j.Lotes().DBGrid2->columnCount(); ++c) {
+                const platform::ui::GridColumn* col = j.Lotes().DBGrid2->column(c);
+                EXPECT_EQ(col->editMask, col->fieldName == u"DATA_VALIDADE" ? QStringLiteral("!99/99/0000;1;_") : QString())
+                    << col->fieldName.toStdString();
+            }
             item().cancel();
             j.Lotes().b_AdicionaLoteClick();   // the item is not in edit: nothing happens
             EXPECT_EQ(pesquisas, 1);

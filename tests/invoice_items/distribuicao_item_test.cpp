@@ -482,6 +482,12 @@ TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
             d.edPesquisa->clear();
             d.btnLocalizarClick();
             EXPECT_EQ(marcadas(), 0);
+            // the search runs through the list's filter: its last criterion stays in force
+            d.ULTIMO_CRITERIO_Filtro = QStringLiteral("DESPESA_VALOR = 120");
+            d.edPesquisa->setText(QStringLiteral("501"));
+            d.btnLocalizarClick();
+            EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), 1);
+            EXPECT_EQ(d.ULTIMA_CONDICAO_EXTRA, QStringLiteral("UPPER(X.ID_CTE_VIAGEM) = :VALOR_PESQUISA"));
             return ModalResult::Cancel;
         });
         dist.btnDespesaClick();

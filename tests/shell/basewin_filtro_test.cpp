@@ -366,6 +366,22 @@ TEST_F(BaseJanelas, AplicaFiltroOcultoJuntaACondicaoEMantemOsParametrosDaConsult
     EXPECT_EQ(q.sql().text(), antes);
 }
 
+TEST_F(BaseJanelas, AplicaFiltroLigaOsParametrosDaCondicao)
+{
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID, NOME, VALOR, DATA, ATIVO FROM korva.teste_registro WHERE ID <= :limite"));
+    q.paramByName("limite").setAsInteger(3);
+    NavegadorTeste w(q);
+    w.FormShow();
+    for (const double minimo : {30.0, 0.0, 30.0}) {
+        SCOPED_TRACE(minimo);
+        w.AplicaFiltro(QStringLiteral("VALOR >= :MINIMO"), {{minimo, QStringLiteral("MINIMO"), platform::db::FieldKind::Float}});
+        EXPECT_EQ(q.recordCount(), linhas(QStringLiteral("ID <= 3 AND VALOR >= %1").arg(minimo)));
+        EXPECT_EQ(q.paramByName("limite").asInteger(), 3);
+        EXPECT_DOUBLE_EQ(q.paramByName("MINIMO").asFloat(), minimo);
+    }
+}
+
 } // namespace
 
 namespace {

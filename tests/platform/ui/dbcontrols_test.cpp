@@ -517,6 +517,8 @@ TEST(DBDateEdit, TheCalendarDropsDownAndTheChosenDayIsTyped)
     w.control->setDataField(QStringLiteral("DATA"));
     int saidas = 0;
     w.control->OnExit = [&] { ++saidas; };
+    QStringList fechados;   // the edit's text each time the calendar closes up with a day
+    w.control->OnCloseUp = [&] { fechados << w.control->text(); };
 
     w.control->setFocus();
     QTest::keyClick(w.control, Qt::Key_Down, Qt::AltModifier);
@@ -528,6 +530,7 @@ TEST(DBDateEdit, TheCalendarDropsDownAndTheChosenDayIsTyped)
     emit cal->activated(cal->selectedDate());   // Enter or a double click on the day
     EXPECT_EQ(w.control->calendar(), nullptr);
     EXPECT_EQ(w.control->text(), QStringLiteral("20/12/2026"));
+    EXPECT_EQ(fechados, QStringList{QStringLiteral("20/12/2026")});
     EXPECT_EQ(QApplication::focusWidget(), w.control);
     EXPECT_EQ(r.table.state(), DatasetState::Edit);
     EXPECT_EQ(r.table[QStringLiteral("DATA")].asDateTime().date(), QDate(2026, 12, 15)) << "pending until it leaves";
@@ -542,6 +545,7 @@ TEST(DBDateEdit, TheCalendarDropsDownAndTheChosenDayIsTyped)
     QTest::keyClick(w.control->calendar()->window(), Qt::Key_Escape);
     EXPECT_EQ(w.control->calendar(), nullptr);
     EXPECT_EQ(w.control->text(), QStringLiteral("20/12/2026"));
+    EXPECT_EQ(fechados.size(), 1) << "Esc picks no day";
 
     // an empty date opens on today; the button opens it too
     r.table[QStringLiteral("DATA")].clear();

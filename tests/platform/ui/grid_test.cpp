@@ -832,6 +832,59 @@ TEST(Grid, DateAndMemoCellEditorsWriteTheField)
     EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Parafuso\nsextavado"));
 }
 
+TEST(Grid, EditMaskOfACellShapesWhatIsTypedAndWritten)
+{
+    Itens itens;
+    itens.table.close();
+    itens.table.addFieldDef(QStringLiteral("VALIDADE"), FieldKind::Date);
+    itens.table.addFieldDef(QStringLiteral("CPF"), FieldKind::Text, 14);
+    itens.table.open();
+    itens.add(10, "Parafuso", 1);
+    itens.table.first();
+    GridWindow w(itens);
+    GridColumn* validade = w.grid->addColumn(QStringLiteral("VALIDADE"), QStringLiteral("Validade"));
+    validade->editMask = QStringLiteral("!99/99/0000;1;_");
+    GridColumn* cpf = w.grid->addColumn(QStringLiteral("CPF"), QStringLiteral("CPF"));
+    cpf->editMask = QStringLiteral("000.000.000-00;0;_");
+    w.grid->columnsChanged();
+
+    const auto typeInCell = [&](GridColumn* c, const QString& text) {
+        w.grid->view()->setFocus();
+        w.grid->view()->setCurrentIndex(w.cell(0, c));
+        w.grid->view()->edit(w.cell(0, c));
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(line->inputMask().isEmpty());
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        line->home(false);
+        QTest::keyClicks(line, text);
+        w.grid->view()->setCurrentIndex(w.cell(0, w.codigo));   // leaving the cell commits it
+    };
+    struct Case {
+        GridColumn* column;
+        const char* typed;
+        const char* field;
+        const char* stored;   // nullptr: null
+    };
+    const Case cases[] = {
+        {validade, "31122027", "VALIDADE", "31/12/2027"},
+        {validade, "ab0106x2028", "VALIDADE", "01/06/2028"},   // letters never reach the cell
+        {validade, "", "VALIDADE", nullptr},
+        {cpf, "12345678901", "CPF", "12345678901"},            // ";0": without the literals
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        typeInCell(k.column, QString::fromLatin1(k.typed));
+        const platform::db::Field& f = itens.table[QString::fromLatin1(k.field)];
+        if (k.stored)
+            EXPECT_EQ(f.asString(), QString::fromLatin1(k.stored));
+        else
+            EXPECT_TRUE(f.isNull());
+    }
+    EXPECT_TRUE(tui::takeErrors().isEmpty());
+}
+
 TEST(Grid, HooksForHintsValidationAndFocusableRows)
 {
     Itens itens;
