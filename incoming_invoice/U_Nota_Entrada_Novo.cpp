@@ -273,6 +273,9 @@ void TF_Nota_Entrada_Novo::RegistraExtensao(FabricaExtensaoLista fabrica)
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
 {
+    // QDialog's destructor hides the window, which takes the focus from the search text and
+    // emits its editingFinished when this window's own part is gone already.
+    d->Word_Search->disconnect(this);
     runDestroy();
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;

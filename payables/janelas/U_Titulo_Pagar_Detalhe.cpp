@@ -164,6 +164,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
 {
+    // The origin group's focus watch reads this window's parts, gone before QDialog's
+    // destructor hides the window and moves the focus.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     runDestroy();
 }
 

@@ -68,7 +68,6 @@ public:
     QStringList acoes() { std::lock_guard<std::mutex> l(m_mutex); return m_acoes; }
 
 private:
-    korva::test::LoopbackServer m_server;
     std::mutex m_mutex;
     QStringList m_corpos, m_acoes;
     int m_id = 4711;
@@ -76,6 +75,9 @@ private:
     std::string m_falha;
     bool m_html = false;
     int m_atrasoMs = 0;
+    // Last, so it is destroyed first: its destructor waits for a request still answering,
+    // whose handler reads the members above.
+    korva::test::LoopbackServer m_server;
 };
 
 class Monitoramento : public korva::test::BizDbTest {

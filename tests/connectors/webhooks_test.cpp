@@ -58,12 +58,14 @@ struct LinhaLog {
 
 class Webhooks : public korva::test::BizDbTest {
 protected:
-    korva::test::LoopbackServer servidor;
     Recebido recebido;
     int status = 200;
     std::string resposta = R"({"status":"OK","message":"recebido"})";
     std::string tipoResposta = "application/json";
     int atrasoMs = 0;
+    // Last, so it is destroyed first: its destructor waits for a request still answering
+    // (a slow answer the client gave up on), whose handler reads the members above.
+    korva::test::LoopbackServer servidor;
 
     void SetUp() override
     {
