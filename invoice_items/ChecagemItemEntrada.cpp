@@ -112,11 +112,13 @@ ui::DBEdit* editDoCampo(TF_Nota_Entrada_Detalhe_Item_Novo& j, db::DataSource* ds
     if (auto* e = dynamic_cast<ui::DBEdit*>(guardado.data());
         e && e->dataSource() == ds && e->dataField().compare(nome, Qt::CaseInsensitive) == 0 && controleDaJanela(e, &j))
         return e;
-    for (ui::DBEdit* e : j.findChildren<ui::DBEdit*>())
-        if (e->dataSource() == ds && e->dataField().compare(nome, Qt::CaseInsensitive) == 0)
+    // DBEdit declares no meta-object of its own: a search by its type would hand back every
+    // line edit of the window (the toolkit's own among them), so each is checked for one.
+    for (QLineEdit* l : j.findChildren<QLineEdit*>())
+        if (auto* e = dynamic_cast<ui::DBEdit*>(l); e && e->dataSource() == ds && e->dataField().compare(nome, Qt::CaseInsensitive) == 0)
             return guardado = e, e;
     const QString oculto = QStringLiteral("edtChecagem_") + nome;
-    if (auto* e = j.findChild<ui::DBEdit*>(oculto, Qt::FindDirectChildrenOnly))
+    if (auto* e = dynamic_cast<ui::DBEdit*>(j.findChild<QLineEdit*>(oculto, Qt::FindDirectChildrenOnly)))
         return guardado = e, e;
     auto* e = new ui::DBEdit(&j, oculto);
     e->setVisible(false);
