@@ -788,8 +788,10 @@ TEST_F(ItensNota, RenovacaoDoCustoUnitarioGravaOsItensEMostraAsLinhasNoFim)
         EXPECT_EQ(custos[2] == u"0", recusaSegundo) << "no item after a refused one is written";
         // The editor's edit of the unit cost follows the items again.
         platform::ui::DBEdit* unitario = nullptr;
-        for (auto* edit : itens().ItemEditor().findChildren<platform::ui::DBEdit*>())
-            if (edit->dataSource() == itens().DS_Item_Entrada() && edit->dataField().compare(u"VALOR_UNITARIO", Qt::CaseInsensitive) == 0)
+        // DBEdit has no meta-object of its own: each line edit is checked for one.
+        for (auto* linha : itens().ItemEditor().findChildren<QLineEdit*>())
+            if (auto* edit = dynamic_cast<platform::ui::DBEdit*>(linha); edit && edit->dataSource() == itens().DS_Item_Entrada()
+                && edit->dataField().compare(u"VALOR_UNITARIO", Qt::CaseInsensitive) == 0)
                 unitario = edit;
         ASSERT_NE(unitario, nullptr);
         item().first();
@@ -878,8 +880,9 @@ TEST_F(ItensNota, EditorDoItemConstruidoSoNoPrimeiroUsoComOQueARenovacaoDeixou)
         for (const char* nome : {"DBEdit4", "DBEdit44", "DBEdit5", "DBEdit53", "DBEdit54"})
             descreve(QString::fromLatin1(nome), j.component<platform::ui::DBEdit>(nome));
         for (const QString& campo : {u"VALOR_IPI_NFE"_qs, u"VALOR_PIS_NFE"_qs, u"VALOR_COFINS_NFE"_qs})
-            for (auto* e : j.findChildren<platform::ui::DBEdit*>())
-                if (e->dataSource() == itens().DS_Item_Entrada() && e->dataField().compare(campo, Qt::CaseInsensitive) == 0) {
+            for (auto* linha : j.findChildren<QLineEdit*>())
+                if (auto* e = dynamic_cast<platform::ui::DBEdit*>(linha);
+                    e && e->dataSource() == itens().DS_Item_Entrada() && e->dataField().compare(campo, Qt::CaseInsensitive) == 0) {
                     descreve(campo, e);
                     break;
                 }
