@@ -243,6 +243,22 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
     lido.reset();
 
+    // Nothing is shown and nothing waits for a user the import does not have, from the
+    // editor's creation on: a message box becomes a line of the result; a window asked for
+    // modally is answered "Cancelar" and said; an error a window's handler meets (the error
+    // window on screen) stops the import, before its commit, with its text.
+    ui::ScriptedDialogs caixas;
+    caixas.setAutoAnswerOk(true);
+    ui::ScriptedModalRunner janelasModais;
+    QStringList falhasDasJanelas;
+    const ui::ScopedExceptionHandler errosDasJanelas(
+        [&falhasDasJanelas](std::exception_ptr e) { falhasDasJanelas << ui::exceptionMessage(e); });
+    const auto falhaDasJanelas = [&falhasDasJanelas, &janelasModais]() -> QString {
+        QStringList linhas = falhasDasJanelas;
+        for (const QString& nome : janelasModais.shown())
+            linhas << QStringLiteral("Janela sem resposta na importação sem janela, tomada como \"Cancelar\": ") + nome;
+        return linhas.join(u'\n');
+    };
     // Without a list window open, the invoice goes to the list's query and editor alone (no
     // window is built for them) for the third window's close. The first window hands its
     // invoice to no editor; the second one's only puts it before the user, whom an import
@@ -256,9 +272,8 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     // editor had it (a list opened for a user builds it later).
     if (DestinoNotaImportada* destino = nota_entrada::DestinoDaImportacao())
         destino->EditorNotas();
-    // Nothing is shown: any message box becomes a line of the result.
-    ui::ScriptedDialogs caixas;
-    caixas.setAutoAnswerOk(true);
+    if (const QString f = falhaDasJanelas(); !f.isEmpty())
+        return recusa(f);
     // A question has nobody to answer it: it is taken as "Não" (or "Cancelar"), which may be
     // what stopped the import, so it is said with the warnings.
     const auto caixasMostradas = [&caixas, &r] {
@@ -348,6 +363,8 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         db::UnitOfWork unidade(db::mainConnection());
         naUnidade = true;
         w.B_GravaClick();
+        if (const QString f = falhaDasJanelas(); !f.isEmpty())
+            throw db::Error(f);
         r.msFechamento = w.MsEntrega;
         if (ImportadoComInconsistencias())
             throw db::Error(QStringLiteral("Documento ") + w.NumeroNota

@@ -3,6 +3,7 @@
 #include "xml_import/ImportacaoXmlAutomatica.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -280,6 +281,33 @@ TEST_F(ImportacaoDocumento, CTeDaDemonstracaoImportamSemJanela)
                       .toString(),
                   QStringLiteral("104/3"));
     }
+}
+
+// A window of the unseen import meets an error its handler catches (a connection lost while
+// the editor is built, a missing register): on screen that is the error window, which waits
+// for an OK nobody gives. The import ends with the error's text and writes nothing; an
+// import after it goes on as any other.
+TEST_F(ImportacaoDocumento, ErroNumaJanelaDaImportacaoSemJanelaTerminaAImportacaoComOTexto)
+{
+    static bool falha = false;
+    static bool registrada = false;
+    if (!registrada) {
+        registrada = true;
+        RegistraAbaNotaEntrada([](TF_Nota_Entrada_Detalhe_Novo&) -> std::unique_ptr<AbaNotaEntrada> {
+            if (falha)
+                throw platform::db::Error(QStringLiteral("A conexão com o servidor de banco de dados foi perdida"));
+            return nullptr;
+        });
+    }
+    const int notas = valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
+    falha = true;
+    const auto r = ImportaDocumento(xt::nfe(9207, tresItens(), {}), 1, 2);
+    falha = false;
+    EXPECT_TRUE(r.erros.join(u'\n').contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida")))
+        << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.sequencial, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), notas);
+    esperaFechada(ImportaDocumento(xt::nfe(9207, tresItens(), {}), 1, 2));
 }
 
 TEST_F(ImportacaoDocumento, CategoriaSemRegraRecusaComAMensagemDaRegraENaoGravaNada)
