@@ -1020,14 +1020,7 @@ public:
         std::vector<bool> syncAfter;
         // The statements queued since the last round trip go first, under a savepoint of their
         // own, with the settings they were queued under (the ones that changed since follow).
-        const bool release = std::exchange(queueReleasePending, false);
-        if (release) {
-            out.push_back(plainCommand("RELEASE ora_queue"));
-            syncAfter.push_back(false);
-        }
-        std::vector<QueuedWrite> writes = std::exchange(queued, {});
-        const size_t writesAt = out.size();
-        addWrites(writes, out, syncAfter);
+        QueueSent q = queueFirst(out, syncAfter);
         const size_t settingsAt = out.size();
         if (settings) {
             out.push_back(std::move(*settings));
@@ -1047,12 +1040,12 @@ public:
         }
         knownReadsSafeSend = !knownTables.isEmpty();   // judged above; the queued writes when queued
         std::vector<Result> results = pipeline(conn, out, syncAfter);
-        if (release) check(conn, results[0], out[0]);
+        if (q.release) check(conn, results[0], out[0]);
         // A queued statement refused undoes the settings sent after it too: they stay unsent.
         // Its failure comes out of a statement that is not its own, whose caller may take it
         // for its own and go on: the transaction refuses everything but its rollback from now.
         try {
-            writesSent(writes, results, out, writesAt);
+            writesSent(q.writes, results, out, q.at);
         } catch (const Error& e) {
             if (!txBroken) queueRefused = e.message();
             throw;
@@ -1176,6 +1169,26 @@ public:
         queued.push_back({std::move(o), std::move(t), std::move(answered)});
         if (queued.size() >= kMaxQueued) sendQueuedWrites();
     }
+    // What a round trip sends first: the release of the savepoint of the writes the last one
+    // sent (when they were answered well), then the writes queued since under a new one.
+    struct QueueSent {
+        bool release = false;
+        std::vector<QueuedWrite> writes;
+        size_t at = 0;   // where the writes' savepoint stands in out
+    };
+    QueueSent queueFirst(std::vector<Outgoing>& out, std::vector<bool>& syncAfter)
+    {
+        QueueSent q;
+        q.release = std::exchange(queueReleasePending, false);
+        if (q.release) {
+            out.push_back(plainCommand("RELEASE ora_queue"));
+            syncAfter.push_back(false);
+        }
+        q.writes = std::exchange(queued, {});
+        q.at = out.size();
+        addWrites(q.writes, out, syncAfter);
+        return q;
+    }
     void addWrites(const std::vector<QueuedWrite>& writes, std::vector<Outgoing>& out, std::vector<bool>& syncAfter)
     {
         if (writes.empty()) return;
@@ -1224,18 +1237,11 @@ public:
         reconnectIfLost();
         std::vector<Outgoing> out;
         std::vector<bool> syncAfter;
-        const bool release = std::exchange(queueReleasePending, false);
-        if (release) {
-            out.push_back(plainCommand("RELEASE ora_queue"));
-            syncAfter.push_back(false);
-        }
-        std::vector<QueuedWrite> writes = std::exchange(queued, {});
-        const size_t writesAt = out.size();
-        addWrites(writes, out, syncAfter);
+        QueueSent q = queueFirst(out, syncAfter);
         knownReadsSafeSend = true;   // its writes were judged when queued
         std::vector<Result> results = pipeline(conn, out, syncAfter);
-        if (release) check(conn, results[0], out[0]);
-        writesSent(writes, results, out, writesAt);
+        if (q.release) check(conn, results[0], out[0]);
+        writesSent(q.writes, results, out, q.at);
     }
     // Before a unit that holds savepoints of its own (a block): the queued writes sent and
     // their savepoint released, in the text of the unit's first command.
