@@ -579,7 +579,8 @@ TEST(TransportServiceFio, OpcionalAtribuidoComValorVazioViaja)
 }
 
 // Values at the edges of their kinds travel whole: a 64-bit protocol beyond 32 bits both
-// ways, and enumeration names with accented letters written as the service spells them.
+// ways, enumeration names with accented letters as the service spells them (written and read
+// back), and a tax number that the service keeps in a double, every digit of it.
 TEST(TransportServiceFio, ValoresNosLimitesViajamInteiros)
 {
     Servico s;
@@ -636,6 +637,40 @@ TEST(TransportServiceFio, ValoresNosLimitesViajamInteiros)
         ASSERT_TRUE(e);
         EXPECT_STREQ(e.text().get(), c.texto);
     }
+
+    // read back: an accented value name gives its value, a tax number held as a double stays whole
+    auto cargas = std::make_unique<WSCargas::RetornoOfArrayOfCargaIntegracaoVQbIXuKl2>();
+    auto carga = std::make_unique<WSCargas::CargaIntegracao2>();
+    auto remetente = std::make_unique<WSCargas::Pessoa2>();
+    auto banco = std::make_unique<WSCargas::DadosBancarios2>();
+    banco->TipoContaBanco = WSCargas::TipoContaBanco::Poupanca;
+    remetente->DadosBancarios = std::move(banco);
+    carga->Remetente = std::move(remetente);
+    WSCargas::ArrayOfCTe ctes;
+    ctes.push_back(std::make_unique<WSCargas::CTe3>());
+    auto substituicao = std::make_unique<WSCargas::CTeSubstituicao2>();
+    substituicao->Emitente = 11222333000181.0;
+    ctes.back()->CTeSubstituicao = std::move(substituicao);
+    carga->CTes = std::move(ctes);
+    WSCargas::ArrayOfCargaIntegracao lista2;
+    lista2.push_back(std::move(carga));
+    cargas->Objeto = std::move(lista2);
+    s.responde(WSCargas::ICargas_Info(), "BuscarCarga", cargas);
+    auto protocolo4 = std::make_unique<WSCargas::Protocolos4>();
+    auto lidas = call<std::unique_ptr<WSCargas::RetornoOfArrayOfCargaIntegracaoVQbIXuKl2>>(
+        rio, WSCargas::ICargas_Info(), "BuscarCarga", protocolo4);
+    ASSERT_TRUE(lidas && lidas->Objeto.value().size() == 1);
+    const WSCargas::CargaIntegracao2& lida = *lidas->Objeto.value()[0];
+    ASSERT_TRUE(lida.Remetente.value() && lida.Remetente.value()->DadosBancarios.value());
+    EXPECT_TRUE(lida.Remetente.value()->DadosBancarios.value()->TipoContaBanco.specified());
+    EXPECT_EQ(*lida.Remetente.value()->DadosBancarios.value()->TipoContaBanco, WSCargas::TipoContaBanco::Poupanca);
+    ASSERT_TRUE(lida.CTes.value().size() == 1 && lida.CTes.value()[0]->CTeSubstituicao.value());
+    EXPECT_EQ(*lida.CTes.value()[0]->CTeSubstituicao.value()->Emitente, 11222333000181.0);
+    std::lock_guard lock(s.mutex);
+    const Xml y(s.resposta);
+    const std::string carga0 = "Envelope/Body/BuscarCargaResponse/BuscarCargaResult/Objeto/CargaIntegracao/";
+    EXPECT_STREQ(y.at(carga0 + "Remetente/DadosBancarios/TipoContaBanco").text().get(), "Poupan\xC3\xA7" "a");
+    EXPECT_STREQ(y.at(carga0 + "CTes/CTe/CTeSubstituicao/Emitente").text().get(), "11222333000181");
 }
 
 // Operation and parameter names travel exactly as the service declares them, capitals and
