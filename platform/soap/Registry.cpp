@@ -261,6 +261,14 @@ Registry& registry(const QString& module)
     return *r;
 }
 
+const Registry* existingRegistry(const QString& module)
+{
+    Registries& all = registries();
+    QMutexLocker lock(&all.mutex);
+    const auto it = all.byModule.find(module);
+    return it == all.byModule.end() ? nullptr : it->second.get();
+}
+
 void registerOnFirstUse(const QString& module, void (*fill)(Registry&))
 {
     Registries& all = registries();

@@ -176,9 +176,11 @@ private:
 // The registry of a module, created on first use; it lives for the program's lifetime. The
 // registrations made due for the module (registerOnFirstUse) are made before it is handed out.
 Registry& registry(const QString& module);
-// Registrations of a module made the first time its registry is asked for, not now: a
-// generated module's Initialization puts its own here, so that a program that never speaks
-// to the service (an unseen import, a print run) does not build its tables at start-up.
+// The registry of a module if one was made, else nullptr: makes none, nor the registrations
+// made due for the module (what a module's start-up has registered by itself).
+const Registry* existingRegistry(const QString& module);
+// Registrations of a module made the first time its registry is asked for, not now (the
+// generated modules register in their Initialization, when the library loads).
 // `fill` runs once, on the module's registry, under the registries' lock (it must not ask for
 // a registry itself).
 void registerOnFirstUse(const QString& module, void (*fill)(Registry&));

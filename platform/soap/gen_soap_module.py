@@ -531,7 +531,8 @@ def reg_cpp(m, inc):
                           f'"[ArrayItemName=\\"{item_xml(m, m.arrays[p.type])}\\"]", "{p.name}"}},')
             elif t in m.elements:
                 c = m.elements[t]
-                ext = f'"{c.xml}"' if re.search(r'\d$', t) else 'nullptr'
+                # a numbered element class (its name is not its XML name) carries the XML name
+                ext = f'"{c.xml}"' if t != c.xml else 'nullptr'
                 w(f'    {{&{t}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{t}", {ext}}},')
             else:
                 d = m.arrays.get(t) or m.enums.get(t)
@@ -565,10 +566,9 @@ def reg_cpp(m, inc):
     w('{')
     w('    if (!counter.initialize())')
     w('        return;')
-    w('    registerOnFirstUse(QString::fromLatin1(Modulo), [](Registry& r) {')
-    w('        registerInterface(r);')
-    w('        registerTypes(r);')
-    w('    });')
+    w('    Registry& r = registry(QString::fromLatin1(Modulo));')
+    w('    registerInterface(r);')
+    w('    registerTypes(r);')
     w('}')
     w('')
     module_tail(w, m)

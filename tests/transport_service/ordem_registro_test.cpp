@@ -244,6 +244,12 @@ TEST(TransportServiceOrdem, ClassesDeElementoNumeradasLevamONomeXmlAParte)
         {"WSNFe", "ArrayOfNotaFiscal2", "ArrayOfNotaFiscal"},
         {"WSMDFe", "Motorista", ""},
         {"WSNFe", "NotaFiscal", ""},
+        {"WSCargas", "Veiculo2", "Veiculo"},
+        {"WSCargas", "Pedido4", "Pedido"},
+        // XML names that end in a digit: the element class bears the XML name itself
+        {"WSCargas", "PaginacaoOfProtocolosoGuvdyq5", ""},
+        {"WSCargas", "RetornoOfArrayOfDocumentacaooGuvdyq5", ""},
+        {"WSCargas", "RetornoOfArrayOfRateioFreteProdutoknUzgH84", ""},
     };
     transport_service::InicializaModulos();
     for (const Caso& c : casos) {

@@ -577,3 +577,161 @@ TEST(TransportServiceFio, OpcionalAtribuidoComValorVazioViaja)
         EXPECT_EQ(attr(e, "nil"), c.nil);
     }
 }
+
+// Values at the edges of their kinds travel whole: a 64-bit protocol beyond 32 bits both
+// ways, enumeration names with accented letters as the service spells them (written and read
+// back), and a tax number that the service keeps in a double, every digit of it.
+TEST(TransportServiceFio, ValoresNosLimitesViajamInteiros)
+{
+    Servico s;
+    const qint64 acimaDe32Bits = (qint64(1) << 32) + 1;
+    const qint64 daResposta = (qint64(1) << 40) + 3;
+
+    auto docs = std::make_unique<WSCargas::RetornoOfArrayOfDocumentacaooGuvdyq52>();
+    WSCargas::ArrayOfDocumentacao lista;
+    lista.push_back(std::make_unique<WSCargas::Documentacao2>());
+    lista.back()->Protocolo = daResposta;
+    docs->Objeto = std::move(lista);
+    s.responde(WSCargas::ICargas_Info(), "BuscarDocumentacao", docs);
+    auto protocolo = std::make_unique<WSCargas::Protocolos3>();
+    protocolo->Protocolo = acimaDe32Bits;
+    RemoteInterface rio = s.rio();
+    auto lido = call<std::unique_ptr<WSCargas::RetornoOfArrayOfDocumentacaooGuvdyq52>>(
+        rio, WSCargas::ICargas_Info(), "BuscarDocumentacao", protocolo);
+    ASSERT_TRUE(lido && lido->Objeto.specified() && lido->Objeto.value().size() == 1);
+    EXPECT_EQ(*lido->Objeto.value()[0]->Protocolo, daResposta);
+    std::string pedidoDocumentacao;
+    {
+        std::lock_guard lock(s.mutex);
+        pedidoDocumentacao = s.pedido;
+    }
+
+    auto ok = std::make_unique<WSCargas::RetornoOfboolean2>();
+    ok->Status = true;
+    s.responde(WSCargas::ICargas_Info(), "SalvarNavioViagemDirecao", ok);
+    auto viagem = std::make_unique<WSCargas::Viagem2>();
+    auto navio = std::make_unique<WSCargas::Navio2>();
+    navio->TipoEmbarcacao = WSCargas::TipoEmbarcacao::LancamentoDeLinhas;
+    viagem->Navio = std::move(navio);
+    ASSERT_TRUE(call<std::unique_ptr<WSCargas::RetornoOfboolean2>>(rio, WSCargas::ICargas_Info(),
+                                                                   "SalvarNavioViagemDirecao", viagem));
+    std::string pedidoViagem;
+    {
+        std::lock_guard lock(s.mutex);
+        pedidoViagem = s.pedido;
+    }
+
+    struct Caso {
+        const std::string* pedido;
+        const char* caminho;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {&pedidoDocumentacao, "Envelope/Body/BuscarDocumentacao/protocolo/Protocolo", "4294967297"},
+        {&pedidoViagem, "Envelope/Body/SalvarNavioViagemDirecao/viagem/Navio/TipoEmbarcacao", "Lan\xC3\xA7" "amentoDeLinhas"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        const Xml x(*c.pedido);
+        const pugi::xml_node e = x.at(c.caminho);
+        ASSERT_TRUE(e);
+        EXPECT_STREQ(e.text().get(), c.texto);
+    }
+
+    // read back: an accented value name gives its value, a tax number held as a double stays whole
+    auto cargas = std::make_unique<WSCargas::RetornoOfArrayOfCargaIntegracaoVQbIXuKl2>();
+    auto carga = std::make_unique<WSCargas::CargaIntegracao2>();
+    auto remetente = std::make_unique<WSCargas::Pessoa2>();
+    auto banco = std::make_unique<WSCargas::DadosBancarios2>();
+    banco->TipoContaBanco = WSCargas::TipoContaBanco::Poupanca;
+    remetente->DadosBancarios = std::move(banco);
+    carga->Remetente = std::move(remetente);
+    WSCargas::ArrayOfCTe ctes;
+    ctes.push_back(std::make_unique<WSCargas::CTe3>());
+    auto substituicao = std::make_unique<WSCargas::CTeSubstituicao2>();
+    substituicao->Emitente = 11222333000181.0;
+    ctes.back()->CTeSubstituicao = std::move(substituicao);
+    carga->CTes = std::move(ctes);
+    WSCargas::ArrayOfCargaIntegracao lista2;
+    lista2.push_back(std::move(carga));
+    cargas->Objeto = std::move(lista2);
+    s.responde(WSCargas::ICargas_Info(), "BuscarCarga", cargas);
+    auto protocolo4 = std::make_unique<WSCargas::Protocolos4>();
+    auto lidas = call<std::unique_ptr<WSCargas::RetornoOfArrayOfCargaIntegracaoVQbIXuKl2>>(
+        rio, WSCargas::ICargas_Info(), "BuscarCarga", protocolo4);
+    ASSERT_TRUE(lidas && lidas->Objeto.value().size() == 1);
+    const WSCargas::CargaIntegracao2& lida = *lidas->Objeto.value()[0];
+    ASSERT_TRUE(lida.Remetente.value() && lida.Remetente.value()->DadosBancarios.value());
+    EXPECT_TRUE(lida.Remetente.value()->DadosBancarios.value()->TipoContaBanco.specified());
+    EXPECT_EQ(*lida.Remetente.value()->DadosBancarios.value()->TipoContaBanco, WSCargas::TipoContaBanco::Poupanca);
+    ASSERT_TRUE(lida.CTes.value().size() == 1 && lida.CTes.value()[0]->CTeSubstituicao.value());
+    EXPECT_EQ(*lida.CTes.value()[0]->CTeSubstituicao.value()->Emitente, 11222333000181.0);
+    std::lock_guard lock(s.mutex);
+    const Xml y(s.resposta);
+    const std::string carga0 = "Envelope/Body/BuscarCargaResponse/BuscarCargaResult/Objeto/CargaIntegracao/";
+    EXPECT_STREQ(y.at(carga0 + "Remetente/DadosBancarios/TipoContaBanco").text().get(), "Poupan\xC3\xA7" "a");
+    EXPECT_STREQ(y.at(carga0 + "CTes/CTe/CTeSubstituicao/Emitente").text().get(), "11222333000181");
+}
+
+// Operation and parameter names travel exactly as the service declares them, capitals and
+// joined words kept; a decimal parameter without a registration goes in its place with its text.
+TEST(TransportServiceFio, NomesDeOperacaoEParametroComoOServicoOsDeclara)
+{
+    Servico s;
+    auto ok = std::make_unique<WSNFe::RetornoOfboolean2>();
+    ok->Status = true;
+    RemoteInterface rio = s.rio();
+
+    s.responde(WSNFe::INFe_Info(), "IntegrarNotasFiscaisComAverbacaoeValePedagio", ok);
+    auto protocolo = std::make_unique<WSNFe::Protocolos4>();
+    protocolo->protocoloIntegracaoCarga = 5;
+    WSNFe::ArrayOfTokenNF tokens;
+    tokens.push_back(std::make_unique<WSNFe::TokenNF2>());
+    tokens.back()->Token = QStringLiteral("T1");
+    auto averbacao = std::make_unique<WSNFe::Averbacao2>();
+    auto vale = std::make_unique<WSNFe::ValePedagio2>();
+    ASSERT_TRUE(call<std::unique_ptr<WSNFe::RetornoOfboolean2>>(rio, WSNFe::INFe_Info(),
+                                                                "IntegrarNotasFiscaisComAverbacaoeValePedagio",
+                                                                protocolo, tokens, averbacao, vale));
+    std::string comAverbacao, acao;
+    {
+        std::lock_guard lock(s.mutex);
+        comAverbacao = s.pedido;
+        acao = s.acao;
+    }
+    EXPECT_EQ(acao, "\"" KORVA_TS_DEFAULT "INFe/IntegrarNotasFiscaisComAverbacaoeValePedagio\"");
+
+    s.responde(WSNFe::INFe_Info(), "EnvioNFeColeta", ok);
+    auto tara = std::make_unique<TXSDecimal>(QStringLiteral("2350.5"));
+    ASSERT_TRUE(call<std::unique_ptr<WSNFe::RetornoOfboolean2>>(
+        rio, WSNFe::INFe_Info(), "EnvioNFeColeta", QStringLiteral("OS-1"), QStringLiteral("MSKU1234567"), tara,
+        WSNFe::ArrayOfstring{QStringLiteral("L1")}, WSNFe::ArrayOfstring{QStringLiteral("K1"), QStringLiteral("K2")}));
+    std::string coleta;
+    {
+        std::lock_guard lock(s.mutex);
+        coleta = s.pedido;
+    }
+
+    struct Caso {
+        const std::string* pedido;
+        const char* operacao;
+        std::vector<std::string> parametros;
+    };
+    const Caso casos[] = {
+        {&comAverbacao, "IntegrarNotasFiscaisComAverbacaoeValePedagio",
+         {"protocolo", "TokensXMLNotasFiscais", "Averbacao", "ValePedagio"}},
+        {&coleta, "EnvioNFeColeta", {"numeroOS", "numeroContainer", "taraContainer", "listaLacres", "listaChaves"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.operacao);
+        const Xml x(*c.pedido);
+        const pugi::xml_node op = x.at(std::string("Envelope/Body/") + c.operacao);
+        ASSERT_TRUE(op);
+        EXPECT_EQ(filhos(op), c.parametros);
+    }
+    const Xml x(coleta);
+    EXPECT_STREQ(x.at("Envelope/Body/EnvioNFeColeta/taraContainer").text().get(), "2350.5");
+    EXPECT_EQ(filhos(x.at("Envelope/Body/EnvioNFeColeta/listaChaves")), (std::vector<std::string>{"string", "string"}));
+    EXPECT_EQ(filhos(Xml(comAverbacao).at("Envelope/Body/IntegrarNotasFiscaisComAverbacaoeValePedagio/TokensXMLNotasFiscais")),
+              (std::vector<std::string>{"TokenNF"}));
+}

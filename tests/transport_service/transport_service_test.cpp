@@ -429,15 +429,21 @@ TEST(TransportService, LiberacaoNaOrdemDasListasEDepoisDosObjetos)
     }
     EXPECT_EQ(liberados, (std::vector<std::string>{"Cavalo", "Reboque 1", "Reboque 2", "Dono"}));
 
-    // a replaced object is handed back to the caller, not released by the holder
+    // a replaced object or array is handed back to the caller, not released by the holder
     liberados.clear();
     auto v = std::make_unique<WSCargas::Veiculo4>();
     v->Proprietario = std::make_unique<Marcado<WSCargas::Proprietario2>>("Primeiro");
     auto antigo = v->Proprietario.set(std::make_unique<Marcado<WSCargas::Proprietario2>>("Segundo"));
+    WSCargas::ArrayOfVeiculo2 primeiros, novos;
+    primeiros.push_back(std::make_unique<Marcado<WSCargas::Veiculo4>>("Reboque antigo"));
+    novos.push_back(std::make_unique<Marcado<WSCargas::Veiculo4>>("Reboque novo"));
+    v->Reboques = std::move(primeiros);
+    auto antigos = v->Reboques.set(std::move(novos));
     v.reset();
-    EXPECT_EQ(liberados, (std::vector<std::string>{"Segundo"}));
+    EXPECT_EQ(liberados, (std::vector<std::string>{"Reboque novo", "Segundo"}));
     antigo.reset();
-    EXPECT_EQ(liberados, (std::vector<std::string>{"Segundo", "Primeiro"}));
+    antigos.clear();
+    EXPECT_EQ(liberados, (std::vector<std::string>{"Reboque novo", "Segundo", "Primeiro", "Reboque antigo"}));
 }
 
 TEST(TransportService, RegistrosDoMesmoNomeSaoClassesDeCadaModulo)
