@@ -765,8 +765,15 @@ void ItemNFeTexto::grupoIcms(QStringList& c) const
         for (const char* n : {"vBC", "pICMS", "vICMS", "pRedBC", "modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
             c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
     } else {
+        // An invoice without ICMS (its ICMS total; the stand-alone one's and the entries' base
+        // total) writes no item base, except the cattle purchase's item of the ICMS paid at
+        // origin, whose base is that ICMS.
+        const QString total = t == TipoNFeTexto::F || t == TipoNFeTexto::DE ? QStringLiteral("KORVA_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA)")
+                            : t == TipoNFeTexto::A                          ? QStringLiteral("KORVA_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA)")
+                                                                            : QStringLiteral("KORVA_MAT.F_BASE_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)");
         c << QStringLiteral("%1 modBC").arg(s ? QStringLiteral("NVL(TO_CHAR(I.MODALIDADE_BASE_ICMS), '3')") : QStringLiteral("'3'"))
-          << QStringLiteral("%1 vBC").arg(dinheiro(base))
+          << QStringLiteral("CASE WHEN NVL(%1, 0) = 0%3 THEN '0.00' ELSE %2 END vBC")
+                 .arg(total, dinheiro(base), gado ? QStringLiteral(" AND I.GRUPO <> 3") : QString())
           << QStringLiteral("%1 pICMS").arg(taxa(aliq))
           << QStringLiteral("%1 vICMS").arg(dinheiro(vicms));
         if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)

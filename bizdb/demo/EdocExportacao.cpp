@@ -270,6 +270,14 @@ void exportacaoCaixasExpedidas(platform::db::Connection& c)
         " quantidade, liberado) VALUES (96113, 96112, 19.5, '000960003', 9602, DATE '2026-12-04', 1, 1)",
         "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
         " quantidade, liberado) VALUES (96131, 96131, 20, '000960004', 9601, DATE '2026-12-04', 1, 1)",
+        // The boxes' production: the table's picanha under its own inspection number, the
+        // contrafilé's entry batch with the batch's.
+        "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, data_criacao) VALUES (9601, 2, DATE '2026-12-04')",
+        "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, sif) VALUES (9601, 9601, 9601, '2222')",
+        "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, numero_caixa, data_producao, codigo_sif)"
+        " VALUES (96101, 9601, 9601, '000960001', DATE '2026-12-04', '1111')",
+        "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, numero_caixa, data_producao, codigo_sif)"
+        " VALUES (96103, 9601, 9602, '000960003', DATE '2026-12-04', '1111')",
     });
 }
 

@@ -148,6 +148,8 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_fin.especie_comissao SET composicao = 'V' WHERE sequencial_especie_comissao = 9601"},
          "F", 9601, "Y02|7101|1314.50| |1314.50|", true},
         {"a title of composition 'R' is in neither Y02 nor Y07", {}, "F", 9601, "7101-R", false},
+        {"a sale without ICMS writes no item base",
+         {"UPDATE korva_ven.item_saida_produto SET valor_icms = 0 WHERE sequencial_nota_saida = 9601"}, "F", 9601, "N02|0|00|3|0.00|12.00|0.00|", true},
         {"a sale at the tax-guide price names none", {"UPDATE korva_ven.item_tabela_preco SET preco = 22.35 WHERE id_tabela_preco = 9601"},
          "F", 9601, "Pauta Fiscal", false},
         {"only the installation's tax-guide table counts", {"UPDATE korva.config_korva SET tabela_pauta = 9602"},
