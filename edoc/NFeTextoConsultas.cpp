@@ -488,7 +488,7 @@ QString infCplCompraGado(const QString& seq)
                    "                   WHERE AL.ID_ACERTO = N.ID_ACERTO), '') || '; '"
                    "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
                    "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
-                   " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");;
+                   " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRIM(N.OBSERVACOES_ADICIONAIS) || '. ' ELSE '' END infCpl");
 }
 
 // The complementary information (infCpl) each type writes.
@@ -505,14 +505,16 @@ QString CabecalhoNFe::infCpl() const
     case TipoNFeTexto::DE:
         return QStringLiteral("TRIM(N.OBSERVACOES_CORPO) || '. ' || TRIM(N.OBSERVACOES_ADICIONAIS) || '.' infCpl");
     case TipoNFeTexto::DS:
-        return QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
+        return QStringLiteral("TRIM(N.OBSERVACOES_ADICIONAIS) infCpl");
     case TipoNFeTexto::FE:
         return infCplCompraGado(seq);
     case TipoNFeTexto::ES:
     case TipoNFeTexto::EC:
         break;
     }
-    return QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
+    // An entry's additional observations (the document manager's), then its own observations.
+    return QStringLiteral("TRIM(CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRIM(N.OBSERVACOES_ADICIONAIS) || '. ' ELSE '' END"
+                          " || SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
 }
 
 // The additional information (infAdic): for the tax authority and complementary.

@@ -208,6 +208,11 @@ void exportacaoNotasProdutorEReferencia(platform::db::Connection& c)
         "INSERT INTO korva_pec.pagamento_acerto (id_pagamento_acerto, id_acerto, data_vencimento, valor) VALUES (9601, 9601, DATE '2026-12-20', 2475)",
         "INSERT INTO korva_pec.pagamento_acerto (id_pagamento_acerto, id_acerto, data_vencimento, valor) VALUES (9602, 9601, DATE '2027-01-20', 2475)",
         "UPDATE korva_mat.nota_entrada SET id_ordem_compra_animal = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        // The additional observations the document manager keeps on the supply entry, the
+        // customer return and the cattle purchase.
+        "UPDATE korva_mat.nota_entrada SET observacoes_adicionais = 'Conferir o lacre na descarga' WHERE codigo_empresa = 2 AND nota_entrada = 8801",
+        "UPDATE korva_mat.nota_entrada SET observacoes_adicionais = 'Devolucao autorizada pelo comercial' WHERE codigo_empresa = 2 AND nota_entrada = 8804",
+        "UPDATE korva_mat.nota_entrada SET observacoes_adicionais = 'Lote 12 do curral 3' WHERE codigo_empresa = 2 AND nota_entrada = 8805",
         "INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
         " SELECT 9612, 'D', sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801",
     });
