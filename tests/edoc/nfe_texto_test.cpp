@@ -303,6 +303,29 @@ TEST_F(NFeTextoTest, InvoicesWithoutTextAreListedWithWhatStoppedThem)
     EXPECT_EQ(nada.naoGeradas.size(), 1u);
 }
 
+// The first number given replaces the stored ones only for sales in homologation: in
+// production, or without a first number (-1), the invoices keep their own.
+TEST_F(NFeTextoTest, TheFirstNumberGivenCountsOnlyForSalesInHomologation)
+{
+    const QString menor = conn().scalar(QStringLiteral("SELECT MIN(nota_saida) FROM korva_mat.nota_saida WHERE sequencial_nota_saida IN (9601, 9602, 9603)")).toString();
+    const QString maior = conn().scalar(QStringLiteral("SELECT MAX(nota_saida) FROM korva_mat.nota_saida WHERE sequencial_nota_saida IN (9601, 9602, 9603)")).toString();
+    struct Caso {
+        int ambiente;
+        double nfini;
+        QString inicio;
+    };
+    const Caso casos[] = {{2, 500, QStringLiteral("NFe_500-502_")}, {2, -1, QStringLiteral("NFe_%1-%2_").arg(menor, maior)},
+                          {1, 500, QStringLiteral("NFe_%1-%2_").arg(menor, maior)}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ambiente * 10000 + c.nfini);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET identificacao_ambiente_nfe = :1 WHERE codigo_empresa = 2"), {c.ambiente});
+        ResultadoNFeTexto r;
+        const QString texto = platform::text::fromCp1252(gera({9601, 9602, 9603}, "F", c.nfini, &r));
+        EXPECT_TRUE(r.nomeArquivo.startsWith(c.inicio)) << r.nomeArquivo.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("|500|")), c.inicio == QLatin1String("NFe_500-502_"));
+    }
+}
+
 TEST_F(NFeTextoTest, BadRequestsWriteNothing)
 {
     const auto recusa = [&](const std::vector<qint64>& notas, const char* tipo, const char* trecho) {
