@@ -488,7 +488,7 @@ QString infCplCompraGado(const QString& seq)
                    "                   WHERE AL.ID_ACERTO = N.ID_ACERTO), '') || '; '"
                    "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
                    "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
-                   " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");;
+                   " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRIM(N.OBSERVACOES_ADICIONAIS) || '. ' ELSE '' END infCpl");
 }
 
 // The complementary information (infCpl) each type writes.
@@ -505,14 +505,16 @@ QString CabecalhoNFe::infCpl() const
     case TipoNFeTexto::DE:
         return QStringLiteral("TRIM(N.OBSERVACOES_CORPO) || '. ' || TRIM(N.OBSERVACOES_ADICIONAIS) || '.' infCpl");
     case TipoNFeTexto::DS:
-        return QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
+        return QStringLiteral("TRIM(N.OBSERVACOES_ADICIONAIS) infCpl");
     case TipoNFeTexto::FE:
         return infCplCompraGado(seq);
     case TipoNFeTexto::ES:
     case TipoNFeTexto::EC:
         break;
     }
-    return QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
+    // An entry's additional observations (the document manager's), then its own observations.
+    return QStringLiteral("TRIM(CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRIM(N.OBSERVACOES_ADICIONAIS) || '. ' ELSE '' END"
+                          " || SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
 }
 
 // The additional information (infAdic): for the tax authority and complementary.
@@ -765,8 +767,15 @@ void ItemNFeTexto::grupoIcms(QStringList& c) const
         for (const char* n : {"vBC", "pICMS", "vICMS", "pRedBC", "modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
             c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
     } else {
+        // An invoice without ICMS (its ICMS total; the stand-alone one's and the entries' base
+        // total) writes no item base, except the cattle purchase's item of the ICMS paid at
+        // origin, whose base is that ICMS.
+        const QString total = t == TipoNFeTexto::F || t == TipoNFeTexto::DE ? QStringLiteral("KORVA_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA)")
+                            : t == TipoNFeTexto::A                          ? QStringLiteral("KORVA_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA)")
+                                                                            : QStringLiteral("KORVA_MAT.F_BASE_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)");
         c << QStringLiteral("%1 modBC").arg(s ? QStringLiteral("NVL(TO_CHAR(I.MODALIDADE_BASE_ICMS), '3')") : QStringLiteral("'3'"))
-          << QStringLiteral("%1 vBC").arg(dinheiro(base))
+          << QStringLiteral("CASE WHEN NVL(%1, 0) = 0%3 THEN '0.00' ELSE %2 END vBC")
+                 .arg(total, dinheiro(base), gado ? QStringLiteral(" AND I.GRUPO <> 3") : QString())
           << QStringLiteral("%1 pICMS").arg(taxa(aliq))
           << QStringLiteral("%1 vICMS").arg(dinheiro(vicms));
         if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)

@@ -58,9 +58,9 @@ void checkoutCartao(platform::db::Connection& c)
         "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
         " quantidade_peso, modo_embarque, expedido, valor_unitario) VALUES (11, 7101, 9101, 100, 100, 'L', 1, 28)",
         "INSERT INTO korva_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido, operacao, data,"
-        " data_evento, vigencia_autorizacao, valor, status, link_preautorizacao) VALUES"
+        " data_evento, vigencia_autorizacao, valor, status, link_preautorizacao, motivo) VALUES"
         " (korva_ven.sq_historico_transacao_cartao.NEXTVAL, 7101, 'A', DATE '2024-03-01', DATE '2024-03-01',"
-        " DATE '2024-03-16', 3080, 1, 'https://cielolink.com.br/demo7101')",
+        " DATE '2024-03-16', 3080, 1, 'https://cielolink.com.br/demo7101', 'Aguardando o pagamento pelo link')",
         "INSERT INTO korva_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido, operacao, data,"
         " data_evento, vigencia_autorizacao, valor, status, bandeira, codigo_autorizacao) VALUES"
         " (korva_ven.sq_historico_transacao_cartao.NEXTVAL, 7101, 'P', DATE '2024-03-01', DATE '2024-03-01',"

@@ -208,6 +208,11 @@ void exportacaoNotasProdutorEReferencia(platform::db::Connection& c)
         "INSERT INTO korva_pec.pagamento_acerto (id_pagamento_acerto, id_acerto, data_vencimento, valor) VALUES (9601, 9601, DATE '2026-12-20', 2475)",
         "INSERT INTO korva_pec.pagamento_acerto (id_pagamento_acerto, id_acerto, data_vencimento, valor) VALUES (9602, 9601, DATE '2027-01-20', 2475)",
         "UPDATE korva_mat.nota_entrada SET id_ordem_compra_animal = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        // The additional observations the document manager keeps on the supply entry, the
+        // customer return and the cattle purchase.
+        "UPDATE korva_mat.nota_entrada SET observacoes_adicionais = 'Conferir o lacre na descarga' WHERE codigo_empresa = 2 AND nota_entrada = 8801",
+        "UPDATE korva_mat.nota_entrada SET observacoes_adicionais = 'Devolucao autorizada pelo comercial' WHERE codigo_empresa = 2 AND nota_entrada = 8804",
+        "UPDATE korva_mat.nota_entrada SET observacoes_adicionais = 'Lote 12 do curral 3' WHERE codigo_empresa = 2 AND nota_entrada = 8805",
         "INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
         " SELECT 9612, 'D', sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801",
     });
@@ -270,6 +275,14 @@ void exportacaoCaixasExpedidas(platform::db::Connection& c)
         " quantidade, liberado) VALUES (96113, 96112, 19.5, '000960003', 9602, DATE '2026-12-04', 1, 1)",
         "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
         " quantidade, liberado) VALUES (96131, 96131, 20, '000960004', 9601, DATE '2026-12-04', 1, 1)",
+        // The boxes' production: the table's picanha under its own inspection number, the
+        // contrafilé's entry batch with the batch's.
+        "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, data_criacao) VALUES (9601, 2, DATE '2026-12-04')",
+        "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, sif) VALUES (9601, 9601, 9601, '2222')",
+        "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, numero_caixa, data_producao, codigo_sif)"
+        " VALUES (96101, 9601, 9601, '000960001', DATE '2026-12-04', '1111')",
+        "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, numero_caixa, data_producao, codigo_sif)"
+        " VALUES (96103, 9601, 9602, '000960003', DATE '2026-12-04', '1111')",
     });
 }
 

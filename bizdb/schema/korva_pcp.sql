@@ -131,7 +131,10 @@ CREATE TABLE korva_pcp.sigsif_apuracao_abate_lote (
 CREATE TABLE korva_pcp.item_tabela_pcp (
   id_item_tabela_pcp NUMBER(10) PRIMARY KEY,
   id_tabela_pcp      NUMBER(10) NOT NULL,
-  sequencial_produto NUMBER(10) NOT NULL
+  sequencial_produto NUMBER(10) NOT NULL,
+  -- The inspection (S.I.F.) number the table's product is produced under; a box of the table
+  -- shows it before its entry batch's own codigo_sif.
+  sif                VARCHAR2(10)
 );
 
 CREATE INDEX korva_pcp.ix_item_tabela_pcp_tabela ON korva_pcp.item_tabela_pcp (id_tabela_pcp);

@@ -703,7 +703,9 @@ CREATE TABLE korva_ven.historico_transacao_cartao (
   status                        NUMBER(2),
   bandeira                      VARCHAR2(30),
   codigo_autorizacao            VARCHAR2(30),
-  link_preautorizacao           VARCHAR2(500)
+  link_preautorizacao           VARCHAR2(500),
+  -- The checkout's reason for the transaction's status (a refusal's or a cancellation's words).
+  motivo                        VARCHAR2(500)
 );
 
 CREATE INDEX korva_ven.ix_historico_cartao_pedido ON korva_ven.historico_transacao_cartao (sequencial_pedido);

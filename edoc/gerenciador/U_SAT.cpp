@@ -297,7 +297,12 @@ struct TSAT::Private {
         try {
             QVariant data;
             if (situacao == u"A") {
-                const QDateTime d = QDateTime::fromString(FDataEmissao + u' ' + FHoraEmissao.left(8), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                // The time as the SAT writes it, hh:mm:ss or hhmmss; an unreadable one takes
+                // the present moment, so the authorised coupon is still recorded.
+                const QString hora = FHoraEmissao.trimmed();
+                QDateTime d = QDateTime::fromString(FDataEmissao + u' ' + hora.left(8), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                if (!d.isValid())
+                    d = QDateTime::fromString(FDataEmissao + u' ' + hora.left(6), QStringLiteral("dd/MM/yyyy HHmmss"));
                 data = d.isValid() ? QVariant(d) : QVariant(QDateTime::currentDateTime());
             }
             banco().execute(QStringLiteral("UPDATE KORVA_PDV.CUPOM SET SITUACAO = :1, CHAVE_ACESSO = :2, NUMERO_DOCUMENTO = :3, SERIE_NFE = :4,"

@@ -262,14 +262,17 @@ struct TF_eDocCancelamento::Private {
     void aplicaMotivo()
     {
         pnlMotivoCancelamento->setVisible(pedeMotivo());
+        // One document: its reception and its destination both shown, each edit enabled under
+        // its own reason; the transfer only under "Novo Faturamento".
         const bool novo = pedeMotivo() && rdbNovoFaturamento->isChecked();
-        pnlPedidoDestino->setVisible(novo && umDocumento());
+        pnlPedidoDestino->setVisible(pedeMotivo() && umDocumento());
+        btnTranferenciaExpedicao->setVisible(novo && umDocumento());
         pnlRealizouTransferencia->setVisible(novo && umDocumento());
         edtPedidoDestino->setEnabled(novo && umDocumento());
         spBtnPesquisaPedidoDestino->setEnabled(edtPedidoDestino->isEnabled());
         // The physical reception of the goods that came back, under "Desistência da Venda".
         const bool desistencia = pedeMotivo() && rdbDesistenciaVenda->isChecked();
-        pnlRecepcaoFisica->setVisible(desistencia && umDocumento());
+        pnlRecepcaoFisica->setVisible(pedeMotivo() && umDocumento());
         edtRecepcaoFisica->setEnabled(desistencia && umDocumento() && vExigeRecepcaoFisicaDesistencia);
         spBtnPesquisaRecepFisica->setEnabled(edtRecepcaoFisica->isEnabled());
         if (!desistencia && !edtRecepcaoFisica->text().isEmpty())
@@ -387,6 +390,15 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     lm->addWidget(d->rdbNovoFaturamento);
     corpo->addWidget(d->pnlMotivoCancelamento);
 
+    d->pnlRecepcaoFisica = new ui::Panel(barra().Cliente, QStringLiteral("pnlRecepcaoFisica"));
+    auto* lrf = new QHBoxLayout(d->pnlRecepcaoFisica);
+    lrf->addWidget(new ui::Label(d->pnlRecepcaoFisica, QStringLiteral("Label4"), QStringLiteral("Recepção Física")));
+    d->edtRecepcaoFisica = new ui::Edit(d->pnlRecepcaoFisica, QStringLiteral("edtRecepcaoFisica"));
+    lrf->addWidget(d->edtRecepcaoFisica);
+    d->spBtnPesquisaRecepFisica = new ui::SpeedButton(d->pnlRecepcaoFisica, QStringLiteral("spBtnPesquisaRecepFisica"), QStringLiteral("..."));
+    lrf->addWidget(d->spBtnPesquisaRecepFisica);
+    corpo->addWidget(d->pnlRecepcaoFisica);
+
     d->pnlPedidoDestino = new ui::Panel(barra().Cliente, QStringLiteral("pnlPedidoDestino"));
     auto* lp = new QHBoxLayout(d->pnlPedidoDestino);
     lp->addWidget(new ui::Label(d->pnlPedidoDestino, QStringLiteral("Label3"), QStringLiteral("Pedido Destino")));
@@ -399,15 +411,6 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     d->btnTranferenciaExpedicao->setToolTip(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
     lp->addWidget(d->btnTranferenciaExpedicao);
     corpo->addWidget(d->pnlPedidoDestino);
-
-    d->pnlRecepcaoFisica = new ui::Panel(barra().Cliente, QStringLiteral("pnlRecepcaoFisica"));
-    auto* lrf = new QHBoxLayout(d->pnlRecepcaoFisica);
-    lrf->addWidget(new ui::Label(d->pnlRecepcaoFisica, QStringLiteral("Label4"), QStringLiteral("Recepção Física")));
-    d->edtRecepcaoFisica = new ui::Edit(d->pnlRecepcaoFisica, QStringLiteral("edtRecepcaoFisica"));
-    lrf->addWidget(d->edtRecepcaoFisica);
-    d->spBtnPesquisaRecepFisica = new ui::SpeedButton(d->pnlRecepcaoFisica, QStringLiteral("spBtnPesquisaRecepFisica"), QStringLiteral("..."));
-    lrf->addWidget(d->spBtnPesquisaRecepFisica);
-    corpo->addWidget(d->pnlRecepcaoFisica);
 
     d->pnlRealizouTransferencia = new ui::Panel(barra().Cliente, QStringLiteral("pnlRealizouTransferencia"));
     auto* lr = new QHBoxLayout(d->pnlRealizouTransferencia);

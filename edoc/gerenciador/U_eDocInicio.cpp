@@ -215,12 +215,14 @@ bool TF_eDoc::verificaCertificadoVencido(const QString& retorno)
 void TF_eDoc::consultarModoManager()
 {
     try {
-        if (abaCTeAtiva())
-            retornaModoCTe();
-        else
+        // A CT-e manager in contingency is not asked the service status.
+        const bool cte = abaCTeAtiva();
+        const QString modoCTe = cte ? retornaModoCTe() : QString();
+        if (!cte)
             d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo"));
         exibirAlertaComunicacao(false, QString());
-        atualizarStatusFacade();
+        if (!cte || modoCTe == QLatin1String("NORMAL"))
+            atualizarStatusFacade();
     } catch (const std::exception&) {
         FSemControle = true;
         exibirAlertaComunicacao(true, QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo."));

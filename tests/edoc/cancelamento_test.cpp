@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QLayout>
 #include <QTableWidget>
 #include <QTest>
 
@@ -362,10 +363,29 @@ TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaS
         EXPECT_FALSE(visivel("pnlMotivoCancelamento")) << "outside the load list only the justification is asked";
         dialogo.configura(true);
         EXPECT_TRUE(visivel("pnlMotivoCancelamento"));
-        EXPECT_FALSE(visivel("pnlPedidoDestino"));
+        // One document: the reception above the destination, both shown; each reason enables
+        // its own edit, and the transfer is offered under "Novo Faturamento" only.
+        auto* recepcao = dialogo.component<platform::ui::Edit>(QStringLiteral("edtRecepcaoFisica"));
+        const auto y = [&](const char* nome) {   // the panel's place from the top of the window's body
+            QWidget* w = dialogo.component<QWidget>(QString::fromLatin1(nome));
+            return w->parentWidget()->layout()->indexOf(w);
+        };
+        struct Estado {
+            const char* motivo;
+            bool destinoHabilitado, transferencia;
+        };
+        for (const Estado& e : {Estado{"rdbDesistenciaVenda", false, false}, Estado{"rdbNovoFaturamento", true, true}}) {
+            SCOPED_TRACE(e.motivo);
+            dialogo.component<platform::ui::RadioButton>(QString::fromLatin1(e.motivo))->click();
+            EXPECT_TRUE(visivel("pnlRecepcaoFisica"));
+            EXPECT_TRUE(visivel("pnlPedidoDestino"));
+            EXPECT_LT(y("pnlRecepcaoFisica"), y("pnlPedidoDestino"));
+            EXPECT_EQ(destino->isEnabled(), e.destinoHabilitado);
+            EXPECT_FALSE(recepcao->isEnabled()) << "the company does not require the reception";
+            EXPECT_EQ(visivel("btnTranferenciaExpedicao"), e.transferencia);
+            EXPECT_EQ(visivel("pnlRealizouTransferencia"), e.transferencia);
+        }
         memo->setPlainText(kJustificativa);
-        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
-        EXPECT_TRUE(visivel("pnlPedidoDestino"));
 
         tui::dialogs().expect(MsgKind::Warning, "obrigatório informar uma Pedido de Destino");
         EXPECT_THROW(dialogo.SpeedButton3Click(), platform::db::Abort);

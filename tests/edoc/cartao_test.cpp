@@ -88,12 +88,17 @@ TEST_F(CartaoNFe, PreAutorizacaoAntesDoEnvio)
          "A Pré Autorização do Cartão de Crédito do Pedido 7101 está com status (Negado)"},
         {"servico recusa", 7, 3080.00, "SYSDATE + 10", QStringLiteral("Pedido não encontrado no checkout"),
          "Pedido não encontrado no checkout"},
+        {"sem pagamento confirmado", -1, 0, "", QStringLiteral("OK"),
+         "O Pedido 7101 não possui Pré Autorização do Cartão de Crédito paga!"},
     };
     const qint64 id = nfeDoPedido();
     ASSERT_GT(id, 0);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        pagamento(c.status, c.valor, QString::fromLatin1(c.vigencia));
+        if (c.status < 0)   // no confirmed payment at all
+            conn().execute(QStringLiteral("DELETE FROM korva_ven.historico_transacao_cartao WHERE sequencial_pedido = 7101 AND operacao = 'F'"));
+        else
+            pagamento(c.status, c.valor, QString::fromLatin1(c.vigencia));
         respostaConsulta = c.consulta;
         consultados.clear();
         abre(id, [&](TF_eDoc& j) {

@@ -604,4 +604,32 @@ TEST_F(FachadasGerenciador, CancelamentoDaNFePelaBarra)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString(), "A");
 }
 
+// At show the manager's mode is asked on the page's kind; the service status follows, except
+// on a CT-e page whose manager works in FS-DA contingency.
+TEST_F(FachadasGerenciador, VerificacaoAoAbrirPedeStatusSoForaDaContingenciaDaCTe)
+{
+    struct Caso {
+        const char* pagina;
+        const char* modoCTe;
+        const char* modo;     // the mode request of the show
+        const char* status;   // the status request
+        bool pedeStatus;
+    };
+    const QList<Caso> casos{{"cte", "Normal", "/ManagerAPIWeb/cte/modo", "/ManagerAPIWeb/cte/status", true},
+                            {"cte", "FSDA", "/ManagerAPIWeb/cte/modo", "/ManagerAPIWeb/cte/status", false},
+                            {"nfe", "FSDA", "/ManagerAPIWeb/nfe/modo", "/ManagerAPIWeb/nfe/status", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.pagina) + " " + c.modoCTe);
+        manager.modoCTe = QString::fromLatin1(c.modoCTe);
+        const qsizetype modos = pedidos(c.modo).size();
+        const qsizetype status = pedidos(c.status).size();
+        abrePagina(QString::fromLatin1(c.pagina), [&](TF_eDoc& j) {
+            EXPECT_GE(pedidos(c.modo).size() - modos, 1);
+            EXPECT_EQ(pedidos(c.status).size() - status, c.pedeStatus ? 1 : 0) << log(j);
+            EXPECT_FALSE(j.component<QWidget>(QStringLiteral("pnlStatusComunicacaoManager"))->isVisible());
+        });
+    }
+    manager.modoCTe = QStringLiteral("Normal");
+}
+
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(NFeTextoTest, EachTypeWritesTheRecordsOfItsGoldenFile)
 TEST_F(NFeTextoTest, FaultsMendedInTheRecords)
 {
     const QString es = platform::text::fromCp1252(gera({entrada(8801)}, "ES", -1));
-    EXPECT_TRUE(es.contains(QStringLiteral("Z| |Entrega na doca 2   conferida por  Joao |\r"))) << "a \"|\" inside a value is a blank";
+    EXPECT_TRUE(es.contains(QStringLiteral("Z| |Conferir o lacre na descarga. Entrega na doca 2   conferida por  Joao |\r"))) << "a \"|\" inside a value is a blank";
     EXPECT_TRUE(es.contains(QStringLiteral("X05||\r"))) << "no carrier: an empty number";
     EXPECT_TRUE(es.contains(QStringLiteral("|BRASIL|11987654321|\r"))) << "a mobile number with its country prefix keeps its 11 digits";
     const QString f = platform::text::fromCp1252(gera({9601}, "F", -1));
@@ -148,6 +148,13 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_fin.especie_comissao SET composicao = 'V' WHERE sequencial_especie_comissao = 9601"},
          "F", 9601, "Y02|7101|1314.50| |1314.50|", true},
         {"a title of composition 'R' is in neither Y02 nor Y07", {}, "F", 9601, "7101-R", false},
+        {"a customer return's complement is its additional observations, not its own (those are the tax authority's)", {}, "DS", -8804,
+         "|Devolucao parcial por avaria|Devolucao parcial por avaria", false},
+        {"a supply entry without additional observations writes its own alone",
+         {"UPDATE korva_mat.nota_entrada SET observacoes_adicionais = NULL WHERE codigo_empresa = 2 AND nota_entrada = 8801"}, "ES", -8801,
+         "Z| |Entrega na doca 2   conferida por  Joao |", true},
+        {"a sale without ICMS writes no item base",
+         {"UPDATE korva_ven.item_saida_produto SET valor_icms = 0 WHERE sequencial_nota_saida = 9601"}, "F", 9601, "N02|0|00|3|0.00|12.00|0.00|", true},
         {"a sale at the tax-guide price names none", {"UPDATE korva_ven.item_tabela_preco SET preco = 22.35 WHERE id_tabela_preco = 9601"},
          "F", 9601, "Pauta Fiscal", false},
         {"only the installation's tax-guide table counts", {"UPDATE korva.config_korva SET tabela_pauta = 9602"},
@@ -199,7 +206,7 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
         {"a settlement of the purchase's whole slaughter batch is no partial entry", {}, "FE", -8805, "ENTRADA PARCIAL", false},
         {"a settlement of one batch of a purchase slaughtered in several is a partial entry",
          {"UPDATE korva_pec.lote_abate SET lote_inteiro = 0 WHERE id_lote_abate = 9601"},
-         "FE", -8805, "NFP n. 301 e 302 de 03/12/2026 ENTRADA PARCIAL; Compra de gado para abate. ", true},
+         "FE", -8805, "NFP n. 301 e 302 de 03/12/2026 ENTRADA PARCIAL; Lote 12 do curral 3. ", true},
         {"a settlement of two batches of a purchase slaughtered in several is no partial entry",
          {"UPDATE korva_pec.lote_abate SET lote_inteiro = 0 WHERE id_lote_abate = 9601",
           "INSERT INTO korva_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data, sequencia, lote_inteiro)"
@@ -294,6 +301,29 @@ TEST_F(NFeTextoTest, InvoicesWithoutTextAreListedWithWhatStoppedThem)
     EXPECT_TRUE(gera({entrada(8802)}, "ES", -1, &nada).isEmpty());
     EXPECT_TRUE(nada.nomeArquivo.isEmpty());
     EXPECT_EQ(nada.naoGeradas.size(), 1u);
+}
+
+// The first number given replaces the stored ones only for sales in homologation: in
+// production, or without a first number (-1), the invoices keep their own.
+TEST_F(NFeTextoTest, TheFirstNumberGivenCountsOnlyForSalesInHomologation)
+{
+    const QString menor = conn().scalar(QStringLiteral("SELECT MIN(nota_saida) FROM korva_mat.nota_saida WHERE sequencial_nota_saida IN (9601, 9602, 9603)")).toString();
+    const QString maior = conn().scalar(QStringLiteral("SELECT MAX(nota_saida) FROM korva_mat.nota_saida WHERE sequencial_nota_saida IN (9601, 9602, 9603)")).toString();
+    struct Caso {
+        int ambiente;
+        double nfini;
+        QString inicio;
+    };
+    const Caso casos[] = {{2, 500, QStringLiteral("NFe_500-502_")}, {2, -1, QStringLiteral("NFe_%1-%2_").arg(menor, maior)},
+                          {1, 500, QStringLiteral("NFe_%1-%2_").arg(menor, maior)}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ambiente * 10000 + c.nfini);
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET identificacao_ambiente_nfe = :1 WHERE codigo_empresa = 2"), {c.ambiente});
+        ResultadoNFeTexto r;
+        const QString texto = platform::text::fromCp1252(gera({9601, 9602, 9603}, "F", c.nfini, &r));
+        EXPECT_TRUE(r.nomeArquivo.startsWith(c.inicio)) << r.nomeArquivo.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("|500|")), c.inicio == QLatin1String("NFe_500-502_"));
+    }
 }
 
 TEST_F(NFeTextoTest, BadRequestsWriteNothing)

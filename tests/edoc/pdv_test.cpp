@@ -657,6 +657,91 @@ TEST_F(PontoDeVenda, SatTx2CsosnDeTresDigitosEAcentos)
     EXPECT_TX(l.last(), QStringLiteral("SALVAR"));
 }
 
+// The consumer's document and address in the CF-e header: eleven zeros is no consumer (an
+// empty CNPJ line, no CPF, no address); a CPF goes as CPF, fourteen characters as CNPJ; a
+// consumer abroad or without document gets the empty CNPJ line only, with the address.
+TEST_F(PontoDeVenda, SatCabecalhoPeloDocumentoDoConsumidor)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_pdv.cidade (codigo_ibge, nome, uf) VALUES (9999999, 'ASSUNCION', 'EX')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_pdv.cep (cep, codigo_ibge) VALUES ('99999-999', 9999999)"));
+    struct Caso {
+        const char* cpf;   // nullptr: none
+        const char* cep;
+        const char* cnpj;
+        const char* cpfLinha;   // "<ausente>": no line
+        bool endereco;
+    };
+    const Caso casos[] = {
+        {"00000000000", "79010-100", "", "<ausente>", false},
+        {"52998224725", "79010-100", "", "52998224725", true},
+        {"12345678000195", "79010-100", "12345678000195", "<ausente>", true},
+        {"52998224725", "99999-999", "", "<ausente>", true},
+        {nullptr, "79010-100", "", "<ausente>", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cpf ? c.cpf : "null") + " " + c.cep);
+        conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET cpf = :1, id_cliente = 1 WHERE id_cupom = 6004"),
+                       {c.cpf ? QVariant(QString::fromLatin1(c.cpf)) : QVariant()});
+        conn().execute(QStringLiteral("UPDATE korva_pdv.cliente SET cep = :1 WHERE id_cliente = 1"), {QString::fromLatin1(c.cep)});
+        TSAT s(TTipoConexao::tcDBE, 6004);
+        TNFCe cfe;
+        cfe.id_NFCe = 6004;
+        s.GerarTX2Sat(false, cfe, QStringLiteral("L"), QString(), nullptr);
+        const QStringList& l = cfe.NFCe;
+        EXPECT_TX(valor(l, QStringLiteral("CNPJ_E02")), QString::fromLatin1(c.cnpj));
+        EXPECT_TX(valor(l, QStringLiteral("CPF_E03")), QString::fromLatin1(c.cpfLinha));
+        for (const char* campo : {"XLGR_G02", "NRO_G03", "XBAIRRO_G05", "XMUN_G06", "UF_G07"})
+            EXPECT_TX(conta(l, QString::fromLatin1(campo) + u'='), c.endereco ? 1 : 0) << campo;
+        // The test environment's fixed values, whatever the company's data.
+        EXPECT_TX(valor(l, QStringLiteral("CNPJ_B11")), QStringLiteral("22222222222222"));
+        EXPECT_TX(valor(l, QStringLiteral("CNPJ_C02")), QStringLiteral("11111111111111"));
+        EXPECT_TX(valor(l, QStringLiteral("IE_C12")), QStringLiteral("111111111111"));
+        EXPECT_TX(conta(l, QStringLiteral("XCPL_G04")), 0);
+    }
+}
+
+// A cash payment carries the change; an item without discount or addition has neither line,
+// and the empty ISSQN and EAN columns write nothing.
+TEST_F(PontoDeVenda, SatPagamentoEmDinheiroComTrocoEItemSemDesconto)
+{
+    conn().execute(QStringLiteral("UPDATE korva_pdv.cupom_recebimento SET id_forma_pagamento = 1 WHERE id_cupom_recebimento = 6105"));
+    conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET valor_troco = 5.10 WHERE id_cupom = 6004"));
+    TSAT s(TTipoConexao::tcDBE, 6004);
+    TNFCe cfe;
+    cfe.id_NFCe = 6004;
+    s.GerarTX2Sat(false, cfe, QStringLiteral("L"), QString(), nullptr);
+    const QStringList& l = cfe.NFCe;
+    EXPECT_TX(valor(l, QStringLiteral("CMP_WA03")), QStringLiteral("01"));
+    EXPECT_TX(valor(l, QStringLiteral("VMP_WA04")), QStringLiteral("60.00"));
+    for (const char* campo : {"VDESC_I12", "VOUTRO_I13", "CEAN_I03", "VDEDUCISSQN_U02", "VALIQ_U04", "CMUNFG_U06", "CADMC_WA05"})
+        EXPECT_TX(conta(l, QString::fromLatin1(campo) + u'='), 0) << campo;
+}
+
+// The consult's authorisation date and time become the coupon's authorisation, the time
+// written with or without colons; a consult that reads the same situation again leaves the
+// stored date alone.
+TEST_F(PontoDeVenda, SatAutorizacaoComDataEHoraDaConsulta)
+{
+    struct Caso {
+        const char* hora;
+        const char* gravada;
+    };
+    const Caso casos[] = {{"08:10:07", "05/03/2024 08:10:07"}, {"081007", "05/03/2024 08:10:07"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.hora);
+        conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET situacao = 'P', data_autorizacao = NULL WHERE id_cupom = 6004"));
+        TSAT s(TTipoConexao::tcDBE, 6004);
+        for (const char* data : {"2024-03-05", "2024-04-09"}) {
+            sat.responde(QStringLiteral("/ManagerAPIWeb/nfce/consultaoffline"),
+                         {QStringLiteral("3526|1|06000|x|%1|%2|1234|||Autorizado|").arg(QLatin1String(data), QLatin1String(c.hora))});
+            EXPECT_TX(s.ConsultarCFeSAT().situacao, QStringLiteral("A"));
+            EXPECT_TX(conn().scalar(QStringLiteral("SELECT TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS') FROM korva_pdv.cupom"
+                                                   " WHERE id_cupom = 6004")).toString(),
+                      QString::fromLatin1(c.gravada));
+        }
+    }
+}
+
 TEST_F(PontoDeVenda, SatRespostas)
 {
     TSAT s(TTipoConexao::tcDBE, 6004);

@@ -7,6 +7,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,20 @@ TEST_F(TransferenciaCaixasTest, AProductMissingFromTheDestinationStaysAndTheOthe
                                            "00001102 - CONTRAFILÉ BOVINO RESFRIADO"));
     EXPECT_EQ(caixasDoPedido(9611), 1);
     EXPECT_EQ(logs(), 2) << "every moved box is logged, also when the report shows";
+}
+
+// The box list's S.I.F.: the production table's number for the batch's product before the
+// batch's own, the batch's when the table names none, nothing for a box without batch.
+TEST_F(TransferenciaCaixasTest, TheBoxListShowsTheProductionTablesInspectionNumberFirst)
+{
+    platform::db::Query q(consultaCaixasPedido());
+    q.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsInteger(9611);
+    q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsInteger(0);
+    q.open();
+    QStringList sif;
+    for (q.first(); !q.eof(); q.next())
+        sif << q.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString() + u'=' + q.fieldByName(QStringLiteral("CODIGO_SIF")).asString();
+    EXPECT_EQ(sif.join(QStringLiteral(", ")).toStdString(), "000960001=2222, 000960002=, 000960003=1111");
 }
 
 TEST_F(TransferenciaCaixasTest, AMoveThereAndBackRemovesTheLogRow)
