@@ -600,10 +600,10 @@ QString recusaDoCabecalho(FormaCabecalho forma, double sequencial)
 }
 
 // The company of the invoice (0 when it is not found).
-double empresaDaNota(double sequencial)
+double empresaDaNota(const Leiaute& leiaute, double sequencial)
 {
     db::Query q;
-    q.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :nota_entrada"));
+    q.setSql(SqlEmpresaImpressao(leiaute));
     q.paramByName(QStringLiteral("nota_entrada")).setAsFloat(sequencial);
     q.open();
     return q.eof() ? 0 : q.field(0).asFloat();
@@ -775,25 +775,25 @@ void DefinePropriedadeRuralImpressao(double propriedade)
 
 namespace {
 
-// The screen tag of a layout's statements: Sorvelha's header and items carry its own.
-QString comMarcaDoLeiaute(QString sql, const Leiaute& leiaute)
+// A statement with the layout's screen tag in place of the one it was written with (or
+// without one, when the layout's program has none).
+QString comMarca(QString sql, const QString& marca)
 {
-    if (leiaute.esqueleto != Esqueleto::Sorvelha)
-        return sql;
-    static const QRegularExpression marca(QStringLiteral("^SELECT /\\*PRG ?#[^*]*\\*/"));
-    return sql.replace(marca, QStringLiteral("SELECT /*PRG# 1688*/"));
+    static const QRegularExpression escrita(QStringLiteral("^(SELECT|UPDATE) (/\\*PRG ?#[^*]*\\*/ )?"));
+    const QRegularExpressionMatch m = escrita.match(sql);
+    return sql.replace(0, m.capturedLength(), m.captured(1) + u' ' + (marca.isEmpty() ? QString() : marca + u' '));
 }
 
 } // namespace
 
 QString SqlCabecalhoImpressao(const Leiaute& leiaute)
 {
-    return comMarcaDoLeiaute(sqlCabecalho(leiaute.cabecalho), leiaute);
+    return comMarca(sqlCabecalho(leiaute.cabecalho), leiaute.marcas.cabecalho);
 }
 
 QString SqlItensImpressao(const Leiaute& leiaute)
 {
-    return comMarcaDoLeiaute(QStringLiteral(
+    return comMarca(QStringLiteral(
         "SELECT /*PRG#7783*/ I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,\n"
         "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, M.NOME, M.TIPO_MATERIAL, CF.CODIGO_NCM,\n"
         "  CF.CODIGO_CLASSIFICACAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.VALOR_UNITARIO VALOR_UNITARIO_NOTA,\n"
@@ -805,7 +805,33 @@ QString SqlItensImpressao(const Leiaute& leiaute)
         "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
         "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL\n"
         "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"), leiaute);
+        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"), leiaute.marcas.itens);
+}
+
+QString SqlTitulosImpressao(const Leiaute& leiaute)
+{
+    return comMarca(QStringLiteral(
+        "SELECT TP.NUMERO_TITULO, TO_CHAR(TP.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, TP.VALOR\n"
+        "FROM KORVA_FIN.TITULO_PAGAR TP\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA\n"
+        "  JOIN KORVA_FIN.ESPECIE_TITULO ESPECIE_TITULO ON ESPECIE_TITULO.SEQUENCIAL_ESPECIE_TITULO = TP.SEQUENCIAL_ESPECIE_TITULO\n"
+        "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND ESPECIE_TITULO.CODIGO_ESPECIE = 'TIT'\n"
+        "ORDER BY TP.SEQUENCIAL_TITULO_PAGAR"), leiaute.marcas.titulos);
+}
+
+QString SqlEmpresaImpressao(const Leiaute& leiaute)
+{
+    return comMarca(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :nota_entrada"),
+                    leiaute.marcas.empresa);
+}
+
+QString SqlMarcaImpressao(const Leiaute& leiaute, bool comNumero)
+{
+    return comMarca(comNumero ? QStringLiteral("UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA_ENTRADA\n"
+                                      "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
+                              : QStringLiteral("UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
+                                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                    leiaute.marcas.marcacao);
 }
 
 ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada)
@@ -850,13 +876,7 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
 
     if (leiaute.titulos.presente || leiaute.titulos.corridos.presente) {
         db::Query titulos;
-        titulos.setSql(QStringLiteral(
-            "SELECT TP.NUMERO_TITULO, TO_CHAR(TP.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, TP.VALOR\n"
-            "FROM KORVA_FIN.TITULO_PAGAR TP\n"
-            "  JOIN KORVA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA\n"
-            "  JOIN KORVA_FIN.ESPECIE_TITULO ESPECIE_TITULO ON ESPECIE_TITULO.SEQUENCIAL_ESPECIE_TITULO = TP.SEQUENCIAL_ESPECIE_TITULO\n"
-            "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND ESPECIE_TITULO.CODIGO_ESPECIE = 'TIT'\n"
-            "ORDER BY TP.SEQUENCIAL_TITULO_PAGAR"));
+        titulos.setSql(SqlTitulosImpressao(leiaute));
         titulos.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
         titulos.open();
         ctx.titulos = todasAsLinhas(titulos);
@@ -921,17 +941,12 @@ void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, doubl
     bloco.execSQL();
 }
 
-void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo)
+void MarcaNotaImpressa(const Leiaute& leiaute, double sequencialNotaEntrada, double numeroNovo)
 {
     db::Query marca;
-    if (numeroNovo > 0) {
-        marca.setSql(QStringLiteral("UPDATE /*PRG #7591*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA_ENTRADA\n"
-                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    marca.setSql(SqlMarcaImpressao(leiaute, numeroNovo > 0));
+    if (numeroNovo > 0)
         marca.paramByName(QStringLiteral("NOTA_ENTRADA")).setAsFloat(numeroNovo);
-    } else {
-        marca.setSql(QStringLiteral("UPDATE /*PRG#7783*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
-                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-    }
     marca.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     db::TransactionIfNone tx(marca.resolveDatabase());
     marca.execSQL();
@@ -945,7 +960,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
     if (l.leEmpresa) {
         double empresa = 0;
         try {
-            empresa = empresaDaNota(sequencialNotaEntrada);
+            empresa = empresaDaNota(l, sequencialNotaEntrada);
         } catch (const db::Error&) {
             if (l.esqueleto != Esqueleto::Paginado)
                 throw;
@@ -1037,7 +1052,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
             NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
                                     ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
     } else if (rd.jobAccepted()) {
-        MarcaNotaImpressa(sequencialNotaEntrada, ctx.numeroNovo);
+        MarcaNotaImpressa(l, sequencialNotaEntrada, ctx.numeroNovo);
     }
     if (numeracao)
         numeracao->commit();
@@ -1054,7 +1069,7 @@ QString RecusaImpressao(const QString& exportacao, double sequencialNotaEntrada)
         return MensagemImpressaoIndisponivel;
     const Leiaute* l = &leiauteDaExportacao(exportacao);
     if (l->leEmpresa) {
-        const auto it = l->despacho.constFind(int(empresaDaNota(sequencialNotaEntrada)));
+        const auto it = l->despacho.constFind(int(empresaDaNota(*l, sequencialNotaEntrada)));
         if (it != l->despacho.constEnd())
             l = &leiauteDaExportacao(*it, true);
     }

@@ -63,6 +63,11 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
 // tag).
 QString SqlCabecalhoImpressao(const Leiaute& leiaute);
 QString SqlItensImpressao(const Leiaute& leiaute);
+QString SqlTitulosImpressao(const Leiaute& leiaute);
+// The invoice's company, read before a company dispatch (parameter :nota_entrada).
+QString SqlEmpresaImpressao(const Leiaute& leiaute);
+// The mark of a printed invoice (with its new number when `comNumero`).
+QString SqlMarcaImpressao(const Leiaute& leiaute, bool comNumero);
 
 // The rural property of the next prints, as the print-options dialog leaves it (0: none).
 double PropriedadeRuralImpressao();
@@ -104,7 +109,7 @@ void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, doubl
 // Sets USO_INTERNO = 'I' on the invoice (and NOTA_ENTRADA = numeroNovo when given): inside
 // the caller's transaction when one is open (left for the caller to commit), else in a
 // transaction of its own, committed.
-void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo = 0);
+void MarcaNotaImpressa(const Leiaute& leiaute, double sequencialNotaEntrada, double numeroNovo = 0);
 
 // Texts as the layouts print them.
 QString FormataCpfCnpj(const QString& documento);
