@@ -513,7 +513,7 @@ QString sqlCabecalho(FormaCabecalho forma)
                "  NVL(PR.BAIRRO, E.BAIRRO) BAIRRO_FORNECEDOR, NVL(C.DESCRICAO, E.CIDADE) CIDADE_FORNECEDOR,\n"
                "  NVL(PR.CEP, E.CEP) CEP_FORNECEDOR, E.FONE FONE_FORNECEDOR, NVL(C.UF, E.UF) UF_FORNECEDOR,\n"
                "  E.REGIME_ESPECIAL, EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,\n"
-               "  SUBSTR(CAT.NOME_CATEGORIA, 1, 40) NOME_CATEGORIA, CAT.FRETE EH_FRETE,\n"
+               "  SUBSTR(CAT.DESCRICAO, 1, 40) NOME_CATEGORIA, CAT.FRETE EH_FRETE,\n"
                "  NVL(T.RAZAO_SOCIAL, 'O Mesmo') RAZAO_SOCIAL_TRANSPORTADORA, T.CGC CGC_TRANSPORTADORA,\n"
                "  T.INSCRICAO_ESTADUAL IE_TRANSPORTADORA, T.ENDERECO || ' ' || T.NUMERO ENDERECO_TRANSPORTADORA,\n"
                "  T.BAIRRO BAIRRO_TRANSPORTADORA, T.CIDADE CIDADE_TRANSPORTADORA, T.UF UF_TRANSPORTADORA,\n"
@@ -733,7 +733,7 @@ bool ehTravaOcupada(const db::Error& e)
 // read under the sequence's lock (the transaction the caller holds): the greatest
 // SEQUENCIA_NOTA plus 1, a number whose last six digits are all zero skipped. A company
 // without a sequence row cannot number the invoice.
-double proximoNumeroDaSequencia(double empresa)
+double proximoNumeroDaSequencia(const Leiaute& leiaute, double empresa)
 {
     // The company's sequence rows locked as well as the table: the rows a station holds
     // without the table's lock (its own FOR UPDATE) are refused at once on a server.
@@ -751,8 +751,7 @@ double proximoNumeroDaSequencia(double empresa)
         throw;
     }
     db::Query proxima;
-    proxima.setSql(QStringLiteral("SELECT /*PRG# 1688*/ MAX(SEQUENCIA_NOTA) + 1 PROXIMA_NOTA, COUNT(*) LINHAS\n"
-                                  "FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"));
+    proxima.setSql(SqlProximoNumeroSequencia(leiaute));
     proxima.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     proxima.open();
     if (proxima.eof() || proxima.fieldByName(QStringLiteral("LINHAS")).asInteger() == 0
@@ -920,19 +919,32 @@ double ProximoNumeroSemSeisZeros(double numero)
     return numero;
 }
 
-void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, double numero, double propriedade)
+QString SqlProximoNumeroSequencia(const Leiaute& leiaute)
 {
-    db::Query bloco;
-    bloco.setSql(QStringLiteral(
+    return comMarca(QStringLiteral("SELECT MAX(SEQUENCIA_NOTA) + 1 PROXIMA_NOTA, COUNT(*) LINHAS\n"
+                                   "FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"),
+                    leiaute.marcas.numeracao);
+}
+
+QString SqlNumeraNotaPelaSequencia(const Leiaute& leiaute)
+{
+    const QString marca = leiaute.marcas.numeracao.isEmpty() ? QString() : leiaute.marcas.numeracao + u' ';
+    return QStringLiteral(
         "BEGIN\n"
-        "  UPDATE /*PRG# 1688*/ KORVA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :nota WHERE CODIGO_EMPRESA = :empresa;\n"
+        "  UPDATE %1KORVA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :nota WHERE CODIGO_EMPRESA = :empresa;\n"
         "  UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :nota,\n"
         "    ID_PROPRIEDADE_RURAL = CASE WHEN :propriedade > 0 THEN :propriedade ELSE ID_PROPRIEDADE_RURAL END\n"
         "  WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada;\n"
         "  UPDATE KORVA_MAT.CONTA_CORRENTE_ESTOQUE SET DOCUMENTO = :documento\n"
         "  WHERE SEQUENCIAL_MATERIAL IN (SELECT I.SEQUENCIAL_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA I\n"
         "                                 WHERE I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada);\n"
-        "END;"));
+        "END;").arg(marca);
+}
+
+void NumeraNotaPelaSequencia(const Leiaute& leiaute, double sequencialNotaEntrada, double empresa, double numero, double propriedade)
+{
+    db::Query bloco;
+    bloco.setSql(SqlNumeraNotaPelaSequencia(leiaute));
     bloco.paramByName(QStringLiteral("nota")).setAsFloat(numero);
     bloco.paramByName(QStringLiteral("documento")).setAsFloat(numero);
     bloco.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
@@ -1018,7 +1030,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
                     throw db::Error(MensagemNumeracaoOcupada);
                 throw;
             }
-            ctx.numeroNovo = proximoNumeroDaSequencia(ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+            ctx.numeroNovo = proximoNumeroDaSequencia(l, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
             ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), ctx.numeroNovo);
             numeroAntesDoEnvio = numeracao->started();
         }
@@ -1031,7 +1043,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
             // In a transaction of its own the number is written before the job goes out and
             // committed only once it was accepted: a failing write prints nothing, and a
             // refused job rolls it back.
-            NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+            NumeraNotaPelaSequencia(l, sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
                                     ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
         }
         rd.Fechar();
@@ -1049,7 +1061,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
         if (!rd.jobAccepted())
             return;   // a number written before the job is rolled back with the transaction
         if (ctx.numeroNovo > 0 && !numeroAntesDoEnvio)
-            NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+            NumeraNotaPelaSequencia(l, sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
                                     ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
     } else if (rd.jobAccepted()) {
         MarcaNotaImpressa(l, sequencialNotaEntrada, ctx.numeroNovo);

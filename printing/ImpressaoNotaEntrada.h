@@ -104,7 +104,10 @@ double ProximoNumeroSemSeisZeros(double numero);
 // Stores the outgoing-invoice number of a first print as one block: the company's sequence
 // rows, the invoice's NOTA_ENTRADA with USO_INTERNO 'I' (and the rural property printed, when
 // above 0), DOCUMENTO of the stock-account rows of the invoice's items. No commit of its own.
-void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, double numero, double propriedade);
+void NumeraNotaPelaSequencia(const Leiaute& leiaute, double sequencialNotaEntrada, double empresa, double numero, double propriedade);
+// The statements of that numbering (with the layout's tag): the company's next number, the block.
+QString SqlProximoNumeroSequencia(const Leiaute& leiaute);
+QString SqlNumeraNotaPelaSequencia(const Leiaute& leiaute);
 
 // Sets USO_INTERNO = 'I' on the invoice (and NOTA_ENTRADA = numeroNovo when given): inside
 // the caller's transaction when one is open (left for the caller to commit), else in a

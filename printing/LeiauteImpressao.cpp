@@ -407,9 +407,9 @@ void leNumeracaoLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
 }
 
 // The statements' screen tags: "marcas" {"empresa", "cabecalho", "titulos", "itens",
-// "marcacao"}, each the comment text ("PRG#7921") or "" for none. Without them the header
-// carries PRG#7783 (PRG #7653 when the sender is a customer record), the items and the mark
-// PRG#7783, the company read and the titles none.
+// "marcacao", "numeracao"}, each the comment text ("PRG#7921") or "" for none. Without them
+// the header carries PRG#7783 (PRG #7653 when the sender is a customer record), the items and
+// the mark PRG#7783, the company read, the titles and the numbering none.
 void leMarcasLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
 {
     const QString padraoCabecalho = l.cabecalho == FormaCabecalho::Cliente ? QStringLiteral("PRG #7653") : QStringLiteral("PRG#7783");
@@ -431,6 +431,7 @@ void leMarcasLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
     l.marcas.titulos = marca("titulos", {});
     l.marcas.itens = marca("itens", QStringLiteral("PRG#7783"));
     l.marcas.marcacao = marca("marcacao", QStringLiteral("PRG#7783"));
+    l.marcas.numeracao = marca("numeracao", {});
 }
 
 // The items' area and the fixed fields against the page.

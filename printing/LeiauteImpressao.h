@@ -184,6 +184,7 @@ struct Leiaute {
         QString titulos;
         QString itens;
         QString marcacao;     // the mark of a printed invoice
+        QString numeracao;    // the outgoing-invoice numbering's next number and block
     } marcas;
     QString mensagemLimite = QStringLiteral("A nota possui mais itens que o permitido!");
 };

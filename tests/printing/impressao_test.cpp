@@ -1011,4 +1011,18 @@ TEST(CargaLeiaute, CadaFormularioMarcaSuasConsultasComATagDoSeuPrograma)
                                    impressao::SqlTitulosImpressao(*l), impressao::SqlItensImpressao(*l)})
             EXPECT_LE(sql.count(QStringLiteral("/*PRG")), 1) << sql.left(60).toStdString();
     }
+    // The outgoing-invoice numbering of the two forms that number on the first print.
+    const std::pair<const char*, const char*> numeracao[] = {
+        {"sorvelha", "/*PRG# 1688*/"}, {"sorvelha_ipi", "/*PRG# 1688*/"}, {"fennaldo", ""}};
+    const QRegularExpression tagNoBloco(QStringLiteral("UPDATE (/\\*PRG ?#[^*]*\\*/)? ?KORVA_MAT.NOTA_SAIDA_SEQUENCIA"));
+    for (const auto& [leiaute, marca] : numeracao) {
+        SCOPED_TRACE(leiaute);
+        const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(leiaute));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(tagDe(impressao::SqlProximoNumeroSequencia(*l)), QLatin1String(marca));
+        const QString bloco = impressao::SqlNumeraNotaPelaSequencia(*l);
+        ASSERT_TRUE(tagNoBloco.match(bloco).hasMatch()) << bloco.toStdString();
+        EXPECT_EQ(tagNoBloco.match(bloco).captured(1), QLatin1String(marca));
+        EXPECT_LE(bloco.count(QStringLiteral("/*PRG")), 1);
+    }
 }
