@@ -762,7 +762,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoPelordi()
     if (v.dadosEmpresa) {
         IMP(29, 37, d->cidadeEmpresa);
         IMP(29, 103, d->nomeEmpresa);
-        IMP(29, 47, QStringLiteral("S.I.F.: ") + kSifPelordi);
+        IMP(29, 47, QStringLiteral("S.I.F. ") + kSifPelordi);
         IMP(29, 103, d->nomeEmpresa);
         IMP(30, 39, QStringLiteral("Rodoviário - ") + MeioTransporte());
     } else {
