@@ -738,7 +738,7 @@ double proximoNumeroDaSequencia(const Leiaute& leiaute, double empresa)
     // The company's sequence rows locked as well as the table: the rows a station holds
     // without the table's lock (its own FOR UPDATE) are refused at once on a server.
     db::Query trava, linhas;
-    trava.setSql(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE"));
+    trava.setSql(SqlTravaSequencia(leiaute));
     linhas.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"
                                  " FOR UPDATE NOWAIT"));
     linhas.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
@@ -917,6 +917,12 @@ double ProximoNumeroSemSeisZeros(double numero)
     if (texto.size() > 6 && texto.right(6).toLongLong() == 0)
         return numero + 1;
     return numero;
+}
+
+QString SqlTravaSequencia(const Leiaute& leiaute)
+{
+    const QString marca = leiaute.marcas.numeracao.isEmpty() ? QString() : leiaute.marcas.numeracao + u' ';
+    return QStringLiteral("LOCK TABLE %1KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE").arg(marca);
 }
 
 QString SqlProximoNumeroSequencia(const Leiaute& leiaute)

@@ -105,7 +105,9 @@ double ProximoNumeroSemSeisZeros(double numero);
 // rows, the invoice's NOTA_ENTRADA with USO_INTERNO 'I' (and the rural property printed, when
 // above 0), DOCUMENTO of the stock-account rows of the invoice's items. No commit of its own.
 void NumeraNotaPelaSequencia(const Leiaute& leiaute, double sequencialNotaEntrada, double empresa, double numero, double propriedade);
-// The statements of that numbering (with the layout's tag): the company's next number, the block.
+// The statements of that numbering (with the layout's tag): the sequence's lock, the company's
+// next number, the block.
+QString SqlTravaSequencia(const Leiaute& leiaute);
 QString SqlProximoNumeroSequencia(const Leiaute& leiaute);
 QString SqlNumeraNotaPelaSequencia(const Leiaute& leiaute);
 

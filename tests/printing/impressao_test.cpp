@@ -1020,6 +1020,10 @@ TEST(CargaLeiaute, CadaFormularioMarcaSuasConsultasComATagDoSeuPrograma)
         const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(leiaute));
         ASSERT_TRUE(l);
         EXPECT_EQ(tagDe(impressao::SqlProximoNumeroSequencia(*l)), QLatin1String(marca));
+        const QRegularExpression tagNaTrava(QStringLiteral("^LOCK TABLE (/\\*PRG ?#[^*]*\\*/)? ?KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE$"));
+        const QString trava = impressao::SqlTravaSequencia(*l);
+        ASSERT_TRUE(tagNaTrava.match(trava).hasMatch()) << trava.toStdString();
+        EXPECT_EQ(tagNaTrava.match(trava).captured(1), QLatin1String(marca));
         const QString bloco = impressao::SqlNumeraNotaPelaSequencia(*l);
         ASSERT_TRUE(tagNoBloco.match(bloco).hasMatch()) << bloco.toStdString();
         EXPECT_EQ(tagNoBloco.match(bloco).captured(1), QLatin1String(marca));
