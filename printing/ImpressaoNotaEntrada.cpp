@@ -510,10 +510,10 @@ QString sqlCabecalho(FormaCabecalho forma)
                "  REPLACE(REPLACE(REPLACE(E.CPF_CNPJ, '.', ''), '-', ''), '/', '') CGC_FORNECEDOR,\n"
                "  NVL(PR.INSCRICAO_PRODUTOR, E.RG_INSCRICAO) IE_FORNECEDOR,\n"
                "  NVL(PR.DESCRICAO, E.ENDERECO || ' ' || E.NUMERO) ENDERECO_FORNECEDOR,\n"
-               "  NVL(PR.BAIRRO, E.BAIRRO) BAIRRO_FORNECEDOR, NVL(C.NOME, E.CIDADE) CIDADE_FORNECEDOR,\n"
+               "  NVL(PR.BAIRRO, E.BAIRRO) BAIRRO_FORNECEDOR, NVL(C.DESCRICAO, E.CIDADE) CIDADE_FORNECEDOR,\n"
                "  NVL(PR.CEP, E.CEP) CEP_FORNECEDOR, E.FONE FONE_FORNECEDOR, NVL(C.UF, E.UF) UF_FORNECEDOR,\n"
                "  E.REGIME_ESPECIAL, EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,\n"
-               "  SUBSTR(CAT.NOME_CATEGORIA, 1, 40) NOME_CATEGORIA, CAT.FRETE EH_FRETE,\n"
+               "  SUBSTR(CAT.DESCRICAO, 1, 40) NOME_CATEGORIA, CAT.FRETE EH_FRETE,\n"
                "  NVL(T.RAZAO_SOCIAL, 'O Mesmo') RAZAO_SOCIAL_TRANSPORTADORA, T.CGC CGC_TRANSPORTADORA,\n"
                "  T.INSCRICAO_ESTADUAL IE_TRANSPORTADORA, T.ENDERECO || ' ' || T.NUMERO ENDERECO_TRANSPORTADORA,\n"
                "  T.BAIRRO BAIRRO_TRANSPORTADORA, T.CIDADE CIDADE_TRANSPORTADORA, T.UF UF_TRANSPORTADORA,\n"
@@ -535,7 +535,7 @@ QString sqlCabecalho(FormaCabecalho forma)
         + QStringLiteral(
                "  LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = NE.ID_PROPRIEDADE_RURAL\n"
                "  LEFT JOIN KORVA_FIN.CEP CP ON CP.CEP = PR.CEP\n"
-               "  LEFT JOIN KORVA_FIN.CIDADE C ON C.CODIGO_CIDADE = CP.CODIGO_CIDADE\n"
+               "  LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CP.CODIGO_CIDADE\n"
                "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NE.SEQUENCIAL_TRANSPORTADORA\n"
                "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NOP\n"
                "    ON NOP.CODIGO_NATUREZA_OPERACAO = (SELECT KORVA_MAT.NATUREZA_DEVOLUCAO(:SEQUENCIAL_NOTA_ENTRADA) FROM DUAL)\n"
@@ -600,10 +600,10 @@ QString recusaDoCabecalho(FormaCabecalho forma, double sequencial)
 }
 
 // The company of the invoice (0 when it is not found).
-double empresaDaNota(double sequencial)
+double empresaDaNota(const Leiaute& leiaute, double sequencial)
 {
     db::Query q;
-    q.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :nota_entrada"));
+    q.setSql(SqlEmpresaImpressao(leiaute));
     q.paramByName(QStringLiteral("nota_entrada")).setAsFloat(sequencial);
     q.open();
     return q.eof() ? 0 : q.field(0).asFloat();
@@ -733,12 +733,12 @@ bool ehTravaOcupada(const db::Error& e)
 // read under the sequence's lock (the transaction the caller holds): the greatest
 // SEQUENCIA_NOTA plus 1, a number whose last six digits are all zero skipped. A company
 // without a sequence row cannot number the invoice.
-double proximoNumeroDaSequencia(double empresa)
+double proximoNumeroDaSequencia(const Leiaute& leiaute, double empresa)
 {
     // The company's sequence rows locked as well as the table: the rows a station holds
     // without the table's lock (its own FOR UPDATE) are refused at once on a server.
     db::Query trava, linhas;
-    trava.setSql(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE"));
+    trava.setSql(SqlTravaSequencia(leiaute));
     linhas.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"
                                  " FOR UPDATE NOWAIT"));
     linhas.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
@@ -751,8 +751,7 @@ double proximoNumeroDaSequencia(double empresa)
         throw;
     }
     db::Query proxima;
-    proxima.setSql(QStringLiteral("SELECT /*PRG# 1688*/ MAX(SEQUENCIA_NOTA) + 1 PROXIMA_NOTA, COUNT(*) LINHAS\n"
-                                  "FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"));
+    proxima.setSql(SqlProximoNumeroSequencia(leiaute));
     proxima.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     proxima.open();
     if (proxima.eof() || proxima.fieldByName(QStringLiteral("LINHAS")).asInteger() == 0
@@ -775,25 +774,25 @@ void DefinePropriedadeRuralImpressao(double propriedade)
 
 namespace {
 
-// The screen tag of a layout's statements: Sorvelha's header and items carry its own.
-QString comMarcaDoLeiaute(QString sql, const Leiaute& leiaute)
+// A statement with the layout's screen tag in place of the one it was written with (or
+// without one, when the layout's program has none).
+QString comMarca(QString sql, const QString& marca)
 {
-    if (leiaute.esqueleto != Esqueleto::Sorvelha)
-        return sql;
-    static const QRegularExpression marca(QStringLiteral("^SELECT /\\*PRG ?#[^*]*\\*/"));
-    return sql.replace(marca, QStringLiteral("SELECT /*PRG# 1688*/"));
+    static const QRegularExpression escrita(QStringLiteral("^(SELECT|UPDATE) (/\\*PRG ?#[^*]*\\*/ )?"));
+    const QRegularExpressionMatch m = escrita.match(sql);
+    return sql.replace(0, m.capturedLength(), m.captured(1) + u' ' + (marca.isEmpty() ? QString() : marca + u' '));
 }
 
 } // namespace
 
 QString SqlCabecalhoImpressao(const Leiaute& leiaute)
 {
-    return comMarcaDoLeiaute(sqlCabecalho(leiaute.cabecalho), leiaute);
+    return comMarca(sqlCabecalho(leiaute.cabecalho), leiaute.marcas.cabecalho);
 }
 
 QString SqlItensImpressao(const Leiaute& leiaute)
 {
-    return comMarcaDoLeiaute(QStringLiteral(
+    return comMarca(QStringLiteral(
         "SELECT /*PRG#7783*/ I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,\n"
         "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, M.NOME, M.TIPO_MATERIAL, CF.CODIGO_NCM,\n"
         "  CF.CODIGO_CLASSIFICACAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.VALOR_UNITARIO VALOR_UNITARIO_NOTA,\n"
@@ -805,7 +804,33 @@ QString SqlItensImpressao(const Leiaute& leiaute)
         "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
         "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL\n"
         "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"), leiaute);
+        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"), leiaute.marcas.itens);
+}
+
+QString SqlTitulosImpressao(const Leiaute& leiaute)
+{
+    return comMarca(QStringLiteral(
+        "SELECT TP.NUMERO_TITULO, TO_CHAR(TP.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, TP.VALOR\n"
+        "FROM KORVA_FIN.TITULO_PAGAR TP\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA\n"
+        "  JOIN KORVA_FIN.ESPECIE_TITULO ESPECIE_TITULO ON ESPECIE_TITULO.SEQUENCIAL_ESPECIE_TITULO = TP.SEQUENCIAL_ESPECIE_TITULO\n"
+        "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND ESPECIE_TITULO.CODIGO_ESPECIE = 'TIT'\n"
+        "ORDER BY TP.SEQUENCIAL_TITULO_PAGAR"), leiaute.marcas.titulos);
+}
+
+QString SqlEmpresaImpressao(const Leiaute& leiaute)
+{
+    return comMarca(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :nota_entrada"),
+                    leiaute.marcas.empresa);
+}
+
+QString SqlMarcaImpressao(const Leiaute& leiaute, bool comNumero)
+{
+    return comMarca(comNumero ? QStringLiteral("UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA_ENTRADA\n"
+                                      "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
+                              : QStringLiteral("UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
+                                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                    leiaute.marcas.marcacao);
 }
 
 ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada)
@@ -850,13 +875,7 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
 
     if (leiaute.titulos.presente || leiaute.titulos.corridos.presente) {
         db::Query titulos;
-        titulos.setSql(QStringLiteral(
-            "SELECT TP.NUMERO_TITULO, TO_CHAR(TP.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, TP.VALOR\n"
-            "FROM KORVA_FIN.TITULO_PAGAR TP\n"
-            "  JOIN KORVA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA\n"
-            "  JOIN KORVA_FIN.ESPECIE_TITULO ESPECIE_TITULO ON ESPECIE_TITULO.SEQUENCIAL_ESPECIE_TITULO = TP.SEQUENCIAL_ESPECIE_TITULO\n"
-            "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND ESPECIE_TITULO.CODIGO_ESPECIE = 'TIT'\n"
-            "ORDER BY TP.SEQUENCIAL_TITULO_PAGAR"));
+        titulos.setSql(SqlTitulosImpressao(leiaute));
         titulos.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
         titulos.open();
         ctx.titulos = todasAsLinhas(titulos);
@@ -900,19 +919,38 @@ double ProximoNumeroSemSeisZeros(double numero)
     return numero;
 }
 
-void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, double numero, double propriedade)
+QString SqlTravaSequencia(const Leiaute& leiaute)
 {
-    db::Query bloco;
-    bloco.setSql(QStringLiteral(
+    const QString marca = leiaute.marcas.numeracao.isEmpty() ? QString() : leiaute.marcas.numeracao + u' ';
+    return QStringLiteral("LOCK TABLE %1KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE").arg(marca);
+}
+
+QString SqlProximoNumeroSequencia(const Leiaute& leiaute)
+{
+    return comMarca(QStringLiteral("SELECT MAX(SEQUENCIA_NOTA) + 1 PROXIMA_NOTA, COUNT(*) LINHAS\n"
+                                   "FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"),
+                    leiaute.marcas.numeracao);
+}
+
+QString SqlNumeraNotaPelaSequencia(const Leiaute& leiaute)
+{
+    const QString marca = leiaute.marcas.numeracao.isEmpty() ? QString() : leiaute.marcas.numeracao + u' ';
+    return QStringLiteral(
         "BEGIN\n"
-        "  UPDATE /*PRG# 1688*/ KORVA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :nota WHERE CODIGO_EMPRESA = :empresa;\n"
+        "  UPDATE %1KORVA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :nota WHERE CODIGO_EMPRESA = :empresa;\n"
         "  UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :nota,\n"
         "    ID_PROPRIEDADE_RURAL = CASE WHEN :propriedade > 0 THEN :propriedade ELSE ID_PROPRIEDADE_RURAL END\n"
         "  WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada;\n"
         "  UPDATE KORVA_MAT.CONTA_CORRENTE_ESTOQUE SET DOCUMENTO = :documento\n"
         "  WHERE SEQUENCIAL_MATERIAL IN (SELECT I.SEQUENCIAL_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA I\n"
         "                                 WHERE I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada);\n"
-        "END;"));
+        "END;").arg(marca);
+}
+
+void NumeraNotaPelaSequencia(const Leiaute& leiaute, double sequencialNotaEntrada, double empresa, double numero, double propriedade)
+{
+    db::Query bloco;
+    bloco.setSql(SqlNumeraNotaPelaSequencia(leiaute));
     bloco.paramByName(QStringLiteral("nota")).setAsFloat(numero);
     bloco.paramByName(QStringLiteral("documento")).setAsFloat(numero);
     bloco.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
@@ -921,17 +959,12 @@ void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, doubl
     bloco.execSQL();
 }
 
-void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo)
+void MarcaNotaImpressa(const Leiaute& leiaute, double sequencialNotaEntrada, double numeroNovo)
 {
     db::Query marca;
-    if (numeroNovo > 0) {
-        marca.setSql(QStringLiteral("UPDATE /*PRG #7591*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA_ENTRADA\n"
-                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    marca.setSql(SqlMarcaImpressao(leiaute, numeroNovo > 0));
+    if (numeroNovo > 0)
         marca.paramByName(QStringLiteral("NOTA_ENTRADA")).setAsFloat(numeroNovo);
-    } else {
-        marca.setSql(QStringLiteral("UPDATE /*PRG#7783*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
-                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-    }
     marca.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     db::TransactionIfNone tx(marca.resolveDatabase());
     marca.execSQL();
@@ -945,7 +978,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
     if (l.leEmpresa) {
         double empresa = 0;
         try {
-            empresa = empresaDaNota(sequencialNotaEntrada);
+            empresa = empresaDaNota(l, sequencialNotaEntrada);
         } catch (const db::Error&) {
             if (l.esqueleto != Esqueleto::Paginado)
                 throw;
@@ -1003,7 +1036,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
                     throw db::Error(MensagemNumeracaoOcupada);
                 throw;
             }
-            ctx.numeroNovo = proximoNumeroDaSequencia(ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+            ctx.numeroNovo = proximoNumeroDaSequencia(l, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
             ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), ctx.numeroNovo);
             numeroAntesDoEnvio = numeracao->started();
         }
@@ -1016,7 +1049,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
             // In a transaction of its own the number is written before the job goes out and
             // committed only once it was accepted: a failing write prints nothing, and a
             // refused job rolls it back.
-            NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+            NumeraNotaPelaSequencia(l, sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
                                     ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
         }
         rd.Fechar();
@@ -1034,10 +1067,10 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
         if (!rd.jobAccepted())
             return;   // a number written before the job is rolled back with the transaction
         if (ctx.numeroNovo > 0 && !numeroAntesDoEnvio)
-            NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+            NumeraNotaPelaSequencia(l, sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
                                     ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
     } else if (rd.jobAccepted()) {
-        MarcaNotaImpressa(sequencialNotaEntrada, ctx.numeroNovo);
+        MarcaNotaImpressa(l, sequencialNotaEntrada, ctx.numeroNovo);
     }
     if (numeracao)
         numeracao->commit();
@@ -1054,7 +1087,7 @@ QString RecusaImpressao(const QString& exportacao, double sequencialNotaEntrada)
         return MensagemImpressaoIndisponivel;
     const Leiaute* l = &leiauteDaExportacao(exportacao);
     if (l->leEmpresa) {
-        const auto it = l->despacho.constFind(int(empresaDaNota(sequencialNotaEntrada)));
+        const auto it = l->despacho.constFind(int(empresaDaNota(*l, sequencialNotaEntrada)));
         if (it != l->despacho.constEnd())
             l = &leiauteDaExportacao(*it, true);
     }

@@ -63,6 +63,11 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
 // tag).
 QString SqlCabecalhoImpressao(const Leiaute& leiaute);
 QString SqlItensImpressao(const Leiaute& leiaute);
+QString SqlTitulosImpressao(const Leiaute& leiaute);
+// The invoice's company, read before a company dispatch (parameter :nota_entrada).
+QString SqlEmpresaImpressao(const Leiaute& leiaute);
+// The mark of a printed invoice (with its new number when `comNumero`).
+QString SqlMarcaImpressao(const Leiaute& leiaute, bool comNumero);
 
 // The rural property of the next prints, as the print-options dialog leaves it (0: none).
 double PropriedadeRuralImpressao();
@@ -99,12 +104,17 @@ double ProximoNumeroSemSeisZeros(double numero);
 // Stores the outgoing-invoice number of a first print as one block: the company's sequence
 // rows, the invoice's NOTA_ENTRADA with USO_INTERNO 'I' (and the rural property printed, when
 // above 0), DOCUMENTO of the stock-account rows of the invoice's items. No commit of its own.
-void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, double numero, double propriedade);
+void NumeraNotaPelaSequencia(const Leiaute& leiaute, double sequencialNotaEntrada, double empresa, double numero, double propriedade);
+// The statements of that numbering (with the layout's tag): the sequence's lock, the company's
+// next number, the block.
+QString SqlTravaSequencia(const Leiaute& leiaute);
+QString SqlProximoNumeroSequencia(const Leiaute& leiaute);
+QString SqlNumeraNotaPelaSequencia(const Leiaute& leiaute);
 
 // Sets USO_INTERNO = 'I' on the invoice (and NOTA_ENTRADA = numeroNovo when given): inside
 // the caller's transaction when one is open (left for the caller to commit), else in a
 // transaction of its own, committed.
-void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo = 0);
+void MarcaNotaImpressa(const Leiaute& leiaute, double sequencialNotaEntrada, double numeroNovo = 0);
 
 // Texts as the layouts print them.
 QString FormataCpfCnpj(const QString& documento);

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include "printing/LeiauteImpressao.h"
 
 #include <QFile>
@@ -405,6 +406,34 @@ void leNumeracaoLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
         ler.recusa(QStringLiteral("numeracao"), QStringLiteral("deve ser \"daNota\", \"proximaDaSerie\" ou \"sequenciaSaida\""));
 }
 
+// The statements' screen tags: "marcas" {"empresa", "cabecalho", "titulos", "itens",
+// "marcacao", "numeracao"}, each the comment text ("PRG#7921") or "" for none. Without them
+// the header carries PRG#7783 (PRG #7653 when the sender is a customer record), the items and
+// the mark PRG#7783, the company read, the titles and the numbering none.
+void leMarcasLeiaute(const LeitorLeiaute& ler, const Json& raiz, Leiaute& l)
+{
+    const QString padraoCabecalho = l.cabecalho == FormaCabecalho::Cliente ? QStringLiteral("PRG #7653") : QStringLiteral("PRG#7783");
+    const Json vazio = Json::object();
+    const Json& m = raiz.contains("marcas") ? raiz.at("marcas") : vazio;
+    if (!m.is_object())
+        ler.recusa(QStringLiteral("marcas"), QStringLiteral("deve ser um objeto"));
+    static const QRegularExpression valida(QStringLiteral("^PRG ?# ?[0-9]+$"));
+    auto marca = [&](const char* chave, const QString& padrao) {
+        const QString texto = ler.texto(m, chave, QStringLiteral("marcas"), padrao);
+        if (texto.isEmpty())
+            return QString();
+        if (!valida.match(texto).hasMatch())
+            ler.recusa(QStringLiteral("marcas.%1").arg(QLatin1String(chave)), QStringLiteral("deve ser \"PRG#N\" ou vazio"));
+        return QStringLiteral("/*%1*/").arg(texto);
+    };
+    l.marcas.empresa = marca("empresa", {});
+    l.marcas.cabecalho = marca("cabecalho", padraoCabecalho);
+    l.marcas.titulos = marca("titulos", {});
+    l.marcas.itens = marca("itens", QStringLiteral("PRG#7783"));
+    l.marcas.marcacao = marca("marcacao", QStringLiteral("PRG#7783"));
+    l.marcas.numeracao = marca("numeracao", {});
+}
+
 // The items' area and the fixed fields against the page.
 void confereAreasLeiaute(const LeitorLeiaute& ler, const Leiaute& l, const QString& arquivo)
 {
@@ -499,6 +528,7 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     l.asteriscos = ler.campos(raiz, "asteriscos", QString(), false);
     l.mensagemLimite = ler.texto(raiz, "mensagemLimite", QStringLiteral("raiz"), l.mensagemLimite);
     leNumeracaoLeiaute(ler, raiz, l);
+    leMarcasLeiaute(ler, raiz, l);
 
     confereAreasLeiaute(ler, l, arquivo);
     confereTitulosLeiaute(ler, l, arquivo);

@@ -177,6 +177,15 @@ struct Leiaute {
     Transporte transporte;
     std::vector<Campo> asteriscos; // paged: the starred boxes of a carried-over form
     Numeracao numeracao = Numeracao::DaNota;
+    // The screen tag each statement of the form carries ("/*PRG#7783*/"; empty: none).
+    struct Marcas {
+        QString empresa;      // the company read of a dispatch
+        QString cabecalho;
+        QString titulos;
+        QString itens;
+        QString marcacao;     // the mark of a printed invoice
+        QString numeracao;    // the outgoing-invoice numbering's next number and block
+    } marcas;
     QString mensagemLimite = QStringLiteral("A nota possui mais itens que o permitido!");
 };
 

@@ -315,7 +315,7 @@ int main(int argc, char** argv)
                     impressao::AbrePagina(l, rd);
                     impressao::MontaPaginas(l, ctx, rd);
                 }));
-        imprime("  the mark", bench::mede(Repeticoes, [&] { impressao::MarcaNotaImpressa(nota500); }));
+        imprime("  the mark", bench::mede(Repeticoes, [&] { impressao::MarcaNotaImpressa(l, nota500); }));
     }
 
     std::printf("Velmora continuous form to a text file, %lld forms for 500 items\n", qlonglong(ta.count('\f')));

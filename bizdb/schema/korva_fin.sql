@@ -70,7 +70,11 @@ CREATE TABLE korva_fin.cidade (
   nome           VARCHAR2(60) NOT NULL,
   uf             VARCHAR2(2) NOT NULL,
   codigo_ibge    NUMBER(7),
-  latitude VARCHAR2(20), longitude VARCHAR2(20)
+  latitude VARCHAR2(20), longitude VARCHAR2(20),
+  -- The city's key and name as the incoming-invoice forms' statements name them (computed
+  -- from codigo_cidade and nome, never written).
+  id_cidade      NUMBER(10) GENERATED ALWAYS AS (codigo_cidade) VIRTUAL,
+  descricao      VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL
 );
 
 CREATE TABLE korva_fin.cep (

@@ -126,7 +126,9 @@ ProgressoDocumentos::ProgressoDocumentos(QWidget* dono, const QString& titulo, A
     dialogo->setObjectName(QStringLiteral("F_ProgressoDocumentos"));
     dialogo->setWindowTitle(titulo);
     dialogo->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    dialogo->setWindowModality(Qt::WindowModal);
+    // Over a shown printer it blocks that window; a window-less call has none to block, so it
+    // blocks every window (a second click elsewhere would write the same documents again).
+    dialogo->setWindowModality(dono && dono->window()->isVisible() ? Qt::WindowModal : Qt::ApplicationModal);
     auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), dialogo);
     cancelar->setObjectName(QStringLiteral("B_Cancelar"));
     dialogo->setCancelButton(cancelar);

@@ -609,7 +609,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
         IMP(28, 103, d->nomeEmpresa);
         IMP(29, 39, QStringLiteral("Rodoviário - ") + MeioTransporte());
     } else {
-        IMP(28, 47, v.origem + QStringLiteral(" - S.I.F ") + Sif());
+        IMP(28, 47, v.origem + QStringLiteral("- S.I.F ") + Sif());
         IMP(29, m ? 28 : 35, MeioTransporte());
     }
     if (ImprimeDiversos)
@@ -633,7 +633,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioQ
     IMP(41, 34, v.pontoEmbarque);
     IMP(41, 101, v.remetente);
     IMP(42, 103, ImprimeDiversos ? QStringLiteral("DIVERSOS") : Consignatario_Ini);
-    IMP(43, 41, v.dadosEmpresa ? kSifQuintaro + u' ' + d->nomeEmpresa : v.origem + QStringLiteral(" - S.I.F ") + Sif());
+    IMP(43, 41, v.dadosEmpresa ? kSifQuintaro + u' ' + d->nomeEmpresa : v.origem + QStringLiteral("- S.I.F ") + Sif());
     IMP(43, 100, v.embarcador);
     IMP(44, 33, v.dadosEmpresa ? QStringLiteral("Rodoviário - ") + MeioTransporte() : MeioTransporte());
     IMP(44, 98, ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
@@ -665,7 +665,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTrevisco(
         IMP(24, 95, v.remetente);
         IMP(26, 97, v.embarcador);
         if (!v.dadosEmpresa)
-            IMP(26, 41, v.origem + QStringLiteral(" - S.I.F ") + Sif());
+            IMP(26, 41, v.origem + QStringLiteral("- S.I.F ") + Sif());
     }
     if (v.dadosEmpresa) {
         IMP(26, 37, d->cidadeEmpresa);
@@ -711,7 +711,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTreviscoC
         IMP(26, 87, v.remetente);
         IMP(28, 87, v.embarcador);
         if (!v.dadosEmpresa)
-            IMP(28, 27, v.origem + QStringLiteral(" - S.I.F ") + Sif());
+            IMP(28, 27, v.origem + QStringLiteral("- S.I.F ") + Sif());
     } else {
         // The form's own positions: weight and quantity share a column.
         IMP(24, 25, v.notas);
@@ -762,12 +762,12 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoPelordi()
     if (v.dadosEmpresa) {
         IMP(29, 37, d->cidadeEmpresa);
         IMP(29, 103, d->nomeEmpresa);
-        IMP(29, 47, QStringLiteral("S.I.F.: ") + kSifPelordi);
+        IMP(29, 47, QStringLiteral("S.I.F. ") + kSifPelordi);
         IMP(29, 103, d->nomeEmpresa);
         IMP(30, 39, QStringLiteral("Rodoviário - ") + MeioTransporte());
     } else {
         const QString origem = EstabelecimentoOrigem().isEmpty() ? v.origem : EstabelecimentoOrigem();
-        IMP(29, 36, origem + QStringLiteral(" - S.I.F ") + Sif());
+        IMP(29, 36, origem + QStringLiteral("- S.I.F ") + Sif());
         IMP(30, 27, MeioTransporte());
     }
     IMP(30, 87, ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);

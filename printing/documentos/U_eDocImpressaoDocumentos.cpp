@@ -202,6 +202,9 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
     int impressos = 0;
     if (contrato || declaracao)
         impressos += imprimeModelos(imprime);
+    // A cancelled run stops there: the freight letter and the fuelling sheet are not printed.
+    if (d->cancelado)
+        return;
     const DocumentosGerenciadorEDoc& g = documentosGerenciador();
     if (carta && g.imprimeCartaFrete) {
         g.imprimeCartaFrete(imprime);

@@ -178,6 +178,10 @@ void expectTheNewStructureWorks(Connection& c)
     EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil")).toInt(), 0);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil WHERE codigo_conta_contabil IS NULL"
                                       " OR codigo_conta_contabil <> conta OR codigo_grupo_empenho IS NOT NULL")).toInt(), 0);
+    // Version 10: the city's key and name under the names the forms' header statements use.
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cidade")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.cidade C"
+                                      " WHERE C.ID_CIDADE IS NULL OR C.ID_CIDADE <> C.CODIGO_CIDADE OR C.DESCRICAO <> C.NOME")).toInt(), 0);
 }
 
 } // namespace

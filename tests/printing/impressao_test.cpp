@@ -956,3 +956,77 @@ TEST(CargaLeiaute, SorvelhaMarcaSuasConsultasComSuaTela)
     }
     EXPECT_TRUE(impressao::SqlItensImpressao(*outro).startsWith(QStringLiteral("SELECT /*PRG#7783*/ ")));
 }
+
+// Every form's statements carry the screen tag of its own program, or none where that program
+// has none: the company read, the header, the titles, the items and the mark.
+TEST(CargaLeiaute, CadaFormularioMarcaSuasConsultasComATagDoSeuPrograma)
+{
+    struct Caso {
+        const char* leiaute;
+        const char* empresa;
+        const char* cabecalho;
+        const char* titulos;
+        const char* itens;
+        const char* marca;
+    };
+    const char* v = "/*PRG#7783*/";
+    const char* c = "/*PRG #7955*/";
+    const char* t = "/*PRG#7921*/";
+    const char* cl = "/*PRG #7653*/";
+    const Caso casos[] = {
+        {"velmora", "", v, "", v, v},
+        {"velmora_ibiuna", "", v, "", v, v},
+        {"velmora_itajai", "", t, t, t, t},
+        {"velmora_continuo", c, c, "", c, c},
+        {"velmora_iguatemi", c, c, "", c, c},
+        {"velmora_jiparana", c, c, "", c, c},
+        {"hostavel_taviremo", c, c, "", c, c},
+        {"dranquel", "", v, "", v, v},
+        {"pelvatra", "", "/*PRG #8153*/", "", "/*PRG #8153*/", "/*PRG #8153*/"},
+        {"tarunel_cp", "", "/*PRG #7591*/", "", "/*PRG #7591*/", "/*PRG #7591*/"},
+        {"branquedo", "", "/*PRG#7873*/", "", v, "/*PRG#7873*/"},
+        {"olsperi", "", "/*PRG#7873*/", "", v, "/*PRG#7873*/"},
+        {"branquedo_empresa3", "", v, "", v, v},
+        {"trelvinor", "", cl, "", cl, cl},
+        {"castrevo", "", cl, "", cl, cl},
+        {"trevisco", "", "", "", "", ""},
+        {"fennaldo", "", "", "", "", ""},
+        {"sorvelha", "", "/*PRG# 1688*/", "", "/*PRG# 1688*/", ""},
+        {"sorvelha_ipi", "", "/*PRG# 1688*/", "", "/*PRG# 1688*/", ""},
+    };
+    const QRegularExpression tag(QStringLiteral("^(SELECT|UPDATE) (/\\*PRG ?#[^*]*\\*/)?"));
+    auto tagDe = [&](const QString& sql) { return tag.match(sql).captured(2); };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.leiaute);
+        const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(caso.leiaute));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(tagDe(impressao::SqlEmpresaImpressao(*l)), QLatin1String(caso.empresa));
+        EXPECT_EQ(tagDe(impressao::SqlCabecalhoImpressao(*l)), QLatin1String(caso.cabecalho));
+        EXPECT_EQ(tagDe(impressao::SqlTitulosImpressao(*l)), QLatin1String(caso.titulos));
+        EXPECT_EQ(tagDe(impressao::SqlItensImpressao(*l)), QLatin1String(caso.itens));
+        if (l->numeracao != impressao::Numeracao::SequenciaSaida)
+            EXPECT_EQ(tagDe(impressao::SqlMarcaImpressao(*l, l->numeracao == impressao::Numeracao::ProximaDaSerie)),
+                      QLatin1String(caso.marca));
+        for (const QString& sql : {impressao::SqlEmpresaImpressao(*l), impressao::SqlCabecalhoImpressao(*l),
+                                   impressao::SqlTitulosImpressao(*l), impressao::SqlItensImpressao(*l)})
+            EXPECT_LE(sql.count(QStringLiteral("/*PRG")), 1) << sql.left(60).toStdString();
+    }
+    // The outgoing-invoice numbering of the two forms that number on the first print.
+    const std::pair<const char*, const char*> numeracao[] = {
+        {"sorvelha", "/*PRG# 1688*/"}, {"sorvelha_ipi", "/*PRG# 1688*/"}, {"fennaldo", ""}};
+    const QRegularExpression tagNoBloco(QStringLiteral("UPDATE (/\\*PRG ?#[^*]*\\*/)? ?KORVA_MAT.NOTA_SAIDA_SEQUENCIA"));
+    for (const auto& [leiaute, marca] : numeracao) {
+        SCOPED_TRACE(leiaute);
+        const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(leiaute));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(tagDe(impressao::SqlProximoNumeroSequencia(*l)), QLatin1String(marca));
+        const QRegularExpression tagNaTrava(QStringLiteral("^LOCK TABLE (/\\*PRG ?#[^*]*\\*/)? ?KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE$"));
+        const QString trava = impressao::SqlTravaSequencia(*l);
+        ASSERT_TRUE(tagNaTrava.match(trava).hasMatch()) << trava.toStdString();
+        EXPECT_EQ(tagNaTrava.match(trava).captured(1), QLatin1String(marca));
+        const QString bloco = impressao::SqlNumeraNotaPelaSequencia(*l);
+        ASSERT_TRUE(tagNoBloco.match(bloco).hasMatch()) << bloco.toStdString();
+        EXPECT_EQ(tagNoBloco.match(bloco).captured(1), QLatin1String(marca));
+        EXPECT_LE(bloco.count(QStringLiteral("/*PRG")), 1);
+    }
+}

@@ -231,3 +231,37 @@ TEST(RemoveCharDoCertificado, QuebrasViramBrancos)
     EXPECT_EQ(Dialogo::RemoveChar(QStringLiteral("AB\r\nCD")), QStringLiteral("AB  CD"));
     EXPECT_EQ(Dialogo::RemoveChar(QStringLiteral("  X\n ")), QStringLiteral("  X\n "));
 }
+
+// A company that prints its own data (IMPRIME_DADOS_CERTIFICADO = 1): each block prints the
+// plant's fixed inspection text, "S.I.F. " and its number, where its form has the box.
+TEST_F(Certificado, DadosDaEmpresaTrazemOTextoFixoDaInspecao)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET imprime_dados_certificado = 1 WHERE codigo_empresa = 1"));
+    f->FormShowCertificado();
+    f->Q_Relatorio().paramByName(QStringLiteral("NOTA_SAIDA")).setAsFloat(7650);
+    f->Q_Relatorio().open();
+    using Bloco = void (Dialogo::*)();
+    struct Caso {
+        const char* nome;
+        Bloco bloco;
+        int linha;
+        int coluna;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"certificado trevisco", &Dialogo::ImprimeTotaisCertificadoSanitario, 28, 47, "S.I.F. 2486"},
+        {"guia trevisco", &Dialogo::ImprimeTotaisGuiaTransitoTrevisco, 28, 47, "S.I.F. 2486"},
+        {"guia quintaro", &Dialogo::ImprimeTotaisGuiaTransitoQuintaro, 43, 41, "S.I.F. 1731 "},
+        {"guia pelordi", &Dialogo::ImprimeTotaisGuiaTransitoPelordi, 29, 47, "S.I.F. 3094"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        platform::textprint::TextPrinter& rd = f->RDprint1();
+        rd.TamanhoQteLinhas = 64;
+        rd.TamanhoQteColunas = 160;
+        rd.Abrir();
+        (f.get()->*c.bloco)();
+        const QString linha = rd.pageLines(1).value(c.linha - 1);
+        EXPECT_EQ(linha.mid(c.coluna - 1, int(strlen(c.texto))).toStdString(), c.texto) << linha.toStdString();
+    }
+}

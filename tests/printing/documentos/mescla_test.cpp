@@ -306,3 +306,31 @@ TEST_F(MesclaDoModelo, ConversorDeVerdadeGeraOPdf)
     documentos::ProcessadorDesktop p;
     EXPECT_TRUE(QFileInfo::exists(p.convertePdf(arquivo)));
 }
+
+// A window-less call (the document manager's commitment term) has no window of its own to
+// block: while its documents run, its progress keeps every other window from taking input
+// (a second click there would write the same documents again under the run); over the shown
+// printer it blocks that window only.
+TEST_F(MesclaDoModelo, ProgressoDeUmaChamadaSemTelaBloqueiaAsOutrasJanelas)
+{
+    insereConsulta(conn(), 9011, 901, QStringLiteral("CLIENTES"),
+                   QStringLiteral("SELECT 'ANA' NOME_CLIENTE, 1 NOTA FROM DUAL UNION ALL SELECT 'BETO', 2 FROM DUAL"));
+    const std::pair<bool, Qt::WindowModality> casos[] = {{false, Qt::ApplicationModal}, {true, Qt::WindowModal}};
+    for (const auto& [mostrada, modalidade] : casos) {
+        SCOPED_TRACE(mostrada ? "janela mostrada" : "sem tela");
+        ComGravador g;
+        TF_ImprimeDocumento w;
+        if (mostrada)
+            w.show();
+        QList<Qt::WindowModality> vistas;
+        g.p.antes = [&](const QString&) {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == u"F_ProgressoDocumentos" && t->isVisible())
+                    vistas << t->windowModality();
+        };
+        tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
+        w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ(vistas, (QList<Qt::WindowModality>{modalidade, modalidade}));
+    }
+}

@@ -10,7 +10,9 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -173,4 +175,41 @@ TEST_F(DocumentosTransporte, ChaveDoCteEhDestaImpressaoSo)
     EXPECT_EQ(outra->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 17")).toInt(), 1);
     EXPECT_EQ(outra->scalar(QStringLiteral("SELECT MIN(numero) FROM korva.clausula_in WHERE chave = 17")).toInt(), 7602);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 17")).toInt(), 1);
+}
+
+// "Cancelar" on the documents' progress stops the whole run: the ones still waiting, and the
+// freight letter and the fuelling sheet that come after them, are not printed.
+TEST_F(DocumentosTransporte, CancelarOsDocumentosParaTambemACartaEOAbastecimento)
+{
+    struct Caso {
+        bool imprime;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {true, "Impressão cancelada: 2 de 4 documento(s) impresso(s)."},
+        {false, "Visualização cancelada: 2 de 4 documento(s) aberto(s)."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        seleciona({7601, 7602});
+        QStringList chamadas;
+        RegistraDocumentosGerenciadorEDoc({[&](bool p) { chamadas << QStringLiteral("carta %1").arg(p); },
+                                           [&](bool p) { chamadas << QStringLiteral("abastecimento %1").arg(p); }});
+        ComGravador g;
+        g.p.antes = [&](const QString& arquivo) {
+            if (!arquivo.contains(QStringLiteral("declaracao_transportadora-7601")))
+                return;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == u"F_ProgressoDocumentos" && t->isVisible())
+                    t->findChild<QPushButton*>(QStringLiteral("B_Cancelar"))->click();
+        };
+        TF_eDocImpressaoDocumentos w;
+        w.FormShowDocumentos();
+        ASSERT_TRUE(caixa(w, "chkCartaFrete")->isChecked() && caixa(w, "chkAbastecimento")->isChecked());
+        tui::dialogs().expect(MsgKind::Information, QString::fromUtf8(c.mensagem));
+        w.B_VisualizaClick(c.imprime ? w.B_Imprime : w.B_Visualiza);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        EXPECT_EQ((c.imprime ? g.p.impressos : g.p.abertos).size(), 2);
+        EXPECT_TRUE(chamadas.isEmpty()) << chamadas.join(u',').toStdString();
+    }
 }
