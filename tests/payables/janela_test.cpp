@@ -424,6 +424,35 @@ TEST_F(EditorModalidade, BoletoDoBancoDoBrasilConfereESepara)
     EXPECT_TRUE(f("MOEDA").isNull());
 }
 
+// The boleto grid's row template takes its three values bound, whatever they hold: a quote or
+// a text that reads as SQL comes back as given, in the template and in the grid built from it.
+TEST_F(EditorModalidade, GradeDoBoletoPeloModeloDeLinhaComValoresLigados)
+{
+    db::Query modelo;
+    modelo.setSql(janela->SQL_Boleto);
+    modelo.paramByName("DESCRICAO_CAMPO").setAsString("Nosso Número D'Água");
+    modelo.paramByName("VALOR_CAMPO").setAsString("1' OR '1'='1");
+    modelo.paramByName("NOME_CAMPO").setAsString("NOSSO_NUMERO");
+    modelo.open();
+    ASSERT_EQ(modelo.recordCount(), 1);
+    EXPECT_EQ(modelo.fieldByName("DESCRICAO_CAMPO").asString(), "Nosso Número D'Água");
+    EXPECT_EQ(modelo.fieldByName("VALOR_CAMPO").asString(), "1' OR '1'='1");
+    EXPECT_EQ(modelo.fieldByName("NOME_CAMPO").asString(), "NOSSO_NUMERO");
+
+    conn().execute("UPDATE korva_fin.config_boleto SET descricao = 'Nosso Número D''Água' WHERE id_tipo_codbar = 1 AND tipo = 0"
+                   " AND nome_campo = 'NOSSO_NUMERO'");
+    nova(1, "31");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    f("NOSSO_NUMERO").setAsString("1' OR '1'='1");
+    janela->MontaGradeBoleto();
+    db::Dataset& grade = janela->Q_Grid();
+    ASSERT_TRUE(grade.locate("NOME_CAMPO", "NOSSO_NUMERO"));
+    EXPECT_EQ(grade.fieldByName("DESCRICAO_CAMPO").asString(), "Nosso Número D'Água");
+    EXPECT_EQ(grade.fieldByName("VALOR_CAMPO").asString(), "1' OR '1'='1");
+    EXPECT_EQ(grade.recordCount(), 6);
+}
+
 TEST_F(EditorModalidade, BoletoComLinhaCurtaOuLetraNaoMudaNada)
 {
     nova(1, "30");
