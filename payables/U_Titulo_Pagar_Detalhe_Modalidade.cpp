@@ -1400,16 +1400,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGradeBoleto()
     q.open();
     d->Q_Grid.close();
     if (q.eof()) return;
-    // Each field's value as the record holds it.
+    // Each field's value as the record holds it; a field the record lacks is a fault of the
+    // configuration and stops here with the record's own error, the grid left closed.
     struct Linha {
         QString descricao, valor, nome;
     };
     QList<Linha> linhas;
     for (; !q.eof(); q.next()) {
         const QString nome = q.fieldByName(QStringLiteral("NOME_CAMPO")).asString();
-        const Field* f = m.findField(nome);
+        const Field& f = m.fieldByName(nome);
         linhas.append({q.fieldByName(QStringLiteral("DESCRICAO")).asString(),
-                       f ? GradeBoleto::TextoDoValor(f->isNull() ? QVariant() : f->value(), ehNumerico(m, nome)) : QString(), nome});
+                       GradeBoleto::TextoDoValor(f.isNull() ? QVariant() : f.value(), ehNumerico(m, nome)), nome});
     }
     // One row of the template per field, its three values bound.
     static const QStringList colunas = {QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("VALOR_CAMPO"), kNomeEdit};

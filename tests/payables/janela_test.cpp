@@ -453,6 +453,31 @@ TEST_F(EditorModalidade, GradeDoBoletoPeloModeloDeLinhaComValoresLigados)
     EXPECT_EQ(grade.recordCount(), 6);
 }
 
+// A boleto field configured for a column the instruction lacks is a fault of the configuration:
+// building the grid says so with the column's name, and the grid stays closed instead of
+// showing an empty value that could never be written back.
+TEST_F(EditorModalidade, CampoDoBoletoSemColunaNoRegistroParaAGrade)
+{
+    conn().execute("INSERT INTO korva_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, tipo, nome_campo, descricao, posicao, tamanho, ordem)"
+                   " VALUES (901, 1, 0, 'CAMPO_QUE_NAO_EXISTE', 'Campo Errado', 20, 5, 99)");
+    nova(1, "31");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    QString mensagem;
+    try {
+        janela->MontaGradeBoleto();
+    } catch (const db::Error& e) {
+        mensagem = e.message();
+    }
+    EXPECT_EQ(mensagem, "Campo 'CAMPO_QUE_NAO_EXISTE' não encontrado");
+    EXPECT_FALSE(janela->Q_Grid().active());
+    // Another layout of the same type, whose fields the record has, builds as before.
+    w<ui::RadioGroup>("rgTipoLayoutBB")->setItemIndex(1);
+    janela->MontaGradeBoleto();
+    ASSERT_TRUE(janela->Q_Grid().active());
+    EXPECT_EQ(janela->Q_Grid().recordCount(), 6);
+}
+
 TEST_F(EditorModalidade, BoletoComLinhaCurtaOuLetraNaoMudaNada)
 {
     nova(1, "30");
