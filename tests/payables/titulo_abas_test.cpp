@@ -747,21 +747,16 @@ TEST_F(AbasTitulo, MarcaDeNotasDoCabecalhoSegueAOrigem)
 }
 
 // Deleting an instruction reads its totals again, from the database for a title of the usual
-// road (the row deleted there) and for a return title, whose row leaves the cache only.
+// road (the row deleted there) and for a return title, whose row leaves the cache only. The
+// instruction's payee columns it leaves empty read as the supplier's register (its PIX key).
 TEST_F(AbasTitulo, ExcluirInstrucaoReabreSeusTotais)
 {
     const QString comInstrucoes = QStringLiteral(
         "data_baixa IS NULL AND (SELECT COUNT(*) FROM korva_fin.titulo_pagar_modalidade m"
-        " WHERE m.sequencial_titulo_pagar = korva_fin.titulo_pagar.sequencial_titulo_pagar) >= 1");
+        " WHERE m.sequencial_titulo_pagar = korva_fin.titulo_pagar.sequencial_titulo_pagar AND m.tipo_chave IS NULL) >= 1"
+        " AND codigo_fornecedor IN (SELECT f.codigo_fornecedor FROM korva_mat.fornecedor f WHERE f.tipo_chave IS NOT NULL)");
     const double k = chaveDe(comInstrucoes);
     ASSERT_GT(k, 0);
-    // Instructions whose payee columns are their own (none taken from the supplier's register).
-    conn().execute("UPDATE korva_fin.titulo_pagar_modalidade SET codigo_banco_fornecedor = NVL(codigo_banco_fornecedor, 1),"
-                   " codigo_agencia_fornecedor = NVL(codigo_agencia_fornecedor, '1'), digito_agencia_fornecedor = NVL(digito_agencia_fornecedor, '0'),"
-                   " conta_corrente_fornecedor = NVL(conta_corrente_fornecedor, '1'), digito_conta_fornecedor = NVL(digito_conta_fornecedor, '0'),"
-                   " tipo_pessoa_favorecido = NVL(tipo_pessoa_favorecido, 'J'), tipo_chave = NVL(tipo_chave, '01'),"
-                   " chave_pix = NVL(chave_pix, '11222333000181') WHERE sequencial_titulo_pagar = :1",
-                   {k});
     const auto guardado = [&] {
         return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
     };
