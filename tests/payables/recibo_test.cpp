@@ -141,6 +141,35 @@ TEST_F(Recibos, LeiauteFComDocumentosDaEmpresaFormatadosEUmSoEndereco)
     }
 }
 
+// The payee's CPF/CNPJ of the per-supplier receipts is formatted by its person type, whatever
+// way it is stored.
+TEST_F(Recibos, DocumentoDoRecebedorFormatadoPeloTipoDePessoa)
+{
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    escolhe({nota3});
+    const QVariant fornecedor = conn().scalar("SELECT codigo_fornecedor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {nota3});
+    struct Caso {
+        const char* tipo;
+        const char* cgc;
+        const char* documento;
+    };
+    const Caso casos[] = {
+        {"J", "11222333000181", "11.222.333/0001-81"},
+        {"J", "11.222.333/0001-81", "11.222.333/0001-81"},
+        {"F", "12345678909", "123.456.789-09"},
+        {"F", "123.456.789-09", "123.456.789-09"},
+    };
+    for (const char* layout : {"LAYOUT_B", "LAYOUT_F"})
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(layout) + " " + c.cgc);
+            conn().execute("UPDATE korva_mat.fornecedor SET tipo_pessoa = :1, cgc = :2 WHERE codigo_fornecedor = :3",
+                           {QString::fromLatin1(c.tipo), QString::fromLatin1(c.cgc), fornecedor});
+            ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(layout), nota3), QString());
+            d().ppRecibo.first();
+            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("DOCUMENTO")).toString(), QString::fromLatin1(c.documento));
+        }
+}
+
 TEST_F(Recibos, LeiauteAComMultaUmaVezEMoraPorDia)
 {
     // Invoice 3's title: original due date 15 days ago, fine 25 and 1.50 a day.
