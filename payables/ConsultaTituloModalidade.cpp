@@ -83,6 +83,9 @@ ConsultaTituloModalidade::ConsultaTituloModalidade()
             .arg(sets.join(QStringLiteral(", "))));
     Upd_Titulo_Modalidade.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.titulo_pagar_modalidade WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE"));
+    // A payee column the instruction leaves empty is read as the register's: its stored null is
+    // what was read, not another workstation's change.
+    Upd_Titulo_Modalidade.setDefaultedFields(padrao.keys());
     Q_Titulo_Modalidade.setUpdateObject(&Upd_Titulo_Modalidade);
     Q_Titulo_Modalidade.setCachedUpdates(true);
 

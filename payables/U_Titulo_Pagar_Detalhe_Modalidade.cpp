@@ -775,6 +775,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreparaLeitorETabelas()
     for (const auto& f : filiais)
         SQL_FilialCitiBank += QStringLiteral(" UNION ALL SELECT '%1', '%2' FROM DUAL").arg(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
     SQL_TipoDocUnb = SqlCodigosGps();
+    SQL_Boleto = QStringLiteral("SELECT /*PRG #6018 */ CAST(:DESCRICAO_CAMPO AS VARCHAR2(60)) DESCRICAO_CAMPO,"
+                                " CAST(:VALOR_CAMPO AS VARCHAR2(60)) VALOR_CAMPO, CAST(:NOME_CAMPO AS VARCHAR2(30)) NOME_CAMPO FROM DUAL");
 }
 
 // The window's own events, the save and tool buttons, and the supplier update on commit.
@@ -1398,20 +1400,44 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGradeBoleto()
     q.open();
     d->Q_Grid.close();
     if (q.eof()) return;
+    // Each field's value as the record holds it; a field the record lacks is a fault of the
+    // configuration and stops here with the record's own error, the grid left closed.
+    struct Linha {
+        QString descricao, valor, nome;
+    };
+    QList<Linha> linhas;
+    for (; !q.eof(); q.next()) {
+        const QString nome = q.fieldByName(QStringLiteral("NOME_CAMPO")).asString();
+        const Field& f = m.fieldByName(nome);
+        linhas.append({q.fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                       GradeBoleto::TextoDoValor(f.isNull() ? QVariant() : f.value(), ehNumerico(m, nome)), nome});
+    }
+    // One row of the template per field, its three values bound.
+    static const QStringList colunas = {QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("VALOR_CAMPO"), kNomeEdit};
+    QStringList partes;
+    for (int i = 0; i < linhas.size(); ++i) {
+        QString parte = SQL_Boleto;
+        for (const QString& c : colunas) parte.replace(u':' + c, QStringLiteral(":%1_%2").arg(c).arg(i));
+        partes << parte;
+    }
+    db::Query g;
+    g.setSql(partes.join(QStringLiteral(" UNION ALL ")));
+    for (int i = 0; i < linhas.size(); ++i) {
+        g.paramByName(QStringLiteral("DESCRICAO_CAMPO_%1").arg(i)).setAsString(linhas.at(i).descricao);
+        g.paramByName(QStringLiteral("VALOR_CAMPO_%1").arg(i)).setAsString(linhas.at(i).valor);
+        g.paramByName(QStringLiteral("NOME_CAMPO_%1").arg(i)).setAsString(linhas.at(i).nome);
+    }
+    g.open();
+    // The rows are edited in memory only: the record takes them through SetaValorCampoBoleto.
     d->Q_Grid.open();
     d->Q_Grid.beforeInsert = nullptr;
     const auto rolagem = d->Q_Grid.beforeScroll;
     const auto depois = d->Q_Grid.afterScroll;
     d->Q_Grid.beforeScroll = nullptr;
     d->Q_Grid.afterScroll = nullptr;
-    for (; !q.eof(); q.next()) {
-        const QString nome = q.fieldByName(QStringLiteral("NOME_CAMPO")).asString();
-        const Field* f = m.findField(nome);
+    for (g.first(); !g.eof(); g.next()) {
         d->Q_Grid.append();
-        d->Q_Grid.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).setAsString(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
-        d->Q_Grid.fieldByName(kNomeEdit).setAsString(nome);
-        d->Q_Grid.fieldByName(QStringLiteral("VALOR_CAMPO"))
-            .setAsString(f ? GradeBoleto::TextoDoValor(f->isNull() ? QVariant() : f->value(), ehNumerico(m, nome)) : QString());
+        for (const QString& c : colunas) d->Q_Grid.fieldByName(c).setAsString(g.fieldByName(c).asString());
         d->Q_Grid.post();
     }
     d->Q_Grid.first();

@@ -42,6 +42,9 @@ public:
     double NovoCodBanco = 0;           // payee bank of the last default barcode type
     QString SQL_TipoDocUnb;            // the GPS payment codes as a query
     QString SQL_FilialCitiBank;        // the Citibank branches as a query
+    // The boleto grid's row template: one constant row of DESCRICAO_CAMPO, VALOR_CAMPO and
+    // NOME_CAMPO from the parameters of those names; the grid joins one per field.
+    QString SQL_Boleto;
 
     void FormShow();
     void Grava() override;

@@ -148,6 +148,16 @@ void NucleoDePara::b_PesquisaClick()
     edt_CategoriaEntradaExit();
 }
 
+void NucleoDePara::edt_CategoriaEntradaChange()
+{
+    AtualizaDicaPreenchimento();
+}
+
+void NucleoDePara::edt_DataPropertiesChange()
+{
+    AtualizaDicaPreenchimento();
+}
+
 void NucleoDePara::edt_DataPropertiesEditValueChanged()
 {
     AtualizaDicaPreenchimento();

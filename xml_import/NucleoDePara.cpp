@@ -458,9 +458,23 @@ void NucleoDePara::ligaEventos()
             edt_CategoriaEntradaKeyDown(key);
     };
     ctl->edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
-    // Typing in the category field applies the hint rule at once (edt_CategoriaEntradaChange).
-    QObject::connect(ctl->edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { AtualizaDicaPreenchimento(); });
-    ctl->edt_Data->OnChange = [this] { edt_DataPropertiesEditValueChanged(); };
+    QObject::connect(ctl->edt_CategoriaEntrada, &QLineEdit::textChanged, this,
+                     [this] { ui::firewall([&] { edt_CategoriaEntradaChange(); }); });
+    ctl->edt_Data->OnChange = [this] {
+        edt_DataPropertiesChange();
+        // The edit's value changes only with a text that reads as a date, or an empty one: a
+        // date half typed changes the text, not the value the entry taxation is decided on.
+        QDate valor;
+        try {
+            valor = ctl->edt_Data->date();
+        } catch (const std::exception&) {
+            return;
+        }
+        if (m_valorDataEntrada && *m_valorDataEntrada == valor)
+            return;
+        m_valorDataEntrada = valor;
+        edt_DataPropertiesEditValueChanged();
+    };
     AoClicar(ctl->b_Pesquisa, this, [this] { b_PesquisaClick(); });
     AoClicar(ctl->btnVisualizaRegrasImpostos, this, [this] { btnVisualizaRegrasImpostosClick(); });
     AoClicar(ctl->B_LimpaOC, this, [this] { B_LimpaOCClick(); });

@@ -261,6 +261,11 @@ public:
     void edt_CategoriaEntradaExit();
     void edt_CategoriaEntradaKeyDown(int& key);
     void b_PesquisaClick();
+    // Each change of the category's or the date's text applies the hint rule; a change of the
+    // date's value (a whole date or none) applies it and decides the automatic entry taxation
+    // again where the window decides it by the entry date.
+    void edt_CategoriaEntradaChange();
+    void edt_DataPropertiesChange();
     void edt_DataPropertiesEditValueChanged();
     void btnPreviewClick();
     // The DANFE's address the manager server replies with is taken only on that server
@@ -583,6 +588,7 @@ protected:
 
 private:
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_RegrasImposto> m_regrasImposto;
+    std::optional<QDate> m_valorDataEntrada;   // the entry date's last value (edt_DataPropertiesEditValueChanged)
     std::unique_ptr<platform::db::Query> m_qDivergencia;
     std::unique_ptr<platform::report::DatasetPipeline> m_ppDBPDivergencia;
     std::unique_ptr<platform::report::Report> m_ppRDivergencia;

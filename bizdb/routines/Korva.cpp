@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bizdb::routines {
@@ -201,6 +202,16 @@ void registerKorva(Connection& conn)
         if (s.size() == 14)
             return QVariant(QStringLiteral("%1.%2.%3/%4-%5").arg(s.mid(0, 2), s.mid(2, 3), s.mid(5, 3), s.mid(8, 4), s.mid(12, 2)));
         if (s.size() == 11 && digitsOf(s) == s)
+            return QVariant(QStringLiteral("%1.%2.%3-%4").arg(s.mid(0, 3), s.mid(3, 3), s.mid(6, 3), s.mid(9, 2)));
+        return raw.isEmpty() ? QVariant() : QVariant(raw);
+    });
+    // Rule: 11 digits (whatever separators they come with) as a CPF 999.999.999-99, anything
+    // else unchanged.
+    conn.registerRoutine(function("korva.formata_cpf", true), [](RoutineCall& c) {
+        const QString raw = arg(c, 0).toString();
+        const QString s = digitsOf(raw);
+        const bool letras = std::any_of(raw.begin(), raw.end(), [](QChar ch) { return ch.isLetter(); });
+        if (s.size() == 11 && !letras)
             return QVariant(QStringLiteral("%1.%2.%3-%4").arg(s.mid(0, 3), s.mid(3, 3), s.mid(6, 3), s.mid(9, 2)));
         return raw.isEmpty() ? QVariant() : QVariant(raw);
     });

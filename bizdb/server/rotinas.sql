@@ -95,6 +95,23 @@ BEGIN
     RETURN public.korva__formata_cnpj(korva_ora.ora_txt(valor));
 END $$;
 
+-- korva.formata_cpf: 11 digits (whatever separators they come with) as 999.999.999-99,
+-- anything else unchanged.
+CREATE OR REPLACE FUNCTION public.korva__formata_cpf(texto text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE s text := regexp_replace(COALESCE(texto, ''), '[^0-9]', '', 'g');
+BEGIN
+    IF length(s) = 11 AND COALESCE(texto, '') !~ '[[:alpha:]]' THEN
+        RETURN substr(s, 1, 3) || '.' || substr(s, 4, 3) || '.' || substr(s, 7, 3) || '-' || substr(s, 10, 2);
+    END IF;
+    RETURN NULLIF(texto, '');
+END $$;
+CREATE OR REPLACE FUNCTION public.korva__formata_cpf(valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva__formata_cpf(korva_ora.ora_txt(valor));
+END $$;
+
 -- korva.formata_rg_inscricao: (registration, person type, UF) a company's state registration
 -- in its state's mask when it has as many digits as the mask; a person's ID card, a text such as
 -- "ISENTO", a state without mask or another length stay as stored.
@@ -1312,4 +1329,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 15 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 16 $$;

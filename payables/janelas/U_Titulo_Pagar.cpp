@@ -900,13 +900,30 @@ void TF_Titulo_Pagar::b_solicitacaoClick()
     });
     if (chaves.isEmpty()) return;
 
-    // The keys are whole numbers read from the list.
+    using namespace platform::report;
+    const Document doc = SolicitacaoCheque(chaves);
+    PrintOptions opcoes;
+    opcoes.printerName = impressora;
+    opcoes.outputFile = SaidaSolicitacaoCheque;
+    opcoes.jobName = QStringLiteral("Solicitação de Cheque");
+    // A request that did not print marks nothing: the error reaches the user and the
+    // titles can be requested again.
+    print(doc, opcoes);
+    conexao().execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR IN (%1)")
+                          .arg(chaves.join(QLatin1Char(','))));
+}
+
+platform::report::Document TF_Titulo_Pagar::SolicitacaoCheque(const QStringList& chaves)
+{
+    // Q_Relatorio: every column of the titles' view, their late fee and discount; the payee
+    // and the cheque's purpose for the printed line.
     db::Query q;
-    q.setSql(QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,"
-                            " NVL(F.RAZAO_SOCIAL, L.RAZAO_SOCIAL) FAVORECIDO, T.FINALIDADE_CHEQUE"
-                            " FROM korva_fin.titulo_pagar T LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+    q.setSql(QStringLiteral("SELECT V.*, GREATEST(0, V.MORA_DIARIA * (TRUNC(SYSDATE) - TRUNC(V.DATA_VENCIMENTO))) VALOR_MORA,"
+                            " V.VALOR * V.DESCONTO / 100 VALOR_DESCONTO, NVL(F.RAZAO_SOCIAL, L.RAZAO_SOCIAL) FAVORECIDO, T.FINALIDADE_CHEQUE"
+                            " FROM korva_fin.v_titulo_pagar V JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR"
+                            " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
                             " LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
-                            " WHERE T.SEQUENCIAL_TITULO_PAGAR IN (%1) ORDER BY T.SEQUENCIAL_TITULO_PAGAR")
+                            " WHERE V.SEQUENCIAL_TITULO_PAGAR IN (%1) ORDER BY V.SEQUENCIAL_TITULO_PAGAR")
                  .arg(chaves.join(QLatin1Char(','))));
     q.open();
     using namespace platform::report;
@@ -914,26 +931,21 @@ void TF_Titulo_Pagar::b_solicitacaoClick()
     platform::report::Report r;
     r.name = QStringLiteral("Solicitação de Cheque");
     r.page = PageSetup::a4();
-    r.setPipeline(QStringLiteral("Q_Solicitacao"), &pipeline);
-    r.data.pipeline = QStringLiteral("Q_Solicitacao");
+    r.setPipeline(QStringLiteral("Q_Relatorio"), &pipeline);
+    r.data.pipeline = QStringLiteral("Q_Relatorio");
     r.title.height = 12;
     r.title.add(Element::label(QStringLiteral("Titulo"), QStringLiteral("Solicitação de Cheque"), {0, 2, 120, 6})).font.bold = true;
     Band& linha = r.data.detail;
     linha.height = 6;
-    linha.add(Element::dataText(QStringLiteral("Chave"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {0, 0, 20, 5}));
-    linha.add(Element::dataText(QStringLiteral("Numero"), QStringLiteral("NUMERO_TITULO"), {22, 0, 30, 5}));
-    linha.add(Element::dataText(QStringLiteral("Favorecido"), QStringLiteral("FAVORECIDO"), {54, 0, 80, 5}));
-    linha.add(Element::dataText(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), {136, 0, 22, 5}, QStringLiteral("dd/mm/yyyy")));
-    linha.add(Element::dataText(QStringLiteral("Valor"), QStringLiteral("VALOR"), {160, 0, 30, 5}, QStringLiteral("###,###,##0.00"))).align =
+    linha.add(Element::dataText(QStringLiteral("Chave"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {0, 0, 16, 5}));
+    linha.add(Element::dataText(QStringLiteral("Numero"), QStringLiteral("NUMERO_TITULO"), {17, 0, 24, 5}));
+    linha.add(Element::dataText(QStringLiteral("Favorecido"), QStringLiteral("FAVORECIDO"), {42, 0, 62, 5}));
+    linha.add(Element::dataText(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), {105, 0, 20, 5}, QStringLiteral("dd/mm/yyyy")));
+    linha.add(Element::dataText(QStringLiteral("Valor"), QStringLiteral("VALOR"), {126, 0, 24, 5}, QStringLiteral("###,###,##0.00"))).align =
         Align::Right;
-    const Document doc = r.run();
-    PrintOptions opcoes;
-    opcoes.printerName = impressora;
-    opcoes.outputFile = SaidaSolicitacaoCheque;
-    opcoes.jobName = r.name;
-    // A request that did not print marks nothing: the error reaches the user and the
-    // titles can be requested again.
-    print(doc, opcoes);
-    conexao().execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR IN (%1)")
-                          .arg(chaves.join(QLatin1Char(','))));
+    linha.add(Element::dataText(QStringLiteral("Mora"), QStringLiteral("VALOR_MORA"), {151, 0, 20, 5}, QStringLiteral("###,###,##0.00"))).align =
+        Align::Right;
+    linha.add(Element::dataText(QStringLiteral("Desconto"), QStringLiteral("VALOR_DESCONTO"), {172, 0, 20, 5}, QStringLiteral("###,###,##0.00")))
+        .align = Align::Right;
+    return r.run();
 }

@@ -25,6 +25,7 @@ class QIcon;
 
 namespace platform::report {
 class Report;
+struct Document;
 } // namespace platform::report
 
 class TF_Titulo_Pagar_Detalhe;
@@ -87,6 +88,10 @@ public:
     // The cheque request of the selected titles: printed on the printer chosen in the print
     // dialog; only a request that printed marks its titles (PEDIDO_CHEQUE 1).
     void b_solicitacaoClick();
+    // The request's pages for the titles of these keys (whole numbers): each title of
+    // KORVA_FIN.V_TITULO_PAGAR with its late fee (daily fee times the whole days past due, none
+    // before) and its discount (VALOR times DESCONTO / 100).
+    platform::report::Document SolicitacaoCheque(const QStringList& chaves);
     // The payment receipt of the selected titles (U_Titulo_Pagar_DataPagamento.h).
     void B_ReciboClick();
     // The listing in the preview; the list's controls stay disabled while it shows.

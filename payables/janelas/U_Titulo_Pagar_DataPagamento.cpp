@@ -57,13 +57,17 @@ const QString kTiposPagamento = QStringLiteral("TB.PAGAR = 1 AND TB.TIPO IN ('B'
 const char* const kTabelasPagamento[] = {"korva_fin.pagamento_titulo", "korva_fin.pagamento_fatura"};
 
 struct Empresa {
-    QString razao, filial, endereco, fone, inscricao, cnpj, cidade, uf;
+    QString razao, filial, endereco, fone, inscricao, cnpj, cidade, uf, cnpjFormatado, inscricaoFormatada;
 };
 
+// The title's company (Q_Empresa_Report): its data as stored and, for layout F, its CNPJ (a
+// person's CPF) and its state registration formatted by the database's routines.
 Empresa leEmpresa(const QVariant& codigo)
 {
     db::Query e;
-    e.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, CEP, FONE, INSCRICAO_ESTADUAL, CGC, UF"
+    e.setSql(QStringLiteral("SELECT RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, CEP, FONE, INSCRICAO_ESTADUAL, CGC, UF,"
+                            " CASE WHEN TIPO_PESSOA = 'J' THEN KORVA.FORMATA_CNPJ(CGC) ELSE KORVA.FORMATA_CPF(CGC) END CGC_FORMATADO,"
+                            " KORVA.FORMATA_RG_INSCRICAO(INSCRICAO_ESTADUAL, TIPO_PESSOA, UF) INSCRICAO_ESTADUAL_FORMATADO"
                             " FROM korva_fis.empresa WHERE CODIGO_EMPRESA = :EMPRESA /*PRG #4043*/"));
     e.paramByName(QStringLiteral("EMPRESA")).setValue(codigo);
     e.open();
@@ -78,6 +82,8 @@ Empresa leEmpresa(const QVariant& codigo)
     r.inscricao = s(6);
     r.cnpj = s(7);
     r.uf = s(8);
+    r.cnpjFormatado = s(9);
+    r.inscricaoFormatada = s(10);
     return r;
 }
 
@@ -114,9 +120,11 @@ void copiaDoRecibo(Band& b, const QString& via, double topo, const QString& layo
     campo(QStringLiteral("Valor"), QStringLiteral("VALOR_RECEBIDO"), {148, 5, 40, 5}).align = Align::Right;
     rotulo(QStringLiteral("RotEmpresa"), QStringLiteral("Empresa"), {0, 16, 22, 4});
     campo(QStringLiteral("Empresa"), QStringLiteral("EMPRESA"), {24, 16, 150, 4});
-    rotulo(QStringLiteral("RotFilial"), QStringLiteral("Filial"), {0, 20, 22, 4});
+    // Layout F has one "Endereço" over the street and city lines; the others name the street
+    // line "Filial".
+    if (!f) rotulo(QStringLiteral("RotFilial"), QStringLiteral("Filial"), {0, 20, 22, 4});
     campo(QStringLiteral("Filial"), QStringLiteral("FILIAL"), {24, 20, 150, 4});
-    rotulo(QStringLiteral("RotEndereco"), QStringLiteral("Endereço"), {0, 24, 22, 4});
+    rotulo(QStringLiteral("RotEndereco"), QStringLiteral("Endereço"), {0, f ? 20.0 : 24.0, 22, 4});
     campo(QStringLiteral("EnderecoEmpresa"), QStringLiteral("ENDERECO_EMPRESA"), {24, 24, 150, 4});
     rotulo(QStringLiteral("RotFone"), QStringLiteral("Fone/Fax"), {0, 28, 22, 4});
     campo(QStringLiteral("Fone"), QStringLiteral("FONE_EMPRESA"), {24, 28, 50, 4});
@@ -330,7 +338,9 @@ void ReciboPorFornecedor::leFornecedores()
     db::Query t;
     t.setSql(QStringLiteral(
         "SELECT T.SEQUENCIAL_TITULO_PAGAR, NVL(T.CODIGO_FORNECEDOR, T.CODIGO_CLIENTE) CODIGO, NVL(F.RAZAO_SOCIAL, L.RAZAO_SOCIAL) RAZAO_SOCIAL,"
-        " F.ENDERECO, F.NUMERO, F.CIDADE, NVL(F.CGC, L.CGC) CNPJ, T.NUMERO_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO, T.DATA_BAIXA, T.VALOR,"
+        " F.ENDERECO, F.NUMERO, F.CIDADE,"
+        " CASE WHEN NVL(F.TIPO_PESSOA, L.TIPO_PESSOA) = 'F' THEN KORVA.FORMATA_CPF(NVL(F.CGC, L.CGC))"
+        " ELSE KORVA.FORMATA_CNPJ(NVL(F.CGC, L.CGC)) END CNPJ, T.NUMERO_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO, T.DATA_BAIXA, T.VALOR,"
         " T.OBSERVACAO, T.CODIGO_FORNECEDOR FROM korva_fin.titulo_pagar T"
         " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
         " LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE WHERE %1%2 ORDER BY 2, 1 /*PRG #4043*/")
@@ -488,7 +498,8 @@ QVariantList ReciboPorFornecedor::linha(const Fornecedor& f, const QString& chav
                                                     " nada mais tendo a receber. ");
     const Empresa& e = m_empresa;
     const QString cidade = m_layout == QLatin1String("LAYOUT_F") ? e.cidade + QStringLiteral(" - ") + e.uf : e.cidade;
-    return {e.razao, e.filial, e.endereco, e.fone, e.inscricao, e.cnpj, e.razao,
+    const bool formatada = m_layout == QLatin1String("LAYOUT_F");
+    return {e.razao, e.filial, e.endereco, e.fone, formatada ? e.inscricaoFormatada : e.inscricao, formatada ? e.cnpjFormatado : e.cnpj, e.razao,
             valorTexto(recebido), extenso(porExtenso), referencia, f.titulos.join(QStringLiteral(", ")),
             f.emissoes.join(QStringLiteral(", ")), f.vencimentos.join(QStringLiteral(", ")), pagamentos.join(QLatin1Char('\n')),
             observacoes.join(QLatin1Char('\n')), fechamento,

@@ -511,6 +511,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
                                                           d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
             w->setEnabled(true);
         d->TabSheet6->setTabVisible(origemComNotas);
+        d->Label32->setVisible(origemComNotas);
     }
     if (edicao && LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1) {
         const QString sit = campo("SITUACAO_APROVACAO").asString();
@@ -534,6 +535,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
             if (semNota) d->RG_Origem->setEnabled(!(origem == QLatin1String("P") && Lista.v_CadastroContrato));
         } else {
             d->TabSheet6->setTabVisible(origemComNotas);
+            d->Label32->setVisible(origemComNotas);
             for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
                                                               d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor, d->AdrockDBCalcEdit4,
                                                               d->DBComboBox1, d->DBDateEdit4})
@@ -663,7 +665,9 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
             Novo1->setEnabled(true);
         }
         for (QWidget* w : encargos) w->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{d->b_parcela, d->b_adiciona, d->b_modifica, d->b_exclui, d->DBEdit1, d->b_Matricula}) w->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->b_parcela, d->b_adiciona, d->b_modifica, d->b_exclui, d->DBEdit1, d->b_Matricula,
+                                                          d->b_add_ocorrencia, d->b_del_ocorrencia, d->DBGridAnexos})
+            w->setEnabled(true);
         ui::setReadOnly(d->edmObservacao, false);
         ui::setReadOnly(d->edmObservacaoPagEletronico, false);
         return;
@@ -882,6 +886,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
         if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
     }
     Modalidades.abre(chave());
+    reabreTotalModalidade();
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
@@ -904,16 +909,27 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
         F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Modalidades.Q_Titulo_Modalidade);
     }
     Modalidades.abre(chave());
+    reabreTotalModalidade();
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click()
 {
     if (!d->SpeedButton3->isEnabled() || Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
+    // A return title keeps its instructions in the cache until it is saved: the row leaves the
+    // cache only; otherwise the editor deletes it from the database and the list is read again.
     if (Lista.utiliza_devolucao != 0) Modalidades.Q_Titulo_Modalidade.remove();
     else {
         F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
         Modalidades.abre(chave());
     }
+    reabreTotalModalidade();
+}
+
+void TF_Titulo_Pagar_Detalhe::reabreTotalModalidade()
+{
+    Q_Total_Modalidade.close();
+    Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    Q_Total_Modalidade.open();
 }
 
 void TF_Titulo_Pagar_Detalhe::verificaPermissaoDistribuicao(int acao)
@@ -1191,6 +1207,7 @@ void TF_Titulo_Pagar_Detalhe::travaCabecalhoRecarregado()
                                                       d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4, d->b_indice, d->DBEdit7, d->DBEdit2,
                                                       d->b_Fornecedor})
         w->setEnabled(false);
+    d->Label32->setVisible(false);
     d->TabSheet6->setTabVisible(false);
 }
 

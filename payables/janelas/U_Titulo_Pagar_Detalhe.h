@@ -260,6 +260,7 @@ public:
     // One row: VALOR_TOTAL (the instructions less those the bank rejected) and
     // VALOR_MODALIDADE_BAIXADA (those a payment already refers to).
     platform::db::Query Q_Total_Modalidade;
+    void reabreTotalModalidade();
     // A new instruction: what is still to schedule and the supplier's account type.
     void Q_Titulo_ModalidadeAfterInsert();
     // The checks of an instruction before it is stored; each refusal shows its message and

@@ -965,15 +965,14 @@ void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick()
     }
     ui::focusControl(d->edtFavorecido);
     if (!F_PesquisaGlobal5) return;
-    // The search dialog takes no parameters: the supplier goes in as its number.
+    // The title's supplier travels bound, at every search the dialog runs.
     const QVariant r = F_PesquisaGlobal5->Open(
         QStringLiteral("SELECT DISTINCT FV.CODIGO_FORNECEDOR \"Código\", FV.RAZAO_SOCIAL \"Razão Social\","
                        " CC.CONTA_CORRENTE || '-' || CC.DIGITO_CONTA \"Conta\", CC.CODIGO_AGENCIA || '-' || CC.DIGITO_AGENCIA \"Agência\","
                        " FV.CGC \"CNPJ\" FROM korva_fin.conta_corrente_entidade CC"
                        " JOIN korva_mat.fornecedor FV ON FV.ID_ENTIDADE = CC.ID_ENTIDADE_FAVORECIDO"
-                       " JOIN korva_mat.fornecedor FT ON FT.ID_ENTIDADE = CC.ID_ENTIDADE WHERE FT.CODIGO_FORNECEDOR = %1")
-            .arg(qint64(fornecedor.asFloat())),
-        1, 2, 3, pgStyle::pgWordSearch);
+                       " JOIN korva_mat.fornecedor FT ON FT.ID_ENTIDADE = CC.ID_ENTIDADE WHERE FT.CODIGO_FORNECEDOR = :FORNECEDOR"),
+        {{QStringLiteral("FORNECEDOR"), fornecedor.value()}}, 1, 2, 3, pgStyle::pgWordSearch);
     if (!r.isValid() || db::isNull(r)) return;
     if (!t.isEditing()) t.edit();
     t.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).setValue(r);

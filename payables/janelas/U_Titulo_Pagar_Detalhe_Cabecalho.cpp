@@ -120,6 +120,9 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{d->Label40, d->DBEdit18, d->B_Contrato, d->lblDocumento, d->dbdtDocumento, d->b_Matricula})
         w->setVisible(false);
+    // The mark of the origins that bring invoices (M, T, A), shown with the invoices tab.
+    d->Label32 = new ui::Label(d->Panel1, QStringLiteral("Label32"), QString());
+    if (g) g->addWidget(d->Label32, g->rowCount(), 0, 1, 3);
 
     d->b_Banco = new ui::SpeedButton(d->TabSheet1, QStringLiteral("b_Banco"), QStringLiteral("..."));
     d->b_indice = new ui::SpeedButton(d->TabSheet1, QStringLiteral("b_indice"), QStringLiteral("..."));
@@ -357,7 +360,9 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
     if (!MainTable || !MainTable->active()) return;
     db::Query& t = *MainTable;
     const QString origem = t.fieldByName(QStringLiteral("ORIGEM")).asString();
-    d->TabSheet6->setTabVisible(origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A"));
+    const bool comNotas = origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A");
+    d->Label32->setVisible(comNotas);
+    d->TabSheet6->setTabVisible(comNotas);
     const bool semCambio = t.fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0;
     const bool contrato = (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) && semCambio;
     for (QWidget* w : std::initializer_list<QWidget*>{d->Label40, d->DBEdit18, d->B_Contrato}) w->setVisible(contrato);

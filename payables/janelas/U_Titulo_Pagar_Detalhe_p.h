@@ -27,6 +27,7 @@ struct TF_Titulo_Pagar_Detalhe::Private {
     platform::ui::SpeedButton* b_parcela = nullptr;
     // The contract of a contract title (origin T), shown only for that origin.
     platform::ui::Label* Label40 = nullptr;
+    platform::ui::Label* Label32 = nullptr;
     platform::ui::DBEdit* DBEdit18 = nullptr;
     platform::ui::SpeedButton* B_Contrato = nullptr;
     // The enrolment of an academic title (origin C), in DOCUMENTO.

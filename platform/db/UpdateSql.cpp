@@ -420,6 +420,7 @@ void UpdateSql::checkWritten(UpdateKind kind, const QString& text)
     // when its answer comes, before the rows count as written.
     struct Compared {
         QString field;
+        bool defaulted;       // read with a default for a stored null
         QVariant read;        // the field's value as read
         QVariant ofRead;      // a plain bind's value read (else the column `writesOfRead`)
         QVariant writes;      // a plain bind's value written (else the column `writes`)
@@ -428,7 +429,7 @@ void UpdateSql::checkWritten(UpdateKind kind, const QString& text)
     };
     std::vector<Compared> compared;
     for (const Checked& c : checked)
-        compared.push_back({c.field->fieldName(), c.field->oldValue(), c.bound ? c.bound->oldValue() : QVariant(),
+        compared.push_back({c.field->fieldName(), m_defaulted.contains(c.field->fieldName().toUpper()), c.field->oldValue(), c.bound ? c.bound->oldValue() : QVariant(),
                             c.bound ? (c.boundOld ? c.bound->oldValue() : c.bound->value()) : QVariant(), c.bound != nullptr,
                             c.stored, c.writes, c.writesOfRead});
     const bool modify = kind == UpdateKind::Modify;
@@ -442,6 +443,8 @@ void UpdateSql::checkWritten(UpdateKind kind, const QString& text)
             const QVariant stored = row.value(c.stored);
             if (checkedSameValue(stored, c.read, false))
                 continue;
+            if (c.defaulted && checkedSameValue(stored, QVariant(), false))
+                continue;
             if (checkedSameValue(stored, c.bound ? c.ofRead : row.value(c.writesOfReadIndex)))
                 continue;
             if (modify && checkedSameValue(stored, c.bound ? c.writes : row.value(c.writesIndex)))
@@ -453,6 +456,13 @@ void UpdateSql::checkWritten(UpdateKind kind, const QString& text)
         }
     });
     st->reset();
+}
+
+void UpdateSql::setDefaultedFields(const QStringList& fields)
+{
+    m_defaulted.clear();
+    for (const QString& f : fields)
+        m_defaulted.insert(f.toUpper());
 }
 
 // The row as stored now against the row as it was read: another user's change is never
@@ -473,6 +483,8 @@ void UpdateSql::checkStored(UpdateKind kind)
                         text);
         const QVariant stored = st->value(col);
         if (checkedSameValue(stored, f->oldValue()))
+            continue;
+        if (m_defaulted.contains(f->fieldName().toUpper()) && checkedSameValue(stored, QVariant(), false))
             continue;
         // Already what this save writes (a routine of this session wrote it too): nothing lost.
         if (kind == UpdateKind::Modify && checkedSameValue(stored, f->value()))

@@ -33,6 +33,8 @@
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <memory>
 
 namespace platform::db {
@@ -57,6 +59,11 @@ public:
     SqlLines& checkSQL() { return m_check; }
     SqlLines& sql(UpdateKind kind);
 
+    // Fields the query reads with a default in place of a stored null (NVL of the row's own
+    // column and another table's value): a null stored in such a column is what was read, not
+    // another user's change. Names as the query's fields, any case.
+    void setDefaultedFields(const QStringList& fields);
+
     // The query whose rows it writes (set by Query::setUpdateObject).
     Query* dataset() const { return m_dataset; }
     void setDataset(Query* query) { m_dataset = query; }
@@ -75,6 +82,7 @@ private:
     SqlLines m_insert, m_modify, m_delete, m_check;
     Query* m_dataset = nullptr;
     QHash<QString, std::shared_ptr<const WriteShape>> m_shapes;   // by statement text
+    QSet<QString> m_defaulted;                                     // upper-case field names
 };
 
 } // namespace platform::db

@@ -84,6 +84,9 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         {"KORVA", "", 1, "SELECT korva.formata_cnpj('11222333000181') || ' ' || korva.formata_cnpj('12345678909') FROM dual"},
         {"KORVA", "", 1, "SELECT korva.formata_cnpj('12ABC34501DE35') FROM dual"},
         {"KORVA", "", 1,
+         "SELECT korva.formata_cpf('12345678909') || ' ' || korva.formata_cpf('123.456.789-09') || ' ' || korva.formata_cpf('11222333000181')"
+         " || ' ' || korva.formata_cpf('12A45678909B') || NVL(korva.formata_cpf(NULL), '/nulo') FROM dual"},
+        {"KORVA", "", 1,
          "SELECT korva.formata_rg_inscricao('283456789', 'J', 'MS') || ' ' || korva.formata_rg_inscricao('0013000001 9', 'J', 'MT')"
          " || ' ' || korva.formata_rg_inscricao('283456789', 'F', 'MS') || ' ' || korva.formata_rg_inscricao('ISENTO', 'J', 'SP')"
          " || NVL(korva.formata_rg_inscricao(NULL, 'J', 'MS'), '/nulo') FROM dual"},

@@ -424,6 +424,60 @@ TEST_F(EditorModalidade, BoletoDoBancoDoBrasilConfereESepara)
     EXPECT_TRUE(f("MOEDA").isNull());
 }
 
+// The boleto grid's row template takes its three values bound, whatever they hold: a quote or
+// a text that reads as SQL comes back as given, in the template and in the grid built from it.
+TEST_F(EditorModalidade, GradeDoBoletoPeloModeloDeLinhaComValoresLigados)
+{
+    db::Query modelo;
+    modelo.setSql(janela->SQL_Boleto);
+    modelo.paramByName("DESCRICAO_CAMPO").setAsString("Nosso Número D'Água");
+    modelo.paramByName("VALOR_CAMPO").setAsString("1' OR '1'='1");
+    modelo.paramByName("NOME_CAMPO").setAsString("NOSSO_NUMERO");
+    modelo.open();
+    ASSERT_EQ(modelo.recordCount(), 1);
+    EXPECT_EQ(modelo.fieldByName("DESCRICAO_CAMPO").asString(), "Nosso Número D'Água");
+    EXPECT_EQ(modelo.fieldByName("VALOR_CAMPO").asString(), "1' OR '1'='1");
+    EXPECT_EQ(modelo.fieldByName("NOME_CAMPO").asString(), "NOSSO_NUMERO");
+
+    conn().execute("UPDATE korva_fin.config_boleto SET descricao = 'Nosso Número D''Água' WHERE id_tipo_codbar = 1 AND tipo = 0"
+                   " AND nome_campo = 'NOSSO_NUMERO'");
+    nova(1, "31");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    f("NOSSO_NUMERO").setAsString("1' OR '1'='1");
+    janela->MontaGradeBoleto();
+    db::Dataset& grade = janela->Q_Grid();
+    ASSERT_TRUE(grade.locate("NOME_CAMPO", "NOSSO_NUMERO"));
+    EXPECT_EQ(grade.fieldByName("DESCRICAO_CAMPO").asString(), "Nosso Número D'Água");
+    EXPECT_EQ(grade.fieldByName("VALOR_CAMPO").asString(), "1' OR '1'='1");
+    EXPECT_EQ(grade.recordCount(), 6);
+}
+
+// A boleto field configured for a column the instruction lacks is a fault of the configuration:
+// building the grid says so with the column's name, and the grid stays closed instead of
+// showing an empty value that could never be written back.
+TEST_F(EditorModalidade, CampoDoBoletoSemColunaNoRegistroParaAGrade)
+{
+    conn().execute("INSERT INTO korva_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, tipo, nome_campo, descricao, posicao, tamanho, ordem)"
+                   " VALUES (901, 1, 0, 'CAMPO_QUE_NAO_EXISTE', 'Campo Errado', 20, 5, 99)");
+    nova(1, "31");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    QString mensagem;
+    try {
+        janela->MontaGradeBoleto();
+    } catch (const db::Error& e) {
+        mensagem = e.message();
+    }
+    EXPECT_EQ(mensagem, "Campo 'CAMPO_QUE_NAO_EXISTE' não encontrado");
+    EXPECT_FALSE(janela->Q_Grid().active());
+    // Another layout of the same type, whose fields the record has, builds as before.
+    w<ui::RadioGroup>("rgTipoLayoutBB")->setItemIndex(1);
+    janela->MontaGradeBoleto();
+    ASSERT_TRUE(janela->Q_Grid().active());
+    EXPECT_EQ(janela->Q_Grid().recordCount(), 6);
+}
+
 TEST_F(EditorModalidade, BoletoComLinhaCurtaOuLetraNaoMudaNada)
 {
     nova(1, "30");

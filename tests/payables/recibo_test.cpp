@@ -101,6 +101,75 @@ TEST_F(Recibos, ValorRecebidoEPorExtensoDizemOMesmo)
     EXPECT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_B"), semPagamento), QStringLiteral("Não existe pagamento para o título %1!").arg(numero));
 }
 
+// Layout F states the company's CNPJ (a person's CPF) and state registration formatted, and its
+// street and city lines under one "Endereço"; the other layouts keep them as stored, the street
+// line named "Filial".
+TEST_F(Recibos, LeiauteFComDocumentosDaEmpresaFormatadosEUmSoEndereco)
+{
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    escolhe({nota3});
+    const QVariant empresa = conn().scalar("SELECT codigo_empresa FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {nota3});
+    struct Caso {
+        const char* tipo;
+        const char* cgc;
+        const char* layout;
+        const char* cnpj;
+        const char* inscricao;
+        bool filial;
+    };
+    const Caso casos[] = {
+        {"J", "11222333000181", "LAYOUT_F", "11.222.333/0001-81", "28.345.678-9", false},
+        {"F", "12345678909", "LAYOUT_F", "123.456.789-09", "283456789", false},
+        {"F", "123.456.789-09", "LAYOUT_F", "123.456.789-09", "283456789", false},
+        {"J", "11222333000181", "LAYOUT_B", "11222333000181", "283456789", true},
+        {"J", "11222333000181", "LAYOUT_E", "11222333000181", "283456789", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.cgc);
+        conn().execute("UPDATE korva_fis.empresa SET tipo_pessoa = :1, cgc = :2, inscricao_estadual = '283456789', uf = 'MS',"
+                       " endereco = 'RUA DAS PALMEIRAS', numero = '120', cidade = 'DOURADOS', cep = '79800-000' WHERE codigo_empresa = :3",
+                       {QString::fromLatin1(c.tipo), QString::fromLatin1(c.cgc), empresa});
+        ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(c.layout), nota3), QString());
+        d().ppRecibo.first();
+        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("CNPJ_EMPRESA")).toString(), QString::fromLatin1(c.cnpj));
+        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("INSCRICAO_EMPRESA")).toString(), QString::fromLatin1(c.inscricao));
+        const QStringList t = textos();
+        EXPECT_EQ(t.contains(QStringLiteral("Filial")), c.filial);
+        EXPECT_EQ(t.count(QStringLiteral("Endereço")), 4);   // the company's and the payee's, in both copies
+        EXPECT_TRUE(t.contains(QStringLiteral("RUA DAS PALMEIRAS, 120")));
+        EXPECT_TRUE(t.contains(QStringLiteral("DOURADOS-79800-000")));
+    }
+}
+
+// The payee's CPF/CNPJ of the per-supplier receipts is formatted by its person type, whatever
+// way it is stored.
+TEST_F(Recibos, DocumentoDoRecebedorFormatadoPeloTipoDePessoa)
+{
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    escolhe({nota3});
+    const QVariant fornecedor = conn().scalar("SELECT codigo_fornecedor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {nota3});
+    struct Caso {
+        const char* tipo;
+        const char* cgc;
+        const char* documento;
+    };
+    const Caso casos[] = {
+        {"J", "11222333000181", "11.222.333/0001-81"},
+        {"J", "11.222.333/0001-81", "11.222.333/0001-81"},
+        {"F", "12345678909", "123.456.789-09"},
+        {"F", "123.456.789-09", "123.456.789-09"},
+    };
+    for (const char* layout : {"LAYOUT_B", "LAYOUT_F"})
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(layout) + " " + c.cgc);
+            conn().execute("UPDATE korva_mat.fornecedor SET tipo_pessoa = :1, cgc = :2 WHERE codigo_fornecedor = :3",
+                           {QString::fromLatin1(c.tipo), QString::fromLatin1(c.cgc), fornecedor});
+            ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(layout), nota3), QString());
+            d().ppRecibo.first();
+            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("DOCUMENTO")).toString(), QString::fromLatin1(c.documento));
+        }
+}
+
 TEST_F(Recibos, LeiauteAComMultaUmaVezEMoraPorDia)
 {
     // Invoice 3's title: original due date 15 days ago, fine 25 and 1.50 a day.

@@ -709,6 +709,75 @@ TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)
     q().beforePost = regrasDaLista;
 }
 
+// Opening a title for change gives back what a locked title took from the reused window: the
+// occurrence buttons and the attachment grid; a read-only opening leaves them as they were.
+TEST_F(AbasTitulo, AbrirParaAlterarDevolveOsBotoesDeOcorrenciaEOsAnexos)
+{
+    abre("sequencial_nota_entrada = 1");
+    const std::vector<QWidget*> controles = {e().component<ui::SpeedButton>("b_add_ocorrencia"), e().component<ui::SpeedButton>("b_del_ocorrencia"),
+                                             e().component<ui::Grid>("DBGridAnexos")};
+    for (bool ativa : {true, false}) {
+        SCOPED_TRACE(ativa);
+        for (QWidget* w : controles) w->setEnabled(false);
+        e().AtivaOuDesativa = ativa;
+        e().AtivaDesativaControle();
+        for (QWidget* w : controles) EXPECT_EQ(!w->testAttribute(Qt::WA_Disabled), ativa) << w->objectName().toStdString();
+    }
+}
+
+// The header's invoices mark Label32 goes with the invoices tab: shown for the origins that bring
+// invoices (M, T, A), hidden for the others and after the title is read again.
+TEST_F(AbasTitulo, MarcaDeNotasDoCabecalhoSegueAOrigem)
+{
+    abre("sequencial_nota_entrada = 1");
+    auto* marca = e().component<ui::Label>("Label32");
+    q().edit();
+    for (const char* origem : {"M", "T", "A", "D", "P", "C", "L"}) {
+        f("ORIGEM").setAsString(QString::fromLatin1(origem));
+        e().RG_OrigemChange();
+        const bool comNotas = QByteArray("MTA").contains(origem);
+        EXPECT_EQ(!marca->isHidden(), comNotas) << origem;
+        EXPECT_EQ(e().component<ui::TabSheet>("TabSheet6")->tabVisible(), comNotas) << origem;
+    }
+    f("ORIGEM").setAsString(QStringLiteral("M"));
+    e().RG_OrigemChange();
+    q().cancel();
+    e().recarregaTitulo();
+    EXPECT_TRUE(marca->isHidden());
+}
+
+// Deleting an instruction reads its totals again, from the database for a title of the usual
+// road (the row deleted there) and for a return title, whose row leaves the cache only. The
+// instruction's payee columns it leaves empty read as the supplier's register (its PIX key).
+TEST_F(AbasTitulo, ExcluirInstrucaoReabreSeusTotais)
+{
+    const QString comInstrucoes = QStringLiteral(
+        "data_baixa IS NULL AND (SELECT COUNT(*) FROM korva_fin.titulo_pagar_modalidade m"
+        " WHERE m.sequencial_titulo_pagar = korva_fin.titulo_pagar.sequencial_titulo_pagar AND m.tipo_chave IS NULL) >= 1"
+        " AND codigo_fornecedor IN (SELECT f.codigo_fornecedor FROM korva_mat.fornecedor f WHERE f.tipo_chave IS NOT NULL)");
+    const double k = chaveDe(comInstrucoes);
+    ASSERT_GT(k, 0);
+    const auto guardado = [&] {
+        return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
+    };
+    for (int devolucao : {1, 0}) {
+        SCOPED_TRACE(devolucao);
+        lista->utiliza_devolucao = devolucao;
+        abre(QStringLiteral("sequencial_titulo_pagar = %1").arg(qint64(k)));
+        e().component<ui::SpeedButton>("SpeedButton3")->setEnabled(true);
+        const int linhas = e().Modalidades.Q_Titulo_Modalidade.recordCount();
+        ASSERT_GE(linhas, 1);
+        e().Q_Total_Modalidade.close();
+        if (devolucao == 0) tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+        e().SpeedButton3Click();
+        EXPECT_EQ(e().Modalidades.Q_Titulo_Modalidade.recordCount(), linhas - 1);
+        ASSERT_TRUE(e().Q_Total_Modalidade.active());
+        EXPECT_NEAR(e().Q_Total_Modalidade.fieldByName("VALOR_TOTAL").asFloat(), guardado(), 0.005);
+        if (devolucao) e().Modalidades.Q_Titulo_Modalidade.cancelUpdates();
+    }
+    lista->utiliza_devolucao = 0;
+}
+
 TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
 {
     abre("sequencial_nota_entrada = 1");

@@ -122,6 +122,29 @@ TEST_F(CabecalhoTitulo, PosicaoDaOrigemMostraNotasTravaEmpresaEMostraContrato)
     q().cancel();
 }
 
+// The favoured-party search lists the parties with an account under the title's supplier, the
+// supplier bound as a value (the statement names no number); a choice fills the party's data.
+TEST_F(CabecalhoTitulo, PesquisaDoFavorecidoComOFornecedorLigado)
+{
+    comPesquisas();
+    abre("numero_titulo = 'ADT-0007'");   // supplier 101
+    QString texto;
+    QStringList oferecidos;
+    tui::modal().when("F_PesquisaGlobal5", [&](ui::Form& w) {
+        db::Query& d = *static_cast<TF_PesquisaGlobal5&>(w).Query;
+        texto = d.sql().text();
+        for (d.first(); !d.eof(); d.next()) oferecidos << d.field(0).asString();
+        return d.locate(d.field(0).fieldName(), 102) ? ModalResult::Ok : ModalResult::Cancel;
+    });
+    e().btnFavorecidoClick();
+    EXPECT_TRUE(texto.contains(QStringLiteral(":FORNECEDOR"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("= 101"))) << texto.toStdString();
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("102"))) << oferecidos.join(u',').toStdString();
+    EXPECT_DOUBLE_EQ(f("CODIGO_FAVORECIDO").asFloat(), 102);
+    EXPECT_EQ(f("RAZAO_FAVORECIDO").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    q().cancel();
+}
+
 TEST_F(CabecalhoTitulo, OrigemDeUmTituloNovoTravaAEmpresaDasNotas)
 {
     lista->AbrePorChave(1);

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Errors.h"
+#include "platform/report/Document.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
@@ -478,6 +479,34 @@ TEST_F(ListaTitulos, SolicitacaoDeChequeMarcaSoOQueImprimiu)
     EXPECT_TRUE(QFileInfo(arquivo).size() > 0);
     QFile::remove(arquivo);
     EXPECT_EQ(conta(marcados), n);
+}
+
+// The cheque request lists each title with its late fee (the daily fee times the whole days past
+// due, none before the due date) and its discount (DESCONTO per cent of the value).
+TEST_F(ListaTitulos, SolicitacaoDeChequeComMoraEDescontoDeCadaTitulo)
+{
+    const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE data_baixa IS NULL").toDouble();
+    struct Caso {
+        int diasVencido;
+        double desconto;
+        const char* mora;
+        const char* valorDesconto;
+    };
+    const Caso casos[] = {{10, 2, "15,00", "20,00"}, {1, 0, "1,50", "0,00"}, {0, 0, "0,00", "0,00"}, {-5, 10, "0,00", "100,00"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.diasVencido);
+        conn().execute("UPDATE korva_fin.titulo_pagar SET valor = 1000, mora_diaria = 1.5, desconto = :1,"
+                       " data_vencimento = TRUNC(SYSDATE) - :2 WHERE sequencial_titulo_pagar = :3",
+                       {c.desconto, c.diasVencido, k});
+        const platform::report::Document doc = lista->SolicitacaoCheque({QString::number(qint64(k))});
+        ASSERT_EQ(doc.pages.size(), 1u);
+        QStringList t = doc.pages.front().texts();
+        ASSERT_TRUE(t.contains(QStringLiteral("1.000,00")));
+        const int valor = t.indexOf(QStringLiteral("1.000,00"));
+        ASSERT_GE(t.size(), valor + 3);
+        EXPECT_EQ(t.at(valor + 1), QString::fromLatin1(c.mora));
+        EXPECT_EQ(t.at(valor + 2), QString::fromLatin1(c.valorDesconto));
+    }
 }
 
 TEST_F(ListaTitulos, NumeroDoTituloSemSimbolosNemAcentos)

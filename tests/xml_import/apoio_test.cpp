@@ -5,6 +5,8 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/NumEdit.h"
 #include "platform/ui/Grid.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -140,6 +142,31 @@ TEST_F(Apoio, AutomaticTaxationFromItsStartDay)
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
     EXPECT_TRUE(w->vImpostoEntradaAutomatico);
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
+}
+
+// Typing the entry date: every text applies the hint, but the automatic taxation is decided
+// again only when the text reads as a date (or is emptied); a date half typed keeps the last
+// decision.
+TEST_F(Apoio, AutomaticTaxationFollowsTheDateValueNotEachKeystroke)
+{
+    auto w = janela(umItem);
+    auto* data = w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"));
+    auto* botao = w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"));
+    auto* dica = w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"));
+    w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"))->setText(QStringLiteral("2"));
+    struct Passo {
+        const char* texto;
+        bool automatico;
+        bool dica;
+    };
+    for (const Passo& p : {Passo{"01/01/2024", true, false}, Passo{"01/01/", true, false}, Passo{"01/0", true, false},
+                           Passo{"31/12/2023", false, false}, Passo{"31/12/", false, false}, Passo{"", false, true},
+                           Passo{"02/01/2024", true, false}}) {
+        data->setText(QString::fromLatin1(p.texto));
+        EXPECT_EQ(w->vImpostoEntradaAutomatico, p.automatico) << p.texto;
+        EXPECT_EQ(!botao->isHidden(), p.automatico) << p.texto;
+        EXPECT_EQ(!dica->isHidden(), p.dica) << p.texto;
+    }
 }
 
 // ---------------------------------------------------------------- titles of a CT-e

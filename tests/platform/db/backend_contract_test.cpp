@@ -962,6 +962,75 @@ TEST_P(BackendContract, EveryColumnASaveWritesIsCheckedWhateverItsExpression)
     db.close();
 }
 
+// A column read with a default for its stored null (NVL of the row's and another table's value):
+// declared so, the stored null is what was read and the row saves and deletes; undeclared, the
+// default reads as another user's value; declared, a value another user stored is still refused.
+TEST_P(BackendContract, AFieldReadWithADefaultForItsNullIsNotAnotherUsersChange)
+{
+    struct Case {
+        const char* name;
+        bool declared;
+        const char* otherUser;   // what another workstation wrote meanwhile ("": nothing)
+        bool remove;
+        const char* refusedField;   // "": saved
+    };
+    const Case cases[] = {
+        {"declarado, alteração", true, "", false, ""},
+        {"declarado, exclusão", true, "", true, ""},
+        {"não declarado, alteração", false, "", false, "NOME"},
+        {"não declarado, exclusão", false, "", true, "NOME"},
+        {"declarado, outro gravou um nome", true, "UPDATE S.NOTA SET NOME = 'Outro' WHERE ID = 1", false, "NOME"},
+    };
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    auto other = open();
+    for (const bool cached : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cached ? " (cache)" : " (direto)"));
+            conn->execute(t("BEGIN DELETE FROM S.ITEM WHERE NOTA = 1; DELETE FROM S.NOTA WHERE ID = 1;"
+                            " INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (1, NULL, 10.5, DATE '2024-03-31'); END;"));
+            Query q;
+            UpdateSql up;
+            q.setDatabaseName(db.alias());
+            q.setSql(t("SELECT ID, NVL(NOME, 'Padrão') NOME, VALOR, DATA FROM S.NOTA WHERE ID = 1"));
+            up.modifySQL().setText(t("UPDATE S.NOTA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID"));
+            up.deleteSQL().setText(t("DELETE FROM S.NOTA WHERE ID = :OLD_ID"));
+            if (c.declared) up.setDefaultedFields({QStringLiteral("nome")});
+            q.setUpdateObject(&up);
+            q.setCachedUpdates(cached);
+            q.open();
+            if (*c.otherUser) other->execute(t(c.otherUser));
+            QString error;
+            try {
+                if (c.remove) {
+                    q.remove();
+                } else {
+                    q.edit();
+                    q.fieldByName(QStringLiteral("VALOR")).setAsFloat(20);
+                    q.post();
+                }
+                if (cached) {
+                    q.applyUpdates();
+                    q.commitUpdates();
+                }
+            } catch (const ChangedByAnotherUser& e) {
+                error = e.message();
+            }
+            EXPECT_FALSE(conn->inTransaction());
+            const QString stored = text("SELECT NVL(NOME, '-') || '/' || VALOR FROM S.NOTA WHERE ID = 1");
+            if (!*c.refusedField) {
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+                EXPECT_EQ(stored, c.remove ? QString() : QStringLiteral("Padrão/20"));
+                continue;
+            }
+            EXPECT_TRUE(error.contains(QStringLiteral("(campo %1)").arg(QString::fromLatin1(c.refusedField)))) << error.toStdString();
+            EXPECT_FALSE(stored.isEmpty()) << "nothing deleted";
+            EXPECT_FALSE(stored.endsWith(QLatin1String("/20"))) << "nothing written";
+        }
+    }
+    db.close();
+}
+
 // A window saving its row again after its own save: the cache holds NULL where NVL(:X, 0)
 // stored 0 and the value as typed where ROUND stored it rounded, which is no other user's change.
 TEST_P(BackendContract, SavingAgainOverWhatTheExpressionsStoredIsNoConflict)
