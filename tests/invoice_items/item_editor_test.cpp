@@ -207,6 +207,37 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
     }
 }
 
+// Withdrawing the releases resets every box, ticked or not: an unticked box's edit left
+// writable takes the locked state again; a value that did not change resets nothing.
+TEST_P(SaidaValores, RetiradaTravaTambemAsCaixasDesmarcadas)
+{
+    const Saida& s = GetParam();
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        f("BASE_CALCULO_ISS").setAsFloat(1000);
+        f("ALIQUOTA_ISS").setAsFloat(2);
+        const bool ipi = qstrcmp(s.campo, "VALOR_IPI") == 0;
+        struct Caixa {
+            const char* caixa;
+            const char* edit;
+            bool naRetiradaDoIpi;
+        };
+        const Caixa caixas[] = {{"chkLiberadaBaseICMS", "DBEdit43", true}, {"chkLiberadoICMS", "DBEdit44", true},
+                                {"chkLiberadoIPI", "DBEdit48", true},      {"chkLiberadoPIS", "DBEdit56", false},
+                                {"chkLiberadoCOFINS", "DBEdit57", false},  {"chkLiberadoISS", "DBEdit60", false}};
+        for (const Caixa& c : caixas) {
+            ASSERT_FALSE(j.component<platform::ui::DBCheckBox>(c.caixa)->isChecked()) << c.caixa;
+            j.component<platform::ui::DBEdit>(c.edit)->setReadOnly(false);
+        }
+        (j.*s.entra)();
+        f(s.campo).setAsFloat(s.valor);
+        (j.*s.sai)();
+        for (const Caixa& c : caixas)
+            EXPECT_EQ(j.component<platform::ui::DBEdit>(c.edit)->isReadOnly(), s.retira && (!ipi || c.naRetiradaDoIpi))
+                << c.caixa;
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Saidas, SaidaValores, ::testing::ValuesIn(saidas),
                          [](const auto& i) {
                              QString n = QString::fromUtf8(i.param.nome);
