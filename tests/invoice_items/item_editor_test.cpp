@@ -35,6 +35,52 @@ TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
     });
 }
 
+// The opening runs the exits of the three situations once: the book-observation box of a
+// taxed ICMS situation opens (a new item takes the last item's situation), an item without one
+// keeps it closed; a stored item keeps its stated ICMS as saved.
+TEST_F(EditorItem, AberturaPassaPelasSituacoesEAbreAObservacaoDosLivros)
+{
+    abreNota(numeroNota(4103));
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_icms_destacado_nfe = 1"
+                                  " WHERE sequencial_item_entrada = :1"), {seq});
+    itens().AbreItens();
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), seq));
+    const QString cst = f("CODIGO_SITUACAO_TRIBUTARIA").asString();
+    ASSERT_EQ(conn().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria"
+                                           " WHERE codigo_situacao_tributaria = :1"), {cst}).toInt(), 1)
+        << "the demo item's ICMS situation is taxed";
+    struct Caso {
+        const char* nome;
+        bool novo;
+        bool semSituacao;   // the invoice's last item has no ICMS situation to hand on
+        bool caixaAberta;
+    };
+    const Caso casos[] = {
+        {"item guardado", false, false, true},
+        {"item novo com a situacao do ultimo", true, false, true},
+        {"item novo sem situacao", true, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.semSituacao) {
+            conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = NULL"
+                                          " WHERE sequencial_nota_entrada = :1"), {numeroNota(4103)});
+            itens().AbreItens();
+        }
+        naJanela(
+            c.novo,
+            [&](Janela& j) {
+                EXPECT_EQ(j.Tributacao->controle<platform::ui::DBCheckBox>("dbCheckImprimeObsLivros")->isEnabled(),
+                          c.caixaAberta);
+                if (!c.novo)
+                    EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), 1);
+                semMudancas(j);
+            },
+            std::nullopt);
+    }
+}
+
 // A stored item opens in edit without a change; closing it asks whether to save, as for any
 // row in edit.
 TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
