@@ -346,6 +346,8 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         createUser(*conn, QStringLiteral("KORVA"), 1, korvaDigest.get());
         createUser(*conn, QStringLiteral("OPERADOR"), 2, operadorDigest.get());
         demo::supervisor(*conn, supervisorDigest.get());
+        // The demo entities written with their person type only take it as their kind.
+        conn->execute(QStringLiteral("UPDATE korva_ven.entidade SET tipo_entidade = tipo_pessoa WHERE tipo_entidade IS NULL"));
         conn->setRoleDigest(QStringLiteral("KORVA_USER"), roleDigest.get());
         step(total - 1);
         conn->commit();

@@ -227,14 +227,14 @@ const QString kSqlAverbacao = QStringLiteral(
     "SELECT TRIM(A.NUMERO_AVERBACAO) nAver_159, A.ID_MDFE_SEGURO_AVERBACAO chave FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO A"
     " WHERE A.ID_MDFE_SEGURO = :ID_MDFE_SEGURO AND TRIM(A.NUMERO_AVERBACAO) IS NOT NULL ORDER BY A.ID_MDFE_SEGURO_AVERBACAO");
 
-// Freight payments. The payer's document goes to the field of its kind: a foreign entity
-// (TIPO_ENTIDADE 'E') its foreign id, otherwise by its person type.
+// Freight payments. The payer's document goes to the field of its kind (TIPO_ENTIDADE): 'F'
+// its CPF, 'J' its CNPJ, 'E' (foreign) its foreign id.
 QString sqlInfPag()
 {
     const QString pix = QStringLiteral(":NT_2021_001 = 1 AND TRIM(F.CHAVE_PIX) IS NOT NULL");
     return QStringLiteral("SELECT E.NOME xnome_185,"
-                          " CASE WHEN NVL(E.TIPO_ENTIDADE, ' ') <> 'E' AND E.TIPO_PESSOA = 'F' THEN KORVA.SO_NUMERO(E.CPF_CNPJ) END CPF_186,"
-                          " CASE WHEN NVL(E.TIPO_ENTIDADE, ' ') <> 'E' AND E.TIPO_PESSOA = 'J' THEN KORVA.SO_NUMERO(E.CPF_CNPJ) END CNPJ_187,"
+                          " CASE WHEN E.TIPO_ENTIDADE = 'F' THEN KORVA.SO_NUMERO(E.CPF_CNPJ) END CPF_186,"
+                          " CASE WHEN E.TIPO_ENTIDADE = 'J' THEN KORVA.SO_NUMERO(E.CPF_CNPJ) END CNPJ_187,"
                           " CASE WHEN E.TIPO_ENTIDADE = 'E' THEN E.CPF_CNPJ END idEstrangeiro_188, ")
            + valorMDFe(QStringLiteral("NVL(F.VALOR_CONTRATO, 0)"))
            + QStringLiteral(" vContrato_189,"

@@ -392,26 +392,32 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         dbEdit  ("DBEdit31",               "CODIGO_INDICE",                  50,    {5, 1}).to(d->DBEdit31),
         search  ("b_moeda",                                                         {5, 2}).to(d->b_moeda),
         label   ("lbChave",                "Chave de Acesso",                       {5, 3}),
-        // The key and its SEFAZ check share the row's last columns: the check's buttons in a
-        // column of their own widened the header past a 1366-pixel screen with larger fonts.
-        dbEdit  ("DBEdit_ChaveAcessoNFe",  "CHAVE_ACESSO_NFE",              330,    {5, 4, 1, 3}).to(d->DBEdit_ChaveAcessoNFe),
-        panel   ("PnConsultaChaveAcesso",                                           {5, 7, 1, 2}).to(d->PnConsultaChaveAcesso)
-            .then([this](Panel& p) {
-                d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz"));
-                d->LblResultadoSefaz->setMinimumWidth(40);   // a long SEFAZ reply does not widen the window
-                d->TimerSefaz = new QTimer(this);
-                d->TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
-                d->TimerSefaz->setInterval(6000);
-                QObject::connect(d->TimerSefaz, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
-            }),
-
-        // The mark of a key validated by the import, in the SEFAZ check's place (which shows
-        // only for an invoice typed by hand); the list shows it for an imported invoice.
-        label   ("imgChaveValidaSefaz",    "",                                      {5, 7}).hidden()
-            .then([](Label& l) {
-                const int lado = l.style()->pixelMetric(QStyle::PM_SmallIconSize);
-                l.setPixmap(l.style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(lado, lado));
-            }),
+        // The key, its SEFAZ check and the mark of a key the import validated (in the check's
+        // place, which shows only for an invoice typed by hand; the list shows it for an
+        // imported invoice) share the row's last columns: the key as its mask formats it shows
+        // whole, and the check's buttons in a column of their own widened the header past a
+        // 1366-pixel screen with larger fonts.
+        panel   ("pnChaveAcesso",                                                   {5, 4, 1, 5}).row({
+            dbEdit("DBEdit_ChaveAcessoNFe", "CHAVE_ACESSO_NFE",              0,    boxed()).to(d->DBEdit_ChaveAcessoNFe)
+                .then([](DBEdit& e) {
+                    ui::fitWidthToText(&e, QStringLiteral("00-0000-00.000.000/0000-00-00-000-000000000-000000000-0"));
+                }),
+            panel ("PnConsultaChaveAcesso",                                         boxed()).to(d->PnConsultaChaveAcesso)
+                .then([this](Panel& p) {
+                    d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz"));
+                    d->LblResultadoSefaz->setMinimumWidth(40);   // a long SEFAZ reply does not widen the window
+                    d->TimerSefaz = new QTimer(this);
+                    d->TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
+                    d->TimerSefaz->setInterval(6000);
+                    QObject::connect(d->TimerSefaz, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
+                }),
+            label ("imgChaveValidaSefaz",  "",                                      boxed()).hidden()
+                .then([](Label& l) {
+                    const int lado = l.style()->pixelMetric(QStyle::PM_SmallIconSize);
+                    l.setPixmap(l.style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(lado, lado));
+                }),
+            spring(1),
+        }),
         label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
         label   ("lbDBEdit6",              "Frete",                                 {6, 2}),

@@ -1122,8 +1122,11 @@ void TributacaoItem::AbreJanela()
     for (ui::DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"), w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
                               w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), w.component<platform::ui::DBCheckBox>("chkLiberadoISS"), w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")})
         chkLiberadoICMSClick(b);
-    if (editando() && !texto("SITUACAO_TRIBUTARIA_PIS").trimmed().isEmpty()) {
-        w.sit_trib_pis_cofins_old = w.sit_trib_pis_cofins_new = texto("SITUACAO_TRIBUTARIA_PIS");
+    // The exits of the ICMS, IPI and PIS/COFINS situations once, with the remembered codes
+    // (nothing changed): the book-observation box and the tax edits follow the situations.
+    if (editando()) {
+        DBEdit20Exit();
+        DBEdit38Exit();
         DBEdit51Exit();
     }
     // interstate difference
@@ -1150,4 +1153,9 @@ void TributacaoItem::AbreJanela()
     if (w.Situacao() == u"F" || w.Situacao() == u"O")
         for (ui::Label* l : {d->lblPrevProcessoPrincipal, d->lblPrevProcessoAdicional})
             l->setEnabled(false);
+    // A new item's stated ICMS of a taxed situation follows the computed value, and its
+    // PIS/COFINS bases deduct it; a stored item keeps the figures it was saved with.
+    w.ConfiguraImpostoEntradaAutomatico();
+    if (it.state() == db::DatasetState::Insert)
+        PropagaValorIcms();
 }

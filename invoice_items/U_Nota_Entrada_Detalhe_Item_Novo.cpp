@@ -1627,31 +1627,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaNaoPositivo(ui::DBEdit* Edit, cons
     db::abort();
 }
 
-namespace {
-// A ticked release box is unticked and its flag cleared: the value is computed again.
-void retira(platform::ui::DBCheckBox* b)
-{
-    if (!b->isChecked())
-        return;
-    b->setChecked(false);
-    if (db::Field* f = b->field(); f && f->dataset().isEditing())
-        f->setAsFloat(0);
-}
-} // namespace
-
+// Each release box is reset: a ticked one is unticked, an unticked one has its click handling
+// run all the same, so that its edit takes the locked state again.
 void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoes(bool Desoneracao)
 {
     for (ui::DBCheckBox* b : {d->chkLiberadaBaseICMS, d->chkLiberadoICMS, d->chkLiberadoIPI, d->chkLiberadoCOFINS, d->chkLiberadoPIS,
                               d->chkLiberadoISS})
-        retira(b);
+        Tributacao->ReiniciaLiberacao(b);
     if (Desoneracao)
-        retira(d->chkLiberadaValorDesoneracao);
+        Tributacao->ReiniciaLiberacao(d->chkLiberadaValorDesoneracao);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoesIpi()
 {
     for (ui::DBCheckBox* b : {d->chkLiberadaBaseICMS, d->chkLiberadoICMS, d->chkLiberadoIPI})
-        retira(b);
+        Tributacao->ReiniciaLiberacao(b);
 }
 
 // The situation check after a value changed: "standard" or, for the IPI value, "reduced"

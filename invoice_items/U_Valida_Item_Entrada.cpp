@@ -214,9 +214,8 @@ bool ValidaBaseCredito(platform::db::Field* Descricao, double Cfop, double Codig
 
 bool ValidaPisCofinsPessoaFisica(const QString& Cst, double CodigoFornecedor)
 {
-    // The entity's kind of person ('F' natural, 'J' legal) is its tipo_pessoa.
     const auto linha = linhaDeReferencia(
-        u"SELECT E.TIPO_PESSOA TIPO_ENTIDADE, NVL(S.PERMITE_PESSOA_FISICA, 0) PERMITE_PESSOA_FISICA"
+        u"SELECT E.TIPO_ENTIDADE, NVL(S.PERMITE_PESSOA_FISICA, 0) PERMITE_PESSOA_FISICA"
         "  FROM korva_ven.entidade E JOIN korva_mat.fornecedor F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
         "  JOIN korva_fis.situacao_tributaria_pis_cofins S ON S.CODIGO_SITUACAO_PIS_COFINS = :cst"
         " WHERE F.CODIGO_FORNECEDOR = :codigo_fornecedor"_s,

@@ -49,11 +49,11 @@ void notaEntradaEditor(Connection& c)
         " VALUES (3102, 'COMPRA PARA COMERCIALIZACAO DO EXTERIOR', 'COMPRA PARA COMERCIALIZACAO DO EXTERIOR', 'EI', 'E', '3102')",
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, nome, tipo_natureza, operacao, cfop)"
         " VALUES (5102, 'VENDA DE MERCADORIA', 'VENDA DE MERCADORIA', 'DE', 'S', '5102')",
-        "UPDATE korva_ven.entidade SET codigo_pais = 55, tipo_entidade = 'N'",
+        "UPDATE korva_ven.entidade SET codigo_pais = 55, tipo_entidade = tipo_pessoa",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa, codigo_pais, tipo_entidade)"
         " VALUES (8, 'FRIGORIFICO DEL CHACO S.A.', 'J', NULL, 'EX', 'ASUNCION', 1, 5860, 'E')",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa, codigo_pais, tipo_entidade)"
-        " VALUES (9, 'AGROPECUARIA BOA ESPERANCA LTDA - FILIAL', 'J', '11222333000181', 'MT', 'CUIABA', 1, 55, 'N')",
+        " VALUES (9, 'AGROPECUARIA BOA ESPERANCA LTDA - FILIAL', 'J', '11222333000181', 'MT', 'CUIABA', 1, 55, 'J')",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
         " (105, 'FRIGORIFICO DEL CHACO S.A.', NULL, 'EX', 8, 'A')",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"

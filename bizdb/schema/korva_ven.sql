@@ -12,7 +12,9 @@ CREATE TABLE korva_ven.entidade (
   ativa              NUMBER(1) DEFAULT 1,
   -- Tax regime of the entity: 1 when it opted for the simplified regime (Simples Nacional).
   optante_simples NUMBER(1) DEFAULT 0,
-  -- Country (55 Brazil) and kind of an entity ('E' foreign).
+  -- Country (55 Brazil) and kind of an entity: its person type as the business system's
+  -- statements read it, 'F' natural person, 'J' legal person, 'E' foreign (tipo_pessoa keeps a
+  -- foreign entity's F or J).
   codigo_pais   NUMBER(5),
   tipo_entidade VARCHAR2(1),
   -- The code users know an entity by.
@@ -33,7 +35,10 @@ CREATE TABLE korva_ven.entidade (
   inscricao_suframa   VARCHAR2(12),
   -- The entity's Simples Nacional option, the same value as optante_simples (computed from it,
   -- never written), for the statements that read SIMPLES_NACIONAL.
-  simples_nacional NUMBER(1) GENERATED ALWAYS AS (optante_simples) VIRTUAL
+  simples_nacional NUMBER(1) GENERATED ALWAYS AS (optante_simples) VIRTUAL,
+  -- Whether the entity is foreign ('E', its kind 'E') or not ('N'), computed from the kind,
+  -- never written.
+  nacionalidade VARCHAR2(1) GENERATED ALWAYS AS (CASE WHEN tipo_entidade = 'E' THEN 'E' ELSE 'N' END) VIRTUAL
 );
 
 CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 using namespace platform;
 namespace ui = platform::ui;
 using platform::db::Dataset;
@@ -323,8 +325,11 @@ void AbaOrdensNota::FormShow()
         abre(Q_OrdemAbastecimento);
         AbreCartaFrete();
     }
+    ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e);
+    if (itens && m_montada)
+        MontaNivelDosItens(*itens);
     // The items tab's scroll moves the history button along.
-    if (ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e); itens && !m_ligadoAosItens) {
+    if (itens && !m_ligadoAosItens) {
         m_ligadoAosItens = true;
         // The event goes on the items' dataset without reading them (an editor nobody sees
         // reads them later).
@@ -340,16 +345,65 @@ void AbaOrdensNota::FormShow()
                     m_historicoAoFimDaRenovacao = true;
                     itens->AoFimDaRenovacao([this] {
                         m_historicoAoFimDaRenovacao = false;
-                        AtualizaBotaoHistoricoOC();
+                        SegueItem();
                     });
                 }
                 return;
             }
-            AtualizaBotaoHistoricoOC();
+            SegueItem();
         };
     }
     if (!nota_entrada::SemTela(m_e, m_semTela))
-        AtualizaBotaoHistoricoOC();
+        SegueItem();
+}
+
+void AbaOrdensNota::MontaNivelDosItens(ItensNotaEntrada& itens)
+{
+    if (m_nivelDosItens || !itens.view_ItensEntrada)
+        return;
+    m_nivelDosItens = true;
+    using platform::ui::GridColumn;
+    platform::ui::Grid& grade = *itens.view_ItensEntrada;
+    platform::ui::Grid* nivel = grade.setDetailLevel(&DS_ItensOrdemCompra, QStringLiteral("CODIGO_MATERIAL"),
+                                                     QStringLiteral("CODIGO_MATERIAL"));
+    const std::pair<const char*, const char*> colunas[] = {
+        {"ANO_NUMERO_ORDEM_COMPRA", "Ordem Compra"}, {"QUANTIDADE", "Quantidade"},
+        {"QUANTIDADE_RECEBIDA", "Recebida"}, {"QUANTIDADE_SALDO", "Saldo"}, {"UNIDADE", "Unidade"},
+        {"VALOR_UNITARIO", "Valor Unitário"}, {"FRETE", "Frete"}, {"IMPOSTOS", "Impostos"},
+        {"DESCONTO_VALOR", "Desconto"}, {"ACRESCIMO_VALOR", "Acréscimo"}, {"VALOR_TOTAL", "Valor Total"}};
+    for (const auto& [campo, titulo] : colunas) {
+        GridColumn* c = nivel->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+        if (std::string_view(campo) != "ANO_NUMERO_ORDEM_COMPRA" && std::string_view(campo) != "UNIDADE")
+            c->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    nivel->setReadOnly(true);
+    // Collapsing an item hides the history button; opening one changes nothing.
+    grade.onCollapsed = [this](int) {
+        if (b_Historico_OC)
+            b_Historico_OC->hide();
+    };
+}
+
+void AbaOrdensNota::AbreItensOrdemCompra()
+{
+    // Only a shown editor has the grid that shows them.
+    if (!m_nivelDosItens)
+        return;
+    const QVariant material = materialDoItem();
+    if (!Q_Ordem_Compra_Entregue.active() || Q_Ordem_Compra_Entregue.isEmpty() || db::isNull(material)) {
+        Q_ItensOrdemCompra.close();
+        return;
+    }
+    Q_ItensOrdemCompra.close();
+    Q_ItensOrdemCompra.paramByName(QStringLiteral("NOTA")).setValue(nota());
+    Q_ItensOrdemCompra.paramByName(QStringLiteral("MATERIAL")).setValue(material);
+    Q_ItensOrdemCompra.open();
+}
+
+void AbaOrdensNota::SegueItem()
+{
+    AbreItensOrdemCompra();
+    AtualizaBotaoHistoricoOC();
 }
 
 QVariant AbaOrdensNota::materialDoItem() const

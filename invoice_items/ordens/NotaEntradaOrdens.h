@@ -23,6 +23,7 @@ class SpeedButton;
 } // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+class ItensNotaEntrada;
 
 class AbaOrdensNota : public AbaNotaEntrada {
 public:
@@ -59,7 +60,11 @@ public:
     // the current invoice item (the items tab's current row).
     void AtualizaBotaoHistoricoOC();
     void b_Historico_OCClick();
+    // The order items of the invoice's delivered orders with the current item's material; the
+    // items grid shows them as the detail level under that item (collapsing an item hides
+    // "Histórico OC"). Read again at each move of the items, when the invoice has orders.
     platform::db::Query Q_ItensOrdemCompra;
+    platform::db::DataSource DS_ItensOrdemCompra{&Q_ItensOrdemCompra};
 
     // ---- cattle orders
     void btnAdicionaOcClick();
@@ -116,6 +121,10 @@ private:
     bool m_montada = false;
     QVariant nota() const;
     QVariant materialDoItem() const;   // the current invoice item's material (null without one)
+    void MontaNivelDosItens(ItensNotaEntrada& itens);   // the items grid's level of order items, once
+    void AbreItensOrdemCompra();   // Q_ItensOrdemCompra for the current item (closed without orders)
+    void SegueItem();              // what a move of the items brings: order items and the button
+    bool m_nivelDosItens = false;
     bool m_ligadoAosItens = false;
     bool m_historicoAoFimDaRenovacao = false;   // the history button waits for the end of the unit-cost refresh
     void abre(platform::db::Query& q);

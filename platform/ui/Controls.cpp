@@ -6,9 +6,13 @@
 #include <QButtonGroup>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -104,6 +108,48 @@ void setTabStop(QWidget* w, bool on)
 bool tabStop(const QWidget* w)
 {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+int lineEditWidthFor(const QLineEdit* edit, const QString& text)
+{
+    // The text, the 2 pixels a side the line edit keeps around it, its cursor, its text and
+    // contents margins; then the style's frame around them.
+    const QFontMetrics fm(edit->font());
+    const QMargins t = edit->textMargins();
+    const QMargins c = edit->contentsMargins();
+    const int largura = fm.horizontalAdvance(text) + 4 + 2 + t.left() + t.right() + c.left() + c.right();
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    const QSize tamanho = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(largura, fm.height()), edit);
+    return std::max(tamanho.width(), largura + 2 * opt.lineWidth);
+}
+
+namespace {
+class LarguraDoTexto : public QObject {
+public:
+    LarguraDoTexto(QLineEdit* edit, const QString& amostra) : QObject(edit), m_edit(edit), m_amostra(amostra) { ajusta(); }
+    void ajusta() { m_edit->setFixedWidth(lineEditWidthFor(m_edit, m_amostra)); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_edit && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange))
+            ajusta();
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+    QString m_amostra;
+};
+} // namespace
+
+void fitWidthToText(QLineEdit* edit, const QString& sample)
+{
+    auto* f = new LarguraDoTexto(edit, sample);
+    edit->installEventFilter(f);
 }
 
 void setBackground(QWidget* w, const QColor& color)

@@ -61,6 +61,11 @@ bool isReadOnly(const QWidget* w);
 void setTabStop(QWidget* w, bool on);
 bool tabStop(const QWidget* w);
 void setBackground(QWidget* w, const QColor& color);
+// The width a line edit needs to show `text` whole in its font, style, frame and margins.
+int lineEditWidthFor(const QLineEdit* edit, const QString& text);
+// Fixes the line edit's width to show `sample` whole (a value of fixed format: a formatted
+// key, a date), again at each change of its font or style.
+void fitWidthToText(QLineEdit* edit, const QString& sample);
 
 // ---- walkers ----------------------------------------------------------------------------
 

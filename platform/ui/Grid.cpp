@@ -767,7 +767,39 @@ Grid* Grid::setDetailLevel(db::DataSource* detail, const QString& masterKeyField
     m_masterKey = masterKeyField;
     m_detailKey = detailKeyField;
     m_detailTemplate = std::make_unique<Grid>(nullptr, objectName() + QStringLiteral("_Detail"));
+    // The expanders live in the row header at the left of the rows.
+    QHeaderView* rows = m_view->verticalHeader();
+    rows->show();
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(false);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setMinimumWidth(18);
+    // The expander moves the row itself (and a detail row's header moves nothing): the
+    // view's own selection of the row under a header press goes.
+    disconnect(rows, &QHeaderView::sectionPressed, m_view, nullptr);
+    disconnect(rows, &QHeaderView::sectionEntered, m_view, nullptr);
+    if (!m_expanderConnected) {
+        m_expanderConnected = true;
+        connect(rows, &QHeaderView::sectionPressed, this, [this](int viewRow) { toggleExpandedAt(viewRow); });
+    }
     return m_detailTemplate.get();
+}
+
+void Grid::toggleExpandedAt(int viewRow)
+{
+    db::Dataset* ds = dataset();
+    const int r = m_model->datasetRow(viewRow);
+    if (!m_detailTemplate || !ds || r < 0)
+        return;
+    if (ds->currentRow() != r) {
+        const QModelIndex cur = m_view->currentIndex();
+        m_view->setCurrentIndex(m_model->index(viewRow, cur.isValid() ? cur.column() : 0));
+        if (ds->currentRow() != r)
+            return;   // the move was refused
+    }
+    // The move may have collapsed rows above it (a window that collapses at each scroll):
+    // the row is read again by its dataset row.
+    setExpanded(r, !isExpanded(r));
 }
 
 void Grid::setExpanded(int datasetRow, bool on)
@@ -1135,6 +1167,11 @@ bool Grid::eventFilter(QObject* watched, QEvent* e)
         if (ke->key() == Qt::Key_F3 && ke->modifiers() == Qt::NoModifier && c && c->kind == GridColumn::ButtonEdit
             && m_delegate->hasButton(*c, m_view->currentIndex().row())) {
             clickButton(c);
+            return true;
+        }
+        if (watched == m_view && m_detailTemplate && (ke->key() == Qt::Key_Plus || ke->key() == Qt::Key_Minus)
+            && !static_cast<GridView*>(m_view)->editing() && dataset() && dataset()->active() && !dataset()->isEmpty()) {
+            setExpanded(dataset()->currentRow(), ke->key() == Qt::Key_Plus);
             return true;
         }
         if (watched == m_view && ke->key() == Qt::Key_Space && c && c->kind == GridColumn::CheckBox) {

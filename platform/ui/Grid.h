@@ -236,12 +236,16 @@ public:
     QVariant footerValue(GridColumn* column) const;
     QString footerText(GridColumn* column) const;
 
-    // ---- detail level: rows of a detail dataset whose key equals the master row's key
+    // ---- detail level: rows of a detail dataset whose key equals the master row's key.
+    // Each master row shows its expander at the row's left ("▸" collapsed, "▾" expanded): a
+    // click on it makes the row current and opens or closes it; "+" and "-" open and close the
+    // current row. A refused move to the row opens nothing.
     Grid* setDetailLevel(db::DataSource* detail, const QString& masterKeyField, const QString& detailKeyField);
     Grid* detailGrid() const { return m_detailTemplate.get(); }   // its columns are copied per row
     void setExpanded(int datasetRow, bool on);
     bool isExpanded(int datasetRow) const;
     void collapseAll();
+    void toggleExpandedAt(int viewRow);   // the expander's click: current row first, then open or close
     std::function<void(int datasetRow)> onExpanded;
     std::function<void(int datasetRow)> onCollapsed;
 
@@ -346,6 +350,7 @@ private:
     QString m_masterKey;
     QString m_detailKey;
     QSet<int> m_expanded;                  // dataset rows
+    bool m_expanderConnected = false;
     std::function<bool(int)> m_rowPredicate;   // detail grids: the rows of their master
 
     QString m_groupField;

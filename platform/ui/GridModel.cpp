@@ -254,6 +254,15 @@ Qt::Alignment GridColumn::shownAlignment() const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical) {
+        // The expander of a master row; detail and group rows have none.
+        if (!m_grid.m_detailTemplate || role != Qt::DisplayRole)
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        const int r = datasetRow(section);
+        if (r < 0)
+            return QString();
+        return m_grid.isExpanded(r) ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8");
+    }
     if (orientation != Qt::Horizontal)
         return {};
     GridColumn* c = columnAt(section);

@@ -225,6 +225,62 @@ TEST(SchemaUpgrade, AFileOfTheFirstVersionKeepsEveryRowGetsTheNewStructureAndIts
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.bak")}).size(), 1);
 }
 
+// An entity's kind held 'N' national or 'E' foreign beside its person type: upgraded, it holds
+// the person type ('F', 'J', or 'E' for a foreign one), and whether the entity is foreign is a
+// column of its own that follows the kind. On a file and on a server.
+TEST(SchemaUpgrade, AnEntitysKindBecomesItsPersonTypeAndBeingForeignGetsItsOwnColumn)
+{
+    struct Caso {
+        int id;
+        const char* tipoPessoa;
+        const char* tipoAntes;     // nullptr: none stored
+        const char* tipoDepois;
+        const char* nacionalidade;
+    };
+    const Caso casos[] = {
+        {1, "J", "N", "J", "N"}, {2, "F", "N", "F", "N"}, {3, "J", "E", "E", "E"},
+        {4, "F", nullptr, "F", "N"}, {5, "F", "E", "E", "E"},
+    };
+    const auto confere = [&](Connection& c) {
+        for (const Caso& k : casos)
+            c.execute(QStringLiteral("INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, tipo_entidade)"
+                                     " VALUES (:1, 'ENTIDADE', :2, :3)"),
+                      {k.id, QString::fromLatin1(k.tipoPessoa), k.tipoAntes ? QVariant(QString::fromLatin1(k.tipoAntes)) : QVariant()});
+        EXPECT_EQ(bizdb::upgradeSchema(c), 1);
+        EXPECT_EQ(bizdb::storedSchemaVersion(c), bizdb::schemaVersion());
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(k.id);
+            EXPECT_EQ(c.scalar(QStringLiteral("SELECT tipo_entidade || '/' || nacionalidade || '/' || tipo_pessoa"
+                                              " FROM korva_ven.entidade WHERE id_entidade = :1"), {k.id}).toString(),
+                      QStringLiteral("%1/%2/%3").arg(QLatin1String(k.tipoDepois), QLatin1String(k.nacionalidade),
+                                                    QLatin1String(k.tipoPessoa)));
+        }
+        c.execute(QStringLiteral("UPDATE korva_ven.entidade SET tipo_entidade = 'E' WHERE id_entidade = 1"));
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT nacionalidade FROM korva_ven.entidade WHERE id_entidade = 1")).toString(),
+                  QStringLiteral("E")) << "the column follows the kind";
+    };
+    {
+        SCOPED_TRACE("arquivo");
+        korva::test::TempDir dir;
+        auto v1 = korva::test::newVersion1File(dir.file("escritorio.db"));
+        confere(*v1);
+    }
+    if (!ServerDb::available())
+        return;
+    SCOPED_TRACE("servidor");
+    const QString url = qEnvironmentVariable("KORVA_PG_URL");
+    const QString name = QStringLiteral("korva_v1_entidade_%1").arg(getpid());
+    auto admin = platform::db::openServer(url, ServerDb::password());
+    platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    platform::db::runServerScript(*admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    {
+        auto v1 = bizdb::openServer(url.left(url.lastIndexOf(u'/') + 1) + name, ServerDb::password());
+        korva::test::createSchemaVersion1(*v1);
+        confere(*v1);
+    }
+    platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
 TEST(SchemaUpgrade, AStepThatFailsLeavesTheFileAsItWasAndANewerFileIsRefused)
 {
     korva::test::TempDir dir;

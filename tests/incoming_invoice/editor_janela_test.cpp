@@ -876,6 +876,41 @@ TEST_F(EditorNaJanela, NotaImportadaSemItemAMaoComIpiEditavel)
     duploCliqueNaNota(kNota4148);
 }
 
+// The formatted 44-digit access key shows whole in its edit, at the toolkit's font and at the
+// larger fonts desktops give: the edit's text area is as wide as the key's formatted text.
+TEST_F(EditorNaJanela, ChaveDeAcessoFormatadaCabeInteiraNoCampo)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = '50260412345678000190550010000041481000041489'"
+                   " WHERE sequencial_nota_entrada = :1", {kNota4148});
+    const QFont fonteDoToolkit = QApplication::font();
+    struct Volta {
+        QFont fonte;
+        ~Volta() { QApplication::setFont(fonte); }
+    } volta{fonteDoToolkit};
+    for (const double pontos : {0.0, 11.0, 12.0}) {
+        QFont fonte = fonteDoToolkit;
+        if (pontos > 0)
+            fonte.setPointSizeF(pontos);
+        QApplication::setFont(fonte);
+        SCOPED_TRACE(fonte.pointSizeF());
+        noEditor([&] {
+            auto* chave = e().component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe");
+            QCoreApplication::processEvents();
+            ASSERT_EQ(chave->displayText().count(QRegularExpression(QStringLiteral("[0-9]"))), 44) << chave->displayText().toStdString();
+            QStyleOptionFrame opcao;
+            opcao.initFrom(chave);
+            opcao.rect = chave->rect();
+            opcao.lineWidth = chave->hasFrame() ? chave->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, chave) : 0;
+            const QRect area = chave->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, chave)
+                                   .marginsRemoved(chave->textMargins());
+            // the line edit keeps 2 pixels a side around its text
+            EXPECT_LE(chave->fontMetrics().horizontalAdvance(chave->displayText()), area.width() - 4)
+                << chave->displayText().toStdString() << " in " << chave->width() << " pixels";
+        });
+        duploCliqueNaNota(kNota4148);
+    }
+}
+
 TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
 {
     noEditor([&] { EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->isEnabled()) << "an NF-e takes its access key"; });

@@ -35,6 +35,52 @@ TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
     });
 }
 
+// The opening runs the exits of the three situations once: the book-observation box of a
+// taxed ICMS situation opens (a new item takes the last item's situation), an item without one
+// keeps it closed; a stored item keeps its stated ICMS as saved.
+TEST_F(EditorItem, AberturaPassaPelasSituacoesEAbreAObservacaoDosLivros)
+{
+    abreNota(numeroNota(4103));
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_icms_destacado_nfe = 1"
+                                  " WHERE sequencial_item_entrada = :1"), {seq});
+    itens().AbreItens();
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), seq));
+    const QString cst = f("CODIGO_SITUACAO_TRIBUTARIA").asString();
+    ASSERT_EQ(conn().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria"
+                                           " WHERE codigo_situacao_tributaria = :1"), {cst}).toInt(), 1)
+        << "the demo item's ICMS situation is taxed";
+    struct Caso {
+        const char* nome;
+        bool novo;
+        bool semSituacao;   // the invoice's last item has no ICMS situation to hand on
+        bool caixaAberta;
+    };
+    const Caso casos[] = {
+        {"item guardado", false, false, true},
+        {"item novo com a situacao do ultimo", true, false, true},
+        {"item novo sem situacao", true, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.semSituacao) {
+            conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = NULL"
+                                          " WHERE sequencial_nota_entrada = :1"), {numeroNota(4103)});
+            itens().AbreItens();
+        }
+        naJanela(
+            c.novo,
+            [&](Janela& j) {
+                EXPECT_EQ(j.Tributacao->controle<platform::ui::DBCheckBox>("dbCheckImprimeObsLivros")->isEnabled(),
+                          c.caixaAberta);
+                if (!c.novo)
+                    EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), 1);
+                semMudancas(j);
+            },
+            std::nullopt);
+    }
+}
+
 // A stored item opens in edit without a change; closing it asks whether to save, as for any
 // row in edit.
 TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
@@ -205,6 +251,37 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
         EXPECT_DOUBLE_EQ(lista->Q_Nota_Entrada().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 100);
         EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit8")->isEnabled());
     }
+}
+
+// Withdrawing the releases resets every box, ticked or not: an unticked box's edit left
+// writable takes the locked state again; a value that did not change resets nothing.
+TEST_P(SaidaValores, RetiradaTravaTambemAsCaixasDesmarcadas)
+{
+    const Saida& s = GetParam();
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        f("BASE_CALCULO_ISS").setAsFloat(1000);
+        f("ALIQUOTA_ISS").setAsFloat(2);
+        const bool ipi = qstrcmp(s.campo, "VALOR_IPI") == 0;
+        struct Caixa {
+            const char* caixa;
+            const char* edit;
+            bool naRetiradaDoIpi;
+        };
+        const Caixa caixas[] = {{"chkLiberadaBaseICMS", "DBEdit43", true}, {"chkLiberadoICMS", "DBEdit44", true},
+                                {"chkLiberadoIPI", "DBEdit48", true},      {"chkLiberadoPIS", "DBEdit56", false},
+                                {"chkLiberadoCOFINS", "DBEdit57", false},  {"chkLiberadoISS", "DBEdit60", false}};
+        for (const Caixa& c : caixas) {
+            ASSERT_FALSE(j.component<platform::ui::DBCheckBox>(c.caixa)->isChecked()) << c.caixa;
+            j.component<platform::ui::DBEdit>(c.edit)->setReadOnly(false);
+        }
+        (j.*s.entra)();
+        f(s.campo).setAsFloat(s.valor);
+        (j.*s.sai)();
+        for (const Caixa& c : caixas)
+            EXPECT_EQ(j.component<platform::ui::DBEdit>(c.edit)->isReadOnly(), s.retira && (!ipi || c.naRetiradaDoIpi))
+                << c.caixa;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Saidas, SaidaValores, ::testing::ValuesIn(saidas),

@@ -17,6 +17,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
@@ -25,6 +26,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -441,6 +443,55 @@ TEST_F(OrdensDaNota, HistoricoDaOrdemSoParaMaterialDasOrdens)
     });
     a.b_Historico_OCClick();
     EXPECT_DOUBLE_EQ(a.Q_ItensOrdemCompra.fieldByName(QStringLiteral("QUANTIDADE_SALDO")).asFloat(), 20);
+}
+
+// Under each item the items grid shows the items of the invoice's delivered orders with its
+// material; collapsing the item hides "Histórico OC", opening it again shows nothing more, and
+// a move to another item collapses every item and brings the button back as the item asks.
+TEST_F(OrdensDaNota, ItemAbertoNaGradeMostraOsItensDaOrdemEFecharEscondeOHistorico)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                   " ano_ordem_compra, numero_ordem_compra) VALUES (98, :1, 2026, 501)", {k});
+    TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(k, 2026, 501);
+    AbaOrdensNota& a = editor();
+    ItensNotaEntrada* itens = ItensNotaEntrada::De(a.Editor());
+    ASSERT_NE(itens, nullptr);
+    platform::db::Query& q = itens->Q_Item_Entrada();
+    if (!q.active()) itens->AbreItens();
+    platform::ui::Grid& grade = *itens->view_ItensEntrada;
+    ASSERT_NE(grade.detailGrid(), nullptr) << "the items grid has a level of order items";
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1008));
+    ASSERT_TRUE(platform::ui::visibleFlag(a.b_Historico_OC));
+    const auto tecla = [&](Qt::Key t) { QTest::keyClick(grade.view(), t); };
+    const auto nivelAberto = [&]() -> platform::ui::Grid* {
+        const int linha = grade.model()->viewRow(q.currentRow());
+        return dynamic_cast<platform::ui::Grid*>(grade.view()->indexWidget(grade.model()->index(linha + 1, 0)));
+    };
+
+    tecla(Qt::Key_Plus);
+    ASSERT_TRUE(grade.isExpanded(q.currentRow()));
+    platform::ui::Grid* nivel = nivelAberto();
+    ASSERT_NE(nivel, nullptr);
+    ASSERT_EQ(nivel->shownRowCount(), 1);
+    EXPECT_EQ(nivel->cellText(0, nivel->column(QStringLiteral("ANO_NUMERO_ORDEM_COMPRA"))), QStringLiteral("2026/501"));
+    EXPECT_TRUE(platform::ui::visibleFlag(a.b_Historico_OC)) << "opening changes nothing";
+
+    tecla(Qt::Key_Minus);
+    EXPECT_FALSE(grade.isExpanded(q.currentRow()));
+    EXPECT_FALSE(platform::ui::visibleFlag(a.b_Historico_OC)) << "collapsing hides the history";
+    tecla(Qt::Key_Plus);
+    EXPECT_FALSE(platform::ui::visibleFlag(a.b_Historico_OC)) << "opening again does not bring it back";
+
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1004));
+    for (int r = 0; r < q.recordCount(); ++r)
+        EXPECT_FALSE(grade.isExpanded(r)) << r;
+    EXPECT_TRUE(platform::ui::visibleFlag(a.b_Historico_OC));
+    tecla(Qt::Key_Plus);
+    nivel = nivelAberto();
+    ASSERT_NE(nivel, nullptr);
+    ASSERT_EQ(nivel->shownRowCount(), 1);
+    EXPECT_EQ(nivel->cellText(0, nivel->column(QStringLiteral("QUANTIDADE_SALDO"))), QStringLiteral("6,0000 UN"))
+        << "the order item of the other material";
 }
 
 // The unit-cost refresh walks the items from the first: the history button and the item

@@ -497,6 +497,69 @@ TEST(Grid, DetailRowsShowTheMastersOwnRows)
     EXPECT_EQ(w.grid->model()->rowCount(), itens.table.rowCount());
 }
 
+// The user opens a master row by its expander at the row's left, which first makes the row
+// current (a window may refuse the move, or collapse every row at it), or by "+" and "-" on
+// the current row; a detail row has no expander.
+TEST(Grid, TheExpanderMakesItsRowCurrentAndOpensOrClosesIt)
+{
+    Itens itens;
+    platform::db::MemTable pedidos;
+    pedidos.addFieldDef(QStringLiteral("CODIGO_MATERIAL"), FieldKind::Integer);
+    pedidos.addFieldDef(QStringLiteral("PEDIDO"), FieldKind::Integer);
+    pedidos.open();
+    for (auto [m, p] : {std::pair{10, 100}, std::pair{30, 300}}) {
+        pedidos.append();
+        pedidos[QStringLiteral("CODIGO_MATERIAL")].setAsInteger(m);
+        pedidos[QStringLiteral("PEDIDO")].setAsInteger(p);
+        pedidos.post();
+    }
+    platform::db::DataSource dsPedidos(&pedidos);
+    GridWindow w(itens);
+    w.grid->setDetailLevel(&dsPedidos, QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("CODIGO_MATERIAL"))
+        ->addColumn(QStringLiteral("PEDIDO"), QStringLiteral("Pedido"));
+    bool recusa = false;
+    itens.table.beforeScroll = [&](platform::db::Dataset&) {
+        if (recusa)
+            throw platform::db::Abort();
+        w.grid->collapseAll();   // as the items grid does at each scroll
+    };
+    QHeaderView* linhas = w.grid->view()->verticalHeader();
+    QApplication::processEvents();
+    ASSERT_TRUE(linhas->isVisible());
+    const auto clicaExpansor = [&](int viewRow) {
+        QTest::mouseClick(linhas->viewport(), Qt::LeftButton, {},
+                          QPoint(linhas->width() / 2, linhas->sectionViewportPosition(viewRow) + linhas->sectionSize(viewRow) / 2));
+    };
+    const auto tecla = [&](Qt::Key k) { QTest::keyClick(w.grid->view(), k); };
+    const auto marca = [&](int viewRow) { return w.grid->model()->headerData(viewRow, Qt::Vertical, Qt::DisplayRole).toString(); };
+    struct Passo {
+        const char* acao;
+        std::function<void()> faz;
+        int atual;                // the dataset's current row after it
+        QList<int> abertos;       // dataset rows open after it
+    };
+    const Passo passos[] = {
+        {"expansor da terceira linha", [&] { clicaExpansor(2); }, 2, {2}},
+        {"expansor da primeira fecha a terceira ao mover", [&] { clicaExpansor(0); }, 0, {0}},
+        {"linha de detalhe nao tem expansor", [&] { clicaExpansor(1); }, 0, {0}},
+        {"expansor da linha aberta a fecha", [&] { clicaExpansor(0); }, 0, {}},
+        {"mais abre a atual", [&] { tecla(Qt::Key_Plus); }, 0, {0}},
+        {"menos fecha a atual", [&] { tecla(Qt::Key_Minus); }, 0, {}},
+        {"movimento recusado nao abre", [&] { recusa = true; clicaExpansor(1); recusa = false; }, 0, {}},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.acao);
+        p.faz();
+        EXPECT_EQ(itens.table.currentRow(), p.atual);
+        for (int r = 0; r < itens.table.rowCount(); ++r)
+            EXPECT_EQ(w.grid->isExpanded(r), p.abertos.contains(r)) << r;
+    }
+    w.grid->setExpanded(0, true);
+    EXPECT_EQ(marca(0), QStringLiteral("\u25BE"));
+    EXPECT_EQ(marca(1), QString()) << "the detail row";
+    EXPECT_EQ(marca(2), QStringLiteral("\u25B8"));
+}
+
 TEST(Grid, GroupedRowsGatherUnderAHeaderPerTextAndTheHeaderOpensAndClosesThem)
 {
     // A barcode layout: each field belongs to the barcode or to the typed line.
