@@ -998,16 +998,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
         Action = ui::CloseAction::None;
         return;
     }
-    // Pending changes, or the row in edit or insert changed since the window showed it: a
-    // value typed into the focused edit counts before the edit is left; a stored item opened
-    // and left as it was asks nothing (the record editors' rule).
+    // Pending changes, or the row in edit or insert (a stored item opened for edit too, changed
+    // or not); a value typed into the focused edit is taken first, so that "Yes" saves it.
     for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget())
         if (auto* edit = dynamic_cast<platform::ui::DataEdit*>(w)) {
             edit->updateRecord();
             break;
         }
-    const bool comoMostrado = MainTable == &item && !item.updatesPending() && registroComoMostrado();
-    if (!NO_Update && (item.updatesPending() || item.isEditing()) && !comoMostrado) {
+    if (!NO_Update && (item.updatesPending() || item.isEditing())) {
         switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                       ui::Buttons::YesNoCancel)) {
         case ModalResult::Cancel:

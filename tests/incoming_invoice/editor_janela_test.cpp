@@ -490,9 +490,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NotaAnterior{"cancelada", "UPDATE korva_mat.nota_entrada SET situacao = 'C' WHERE sequencial_nota_entrada = :1"}),
     [](const ::testing::TestParamInfo<NotaAnterior>& i) { return std::string(i.param.nome); });
 
-// "Sair" in the editor's real modal run asks nothing when nothing was typed: after the
-// editor's "Novo" on a new invoice (nothing is saved), and in the item editor a stored item
-// opened with "Modifica registro".
+// "Sair" in the editor's real modal run asks nothing when nothing was typed after the
+// editor's "Novo" on a new invoice (nothing is saved); the item editor's close asks about a
+// stored item opened with "Modifica registro" (its row is in edit), and "No" closes it.
 TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
 {
     semItens(9);
@@ -518,9 +518,11 @@ TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
         naJanelaRealDe(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](platform::ui::Form& j) {
             item = true;
             QCoreApplication::processEvents();
-            QTest::mouseClick(j.findChild<QWidget*>(QStringLiteral("B_Sair")), Qt::LeftButton);   // unscripted questions fail the case
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+            QTest::mouseClick(j.findChild<QWidget*>(QStringLiteral("B_Sair")), Qt::LeftButton);   // other questions fail the case
             QCoreApplication::processEvents();
             EXPECT_FALSE(j.isVisible()) << "Sair closes the item";
+            EXPECT_TRUE(tui::dialogs().allAnswered());
         });
         clica(controle<QWidget>("b_modifica_item"));
         QCoreApplication::processEvents();

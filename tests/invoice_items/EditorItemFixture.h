@@ -86,17 +86,9 @@ protected:
             auto& j = static_cast<Janela&>(janela);
             tui::showActive(&j);
             passos(j);
-            // The close asks only about a row changed since the window showed it; a row left
-            // as shown closes without the question, with nothing pending to save.
-            const int antes = tui::dialogs().pending();
             if (fecha)
                 tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(*fecha);
-            const bool pendente = item().updatesPending();
             j.B_SairClick();
-            if (fecha && tui::dialogs().pending() > antes) {
-                EXPECT_FALSE(pendente) << "a row with pending changes closed without the question";
-                tui::dialogs().clear();
-            }
             j.hide();
             return ModalResult::Cancel;
         });

@@ -325,9 +325,9 @@ TEST_F(SubabasItem, LocalizacoesDistribuemObjetosDeCustoAosBens)
         false,
         [&](Janela& j) {
             EXPECT_DOUBLE_EQ(j.Patrimonio().qtde_objeto, 1);
-            // 1 differs from the purchase quantity 2: asked, and Yes goes on (the item row as
-            // shown closes without the save question).
+            // 1 differs from the purchase quantity 2: asked, and Yes goes on.
             tui::dialogs().expect(MsgKind::Confirmation, "A soma das quantidades informada").answer(ModalResult::Yes);
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::No);
         },
         std::nullopt);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT LISTAGG(codigo_objeto_custo, ',') WITHIN GROUP (ORDER BY id_bem)"

@@ -108,11 +108,13 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
         ModalResult::No);
     EXPECT_DOUBLE_EQ(armazenado(seq, "quantidade_conversao").toDouble(), 4);
     EXPECT_TRUE(tui::dialogs().allAnswered());
-    // Opened and left as it was: "Sair" asks nothing (an unscripted question fails the case).
+    // Opened for edit and left as it was, the row is in edit all the same: "Sair" asks, and
+    // "No" closes it with nothing written.
     bool fechou = false;
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
         auto& j = static_cast<Janela&>(janela);
         tui::showActive(&j);
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
         j.B_SairClick();
         fechou = !j.isVisible();
         j.hide();
@@ -121,6 +123,7 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
     itens().b_modifica_itemClick();
     EXPECT_TRUE(fechou);
     EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_DOUBLE_EQ(armazenado(seq, "quantidade_conversao").toDouble(), 4);
 }
 
 // A category that moves no stock locks quantities and prices; a new item starts with them
