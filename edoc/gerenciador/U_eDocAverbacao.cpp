@@ -19,13 +19,15 @@ using platform::ui::ResultColor;
 
 namespace {
 
-// The carrier's insurance of a CT-e with its insurer's service.
+// The carrier's insurance of a normal CT-e (type 0) with its insurer's service, while its
+// endorsement is not cancelled.
 const QString kSqlDadosAverbacaoCTe = QStringLiteral(
     "SELECT S.ID_CTE_SEGURO, NVL(G.UTILIZA_WEBSERVICE, 0) UTILIZA_WEBSERVICE, G.USUARIO_WEBSERVICE, G.SENHA_WEBSERVICE,"
     "       G.CODIGO_ATM, G.ENDERECO_WEBSERVICE, C.ARQUIVO_CTE, C.XML_CANCELAMENTO"
     "  FROM KORVA_FIS.CTE C JOIN KORVA_FIS.CTE_SEGURO S ON S.ID_CTE = C.ID_CTE AND S.RESPONSAVEL_SEGURO = 4"
-    "  LEFT JOIN KORVA_FIS.SEGURADORA G ON G.ID_SEGURADORA = S.ID_SEGURADORA"
-    " WHERE C.ID_CTE = :id_cte ORDER BY S.ID_CTE_SEGURO");
+    "  JOIN KORVA_FIS.SEGURADORA G ON G.ID_SEGURADORA = S.ID_SEGURADORA"
+    " WHERE C.ID_CTE = :id_cte AND NVL(C.TIPO_CTE, 0) = 0 AND NVL(S.SITUACAO_AVERBACAO, 'P') <> 'C'"
+    " ORDER BY S.ID_CTE_SEGURO");
 
 // Cancelled CT-e whose endorsement cancellation is still pending, for insurers that resend
 // them, within their days.

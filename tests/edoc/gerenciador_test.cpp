@@ -342,7 +342,7 @@ TEST_F(GerenciadorNFe, RespostasRuinsTerminamEmVermelhoSemMudarONaoLido)
         {"vazia", {{200, "", false}}, "não enviou resposta"},
         {"cortada", {{200, QByteArray(400, 'x'), true}}, ""},
         {"página de erro", {{500, "<html><body>Internal Server Error</body></html>", false}}, "HTTP 500"},
-        {"exceção", {{200, "EXCEPTION|EspdManNFeEnviaException|Lote recusado", false}}, "Lote recusado (EspdManNFeEnviaException)"},
+        {"exceção", {{200, "EXCEPTION|EspdManNFeEnviaException|Lote recusado", false}}, "EspdManNFeEnviaException Lote recusado"},
     };
     for (const auto& c : casos) {
         manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/envia"), c.envia);
