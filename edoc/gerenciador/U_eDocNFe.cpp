@@ -131,9 +131,9 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
         if (!notas.isEmpty())
             enviarLoteNFe(notas, retorno);
         if (romaneio) {
-            capturarPagamentoCartao();
             enviarFaturamentoSupplierPay();
             solicitarBoletosSupplierPay();
+            capturarPagamentoCartao();
         }
         etapasAposAutorizacao(notas);
     } catch (const db::Abort&) {
@@ -342,12 +342,13 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             }
             exibirLog(QString());
         }
-        capturarPagamentoCartao();
         remarcarSelecao(notas);
-        // The financing scheme's steps, with those a refusal left pending on the page.
+        // The financing scheme's steps, with those a refusal left pending on the page, then the
+        // card capture.
         const QList<double> pendentes = pendentesSupplierPay(QStringLiteral("F"));
         enviarFaturamentoSupplierPay(pendentes);
         solicitarBoletosSupplierPay(pendentes);
+        capturarPagamentoCartao();
         QList<double> cancelar = pendentesSupplierPay(QStringLiteral("C"));
         for (notas.first(); !notas.eof(); notas.next())
             cancelar << notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
