@@ -185,6 +185,32 @@ TEST_F(GerenciadorNFe, LoteDeCinquentaAplicaCadaVereditoEReenviaOEpecUmaVez)
     }
 }
 
+// The batch consult answers for a document the user did not tick: that line is passed over
+// and the document keeps its situation; the ticked one takes its verdict.
+TEST_F(GerenciadorNFe, LinhaDoLoteDeDocumentoNaoMarcadoEIgnorada)
+{
+    const QList<qint64> ids = loteDoRomaneio(2);
+    auto linha = [&](qint64 id, const char* situacao) {
+        return QStringLiteral("150260000499999|%1|100|Autorizado o uso da NF-e|%3|N|||17/12/2026 10:00:00|%2|1||")
+            .arg(chave(id), coluna(id, "numero_documento").toString(), QLatin1String(situacao));
+    };
+    // The other document's line comes last and would deny whatever row it were applied to.
+    manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/consulta"),
+                     QStringList{linha(ids[0], "AUTORIZADA") + QStringLiteral("\r\n") + linha(ids[1], "DENEGADA")});
+    abreRomaneio([&](TF_eDoc& j) {
+        platform::db::Query& q = j.retornaQueryAtiva();
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_NOTA_FISCAL"), ids[1]));
+        q.edit();
+        q.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
+        q.post();
+        j.btnEnviaClick();
+    });
+    EXPECT_EQ(coluna(ids[0], "situacao").toString(), "A");
+    EXPECT_EQ(coluna(ids[1], "situacao").toString(), "D") << "not ticked, not sent: its line changes nothing";
+    ASSERT_EQ(manager.lotes().size(), 1);
+    EXPECT_EQ(manager.lotes().first().count(QStringLiteral("\nINCLUIR\n")), 1);
+}
+
 TEST_F(GerenciadorNFe, FsdaRegistradaCom999EContingenciaVerdeSem999FicaComoVeio)
 {
     manager.modo = QStringLiteral("FSDA");
