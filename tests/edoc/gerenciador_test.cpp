@@ -456,6 +456,42 @@ TEST_F(GerenciadorNFe, ConfiguracaoAusenteMostraSuaMensagemUmaVezENaoEnvia)
     EXPECT_TRUE(manager.requisicoes().isEmpty());
 }
 
+// The status reply read into the status group: the mode word picks the combo's item (an
+// unknown word keeps the item and the reason group follows it), the contingency and normal
+// services lose their code and separator; the reason list keeps its non-blank items unselected.
+TEST_F(GerenciadorNFe, StatusNoGrupoEMotivosDaContingencia)
+{
+    const struct {
+        const char* modo;
+        int indice;
+        bool motivo;
+    } casos[] = {
+        {"Normal", 0, false}, {"FS", 1, true}, {"OUTRO", 1, true}, {"SVCAN", 2, true}, {"FSDA", 1, true},
+        {"SVCRS", 2, true},   {"EPEC", 3, true}, {"Normal", 0, false}, {"OUTRO", 0, false},
+    };
+    abre(idNFe("D"), [&](TF_eDoc& j) {
+        auto* combo = controle<QComboBox>(j, "comboModo");
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.modo);
+            const QString modo = j.validarStatus(QStringLiteral("AMBIENTE=Homologação\r\nMODOATUAL=%1\r\nSCAN=107|Serviço SCAN em Operação\r\n"
+                                                                "NORMAL=107|Serviço em Operação\r\n[Estatística]\r\nEnviados=3")
+                                                     .arg(QLatin1String(c.modo)));
+            EXPECT_EQ(modo, QLatin1String(c.modo));
+            EXPECT_EQ(combo->currentIndex(), c.indice);
+            EXPECT_EQ(platform::ui::visibleFlag(controle<QWidget>(j, "GroupBoxMotivoContingencia")), c.motivo);
+            EXPECT_EQ(controle<platform::ui::Label>(j, "lblAmbiente")->text(), "Homologação");
+            EXPECT_EQ(controle<platform::ui::Label>(j, "lblScan")->text(), "Serviço SCAN em Operação");
+            EXPECT_EQ(controle<platform::ui::Label>(j, "lblSefaz")->text(), "Serviço em Operação");
+        }
+        j.carregarMotivosContingencia(QStringLiteral("Falha na SEFAZ; ;Sem internet;"));
+        auto* motivos = controle<QComboBox>(j, "ComboBoxMotivoContingencia");
+        ASSERT_EQ(motivos->count(), 2);
+        EXPECT_EQ(motivos->itemText(0), "Falha na SEFAZ");
+        EXPECT_EQ(motivos->itemText(1), "Sem internet");
+        EXPECT_EQ(motivos->currentIndex(), -1);
+    });
+}
+
 TEST_F(GerenciadorNFe, ModosPalavrasDoServidorNaoVoltaAtrasEFsdaDesabilitado)
 {
     abre(idNFe("D"), [&](TF_eDoc& j) {
