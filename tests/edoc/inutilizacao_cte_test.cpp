@@ -79,7 +79,7 @@ TEST_F(InutilizacaoCTe, ChecagensDaFaixaNadaEnviam)
         {"", "10", "12", 20, MsgKind::Error, "Série deve ser preenchido"},
         {"1", "1O", "12", 20, MsgKind::Error, "números inteiros positivos"},
         {"1", "12", "10", 20, MsgKind::Warning, "não pode ser maior que o campo faixa final"},
-        {"1", "10", "12", 14, MsgKind::Error, "O Campo motivo deve ser preenchido e ter no mínimo 15 caracteres!"},
+        {"1", "10", "12", 14, MsgKind::Error, "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"},
     };
     TF_Inutilizacao_CTe j;
     j.FormShow();
