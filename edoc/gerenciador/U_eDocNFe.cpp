@@ -96,7 +96,9 @@ bool pendente(const QString& s)
 // a document authorised.
 void TF_eDoc::etapasAposAutorizacao(db::Query& notas)
 {
-    // The titles' boletos; a failure there is a red line and the other steps go on.
+    // A blank line after the documents' results, then the titles' boletos; a failure there is
+    // a red line and the other steps go on.
+    exibirLog(QString(), ResultColor::Black);
     try {
         gerarBoletosNFe(notas);
     } catch (const db::Abort&) {
@@ -104,7 +106,6 @@ void TF_eDoc::etapasAposAutorizacao(db::Query& notas)
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
-    exibirLog(QString(), ResultColor::Black);
     remarcarSelecao(notas);
     // The loads of the authorised invoices: their trips and their traceability.
     if (utilizaSistemaMonitoramento)
