@@ -140,6 +140,9 @@ bool EhRespostaExcecao(const QString& retorno)
 
 QString MensagemExcecao(const QString& retorno, const QString& delimitador)
 {
+    // The marker field, then the exception's name, then the server's text: the message is the
+    // name, a blank and the text. Without a delimiter there is no name to take and the text
+    // is the whole reply.
     QString resto = retorno;
     QString nome;
     const qsizetype primeiro = delimitador.isEmpty() ? -1 : resto.indexOf(delimitador);
@@ -149,18 +152,9 @@ QString MensagemExcecao(const QString& retorno, const QString& delimitador)
         if (segundo >= 0) {
             nome = resto.left(segundo);
             resto = resto.mid(segundo + delimitador.size());
-        } else {
-            nome = resto;
-            resto.clear();
         }
     }
-    // The server's words first, its exception's name after them as a reference: the user
-    // reads "RPS não encontrado (EspdManNFSeNaoEncontrada)", and a caller can still find the name.
-    resto = resto.trimmed();
-    nome = nome.trimmed();
-    if (resto.isEmpty() || nome.isEmpty())
-        return (nome + u' ' + resto).trimmed();
-    return resto + QStringLiteral(" (") + nome + u')';
+    return nome + u' ' + resto;
 }
 
 ErroManager::ErroManager(Tipo tipo, const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_tipo(tipo) {}
@@ -211,6 +205,7 @@ QString ClienteManager::envia(const QByteArray& metodo, const QString& caminho, 
     r.body = corpo;
     r.timeoutMs = timeoutMs;
     r.headers.append(platform::net::Header("Accept", "text/html, */*"));
+    r.headers.append(platform::net::Header("Content-Language", "pt-br"));
     if (metodo == "POST")
         r.headers.append(platform::net::Header("Content-Type", tipoConteudo));
     if (m_autenticacao == Autenticacao::Basica) {

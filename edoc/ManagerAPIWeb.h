@@ -70,10 +70,10 @@ QByteArray CookieManager(const QString& cnpj, const QString& grupo, const QStrin
 
 // True when the reply is an exception reply: "EXCEPTION" anywhere, in any letter case.
 bool EhRespostaExcecao(const QString& retorno);
-// The message of an exception reply: the server's text, then its exception's name in
-// parentheses ("RPS não encontrado (EspdManNFSeNaoEncontrada)"; the marker field dropped,
-// fields split at the delimiter); the name alone without a text; a reply without a delimiter
-// gives the reply, trimmed.
+// The message of an exception reply "EXCEPTION|name|text": the name, a blank and the text
+// ("EspdManNFeHandleNotFoundException Nota não encontrada"); a reply without a second
+// delimiter has no name and gives a blank and what follows the first one (the whole reply
+// when there is no delimiter at all).
 QString MensagemExcecao(const QString& retorno, const QString& delimitador);
 
 // A failure of a request: no reply (Transporte), a reply cut short (Cortada), an empty one,

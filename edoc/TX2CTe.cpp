@@ -64,8 +64,17 @@ private:
     {
         // The taker's state-registration indicator (new layouts): 2 exempt, 1 a contributor,
         // 9 without registration.
-        const QString indIE = QStringLiteral("CASE WHEN V.TOMADOR_PAPEL_IE IS NULL THEN '9'"
-                                             " WHEN UPPER(TRIM(V.TOMADOR_PAPEL_IE)) = 'ISENTO' THEN '2' ELSE '1' END");
+        // The taker's indicator by the party its role names: 9 a non-contributor, 2 a
+        // contributor exempt from registration, 1 a contributor. An entity never told whether it
+        // contributes (its flag empty) is read by its registration: none 9, "ISENTO" 2, else 1.
+        const QString naoContribuinte = QStringLiteral(
+            "CASE V.TOMADOR_PAPEL WHEN 0 THEN V.REM_NAOCONTRIBUINTE_ICMS WHEN 1 THEN V.EXP_NAOCONTRIBUINTE_ICMS"
+            " WHEN 2 THEN V.REC_NAOCONTRIBUINTE_ICMS WHEN 3 THEN V.DEST_NAOCONTRIBUINTE_ICMS ELSE V.TOM_NAOCONTRIBUINTE_ICMS END");
+        const QString indIE = QStringLiteral("CASE WHEN %1 = 1 THEN '9'"
+                                             " WHEN UPPER(TRIM(V.TOMADOR_PAPEL_IE)) = 'ISENTO' THEN '2'"
+                                             " WHEN %1 = 0 THEN '1'"
+                                             " WHEN V.TOMADOR_PAPEL_IE IS NULL THEN '9' ELSE '1' END")
+                                  .arg(naoContribuinte);
         return {
             (nova ? QStringLiteral("V.VERSAO_MODAL") : QStringLiteral("'2.00'")) + QStringLiteral(" versao_2"),
             QStringLiteral("'CTe' || V.CHAVE_ACESSO id_3"),

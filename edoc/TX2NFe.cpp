@@ -273,10 +273,10 @@ TX2NFe GeradorTX2NFe::gera(qint64 id, const ParametrosTX2NFe& p, TX2NFe* parcial
                                      p.tipoPessoa == QLatin1String("F"));
             escreverTagsTX2(nfe.linhas, tags);
             gerarReferenciasNFe(nfe.linhas, idNota);
-            adicionarAutorizadosXML(nfe.linhas, idNota);
             gerarCobrancaNFe(nfe.linhas, idNota, p);
             gerarExportacaoNFe(nfe.linhas, idNota);
             gerarObsContribuinteNFe(nfe.linhas, idNota);
+            adicionarAutorizadosXML(nfe.linhas, idNota);
         }
     }
     gerarItensNFe(nfe.linhas, id, p);

@@ -250,11 +250,11 @@ int main(int argc, char** argv)
             escreveLinha(cabecalho, bruto);
             for (sqlite3_stmt* r : refs)
                 escreveTodas(r, bruto, QStringLiteral("INCLUIRPARTE=Nref"), QStringLiteral("SALVARPARTE=Nref"));
-            escreveTodas(autorizados, bruto, QStringLiteral("INCLUIRPARTE=AUTXML"), QStringLiteral("SALVARPARTE=AUTXML"));
             if (escreveTodas(fatura, bruto, QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("SALVARCOBRANCA"), true) > 0)
                 escreveTodas(duplicatas, bruto, QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("SALVARCOBRANCA"));
             escreveTodas(exportacao, bruto, {}, {}, true);
             escreveTodas(obs, bruto, {}, {}, true);
+            escreveTodas(autorizados, bruto, QStringLiteral("INCLUIRPARTE=AUTXML"), QStringLiteral("SALVARPARTE=AUTXML"));
         }
         sqlite3_reset(cabecalho);
         while (sqlite3_step(modelo) == SQLITE_ROW) {}

@@ -65,6 +65,9 @@ void cteCadastros(platform::db::Connection& c)
         "UPDATE korva_fis.empresa SET complemento = 'BLOCO ADMINISTRATIVO' WHERE codigo_empresa = 1",
         "UPDATE korva_ven.entidade SET nome_fantasia = 'VV DOURADOS', complemento = 'GALPAO 2' WHERE id_entidade = 7701",
         "UPDATE korva_ven.entidade SET complemento = 'SALA 3', inscricao_suframa = '20.040.123-4' WHERE id_entidade = 7702",
+        // Both are ICMS contributors: the sender with its registration (taker indicator 1), the
+        // recipient exempt from it (2).
+        "UPDATE korva_ven.entidade SET naocontribuinte_icms = 0 WHERE id_entidade IN (7701, 7702)",
         "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, id_emitente) VALUES (7711, TRUNC(SYSDATE), 0, 7602)",
     });
 }

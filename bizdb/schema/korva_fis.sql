@@ -1099,7 +1099,12 @@ CREATE TABLE korva_fis.seguradora (
   codigo_atm                    VARCHAR2(20),
   endereco_webservice           VARCHAR2(200),
   bo_enviar_averbacao_pendente  NUMBER(1) DEFAULT 0,
-  numero_dia_envio              NUMBER(5) DEFAULT 0
+  numero_dia_envio              NUMBER(5) DEFAULT 0,
+  -- The web-service flag, user and password setting as the endorsement's statement names
+  -- them: the columns above (computed from them, never written).
+  utiliza_web_service NUMBER(1) GENERATED ALWAYS AS (utiliza_webservice) VIRTUAL,
+  usuario_web_service VARCHAR2(60) GENERATED ALWAYS AS (usuario_webservice) VIRTUAL,
+  senha_web_service   VARCHAR2(60) GENERATED ALWAYS AS (senha_webservice) VIRTUAL
 );
 
 -- The cargo insurance of a CT-e (RESPONSAVEL_SEGURO 4: the carrier) and its endorsement:
@@ -1256,7 +1261,10 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
        em.complemento emitente_complemento, re.nome_fantasia remetente_fantasia, re.complemento remetente_complemento,
        ex.complemento expedidor_complemento, rc.complemento recebedor_complemento,
        de.complemento destinatario_complemento, KORVA.SO_NUMERO(de.inscricao_suframa) destinatario_suframa,
-       tm.nome_fantasia tomador_fantasia, tm.complemento tomador_complemento
+       tm.nome_fantasia tomador_fantasia, tm.complemento tomador_complemento,
+       re.naocontribuinte_icms rem_naocontribuinte_icms, ex.naocontribuinte_icms exp_naocontribuinte_icms,
+       rc.naocontribuinte_icms rec_naocontribuinte_icms, de.naocontribuinte_icms dest_naocontribuinte_icms,
+       tm.naocontribuinte_icms tom_naocontribuinte_icms
   FROM korva_fis.cte c
   LEFT JOIN korva_fis.empresa em ON em.codigo_empresa = c.codigo_empresa
   LEFT JOIN korva_mat.estado es ON es.uf = em.uf

@@ -120,7 +120,14 @@ CREATE TABLE korva_nfe.parametros (
   cnpj_resp_tecnico   VARCHAR2(14),
   nome_resp_tecnico   VARCHAR2(60),
   email_resp_tecnico  VARCHAR2(100),
-  fone_resp_tecnico   VARCHAR2(14)
+  fone_resp_tecnico   VARCHAR2(14),
+  -- The manager's host, port, group, user and password setting as the document manager's
+  -- statements name them: the xml_ columns above (computed from them, never written).
+  edoc_host    VARCHAR2(200) GENERATED ALWAYS AS (xml_host) VIRTUAL,
+  edoc_porta   VARCHAR2(10) GENERATED ALWAYS AS (xml_porta) VIRTUAL,
+  edoc_grupo   VARCHAR2(60) GENERATED ALWAYS AS (xml_grupo) VIRTUAL,
+  edoc_usuario VARCHAR2(60) GENERATED ALWAYS AS (xml_usuario) VIRTUAL,
+  edoc_senha   VARCHAR2(60) GENERATED ALWAYS AS (xml_senha) VIRTUAL
 );
 
 -- ============================================================ edoc_nfe

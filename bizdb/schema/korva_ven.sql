@@ -33,6 +33,9 @@ CREATE TABLE korva_ven.entidade (
   nome_fantasia       VARCHAR2(60),
   complemento         VARCHAR2(60),
   inscricao_suframa   VARCHAR2(12),
+  -- 1 when the entity is not an ICMS contributor (its CT-e taker indicator is 9), 0 when it is;
+  -- empty when never told (entities stored before), read then by its state registration.
+  naocontribuinte_icms NUMBER(1),
   -- The entity's Simples Nacional option, the same value as optante_simples (computed from it,
   -- never written), for the statements that read SIMPLES_NACIONAL.
   simples_nacional NUMBER(1) GENERATED ALWAYS AS (optante_simples) VIRTUAL,

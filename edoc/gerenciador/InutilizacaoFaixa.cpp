@@ -65,7 +65,7 @@ FaixaInutilizacao leFaixaInutilizacao(const CamposInutilizacao& campos, const st
         db::abort();
     }
     if (f.motivo.size() < 15)
-        recusaFaixaInutilizacao(QStringLiteral("O Campo motivo deve ser preenchido e ter no mínimo 15 caracteres!"));
+        recusaFaixaInutilizacao(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"));
     return f;
 }
 

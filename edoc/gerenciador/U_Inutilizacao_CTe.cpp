@@ -214,7 +214,7 @@ void TF_Inutilizacao_CTe::inutiliza()
             p.cnpj = d->cnpjEmitente;
             edoc::ClienteManager cliente;
             cliente.configura(p, edoc::Autenticacao::Cookie);
-            const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YYYY') FROM DUAL")).toString();
+            const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YY') FROM DUAL")).toString();
             const QList<QPair<QString, QString>> linhas{{QStringLiteral("Ano"), ano},
                                                         {QStringLiteral("cnpj"), d->cnpjEmitente},
                                                         {QStringLiteral("Serie"), faixa.serie},

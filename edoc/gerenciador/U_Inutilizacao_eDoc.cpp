@@ -151,7 +151,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
                 throw db::Error(faltam.join(QStringLiteral("\r")));
             edoc::ClienteManager cliente;
             cliente.configura(p, edoc::Autenticacao::Cookie);
-            const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YYYY') FROM DUAL")).toString();
+            const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YY') FROM DUAL")).toString();
             const QString resposta = cliente.post(vNotaServicoEletronica != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
                                                                               : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
                                                   {{QStringLiteral("Grupo"), p.grupo},

@@ -19,13 +19,15 @@ using platform::ui::ResultColor;
 
 namespace {
 
-// The carrier's insurance of a CT-e with its insurer's service.
+// The carrier's insurance of a normal CT-e (type 0) with its insurer's service, while its
+// endorsement is not cancelled.
 const QString kSqlDadosAverbacaoCTe = QStringLiteral(
-    "SELECT S.ID_CTE_SEGURO, NVL(G.UTILIZA_WEBSERVICE, 0) UTILIZA_WEBSERVICE, G.USUARIO_WEBSERVICE, G.SENHA_WEBSERVICE,"
+    "SELECT S.ID_CTE_SEGURO, NVL(G.UTILIZA_WEB_SERVICE, 0) UTILIZA_WEB_SERVICE, G.USUARIO_WEB_SERVICE, G.SENHA_WEB_SERVICE,"
     "       G.CODIGO_ATM, G.ENDERECO_WEBSERVICE, C.ARQUIVO_CTE, C.XML_CANCELAMENTO"
     "  FROM KORVA_FIS.CTE C JOIN KORVA_FIS.CTE_SEGURO S ON S.ID_CTE = C.ID_CTE AND S.RESPONSAVEL_SEGURO = 4"
-    "  LEFT JOIN KORVA_FIS.SEGURADORA G ON G.ID_SEGURADORA = S.ID_SEGURADORA"
-    " WHERE C.ID_CTE = :id_cte ORDER BY S.ID_CTE_SEGURO");
+    "  JOIN KORVA_FIS.SEGURADORA G ON G.ID_SEGURADORA = S.ID_SEGURADORA"
+    " WHERE C.ID_CTE = :id_cte AND NVL(C.TIPO_CTE, 0) = 0 AND NVL(S.SITUACAO_AVERBACAO, 'P') <> 'C'"
+    " ORDER BY S.ID_CTE_SEGURO");
 
 // Cancelled CT-e whose endorsement cancellation is still pending, for insurers that resend
 // them, within their days.
@@ -49,14 +51,14 @@ TXMLAverbacao TF_eDoc::averbarDocumentoCTe(bool cancelando, double id_cte)
         r.tipoRetorno = TTipoRetorno::trNaoPossuiSeguradora;
         return r;
     }
-    if (q.fieldByName(QStringLiteral("UTILIZA_WEBSERVICE")).asInteger() != 1) {
+    if (q.fieldByName(QStringLiteral("UTILIZA_WEB_SERVICE")).asInteger() != 1) {
         r.tipoRetorno = TTipoRetorno::trNaoUtilizaWebService;
         return r;
     }
     // The insurer's password is the name of an installation setting, never the password.
-    const QString senha = ConfiguracaoInstalacao(q.fieldByName(QStringLiteral("SENHA_WEBSERVICE")).asString().trimmed());
+    const QString senha = ConfiguracaoInstalacao(q.fieldByName(QStringLiteral("SENHA_WEB_SERVICE")).asString().trimmed());
     auto servico = U_AverbacaoSeguroATM::GetATMWebSvrPortType(false, q.fieldByName(QStringLiteral("ENDERECO_WEBSERVICE")).asString().trimmed());
-    const QString resposta = servico->averbaCTe(q.fieldByName(QStringLiteral("USUARIO_WEBSERVICE")).asString(), senha,
+    const QString resposta = servico->averbaCTe(q.fieldByName(QStringLiteral("USUARIO_WEB_SERVICE")).asString(), senha,
                                                 q.fieldByName(QStringLiteral("CODIGO_ATM")).asString(),
                                                 q.fieldByName(cancelando ? QStringLiteral("XML_CANCELAMENTO") : QStringLiteral("ARQUIVO_CTE")).asString());
     return edoc::lerRetornoAverbacao(resposta);

@@ -112,9 +112,9 @@ void TF_eDoc::verificaSelecaoFaturamento(db::Query& selecao)
         db::abort();
     }
     if (!situacaoRecusada.isEmpty()) {
-        ui::dialogs().warning(mdfe  ? QStringLiteral("Somente é permitido Desfazer o faturamento de MDFe´s em digitação!")
-                              : cte ? QStringLiteral("Somente é permitido Desfazer o faturamento de CTe´s em digitação!")
-                                    : QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitação!"));
+        ui::dialogs().warning(mdfe  ? QStringLiteral("Somente é permitido Desfazer o faturamento de MDFe´s em digitaçao!")
+                              : cte ? QStringLiteral("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!")
+                                    : QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!"));
         db::abort();
     }
 }

@@ -243,9 +243,12 @@ void TF_eDoc::exportarXmlFacade()
 
 void TF_eDoc::gerenciaExportacao(db::Query& notas, const QString& caminho)
 {
-    const bool cte = abaCTeAtiva();
+    const bool mdfe = paginaMDFeAtiva();
+    const bool cte = !mdfe && abaCTeAtiva();
     for (notas.first(); !notas.eof(); notas.next()) {
-        if (cte)
+        if (mdfe)
+            exportarXmlMDFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho);
+        else if (cte)
             exportarXmlCTe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho);
         else
             exportarXmlNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho,

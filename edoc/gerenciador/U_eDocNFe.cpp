@@ -96,7 +96,9 @@ bool pendente(const QString& s)
 // a document authorised.
 void TF_eDoc::etapasAposAutorizacao(db::Query& notas)
 {
-    // The titles' boletos; a failure there is a red line and the other steps go on.
+    // A blank line after the documents' results, then the titles' boletos; a failure there is
+    // a red line and the other steps go on.
+    exibirLog(QString(), ResultColor::Black);
     try {
         gerarBoletosNFe(notas);
     } catch (const db::Abort&) {
@@ -104,7 +106,6 @@ void TF_eDoc::etapasAposAutorizacao(db::Query& notas)
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
-    exibirLog(QString(), ResultColor::Black);
     remarcarSelecao(notas);
     // The loads of the authorised invoices: their trips and their traceability.
     if (utilizaSistemaMonitoramento)
@@ -131,9 +132,9 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
         if (!notas.isEmpty())
             enviarLoteNFe(notas, retorno);
         if (romaneio) {
-            capturarPagamentoCartao();
             enviarFaturamentoSupplierPay();
             solicitarBoletosSupplierPay();
+            capturarPagamentoCartao();
         }
         etapasAposAutorizacao(notas);
     } catch (const db::Abort&) {
@@ -342,12 +343,13 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             }
             exibirLog(QString());
         }
-        capturarPagamentoCartao();
         remarcarSelecao(notas);
-        // The financing scheme's steps, with those a refusal left pending on the page.
+        // The financing scheme's steps, with those a refusal left pending on the page, then the
+        // card capture.
         const QList<double> pendentes = pendentesSupplierPay(QStringLiteral("F"));
         enviarFaturamentoSupplierPay(pendentes);
         solicitarBoletosSupplierPay(pendentes);
+        capturarPagamentoCartao();
         QList<double> cancelar = pendentesSupplierPay(QStringLiteral("C"));
         for (notas.first(); !notas.eof(); notas.next())
             cancelar << notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();

@@ -250,7 +250,7 @@ void TF_eDoc::verificaSelecaoObservacoes(db::Query& notas)
     // Notes in typing are edited; cancelled notes alone are only shown. A cancelled note
     // beside others must not open the others for writing.
     if (naoDigitacao > 0 && canceladas != linhas) {
-        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitação!"));
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
         db::abort();
     }
 }

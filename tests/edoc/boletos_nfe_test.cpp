@@ -19,6 +19,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -190,6 +192,27 @@ TEST_F(BoletosNFe, ALinhaDigitavelDaPrimeiraNotaEscolheReenvio)
         });
         EXPECT_EQ(ops, QList<TOperacaoBoleto>{digitada ? TOperacaoBoleto::opReenviar : TOperacaoBoleto::opEnviar});
     }
+}
+
+// After a send the log parts the documents' results from the boletos with a blank line of its
+// own, before the boleto road (which opens with its blank line).
+TEST_F(BoletosNFe, EnvioSeparaOsResultadosDosBoletosComUmaLinhaEmBranco)
+{
+    // No trip upload after the send: its lines would follow the boletos.
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
+    QStringList textos;
+    abre(59001, [&](TF_eDoc& j) {
+        j.gerarBoletosJanela = [&](TF_eDocImpressaoBoleto&, TOperacaoBoleto) { return true; };
+        j.btnEnviaClick();
+        for (const auto& l : j.RichProgresso()->lines())
+            textos << l.text;
+    });
+    const qsizetype resultado = textos.indexOf(QRegularExpression(QStringLiteral("NFe: .* : Autorizado o uso da NF-e")));
+    const qsizetype boletos = textos.indexOf(QStringLiteral("Iniciando geração e envio dos Boletos..."));
+    ASSERT_GE(resultado, 0) << textos.join(u'\n').toStdString();
+    ASSERT_EQ(boletos, resultado + 3) << textos.join(u'\n').toStdString();
+    EXPECT_EQ(textos.mid(resultado + 1, 2), (QStringList{QString(), QString()})) << textos.join(u'\n').toStdString();
+    EXPECT_EQ(textos.last(), "Geração dos Boletos Concluída...") << textos.join(u'\n').toStdString();
 }
 
 TEST_F(BoletosNFe, ORoteiroLocalGeraGuardaEImprimeOsBoletos)

@@ -66,14 +66,14 @@ protected:
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1").arg(QLatin1String(c)), {id});
     }
-    void abre(qint64 id, const std::function<void(TF_eDoc&)>& acao)
+    TNFe abre(qint64 id, const std::function<void(TF_eDoc&)>& acao)
     {
         F_eDoc = new TF_eDoc(nullptr);
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarNFe(int(id));
+        return F_eDoc->gerenciarNFe(int(id));
     }
     // The reason window answered with a justification and OK (or Sair).
     void justifica(const QString& texto, bool ok = true)
@@ -113,7 +113,7 @@ protected:
 TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
 {
     const qint64 id = autorizada();
-    abre(id, [&](TF_eDoc& j) {
+    const TNFe r = abre(id, [&](TF_eDoc& j) {
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnCancela"))->isVisibleTo(&j));
         tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
         justifica(kJustificativa);
@@ -124,6 +124,13 @@ TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("GroupCancelamento"))->isVisibleTo(&j)) << "the protocol shows";
     });
     EXPECT_EQ(coluna(id, "situacao").toString(), "C");
+    // The record handed back to the caller is the NF-e as the window last read it.
+    EXPECT_EQ(r.id_nota, id);
+    EXPECT_EQ(r.situacao, "C");
+    EXPECT_EQ(r.descricao_situacao,
+              conn().scalar(QStringLiteral("SELECT SUBSTR(korva_nfe.descricao_situacao('C'), 1, 100) FROM dual")).toString());
+    EXPECT_FALSE(r.descricao_situacao.isEmpty());
+    EXPECT_TRUE(r.chave_acesso.isEmpty()) << "the key is not handed back, though the document has one";
     EXPECT_FALSE(coluna(id, "protocolo_cancelamento").toString().isEmpty());
     EXPECT_EQ(coluna(id, "justificativa").toString(), kJustificativa);
     EXPECT_FALSE(coluna(id, "data_cancelamento").isNull());

@@ -11,7 +11,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,69 @@ TEST_F(CartaoNFe, CapturaDepoisDaAutorizacaoNaoVoltaAProcessamento)
         EXPECT_EQ(situacao(id), "A");
     }
     EXPECT_TRUE(consultados.isEmpty());
+}
+
+// A resolve that authorises an NF-e of a customer financed by Supplier Pay and paid by card:
+// the list is marked again, the scheme's billing and boletos go first, then the card capture.
+TEST_F(CartaoNFe, ResolveFaturaNoSupplierPayAntesDeCapturarOCartao)
+{
+    const qint64 id = nfeDoPedido();
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = :1"), {id});
+    conn().execute(QStringLiteral("UPDATE korva_fin.cliente SET id_tipo_analise_credito = 5901 WHERE codigo_cliente ="
+                                  " (SELECT codigo_cliente FROM korva_ven.pedido WHERE sequencial_pedido = 7101)"));
+    const QString chave =
+        conn().scalar(QStringLiteral("SELECT chave_acesso FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString();
+    const QString numero =
+        conn().scalar(QStringLiteral("SELECT numero_documento FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString();
+    manager.documento(korva::test::DocumentoManager{chave, QStringLiteral("RECEBIDA"), QStringLiteral("103"),
+                                                    QStringLiteral("Lote recebido"), numero, QStringLiteral("1"), {}});
+    QStringList textos;
+    abre(id, [&](TF_eDoc& j) {
+        j.btnResolveClick();
+        for (const auto& l : j.RichProgresso()->lines())
+            textos << l.text;
+    });
+    EXPECT_EQ(situacao(id), "A") << textos.join(u'\n').toStdString();
+    EXPECT_EQ(capturados, QStringList{QStringLiteral("7101")});
+    const qsizetype faturamento = textos.indexOf(QRegularExpression(QStringLiteral("Supplier Pay - Enviando Faturamento.*")));
+    const qsizetype captura = textos.indexOf(QStringLiteral("Integração Vendas Cartão - Transação OK"));
+    ASSERT_GE(faturamento, 0) << textos.join(u'\n').toStdString();
+    ASSERT_GE(captura, 0) << textos.join(u'\n').toStdString();
+    EXPECT_LT(faturamento, captura) << textos.join(u'\n').toStdString();
+}
+
+// The load list's send of the same NF-e: after the batch the scheme's billing and boletos,
+// then the card capture.
+TEST_F(CartaoNFe, EnvioDoRomaneioFaturaNoSupplierPayAntesDeCapturarOCartao)
+{
+    const qint64 id = nfeDoPedido();
+    pagamento(7, 3080.00, QStringLiteral("SYSDATE + 10"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.cliente SET id_tipo_analise_credito = 5901 WHERE codigo_cliente ="
+                                  " (SELECT codigo_cliente FROM korva_ven.pedido WHERE sequencial_pedido = 7101)"));
+    conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) SELECT 14, sequencial_romaneio FROM korva_mat.nota_saida"
+                                  " WHERE id_nota_fiscal = :1"),
+                   {id});
+    QStringList textos;
+    F_eDoc = new TF_eDoc(nullptr);
+    F_eDoc->clienteCheckout.consultar = [this](const QString& p) { consultados << p; return respostaConsulta; };
+    F_eDoc->clienteCheckout.capturar = [this](const QString& p) { capturados << p; return respostaCaptura; };
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        j.b_SelecionarTodosClick();
+        platform::ui::firewall([&] { j.btnEnviaClick(); });
+        for (const auto& l : j.RichProgresso()->lines())
+            textos << l.text;
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarRomaneio();
+    delete F_eDoc;
+    EXPECT_EQ(situacao(id), "A") << textos.join(u'\n').toStdString();
+    EXPECT_EQ(capturados, QStringList{QStringLiteral("7101")});
+    const qsizetype faturamento = textos.indexOf(QRegularExpression(QStringLiteral("Supplier Pay - Enviando Faturamento.*")));
+    const qsizetype captura = textos.indexOf(QStringLiteral("Integração Vendas Cartão - Transação OK"));
+    ASSERT_GE(faturamento, 0) << textos.join(u'\n').toStdString();
+    ASSERT_GE(captura, 0) << textos.join(u'\n').toStdString();
+    EXPECT_LT(faturamento, captura) << textos.join(u'\n').toStdString();
 }
 
 TEST_F(CartaoNFe, NotaSemPedidoNoCartaoNaoChamaOCheckout)

@@ -830,6 +830,45 @@ TEST_F(GerenciadorCTe, CancelamentoDaAverbacaoMantemONumeroDaAverbacao)
     delete F_eDoc;
 }
 
+// Only a normal CT-e (type 0) is endorsed, and an endorsement already cancelled is not sent
+// to the insurer again.
+TEST_F(GerenciadorCTe, AverbacaoSoDoCTeNormalComAverbacaoNaoCancelada)
+{
+    const struct {
+        const char* nome;
+        int tipoCte;
+        const char* situacaoCte;
+        const char* averbacao;   // cte_seguro before the run
+        int chamadas;            // requests to the insurer
+        const char* depois;
+    } casos[] = {
+        {"normal", 0, "A", "P", 1, "A"},
+        {"complemento", 1, "A", "P", 0, "P"},
+        {"anulação", 2, "A", "P", 0, "P"},
+        {"cancelamento a averbar", 0, "C", "A", 1, "C"},
+        {"cancelamento já averbado", 0, "C", "C", 0, "C"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET tipo_cte = %1, situacao = '%2',"
+                                      " arquivo_cte = '<cteProc><nCT>7704</nCT></cteProc>',"
+                                      " xml_cancelamento = '<procEventoCTe><chCTe>1</chCTe></procEventoCTe>' WHERE id_cte = 7704")
+                           .arg(c.tipoCte)
+                           .arg(QString::fromLatin1(c.situacaoCte)));
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET situacao_averbacao = '%1' WHERE id_cte = 7704")
+                           .arg(QString::fromLatin1(c.averbacao)));
+        const qsizetype antes = seguradora.chamadas().size();
+        seguradora.resposta = FakeAverbacao::Averbado;
+        abre([&](TF_eDoc& j) {
+            marca(j, {7704});
+            j.btnAverbarSeguroClick();
+        }, {7704});
+        EXPECT_EQ(seguradora.chamadas().size() - antes, c.chamadas);
+        EXPECT_EQ(seguro(7704, "situacao_averbacao").toString(), QString::fromLatin1(c.depois));
+        delete F_eDoc;
+    }
+}
+
 // The trip page lists the closed CT-e of the trip, reached through its orders or naming the
 // trip themselves, of a company with the CNPJ of the trip's issuer, each once.
 TEST_F(GerenciadorCTe, ListaDaViagemPelosPedidosOuPelaCTeDoEmitenteDaViagem)

@@ -98,7 +98,7 @@ TEST_F(DesfazerFaturamento, SelecaoQuePodeSerDesfeita)
          nullptr},
         {"autorizada sem pedido faturado", {56220},
          "UPDATE korva_mat.nota_saida SET sequencial_pedido_faturado = NULL WHERE sequencial_nota_saida = 56220",
-         "Somente é permitido Desfazer o faturamento de notas fiscais em digitação!"},
+         "Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!"},
         {"digitação sem pedido faturado", {56210},
          "UPDATE korva_mat.nota_saida SET sequencial_pedido_faturado = NULL WHERE sequencial_nota_saida = 56210", nullptr},
     };
@@ -271,7 +271,7 @@ TEST_F(DesfazerFaturamento, CTeDaViagem)
     };
     // The refusals change nothing, so the undo that succeeds comes last.
     const QList<Caso> casos{
-        {"autorizado", 7704, "A", "Somente é permitido Desfazer o faturamento de CTe´s em digitação!"},
+        {"autorizado", 7704, "A", "Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!"},
         {"nada marcado", 0, "D", "Selecione um CTe para prosseguir!"},
         {"digitação", 7704, "D", nullptr},
     };

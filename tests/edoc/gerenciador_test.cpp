@@ -185,6 +185,32 @@ TEST_F(GerenciadorNFe, LoteDeCinquentaAplicaCadaVereditoEReenviaOEpecUmaVez)
     }
 }
 
+// The batch consult answers for a document the user did not tick: that line is passed over
+// and the document keeps its situation; the ticked one takes its verdict.
+TEST_F(GerenciadorNFe, LinhaDoLoteDeDocumentoNaoMarcadoEIgnorada)
+{
+    const QList<qint64> ids = loteDoRomaneio(2);
+    auto linha = [&](qint64 id, const char* situacao) {
+        return QStringLiteral("150260000499999|%1|100|Autorizado o uso da NF-e|%3|N|||17/12/2026 10:00:00|%2|1||")
+            .arg(chave(id), coluna(id, "numero_documento").toString(), QLatin1String(situacao));
+    };
+    // The other document's line comes last and would deny whatever row it were applied to.
+    manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/consulta"),
+                     QStringList{linha(ids[0], "AUTORIZADA") + QStringLiteral("\r\n") + linha(ids[1], "DENEGADA")});
+    abreRomaneio([&](TF_eDoc& j) {
+        platform::db::Query& q = j.retornaQueryAtiva();
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_NOTA_FISCAL"), ids[1]));
+        q.edit();
+        q.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
+        q.post();
+        j.btnEnviaClick();
+    });
+    EXPECT_EQ(coluna(ids[0], "situacao").toString(), "A");
+    EXPECT_EQ(coluna(ids[1], "situacao").toString(), "D") << "not ticked, not sent: its line changes nothing";
+    ASSERT_EQ(manager.lotes().size(), 1);
+    EXPECT_EQ(manager.lotes().first().count(QStringLiteral("\nINCLUIR\n")), 1);
+}
+
 TEST_F(GerenciadorNFe, FsdaRegistradaCom999EContingenciaVerdeSem999FicaComoVeio)
 {
     manager.modo = QStringLiteral("FSDA");
@@ -342,7 +368,7 @@ TEST_F(GerenciadorNFe, RespostasRuinsTerminamEmVermelhoSemMudarONaoLido)
         {"vazia", {{200, "", false}}, "não enviou resposta"},
         {"cortada", {{200, QByteArray(400, 'x'), true}}, ""},
         {"página de erro", {{500, "<html><body>Internal Server Error</body></html>", false}}, "HTTP 500"},
-        {"exceção", {{200, "EXCEPTION|EspdManNFeEnviaException|Lote recusado", false}}, "Lote recusado (EspdManNFeEnviaException)"},
+        {"exceção", {{200, "EXCEPTION|EspdManNFeEnviaException|Lote recusado", false}}, "EspdManNFeEnviaException Lote recusado"},
     };
     for (const auto& c : casos) {
         manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/envia"), c.envia);
@@ -428,6 +454,42 @@ TEST_F(GerenciadorNFe, ConfiguracaoAusenteMostraSuaMensagemUmaVezENaoEnvia)
         EXPECT_THROW(j.btnEnviaClick(), platform::db::Abort);
     });
     EXPECT_TRUE(manager.requisicoes().isEmpty());
+}
+
+// The status reply read into the status group: the mode word picks the combo's item (an
+// unknown word keeps the item and the reason group follows it), the contingency and normal
+// services lose their code and separator; the reason list keeps its non-blank items unselected.
+TEST_F(GerenciadorNFe, StatusNoGrupoEMotivosDaContingencia)
+{
+    const struct {
+        const char* modo;
+        int indice;
+        bool motivo;
+    } casos[] = {
+        {"Normal", 0, false}, {"FS", 1, true}, {"OUTRO", 1, true}, {"SVCAN", 2, true}, {"FSDA", 1, true},
+        {"SVCRS", 2, true},   {"EPEC", 3, true}, {"Normal", 0, false}, {"OUTRO", 0, false},
+    };
+    abre(idNFe("D"), [&](TF_eDoc& j) {
+        auto* combo = controle<QComboBox>(j, "comboModo");
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.modo);
+            const QString modo = j.validarStatus(QStringLiteral("AMBIENTE=Homologação\r\nMODOATUAL=%1\r\nSCAN=107|Serviço SCAN em Operação\r\n"
+                                                                "NORMAL=107|Serviço em Operação\r\n[Estatística]\r\nEnviados=3")
+                                                     .arg(QLatin1String(c.modo)));
+            EXPECT_EQ(modo, QLatin1String(c.modo));
+            EXPECT_EQ(combo->currentIndex(), c.indice);
+            EXPECT_EQ(platform::ui::visibleFlag(controle<QWidget>(j, "GroupBoxMotivoContingencia")), c.motivo);
+            EXPECT_EQ(controle<platform::ui::Label>(j, "lblAmbiente")->text(), "Homologação");
+            EXPECT_EQ(controle<platform::ui::Label>(j, "lblScan")->text(), "Serviço SCAN em Operação");
+            EXPECT_EQ(controle<platform::ui::Label>(j, "lblSefaz")->text(), "Serviço em Operação");
+        }
+        j.carregarMotivosContingencia(QStringLiteral("Falha na SEFAZ; ;Sem internet;"));
+        auto* motivos = controle<QComboBox>(j, "ComboBoxMotivoContingencia");
+        ASSERT_EQ(motivos->count(), 2);
+        EXPECT_EQ(motivos->itemText(0), "Falha na SEFAZ");
+        EXPECT_EQ(motivos->itemText(1), "Sem internet");
+        EXPECT_EQ(motivos->currentIndex(), -1);
+    });
 }
 
 TEST_F(GerenciadorNFe, ModosPalavrasDoServidorNaoVoltaAtrasEFsdaDesabilitado)

@@ -79,7 +79,7 @@ TEST_F(InutilizacaoCTe, ChecagensDaFaixaNadaEnviam)
         {"", "10", "12", 20, MsgKind::Error, "Série deve ser preenchido"},
         {"1", "1O", "12", 20, MsgKind::Error, "números inteiros positivos"},
         {"1", "12", "10", 20, MsgKind::Warning, "não pode ser maior que o campo faixa final"},
-        {"1", "10", "12", 14, MsgKind::Error, "O Campo motivo deve ser preenchido e ter no mínimo 15 caracteres!"},
+        {"1", "10", "12", 14, MsgKind::Error, "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"},
     };
     TF_Inutilizacao_CTe j;
     j.FormShow();
@@ -94,7 +94,7 @@ TEST_F(InutilizacaoCTe, ChecagensDaFaixaNadaEnviam)
 }
 
 // A range of one number with a reason of exactly 15 characters: the request in the issuer's
-// name (form fields and the same lines as "arquivo", four-digit year), the record with the
+// name (form fields and the same lines as "arquivo", two-digit year), the record with the
 // protocol and the chosen company, listed in the grid.
 TEST_F(InutilizacaoCTe, FaixaInutilizadaGuardadaComAEmpresa)
 {
@@ -105,7 +105,7 @@ TEST_F(InutilizacaoCTe, FaixaInutilizadaGuardadaComAEmpresa)
     j.inutiliza();
     const auto r = pedidos();
     ASSERT_EQ(r.size(), 1);
-    const QString ano = QString::number(QDate::currentDate().year());
+    const QString ano = QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QLatin1Char('0'));
     EXPECT_EQ(r[0].campos.value(QStringLiteral("Ano")), ano);
     EXPECT_EQ(r[0].campos.value(QStringLiteral("cnpj")), "12345678000195");
     EXPECT_EQ(r[0].campos.value(QStringLiteral("CTIni")), "77");

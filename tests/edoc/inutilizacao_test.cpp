@@ -1,5 +1,5 @@
 // The voiding of a range of NF-e numbers against the loopback manager: the range's checks,
-// the request with a four-digit year, and a record stored only for a "|102|" reply.
+// the request with a two-digit year, and a record stored only for a "|102|" reply.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/manager/GerenciadorTest.h"
@@ -57,7 +57,7 @@ TEST_F(InutilizacaoNFe, ChecagensDaFaixaNadaEnviam)
         {"", "10", "12", 20, MsgKind::Error, "Série deve ser preenchido"},
         {"1", "1O", "12", 20, MsgKind::Error, "números inteiros positivos"},
         {"1", "12", "10", 20, MsgKind::Warning, "não pode ser maior que o campo faixa final"},
-        {"1", "10", "12", 14, MsgKind::Error, "O Campo motivo deve ser preenchido e ter no mínimo 15 caracteres!"},
+        {"1", "10", "12", 14, MsgKind::Error, "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"},
     };
     TF_Inutilizacao_eDoc j;
     for (const Caso& c : casos) {
@@ -92,7 +92,7 @@ TEST_F(InutilizacaoNFe, FaixaComNumeroJaAutorizadoRecusadaAntesDoManager)
     EXPECT_EQ(guardadas(), 2);
 }
 
-TEST_F(InutilizacaoNFe, FaixaDeUmNumeroComMotivoDe15GuardaComProtocoloEAnoDeQuatroDigitos)
+TEST_F(InutilizacaoNFe, FaixaDeUmNumeroComMotivoDe15GuardaComProtocoloEAnoDeDoisDigitos)
 {
     TF_Inutilizacao_eDoc j;
     j.FormShow();
@@ -107,8 +107,8 @@ TEST_F(InutilizacaoNFe, FaixaDeUmNumeroComMotivoDe15GuardaComProtocoloEAnoDeQuat
     j.B_GravaClick();
     ASSERT_EQ(pedidos(), 1);
     const auto r = manager.requisicoes().last();
-    EXPECT_EQ(r.campos.value(QStringLiteral("Ano")).size(), 4) << "the year is not cut to its last digits";
-    EXPECT_EQ(r.campos.value(QStringLiteral("Ano")), QString::number(QDate::currentDate().year()));
+    // The year of the tax authority's voiding: its two digits, a leading zero kept (2005 is "05").
+    EXPECT_EQ(r.campos.value(QStringLiteral("Ano")), QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QLatin1Char('0')));
     EXPECT_EQ(r.campos.value(QStringLiteral("NFIni")), "4200");
     EXPECT_EQ(r.campos.value(QStringLiteral("NFFin")), "4200");
     EXPECT_EQ(r.campos.value(QStringLiteral("CNPJ")), "12345678000195");

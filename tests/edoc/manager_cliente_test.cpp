@@ -136,7 +136,7 @@ TEST(CodificacaoManager, CookieCodificaCadaValorParaQueUmaSenhaNaoAcrescenteCamp
               QByteArray("ManagerAPIWeb=cnpj=12345678000195&grupo=GRUPO+1&usuario=korva&senha=a%3Bb%26c%3Dd;"));
 }
 
-// The user reads the server's words first; the exception's name follows as a reference.
+// The exception's name comes first, then a blank and the server's text.
 TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
 {
     const struct {
@@ -145,10 +145,11 @@ TEST(RespostaManager, ExcecaoEReconhecidaEmQualquerCaixaETemNomeEResto)
         const char* mensagem;
     } casos[] = {
         {"EXCEPTION|EspdManNFeHandleNotFoundException|Nota não encontrada", true,
-         "Nota não encontrada (EspdManNFeHandleNotFoundException)"},
-        {"EXCEPTION|EspdAPIWebAuthenticationException|Usuário|inválido", true, "Usuário|inválido (EspdAPIWebAuthenticationException)"},
-        {"EXCEPTION|EspdManNFSeNaoEncontrada", true, "EspdManNFSeNaoEncontrada"},
-        {"erro: exception sem delimitador", true, "erro: exception sem delimitador"},
+         "EspdManNFeHandleNotFoundException Nota não encontrada"},
+        {"EXCEPTION|EspdAPIWebAuthenticationException|Usuário|inválido", true, "EspdAPIWebAuthenticationException Usuário|inválido"},
+        {"EXCEPTION|EspdManNFSeNaoEncontrada", true, " EspdManNFSeNaoEncontrada"},
+        {"erro: exception sem delimitador", true, " erro: exception sem delimitador"},
+        {"Exception|EspdManCTeException|", true, "EspdManCTeException "},
         {"137|Sincronismo concluído", false, ""},
         {"OK", false, ""},
     };
@@ -224,6 +225,7 @@ TEST(ClienteManagerTeste, CookieComSenhaReservadaChegaComoUmaCredencialSo)
     EXPECT_EQ(reqs[0].corpo, QByteArray("arquivo=Documento%3Ddfe"));
     EXPECT_TRUE(reqs[0].authorization.isEmpty());
     EXPECT_EQ(reqs[0].contentType, QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(reqs[0].contentLanguage, QByteArray("pt-br"));
 }
 
 TEST(ClienteManagerTeste, CookieSaiCodificadoNoFio)

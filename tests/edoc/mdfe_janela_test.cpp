@@ -542,6 +542,23 @@ TEST_F(GerenciadorMDFe, EncerradoTambemVaiPorEmailEExportaOXml)
     EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(chave(5802) + QStringLiteral(".xml"))));
 }
 
+// The export loop on the manifest page exports the manifests' XML, asked of the manager's
+// MDF-e road, not of its NF-e road.
+TEST_F(GerenciadorMDFe, LacoDeExportacaoNaPaginaDosManifestosExportaOManifesto)
+{
+    autorizado5802();
+    QTemporaryDir pasta;
+    abre([&](TF_eDoc& j) {
+        marca(j, {5802});
+        platform::ui::firewall([&] { j.gerenciaExportacao(j.selecionarMDFe(), pasta.path()); });
+        EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << log(j);
+    });
+    EXPECT_EQ(pedidos("xml").size(), 1);
+    QFile xml(QDir(pasta.path()).filePath(chave(5802) + QStringLiteral(".xml")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().startsWith("<mdfeProc"));
+}
+
 TEST_F(GerenciadorMDFe, PreviewBaixaSoDoManagerEMesclaOsAutorizados)
 {
     autorizado5802();

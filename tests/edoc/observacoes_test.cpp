@@ -127,7 +127,7 @@ TEST_F(ObservacoesNFe, UmaNotaPorSituacao)
         bool somenteLeitura = false;
         abre(id, [&](TF_eDoc& j) {
             if (c.recusa) {
-                tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitação!");
+                tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitaçao!");
                 EXPECT_THROW(j.observacoes(), platform::db::Abort);
                 return;
             }
@@ -168,7 +168,7 @@ TEST_F(ObservacoesNFe, CanceladaJuntoDeAutorizadaRecusada)
 {
     const QList<qint64> ids = romaneio({QStringLiteral("C"), QStringLiteral("A")});
     abreRomaneio([&](TF_eDoc& j) {
-        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitação!");
+        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de notas fiscais em digitaçao!");
         EXPECT_THROW(j.btnObservacoesRomaneioClick(), platform::db::Abort);
     });
     for (qint64 id : ids)

@@ -111,7 +111,7 @@ TEST_F(RoteiroRomaneio, EnvioDaNotaDoRomaneio5001)
             r.fieldByName(QStringLiteral("SEL")).setAsInteger(r.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger() == 58001);
             r.post();
         }
-        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitação!"));
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!"));
         EXPECT_THROW(j.btnDesfazerClick(), platform::db::Abort);
         return ModalResult::Cancel;
     });

@@ -118,6 +118,47 @@ TEST_F(TX2CTeTest, CadaGeracaoDoLeiauteEscreveSeuCabecalhoEGrupos)
               "incluirCTe") << "the text is kept on the CT-e";
 }
 
+// The taker's indicator follows the party the taker role names: 9 for a non-contributor,
+// 2 for a contributor exempt from registration, 1 for a contributor; an entity never told
+// (its flag empty) is read by its state registration. The older layout writes none.
+TEST_F(TX2CTeTest, IndicadorDoTomadorPeloContribuinteDoPapel)
+{
+    struct Caso {
+        const char* versao;
+        int papel;                // 0 the sender (entity 7701), 3 the recipient (7702)
+        const char* flag;         // naocontribuinte_icms of the taker's entity ("" empty)
+        const char* ie;           // its state registration ("" empty)
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"4.00", 0, "1", "283123456", "9"},
+        {"4.00", 0, "0", "ISENTO", "2"},
+        {"4.00", 0, "0", "283123456", "1"},
+        {"4.00", 0, "0", "", "1"},
+        {"4.00", 0, "", "", "9"},
+        {"4.00", 0, "", "isento ", "2"},
+        {"4.00", 0, "", "283123456", "1"},
+        {"3.00", 3, "1", "283123456", "9"},
+        {"3.00", 3, "0", "ISENTO", "2"},
+        {"2.00", 0, "1", "283123456", "<ausente>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.versao) + " papel " + std::to_string(c.papel) + " flag '" + c.flag + "' ie '" + c.ie + "'");
+        versao(c.versao);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET tomador_papel = :1 WHERE id_cte = 7701"), {c.papel});
+        // The other party is a contributor with a registration: only the taker's own flag counts.
+        conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET naocontribuinte_icms = 0, inscricao_estadual = '111' WHERE id_entidade IN"
+                                      " (SELECT id_entidade_remetente FROM korva_fis.cte WHERE id_cte = 7701 UNION"
+                                      "  SELECT id_entidade_destinatario FROM korva_fis.cte WHERE id_cte = 7701)"));
+        conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET naocontribuinte_icms = :1, inscricao_estadual = :2 WHERE id_entidade ="
+                                      " (SELECT CASE WHEN :3 = 0 THEN id_entidade_remetente ELSE id_entidade_destinatario END"
+                                      "    FROM korva_fis.cte WHERE id_cte = 7701)"),
+                       {*c.flag ? QVariant(QString::fromLatin1(c.flag).toInt()) : QVariant(), *c.ie ? QVariant(QString::fromLatin1(c.ie)) : QVariant(),
+                        c.papel});
+        EXPECT_EQ(valor(gera(), QStringLiteral("indIEToma_1406")), QString::fromLatin1(c.esperado));
+    }
+}
+
 TEST_F(TX2CTeTest, CincoVeiculosViajamQuatroComOTratorEOProprietarioTerceiro)
 {
     versao("2.00");

@@ -115,6 +115,36 @@ TEST_F(GruposTX2NFe, DocumentoDeSaidaComTodosOsGruposConfereComOFixture)
     EXPECT_TRUE(alertas.isEmpty());
 }
 
+// The header's groups go in their order: the document's fields, its references, the billing,
+// the export fields, the taxpayer's observations, then the parties authorised to the XML.
+TEST_F(GruposTX2NFe, AutorizadosDoXmlVemDepoisDaCobrancaEDasObservacoes)
+{
+    comTodosOsGrupos();
+    const char* const linhas[] = {
+        "INSERT INTO korva_nfe.duplicata (id_duplicata, id_nota_fiscal, numero, data_vencimento, valor) VALUES"
+        " (958001, 58001, 1, TO_DATE('20/12/2026', 'DD/MM/YYYY'), 285000.55)",
+        "UPDATE korva_nfe.nota_fiscal SET uf_embarque = 'SP', local_embarque = 'SANTOS' WHERE id_nota_fiscal = 58001",
+        "INSERT INTO korva_nfe.obs_contribuinte (id_nota_fiscal, ordem, campo, texto) VALUES (58001, 1, 'MAPA', '4471')",
+    };
+    for (const char* l : linhas)
+        conn().execute(QString::fromUtf8(l));
+    const QStringList t = gera().linhas;
+    const qsizetype item = t.indexOf(QStringLiteral("INCLUIRITEM"));
+    const qsizetype cobranca = t.lastIndexOf(QStringLiteral("SALVARCOBRANCA"));
+    const qsizetype exportacao = t.indexOf(QStringLiteral("UFSAIDAPAIS_ZA02=SP"));
+    const qsizetype obs = t.indexOf(QStringLiteral("XTEXTO_Z06=4471"));
+    const qsizetype autorizados = t.indexOf(QStringLiteral("INCLUIRPARTE=AUTXML"));
+    ASSERT_GE(cobranca, 0) << t.join(u'\n').toStdString();
+    ASSERT_GE(exportacao, 0) << t.join(u'\n').toStdString();
+    ASSERT_GE(obs, 0) << t.join(u'\n').toStdString();
+    EXPECT_LT(cobranca, exportacao);
+    EXPECT_LT(exportacao, obs);
+    EXPECT_LT(obs, autorizados) << t.join(u'\n').toStdString();
+    EXPECT_LT(autorizados, item);
+    EXPECT_EQ(grupos(t, QStringLiteral("AUTXML")), (QStringList{QStringLiteral("CNPJ_GA02=11222333000181"),
+                                                                QStringLiteral("CPF_GA03=12345678909")}));
+}
+
 TEST_F(GruposTX2NFe, PagamentoSemCartaoPelaEspecieFinalidadeEFormaDaNota)
 {
     struct Caso {

@@ -912,6 +912,7 @@ struct FakeManager::Private {
         r.grupo = Cabecalho(req, "grupo");
         r.encode = Cabecalho(req, "encode");
         r.contentType = Cabecalho(req, "Content-Type");
+        r.contentLanguage = Cabecalho(req, "Content-Language");
         // The query as sent: a value may hold "=" ("Filtro=lote=12"), which the HTTP
         // layer's own parse cuts.
         const QByteArray alvo = QByteArray::fromStdString(req.target);

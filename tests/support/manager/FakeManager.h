@@ -60,7 +60,7 @@ struct RequisicaoManager {
     QString metodo, caminho, consulta;     // path and query text
     QByteArray corpo;
     QMap<QString, QString> campos;         // the form's fields (decoded), and the query's
-    QByteArray cookie, authorization, cnpj, grupo, encode, contentType;
+    QByteArray cookie, authorization, cnpj, grupo, encode, contentType, contentLanguage;
     bool autenticada = false;
 };
 
