@@ -282,6 +282,9 @@ void exportacaoCargaEPrecos(platform::db::Connection& c)
         "INSERT INTO korva_ven.motorista (codigo_motorista, nome, rg, endereco)"
         " VALUES (9601, 'JOSE CARLOS DE MORAES', '23.456.789-0', 'RUA DOS CAMINHONEIROS, 45 - CUIABA/MT')",
         "UPDATE korva_ven.romaneio SET codigo_motorista = 9601 WHERE sequencial_romaneio = 9601",
+        "INSERT INTO korva_ven.marca_veiculo (id_marca_veiculo, descricao) VALUES (9601, 'CARRETAS SERRANAS')",
+        "UPDATE korva_ven.romaneio SET id_marca_veiculo = 9601, ponto_partida = 'CUIABA - MT', ponto_chegada = 'SAO PAULO - SP'"
+        " WHERE sequencial_romaneio = 9601",
         "INSERT INTO korva_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, endereco, numero, bairro, cidade, cep)"
         " VALUES (9601, 9601, 'CD-01', 'RUA DOS FRIGORIFICOS', '300', 'BRAS', 'SAO PAULO', '01310-100')",
         "UPDATE korva_ven.pedido SET sequencial_local_entrega = 9601 WHERE sequencial_pedido = 9601",
