@@ -411,6 +411,7 @@ void exportacaoGruposIcmsEGado(platform::db::Connection& c)
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
         "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
+        "INSERT INTO korva_pec.parametro_ordem_compra_gado (codigo_empresa, informar_guia_recolhimento) VALUES (2, 1)",
         "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
         "INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total, data_emissao) VALUES (9601, 5000, DATE '2026-12-02')",
         "INSERT INTO korva_pec.pesagem (id_pesagem, peso_bruto, peso_tara) VALUES (9601, 18420, 13180)",

@@ -1,7 +1,8 @@
 -- Version 9, from version 8: what the invoice forms print of the load's vehicle and road: the
 -- vehicle's brand (korva_ven.marca_veiculo, named by korva_ven.romaneio.id_marca_veiculo) and
--- the load's departure and arrival points (korva_ven.romaneio.ponto_partida, ponto_chegada).
--- Described in their schema files.
+-- the load's departure and arrival points (korva_ven.romaneio.ponto_partida, ponto_chegada);
+-- a company's cattle purchase-order parameters (korva_pec.parametro_ordem_compra_gado), which
+-- now keep its collection-guide setting. Described in their schema files.
 
 CREATE TABLE korva_ven.marca_veiculo (
   id_marca_veiculo NUMBER(10) PRIMARY KEY,
@@ -10,3 +11,7 @@ CREATE TABLE korva_ven.marca_veiculo (
 ALTER TABLE korva_ven.romaneio ADD (id_marca_veiculo NUMBER(10));
 ALTER TABLE korva_ven.romaneio ADD (ponto_partida VARCHAR2(100));
 ALTER TABLE korva_ven.romaneio ADD (ponto_chegada VARCHAR2(100));
+CREATE TABLE korva_pec.parametro_ordem_compra_gado (
+  codigo_empresa             NUMBER(5) PRIMARY KEY,
+  informar_guia_recolhimento NUMBER(1) DEFAULT 0
+);
