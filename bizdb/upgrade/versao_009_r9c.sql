@@ -2,7 +2,9 @@
 -- vehicle's brand (korva_ven.marca_veiculo, named by korva_ven.romaneio.id_marca_veiculo) and
 -- the load's departure and arrival points (korva_ven.romaneio.ponto_partida, ponto_chegada);
 -- a company's cattle purchase-order parameters (korva_pec.parametro_ordem_compra_gado), which
--- now keep its collection-guide setting. Described in their schema files.
+-- now keep its collection-guide setting; the users allowed a counted second copy of a freight
+-- letter (korva_fis.parametros_usuario_2via, taken from the rights korva.parametros_usuario_2via
+-- granted). Described in their schema files.
 
 CREATE TABLE korva_ven.marca_veiculo (
   id_marca_veiculo NUMBER(10) PRIMARY KEY,
@@ -15,3 +17,8 @@ CREATE TABLE korva_pec.parametro_ordem_compra_gado (
   codigo_empresa             NUMBER(5) PRIMARY KEY,
   informar_guia_recolhimento NUMBER(1) DEFAULT 0
 );
+CREATE TABLE korva_fis.parametros_usuario_2via (
+  usuario VARCHAR2(30) PRIMARY KEY
+);
+INSERT INTO korva_fis.parametros_usuario_2via (usuario)
+  SELECT username FROM korva.parametros_usuario_2via WHERE permite_2via_carta_frete = 1;

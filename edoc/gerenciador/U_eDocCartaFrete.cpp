@@ -315,10 +315,10 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir)
 void TF_eDoc::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_imprimir)
 {
     const QVariant permite = db::mainConnection().scalar(
-        QStringLiteral("SELECT NVL(MAX(permite_2via_carta_frete), 0) FROM korva.parametros_usuario_2via WHERE UPPER(username) = :1"),
+        QStringLiteral("SELECT COUNT(*) FROM korva_fis.parametros_usuario_2via WHERE UPPER(usuario) = :1"),
         {UsuarioAtual().trimmed().toUpper()});
     // Without the second-copy right: an uncounted copy, without a question.
-    if (permite.toInt() != 1) {
+    if (permite.toInt() == 0) {
         imprimirOuVisualizarCartaFrete(impressas, p_imprimir, true);
         return;
     }

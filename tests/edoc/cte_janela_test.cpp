@@ -297,7 +297,9 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
         };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
-            conn().execute(QStringLiteral("UPDATE korva.parametros_usuario_2via SET permite_2via_carta_frete = :1"), {c.direito ? 1 : 0});
+            conn().execute(QStringLiteral("DELETE FROM korva_fis.parametros_usuario_2via"));
+            if (c.direito)
+                conn().execute(QStringLiteral("INSERT INTO korva_fis.parametros_usuario_2via (usuario) VALUES ('KORVA')"));
             QString pergunta, titulo;
             if (c.direito)
                 tui::modal().when(QStringLiteral("F_ReimpressaoCartaFrete"), [&](platform::ui::Form& f) {
@@ -418,7 +420,7 @@ TEST_F(GerenciadorCTe, CartaFreteDaDemonstracaoComCiot)
 TEST_F(GerenciadorCTe, NotasDeEntradaDasCartasFreteDaImpressao)
 {
     auto notas = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_carta_frete = 7702")).toInt(); };
-    conn().execute(QStringLiteral("UPDATE korva.parametros_usuario_2via SET permite_2via_carta_frete = 0"));
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.parametros_usuario_2via"));
     const auto documentos = TF_eDoc::abreDocumentosTransporte;
     TF_eDoc::abreDocumentosTransporte = [] { F_eDoc->imprimeCartaFrete(true); };
     abre([&](TF_eDoc& j) {
