@@ -1136,9 +1136,13 @@ CREATE TABLE korva_fis.parametros_usuario_2via (
 -- right (KORVA_FIS.PARAMETROS_USUARIO_2VIA).
 CREATE TABLE korva_fis.cte_carta_frete_emissao (
   id_cte_carta_frete_emissao NUMBER(10) PRIMARY KEY,
+  -- The letter and the print's date as the first version kept them; ID_CTE_CARTA_FRETE and
+  -- DATA hold the same, under the names the print records are read by (both written).
   sequencial_carta_frete     NUMBER(10) NOT NULL,
   usuario                    VARCHAR2(30),
-  data_emissao               DATE
+  data_emissao               DATE,
+  id_cte_carta_frete         NUMBER(10),
+  data                       DATE
 );
 
 CREATE SEQUENCE korva_fis.sq_cte_carta_frete_emissao START WITH 1000;

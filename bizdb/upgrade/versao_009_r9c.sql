@@ -4,7 +4,9 @@
 -- a company's cattle purchase-order parameters (korva_pec.parametro_ordem_compra_gado), which
 -- now keep its collection-guide setting; the users allowed a counted second copy of a freight
 -- letter (korva_fis.parametros_usuario_2via, taken from the rights korva.parametros_usuario_2via
--- granted). Described in their schema files.
+-- granted); a freight letter's print records under the names they are read by
+-- (korva_fis.cte_carta_frete_emissao.id_cte_carta_frete and data, filled from the letter and
+-- date already kept). Described in their schema files.
 
 CREATE TABLE korva_ven.marca_veiculo (
   id_marca_veiculo NUMBER(10) PRIMARY KEY,
@@ -22,3 +24,6 @@ CREATE TABLE korva_fis.parametros_usuario_2via (
 );
 INSERT INTO korva_fis.parametros_usuario_2via (usuario)
   SELECT username FROM korva.parametros_usuario_2via WHERE permite_2via_carta_frete = 1;
+ALTER TABLE korva_fis.cte_carta_frete_emissao ADD (id_cte_carta_frete NUMBER(10));
+ALTER TABLE korva_fis.cte_carta_frete_emissao ADD (data DATE);
+UPDATE korva_fis.cte_carta_frete_emissao SET id_cte_carta_frete = sequencial_carta_frete, data = data_emissao;

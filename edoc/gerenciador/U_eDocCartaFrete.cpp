@@ -258,8 +258,8 @@ void TF_eDoc::imprimirOuVisualizarCartaFrete(db::Query& cartas, bool p_imprimir,
 void TF_eDoc::registrarImpressaoCartaFrete(double sequencial_carta_frete)
 {
     db::mainConnection().execute(QStringLiteral("BEGIN INSERT INTO korva_fis.cte_carta_frete_emissao (id_cte_carta_frete_emissao,"
-                                                " sequencial_carta_frete, usuario, data_emissao) VALUES"
-                                                " (korva_fis.sq_cte_carta_frete_emissao.NEXTVAL, :1, :2, SYSDATE); COMMIT; END;"),
+                                                " id_cte_carta_frete, usuario, data, sequencial_carta_frete, data_emissao) VALUES"
+                                                " (korva_fis.sq_cte_carta_frete_emissao.NEXTVAL, :1, :2, SYSDATE, :1, SYSDATE); COMMIT; END;"),
                                  {sequencial_carta_frete, UsuarioAtual().trimmed()});
 }
 

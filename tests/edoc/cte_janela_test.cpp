@@ -257,7 +257,11 @@ TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
 TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
 {
     using platform::ui::MsgKind;
-    auto impressoes = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_carta_frete_emissao WHERE sequencial_carta_frete = 7702")).toInt(); };
+    // A print record names its letter and date under both the names it is kept and read by.
+    auto impressoes = [&] {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_carta_frete_emissao WHERE sequencial_carta_frete = 7702"
+                                            " AND id_cte_carta_frete = 7702 AND data IS NOT NULL AND usuario IS NOT NULL")).toInt();
+    };
     abre([&](TF_eDoc& j) {
         int paginas = 0;
         bool falha = true;
