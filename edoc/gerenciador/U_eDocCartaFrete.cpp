@@ -77,7 +77,7 @@ AvisosCartaFrete avisosCartaFrete(const QString& ciot)
     const QString atencao = QStringLiteral("A T E N Ç Ã O");
     if (!ciot.trimmed().isEmpty()) {
         for (QStringList& v : a.via)
-            v = {atencao, QStringLiteral("NÃO NEGOCIÁVEL EM POSTOS DE COMBUSTÍVEIS"), QStringLiteral("REGISTRO NO CIOT: ") + ciot.trimmed()};
+            v = {atencao, QStringLiteral("NÃO NEGOGIAVEL EM POSTOS DE COMBUSTÍVEIS"), QStringLiteral("REGISTRO NO CIOT: ") + ciot.trimmed()};
         a.contrato = QStringLiteral("CONTRATO DE TRANSPORTES");
         a.rodoviario = QStringLiteral("RODOVIÁRIO DE BENS");
         return a;
