@@ -6,9 +6,10 @@ namespace {
 
 // The columns both branches give after NF.*, each branch naming its own sources: N the
 // outgoing or incoming invoice row, P the sales order (of the outgoing invoice, or of the
-// return's occurrence bulletin), CP its order category, CL/E the recipient, T the carrier,
-// NOP the nature of operation. Amounts as text in the layouts' formats; columns a branch has
-// no value for come as NULL, with the names the stored layouts use.
+// return's occurrence bulletin), CP its order category, CL/E the recipient, T the invoice's
+// carrier, NOP the nature of operation, VN the NF-e's view (the NF-e's carrier). Amounts as
+// text in the layouts' formats; columns a branch has no value for come as NULL, with the
+// names the stored layouts use.
 QString colunasFormulario(const QString& tipo, const QString& descCategoria, const QString& entrada, const QString& saida,
                           const QString& embarque)
 {
@@ -53,8 +54,8 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
                "  (SELECT MIN(INV.NUMERO_INVOICE) FROM KORVA_VEN.INVOICE INV WHERE INV.ID_ORDEM_VENDA = OV.ID_ORDEM_VENDA) NUMERO_INVOICE,\n"
                "  N.OBSERVACOES_CORPO, NOP.NOME NATUREZA_OPERACAO,\n"
                "  SUBSTR(KORVA.SO_NUMERO(NOP.CFOP), 1, 4) CODIGO_NATUREZA_OPERACAO, NOP.NOME DESC_NATUREZA_OPERACAO,\n"
-               "  TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_EMISSAO, T.ENDERECO XENDER_TRANS, T.CIDADE XMUN_TRANS, T.UF UF_TRANS,\n"
-               "  T.INSCRICAO_ESTADUAL IE_TRANS, T.CGC CPF_CNPJ_TRANS, %ENTRADA% ENTRADA, %SAIDA% SAIDA\n")
+               "  TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_EMISSAO, VN.XENDER_TRANS, VN.XMUN_TRANS, VN.UF UF_TRANS,\n"
+               "  VN.IE_TRANS, VN.CNPJ_TRANS CPF_CNPJ_TRANS, %ENTRADA% ENTRADA, %SAIDA% SAIDA\n")
         .replace(QStringLiteral("%TIPO%"), tipo)
         .replace(QStringLiteral("%DESC_CATEGORIA%"), descCategoria)
         .replace(QStringLiteral("%ENTRADA%"), entrada)
@@ -104,6 +105,7 @@ QString SqlNotaFiscalFormulario()
     return saida
         + QStringLiteral(
               "FROM KORVA_NFE.NOTA_FISCAL NF\n"
+              "  LEFT JOIN KORVA_NFE.VW_NFE_CONFERENCIA VN ON VN.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
               "  JOIN KORVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
               "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
               "  LEFT JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
@@ -123,6 +125,7 @@ QString SqlNotaFiscalFormulario()
         + entrada
         + QStringLiteral(
               "FROM KORVA_NFE.NOTA_FISCAL NF\n"
+              "  LEFT JOIN KORVA_NFE.VW_NFE_CONFERENCIA VN ON VN.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
               "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = NF.SEQUENCIAL_NOTA\n"
               "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
               "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"

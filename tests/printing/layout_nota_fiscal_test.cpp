@@ -311,6 +311,7 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
 }
 
 // An export's invoice: its situation and emission mode in words, its nature's code and name, the
+// NF-e's own carrier as the NF-e view gives it, the
 // driver's document and address, the load's vehicle brand and its
 // departure and arrival points, the export order's data and the
 // net value (the total less the order's advance); items by the kilo give their units and
@@ -332,7 +333,12 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaDeExportacaoComMotoristaEPesos)
                                   " VALUES (9156, 'EXPORTACAO', 'EXPORTACAO DE MERCADORIA', 'S', '7.101')"));
     conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9156, sequencial_romaneio = 9156,"
                                   " codigo_natureza_operacao = 9156 WHERE sequencial_nota_saida = 7650"));
-    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', forma_emissao = 9 WHERE id_nota_fiscal = 7650"));
+    // The NF-e names its own carrier, which the form prints.
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc, inscricao_estadual,"
+                                  " endereco, cidade, uf) VALUES (9157, 'RODOVIARIO DO PORTO LTDA', '11.444.777/0001-61', '255123456',"
+                                  " 'AV. PORTUARIA, 900', 'ITAJAI', 'SC')"));
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', forma_emissao = 9, sequencial_transportadora = 9157"
+                                  " WHERE id_nota_fiscal = 7650"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
                                   " quantidade, peso) VALUES (99156, 7650, 7651, 3, 10.25)"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
@@ -360,6 +366,11 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaDeExportacaoComMotoristaEPesos)
         {"MODO", QStringLiteral("Contingência off-line")},
         {"CODIGO_NATUREZA_OPERACAO", QStringLiteral("7101")},
         {"DESC_NATUREZA_OPERACAO", QStringLiteral("EXPORTACAO DE MERCADORIA")},
+        {"XENDER_TRANS", QStringLiteral("AV. PORTUARIA, 900")},
+        {"XMUN_TRANS", QStringLiteral("ITAJAI")},
+        {"UF_TRANS", QStringLiteral("SC")},
+        {"IE_TRANS", QStringLiteral("255123456")},
+        {"CPF_CNPJ_TRANS", QStringLiteral("11444777000161")},
         {"PONTO_PARTIDA", QStringLiteral("CHAPECO - SC")},
         {"PONTO_CHEGADA", QStringLiteral("PORTO DE ITAJAI - SC")},
         {"RG_MOTORISTA", QStringLiteral("12.345.678-9")},
