@@ -6,7 +6,9 @@
 -- letter (korva_fis.parametros_usuario_2via, taken from the rights korva.parametros_usuario_2via
 -- granted); a freight letter's print records under the names they are read by
 -- (korva_fis.cte_carta_frete_emissao.id_cte_carta_frete and data, filled from the letter and
--- date already kept). Described in their schema files.
+-- date already kept); the daily-interest percentage of a customer that charges its own
+-- (korva_fin.cliente.utiliza_mora_diaria, percentual_mora_diaria) and of a collection kind
+-- (korva_fin.especie_cobranca.percentual_mora_diaria). Described in their schema files.
 
 CREATE TABLE korva_ven.marca_veiculo (
   id_marca_veiculo NUMBER(10) PRIMARY KEY,
@@ -27,3 +29,6 @@ INSERT INTO korva_fis.parametros_usuario_2via (usuario)
 ALTER TABLE korva_fis.cte_carta_frete_emissao ADD (id_cte_carta_frete NUMBER(10));
 ALTER TABLE korva_fis.cte_carta_frete_emissao ADD (data DATE);
 UPDATE korva_fis.cte_carta_frete_emissao SET id_cte_carta_frete = sequencial_carta_frete, data = data_emissao;
+ALTER TABLE korva_fin.cliente ADD (utiliza_mora_diaria NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_fin.cliente ADD (percentual_mora_diaria NUMBER(15,4));
+ALTER TABLE korva_fin.especie_cobranca ADD (percentual_mora_diaria NUMBER(15,4));
