@@ -374,13 +374,16 @@ void TF_eDoc::remarcarSelecaoCTe(db::Dataset& conjunto)
 }
 
 // The toolbar by the species of the last ticked CT-e: an electronic CT-e every operation,
-// a paper CT only printing; a CT-e another system issued may be cancelled.
+// a paper CT only printing, nothing ticked nothing; a CT-e another system issued may be
+// cancelled.
 void TF_eDoc::habilitaBotoesPorEspecieCTe()
 {
     Private& p = *d;
     db::Query& sel = selecionarCTe();
-    if (sel.isEmpty())
+    if (sel.isEmpty()) {
+        habilitaBotoesNFe(false);
         return;
+    }
     sel.last();
     const QString especie = sel.fieldByName(QStringLiteral("ESPECIE")).asString().trimmed();
     if (especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0) {

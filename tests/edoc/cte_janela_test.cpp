@@ -247,6 +247,10 @@ TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isEnabled());
         marca(j, {7701});
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled());
+        // Nothing ticked: no document to act on, the toolbar is off.
+        marca(j, {});
+        for (const char* botao : {"btnEnvia", "btnCancela", "btnImprime", "btnPreview"})
+            EXPECT_FALSE(j.component<QWidget>(QString::fromLatin1(botao))->isEnabled()) << botao;
     });
 }
 
