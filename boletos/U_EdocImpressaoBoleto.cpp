@@ -158,7 +158,8 @@ QString SqlParametrosPlugBoleto()
 {
     // Over the title query of the laser road, which keeps the account rules (own account, else
     // the bank's default; the guarantor from the correspondent account), the payer's billing
-    // address, the rebates and the document number.
+    // address, the rebates and the document number; the daily interest is the customer's own
+    // percentage when it charges its own, else its collection kind's.
     return QStringLiteral(
                "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_EMISSAO, T.NUMERO_TITULO, T.NUMERO_TITULO_BANCO, T.DATA_VENCIMENTO,"
                "       TO_CHAR(T.DATA_VENCIMENTO, 'DDMMYY') DATA_VENCIMENTO_HSBC, T.VALOR, T.DESCONTO, T.DATA_DESCONTO, T.MORA_DIARIA,"
@@ -166,7 +167,9 @@ QString SqlParametrosPlugBoleto()
                "       T.CEP || ' - ' || T.CIDADE || ' - ' || T.UF CEP_CIDADE_CLIENTE, T.COMPLEMENTO_CEDENTE, T.ENDERECO, T.BAIRRO, T.CEP,"
                "       T.TIPO_INSCRICAO, T.NOME_CLIENTE, T.CODIGO_CLIENTE_REPRESENTANTE, T.UF, T.CODIGO_EMPRESA, T.CNPJ, T.NOME_EMPRESA,"
                "       TR.CODIGO_REPRESENTANTE, TR.CODIGO_CLIENTE, T.CIDADE, VP.VALOR_MINIMO_BOLETO, T.NAO_EMITE_BOLETO_FATURAMENTO,"
-               "       VP.TAXA_ADICIONAL, ' ' INSTRUCAO, ' ' OBSERVACAO_ESPECIE, NVL(TR.PERCENTUAL_MORA_DIARIA, 0) / 100 MORA,"
+               "       VP.TAXA_ADICIONAL, ' ' INSTRUCAO, ' ' OBSERVACAO_ESPECIE,"
+               "       CASE WHEN NVL(CL.UTILIZA_MORA_DIARIA, 0) = 1 THEN NVL(CL.PERCENTUAL_MORA_DIARIA, 0)"
+               "            ELSE NVL(EC.PERCENTUAL_MORA_DIARIA, 0) END / 100 MORA,"
                "       T.CODIGO_BANCO, T.LOCAL_PAGAMENTO, T.CARTEIRA, T.CARTEIRA_IMPRESSAO, T.ESPECIE_BOLETO, T.NOME_CEDENTE,"
                "       T.IMPRIME_ENDERECO_CEDENTE, T.ENDERECO_CEDENTE, T.IMPRIME_SACADOR_AVALISTA, T.SACADOR_AVALISTA,"
                "       T.USO_BANCO_COBRANCA, T.IMPRIME_DIGITO_VERIFICADOR, T.NOSSO_NUMERO_REGRA_PADRAO, T.ACEITE_COBRANCA,"
@@ -184,6 +187,7 @@ QString SqlParametrosPlugBoleto()
         + QStringLiteral(") T"
                          "  JOIN korva_fin.titulo_receber TR ON TR.sequencial_titulo_receber = T.sequencial_titulo_receber"
                          "  LEFT JOIN korva_fin.cliente CL ON CL.codigo_cliente = TR.codigo_cliente"
+                         "  LEFT JOIN korva_fin.especie_cobranca EC ON EC.id_especie_cobranca = T.id_especie_cobranca"
                          "  LEFT JOIN korva_ven.parametros VP ON VP.codigo_empresa = T.codigo_empresa");
 }
 

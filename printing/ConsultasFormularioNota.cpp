@@ -6,9 +6,10 @@ namespace {
 
 // The columns both branches give after NF.*, each branch naming its own sources: N the
 // outgoing or incoming invoice row, P the sales order (of the outgoing invoice, or of the
-// return's occurrence bulletin), CP its order category, CL/E the recipient, T the carrier,
-// NOP the nature of operation. Amounts as text in the layouts' formats; columns a branch has
-// no value for come as NULL, with the names the stored layouts use.
+// return's occurrence bulletin), CP its order category, CL/E the recipient, T the invoice's
+// carrier, NOP the nature of operation, VN the NF-e's view (the NF-e's carrier). Amounts as
+// text in the layouts' formats; columns a branch has no value for come as NULL, with the
+// names the stored layouts use.
 QString colunasFormulario(const QString& tipo, const QString& descCategoria, const QString& entrada, const QString& saida,
                           const QString& embarque)
 {
@@ -24,7 +25,8 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
                "  TO_CHAR(0, 'FM999999990D00') VALOR_SEGURO, NULL TRANSP_ALIQUOTA_ICMS_RETENCAO, NULL TRANSP_BASE_ICMS_RETENCAO,\n"
                "  NULL TRANSP_VALOR_ICMS_RETENCAO, TO_CHAR(N.PESO_BRUTO, 'FM999990D00') PESO_BRUTO,\n"
                "  TO_CHAR(N.PESO_LIQUIDO, 'FM999990D00') PESO_LIQUIDO, EMP.CGC CNPJ_EMIT, '%TIPO%' TIPO,\n"
-               "  DECODE(NF.SITUACAO, 'D', 'Digitação', 'A', 'Impressa', NF.SITUACAO) SITUACAO_NOTA, NULL MODO,\n"
+               "  SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(NF.SITUACAO), 1, 100) SITUACAO_NOTA,\n"
+               "  SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NF.FORMA_EMISSAO), 1, 100) MODO,\n"
                "  NF.NUMERO_PROTOCOLO || NVL2(NF.NUMERO_PROTOCOLO, ' - ' || TO_CHAR(NF.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS'), NULL) PROTOCOLO,\n"
                "  NF.PROTOCOLO_CANCELAMENTO || NVL2(NF.PROTOCOLO_CANCELAMENTO, ' - ' || TO_CHAR(NF.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS'), NULL)"
                " PROTOCOLO_CANCELAMENTO,\n"
@@ -42,8 +44,8 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
                "  (SELECT NVL(SUM(IT.VALOR_ICMS), 0) FROM KORVA_NFE.ITEM_NOTA IT WHERE IT.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
                "    AND IT.ALIQUOTA_ICMS IN (5, 10)) VALOR_IVA,\n"
                "  %DATA_ROMANEIO% DATA_SAIDA_ROMANEIO,\n"
-               "  NULL DESC_MARCA_VEICULO, %TRANSP%.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSP, %TRANSP%.CGC CNPJ_TRANSP, %MOTORISTA% NOME_MOTORISTA,\n"
-               "  %RG_MOTORISTA% RG_MOTORISTA, %ENDERECO_MOTORISTA% ENDERECO_MOTORISTA, NULL PONTO_PARTIDA, NULL PONTO_CHEGADA,\n"
+               "  %MARCA_VEICULO% DESC_MARCA_VEICULO, %TRANSP%.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSP, %TRANSP%.CGC CNPJ_TRANSP, %MOTORISTA% NOME_MOTORISTA,\n"
+               "  %RG_MOTORISTA% RG_MOTORISTA, %ENDERECO_MOTORISTA% ENDERECO_MOTORISTA, %PONTO_PARTIDA% PONTO_PARTIDA, %PONTO_CHEGADA% PONTO_CHEGADA,\n"
                "  'EMBARQUE No.: ' || %EMBARQUE% || ' Pedido: ' || P.NUMERO_PEDIDO || ' NF: ' || NF.NUMERO_DOCUMENTO RODAPE,\n"
                "  KORVA.EXTENSO_INGLES(NF.VALOR_TOTAL) VALOR_TOTAL_EXTENSO_INGLES,\n"
                "  TO_CHAR(N.VALOR_TOTAL - NVL(OV.VALOR_ADIANTAMENTO, 0), 'FM999999990D00') VALOR_LIQUIDO,\n"
@@ -51,9 +53,9 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
                "  OV.VALOR_ADIANTAMENTO, OV.NOME_NAVIO, OV.CODIGO_INCOTERMS, OV.DESC_INCOTERMS, OV.NUMERO_CONTAINER,\n"
                "  (SELECT MIN(INV.NUMERO_INVOICE) FROM KORVA_VEN.INVOICE INV WHERE INV.ID_ORDEM_VENDA = OV.ID_ORDEM_VENDA) NUMERO_INVOICE,\n"
                "  N.OBSERVACOES_CORPO, NOP.NOME NATUREZA_OPERACAO,\n"
-               "  SUBSTR(NOP.CFOP, 1, 4) CODIGO_NATUREZA_OPERACAO, NOP.NOME DESC_NATUREZA_OPERACAO,\n"
-               "  TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_EMISSAO, T.ENDERECO XENDER_TRANS, T.CIDADE XMUN_TRANS, T.UF UF_TRANS,\n"
-               "  T.INSCRICAO_ESTADUAL IE_TRANS, T.CGC CPF_CNPJ_TRANS, %ENTRADA% ENTRADA, %SAIDA% SAIDA\n")
+               "  SUBSTR(KORVA.SO_NUMERO(NOP.CFOP), 1, 4) CODIGO_NATUREZA_OPERACAO, NOP.NOME DESC_NATUREZA_OPERACAO,\n"
+               "  TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_EMISSAO, VN.XENDER_TRANS, VN.XMUN_TRANS, VN.UF UF_TRANS,\n"
+               "  VN.IE_TRANS, VN.CNPJ_TRANS CPF_CNPJ_TRANS, %ENTRADA% ENTRADA, %SAIDA% SAIDA\n")
         .replace(QStringLiteral("%TIPO%"), tipo)
         .replace(QStringLiteral("%DESC_CATEGORIA%"), descCategoria)
         .replace(QStringLiteral("%ENTRADA%"), entrada)
@@ -66,7 +68,7 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
 // Two branches by the NF-e's TIPO_DOCUMENTO. Outgoing (1): the outgoing invoice
 // (korva_mat.nota_saida) the NF-e was made from, its sales order and the order's category,
 // whose ID_LAYOUT_NOTA_FISCAL names the form layout; the romaneio it was loaded on, with its
-// exit date, carrier and driver. Incoming
+// exit date, carrier, driver, vehicle brand and departure and arrival points. Incoming
 // (0): the incoming invoice the company issues an NF-e for (a return), its category's name
 // from korva_mat.categoria_nota_entrada, and the order and order category of the return's
 // occurrence bulletin (the first one when the invoice has several).
@@ -83,6 +85,9 @@ QString SqlNotaFiscalFormulario()
         .replace(QStringLiteral("%BASE%"), QStringLiteral("NF.BASE_ICMS"))
         .replace(QStringLiteral("%ICMS%"), QStringLiteral("NF.VALOR_ICMS"))
         .replace(QStringLiteral("%DATA_ROMANEIO%"), QStringLiteral("R.DATA_ROMANEIO"))
+        .replace(QStringLiteral("%MARCA_VEICULO%"), QStringLiteral("MV.DESCRICAO"))
+        .replace(QStringLiteral("%PONTO_PARTIDA%"), QStringLiteral("R.PONTO_PARTIDA"))
+        .replace(QStringLiteral("%PONTO_CHEGADA%"), QStringLiteral("R.PONTO_CHEGADA"))
         .replace(QStringLiteral("N.OBSERVACOES_CORPO"), QStringLiteral("N.OBSERVACOES_CORPO OBSERVACOES_CORPO"));
     QString entrada = colunasFormulario(QStringLiteral("Entrada"), QStringLiteral("CAT.NOME_CATEGORIA"), QStringLiteral("'X'"),
                                         QStringLiteral("NULL"), QStringLiteral("NULL"));
@@ -93,10 +98,14 @@ QString SqlNotaFiscalFormulario()
         .replace(QStringLiteral("%BASE%"), QStringLiteral("KORVA_MAT.F_BASE_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)"))
         .replace(QStringLiteral("%ICMS%"), QStringLiteral("KORVA_MAT.F_VALOR_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)"))
         .replace(QStringLiteral("%DATA_ROMANEIO%"), QStringLiteral("CAST(NULL AS DATE)"))
+        .replace(QStringLiteral("%MARCA_VEICULO%"), QStringLiteral("NULL"))
+        .replace(QStringLiteral("%PONTO_PARTIDA%"), QStringLiteral("NULL"))
+        .replace(QStringLiteral("%PONTO_CHEGADA%"), QStringLiteral("NULL"))
         .replace(QStringLiteral("N.OBSERVACOES_CORPO"), QStringLiteral("N.OBSERVACOES OBSERVACOES_CORPO"));
     return saida
         + QStringLiteral(
               "FROM KORVA_NFE.NOTA_FISCAL NF\n"
+              "  LEFT JOIN KORVA_NFE.VW_NFE_CONFERENCIA VN ON VN.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
               "  JOIN KORVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
               "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
               "  LEFT JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
@@ -110,11 +119,13 @@ QString SqlNotaFiscalFormulario()
               "  LEFT JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO\n"
               "  LEFT JOIN KORVA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
               "  LEFT JOIN KORVA_VEN.MOTORISTA M ON M.CODIGO_MOTORISTA = R.CODIGO_MOTORISTA\n"
+              "  LEFT JOIN KORVA_VEN.MARCA_VEICULO MV ON MV.ID_MARCA_VEICULO = R.ID_MARCA_VEICULO\n"
               "WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal AND NF.TIPO_DOCUMENTO = 1\n"
               "UNION ALL\n")
         + entrada
         + QStringLiteral(
               "FROM KORVA_NFE.NOTA_FISCAL NF\n"
+              "  LEFT JOIN KORVA_NFE.VW_NFE_CONFERENCIA VN ON VN.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
               "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = NF.SEQUENCIAL_NOTA\n"
               "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
               "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"

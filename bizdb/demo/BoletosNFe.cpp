@@ -45,6 +45,8 @@ void boletosNFe(platform::db::Connection& c)
         " multa, especie_boleto, tipo_identificador_boleto, cobranca_registrada, nao_emite_boleto_faturamento) VALUES"
         " (5914, 'BOLETO PLUGBOLETO', 'CO', 2, 'V', 2, 'DM', 4, 1, 0)",
         "INSERT INTO korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (5915, 'CARTAO DE CREDITO FATURAMENTO', 'CA')",
+        // The boleto kinds charge 2 % a day of interest (a customer may charge its own).
+        "UPDATE korva_fin.especie_cobranca SET percentual_mora_diaria = 2 WHERE id_especie_cobranca IN (5913, 5914)",
         "INSERT INTO korva_fin.homologacao_boleto (id_homologacao_boleto, id_especie_cobranca, sequencial_conta_corrente, homologado)"
         " VALUES (5901, 5913, 12, 0)",
         "INSERT INTO korva_fin.homologacao_boleto (id_homologacao_boleto, id_especie_cobranca, sequencial_conta_corrente, homologado)"

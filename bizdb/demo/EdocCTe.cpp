@@ -60,7 +60,7 @@ void cteCadastros(platform::db::Connection& c)
         "UPDATE korva_nfe.parametros SET versao_cte_modal = '4.00', cnpj_resp_tecnico = '12345678000195',"
         " nome_resp_tecnico = 'SUPORTE KORVA', email_resp_tecnico = 'suporte@valeverde.com.br', fone_resp_tecnico = '6733334444'"
         " WHERE codigo_empresa = 1",
-        "INSERT INTO korva.parametros_usuario_2via (username, permite_2via_carta_frete) VALUES ('KORVA', 1)",
+        "INSERT INTO korva_fis.parametros_usuario_2via (usuario) VALUES ('KORVA')",
         // The parties' trade names, address complements and the recipient's SUFRAMA number.
         "UPDATE korva_fis.empresa SET complemento = 'BLOCO ADMINISTRATIVO' WHERE codigo_empresa = 1",
         "UPDATE korva_ven.entidade SET nome_fantasia = 'VV DOURADOS', complemento = 'GALPAO 2' WHERE id_entidade = 7701",

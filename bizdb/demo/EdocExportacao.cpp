@@ -295,6 +295,9 @@ void exportacaoCargaEPrecos(platform::db::Connection& c)
         "INSERT INTO korva_ven.motorista (codigo_motorista, nome, rg, endereco)"
         " VALUES (9601, 'JOSE CARLOS DE MORAES', '23.456.789-0', 'RUA DOS CAMINHONEIROS, 45 - CUIABA/MT')",
         "UPDATE korva_ven.romaneio SET codigo_motorista = 9601 WHERE sequencial_romaneio = 9601",
+        "INSERT INTO korva_ven.marca_veiculo (id_marca_veiculo, descricao) VALUES (9601, 'CARRETAS SERRANAS')",
+        "UPDATE korva_ven.romaneio SET id_marca_veiculo = 9601, ponto_partida = 'CUIABA - MT', ponto_chegada = 'SAO PAULO - SP'"
+        " WHERE sequencial_romaneio = 9601",
         "INSERT INTO korva_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, endereco, numero, bairro, cidade, cep)"
         " VALUES (9601, 9601, 'CD-01', 'RUA DOS FRIGORIFICOS', '300', 'BRAS', 'SAO PAULO', '01310-100')",
         "UPDATE korva_ven.pedido SET sequencial_local_entrega = 9601 WHERE sequencial_pedido = 9601",
@@ -421,6 +424,7 @@ void exportacaoGruposIcmsEGado(platform::db::Connection& c)
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
         "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
+        "INSERT INTO korva_pec.parametro_ordem_compra_gado (codigo_empresa, informar_guia_recolhimento) VALUES (2, 1)",
         "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
         "INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total, data_emissao) VALUES (9601, 5000, DATE '2026-12-02')",
         "INSERT INTO korva_pec.pesagem (id_pesagem, peso_bruto, peso_tara) VALUES (9601, 18420, 13180)",

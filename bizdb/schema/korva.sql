@@ -276,6 +276,8 @@ CREATE TABLE korva.usuario_preferencias (
 -- the send, resolve and cancellation write, the document groups, the insurance and its
 -- endorsement, the CT-e categories and the freight letter's print records.
 
+-- Kept from the first version, no longer read: the users allowed a counted second copy of a
+-- freight letter are korva_fis.parametros_usuario_2via's.
 CREATE TABLE korva.parametros_usuario_2via (
   username         VARCHAR2(30) PRIMARY KEY,
   permite_2via_carta_frete NUMBER(1) DEFAULT 0

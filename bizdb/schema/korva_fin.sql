@@ -53,7 +53,11 @@ CREATE TABLE korva_fin.cliente (
   id_tipo_analise_credito NUMBER(10),
   -- Whether the customer gets the shipping file of its invoices by e-mail, and in which layout.
   enviar_arquivo_expedicao_email NUMBER(1) DEFAULT 0,
-  id_layout_arquivo_exp_rec      NUMBER(10)
+  id_layout_arquivo_exp_rec      NUMBER(10),
+  -- UTILIZA_MORA_DIARIA 1: the customer's boletos charge its own daily-interest percentage
+  -- (PERCENTUAL_MORA_DIARIA) instead of its collection kind's.
+  utiliza_mora_diaria    NUMBER(1) DEFAULT 0,
+  percentual_mora_diaria NUMBER(15,4)
 );
 
 -- Currency and correction indices of the amounts (1 Real).
@@ -887,7 +891,9 @@ CREATE TABLE korva_fin.especie_cobranca (
   id_integracao_api          NUMBER(10),
   id_auto_texto_integracao   NUMBER(10),
   -- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
-  cnpj_credenciadora VARCHAR2(18)
+  cnpj_credenciadora VARCHAR2(18),
+  -- The daily-interest percentage the kind's boletos charge (a customer may have its own).
+  percentual_mora_diaria NUMBER(15,4)
 );
 
 -- Receivable titles. NUMERO_TITULO_BANCO is the own number (nosso número) of its boleto.

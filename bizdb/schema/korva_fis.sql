@@ -1132,13 +1132,22 @@ CREATE INDEX korva_fis.ix_cte_seguro ON korva_fis.cte_seguro (id_cte);
 
 CREATE SEQUENCE korva_fis.sq_cte_seguro START WITH 1000;
 
+-- The database users allowed a counted second copy of a freight letter, one row each.
+CREATE TABLE korva_fis.parametros_usuario_2via (
+  usuario VARCHAR2(30) PRIMARY KEY
+);
+
 -- A freight letter's print: written once it has printed; a second copy needs the user's
--- right (KORVA.PARAMETROS_USUARIO_2VIA).
+-- right (KORVA_FIS.PARAMETROS_USUARIO_2VIA).
 CREATE TABLE korva_fis.cte_carta_frete_emissao (
   id_cte_carta_frete_emissao NUMBER(10) PRIMARY KEY,
+  -- The letter and the print's date as the first version kept them; ID_CTE_CARTA_FRETE and
+  -- DATA hold the same, under the names the print records are read by (both written).
   sequencial_carta_frete     NUMBER(10) NOT NULL,
   usuario                    VARCHAR2(30),
-  data_emissao               DATE
+  data_emissao               DATE,
+  id_cte_carta_frete         NUMBER(10),
+  data                       DATE
 );
 
 CREATE SEQUENCE korva_fis.sq_cte_carta_frete_emissao START WITH 1000;

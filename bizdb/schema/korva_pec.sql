@@ -213,8 +213,16 @@ CREATE TABLE korva_pec.parametros_gado (
   codigo_empresa         NUMBER(5) PRIMARY KEY,
   descricao_funrural     VARCHAR2(100),
   funrural_pessoa_fisica NUMBER(7,2),
-  -- 1: the company keeps ICMS collection guides of its purchase orders, and an entry NF-e of
-  -- a settlement whose order has guides is not cancelled while they exist.
+  -- Kept from the first version, no longer read: the collection-guide setting is
+  -- korva_pec.parametro_ordem_compra_gado's.
+  informar_guia_recolhimento NUMBER(1) DEFAULT 0
+);
+
+-- A company's cattle purchase-order parameters. INFORMAR_GUIA_RECOLHIMENTO 1: the company keeps
+-- ICMS collection guides of its purchase orders, and an entry NF-e of a settlement whose order
+-- has guides is not cancelled while they exist (no row: it keeps none).
+CREATE TABLE korva_pec.parametro_ordem_compra_gado (
+  codigo_empresa             NUMBER(5) PRIMARY KEY,
   informar_guia_recolhimento NUMBER(1) DEFAULT 0
 );
 
@@ -227,7 +235,7 @@ CREATE TABLE korva_pec.parametros_gado_natureza (
 -- ============================================================ edoc_guia_recolhimento
 -- The ICMS collection guides (GNRE/DAE) of a cattle purchase order; the document manager
 -- refuses to cancel the settlement's entry NF-e while the order has any and the company's
--- parameters keep them (korva_pec.parametros_gado.informar_guia_recolhimento).
+-- parameters keep them (korva_pec.parametro_ordem_compra_gado.informar_guia_recolhimento).
 CREATE TABLE korva_pec.ordem_compra_guia_rec_icms (
   id_ordem_compra_guia_rec_icms NUMBER(10) PRIMARY KEY,
   id_ordem_compra_gado          NUMBER(10) NOT NULL,

@@ -426,7 +426,18 @@ CREATE TABLE korva_ven.romaneio (
   expedido                    NUMBER(1) DEFAULT 0,
   -- 'C': the load list is distributed by the customers themselves, whose duplicatas are one
   -- per invoice for its total.
-  distribuir VARCHAR2(1)
+  distribuir VARCHAR2(1),
+  -- The vehicle's brand (korva_ven.marca_veiculo) and the places the load leaves from and
+  -- goes to, as the invoice forms print them.
+  id_marca_veiculo NUMBER(10),
+  ponto_partida    VARCHAR2(100),
+  ponto_chegada    VARCHAR2(100)
+);
+
+-- Brands of the vehicles that carry the loads.
+CREATE TABLE korva_ven.marca_veiculo (
+  id_marca_veiculo NUMBER(10) PRIMARY KEY,
+  descricao        VARCHAR2(60) NOT NULL
 );
 
 -- Sales orders.

@@ -1,4 +1,4 @@
--- Version 9, from version 8: the city's key and name as the incoming-invoice forms' header
+-- Version 10, from version 9: the city's key and name as the incoming-invoice forms' header
 -- statements name them (korva_fin.cidade.id_cidade and descricao), computed from its
 -- codigo_cidade and nome (never written). Described in its schema file.
 

@@ -1,4 +1,4 @@
--- Version 9, from version 8: an entity's kind (korva_ven.entidade.tipo_entidade) holds its person
+-- Version 11, from version 10: an entity's kind (korva_ven.entidade.tipo_entidade) holds its person
 -- type as the business system's statements read it: 'F' natural person, 'J' legal person, 'E'
 -- foreign. It held 'N' national or 'E' foreign beside the person type in tipo_pessoa: a foreign
 -- entity keeps 'E', every other takes its tipo_pessoa. Whether an entity is foreign moves to a

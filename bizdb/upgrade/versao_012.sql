@@ -1,4 +1,4 @@
--- Version 9, from version 8: whether an entity is an ICMS contributor
+-- Version 12, from version 11: whether an entity is an ICMS contributor
 -- (korva_ven.entidade.naocontribuinte_icms), which a CT-e's taker indicator follows, and the
 -- CT-e view made again with the flag of each party. Stored entities keep an empty flag and are
 -- read by their state registration as before. Then the document manager's names of the

@@ -499,7 +499,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         acerto.paramByName(QStringLiteral("seq")).setValue(p.Q_NFe.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).value());
         acerto.open();
         if (!acerto.isEmpty() && !acerto.field(0).isNull())
-            V_ExistGuiaRecolhimento = exigeGuiaRecolhimento(acerto.field(0).asFloat(), empresa);
+            V_ExistGuiaRecolhimento = existeGuiaRecolhimento(acerto.field(0).asFloat(), empresa);
     }
 
     showModal();
@@ -541,7 +541,7 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
         carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
         p.Q_OrdemCompra.first();
-        V_ExistGuiaRecolhimento = exigeGuiaRecolhimento(id_ordem_compra, p.Q_OrdemCompra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+        V_ExistGuiaRecolhimento = existeGuiaRecolhimento(id_ordem_compra, p.Q_OrdemCompra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         carregarModosNFe();
         showModal();
         if (p.Q_OrdemCompra.active() && !p.Q_OrdemCompra.isEmpty())

@@ -136,7 +136,7 @@ public:
     void validarDataFaturamentoRomaneio();
     // True when the company keeps ICMS collection guides and the cattle purchase order has
     // some: its settlement's entry NF-e cannot be cancelled.
-    bool exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
+    bool existeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
 

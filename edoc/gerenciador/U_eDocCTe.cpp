@@ -66,7 +66,7 @@ const QString kSqlCTeSelecionado = QStringLiteral(
     "       NVL((SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE), C.ID_CTE_VIAGEM)"
     "       ID_CTE_VIAGEM,"
     "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIS.CTE_CARTA_FRETE F JOIN KORVA_FIS.CTE_CARTA_FRETE_EMISSAO I"
-    "            ON I.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA,"
+    "            ON I.ID_CTE_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA,"
     "       NVL(C.TOMADOR_PAPEL, 0) TOMADOR_PAPEL,"
     "       RE.ID_ENTIDADE REMETENTE_ID_ENTIDADE, RE.NOME REMETENTE_RAZAO_SOCIAL,"
     "       EX.ID_ENTIDADE EXPEDIDOR_ID_ENTIDADE, EX.NOME EXPEDIDOR_RAZAO_SOCIAL,"
@@ -374,13 +374,16 @@ void TF_eDoc::remarcarSelecaoCTe(db::Dataset& conjunto)
 }
 
 // The toolbar by the species of the last ticked CT-e: an electronic CT-e every operation,
-// a paper CT only printing; a CT-e another system issued may be cancelled.
+// a paper CT only printing, nothing ticked nothing; a CT-e another system issued may be
+// cancelled.
 void TF_eDoc::habilitaBotoesPorEspecieCTe()
 {
     Private& p = *d;
     db::Query& sel = selecionarCTe();
-    if (sel.isEmpty())
+    if (sel.isEmpty()) {
+        habilitaBotoesNFe(false);
         return;
+    }
     sel.last();
     const QString especie = sel.fieldByName(QStringLiteral("ESPECIE")).asString().trimmed();
     if (especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0) {

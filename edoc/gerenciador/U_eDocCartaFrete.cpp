@@ -77,7 +77,7 @@ AvisosCartaFrete avisosCartaFrete(const QString& ciot)
     const QString atencao = QStringLiteral("A T E N Ç Ã O");
     if (!ciot.trimmed().isEmpty()) {
         for (QStringList& v : a.via)
-            v = {atencao, QStringLiteral("NÃO NEGOCIÁVEL EM POSTOS DE COMBUSTÍVEIS"), QStringLiteral("REGISTRO NO CIOT: ") + ciot.trimmed()};
+            v = {atencao, QStringLiteral("NÃO NEGOGIAVEL EM POSTOS DE COMBUSTÍVEIS"), QStringLiteral("REGISTRO NO CIOT: ") + ciot.trimmed()};
         a.contrato = QStringLiteral("CONTRATO DE TRANSPORTES");
         a.rodoviario = QStringLiteral("RODOVIÁRIO DE BENS");
         return a;
@@ -258,8 +258,8 @@ void TF_eDoc::imprimirOuVisualizarCartaFrete(db::Query& cartas, bool p_imprimir,
 void TF_eDoc::registrarImpressaoCartaFrete(double sequencial_carta_frete)
 {
     db::mainConnection().execute(QStringLiteral("BEGIN INSERT INTO korva_fis.cte_carta_frete_emissao (id_cte_carta_frete_emissao,"
-                                                " sequencial_carta_frete, usuario, data_emissao) VALUES"
-                                                " (korva_fis.sq_cte_carta_frete_emissao.NEXTVAL, :1, :2, SYSDATE); COMMIT; END;"),
+                                                " id_cte_carta_frete, usuario, data, sequencial_carta_frete, data_emissao) VALUES"
+                                                " (korva_fis.sq_cte_carta_frete_emissao.NEXTVAL, :1, :2, SYSDATE, :1, SYSDATE); COMMIT; END;"),
                                  {sequencial_carta_frete, UsuarioAtual().trimmed()});
 }
 
@@ -315,10 +315,10 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir)
 void TF_eDoc::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_imprimir)
 {
     const QVariant permite = db::mainConnection().scalar(
-        QStringLiteral("SELECT NVL(MAX(permite_2via_carta_frete), 0) FROM korva.parametros_usuario_2via WHERE UPPER(username) = :1"),
+        QStringLiteral("SELECT COUNT(*) FROM korva_fis.parametros_usuario_2via WHERE UPPER(usuario) = :1"),
         {UsuarioAtual().trimmed().toUpper()});
     // Without the second-copy right: an uncounted copy, without a question.
-    if (permite.toInt() != 1) {
+    if (permite.toInt() == 0) {
         imprimirOuVisualizarCartaFrete(impressas, p_imprimir, true);
         return;
     }

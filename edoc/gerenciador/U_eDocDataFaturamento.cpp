@@ -92,13 +92,18 @@ void TF_eDoc::validarDataFaturamentoRomaneio()
     }
 }
 
-bool TF_eDoc::exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa)
+bool TF_eDoc::existeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa)
 {
-    db::Query q(QStringLiteral("SELECT COUNT(*) N FROM KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G"
-                               " WHERE G.ID_ORDEM_COMPRA_GADO = :ordem AND EXISTS (SELECT 1 FROM KORVA_PEC.PARAMETROS_GADO P"
-                               "       WHERE P.CODIGO_EMPRESA = :empresa AND NVL(P.INFORMAR_GUIA_RECOLHIMENTO, 0) = 1)"));
-    q.paramByName(QStringLiteral("ordem")).setAsFloat(id_ordem_compra_gado);
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
-    q.open();
-    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+    // Only a company that keeps its purchase orders' ICMS collection guides is held to them.
+    db::Connection& c = db::mainConnection();
+    const int informa = c.scalar(QStringLiteral("SELECT NVL(MAX(INFORMAR_GUIA_RECOLHIMENTO), 0) FROM KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO"
+                                                " WHERE CODIGO_EMPRESA = :1"),
+                                 {codigo_empresa})
+                            .toInt();
+    if (informa != 1)
+        return false;
+    return c.scalar(QStringLiteral("SELECT COUNT(NUMERO_GUIA) FROM KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS WHERE ID_ORDEM_COMPRA_GADO = :1"),
+                    {id_ordem_compra_gado})
+               .toInt()
+           > 0;
 }

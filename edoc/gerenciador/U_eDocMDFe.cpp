@@ -1154,7 +1154,7 @@ void TF_eDoc::btnObservacaoMDFeClick()
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Selecione um mdfe para prosseguir!"));
     if (!numerosMDFe(selecao, [](const QString& s) { return s != QLatin1String("D"); }).isEmpty())
-        recusaMDFe(QStringLiteral("Somente é permitido alterar observações de MDFe em digitação!"));
+        recusaMDFe(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"));
     const double id = selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat();
     if (observacaoMDFe) {
         observacaoMDFe(id);

@@ -45,13 +45,18 @@ const QString kInserirNotificacao = QStringLiteral(
     " destinatario, assunto, mensagem, enviado, tabela, chave, codigo_empresa) VALUES (korva.sq_notificacao.NEXTVAL, :1,"
     " TRUNC(SYSDATE), TRIM(USER), 'E', :2, :3, :4, :5, 0, 'KORVA_NFE.NOTA_FISCAL', :6, :7); COMMIT; END;");
 
-// The manifests of the master load of a load and of a trip CT-e, closed for typing.
+// The manifests of the master load of a load (the load itself when it has none) and of a
+// trip CT-e, whatever their state.
+const QString kSqlManifestosRomaneioViagem = QStringLiteral(
+    "SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
+    " WHERE M.SEQUENCIAL_ROMANEIO = NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)"
+    " UNION SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M WHERE M.ID_CTE_VIAGEM = :id_cte_viagem");
+
+// Of those, the ones closed for typing, as the MDF-e page lists them.
 const QString kSqlMDFeRomaneioViagem = QStringLiteral(
     "SELECT /*9038*/ 0 SEL, V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
     " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ, V.DATA_EMISSAO, V.USUARIO_CRIACAO,"
-    " V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO, V.DATA_AUTORIZACAO, V.USUARIO_TRANSMISSAO, V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME,"
-    " V.VEICULO1_PLACA, V.TOTAL_VALOR_MERCADORIA_TRANSP, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0)"
-    "   + NVL(V.TOTAL_QUANTIDADE_NFE, 0) + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC,"
+    " V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO, V.DATA_AUTORIZACAO, V.USUARIO_TRANSMISSAO, V.EMITENTE_ID_ENTIDADE,"
     " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
     " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
     " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE"
@@ -165,7 +170,7 @@ void TF_eDoc::EnviarEmailTransportadora(db::Query& notas)
 
 void TF_eDoc::verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem)
 {
-    db::Query q(kSqlMDFeRomaneioViagem);
+    db::Query q(kSqlManifestosRomaneioViagem);
     q.paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);
     q.paramByName(QStringLiteral("id_cte_viagem")).setAsInteger(id_cte_viagem);
     q.open();

@@ -13,9 +13,11 @@
 #include "boletos/PlugBoleto.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"
 
@@ -169,6 +171,46 @@ TEST_F(BoletosNFe, ORemessaDaContaEscolheORoteiro)
                       2);
         }
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave IN (7, 9, 10, 12, 13)")).toInt(), 0);
+    }
+}
+
+// The boleto data's daily interest: the customer's own percentage when it charges its own,
+// else its collection kind's, as a fraction.
+TEST_F(BoletosNFe, JurosDoBoletoPeloClienteOuPelaEspecie)
+{
+    const qint64 cliente = valor(QStringLiteral("SELECT codigo_cliente FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 5903")).toLongLong();
+    const qint64 especie = valor(QStringLiteral("SELECT id_especie_cobranca FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 5903")).toLongLong();
+    ASSERT_GT(cliente, 0);
+    ASSERT_GT(especie, 0);
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET percentual_mora_diaria = 9 WHERE sequencial_titulo_receber = 5903"));
+    struct Caso {
+        const char* nome;
+        int usaPropria;
+        QVariant percentualCliente, percentualEspecie;
+        double mora;
+    };
+    const Caso casos[] = {
+        {"cliente com a sua", 1, 6.0, 3.0, 0.06},
+        {"cliente sem a sua", 0, 6.0, 3.0, 0.03},
+        {"especie sem juros", 0, QVariant(), QVariant(), 0.0},
+    };
+    auto nulo = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType(QMetaType::Double)); };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_fin.cliente SET utiliza_mora_diaria = :1, percentual_mora_diaria = :2 WHERE codigo_cliente = :3"),
+                       {c.usaPropria, nulo(c.percentualCliente), cliente});
+        conn().execute(QStringLiteral("UPDATE korva_fin.especie_cobranca SET percentual_mora_diaria = :1 WHERE id_especie_cobranca = :2"),
+                       {nulo(c.percentualEspecie), especie});
+        platform::db::Query q(boleto::SqlParametrosPlugBoleto());
+        AlternaTrechoSQL(q, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
+        AlternaTrechoSQL(q, {QStringLiteral("CRITERIO-00")}, true);
+        LimpaClausulaIn(10);
+        InsereClausulaIn(10, 5903);
+        q.paramByName(QStringLiteral("OPCAO_VALOR")).setAsInteger(0);
+        q.paramByName(QStringLiteral("DATA_BASE")).setAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        q.open();
+        ASSERT_FALSE(q.isEmpty());
+        EXPECT_NEAR(q.fieldByName(QStringLiteral("MORA")).asFloat(), c.mora, 1e-9);
     }
 }
 

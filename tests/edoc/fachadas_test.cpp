@@ -65,10 +65,14 @@ protected:
         F_eDoc = new TF_eDoc(nullptr);
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             auto& j = static_cast<TF_eDoc&>(f);
+            // Only the rows whose tick changes are posted, as a user's clicks would.
             platform::db::Query& q = j.retornaQueryAtiva();
             for (q.first(); !q.eof(); q.next()) {
+                const int sel = marcados.contains(int(q.fieldByName(QStringLiteral("ID_CTE")).asInteger())) ? 1 : 0;
+                if (q.fieldByName(QStringLiteral("SEL")).asInteger() == sel)
+                    continue;
                 q.edit();
-                q.fieldByName(QStringLiteral("SEL")).setAsInteger(marcados.contains(int(q.fieldByName(QStringLiteral("ID_CTE")).asInteger())) ? 1 : 0);
+                q.fieldByName(QStringLiteral("SEL")).setAsInteger(sel);
                 q.post();
             }
             acao(j);
@@ -233,8 +237,10 @@ TEST_F(FachadasGerenciador, SelecaoDoEmailEDaExportacaoDeCTe)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // Nothing ticked: the list opens with nothing ticked (7701 authorised), as unticking the
+        // last row turns the toolbar off.
         conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = :1 WHERE id_cte = 7701"),
-                       {c.avisoEmail.isEmpty() ? QStringLiteral("C") : QStringLiteral("D")});
+                       {c.marcados.isEmpty() ? QStringLiteral("A") : c.avisoEmail.isEmpty() ? QStringLiteral("C") : QStringLiteral("D")});
         abreCTe(c.marcados, [&](TF_eDoc& j) {
             if (c.avisoEmail.isEmpty())
                 tui::dialogs().expect(MsgKind::Confirmation, "Deseja reenviar o email da CTe?").answer(ModalResult::No);

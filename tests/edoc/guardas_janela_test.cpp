@@ -482,8 +482,6 @@ TEST_F(GuardasGerenciador, GuiaDeRecolhimentoImpedeCancelarANotaDoAcerto)
     conn().execute(QStringLiteral("INSERT INTO korva_pec.acerto_nota_fiscal (id_acerto, sequencial_nota_entrada)"
                                   " SELECT 9201, sequencial_nota FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"),
                    {id});
-    conn().execute(QStringLiteral("DELETE FROM korva_pec.parametros_gado WHERE codigo_empresa = 1"));
-    conn().execute(QStringLiteral("INSERT INTO korva_pec.parametros_gado (codigo_empresa, informar_guia_recolhimento) VALUES (1, 0)"));
     auto ordem = [&](const std::function<void(TF_eDoc&)>& acao) {
         delete F_eDoc;
         F_eDoc = new TF_eDoc(nullptr);
@@ -499,15 +497,20 @@ TEST_F(GuardasGerenciador, GuiaDeRecolhimentoImpedeCancelarANotaDoAcerto)
         int parametro;
         bool guia, exige;
     };
+    // parametro -1: the company has no purchase-order parameter row.
     const QList<Caso> casos{
         {"sem guia", 1, false, false},
         {"guia, empresa nao exige", 0, true, false},
+        {"guia, empresa sem parametros", -1, true, false},
         {"guia e empresa exige", 1, true, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        conn().execute(QStringLiteral("UPDATE korva_pec.parametros_gado SET informar_guia_recolhimento = :1 WHERE codigo_empresa = 1"),
-                       {c.parametro});
+        conn().execute(QStringLiteral("DELETE FROM korva_pec.parametro_ordem_compra_gado WHERE codigo_empresa = 1"));
+        if (c.parametro >= 0)
+            conn().execute(QStringLiteral("INSERT INTO korva_pec.parametro_ordem_compra_gado (codigo_empresa, informar_guia_recolhimento)"
+                                          " VALUES (1, :1)"),
+                           {c.parametro});
         conn().execute(QStringLiteral("DELETE FROM korva_pec.ordem_compra_guia_rec_icms WHERE id_ordem_compra_gado = 9201"));
         if (c.guia)
             conn().execute(QStringLiteral("INSERT INTO korva_pec.ordem_compra_guia_rec_icms (id_ordem_compra_guia_rec_icms,"

@@ -245,7 +245,7 @@ TEST_F(GerenciadorMDFe, ObservacoesDoManifestoEmDigitacao)
     const QVariant antes5802 = coluna(5802, "informacao_complementar");
     abre([&](TF_eDoc& j) {
         marca(j, {5801, 5802});
-        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de MDFe em digitação!");
+        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de MDFe em digitaçao!");
         EXPECT_THROW(j.btnObservacaoMDFeClick(), platform::db::Abort);
         marca(j, {});
         tui::dialogs().expect(MsgKind::Warning, "Selecione um mdfe para prosseguir!");

@@ -149,6 +149,31 @@ TEST_F(GerenciadorNFSe, RpsDosDoisPadroes)
     });
 }
 
+// The recipient's country comes from its entity, in both patterns; Brazil when it names none.
+TEST_F(GerenciadorNFSe, PaisDoTomadorPelaEntidade)
+{
+    struct Caso {
+        const char* cidade;
+        QVariant pais;
+        const char* linha;
+    };
+    const Caso casos[] = {
+        {"CAMPO GRANDE", 5860, "\nPAISTOMADOR=PARAGUAI\n"},
+        {"CAMPO GRANDE", QVariant(), "\nPAISTOMADOR=BRASIL\n"},
+        {"BIRIGUI", 5860, "\nPAISTOMADOR=PARAGUAI\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cidade) + " " + c.pais.toString().toStdString());
+        conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET cidade = :1 WHERE codigo_empresa = 1"), {QString::fromLatin1(c.cidade)});
+        conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET codigo_pais = :1 WHERE id_entidade ="
+                                      " (SELECT id_entidade_dest FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 9861)"),
+                       {c.pais.isValid() ? c.pais : QVariant(QMetaType(QMetaType::Int))});
+        abre({9861}, [&](TF_eDoc& j) { EXPECT_TRUE(rps(j, 9861).contains(QLatin1String(c.linha))) << c.linha; });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
+}
+
 // Each reply line of a send by itself: the line's RPS in the key dialog, the resolve with the
 // company's city, the verdicts (REGISTRADA stays in processing, undiscarded), an RPS the
 // manager holds already consulted by its number, and a bad line that leaves the next one.

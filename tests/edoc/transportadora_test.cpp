@@ -8,9 +8,11 @@
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,52 @@ TEST_F(EmailTransportadora, PaginaMDFeAoLadoDoRomaneioComManifestos)
     outra.component<platform::ui::TabSheet>(QStringLiteral("TabSheetMDFe"))->setTabVisible(false);
     outra.verificaMDFeRomaneioViagem(5099, 0);
     EXPECT_FALSE(outra.component<platform::ui::TabSheet>(QStringLiteral("TabSheetMDFe"))->tabVisible()) << "a load without manifests";
+}
+
+// The load's manifests decide whether the MDF-e page is shown: any manifest of the load (of
+// its master load when it is a child) or of the trip reloads the page's list with those closed
+// for typing, which shows the page only when there are some; a load without any manifest
+// leaves the list as it was. The list gives the manifests' identification and state only.
+TEST_F(EmailTransportadora, ManifestosDoRomaneioMestreRecarregamAPaginaMDFe)
+{
+    const int fechados = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe WHERE sequencial_romaneio = 5001"
+                                                      " AND situacao_fechamento = 'F'")).toInt();
+    ASSERT_GT(fechados, 0);
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_romaneio_mestre)"
+                                  " VALUES (5098, 1, 5001)"));
+    struct Caso {
+        const char* nome;
+        int romaneio;
+        const char* ajuste;
+        bool visivel, recarregada;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"fechados para digitação", 5001, nullptr, true, true, fechados},
+        {"romaneio filho mostra os do mestre", 5098, nullptr, true, true, fechados},
+        {"manifestos ainda abertos", 5001, "UPDATE korva_fis.mdfe SET situacao_fechamento = NULL WHERE sequencial_romaneio = 5001",
+         false, true, 0},
+        {"romaneio sem manifestos", 5099, nullptr, false, false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.ajuste)
+            conn().execute(QString::fromLatin1(c.ajuste));
+        TF_eDoc janela;
+        janela.component<platform::ui::TabSheet>(QStringLiteral("TabSheetMDFe"))->setTabVisible(false);
+        janela.verificaMDFeRomaneioViagem(c.romaneio, 0);
+        EXPECT_EQ(janela.component<platform::ui::TabSheet>(QStringLiteral("TabSheetMDFe"))->tabVisible(), c.visivel);
+        auto* grade = janela.findChild<platform::ui::Grid*>(QStringLiteral("cxGridDBTVMDFe"));
+        platform::db::Dataset* lista = grade && grade->dataSource() ? grade->dataSource()->dataset() : nullptr;
+        EXPECT_EQ(lista && lista->active(), c.recarregada);
+        if (!lista || !lista->active())
+            continue;
+        EXPECT_EQ(lista->recordCount(), c.linhas);
+        for (const char* coluna : {"ID_MDFE", "NUMERO_MDFE", "DESCRICAO_SITUACAO", "MODO", "DESCRICAO_TIPO_EMITENTE", "EMITENTE_CNPJ"})
+            EXPECT_NE(lista->findField(QString::fromLatin1(coluna)), nullptr) << coluna;
+        for (const char* coluna : {"EMITENTE_NOME", "VEICULO1_PLACA", "TOTAL_VALOR_MERCADORIA_TRANSP", "TOTAL_QUANTIDADE_DOC"})
+            EXPECT_EQ(lista->findField(QString::fromLatin1(coluna)), nullptr) << coluna;
+    }
 }
 
 } // namespace

@@ -310,22 +310,35 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
 }
 
-// An export's invoice: the driver's document and address, the export order's data and the
+// An export's invoice: its situation and emission mode in words, its nature's code and name, the
+// NF-e's own carrier as the NF-e view gives it, the
+// driver's document and address, the load's vehicle brand and its
+// departure and arrival points, the export order's data and the
 // net value (the total less the order's advance); items by the kilo give their units and
 // weight from the outgoing item rows, the other items the NF-e's quantity and the row's weight.
 TEST_F(LayoutNotaFiscal, ConsultaDaNotaDeExportacaoComMotoristaEPesos)
 {
     conn().execute(QStringLiteral("INSERT INTO korva_ven.motorista (codigo_motorista, nome, rg, endereco)"
                                   " VALUES (9156, 'PEDRO ESTRADEIRO', '12.345.678-9', 'RUA DAS CARRETAS, 10')"));
-    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_motorista) VALUES (9156, 1, 9156)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.marca_veiculo (id_marca_veiculo, descricao) VALUES (9156, 'CAVALOS DO SUL')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_motorista, id_marca_veiculo,"
+                                  " ponto_partida, ponto_chegada) VALUES (9156, 1, 9156, 9156, 'CHAPECO - SC', 'PORTO DE ITAJAI - SC')"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.ordem_venda (id_ordem_venda, descricao, numero_referencia_frigorifico,"
                                   " valor_adiantamento, nome_navio, codigo_incoterms, desc_incoterms, numero_container)"
                                   " VALUES (9156, 'OV 2026/15 HONG KONG', 'FRG-0915', 450, 'MSC AURORA', 'CFR', 'COST AND FREIGHT', 'MSCU1234565')"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.invoice (id_invoice, numero_invoice, id_ordem_venda) VALUES (9156, 'INV-2026-0915', 9156)"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, id_ordem_venda)"
                                   " VALUES (9156, 773, 1, 9156)"));
-    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9156, sequencial_romaneio = 9156"
-                                  " WHERE sequencial_nota_saida = 7650"));
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, nome, tipo_natureza, cfop)"
+                                  " VALUES (9156, 'EXPORTACAO', 'EXPORTACAO DE MERCADORIA', 'S', '7.101')"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9156, sequencial_romaneio = 9156,"
+                                  " codigo_natureza_operacao = 9156 WHERE sequencial_nota_saida = 7650"));
+    // The NF-e names its own carrier, which the form prints.
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc, inscricao_estadual,"
+                                  " endereco, cidade, uf) VALUES (9157, 'RODOVIARIO DO PORTO LTDA', '11.444.777/0001-61', '255123456',"
+                                  " 'AV. PORTUARIA, 900', 'ITAJAI', 'SC')"));
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', forma_emissao = 9, sequencial_transportadora = 9157"
+                                  " WHERE id_nota_fiscal = 7650"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
                                   " quantidade, peso) VALUES (99156, 7650, 7651, 3, 10.25)"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto,"
@@ -348,6 +361,18 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaDeExportacaoComMotoristaEPesos)
         QString valor;
     } colunas[] = {
         {"NOME_MOTORISTA", QStringLiteral("PEDRO ESTRADEIRO")},
+        {"DESC_MARCA_VEICULO", QStringLiteral("CAVALOS DO SUL")},
+        {"SITUACAO_NOTA", QStringLiteral("Autorizada")},
+        {"MODO", QStringLiteral("Contingência off-line")},
+        {"CODIGO_NATUREZA_OPERACAO", QStringLiteral("7101")},
+        {"DESC_NATUREZA_OPERACAO", QStringLiteral("EXPORTACAO DE MERCADORIA")},
+        {"XENDER_TRANS", QStringLiteral("AV. PORTUARIA, 900")},
+        {"XMUN_TRANS", QStringLiteral("ITAJAI")},
+        {"UF_TRANS", QStringLiteral("SC")},
+        {"IE_TRANS", QStringLiteral("255123456")},
+        {"CPF_CNPJ_TRANS", QStringLiteral("11444777000161")},
+        {"PONTO_PARTIDA", QStringLiteral("CHAPECO - SC")},
+        {"PONTO_CHEGADA", QStringLiteral("PORTO DE ITAJAI - SC")},
         {"RG_MOTORISTA", QStringLiteral("12.345.678-9")},
         {"ENDERECO_MOTORISTA", QStringLiteral("RUA DAS CARRETAS, 10")},
         {"NUMERO_REFERENCIA_FRIGORIFICO", QStringLiteral("FRG-0915")},
