@@ -31,12 +31,12 @@ struct DadosApi {
     QString token;
 };
 
-// The API of that id (TDadosAPI); a switched-off API reads as one without an address.
+// The API of that id (TDadosAPI).
 std::optional<DadosApi> dadosApi(const QString& idApi)
 {
     Query q;
     q.sql().add(u"SELECT url, usuario, senha, token FROM korva_mat.integracao_api"_s);
-    q.sql().add(u" WHERE id_integracao_api = :id_integracao_api AND NVL(ativa, 1) = 1"_s);
+    q.sql().add(u" WHERE id_integracao_api = :id_integracao_api"_s);
     q.paramByName(u"id_integracao_api"_s).setAsFloat(idApi.trimmed().toDouble());
     q.open();
     if (q.isEmpty()) return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<Recurso> recursoDaApi(const QString& idApi, const QString& nomeRec
     q.sql().add(u"  JOIN korva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"_s);
     q.sql().add(u" WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)"_s);
     q.sql().add(u"   AND r.id_integracao_api = :id_integracao_api"_s);
-    if (exigeEndereco) q.sql().add(u"   AND a.url IS NOT NULL AND NVL(a.ativa, 1) = 1"_s);
+    if (exigeEndereco) q.sql().add(u"   AND a.url IS NOT NULL"_s);
     q.sql().add(u" ORDER BY r.id_integracao_recurso"_s);
     q.paramByName(u"nome_recurso"_s).setAsString(nomeRecurso);
     q.paramByName(u"id_integracao_api"_s).setAsFloat(idApi.trimmed().toDouble());

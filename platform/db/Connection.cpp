@@ -251,6 +251,14 @@ void Connection::registerSchemas(const QStringList& names)
     d->schemasRegistered();
 }
 
+void Connection::registerLike(const Connection& other)
+{
+    if (&other == this) return;
+    const QStringList schemas(other.d->schemas.cbegin(), other.d->schemas.cend());
+    registerSchemas(schemas);
+    for (const auto& r : std::as_const(other.d->routines)) registerRoutine(r->info, r->fn);
+}
+
 bool Connection::hasRoutine(const QString& qualifiedName) const
 {
     return d->routines.contains(qualifiedName.toLower());

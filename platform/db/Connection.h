@@ -202,6 +202,9 @@ public:
     // The schemas whose objects are the tables "schema.object" (KORVA_FIS.EMPRESA is the
     // table "korva_fis.empresa"); added to those registered before, in any case.
     void registerSchemas(const QStringList& names);
+    // Registers here the schemas and routines registered in `other`: a further connection of
+    // the same database that runs the same statements (a connector's own session).
+    void registerLike(const Connection& other);
     bool hasRoutine(const QString& qualifiedName) const;
 
     SessionState& session();
