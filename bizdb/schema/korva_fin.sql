@@ -70,7 +70,9 @@ CREATE TABLE korva_fin.cidade (
   nome           VARCHAR2(60) NOT NULL,
   uf             VARCHAR2(2) NOT NULL,
   codigo_ibge    NUMBER(7),
-  latitude VARCHAR2(20), longitude VARCHAR2(20)
+  latitude VARCHAR2(20), longitude VARCHAR2(20),
+  -- The name as the traceability statements read it.
+  descricao VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL
 );
 
 CREATE TABLE korva_fin.cep (
