@@ -700,9 +700,9 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QSt
             "INSERT INTO korva_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber, nome_arquivo,"
             " boleto_impresso, usuario_criacao, data_criacao, origem, valor_boleto, linha_instrucao_1, linha_instrucao_2,"
             " linha_instrucao_3, linha_instrucao_4, linha_instrucao_5, linha_instrucao_6, linha_instrucao_7, linha_instrucao_8,"
-            " local_pagamento, linha_digitavel, mensagem_completa, justificativa)"
+            " mensagem_completa, justificativa)"
             " VALUES (korva_fin.sq_titulo_receber_boleto.NEXTVAL, :titulo, :nome, :pdf, USER, SYSDATE, :origem, :valor,"
-            " :l1, :l2, :l3, :l4, :l5, :l6, :l7, :l8, :local, :linha, :mensagem, :justificativa)"));
+            " :l1, :l2, :l3, :l4, :l5, :l6, :l7, :l8, :mensagem, :justificativa)"));
         q.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
         q.paramByName(QStringLiteral("origem")).setAsString(Origem);
         q.paramByName(QStringLiteral("valor")).setAsFloat(Valor);
@@ -711,8 +711,10 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QSt
     }
     q.paramByName(QStringLiteral("pdf")).setAsBlob(pdf);
     q.paramByName(QStringLiteral("nome")).setAsString(nome);
-    q.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
-    q.paramByName(QStringLiteral("local")).setAsString(LocalPagamento);
+    if (ID_SERASA_PEFIN_ITEM != 0) {
+        q.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
+        q.paramByName(QStringLiteral("local")).setAsString(LocalPagamento);
+    }
     for (int i = 0; i < 8; ++i)
         q.paramByName(QStringLiteral("l%1").arg(i + 1)).setAsString(i < Linhas.size() ? Linhas[i] : QString());
     q.execSQL();
