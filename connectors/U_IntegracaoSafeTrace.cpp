@@ -1,6 +1,8 @@
 #include "connectors/U_IntegracaoSafeTrace.h"
 
 #include "shell/instalacao/Instalacao.h"
+#include "shell/U_Datamodule_Library.h"
+#include "platform/text/Format.h"
 
 #include "connectors/BibliotecaSafeTrace.h"
 #include "connectors/U_IntegracaoMonitoramento.h"
@@ -551,19 +553,29 @@ void GravaXMLSafeTrace(const romaneio& Romaneio, double SequencialRomaneio)
 QString EnviaXMLSafeTrace(const QString& URL, const QString& Usuario, const QString& Senha, double SequencialRomaneio,
                           double SequencialPedido)
 {
+    // A session of its own ("SafeTrace"), set up as the shared connection is: the role, the
+    // session's language settings and the company of its parameter DEFAULT COMPANY.
+    std::unique_ptr<platform::db::Connection> safeTrace = AbreSessaoPropria();
+    safeTrace->execute(u"BEGIN KORVA.SET_NLS_PARAMETERS; END;"_s);
+    const platform::db::Database* compartilhado = platform::db::Database::byAlias(u"Data_Base"_s);
+    const double empresa =
+        platform::text::StrToFloatDef(compartilhado ? compartilhado->param(u"DEFAULT COMPANY"_s) : QString(), 1);
+    safeTrace->execute(u"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"_s, {empresa});
+
     // The stored XML of the order, for a client that takes part itself.
-    Query q(u"SELECT SP.XML_REMESSA FROM KORVA_FIN.CLIENTE C, KORVA_VEN.PEDIDO P, KORVA_VEN.SAFETRACE_PEDIDO SP"
-            " WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE AND C.ATIVO_SAFE_TRACE = 1"
-            "   AND P.SEQUENCIAL_PEDIDO = SP.SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO"
-            "   AND P.SEQUENCIAL_PEDIDO = :PEDIDO AND SP.XML_REMESSA IS NOT NULL"
-            " ORDER BY SP.ID_SAFETRACE_PEDIDO"_s);
-    q.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
-    q.paramByName(u"PEDIDO"_s).setAsFloat(SequencialPedido);
-    q.open();
+    auto q = safeTrace->prepare(
+        u"SELECT SP.XML_REMESSA FROM KORVA_FIN.CLIENTE C, KORVA_VEN.PEDIDO P, KORVA_VEN.SAFETRACE_PEDIDO SP"
+        " WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE AND C.ATIVO_SAFE_TRACE = 1"
+        "   AND P.SEQUENCIAL_PEDIDO = SP.SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO"
+        "   AND P.SEQUENCIAL_PEDIDO = :PEDIDO AND SP.XML_REMESSA IS NOT NULL"
+        " ORDER BY SP.ID_SAFETRACE_PEDIDO"_s);
+    q->bind(0, SequencialRomaneio);
+    q->bind(1, SequencialPedido);
+    q->execute();
     QStringList respostas;
-    for (; !q.eof(); q.next()) {
+    while (q->next()) {
         QString xml;
-        for (const QString& linha : q.fieldByName(u"XML_REMESSA"_s).asString().split(u'\n'))
+        for (const QString& linha : q->asString(0).split(u'\n'))
             xml += linha + u"\n"_s;
         respostas << connectors::bibliotecaSafeTrace().envioXML(URL, xml, Usuario, Senha);
     }

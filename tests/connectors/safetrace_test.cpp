@@ -321,6 +321,8 @@ TEST_F(DadosSafeTrace, CodigoDeProdutoQueNaoEhNumeroParaTudo)
 
 class EnvioSafeTrace : public korva::test::BizDbTest {
 protected:
+    void SetUp() override { bizdb.allowOwnSessions(); }
+
     QString registro() const
     {
         QFile f(m_registro);
@@ -352,6 +354,22 @@ TEST_F(EnvioSafeTrace, CargaEnviadaGravaOsXmlEFicaEnviada)
     EXPECT_TRUE(chamadas.startsWith(u"https://rastreio.exemplo.com.br/leitor|VALEVERDE|demonstracao\n<?xml"_s));
     EXPECT_TRUE(chamadas.contains(u"<numeroPedido>7002</numeroPedido>"_s));
     EXPECT_EQ(valor(u"SELECT COUNT(*) FROM KORVA.NOTIFICACAO"_s).toInt(), 0);
+}
+
+// The stored XML is read and sent through a session of its own (the shared connection's
+// parameters, the user's role): a session that cannot open stops the load like any failure.
+TEST_F(EnvioSafeTrace, SemSessaoPropriaNadaEhEnviadoEACargaFicaPendente)
+{
+    db().setParam(u"PASSWORD"_s, u"nao-e-esta"_s);
+    try {
+        EnviaRomaneioSafeTrace(resposta, true, 1, 5001);
+        FAIL() << "sem erro";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Falha no envio do XML. Erro: ORA-01017"_s)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(registro().isEmpty());
+    EXPECT_EQ(valor(u"SELECT SITUACAO FROM KORVA_VEN.SAFETRACE WHERE SEQUENCIAL_ROMANEIO = 5001"_s).toString(), u"P"_s);
+    EXPECT_EQ(valor(u"SELECT COUNT(*) FROM KORVA.NOTIFICACAO"_s).toInt(), 1);
 }
 
 TEST_F(EnvioSafeTrace, PedidoRecusadoDeixaPendenteEEnfileiraOEmail)

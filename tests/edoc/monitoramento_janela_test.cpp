@@ -86,6 +86,7 @@ protected:
     void SetUp() override
     {
         GerenciadorTest::SetUp();
+        bizdb.allowOwnSessions();
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET web_service_url = :1 WHERE codigo_empresa = 1"), {servico.url()});
         conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET utiliza_sistema_monitoramento = 1"
                                       " WHERE sequencial_transportadora = 1"));
