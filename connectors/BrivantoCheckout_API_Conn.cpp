@@ -96,9 +96,23 @@ struct Falha {
 } // namespace
 
 struct TBrivantoCheckoutConn::Private {
-    // The module's own session (FDConnection), opened when a query first needs it.
+    // The module's own session (FDConnection), opened when a query first needs it, and the
+    // named database the operation's queries go through (an alias of its own per instance).
     std::unique_ptr<platform::db::Connection> propria;
+    std::unique_ptr<platform::db::Database> banco;
+    ~Private() { banco.reset(); }   // before the session it holds
 };
+
+platform::db::Database& TBrivantoCheckoutConn::FDDatabase()
+{
+    if (!d->banco) {
+        platform::db::Connection& c = FDConnection();
+        static std::atomic<int> instancias{0};
+        d->banco = std::make_unique<platform::db::Database>(u"BrivantoCheckoutConn%1"_s.arg(++instancias));
+        d->banco->adopt(&c);
+    }
+    return *d->banco;
+}
 
 TBrivantoCheckoutConn::TBrivantoCheckoutConn() : d(std::make_unique<Private>()) {}
 

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace platform::db { class Connection; class Database; }
+
 namespace BrivantoCheckout_API_Conn {
 
 using Json = Webhooks_API_Conn::Json;
@@ -51,6 +53,9 @@ public:
     // reason when it cannot open ("Não foi possível conectar ao banco de dados." without
     // "Data_Base" or its SERVER NAME).
     platform::db::Connection& FDConnection();
+    // The same session as a named database (an alias of its own), for the queries of the
+    // running checkout operation (Cielo_API_Checkout.h).
+    platform::db::Database& FDDatabase();
 
     // True when the API with id AIdAPI has an address and a resource of that name (any case).
     bool RecursoHabilitado(const QString& AIdAPI, const QString& ANomeRecurso);

@@ -437,6 +437,21 @@ TEST_F(Checkout, LogQueFalhaNaoMudaOResultadoENomeVazioNaoGrava)
 
 // ------------------------------------------------------------------ the client
 
+// Every query and write of an operation goes through its checkout connection's own session:
+// what it records stays whatever becomes of a transaction of the shared connection. Only on
+// the server: on the file the caller's write transaction holds the whole file.
+TEST_F(Checkout, OQueAOperacaoGravaFicaAposORollbackDaConexaoCompartilhada)
+{
+    if (!korva::test::BizDb::onServer()) GTEST_SKIP() << "só no servidor: a transação do arquivo trava o arquivo inteiro";
+    db().startTransaction();
+    QString retorno;
+    EXPECT_EQ(TCieloCheckout().CapturarTransacao(u"7101"_s, retorno), u"OK"_s);
+    db().rollback();
+    EXPECT_EQ(pedido().cartao, u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_ven.historico_transacao_cartao"
+                            " WHERE sequencial_pedido = 7101 AND operacao = 'V'"_s).toInt(), 1);
+}
+
 TEST_F(Checkout, CapturaLimitadaAoValorDaNota)
 {
     QString retorno;
