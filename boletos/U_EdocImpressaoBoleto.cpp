@@ -637,6 +637,15 @@ void TF_eDocImpressaoBoleto::preencheDocumento(int OpcaoValor)
     }
 }
 
+// The guarantor's CNPJ or CPF as the layout takes it: its digits read as a number, at least 14
+// digits zero-filled; 15 zeros when the text holds no digit.
+QString FormataCpfCnpjAvalista(const QString& documento)
+{
+    const QString digitos = SomenteNumeros(documento);
+    return digitos.isEmpty() ? QStringLiteral("000000000000000")
+                             : QString::number(digitos.toLongLong()).rightJustified(14, QLatin1Char('0'));
+}
+
 void TF_eDocImpressaoBoleto::preencheSacado()
 {
     Query& t = Q_Impressao_Boleto_Laser;
@@ -662,9 +671,7 @@ void TF_eDocImpressaoBoleto::preencheSacado()
 
     if (!nulo(Banco_Correspondente) || n("IMPRIME_SACADOR_AVALISTA") == 1) {
         gbBoleto.SacadoAvalista.Nome = s("SACADOR_AVALISTA");
-        const QString cnpj = SomenteNumeros(s("SACADOR_AVALISTA_CNPJ"));
-        gbBoleto.SacadoAvalista.NumeroCPFCGC = cnpj.isEmpty() ? QStringLiteral("000000000000000")
-                                                              : QString::number(cnpj.toLongLong()).rightJustified(14, QLatin1Char('0'));
+        gbBoleto.SacadoAvalista.NumeroCPFCGC = FormataCpfCnpjAvalista(s("SACADOR_AVALISTA_CNPJ"));
     }
     if (Q_ParametrosFinanceiro.active() && !Q_ParametrosFinanceiro.isEmpty())
         gbBoleto.ImprimeComprovanteEntrega = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger() == 1
