@@ -1157,13 +1157,13 @@ void TF_eDocImpressaoBoleto::PreencheDocumentoCobreBemX()
     auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
     boleto::ContaCorrenteCobreBemX& c = *CobreBemX;
     c.limpaDocumentos();
-    const QString html = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("html_boleto_cobrebemx"),
+    const QString HtmlReciboCobreBemX = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("html_boleto_cobrebemx"),
                                     QStringLiteral("codigo_banco"), QStringLiteral("html_boleto_cobrebemx IS NOT NULL"),
                                     t.fieldByName(QStringLiteral("CODIGO_BANCO")).value()).toString();
     const QString impresso = QStringLiteral("PadroesBoleto.PadroesBoletoImpresso.");
-    if (!html.isEmpty()) {
+    if (!HtmlReciboCobreBemX.isEmpty()) {
         c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("PadraoReciboPersonalizado"));
-        c.define(impresso + QStringLiteral("HTMLReciboPersonalizado"), html);
+        c.define(impresso + QStringLiteral("HTMLReciboPersonalizado"), HtmlReciboCobreBemX);
     } else {
         c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("CarnetReciboTopo"));
     }
