@@ -71,8 +71,10 @@ CREATE TABLE korva_fin.cidade (
   uf             VARCHAR2(2) NOT NULL,
   codigo_ibge    NUMBER(7),
   latitude VARCHAR2(20), longitude VARCHAR2(20),
-  -- The name as the traceability statements read it.
-  descricao VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL
+  -- The name, the key and the IBGE code as the traceability and trip statements read them.
+  descricao VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL,
+  codigo NUMBER(10) GENERATED ALWAYS AS (codigo_cidade) VIRTUAL,
+  codigo_municipio_ibge NUMBER(7) GENERATED ALWAYS AS (codigo_ibge) VIRTUAL
 );
 
 CREATE TABLE korva_fin.cep (

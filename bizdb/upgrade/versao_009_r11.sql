@@ -3,7 +3,9 @@
 -- uncalled until an administrator gives them one again. What the traceability of a shipped
 -- load reads of the plants: the units and their database links (korva.unidade), the company and
 -- reception item a received box came from (korva_ven.consistencia_item_recepcao) and the
--- city's name as those statements name it (korva_fin.cidade.descricao, computed from nome).
+-- city's name, key and IBGE code as the traceability and trip statements name them
+-- (korva_fin.cidade.descricao, codigo and codigo_municipio_ibge, computed from nome, codigo_cidade
+-- and codigo_ibge).
 -- Described in their schema files.
 
 UPDATE korva_mat.integracao_api SET url = NULL WHERE ativa = 0;
@@ -16,3 +18,5 @@ CREATE TABLE korva.unidade (
 ALTER TABLE korva_ven.consistencia_item_recepcao ADD (codigo_empresa_origem NUMBER(10));
 ALTER TABLE korva_ven.consistencia_item_recepcao ADD (id_item_recepcao_produto NUMBER(10));
 ALTER TABLE korva_fin.cidade ADD (descricao VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL);
+ALTER TABLE korva_fin.cidade ADD (codigo NUMBER(10) GENERATED ALWAYS AS (codigo_cidade) VIRTUAL);
+ALTER TABLE korva_fin.cidade ADD (codigo_municipio_ibge NUMBER(7) GENERATED ALWAYS AS (codigo_ibge) VIRTUAL);
