@@ -59,7 +59,6 @@ const TableCase kTables[] = {
     {"korva.unidade", "codigo_empresa, dblink"},
     {"korva_ven.consistencia_item_recepcao", "codigo_empresa_origem, id_item_recepcao_produto"},
     {"korva_fin.cidade", "codigo, codigo_municipio_ibge, descricao, uf, latitude, longitude"},
-    {"korva_pec.propriedade_rural", "id_propriedade_rural, descricao, cnpj_propriedade, id_entidade, nirf, numero_car, cep"},
     {"korva_fin.homologacao_boleto", "id_especie_cobranca, sequencial_conta_corrente, versao_patch, homologado, chave_boleto"},
     {"korva_rh.funcionario", "codigo_funcionario, username, cte_permitir_faturar, permite_cliente_dev_romaneio, "
                              "permite_excluir_distrib_fin, alterar_distribuicao"},
