@@ -42,64 +42,108 @@ QString substitui(QString texto, const QString& marca, const QString& valor) { r
 
 } // namespace
 
+QString SubstituiNumeroNota(const QString& texto, const QVariant& titulo)
+{
+    return substituiBusca(texto, QStringLiteral("<numero nota>"),
+                          QStringLiteral("SELECT ns.nota_saida FROM korva_fin.relacionamento_titulo_receber r"
+                                         "  JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = r.sequencial_nota_saida"
+                                         " WHERE r.sequencial_titulo_receber = :1 AND ROWNUM = 1"),
+                          titulo);
+}
+
+QString SubstituiNumeroPedido(const QString& texto, const QVariant& titulo)
+{
+    return substituiBusca(texto, QStringLiteral("<numero pedido>"),
+                          QStringLiteral("SELECT p.numero_pedido FROM korva_fin.relacionamento_titulo_receber r"
+                                         "  JOIN korva_ven.pedido p ON p.sequencial_pedido = r.sequencial_pedido"
+                                         " WHERE r.sequencial_titulo_receber = :1 AND ROWNUM = 1"),
+                          titulo);
+}
+
+QString SubstituiCodigoClienteAgente(const QString& texto, const QVariant& titulo)
+{
+    const QString t = substituiBusca(
+        texto, QStringLiteral("<codigo cliente>"),
+        QStringLiteral("SELECT codigo_cliente FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = :1"), titulo);
+    return substituiBusca(
+        t, QStringLiteral("<codigo agente>"),
+        QStringLiteral("SELECT codigo_representante FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = :1"), titulo);
+}
+
 QString SubstituiBuscas(const QString& original, const QVariant& titulo)
 {
-    QString t = original;
-    t = substituiBusca(t, QStringLiteral("<numero nota>"),
-                       QStringLiteral("SELECT ns.nota_saida FROM korva_fin.relacionamento_titulo_receber r"
-                                      "  JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = r.sequencial_nota_saida"
-                                      " WHERE r.sequencial_titulo_receber = :1 AND ROWNUM = 1"),
-                       titulo);
-    t = substituiBusca(t, QStringLiteral("<numero pedido>"),
-                       QStringLiteral("SELECT p.numero_pedido FROM korva_fin.relacionamento_titulo_receber r"
-                                      "  JOIN korva_ven.pedido p ON p.sequencial_pedido = r.sequencial_pedido"
-                                      " WHERE r.sequencial_titulo_receber = :1 AND ROWNUM = 1"),
-                       titulo);
-    t = substituiBusca(t, QStringLiteral("<codigo cliente>"),
-                       QStringLiteral("SELECT codigo_cliente FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = :1"),
-                       titulo);
-    t = substituiBusca(t, QStringLiteral("<codigo agente>"),
-                       QStringLiteral("SELECT codigo_representante FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = :1"),
-                       titulo);
-    return t;
+    return SubstituiCodigoClienteAgente(SubstituiNumeroPedido(SubstituiNumeroNota(original, titulo), titulo), titulo);
+}
+
+QString SubstituiValorAbatimento(const QString& texto, double abatimento, bool porExtenso, int opcaoValor)
+{
+    QString valor;
+    if (!porExtenso)
+        valor = formata(QStringLiteral(",0.00"), abatimento);
+    else if (abatimento > 0 && opcaoValor == 0)
+        valor = QStringLiteral(" Conceder Abatimento de R$") + formata(QStringLiteral(",0.00"), abatimento)
+            + QStringLiteral(" sobre o Valor do Título");
+    return substitui(texto, QStringLiteral("<valor abatimento>"), valor);
+}
+
+QString SubstituiValorMulta(const QString& texto, double valorMulta)
+{
+    return substitui(texto, QStringLiteral("<valor_multa>"), formata(QStringLiteral("####0.00"), valorMulta));
+}
+
+QString SubstituiDiasProtesto(const QString& texto, double dias, bool porExtenso)
+{
+    QString valor;
+    if (!porExtenso)
+        valor = numeroPadrao(dias);
+    else if (dias > 0)
+        valor = QStringLiteral("Sujeito a Protesto após ") + numeroPadrao(dias) + QStringLiteral(" dias do Vencimento");
+    return substitui(texto, QStringLiteral("<dias protesto>"), valor);
+}
+
+QString SubstituiMulta(const QString& texto, double valorMulta, double multa)
+{
+    QString t = substitui(texto, QStringLiteral("<valor multa>"), formata(QStringLiteral("####0.00"), valorMulta));
+    t = substitui(t, QStringLiteral("<multa>"), formata(QStringLiteral("####0.00"), multa));
+    return substitui(t, QStringLiteral("<percentual multa>"), formata(QStringLiteral("####0.00"), multa));
+}
+
+QString SubstituiMoraDiaria(const QString& texto, double moraDiaria, double percentualMoraDiaria)
+{
+    const QString t = substitui(texto, QStringLiteral("<valor mora diaria>"), formata(QStringLiteral("####0.00"), moraDiaria));
+    return substitui(t, QStringLiteral("<percentual mora diaria>"), formata(QStringLiteral("####0.00"), percentualMoraDiaria));
+}
+
+QString SubstituiDesconto(const QString& texto, double valorDesconto, double desconto)
+{
+    const QString t = substitui(texto, QStringLiteral("<valor desconto>"), formata(QStringLiteral("####0.00"), valorDesconto));
+    return substitui(t, QStringLiteral("<percentual desconto>"), formata(QStringLiteral("####0.00"), desconto));
+}
+
+QString SubstituiDataDesconto(const QString& texto, const QDate& data)
+{
+    return substitui(texto, QStringLiteral("<data desconto>"), data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+QString SubstituiDataProtesto(const QString& texto, const QDate& data)
+{
+    return substitui(texto, QStringLiteral("<data protesto>"), data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
 
 Observacao SubstituiVariaveis(const QString& original, const ValoresTitulo& v, bool porExtenso, int opcaoValor)
 {
     Observacao r;
     QString t = SubstituiBuscas(original, v.SequencialTitulo);
-
     r.tinhaAbatimento = t.contains(QStringLiteral("<valor abatimento>"));
-    if (r.tinhaAbatimento) {
-        QString valor;
-        if (!porExtenso)
-            valor = formata(QStringLiteral(",0.00"), v.DescontoAbatimento);
-        else if (v.DescontoAbatimento > 0 && opcaoValor == 0)
-            valor = QStringLiteral(" Conceder Abatimento de R$") + formata(QStringLiteral(",0.00"), v.DescontoAbatimento)
-                + QStringLiteral(" sobre o Valor do Título");
-        t = substitui(t, QStringLiteral("<valor abatimento>"), valor);
-    }
-    t = substitui(t, QStringLiteral("<valor_multa>"), formata(QStringLiteral("####0.00"), v.ValorMulta));
+    t = SubstituiValorAbatimento(t, v.DescontoAbatimento, porExtenso, opcaoValor);
+    t = SubstituiValorMulta(t, v.ValorMulta);
     r.tinhaDiasProtesto = t.contains(QStringLiteral("<dias protesto>"));
-    if (r.tinhaDiasProtesto) {
-        QString valor;
-        if (!porExtenso)
-            valor = numeroPadrao(v.DiasProtesto);
-        else if (v.DiasProtesto > 0)
-            valor = QStringLiteral("Sujeito a Protesto após ") + numeroPadrao(v.DiasProtesto) + QStringLiteral(" dias do Vencimento");
-        t = substitui(t, QStringLiteral("<dias protesto>"), valor);
-    }
-    t = substitui(t, QStringLiteral("<valor multa>"), formata(QStringLiteral("####0.00"), v.ValorMulta));
-    t = substitui(t, QStringLiteral("<multa>"), formata(QStringLiteral("####0.00"), v.Multa));
-    t = substitui(t, QStringLiteral("<percentual multa>"), formata(QStringLiteral("####0.00"), v.Multa));
-    t = substitui(t, QStringLiteral("<valor mora diaria>"), formata(QStringLiteral("####0.00"), v.MoraDiaria));
-    t = substitui(t, QStringLiteral("<percentual mora diaria>"), formata(QStringLiteral("####0.00"), v.PercentualMoraDiaria));
-    t = substitui(t, QStringLiteral("<valor desconto>"), formata(QStringLiteral("####0.00"), v.ValorDesconto));
-    t = substitui(t, QStringLiteral("<percentual desconto>"), formata(QStringLiteral("####0.00"), v.Desconto));
-    t = substitui(t, QStringLiteral("<data desconto>"),
-                  v.DataDesconto.isValid() ? v.DataDesconto.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    t = substitui(t, QStringLiteral("<data protesto>"),
-                  v.DataProtesto.isValid() ? v.DataProtesto.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    t = SubstituiDiasProtesto(t, v.DiasProtesto, porExtenso);
+    t = SubstituiMulta(t, v.ValorMulta, v.Multa);
+    t = SubstituiMoraDiaria(t, v.MoraDiaria, v.PercentualMoraDiaria);
+    t = SubstituiDesconto(t, v.ValorDesconto, v.Desconto);
+    t = SubstituiDataDesconto(t, v.DataDesconto);
+    t = SubstituiDataProtesto(t, v.DataProtesto);
     r.texto = t;
     return r;
 }

@@ -38,6 +38,19 @@ Observacao SubstituiVariaveis(const QString& texto, const ValoresTitulo& v, bool
 // "<codigo agente>"), in that order, by the title's key.
 QString SubstituiBuscas(const QString& texto, const QVariant& titulo);
 
+// Each replacement of the table on its own, as SubstituiVariaveis runs them.
+QString SubstituiNumeroNota(const QString& texto, const QVariant& titulo);
+QString SubstituiNumeroPedido(const QString& texto, const QVariant& titulo);
+QString SubstituiCodigoClienteAgente(const QString& texto, const QVariant& titulo);
+QString SubstituiValorAbatimento(const QString& texto, double abatimento, bool porExtenso, int opcaoValor);
+QString SubstituiValorMulta(const QString& texto, double valorMulta);            // "<valor_multa>"
+QString SubstituiDiasProtesto(const QString& texto, double dias, bool porExtenso);
+QString SubstituiMulta(const QString& texto, double valorMulta, double multa);   // "<valor multa>", "<multa>", "<percentual multa>"
+QString SubstituiMoraDiaria(const QString& texto, double moraDiaria, double percentualMoraDiaria);
+QString SubstituiDesconto(const QString& texto, double valorDesconto, double desconto);
+QString SubstituiDataDesconto(const QString& texto, const QDate& data);
+QString SubstituiDataProtesto(const QString& texto, const QDate& data);
+
 // Fixed instructions chosen by billing method and bank, added after the observation.
 struct ContextoInstrucoes {
     QString metodo;                 // korva.config_korva.calculo_faturamento

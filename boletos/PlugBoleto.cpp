@@ -49,8 +49,8 @@ std::optional<Configuracao>& atual()
     return c;
 }
 
-// One request with the platform's headers. Only transport failures raise; every status comes back.
-platform::net::HttpReply envia(const QByteArray& metodo, const QString& url, const QByteArray& corpo = {})
+// A request to the platform with its headers.
+platform::net::HttpRequest CriaClienteHttpBoleto(const QByteArray& metodo, const QString& url, const QByteArray& corpo = {})
 {
     const Configuracao& c = configuracao();
     platform::net::HttpRequest r;
@@ -61,7 +61,13 @@ platform::net::HttpReply envia(const QByteArray& metodo, const QString& url, con
     r.headers.append(platform::net::Header("token-sh", c.TokenSoftwareHouse.toUtf8()));
     r.headers.append(platform::net::Header("cnpj-cedente", c.CnpjCedente.toUtf8()));
     r.body = corpo;
-    return platform::net::send(r);
+    return r;
+}
+
+// One request with the platform's headers. Only transport failures raise; every status comes back.
+platform::net::HttpReply envia(const QByteArray& metodo, const QString& url, const QByteArray& corpo = {})
+{
+    return platform::net::send(CriaClienteHttpBoleto(metodo, url, corpo));
 }
 
 ordered_json leJson(const platform::net::HttpReply& r)
@@ -110,7 +116,7 @@ double campoNumero(platform::db::Dataset& d, const char* nome)
     return f ? f->asFloat() : 0.0;
 }
 
-QString tipoRemessaConta(const QVariant& conta)
+QString TipoRemessaConta(const QVariant& conta)
 {
     platform::db::Query q;
     q.sql().add(QStringLiteral("SELECT tipo_remessa FROM korva_fin.conta_corrente WHERE sequencial_conta_corrente = :conta"));
@@ -119,18 +125,18 @@ QString tipoRemessaConta(const QVariant& conta)
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
 
-void gravaIntegracaoTitulo(platform::db::Dataset& t, const QString& id)
+void GravaIntegracaoTitulo(platform::db::Dataset& t, const QString& id)
 {
     platform::db::Query q;
     q.sql().add(QStringLiteral("UPDATE korva_fin.titulo_receber SET id_integracao_plugboleto = :id, tipo_remessa = :tipo"
                                " WHERE sequencial_titulo_receber = :titulo"));
     q.paramByName(QStringLiteral("id")).setAsString(id);
-    q.paramByName(QStringLiteral("tipo")).setAsString(tipoRemessaConta(t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value()));
+    q.paramByName(QStringLiteral("tipo")).setAsString(TipoRemessaConta(t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value()));
     q.paramByName(QStringLiteral("titulo")).setValue(t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value());
     q.execSQL();
 }
 
-bool tituloSemBoleto(const QVariant& titulo)
+bool TituloSemBoleto(const QVariant& titulo)
 {
     platform::db::Query q;
     q.sql().add(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = :titulo"));
@@ -139,8 +145,17 @@ bool tituloSemBoleto(const QVariant& titulo)
     return q.field(0).asInteger() == 0;
 }
 
-void gravaBoletoTitulo(const QVariant& titulo, double valor, const QString& nomeArquivo, const QByteArray& pdf, const QString& origem,
-                       const QString& justificativa)
+// What is stored for one boleto.
+struct TDadosBoleto {
+    QVariant sequencialTitulo;
+    double valorBoleto = 0;
+    QString nomeArquivo;
+    QString origem;
+    QString justificativa;
+    QByteArray arquivoBoleto;   // the PDF
+};
+
+void GravaBoletoTitulo(const TDadosBoleto& dados, const QString& origem, const QString& justificativa)
 {
     const QString o = origem == QLatin1String("FINANCEIRO") ? QStringLiteral("M")
                       : origem == QLatin1String("GESTAO_VENDAS") ? QStringLiteral("A") : QString();
@@ -150,11 +165,11 @@ void gravaBoletoTitulo(const QVariant& titulo, double valor, const QString& nome
             "INSERT INTO korva_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber, nome_arquivo,"
             " boleto_impresso, usuario_criacao, data_criacao, origem, valor_boleto, justificativa)"
             " VALUES (korva_fin.sq_titulo_receber_boleto.NEXTVAL, :titulo, :nome, :pdf, USER, SYSDATE, :origem, :valor, :justificativa)"));
-        q.paramByName(QStringLiteral("titulo")).setValue(titulo);
-        q.paramByName(QStringLiteral("nome")).setAsString(nomeArquivo);
-        q.paramByName(QStringLiteral("pdf")).setAsBlob(pdf);
+        q.paramByName(QStringLiteral("titulo")).setValue(dados.sequencialTitulo);
+        q.paramByName(QStringLiteral("nome")).setAsString(dados.nomeArquivo);
+        q.paramByName(QStringLiteral("pdf")).setAsBlob(dados.arquivoBoleto);
         q.paramByName(QStringLiteral("origem")).setAsString(o);
-        q.paramByName(QStringLiteral("valor")).setAsFloat(valor);
+        q.paramByName(QStringLiteral("valor")).setAsFloat(dados.valorBoleto);
         q.paramByName(QStringLiteral("justificativa")).setAsString(o.isEmpty() ? QString() : justificativa);
         q.execSQL();
     } catch (const platform::db::Error& e) {
@@ -302,7 +317,7 @@ void EnviaBoletosPlugBoleto(QWidget*, platform::db::Dataset& Titulos, platform::
             if (sucesso && sucesso->is_array() && !sucesso->empty() && membro((*sucesso)[0], "idintegracao")) {
                 const QString id = texto(*membro((*sucesso)[0], "idintegracao"));
                 sucessos << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" foi incluído.");
-                gravaIntegracaoTitulo(Titulos, id);
+                GravaIntegracaoTitulo(Titulos, id);
             } else {
                 QString erro;
                 const ordered_json* falha = dados ? membro(*dados, "_falha") : nullptr;
@@ -379,11 +394,16 @@ void ConsultaSituacaoBoleto(QWidget*, platform::db::Dataset& Titulos, const QStr
         if (erroHttp(pdf.status))
             throw std::runtime_error(utf8(QStringLiteral("O PlugBoleto não entregou o PDF do boleto %1 (HTTP %2).").arg(id).arg(pdf.status)));
         const QVariant titulo = Titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
-        const bool grava = ChamadorNome == QLatin1String("E-DOC") ? tituloSemBoleto(titulo) : ChamadorNome == QLatin1String("TITULOS_RECEBER");
+        const bool grava = ChamadorNome == QLatin1String("E-DOC") ? TituloSemBoleto(titulo) : ChamadorNome == QLatin1String("TITULOS_RECEBER");
         if (grava) {
             const QString nome = NomeArquivoValido(QStringLiteral("pb_%1_%2.pdf").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")), id))
                                      .remove(u'/');
-            gravaBoletoTitulo(titulo, campoNumero(Titulos, "VALOR"), nome, pdf.body, Origem, Justificativa);
+            TDadosBoleto dados;
+            dados.sequencialTitulo = titulo;
+            dados.valorBoleto = campoNumero(Titulos, "VALOR");
+            dados.nomeArquivo = nome;
+            dados.arquivoBoleto = pdf.body;
+            GravaBoletoTitulo(dados, Origem, Justificativa);
         }
     }
 }

@@ -404,23 +404,23 @@ void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
     ObservacaoValorAbatimento = 0;
     ObservacaoDiasProtesto = 0;
     const QString correspondente = gbBoleto.Cedente.ContaBancaria.BancoCorrespondente;
-    Query obs;
-    obs.sql().add(QStringLiteral(
+    Query Q_Observacao_Banco;
+    Q_Observacao_Banco.sql().add(QStringLiteral(
         "SELECT CASE WHEN NVL(cc.utiliza_observacao_boleto, 0) = 1 THEN cc.observacao_boleto ELSE b.observacao_boleto END observacao_boleto,"
         "       CASE WHEN NVL(cc.utiliza_observacao_boleto, 0) = 1 THEN NVL(cc.gerar_obs_padrao_variaveis, 0) ELSE 0 END"
         "       gerar_obs_padrao_variaveis"
         "  FROM korva_fin.banco b LEFT JOIN korva_fin.conta_corrente cc ON cc.sequencial_conta_corrente = :SEQUENCIAL_CONTA_CORRENTE"
         " WHERE b.codigo_banco = :BANCO"));
-    obs.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).setValue(t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
-    obs.paramByName(QStringLiteral("BANCO")).setValue(correspondente.isEmpty() ? t.fieldByName(QStringLiteral("CODIGO_BANCO")).value()
+    Q_Observacao_Banco.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).setValue(t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
+    Q_Observacao_Banco.paramByName(QStringLiteral("BANCO")).setValue(correspondente.isEmpty() ? t.fieldByName(QStringLiteral("CODIGO_BANCO")).value()
                                                                               : QVariant(correspondente));
-    obs.open();
+    Q_Observacao_Banco.open();
     bool adicionada = false;
-    if (!obs.isEmpty() && !obs.field(0).isNull()) {
-        V_ObservacaoBoleto = obs.field(0).asString();
+    if (!Q_Observacao_Banco.isEmpty() && !Q_Observacao_Banco.field(0).isNull()) {
+        V_ObservacaoBoleto = Q_Observacao_Banco.field(0).asString();
         if (correspondente != QLatin1String("320"))
             gbBoleto.Instrucoes << QStringLiteral("  ");
-        gbBoleto.GeraObsevacaoPadraoVariaveis = int(obs.field(1).asInteger());
+        gbBoleto.GeraObsevacaoPadraoVariaveis = int(Q_Observacao_Banco.field(1).asInteger());
         boleto::ValoresTitulo v;
         v.SequencialTitulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
         v.DescontoAbatimento = t.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO")).asFloat();
@@ -641,6 +641,15 @@ void TF_eDocImpressaoBoleto::preencheDocumento(int OpcaoValor)
     }
 }
 
+// The guarantor's CNPJ or CPF as the layout takes it: its digits read as a number, at least 14
+// digits zero-filled; 15 zeros when the text holds no digit.
+QString FormataCpfCnpjAvalista(const QString& documento)
+{
+    const QString digitos = SomenteNumeros(documento);
+    return digitos.isEmpty() ? QStringLiteral("000000000000000")
+                             : QString::number(digitos.toLongLong()).rightJustified(14, QLatin1Char('0'));
+}
+
 void TF_eDocImpressaoBoleto::preencheSacado()
 {
     Query& t = Q_Impressao_Boleto_Laser;
@@ -666,9 +675,7 @@ void TF_eDocImpressaoBoleto::preencheSacado()
 
     if (!nulo(Banco_Correspondente) || n("IMPRIME_SACADOR_AVALISTA") == 1) {
         gbBoleto.SacadoAvalista.Nome = s("SACADOR_AVALISTA");
-        const QString cnpj = SomenteNumeros(s("SACADOR_AVALISTA_CNPJ"));
-        gbBoleto.SacadoAvalista.NumeroCPFCGC = cnpj.isEmpty() ? QStringLiteral("000000000000000")
-                                                              : QString::number(cnpj.toLongLong()).rightJustified(14, QLatin1Char('0'));
+        gbBoleto.SacadoAvalista.NumeroCPFCGC = FormataCpfCnpjAvalista(s("SACADOR_AVALISTA_CNPJ"));
     }
     if (Q_ParametrosFinanceiro.active() && !Q_ParametrosFinanceiro.isEmpty())
         gbBoleto.ImprimeComprovanteEntrega = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger() == 1
@@ -704,9 +711,9 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QSt
             "INSERT INTO korva_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber, nome_arquivo,"
             " boleto_impresso, usuario_criacao, data_criacao, origem, valor_boleto, linha_instrucao_1, linha_instrucao_2,"
             " linha_instrucao_3, linha_instrucao_4, linha_instrucao_5, linha_instrucao_6, linha_instrucao_7, linha_instrucao_8,"
-            " local_pagamento, linha_digitavel, mensagem_completa, justificativa)"
+            " mensagem_completa, justificativa)"
             " VALUES (korva_fin.sq_titulo_receber_boleto.NEXTVAL, :titulo, :nome, :pdf, USER, SYSDATE, :origem, :valor,"
-            " :l1, :l2, :l3, :l4, :l5, :l6, :l7, :l8, :local, :linha, :mensagem, :justificativa)"));
+            " :l1, :l2, :l3, :l4, :l5, :l6, :l7, :l8, :mensagem, :justificativa)"));
         q.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
         q.paramByName(QStringLiteral("origem")).setAsString(Origem);
         q.paramByName(QStringLiteral("valor")).setAsFloat(Valor);
@@ -715,8 +722,10 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QSt
     }
     q.paramByName(QStringLiteral("pdf")).setAsBlob(pdf);
     q.paramByName(QStringLiteral("nome")).setAsString(nome);
-    q.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
-    q.paramByName(QStringLiteral("local")).setAsString(LocalPagamento);
+    if (ID_SERASA_PEFIN_ITEM != 0) {
+        q.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
+        q.paramByName(QStringLiteral("local")).setAsString(LocalPagamento);
+    }
     for (int i = 0; i < 8; ++i)
         q.paramByName(QStringLiteral("l%1").arg(i + 1)).setAsString(i < Linhas.size() ? Linhas[i] : QString());
     q.execSQL();
@@ -985,8 +994,8 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         if (envia.field(0).asInteger() == 0)
             return true;   // the company does not mail its boletos
     }
-    Query dados;
-    dados.sql().add(QStringLiteral(
+    Query qryDadosEmail;
+    qryDadosEmail.sql().add(QStringLiteral(
         "SELECT p.enviar_email_boleto, p.id_auto_texto, atxt.assunto, atxt.mensagem, pn.remetente_default, cl.id_entidade,"
         "       cl.razao_social, cl.cgc cliente_cnpj, atxt.id_processo_notificacao, tr.codigo_empresa, tr.sequencial_titulo_receber,"
         "       e.cgc empresa_cnpj, e.razao_social empresa_razao_social, e.endereco empresa_endereco, e.cep empresa_cep,"
@@ -1000,27 +1009,27 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         "  LEFT JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = r.sequencial_nota_saida"
         "  JOIN korva_fis.empresa e ON e.codigo_empresa = tr.codigo_empresa"
         " WHERE tr.sequencial_titulo_receber = :SEQUENCIAL_TITULO_RECEBER"));
-    dados.paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setAsFloat(SequencialTitulo);
-    dados.open();
+    qryDadosEmail.paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setAsFloat(SequencialTitulo);
+    qryDadosEmail.open();
     boleto::GerenciadorDocumentos* g = gerenciador();
-    if (dados.isEmpty()) {
+    if (qryDadosEmail.isEmpty()) {
         if (g)
             g->exibirLog(QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."), Qt::red);
         else
             platform::ui::dialogs().warning(QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."));
         return true;
     }
-    auto d = [&dados](const char* c) { return dados.fieldByName(QString::fromLatin1(c)).asString(); };
+    auto d = [&qryDadosEmail](const char* c) { return qryDadosEmail.fieldByName(QString::fromLatin1(c)).asString(); };
     QStringList enderecos;
     {
-        Query entidade;
-        entidade.sql().add(QStringLiteral("SELECT en.codigo_entidade, en.nome, em.email, em.tipo_mail"
+        Query qryEntidade;
+        qryEntidade.sql().add(QStringLiteral("SELECT en.codigo_entidade, en.nome, em.email, em.tipo_mail"
                                           "  FROM korva_ven.entidade en JOIN korva_ven.entidade_email em ON em.id_entidade = en.id_entidade"
                                           " WHERE en.id_entidade = :id_entidade AND em.tipo_mail = 'FI' ORDER BY em.id_entidade_email"));
-        entidade.paramByName(QStringLiteral("id_entidade")).setValue(dados.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
-        entidade.open();
-        for (entidade.first(); !entidade.eof(); entidade.next())
-            enderecos << entidade.fieldByName(QStringLiteral("EMAIL")).asString();
+        qryEntidade.paramByName(QStringLiteral("id_entidade")).setValue(qryDadosEmail.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
+        qryEntidade.open();
+        for (qryEntidade.first(); !qryEntidade.eof(); qryEntidade.next())
+            enderecos << qryEntidade.fieldByName(QStringLiteral("EMAIL")).asString();
     }
     auto n = std::make_shared<TNotificacoes>();
     n->chave = SequencialTitulo;
@@ -1030,9 +1039,9 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     n->assunto = d("ASSUNTO");
     n->mensagem = d("MENSAGEM");
     n->nome = d("RAZAO_SOCIAL");
-    n->codigoEmpresa = dados.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-    n->idProcesso = dados.fieldByName(QStringLiteral("ID_PROCESSO_NOTIFICACAO")).value();
-    n->Entidade->idEntidade = dados.fieldByName(QStringLiteral("ID_ENTIDADE")).value();
+    n->codigoEmpresa = qryDadosEmail.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    n->idProcesso = qryDadosEmail.fieldByName(QStringLiteral("ID_PROCESSO_NOTIFICACAO")).value();
+    n->Entidade->idEntidade = qryDadosEmail.fieldByName(QStringLiteral("ID_ENTIDADE")).value();
     const QString caminho = Caminho.isEmpty() ? carregarBoleto(SequencialTitulo) : Caminho;
     const char* const tags[][2] = {{"<EMPRESA_CNPJ>", "EMPRESA_CNPJ"}, {"<EMPRESA_RAZAO_SOCIAL>", "EMPRESA_RAZAO_SOCIAL"},
                                    {"<EMPRESA_ENDERECO>", "EMPRESA_ENDERECO"}, {"<EMPRESA_CEP>", "EMPRESA_CEP"},
@@ -1152,13 +1161,13 @@ void TF_eDocImpressaoBoleto::PreencheDocumentoCobreBemX()
     auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
     boleto::ContaCorrenteCobreBemX& c = *CobreBemX;
     c.limpaDocumentos();
-    const QString html = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("html_boleto_cobrebemx"),
+    const QString HtmlReciboCobreBemX = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("html_boleto_cobrebemx"),
                                     QStringLiteral("codigo_banco"), QStringLiteral("html_boleto_cobrebemx IS NOT NULL"),
                                     t.fieldByName(QStringLiteral("CODIGO_BANCO")).value()).toString();
     const QString impresso = QStringLiteral("PadroesBoleto.PadroesBoletoImpresso.");
-    if (!html.isEmpty()) {
+    if (!HtmlReciboCobreBemX.isEmpty()) {
         c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("PadraoReciboPersonalizado"));
-        c.define(impresso + QStringLiteral("HTMLReciboPersonalizado"), html);
+        c.define(impresso + QStringLiteral("HTMLReciboPersonalizado"), HtmlReciboCobreBemX);
     } else {
         c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("CarnetReciboTopo"));
     }

@@ -57,6 +57,10 @@ QString SqlParametrosPlugBoleto();
 
 } // namespace boleto
 
+// The guarantor's CNPJ or CPF as the layout takes it: the digits of the text read as a number
+// and written with at least 14 digits, zero-filled; 15 zeros when the text holds no digit.
+QString FormataCpfCnpjAvalista(const QString& documento);
+
 class TF_eDocImpressaoBoleto : public TFilter {
 public:
     explicit TF_eDocImpressaoBoleto(QWidget* owner = nullptr);

@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
 
+#include "shell/U_Datamodule_Library.h"
+
 #include <QDateTime>
 
 #include <atomic>
@@ -31,21 +33,20 @@ struct DadosApi {
     QString token;
 };
 
-// The API of that id (TDadosAPI); a switched-off API reads as one without an address.
-std::optional<DadosApi> dadosApi(const QString& idApi)
+// The API of that id (TDadosAPI), read on the module's own session.
+std::optional<DadosApi> dadosApi(platform::db::Connection& c, const QString& idApi)
 {
-    Query q;
-    q.sql().add(u"SELECT url, usuario, senha, token FROM korva_mat.integracao_api"_s);
-    q.sql().add(u" WHERE id_integracao_api = :id_integracao_api AND NVL(ativa, 1) = 1"_s);
-    q.paramByName(u"id_integracao_api"_s).setAsFloat(idApi.trimmed().toDouble());
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
+    auto q = c.prepare(u"SELECT url, usuario, senha, token FROM korva_mat.integracao_api"
+                       " WHERE id_integracao_api = :id_integracao_api"_s);
+    q->bind(0, idApi.trimmed().toDouble());
+    q->execute();
+    if (!q->next()) return std::nullopt;
     DadosApi a;
-    a.url = q.fieldByName(u"URL"_s).asString();
+    a.url = q->asString(0);
     if (a.url.endsWith(u'/')) a.url.chop(1);
-    a.usuario = q.fieldByName(u"USUARIO"_s).asString().trimmed();
-    a.senha = q.fieldByName(u"SENHA"_s).asString().trimmed();
-    a.token = q.fieldByName(u"TOKEN"_s).asString().trimmed();
+    a.usuario = q->asString(1).trimmed();
+    a.senha = q->asString(2).trimmed();
+    a.token = q->asString(3).trimmed();
     return a;
 }
 
@@ -55,21 +56,22 @@ struct Recurso {
     QString servico;
 };
 
-std::optional<Recurso> recursoDaApi(const QString& idApi, const QString& nomeRecurso, bool exigeEndereco)
+std::optional<Recurso> recursoDaApi(platform::db::Connection& c, const QString& idApi, const QString& nomeRecurso,
+                                    bool exigeEndereco)
 {
-    Query q;
-    q.sql().add(u"SELECT r.id_integracao_recurso, r.stored_procedure"_s);
-    q.sql().add(u"  FROM korva_mat.integracao_recurso r"_s);
-    q.sql().add(u"  JOIN korva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"_s);
-    q.sql().add(u" WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)"_s);
-    q.sql().add(u"   AND r.id_integracao_api = :id_integracao_api"_s);
-    if (exigeEndereco) q.sql().add(u"   AND a.url IS NOT NULL AND NVL(a.ativa, 1) = 1"_s);
-    q.sql().add(u" ORDER BY r.id_integracao_recurso"_s);
-    q.paramByName(u"nome_recurso"_s).setAsString(nomeRecurso);
-    q.paramByName(u"id_integracao_api"_s).setAsFloat(idApi.trimmed().toDouble());
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return Recurso{q.fieldByName(u"ID_INTEGRACAO_RECURSO"_s).asInteger(), q.fieldByName(u"STORED_PROCEDURE"_s).asString()};
+    QString sql = u"SELECT r.id_integracao_recurso, r.stored_procedure"
+                  "  FROM korva_mat.integracao_recurso r"
+                  "  JOIN korva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"
+                  " WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)"
+                  "   AND r.id_integracao_api = :id_integracao_api"_s;
+    if (exigeEndereco) sql += u"   AND a.url IS NOT NULL"_s;
+    sql += u" ORDER BY r.id_integracao_recurso"_s;
+    auto q = c.prepare(sql);
+    q->bind(0, nomeRecurso);
+    q->bind(1, idApi.trimmed().toDouble());
+    q->execute();
+    if (!q->next()) return std::nullopt;
+    return Recurso{q->asInt64(0), q->asString(1)};
 }
 
 QString texto(const Json& j) { return QString::fromStdString(j.dump()); }
@@ -94,13 +96,38 @@ struct Falha {
 } // namespace
 
 struct TBrivantoCheckoutConn::Private {
-    platform::db::Database* db = nullptr;
+    // The module's own session (FDConnection), opened when a query first needs it, and the
+    // named database the operation's queries go through (an alias of its own per instance).
+    std::unique_ptr<platform::db::Connection> propria;
+    std::unique_ptr<platform::db::Database> banco;
+    ~Private() { banco.reset(); }   // before the session it holds
 };
 
-TBrivantoCheckoutConn::TBrivantoCheckoutConn() : d(std::make_unique<Private>())
+platform::db::Database& TBrivantoCheckoutConn::FDDatabase()
 {
-    d->db = platform::db::Database::byAlias(u"Data_Base"_s);
-    if (!d->db) throw EIntegracao(u"Não foi possível conectar ao banco de dados."_s);
+    if (!d->banco) {
+        platform::db::Connection& c = FDConnection();
+        static std::atomic<int> instancias{0};
+        d->banco = std::make_unique<platform::db::Database>(u"BrivantoCheckoutConn%1"_s.arg(++instancias));
+        d->banco->adopt(&c);
+    }
+    return *d->banco;
+}
+
+TBrivantoCheckoutConn::TBrivantoCheckoutConn() : d(std::make_unique<Private>()) {}
+
+platform::db::Connection& TBrivantoCheckoutConn::FDConnection()
+{
+    if (!d->propria) {
+        try {
+            auto c = AbreSessaoPropria();
+            c->execute(u"BEGIN KORVA.SET_NLS_PARAMETERS; END;"_s);
+            d->propria = std::move(c);
+        } catch (const platform::db::Error& e) {
+            throw EIntegracao(e.message());
+        }
+    }
+    return *d->propria;
 }
 
 TBrivantoCheckoutConn::~TBrivantoCheckoutConn() = default;
@@ -110,7 +137,7 @@ void TBrivantoCheckoutConn::setTempoLimitePadraoMs(int ms) { g_tempoLimitePadrao
 
 bool TBrivantoCheckoutConn::RecursoHabilitado(const QString& AIdAPI, const QString& ANomeRecurso)
 {
-    return recursoDaApi(AIdAPI, ANomeRecurso, true).has_value();
+    return recursoDaApi(FDConnection(), AIdAPI, ANomeRecurso, true).has_value();
 }
 
 QString TBrivantoCheckoutConn::RetornaNomeServico(const QString& AIdAPI, const QString& ANomeRecurso)
@@ -118,7 +145,7 @@ QString TBrivantoCheckoutConn::RetornaNomeServico(const QString& AIdAPI, const Q
     bool inteiro = false;
     AIdAPI.trimmed().toLongLong(&inteiro);
     if (!inteiro) throw EIntegracao(u"'"_s + AIdAPI + u"' não é um número inteiro válido."_s);
-    const auto r = recursoDaApi(AIdAPI, ANomeRecurso, false);
+    const auto r = recursoDaApi(FDConnection(), AIdAPI, ANomeRecurso, false);
     return r ? r->servico : ANomeRecurso;
 }
 
@@ -131,7 +158,13 @@ Json TBrivantoCheckoutConn::RetornaHeadJson(const QString& ADocumento, const QSt
 
 qint64 TBrivantoCheckoutConn::ProximoValorSequencia(const QString& sequencia)
 {
-    return TConexao::ProximoValorSequencia(sequencia);
+    const QString nome = sequencia.trimmed();
+    try {
+        const QVariant v = FDConnection().scalar(u"SELECT "_s + nome + u".NEXTVAL SEQUENCIAL FROM DUAL"_s);
+        if (v.isValid() && !v.isNull()) return v.toLongLong();
+    } catch (const std::exception&) {
+    }
+    throw EIntegracao(u"Sequence "_s + nome + u" não existe!"_s);
 }
 
 Json TBrivantoCheckoutConn::RespostaLinkExpirado()
@@ -164,12 +197,12 @@ void TBrivantoCheckoutConn::GravaLogIntegracao(const QString& AIdAPI, const QStr
 {
     try {
         if (ARecurso.isEmpty()) return;
-        const auto recurso = recursoDaApi(AIdAPI, ARecurso, false);
+        const auto recurso = recursoDaApi(FDConnection(), AIdAPI, ARecurso, false);
         if (!recurso) return;
         const QString palavra = Webhooks_API_Conn::PalavraOperacao(CodigoOperacao(operacaoLog));
         const QString identificador = prefixo.isEmpty() ? palavra : prefixo + u' ' + palavra;
-        Webhooks_API_Conn::GravaLinhaLogIntegracao(recurso->id, identificador, status, chave, jsonEnvio, jsonRetorno,
-                                                   jsonRetorno);
+        Webhooks_API_Conn::GravaLinhaLogIntegracao(FDConnection(), recurso->id, identificador, status, chave, jsonEnvio,
+                                                   jsonRetorno, jsonRetorno);
     } catch (const std::exception&) {
         // the log never fails the call it records
     }
@@ -186,7 +219,7 @@ QString TBrivantoCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
     const QString envio = QString::fromUtf8(corpo);
     try {
         try {
-            const std::optional<DadosApi> api = dadosApi(AIdAPI);
+            const std::optional<DadosApi> api = dadosApi(FDConnection(), AIdAPI);
             if (!api || api->url.isEmpty()) {
                 AStatusCode = 500;
                 AJsonRetorno = texto(JsonErro(u"URL API não informado."_s));

@@ -7,8 +7,11 @@
 // (BASIC) or its stored token as a bearer token (OAUTH2), and a call never raises: it
 // returns "OK" or the text of the error object.
 //
-// Lookups run on the shared connection "Data_Base"; log rows and token updates are written
-// through its autonomous path, so they stay whatever becomes of the caller's transaction.
+// The module's own session (`FDConnection`, opened at the first lookup with the parameters of
+// "Data_Base", the role KORVA_USER and the session's NLS settings: AbreSessaoPropria,
+// shell/U_Datamodule_Library.h) serves the API and resource lookups, the sequence and the log,
+// each write committed by itself, so a log row stays whatever becomes of the caller's
+// transaction. Token updates go through the shared connection's autonomous path.
 // The password and the token travel only in the Authorization header (TLS verified): they
 // are never logged nor put in a message.
 //
@@ -24,6 +27,8 @@
 
 #include <memory>
 
+namespace platform::db { class Connection; class Database; }
+
 namespace BrivantoCheckout_API_Conn {
 
 using Json = Webhooks_API_Conn::Json;
@@ -33,8 +38,7 @@ enum class TAutenticacao { BASIC, OAUTH2 };
 
 class TBrivantoCheckoutConn {
 public:
-    // Throws Webhooks_API_Conn::EIntegracao("Não foi possível conectar ao banco de dados.")
-    // when the shared connection "Data_Base" does not exist.
+    // Opens nothing yet: the own session opens when a query first needs it.
     TBrivantoCheckoutConn();
     ~TBrivantoCheckoutConn();
     TBrivantoCheckoutConn(const TBrivantoCheckoutConn&) = delete;
@@ -45,8 +49,15 @@ public:
     static int tempoLimitePadraoMs();
     static void setTempoLimitePadraoMs(int ms);
 
-    // True when the switched-on API with id AIdAPI has an address and a resource of that name
-    // (any case).
+    // The own session, opened on the first call; throws Webhooks_API_Conn::EIntegracao with the
+    // reason when it cannot open ("Não foi possível conectar ao banco de dados." without
+    // "Data_Base" or its SERVER NAME).
+    platform::db::Connection& FDConnection();
+    // The same session as a named database (an alias of its own), for the queries of the
+    // running checkout operation (Cielo_API_Checkout.h).
+    platform::db::Database& FDDatabase();
+
+    // True when the API with id AIdAPI has an address and a resource of that name (any case).
     bool RecursoHabilitado(const QString& AIdAPI, const QString& ANomeRecurso);
     // The resource's path (stored_procedure); ANomeRecurso when there is none. AIdAPI must be
     // an integer text (EIntegracao otherwise).
@@ -55,7 +66,8 @@ public:
     // As the webhook client's.
     static QString RetornaOperacao(const QString& AOperacao);
     static Json RetornaHeadJson(const QString& ADocumento, const QString& AOperacao, const QString& Aid_integracao);
-    static qint64 ProximoValorSequencia(const QString& sequencia);
+    // NEXTVAL of the sequence on the own session; "Sequence <nome> não existe!" on any failure.
+    qint64 ProximoValorSequencia(const QString& sequencia);
 
     // The reply handed over when a payment-link query finds no link still in force: one
     // order whose payment has status "EXPIRED" and price "0"; its dates are now, in UTC.

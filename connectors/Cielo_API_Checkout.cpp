@@ -29,12 +29,29 @@ struct Falha {
     QString mensagem;
 };
 
+// The connection of the running operation: its checkout connection's own session. Outside an
+// operation (a caller's own question, AutorizacaoVigente) the shared connection.
+platform::db::Database* g_bancoDaOperacao = nullptr;
+
 platform::db::Database& banco()
 {
+    if (g_bancoDaOperacao) return *g_bancoDaOperacao;
     platform::db::Database* db = platform::db::Database::byAlias(u"Data_Base"_s);
     if (!db) throw Falha{u"Não foi possível conectar ao banco de dados."_s};
     return *db;
 }
+
+// Binds the operation's queries to the checkout connection it created, for its lifetime.
+class BancoDaOperacao {
+public:
+    explicit BancoDaOperacao(platform::db::Database& db) : m_antes(g_bancoDaOperacao) { g_bancoDaOperacao = &db; }
+    ~BancoDaOperacao() { g_bancoDaOperacao = m_antes; }
+    BancoDaOperacao(const BancoDaOperacao&) = delete;
+    BancoDaOperacao& operator=(const BancoDaOperacao&) = delete;
+
+private:
+    platform::db::Database* m_antes;
+};
 
 qint64 numeroDoPedido(const QString& id)
 {
@@ -153,6 +170,7 @@ qint64 centavos(const QString& digitos) { return digitos.toLongLong(); }
 Pedido lePedido(const QString& id)
 {
     Query q(sqlPedido());
+    q.setDatabaseName(banco().alias());
     q.paramByName(u"SEQUENCIAL_PEDIDO"_s).setAsFloat(double(numeroDoPedido(id)));
     q.open();
     if (q.isEmpty()) throw Falha{u"Pedido não foi encontrado, Verifique."_s};
@@ -440,7 +458,7 @@ void GeraToken(const QString& idApi, const QString& idPedido)
     const QString token = textoDe(membro(j, "access_token"));
     const qint64 segundos = inteiroDe(membro(j, "expires_in"), "expires_in");
     const QDateTime validade = QDateTime::currentDateTime().addSecs(segundos);
-    banco().connection().executeAutonomous(
+    banco().connection().execute(
         u"UPDATE KORVA_MAT.INTEGRACAO_API SET TOKEN = :1, VALIDADE_TOKEN = :2 WHERE ID_INTEGRACAO_API = :3"_s,
         {token, validade, idApi.toLongLong()});
 }
@@ -498,6 +516,7 @@ QString executa(const Operacao& op, const QString& id, QString& retorno)
 {
     try {
         TBrivantoCheckoutConn conn;
+        const BancoDaOperacao daOperacao(conn.FDDatabase());
         if (op.gravacao == Gravacao::Link && QLatin1String(op.letra) == QLatin1String("I")) AtualizaPercentualPreAutorizacao(id);
         const Pedido p = lePedido(id);
 

@@ -120,13 +120,13 @@ namespace {
 QString sqlViagemMonitCabecalho()
 {
     return
-        u"SELECT R.SEQUENCIAL_ROMANEIO, E.CGC, R.SEQUENCIAL_TRANSPORTADORA, CD.CODIGO_IBGE,"
+        u"SELECT R.SEQUENCIAL_ROMANEIO, E.CGC, R.SEQUENCIAL_TRANSPORTADORA, CD.CODIGO_MUNICIPIO_IBGE,"
         "       RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME NOME_REGIAO, PR.TEMPERATURA_MINIMA, PR.TEMPERATURA_MAXIMA,"
         "       F.NOME NOME_MOTORISTA, R.PLACA_VEICULO, ET.FONE, PR.TIPO_MONITORAMENTO, PS.PESO_BRUTO"
         "  FROM KORVA_VEN.ROMANEIO R"
         "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA"
         "  JOIN KORVA_FIN.CEP CEP ON CEP.CEP = E.CEP"
-        "  JOIN KORVA_FIN.CIDADE CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE"
+        "  JOIN KORVA_FIN.CIDADE CD ON CD.CODIGO = CEP.CODIGO_CIDADE"
         "  JOIN KORVA_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = R.SEQUENCIAL_REGIAO_VENDA"
         "  JOIN KORVA_VEN.PARAMETROS PR ON PR.CODIGO_EMPRESA = E.CODIGO_EMPRESA"
         "  LEFT JOIN KORVA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA"
@@ -230,7 +230,7 @@ void preencheCabecalhoViagem(Viagem& viagem, Query& cabecalho)
     viagem.IdCliente = viagem.IdEmbarcador = viagem.IdUnidade = viagem.IdCooperativa = 0;
     viagem.CNPJUnidade = texto(c("CGC"));
     viagem.IdTransportadora = inteiro(c("SEQUENCIAL_TRANSPORTADORA"));
-    viagem.CodigoOrigem = texto(c("CODIGO_IBGE"));
+    viagem.CodigoOrigem = texto(c("CODIGO_MUNICIPIO_IBGE"));
     viagem.Origem = u" "_s;
     viagem.CodigoDestino = texto(c("SEQUENCIAL_REGIAO_VENDA"));
     viagem.Destino = texto(c("NOME_REGIAO"));

@@ -1,10 +1,15 @@
 #include "connectors/U_IntegracaoSafeTrace.h"
 
+#include "shell/instalacao/Instalacao.h"
+#include "shell/U_Datamodule_Library.h"
+#include "platform/text/Format.h"
+
 #include "connectors/BibliotecaSafeTrace.h"
 #include "connectors/U_IntegracaoMonitoramento.h"
 
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -177,69 +182,129 @@ qint64 inteiro64(const platform::db::Field& f, const char* nome)
 }
 
 // The part of the entries statement for one kind of deboning. Part A: the box's production
-// table deboned the quarters itself. Part C: it deboned an intermediate batch, itself
-// deboned from the quarters by another production table.
-QString parteEntradas(bool intermediario, const QString& tabelas)
+// table deboned the quarters itself. Part B: the same, with the slaughter side read from the
+// plant of the database link `link` (its suffix "@LINK"). Part C: it deboned an intermediate
+// batch, itself deboned from the quarters by another production table.
+QString parteEntradas(bool intermediario, const QString& tabelas, const QString& link = QString())
 {
-    const QString tp = intermediario ? u"OPM.ID_TABELA_PCP"_s : u"TP.ID_TABELA_PCP"_s;
-    const QString pd = intermediario ? u"PDM"_s : u"PD"_s;
+    const QString tp = intermediario ? u"OPCMENOR.ID_TABELA_PCP"_s : u"TP.ID_TABELA_PCP"_s;
+    const QString pd = intermediario ? u"PDCMENOR"_s : u"PD"_s;
+    // a table of the slaughter side, through the link when there is one
+    const auto abate = [&](const char* tabela) { return QString::fromLatin1(tabela) + link; };
     QString sql =
         u"SELECT 1 CODIGO_ARQUIVO, %1 NUMERO_PEDIDO, LA.DATA DATA_ABATE, LA.SEQUENCIA LOTE_ABATE,"
         " RA.SEQUENCIA_ABATE SEQUENCIAL_ABATE_LOTE, RA.SEXO, Q.BANDA, RA.NUMERO_DENTES QTDE_DENTES,"
         " QC.DESCRICAO ACABAMENTO, CASE WHEN Q.BANDA = 1 THEN CP.PESO1 ELSE CP.PESO2 END PESO_CARCACA_QUENTE,"
         " %2.DATA_MOVIMENTO DATA_DESOSSA, %2.ID_PESAGEM_DESOSSA LOTE_DESOSSA, F.DESCRICAO NOME_QUARTO,"
         " E.SIF SIF_FRIGORIFICO, E.RAZAO_SOCIAL RAZAO_SOCIAL_FRIGORIFICO, KORVA.SO_NUMERO(E.CGC) CNPJ_FRIGORIFICO,"
-        " E.UF UF_FRIGORIFICO, E.CIDADE MUNICIPIO_FRIGORIFICO, PRR.NOME NOME_PROPRIEDADE,"
-        " CASE WHEN PRR.CNPJ_PROPRIEDADE IS NULL THEN ET.NOME ELSE PRR.NOME END RAZAO_SOCIAL_PROPRIEDADE,"
+        " E.UF UF_FRIGORIFICO, E.CIDADE MUNICIPIO_FRIGORIFICO, PRR.DESCRICAO NOME_PROPRIEDADE,"
+        " CASE WHEN PRR.CNPJ_PROPRIEDADE IS NULL THEN ET.NOME ELSE PRR.DESCRICAO END RAZAO_SOCIAL_PROPRIEDADE,"
         " KORVA.SO_NUMERO(NVL(PRR.CNPJ_PROPRIEDADE, ET.CPF_CNPJ)) CNPJ_PROPRIEDADE, CD.UF UF_PROPRIEDADE,"
-        " PRR.NIRF NIRF_PROPRIEDADE, CD.NOME MUNICIPIO_PROPRIEDADE, CD.LATITUDE LATITUDE_PROPRIEDADE,"
+        " PRR.NIRF NIRF_PROPRIEDADE, CD.DESCRICAO MUNICIPIO_PROPRIEDADE, CD.LATITUDE LATITUDE_PROPRIEDADE,"
         " CD.LONGITUDE LONGITUDE_PROPRIEDADE, PRR.NUMERO_CAR CAR, PRR.ID_PROPRIEDADE_RURAL CODIGO_PROPRIEDADE,"
-        " (SELECT MAX(NFP.NUMERO_NOTA_FISCAL_PRODUTOR) FROM KORVA_PEC.NOTA_FISCAL_PRODUTOR NFP"
-        "    JOIN KORVA_PEC.RECEBIMENTO_GADO RG ON RG.ID_RECEBIMENTO_GADO = NFP.ID_RECEBIMENTO_GADO"
+        " (SELECT MAX(NFP.NUMERO_NOTA_FISCAL_PRODUTOR) FROM %4 NFP"
+        "    JOIN %5 RG ON RG.ID_RECEBIMENTO_GADO = NFP.ID_RECEBIMENTO_GADO"
         "   WHERE RG.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) NF_PROPRIEDADE,"
-        " (SELECT MAX(G.NUMERO_GTA) FROM KORVA_PEC.GTA G"
-        "    JOIN KORVA_PEC.RECEBIMENTO_GADO RG ON RG.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO"
+        " (SELECT MAX(G.NUMERO_GTA) FROM %6 G"
+        "    JOIN %5 RG ON RG.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO"
         "   WHERE RG.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) GTA,"
         " %3 SIF_DESOSSA,"
-        " (SELECT MAX(GE.DESCRICAO) FROM KORVA_PEC.ITEM_RECEBIMENTO_GADO IRG"
-        "    JOIN KORVA_PEC.RECEBIMENTO_GADO RG ON RG.ID_RECEBIMENTO_GADO = IRG.ID_RECEBIMENTO_GADO"
-        "    JOIN KORVA_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = IRG.ID_ESPECIE_GADO"
-        "    JOIN KORVA_PEC.GRUPO_ESPECIE GE ON GE.ID_GRUPO_ESPECIE = EG.ID_GRUPO_ESPECIE"
+        " (SELECT MAX(GE.DESCRICAO) FROM %7 IRG"
+        "    JOIN %5 RG ON RG.ID_RECEBIMENTO_GADO = IRG.ID_RECEBIMENTO_GADO"
+        "    JOIN %8 EG ON EG.ID_ESPECIE_GADO = IRG.ID_ESPECIE_GADO"
+        "    JOIN %9 GE ON GE.ID_GRUPO_ESPECIE = EG.ID_GRUPO_ESPECIE"
         "   WHERE RG.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) TIPO_PROTEINA"
         "  FROM KORVA_PCP.TABELA_PCP TP"
         "  JOIN KORVA_PCP.FAMILIA F ON F.ID_FAMILIA = TP.ID_FAMILIA"
         "  JOIN KORVA_PCP.ORDEM_PRODUCAO OP ON OP.ID_TABELA_PCP = TP.ID_TABELA_PCP"
         "  JOIN KORVA_PEC.PESAGEM_DESOSSA PD ON PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO"_s
-            .arg(tp, pd, intermediario ? u"(SELECT MAX(LS.CODIGO_SIF) FROM KORVA_PCP.LOTE_ENTRADA LS"
-                                         " WHERE LS.ID_TABELA_PCP = TP.ID_TABELA_PCP)"_s
-                                       : u"LE.CODIGO_SIF"_s);
+            .arg(tp, pd,
+                 intermediario ? u"(SELECT MAX(LS.CODIGO_SIF) FROM KORVA_PCP.LOTE_ENTRADA LS"
+                                 " WHERE LS.ID_TABELA_PCP = TP.ID_TABELA_PCP)"_s
+                               : u"LE.CODIGO_SIF"_s,
+                 abate("KORVA_PEC.NOTA_FISCAL_PRODUTOR"), abate("KORVA_PEC.RECEBIMENTO_GADO"), abate("KORVA_PEC.GTA"),
+                 abate("KORVA_PEC.ITEM_RECEBIMENTO_GADO"), abate("KORVA_PEC.ESPECIE_GADO"),
+                 abate("KORVA_PEC.GRUPO_ESPECIE"));
     if (intermediario)
-        sql += u"  JOIN KORVA_PCP.LOTE_ENTRADA LCM ON LCM.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA"
-               "  JOIN KORVA_PCP.ORDEM_PRODUCAO OPM ON OPM.ID_TABELA_PCP = LCM.ID_TABELA_PCP"
-               "  JOIN KORVA_PEC.PESAGEM_DESOSSA PDM ON PDM.ID_ORDEM_PRODUCAO = OPM.ID_ORDEM_PRODUCAO"
-               "  JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = PDM.ID_LOTE_ENTRADA"_s;
+        sql += u"  JOIN KORVA_PCP.LOTE_ENTRADA LCMENOR ON LCMENOR.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA"
+               "  JOIN KORVA_VEN.PRODUTO PRCMENOR ON PRCMENOR.SEQUENCIAL_PRODUTO = LCMENOR.SEQUENCIAL_PRODUTO"
+               "  JOIN KORVA_PCP.ORDEM_PRODUCAO OPCMENOR ON OPCMENOR.ID_TABELA_PCP = LCMENOR.ID_TABELA_PCP"
+               "  JOIN KORVA_PEC.PESAGEM_DESOSSA PDCMENOR ON PDCMENOR.ID_ORDEM_PRODUCAO = OPCMENOR.ID_ORDEM_PRODUCAO"
+               "  JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = PDCMENOR.ID_LOTE_ENTRADA"_s;
     else
         sql += u"  JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA"_s;
-    sql += u"  JOIN KORVA_PCP.QUARTEIO Q ON Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA"
-           "  JOIN KORVA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE"
-           "  JOIN KORVA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM"
-           "  JOIN KORVA_PEC.QUALIDADE_CARCACA QC ON QC.ID_QUALIDADE_CARCACA = CP.ID_QUALIDADE_CARCACA"
-           "  JOIN KORVA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE"
-           "  JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO"
-           "  JOIN KORVA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL"_s;
+    sql += u"  JOIN KORVA_PCP.QUARTEIO Q ON Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA"_s
+           + u"  JOIN %1 RA ON RA.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE"_s.arg(abate("KORVA_PEC.REGISTRO_ABATE"))
+           + u"  JOIN %1 CP ON CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM"_s.arg(abate("KORVA_PEC.CARCACA_PESAGEM"))
+           + u"  JOIN %1 QC ON QC.ID_QUALIDADE_CARCACA = CP.ID_QUALIDADE_CARCACA"_s.arg(abate("KORVA_PEC.QUALIDADE_CARCACA"))
+           + u"  JOIN %1 LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE"_s.arg(abate("KORVA_PEC.LOTE_ABATE"))
+           + u"  JOIN %1 OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO"_s.arg(abate("KORVA_PEC.ORDEM_COMPRA_GADO"))
+           + u"  JOIN %1 PRR ON PRR.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL"_s.arg(abate("KORVA_PEC.PROPRIEDADE_RURAL"));
     if (intermediario)
         sql += u"  JOIN KORVA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = OC.ID_ENTIDADE_PROPRIETARIO"
                "  JOIN KORVA_FIN.CEP CEP ON CEP.CEP = PRR.CEP"
                "  JOIN KORVA_FIN.CIDADE CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE"_s;
     else
-        sql += u"  JOIN KORVA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = PRR.ID_ENTIDADE"
-               "  LEFT JOIN KORVA_FIN.CEP CEP ON CEP.CEP = PRR.CEP"
-               "  LEFT JOIN KORVA_FIN.CIDADE CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE"_s;
-    sql += u"  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = RA.CODIGO_EMPRESA"
-           " WHERE TP.ID_TABELA_PCP IN ("_s + tabelas + u")"_s;
+        sql += u"  JOIN %1 ET ON ET.ID_ENTIDADE = PRR.ID_ENTIDADE"_s.arg(abate("KORVA_VEN.ENTIDADE"))
+               + u"  LEFT JOIN %1 CEP ON CEP.CEP = PRR.CEP"_s.arg(abate("KORVA_FIN.CEP"))
+               + u"  LEFT JOIN %1 CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE"_s.arg(abate("KORVA_FIN.CIDADE"));
+    sql += u"  JOIN %1 E ON E.CODIGO_EMPRESA = RA.CODIGO_EMPRESA"_s.arg(abate("KORVA_FIS.EMPRESA"));
     if (intermediario)
-        sql += u" AND PD.ID_REGISTRO_ABATE IS NULL"_s;
+        sql += u" WHERE PD.ID_REGISTRO_ABATE IS NULL AND TP.ID_TABELA_PCP IN ("_s + tabelas + u")"_s;
+    else
+        sql += u" WHERE TP.ID_TABELA_PCP IN ("_s + tabelas + u")"_s;
     return sql;
+}
+
+// The database link of the plant that slaughtered the raw material of the order's boxes,
+// received from it: the link of the unit of the company the reception came from, reached by a
+// two-stage deboning (box, its table's deboning of an intermediate batch, that batch's
+// table's deboning of the received batch) or a one-stage one (box, its table's deboning of the
+// received quarters).
+const QString sqlLinkBanco =
+    u"SELECT DISTINCT U.DBLINK"
+    "  FROM KORVA.UNIDADE U"
+    " WHERE U.DBLINK IS NOT NULL"
+    "   AND U.CODIGO_EMPRESA IN ("
+    "       SELECT CR.CODIGO_EMPRESA_ORIGEM"
+    "         FROM KORVA_VEN.ITEM_PEDIDO IP"
+    "         JOIN KORVA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
+    "         JOIN KORVA_PCP.LOTE_ENTRADA LC ON LC.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE"
+    "         JOIN KORVA_PCP.TABELA_PCP TP ON TP.ID_TABELA_PCP = LC.ID_TABELA_PCP"
+    "         JOIN KORVA_PCP.ORDEM_PRODUCAO OP ON OP.ID_TABELA_PCP = TP.ID_TABELA_PCP"
+    "         JOIN KORVA_PEC.PESAGEM_DESOSSA PD ON PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO"
+    "         JOIN KORVA_PCP.LOTE_ENTRADA LCMENOR ON LCMENOR.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA"
+    "         JOIN KORVA_PCP.TABELA_PCP TPCMENOR ON TPCMENOR.ID_TABELA_PCP = LCMENOR.ID_TABELA_PCP"
+    "         JOIN KORVA_PCP.ORDEM_PRODUCAO OPCMENOR ON OPCMENOR.ID_TABELA_PCP = TPCMENOR.ID_TABELA_PCP"
+    "         JOIN KORVA_PEC.PESAGEM_DESOSSA PDCMENOR ON PDCMENOR.ID_ORDEM_PRODUCAO = OPCMENOR.ID_ORDEM_PRODUCAO"
+    "         JOIN KORVA_PCP.LOTE_ENTRADA LMP ON LMP.ID_LOTE_ENTRADA = PDCMENOR.ID_LOTE_ENTRADA"
+    "         JOIN KORVA_VEN.CONSISTENCIA_ITEM_RECEPCAO CR ON CR.ID_ITEM_RECEPCAO_PRODUTO = LMP.ID_ITEM_RECEPCAO_PRODUTO"
+    "        WHERE IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND PD.ID_REGISTRO_ABATE IS NULL"
+    "       UNION ALL"
+    "       SELECT CR.CODIGO_EMPRESA_ORIGEM"
+    "         FROM KORVA_VEN.ITEM_PEDIDO IP"
+    "         JOIN KORVA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
+    "         JOIN KORVA_PCP.LOTE_ENTRADA LC ON LC.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE"
+    "         JOIN KORVA_PCP.TABELA_PCP TP ON TP.ID_TABELA_PCP = LC.ID_TABELA_PCP"
+    "         JOIN KORVA_PCP.FAMILIA F ON F.ID_FAMILIA = TP.ID_FAMILIA"
+    "         JOIN KORVA_PCP.ORDEM_PRODUCAO OP ON OP.ID_TABELA_PCP = TP.ID_TABELA_PCP"
+    "         JOIN KORVA_PEC.PESAGEM_DESOSSA PD ON PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO"
+    "         JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA"
+    "         JOIN KORVA_PCP.QUARTEIO Q ON Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA"
+    "         JOIN KORVA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE"
+    "         JOIN KORVA_VEN.CONSISTENCIA_ITEM_RECEPCAO CR ON CR.ID_ITEM_RECEPCAO_PRODUTO = LE.ID_ITEM_RECEPCAO_PRODUTO"
+    "        WHERE IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND PD.ID_REGISTRO_ABATE IS NOT NULL)"_s;
+
+// The suffix "@LINK" of the last plant whose slaughter data were read through its database link.
+QString g_sufixoLink;
+
+// The shared connection knows the link: on the file, the other plant's database file is the
+// installation setting DBLINK_<LINK> (docs/db.md, database links).
+void ligaBancoDoLink(const QString& link)
+{
+    platform::db::Connection& c = platform::db::mainConnection();
+    if (!c.hasDatabaseLink(link))
+        c.attachDatabaseLink(link, ConfiguracaoInstalacao(u"DBLINK_"_s + link.trimmed().toUpper()));
 }
 
 // The orders of the load whose client group takes part (some client with the same head
@@ -357,11 +422,23 @@ void GeraDadosSafeTrace(romaneio& Romaneio, double SequencialRomaneio, double Se
 
         ArrayOfEntrada listaEntradas;
         if (!listaCaixas.empty() && !tabelas.isEmpty()) {
+            Query links(sqlLinkBanco);
+            links.paramByName(u"SEQUENCIAL_PEDIDO"_s).setAsFloat(pedidos.fieldByName(u"SEQUENCIAL_PEDIDO"_s).asFloat());
+            links.open();
+            QString sufixo;
+            if (!links.eof()) {
+                const QString link = links.fieldByName(u"DBLINK"_s).asString().trimmed();
+                ligaBancoDoLink(link);
+                g_sufixoLink = u"@"_s + link;
+                sufixo = g_sufixoLink;
+            }
             // The production-table ids come from the database as numbers.
             const QString lista = tabelas.join(u","_s);
-            Query entradas(u"SELECT DISTINCT * FROM ("_s + parteEntradas(false, lista) + u" UNION ALL "_s
-                           + parteEntradas(true, lista) + u") X ORDER BY NUMERO_PEDIDO, LOTE_DESOSSA,"
-                                                          " SEQUENCIAL_ABATE_LOTE, BANDA"_s);
+            QString sql = u"SELECT DISTINCT * FROM ("_s + parteEntradas(false, lista);
+            if (!sufixo.isEmpty()) sql += u" UNION ALL "_s + parteEntradas(false, lista, sufixo);
+            sql += u" UNION ALL "_s + parteEntradas(true, lista)
+                   + u") X ORDER BY NUMERO_PEDIDO, LOTE_DESOSSA, SEQUENCIAL_ABATE_LOTE, BANDA"_s;
+            Query entradas(sql);
             entradas.open();
             for (; !entradas.eof(); entradas.next()) {
                 auto e = [&](const char* nome) -> platform::db::Field& { return entradas.fieldByName(QString::fromLatin1(nome)); };
@@ -476,19 +553,29 @@ void GravaXMLSafeTrace(const romaneio& Romaneio, double SequencialRomaneio)
 QString EnviaXMLSafeTrace(const QString& URL, const QString& Usuario, const QString& Senha, double SequencialRomaneio,
                           double SequencialPedido)
 {
+    // A session of its own ("SafeTrace"), set up as the shared connection is: the role, the
+    // session's language settings and the company of its parameter DEFAULT COMPANY.
+    std::unique_ptr<platform::db::Connection> safeTrace = AbreSessaoPropria();
+    safeTrace->execute(u"BEGIN KORVA.SET_NLS_PARAMETERS; END;"_s);
+    const platform::db::Database* compartilhado = platform::db::Database::byAlias(u"Data_Base"_s);
+    const double empresa =
+        platform::text::StrToFloatDef(compartilhado ? compartilhado->param(u"DEFAULT COMPANY"_s) : QString(), 1);
+    safeTrace->execute(u"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"_s, {empresa});
+
     // The stored XML of the order, for a client that takes part itself.
-    Query q(u"SELECT SP.XML_REMESSA FROM KORVA_FIN.CLIENTE C, KORVA_VEN.PEDIDO P, KORVA_VEN.SAFETRACE_PEDIDO SP"
-            " WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE AND C.ATIVO_SAFE_TRACE = 1"
-            "   AND P.SEQUENCIAL_PEDIDO = SP.SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO"
-            "   AND P.SEQUENCIAL_PEDIDO = :PEDIDO AND SP.XML_REMESSA IS NOT NULL"
-            " ORDER BY SP.ID_SAFETRACE_PEDIDO"_s);
-    q.paramByName(u"ROMANEIO"_s).setAsFloat(SequencialRomaneio);
-    q.paramByName(u"PEDIDO"_s).setAsFloat(SequencialPedido);
-    q.open();
+    auto q = safeTrace->prepare(
+        u"SELECT SP.XML_REMESSA FROM KORVA_FIN.CLIENTE C, KORVA_VEN.PEDIDO P, KORVA_VEN.SAFETRACE_PEDIDO SP"
+        " WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE AND C.ATIVO_SAFE_TRACE = 1"
+        "   AND P.SEQUENCIAL_PEDIDO = SP.SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO"
+        "   AND P.SEQUENCIAL_PEDIDO = :PEDIDO AND SP.XML_REMESSA IS NOT NULL"
+        " ORDER BY SP.ID_SAFETRACE_PEDIDO"_s);
+    q->bind(0, SequencialRomaneio);
+    q->bind(1, SequencialPedido);
+    q->execute();
     QStringList respostas;
-    for (; !q.eof(); q.next()) {
+    while (q->next()) {
         QString xml;
-        for (const QString& linha : q.fieldByName(u"XML_REMESSA"_s).asString().split(u'\n'))
+        for (const QString& linha : q->asString(0).split(u'\n'))
             xml += linha + u"\n"_s;
         respostas << connectors::bibliotecaSafeTrace().envioXML(URL, xml, Usuario, Senha);
     }

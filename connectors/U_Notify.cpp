@@ -173,22 +173,22 @@ bool TF_Notify::notificar(const TListaNotificacoes& pListaNotificacoes)
                      " VALUES (KORVA.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO%1, :NOME%1);\n"_s.arg(i);
         bloco += u"COMMIT;\nEND;"_s;
         try {
-            Query q;
-            q.sql().add(bloco);
-            q.paramByName(u"ID_NOTIFICACAO"_s).setAsFloat(id);
-            q.paramByName(u"ID_PROCESSO_NOTIFICACAO"_s).setValue(n.idProcesso);
-            q.paramByName(u"REMETENTE"_s).setAsString(texto(n.remetente));
-            q.paramByName(u"DESTINATARIO"_s).setAsString(texto(n.destinatario));
-            q.paramByName(u"ASSUNTO"_s).setAsString(assunto);
-            q.paramByName(u"MENSAGEM"_s).setAsClob(mensagem);
-            q.paramByName(u"TABELA"_s).setAsString(texto(n.tabela));
-            q.paramByName(u"CHAVE"_s).setAsString(texto(n.chave));
-            q.paramByName(u"CODIGO_EMPRESA"_s).setValue(n.codigoEmpresa);
+            Query qryInserirNotificacoes;
+            qryInserirNotificacoes.sql().add(bloco);
+            qryInserirNotificacoes.paramByName(u"ID_NOTIFICACAO"_s).setAsFloat(id);
+            qryInserirNotificacoes.paramByName(u"ID_PROCESSO_NOTIFICACAO"_s).setValue(n.idProcesso);
+            qryInserirNotificacoes.paramByName(u"REMETENTE"_s).setAsString(texto(n.remetente));
+            qryInserirNotificacoes.paramByName(u"DESTINATARIO"_s).setAsString(texto(n.destinatario));
+            qryInserirNotificacoes.paramByName(u"ASSUNTO"_s).setAsString(assunto);
+            qryInserirNotificacoes.paramByName(u"MENSAGEM"_s).setAsClob(mensagem);
+            qryInserirNotificacoes.paramByName(u"TABELA"_s).setAsString(texto(n.tabela));
+            qryInserirNotificacoes.paramByName(u"CHAVE"_s).setAsString(texto(n.chave));
+            qryInserirNotificacoes.paramByName(u"CODIGO_EMPRESA"_s).setValue(n.codigoEmpresa);
             for (size_t i = 0; i < anexos.size(); ++i) {
-                q.paramByName(u"ANEXO%1"_s.arg(i)).setAsBlob(anexos[i].conteudo);
-                q.paramByName(u"NOME%1"_s.arg(i)).setAsString(anexos[i].nome);
+                qryInserirNotificacoes.paramByName(u"ANEXO%1"_s.arg(i)).setAsBlob(anexos[i].conteudo);
+                qryInserirNotificacoes.paramByName(u"NOME%1"_s.arg(i)).setAsString(anexos[i].nome);
             }
-            q.execSQL();
+            qryInserirNotificacoes.execSQL();
             resultado = true;
         } catch (const platform::db::Error& e) {
             dialogs().error(u"Erro ao gerar Notificação. Erro: "_s + e.message());
@@ -428,24 +428,24 @@ void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabe
 void TF_Notify::alimentarGridDestinatario(const TListaObjetos<TEntidade>& ListaEntidade)
 {
     const QString tipo = tipoEmailProcesso();
-    Query q(u"SELECT E.CODIGO_ENTIDADE, E.NOME, EE.EMAIL, NVL(EE.TIPO_MAIL, 'PE') TIPO_MAIL\n"
+    Query qryEntidade(u"SELECT E.CODIGO_ENTIDADE, E.NOME, EE.EMAIL, NVL(EE.TIPO_MAIL, 'PE') TIPO_MAIL\n"
             "  FROM KORVA_VEN.ENTIDADE E LEFT JOIN KORVA_VEN.ENTIDADE_EMAIL EE ON EE.ID_ENTIDADE = E.ID_ENTIDADE\n"
             " WHERE E.ID_ENTIDADE = :ID_ENTIDADE\n"
             " ORDER BY EE.ID_ENTIDADE_EMAIL"_s);
     auto& g = d->qryDestinatario;
     for (const auto& item : ListaEntidade) {
-        q.close();
-        q.paramByName(u"ID_ENTIDADE"_s).setValue(item.texto.toDouble());
-        q.open();
+        qryEntidade.close();
+        qryEntidade.paramByName(u"ID_ENTIDADE"_s).setValue(item.texto.toDouble());
+        qryEntidade.open();
         bool primeira = true;
-        for (; !q.eof(); q.next()) {
-            const bool doTipo = q.fieldByName(u"TIPO_MAIL"_s).asString() == tipo;
-            const QString email = q.fieldByName(u"EMAIL"_s).asString();
+        for (; !qryEntidade.eof(); qryEntidade.next()) {
+            const bool doTipo = qryEntidade.fieldByName(u"TIPO_MAIL"_s).asString() == tipo;
+            const QString email = qryEntidade.fieldByName(u"EMAIL"_s).asString();
             if (primeira) {
                 g.append();
                 g.fieldByName(u"SELECIONADO"_s).setValue(1);
-                g.fieldByName(u"CODIGO_CLIENTE"_s).setValue(q.fieldByName(u"CODIGO_ENTIDADE"_s).value());
-                g.fieldByName(u"RAZAO_SOCIAL"_s).setValue(q.fieldByName(u"NOME"_s).value());
+                g.fieldByName(u"CODIGO_CLIENTE"_s).setValue(qryEntidade.fieldByName(u"CODIGO_ENTIDADE"_s).value());
+                g.fieldByName(u"RAZAO_SOCIAL"_s).setValue(qryEntidade.fieldByName(u"NOME"_s).value());
                 g.fieldByName(u"ID_ENTIDADE"_s).setValue(item.texto.toDouble());
                 g.fieldByName(u"EMAIL"_s).setAsString(doTipo ? email : QString());
                 primeira = false;
@@ -674,9 +674,9 @@ bool TF_Notify::validarListaDeEmail(const TListaNotificacoes& pListaNotificacoes
 void TF_Notify::GravaEmailsEntidade(const TListaNotificacoes& pListaNotificacoes)
 {
     const QString tipo = tipoEmailProcesso().isEmpty() ? u"PE"_s : tipoEmailProcesso();
-    Query localiza(u"SELECT 1 FROM KORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = :TIPO_EMAIL"
+    Query qryLocalizaEmailEntidade(u"SELECT 1 FROM KORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = :TIPO_EMAIL"
                    " AND LOWER(EMAIL) = LOWER(:EMAIL)"_s);
-    Query insere(u"BEGIN\n"
+    Query qryInserirEmailEntidade(u"BEGIN\n"
                  "INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)"
                  " VALUES (KORVA_VEN.SQ_ENTIDADE_EMAIL.NEXTVAL, :ID_ENTIDADE, :TIPO_MAIL, :EMAIL);\n"
                  "COMMIT;\nEND;"_s);
@@ -688,18 +688,18 @@ void TF_Notify::GravaEmailsEntidade(const TListaNotificacoes& pListaNotificacoes
             const QString email = parte.trimmed();
             if (email.isEmpty())
                 continue;
-            localiza.close();
-            localiza.paramByName(u"ID_ENTIDADE"_s).setValue(n.chave.toDouble());
-            localiza.paramByName(u"TIPO_EMAIL"_s).setAsString(tipo);
-            localiza.paramByName(u"EMAIL"_s).setAsString(email);
-            localiza.open();
-            if (!localiza.eof())
+            qryLocalizaEmailEntidade.close();
+            qryLocalizaEmailEntidade.paramByName(u"ID_ENTIDADE"_s).setValue(n.chave.toDouble());
+            qryLocalizaEmailEntidade.paramByName(u"TIPO_EMAIL"_s).setAsString(tipo);
+            qryLocalizaEmailEntidade.paramByName(u"EMAIL"_s).setAsString(email);
+            qryLocalizaEmailEntidade.open();
+            if (!qryLocalizaEmailEntidade.eof())
                 continue;
             try {
-                insere.paramByName(u"ID_ENTIDADE"_s).setValue(n.chave.toDouble());
-                insere.paramByName(u"TIPO_MAIL"_s).setAsString(tipo);
-                insere.paramByName(u"EMAIL"_s).setAsString(email.toLower());
-                insere.execSQL();
+                qryInserirEmailEntidade.paramByName(u"ID_ENTIDADE"_s).setValue(n.chave.toDouble());
+                qryInserirEmailEntidade.paramByName(u"TIPO_MAIL"_s).setAsString(tipo);
+                qryInserirEmailEntidade.paramByName(u"EMAIL"_s).setAsString(email.toLower());
+                qryInserirEmailEntidade.execSQL();
             } catch (const platform::db::Error&) {
                 // A new address that cannot be stored does not stop the e-mail.
             }

@@ -6,9 +6,12 @@
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
 
+#include "shell/U_Datamodule_Library.h"
+
 #include <QDateTime>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace Webhooks_API_Conn {
@@ -35,15 +38,13 @@ struct DadosApi {
     QString senha;
 };
 
-// The API whose upper-cased name equals the name given (TDadosAPI); switched-off APIs read
-// as having no address.
+// The API whose upper-cased name equals the name given (TDadosAPI).
 std::optional<DadosApi> dadosApi(const QString& nomeApi)
 {
     Query q;
     q.sql().add(u"SELECT id_integracao_api, nome, url, usuario, senha"_s);
     q.sql().add(u"  FROM korva_mat.integracao_api"_s);
     q.sql().add(u" WHERE UPPER(nome) = :nome_api"_s);
-    q.sql().add(u"   AND NVL(ativa, 1) = 1"_s);
     q.paramByName(u"nome_api"_s).setAsString(nomeApi.toUpper());
     q.open();
     if (q.isEmpty()) return std::nullopt;
@@ -57,8 +58,8 @@ std::optional<DadosApi> dadosApi(const QString& nomeApi)
     return a;
 }
 
-// The resource of that name under a switched-on API with an address whose name contains
-// the API name; stored_procedure of the first such row, or nullopt.
+// The resource of that name under an API with an address whose name contains the API name;
+// stored_procedure of the first such row, or nullopt.
 std::optional<QString> recursoDaApi(const QString& nomeApi, const QString& nomeRecurso)
 {
     Query q;
@@ -67,7 +68,7 @@ std::optional<QString> recursoDaApi(const QString& nomeApi, const QString& nomeR
     q.sql().add(u"  JOIN korva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"_s);
     q.sql().add(u" WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)"_s);
     q.sql().add(u"   AND UPPER(a.nome) LIKE '%' || UPPER(:nome_api) || '%'"_s);
-    q.sql().add(u"   AND a.url IS NOT NULL AND NVL(a.ativa, 1) = 1"_s);
+    q.sql().add(u"   AND a.url IS NOT NULL"_s);
     q.sql().add(u" ORDER BY r.id_integracao_recurso"_s);
     q.paramByName(u"nome_recurso"_s).setAsString(nomeRecurso);
     q.paramByName(u"nome_api"_s).setAsString(nomeApi);
@@ -77,6 +78,17 @@ std::optional<QString> recursoDaApi(const QString& nomeApi, const QString& nomeR
 }
 
 QString texto(const Json& j) { return QString::fromStdString(j.dump()); }
+
+// The parser's own words for a reply that is JSON but not an object.
+QString mensagemNaoObjeto(const Json& j)
+{
+    try {
+        (void)j.at("status");
+    } catch (const Json::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return texto(j);
+}
 
 QByteArray basicAuth(const QString& usuario, const QString& senha)
 {
@@ -141,12 +153,18 @@ QString MensagemFormato()
 EIntegracao::EIntegracao(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
 
 struct TConexao::Private {
-    platform::db::Database* db = nullptr;
+    // The session of its own: each log write commits by itself, whatever the shared
+    // connection's transaction holds.
+    std::unique_ptr<platform::db::Connection> propria;
 };
 
 TConexao::TConexao() : d(std::make_unique<Private>())
 {
-    d->db = &bancoCompartilhado();
+    try {
+        d->propria = AbreSessaoPropria();
+    } catch (const platform::db::Error& e) {
+        throw EIntegracao(e.message());
+    }
 }
 
 TConexao::~TConexao() = default;
@@ -233,35 +251,58 @@ void TConexao::GravaLogIntegracao(const QString& servico, const QString& operaca
     if (recurso.isEmpty()) return;
     const qint64 idRecurso = recurso.fieldByName(u"ID_INTEGRACAO_RECURSO"_s).asInteger();
 
-    GravaLinhaLogIntegracao(idRecurso, identificador, status, chave, jsonEnvio, jsonRetorno, mensagemRetorno);
+    GravaLinhaLogIntegracao(*d->propria, idRecurso, identificador, status, chave, jsonEnvio, jsonRetorno,
+                            mensagemRetorno);
 }
 
-void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
-                             const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno)
+namespace {
+
+using Escrita = std::function<qint64(const QString&, const std::vector<QVariant>&)>;
+
+void gravaLinhaLog(const Escrita& escreve, qint64 idRecurso, const QString& identificador, int status,
+                   const QString& chave, const QString& jsonEnvio, const QString& jsonRetorno,
+                   const QString& mensagemRetorno)
 {
     const SituacaoIntegracao s = SituacaoDoStatus(status);
     const qint64 id = TConexao::ProximoValorSequencia(u"korva_mat.sq_integracao_log"_s);
-    platform::db::Connection& c = bancoCompartilhado().connection();
     const QDateTime agora = QDateTime::currentDateTime();
 
     // The earlier pending rows of this key and operation are settled by the new one, whether
     // it succeeded or not: the newest row always carries the pending state.
-    const qint64 resolvidas = c.executeAutonomous(
+    const qint64 resolvidas = escreve(
         u"UPDATE korva_mat.integracao_log SET id_resolve_integracao = :1, resolve_integracao = 0"
         " WHERE id_integracao_recurso = :2 AND id_integracao_log < :3 AND identificador = :4"
         " AND resolve_integracao = 1 AND chave = :5"_s,
         {id, idRecurso, id, identificador, chave});
-    c.executeAutonomous(
+    escreve(
         u"INSERT INTO korva_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, identificador,"
         " chave, situacao, json_envio, json_retorno, mensagem_retorno, resolve_integracao)"
         " VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10)"_s,
         {id, idRecurso, agora, identificador, chave, s.situacao, jsonEnvio, jsonRetorno, mensagemRetorno,
          s.resolveIntegracao});
     if (resolvidas == 0)
-        c.executeAutonomous(
+        escreve(
             u"UPDATE korva_mat.integracao_recurso SET ponteiro_integracao = :1, ultima_mensagem = :2"
             " WHERE id_integracao_recurso = :3"_s,
             {agora, s.ultimaMensagem, idRecurso});
+}
+
+} // namespace
+
+void GravaLinhaLogIntegracao(platform::db::Connection& c, qint64 idRecurso, const QString& identificador, int status,
+                             const QString& chave, const QString& jsonEnvio, const QString& jsonRetorno,
+                             const QString& mensagemRetorno)
+{
+    gravaLinhaLog([&c](const QString& sql, const std::vector<QVariant>& v) { return c.execute(sql, v); }, idRecurso,
+                  identificador, status, chave, jsonEnvio, jsonRetorno, mensagemRetorno);
+}
+
+void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
+                             const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno)
+{
+    platform::db::Connection& c = bancoCompartilhado().connection();
+    gravaLinhaLog([&c](const QString& sql, const std::vector<QVariant>& v) { return c.executeAutonomous(sql, v); },
+                  idRecurso, identificador, status, chave, jsonEnvio, jsonRetorno, mensagemRetorno);
 }
 
 QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
@@ -330,9 +371,9 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         try {
             j = Json::parse(resposta.toStdString());
         } catch (const Json::exception& e) {
-            throw EIntegracao(u"Resposta do serviço não é um JSON válido: "_s + QString::fromUtf8(e.what()));
+            throw EIntegracao(QString::fromUtf8(e.what()));
         }
-        if (!j.is_object()) throw EIntegracao(u"Resposta do serviço não é um objeto JSON: "_s + resposta);
+        if (!j.is_object()) throw EIntegracao(mensagemNaoObjeto(j));
         const auto status = j.find("status");
         if (status == j.end()) return resposta;
         if (status->is_string() && status->get<std::string>() == "OK") return u"OK"_s;

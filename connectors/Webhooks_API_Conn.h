@@ -6,9 +6,10 @@
 // korva_mat.integracao_log with its request, its reply, the situation of its HTTP status and
 // a pending flag.
 //
-// The lookups and the sequence run on the shared connection "Data_Base"; the log is written
-// through its autonomous path, so a log row stays when the caller's transaction is rolled
-// back and writing it never waits on that transaction's lock. The password and any token
+// Each instance opens a session of its own on the business database (the parameters of the
+// shared connection "Data_Base", the role KORVA_USER enabled): the log is written through it,
+// each write committed by itself, so a log row stays when the caller's transaction on the
+// shared connection is rolled back. The lookups and the sequence run on the shared connection. The password and any token
 // travel only in the Authorization header: neither is logged nor put in a message.
 //
 //   TConexao conexao;                                    // one instance per document
@@ -22,6 +23,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+namespace platform::db { class Connection; }
 
 namespace Webhooks_API_Conn {
 
@@ -53,10 +56,15 @@ inline constexpr int StatusConexaoRecusada = 10061;
 // members status and message.
 QString MensagemFormato();
 
-// Writes one log row of resource idRecurso through the autonomous path (it stays after a
-// rollback of the caller's transaction): takes its id from korva_mat.sq_integracao_log,
-// settles the earlier pending rows of the same resource, identificador and key, and, when
-// there were none, stamps the resource with the time and the status's ultima_mensagem.
+// Writes one log row of resource idRecurso: takes its id from korva_mat.sq_integracao_log
+// (on the shared connection), settles the earlier pending rows of the same resource,
+// identificador and key, and, when there were none, stamps the resource with the time and the
+// status's ultima_mensagem. Through `propria`, a session of its own with no transaction open
+// (each write commits by itself), or, without it, through the shared connection's autonomous
+// path; either way the row stays after a rollback of the caller's transaction.
+void GravaLinhaLogIntegracao(platform::db::Connection& propria, qint64 idRecurso, const QString& identificador,
+                             int status, const QString& chave, const QString& jsonEnvio, const QString& jsonRetorno,
+                             const QString& mensagemRetorno);
 void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
                              const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno);
 
@@ -69,8 +77,8 @@ public:
 
 class TConexao {
 public:
-    // Throws EIntegracao("Não foi possível conectar ao banco de dados.") when the shared
-    // connection "Data_Base" does not exist.
+    // Opens the session of its own; throws EIntegracao with the reason when it cannot
+    // ("Não foi possível conectar ao banco de dados." without "Data_Base" or its SERVER NAME).
     TConexao();
     ~TConexao();
     TConexao(const TConexao&) = delete;
@@ -81,8 +89,8 @@ public:
     static int tempoLimitePadraoMs();
     static void setTempoLimitePadraoMs(int ms);
 
-    // A resource of that name (any case) under a switched-on API with an address whose name
-    // contains ANomeApi (any case).
+    // A resource of that name (any case) under an API with an address whose name contains
+    // ANomeApi (any case).
     bool RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso);
     // The resource's path segment (stored_procedure); ANomeRecurso when there is none.
     QString RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso);

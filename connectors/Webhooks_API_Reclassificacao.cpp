@@ -259,16 +259,16 @@ Json TReclassificacao::Documento(const QString& AId_Reclassificacao, const QStri
     cabecalho.open();
     if (cabecalho.isEmpty()) return Json();
 
-    Query itens;
-    sqlItens(itens);
-    parametros(itens, id, ATipoReclassificacao);
-    itens.open();
-    if (itens.isEmpty())
+    Query TItemReclassificacao;
+    sqlItens(TItemReclassificacao);
+    parametros(TItemReclassificacao, id, ATipoReclassificacao);
+    TItemReclassificacao.open();
+    if (TItemReclassificacao.isEmpty())
         throw EIntegracao(u"Não foi encontrado o item para a Reclassificacao informada: "_s + AId_Reclassificacao);
 
     Json dados = linhaJson(cabecalho);
     Json lista = Json::array();
-    for (itens.first(); !itens.eof(); itens.next()) lista.push_back(linhaJson(itens));
+    for (TItemReclassificacao.first(); !TItemReclassificacao.eof(); TItemReclassificacao.next()) lista.push_back(linhaJson(TItemReclassificacao));
     dados["itens"] = std::move(lista);
 
     Json documento = TConexao::RetornaHeadJson(u"Reclassificacao"_s, TConexao::RetornaOperacao(AOperacao),

@@ -3,6 +3,7 @@
 #include "shell/instalacao/Instalacao.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Server.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
@@ -40,6 +41,54 @@ void executa(const QString& sql, const std::function<void(platform::db::Query&)>
 }
 
 } // namespace
+
+void HabilitaPapelKorvaUser(platform::db::Connection& conexao)
+{
+    const QString senhaPapel = ConfiguracaoInstalacao(QStringLiteral("ROLE_PASSWORD"));
+    if (senhaPapel.isEmpty())
+        throw platform::db::Error(QStringLiteral("A senha do papel KORVA_USER não está na configuração da instalação."));
+    if (!senhaPapelValida(senhaPapel))
+        throw platform::db::Error(QStringLiteral("A senha do papel KORVA_USER da configuração da instalação é inválida."));
+    try {
+        conexao.execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + senhaPapel);
+    } catch (const platform::db::Error& e) {
+        throw platform::db::Error(e.message(), QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ********"));
+    }
+}
+
+std::unique_ptr<platform::db::Connection> AbreSessaoPropria()
+{
+    namespace db = platform::db;
+    const QString semBanco = QStringLiteral("Não foi possível conectar ao banco de dados.");
+    db::Database* compartilhado = db::Database::byAlias(QStringLiteral("Data_Base"));
+    if (!compartilhado)
+        throw db::Error(semBanco);
+    const QString servidor = compartilhado->param(QStringLiteral("SERVER NAME")).trimmed();
+    const QString usuario = compartilhado->param(QStringLiteral("USER NAME")).trimmed().toUpper();
+    const QString senha = compartilhado->param(QStringLiteral("PASSWORD"));
+    if (servidor.isEmpty())
+        throw db::Error(semBanco);
+    std::unique_ptr<db::Connection> conexao;
+    if (db::isServerAddress(servidor)) {
+        conexao = db::openServer(servidor, SenhaServidorInstalacao());
+    } else {
+        // A wrong name must not leave a new, empty database file behind.
+        if (!QFileInfo::exists(servidor))
+            throw db::Error(QStringLiteral("O banco de dados não existe: %1").arg(servidor));
+        conexao = db::Connection::open(servidor);
+    }
+    const bool temUsuarios = conexao->scalar(QStringLiteral("SELECT COUNT(*) FROM ora_user")).toLongLong() > 0;
+    if (usuario.isEmpty() ? temUsuarios : !conexao->proveLogin(usuario, senha))
+        throw db::Error(QStringLiteral("ORA-01017: nome de usuário/senha inválido; logon negado"));
+    if (!usuario.isEmpty()) {
+        conexao->session().user = usuario;
+        conexao->session().uid =
+            conexao->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = :1"), {usuario}).toLongLong();
+    }
+    conexao->registerLike(compartilhado->connection());
+    HabilitaPapelKorvaUser(*conexao);
+    return conexao;
+}
 
 struct TDataModule_Library::Private {
     platform::db::Database Database1{QStringLiteral("Data_Base")};
@@ -116,17 +165,7 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
 
 void TDataModule_Library::Database1AfterConnect(platform::db::Database& Sender)
 {
-    const QString senhaPapel = ConfiguracaoInstalacao(QStringLiteral("ROLE_PASSWORD"));
-    if (senhaPapel.isEmpty())
-        throw platform::db::Error(QStringLiteral("A senha do papel KORVA_USER não está na configuração da instalação."));
-    if (!senhaPapelValida(senhaPapel))
-        throw platform::db::Error(QStringLiteral("A senha do papel KORVA_USER da configuração da instalação é inválida."));
-    try {
-        executa(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + senhaPapel);
-    } catch (const platform::db::Error& e) {
-        // The statement holds the password: it must not travel with the error.
-        throw platform::db::Error(e.message(), QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ********"));
-    }
+    HabilitaPapelKorvaUser(Sender.connection());
 
     executa(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
 

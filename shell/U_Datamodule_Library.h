@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace platform::db { class Database; }
+namespace platform::db { class Connection; class Database; }
 namespace platform::ui { class LanguageDispatcher; class Localizer; }
 
 // Settings of the installation the data module reads (shell/Instalacao.h: environment
@@ -52,6 +52,22 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Enables the role KORVA_USER on the connection with the installation's ROLE_PASSWORD
+// (SET ROLE ... IDENTIFIED BY). Throws platform::db::Error when the setting is missing or not
+// a plain word, or the database refuses it; the password never travels with the error.
+void HabilitaPapelKorvaUser(platform::db::Connection& conexao);
+
+// A session of its own on the business database of Database1 ("Data_Base"), for a module
+// whose writes must commit by themselves whatever the shared connection's transaction holds
+// (the connectors' call logs): opened with the parameters "SERVER NAME", "USER NAME" and
+// "PASSWORD" of Database1 (a server address with the installation's DATABASE_PASSWORD), the
+// login proved, the shared connection's schemas and routines registered, the role KORVA_USER
+// enabled. Outside a transaction each statement commits by itself. Throws
+// platform::db::Error("Não foi possível conectar ao banco de dados.") when there is no
+// Database1 or it names no database, and the database's own error when the open or the login
+// fails.
+std::unique_ptr<platform::db::Connection> AbreSessaoPropria();
 
 // The instance created at start-up; nullptr before it and after LibExit.
 extern TDataModule_Library* DataModule_Library;

@@ -192,7 +192,6 @@ bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso)
     q.sql().add(u" WHERE UPPER(r.nome_recurso) = UPPER(:NomeRecurso)"_s);
     q.sql().add(u"   AND UPPER(a.nome) LIKE '%' || UPPER(:nomeApi) || '%'"_s);
     q.sql().add(u"   AND a.url IS NOT NULL"_s);
-    q.sql().add(u"   AND NVL(a.ativa, 1) = 1"_s);   // a switched-off API counts as one without an address
     q.paramByName(u"NomeRecurso"_s).setAsString(NomeRecurso);
     q.paramByName(u"nomeApi"_s).setAsString(NomeApi);
     q.open();

@@ -1,6 +1,5 @@
 // Card payment of a sales order: the checkout API "Checkout Cielo" with its resources,
-// switched off (ativa = 0, an address on this machine that nobody listens on) until an
-// administrator sets ativa = 1 and points it at the service; the charge species 13
+// without an address (so nothing is sent) until an administrator points it at the service; the charge species 13
 // "CARTAO DE CREDITO" paid through it (10% surcharge on pre-authorisation, ready-made text 4
 // for the link e-mail); and order 7101 of client 201 (100 kg at 28.00), whose customer paid
 // the link (R$ 3,080.00 pre-authorised) and whose invoice title 7101 is R$ 2,800.00, so that
@@ -14,9 +13,8 @@ namespace bizdb::demo {
 void checkoutCartao(platform::db::Connection& c)
 {
     const qint64 api = c.scalar(QStringLiteral("SELECT korva_mat.sq_integracao_api.NEXTVAL FROM dual")).toLongLong();
-    c.executeAutonomous(QStringLiteral("INSERT INTO korva_mat.integracao_api (id_integracao_api, nome, url, usuario, senha, ativa)"
-                                       " VALUES (:1, 'Checkout Cielo', 'http://127.0.0.1:8087/checkout', 'VALEVERDE',"
-                                       " 'demonstracao', 0)"),
+    c.executeAutonomous(QStringLiteral("INSERT INTO korva_mat.integracao_api (id_integracao_api, nome, url, usuario, senha)"
+                                       " VALUES (:1, 'Checkout Cielo', NULL, 'VALEVERDE', 'demonstracao')"),
                         {api});
     const char* const recursos[][2] = {
         {"Token", "public/v2/token"},

@@ -127,8 +127,11 @@ void conectores(platform::db::Connection& c)
         "INSERT INTO korva_pcp.quarteio (id_quarteio, id_lote_entrada, id_registro_abate, banda) VALUES (1, 401, 501, 1)",
 
         // livestock: the farm, the cattle purchase and the slaughtered animal
-        "UPDATE korva_pec.propriedade_rural SET id_entidade = 3, nirf = '12345678', numero_car = 'MS-5003207-ABCD'"
-        " WHERE id_propriedade_rural = 10",
+        "UPDATE korva_pec.propriedade_rural SET id_entidade = 3, nirf = '12345678', numero_car = 'MS-5003207-ABCD',"
+        " descricao = nome WHERE id_propriedade_rural = 10",
+        // the plants: company 2 is another plant, whose database this one reaches by its link
+        "INSERT INTO korva.unidade (codigo_unidade, descricao, codigo_empresa, dblink) VALUES (1, 'MATRIZ', 1, NULL)",
+        "INSERT INTO korva.unidade (codigo_unidade, descricao, codigo_empresa, dblink) VALUES (2, 'FILIAL', 2, 'PLANTA2')",
         "INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario)"
         " VALUES (701, 10, 3)",
         "INSERT INTO korva_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado) VALUES (711, 701)",

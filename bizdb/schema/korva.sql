@@ -82,6 +82,15 @@ CREATE TABLE korva.config_korva (
   imprime_duplicata VARCHAR2(100)
 );
 
+-- The plants of the business system: each unit's company and, for a plant with a database of
+-- its own, the name of the database link that reaches it (Oracle's link name; docs/db.md).
+CREATE TABLE korva.unidade (
+  codigo_unidade NUMBER(10) PRIMARY KEY,
+  descricao      VARCHAR2(100),
+  codigo_empresa NUMBER(10),
+  dblink         VARCHAR2(128)
+);
+
 CREATE TABLE korva.parameters (
   name      VARCHAR2(100) NOT NULL,
   value     VARCHAR2(4000)

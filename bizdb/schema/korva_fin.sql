@@ -75,10 +75,13 @@ CREATE TABLE korva_fin.cidade (
   uf             VARCHAR2(2) NOT NULL,
   codigo_ibge    NUMBER(7),
   latitude VARCHAR2(20), longitude VARCHAR2(20),
-  -- The city's key and name as the incoming-invoice forms' statements name them (computed
-  -- from codigo_cidade and nome, never written).
+  -- The city's key and name as the incoming-invoice forms' statements name them, and its key
+  -- and IBGE code as the traceability and trip statements read them (computed from
+  -- codigo_cidade, nome and codigo_ibge, never written).
   id_cidade      NUMBER(10) GENERATED ALWAYS AS (codigo_cidade) VIRTUAL,
-  descricao      VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL
+  descricao      VARCHAR2(60) GENERATED ALWAYS AS (nome) VIRTUAL,
+  codigo         NUMBER(10) GENERATED ALWAYS AS (codigo_cidade) VIRTUAL,
+  codigo_municipio_ibge NUMBER(7) GENERATED ALWAYS AS (codigo_ibge) VIRTUAL
 );
 
 CREATE TABLE korva_fin.cep (

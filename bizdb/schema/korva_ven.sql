@@ -909,7 +909,10 @@ CREATE TABLE korva_ven.consistencia_item_recepcao (
   numero_caixa                  VARCHAR2(30),
   sequencial_pedido             NUMBER(10),
   sequencial_item_pedido        NUMBER(10),
-  id_item_pedido_lote           NUMBER(10)
+  id_item_pedido_lote           NUMBER(10),
+  -- The company the received box came from, and its reception item.
+  codigo_empresa_origem         NUMBER(10),
+  id_item_recepcao_produto      NUMBER(10)
 );
 
 -- What the NF-e text export reads besides the invoice: a sale item's batches (the NF-e has

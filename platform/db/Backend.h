@@ -38,6 +38,7 @@ public:
     double clockOffset = 0;
     QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;   // lower-case qualified name
     QSet<QString> schemas;                                          // upper case
+    QHash<QString, QString> databaseLinks;                          // upper-case link: its address
     QHash<QString, qint64> currval;                                 // lower-case sequence name
     // The units of work held on the connection (UnitOfWork, Database.h): while one is, a
     // commit commits nothing and a rollback undoes nothing yet but marks the unit undone.

@@ -10,7 +10,10 @@
 #include "platform/db/SqliteBackend.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <sqlite3.h>
+#include <algorithm>
 #include <future>
 #include <utility>
 
@@ -249,6 +252,67 @@ void Connection::registerSchemas(const QStringList& names)
 {
     for (const QString& n : names) d->schemas.insert(n.toUpper());
     d->schemasRegistered();
+}
+
+void Connection::registerLike(const Connection& other)
+{
+    if (&other == this) return;
+    const QStringList schemas(other.d->schemas.cbegin(), other.d->schemas.cend());
+    registerSchemas(schemas);
+    for (const auto& r : std::as_const(other.d->routines)) registerRoutine(r->info, r->fn);
+}
+
+bool Connection::hasDatabaseLink(const QString& link) const
+{
+    return d->databaseLinks.contains(link.trimmed().toUpper());
+}
+
+void Connection::attachDatabaseLink(const QString& link, const QString& address)
+{
+    const QString name = link.trimmed().toUpper();
+    if (name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+        }))
+        throw Error(QStringLiteral("ORA-02019: nome de conexão com banco de dados remoto inválido: %1").arg(link));
+    if (hasDatabaseLink(name)) return;
+    QStringList linked;
+    for (const QString& schema : std::as_const(d->schemas))
+        if (!schema.contains(u'$')) linked << schema + u'$' + name;
+    if (sqlite3* h = d->sqliteHandle()) {
+        if (inTransaction()) throw Error(QStringLiteral("Não é possível ligar o banco de dados %1 durante uma transação").arg(name));
+        if (address.isEmpty() || !QFileInfo::exists(address))
+            throw Error(QStringLiteral("ORA-02019: o banco de dados da conexão remota %1 não foi encontrado: %2").arg(name, address));
+        const QByteArray alias = "ora$link_" + name.toLower().toUtf8();
+        const auto exec = [&](const QByteArray& sql, const QByteArray& bound = {}) {
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+            if (rc == SQLITE_OK && !bound.isNull()) sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                throw Error(QStringLiteral("ORA-02019: não foi possível ligar o banco de dados %1: %2")
+                                .arg(name, QString::fromUtf8(sqlite3_errmsg(h))));
+        };
+        exec("ATTACH DATABASE ?1 AS \"" + alias + "\"", QFileInfo(address).absoluteFilePath().toUtf8());
+        QStringList objects;
+        {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray sql = "SELECT name FROM \"" + alias + "\".sqlite_master WHERE type IN ('table', 'view')";
+            sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                objects << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        auto quoted = [](QString n) { return QByteArray("\"") + n.replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"'; };
+        for (const QString& object : std::as_const(objects)) {
+            const qsizetype dot = object.indexOf(u'.');
+            if (dot <= 0 || !d->schemas.contains(object.left(dot).toUpper())) continue;
+            const QString view = object.left(dot) + u'$' + name.toLower() + object.mid(dot);
+            exec("CREATE TEMP VIEW IF NOT EXISTS " + quoted(view) + " AS SELECT * FROM \"" + alias + "\"." + quoted(object));
+        }
+    }
+    d->databaseLinks.insert(name, address);
+    registerSchemas(linked);
 }
 
 bool Connection::hasRoutine(const QString& qualifiedName) const

@@ -202,6 +202,21 @@ public:
     // The schemas whose objects are the tables "schema.object" (KORVA_FIS.EMPRESA is the
     // table "korva_fis.empresa"); added to those registered before, in any case.
     void registerSchemas(const QStringList& names);
+    // Registers here the schemas and routines registered in `other`: a further connection of
+    // the same database that runs the same statements (a connector's own session).
+    void registerLike(const Connection& other);
+
+    // A database link (Oracle's `schema.object@link`): the statements of this connection name
+    // the objects of another plant's database as `schema.object@LINK`, which the dialect reads
+    // as the object of the schema `schema$LINK`. On the file, `address` is that database's file:
+    // it is attached and every table and view "schema.object" of it whose schema is registered
+    // here is seen as "schema$link.object" (views of this connection alone). On a server the
+    // schemas `schema$link` are the server's own (an administrator makes them, with
+    // postgres_fdw's IMPORT FOREIGN SCHEMA from the other plant's server, or as plain tables):
+    // only their names are registered and `address` is not read. Attaching a link again is
+    // harmless. Throws Error when the file is missing, or inside a transaction on the file.
+    void attachDatabaseLink(const QString& link, const QString& address);
+    bool hasDatabaseLink(const QString& link) const;
     bool hasRoutine(const QString& qualifiedName) const;
 
     SessionState& session();

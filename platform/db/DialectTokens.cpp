@@ -241,6 +241,14 @@ std::vector<Token> tokenize(const QString& sql)
             }
         }
     }
+    // A database link, schema.object@LINK, names the object of the schema schema$LINK.
+    for (size_t k = 0; k + 4 < out.size(); ++k) {
+        if (out[k].kind == Token::Word && out[k + 1].isPunct(".") && out[k + 2].kind == Token::Word
+            && out[k + 3].isPunct("@") && out[k + 4].kind == Token::Word) {
+            out[k].text += u'$' + out[k + 4].text;
+            out.erase(out.begin() + qsizetype(k) + 3, out.begin() + qsizetype(k) + 5);
+        }
+    }
     return out;
 }
 

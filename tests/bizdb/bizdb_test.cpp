@@ -54,6 +54,11 @@ const TableCase kTables[] = {
     {"korva_mat.natureza_operacao", "tipo_natureza, codigo_natureza_operacao, operacao_st_dief, operacao_st_dief_sem"},
     {"korva_mat.integracao_api", "id_integracao_api, nome, url"},
     {"korva_mat.integracao_recurso", "id_integracao_api, nome_recurso, stored_procedure"},
+    // The plants, the received boxes' origin and the cities, as the traceability and the trip
+    // monitoring of a shipped load read them.
+    {"korva.unidade", "codigo_empresa, dblink"},
+    {"korva_ven.consistencia_item_recepcao", "codigo_empresa_origem, id_item_recepcao_produto"},
+    {"korva_fin.cidade", "codigo, codigo_municipio_ibge, descricao, uf, latitude, longitude"},
     {"korva_fin.homologacao_boleto", "id_especie_cobranca, sequencial_conta_corrente, versao_patch, homologado, chave_boleto"},
     {"korva_rh.funcionario", "codigo_funcionario, username, cte_permitir_faturar, permite_cliente_dev_romaneio, "
                              "permite_excluir_distrib_fin, alterar_distribuicao"},

@@ -92,6 +92,10 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
               QStringLiteral("Referente a NF 5001.|Cliente 211.|Multa de 2,00% após o vencimento.|"
                              "Conceder Abatimento de R$25,50 sobre o Valor do Título."));
     EXPECT_EQ(coluna("SELECT origem FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 1").toString(), QStringLiteral("A"));
+    // the typed line and the place of payment are the title's and the layout's: the stored
+    // boleto keeps its PDF, lines and message, not copies of them
+    EXPECT_TRUE(coluna("SELECT NVL(linha_digitavel, local_pagamento) FROM korva_fin.titulo_receber_boleto"
+                       " WHERE sequencial_titulo_receber = 1").isNull());
 
     // One merged PDF of both boletos, printed (the user's mode is not "V").
     ASSERT_EQ(impressos.size(), 1);

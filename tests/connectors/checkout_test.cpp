@@ -81,6 +81,7 @@ protected:
 
     void SetUp() override
     {
+        bizdb.allowOwnSessions();
         auto responde = [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> l(m);
@@ -267,6 +268,31 @@ TEST_F(Checkout, CadaLetraUsaSeuMetodoComOCorpoEOCaminhoDoServico)
     EXPECT_EQ(recebidas().back().autorizacao, "Basic " + QByteArray("VALEVERDE:demonstracao").toBase64().toStdString());
 }
 
+// The connection's own session (the shared connection's parameters, the user's role) serves the
+// lookups and the log: when it cannot open, the call answers the error object with the reason,
+// sends nothing and never raises.
+TEST_F(Checkout, SemSessaoPropriaAChamadaDevolveOMotivoSemEnviar)
+{
+    const std::size_t antes = recebidas().size();
+    struct Caso { const char* parametro; const char* valor; const char* mensagem; };
+    const Caso casos[] = {
+        {"SERVER NAME", "", "Não foi possível conectar ao banco de dados."},
+        {"PASSWORD", "nao-e-esta", "ORA-01017"},
+    };
+    for (const Caso& c : casos) {
+        bizdb.allowOwnSessions();
+        db().setParam(QString::fromLatin1(c.parametro), QString::fromLatin1(c.valor));
+        TBrivantoCheckoutConn conexao;
+        int st = 0;
+        QString retorno;
+        const QString r = conexao.RequestJson(idApi(), u"I"_s, u"public/v2/orders"_s, u"CapturarTransacao"_s, u"7101"_s,
+                                              Json::object(), QString(), st, retorno, u"I"_s, TAutenticacao::OAUTH2, false, true);
+        EXPECT_TRUE(r.contains(QString::fromUtf8(c.mensagem))) << c.parametro << ": " << r.toStdString();
+        EXPECT_THROW(conexao.RecursoHabilitado(idApi(), u"CapturarTransacao"_s), Webhooks_API_Conn::EIntegracao);
+    }
+    EXPECT_EQ(recebidas().size(), antes);
+}
+
 struct CasoFalha {
     const char* nome;
     int status;
@@ -410,6 +436,21 @@ TEST_F(Checkout, LogQueFalhaNaoMudaOResultadoENomeVazioNaoGrava)
 }
 
 // ------------------------------------------------------------------ the client
+
+// Every query and write of an operation goes through its checkout connection's own session:
+// what it records stays whatever becomes of a transaction of the shared connection. Only on
+// the server: on the file the caller's write transaction holds the whole file.
+TEST_F(Checkout, OQueAOperacaoGravaFicaAposORollbackDaConexaoCompartilhada)
+{
+    if (!korva::test::BizDb::onServer()) GTEST_SKIP() << "só no servidor: a transação do arquivo trava o arquivo inteiro";
+    db().startTransaction();
+    QString retorno;
+    EXPECT_EQ(TCieloCheckout().CapturarTransacao(u"7101"_s, retorno), u"OK"_s);
+    db().rollback();
+    EXPECT_EQ(pedido().cartao, u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_ven.historico_transacao_cartao"
+                            " WHERE sequencial_pedido = 7101 AND operacao = 'V'"_s).toInt(), 1);
+}
 
 TEST_F(Checkout, CapturaLimitadaAoValorDaNota)
 {

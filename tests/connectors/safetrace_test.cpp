@@ -7,6 +7,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace U_IntegracaoSafeTrace;
@@ -219,6 +221,90 @@ INSTANTIATE_TEST_SUITE_P(SafeTrace, LoteRecebido, ::testing::Values(
     CasoLoteRecebido{"RecepcaoApagada", nullptr, false, QDate(), ""}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// The quarters the box's table deboned were received from company 2, another plant, whose
+// unit names its database link: the slaughter side of those quarters is read there as well as
+// here. The other plant's database is a copy of this one whose slaughter record says another
+// animal: a file of its own on the file engine, the schemas "<schema>$planta2" on the server.
+class DadosSafeTraceComLink : public DadosSafeTrace {
+protected:
+    void SetUp() override
+    {
+        conn().execute(u"UPDATE KORVA_PCP.LOTE_ENTRADA SET ID_ITEM_RECEPCAO_PRODUTO = 99021 WHERE ID_LOTE_ENTRADA = 401"_s);
+        conn().execute(u"INSERT INTO KORVA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA,"
+                       " CODIGO_EMPRESA_ORIGEM, ID_ITEM_RECEPCAO_PRODUTO) VALUES (99021, '000401', 2, 99021)"_s);
+        const char* const remota = "UPDATE KORVA_PEC.REGISTRO_ABATE SET SEXO = 'F', SEQUENCIA_ABATE = 9 WHERE ID_REGISTRO_ABATE = 501";
+        if (korva::test::BizDb::onServer()) {
+            const char* const tabelas[] = {
+                "korva_pec.registro_abate", "korva_pec.carcaca_pesagem", "korva_pec.qualidade_carcaca",
+                "korva_pec.lote_abate", "korva_pec.ordem_compra_gado", "korva_pec.propriedade_rural",
+                "korva_pec.nota_fiscal_produtor", "korva_pec.recebimento_gado", "korva_pec.gta",
+                "korva_pec.item_recebimento_gado", "korva_pec.especie_gado", "korva_pec.grupo_especie",
+                "korva_ven.entidade", "korva_fin.cep", "korva_fin.cidade", "korva_fis.empresa"};
+            QString sql;
+            for (const char* esquema : {"korva_pec", "korva_ven", "korva_fin", "korva_fis"})
+                sql += u"CREATE SCHEMA \"%1$planta2\";"_s.arg(QString::fromLatin1(esquema));
+            for (const char* t : tabelas) {
+                const QString tabela = QString::fromLatin1(t);
+                const qsizetype ponto = tabela.indexOf(u'.');
+                sql += u"CREATE TABLE \"%1$planta2\".%2 AS SELECT * FROM %3;"_s.arg(tabela.left(ponto), tabela.mid(ponto + 1), tabela);
+            }
+            sql += u"UPDATE \"korva_pec$planta2\".registro_abate SET sexo = 'F', sequencia_abate = 9 WHERE id_registro_abate = 501;"_s;
+            platform::db::runServerScript(conn(), sql);
+        } else {
+            // a copy made by SQLite itself (the open file is never copied as a plain file)
+            const QString arquivo = pasta.filePath(u"planta2.db"_s);
+            char* erro = nullptr;
+            ASSERT_EQ(sqlite3_exec(conn().handle(), ("VACUUM INTO '" + arquivo.toStdString() + "'").c_str(), nullptr, nullptr, &erro),
+                      SQLITE_OK) << (erro ? erro : "");
+            bizdb::open(arquivo)->execute(QString::fromLatin1(remota));
+            endereco = std::make_unique<Variavel>("KORVA_DBLINK_PLANTA2", arquivo);
+        }
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<Variavel> endereco;
+};
+
+TEST_F(DadosSafeTraceComLink, AbatesRecebidosDeOutraPlantaVemDoBancoDoLinkEDaqui)
+{
+    const auto sexos = [](const pedido& p) {
+        QStringList s;
+        for (const auto& e : p.entradas.value()) s << e->sexo + e->sequencialAbateLote;
+        s.sort();
+        return s;
+    };
+    const auto r = CriaRomaneioSafeTrace(5001, 0);
+    ASSERT_EQ(r->pedidos->size(), 2u);
+    // both orders' boxes were deboned from those quarters: the local record and the linked
+    // plant's, for the first order and for the one read after it
+    EXPECT_EQ(sexos(*r->pedidos.value()[0]), (QStringList{u"F9"_s, u"M3"_s}));
+    EXPECT_EQ(sexos(*r->pedidos.value()[1]), (QStringList{u"F9"_s, u"M3"_s}));
+    const entrada& remota = *r->pedidos.value()[0]->entradas.value()[0];
+    EXPECT_EQ(remota.razaoSocialPropriedade, u"AGROPECUARIA BOA ESPERANCA LTDA"_s);
+    EXPECT_EQ(remota.municipioPropriedade, u"CUIABA"_s);
+    EXPECT_EQ(remota.dataAbate, utc(QDateTime(QDate(2024, 3, 1), QTime(6, 10)), "yyyy-MM-dd HH:mm:ss"));
+
+    // a unit without a link: the slaughter data are this plant's alone
+    conn().execute(u"UPDATE KORVA.UNIDADE SET DBLINK = NULL WHERE CODIGO_EMPRESA = 2"_s);
+    EXPECT_EQ(sexos(*CriaRomaneioSafeTrace(5001, 7001)->pedidos.value()[0]), (QStringList{u"M3"_s}));
+}
+
+TEST_F(DadosSafeTrace, LinkSemBancoConfiguradoParaAGeracao)
+{
+    KORVA_FILE_ONLY("no servidor os esquemas do link são do próprio servidor, sem endereço a configurar");
+    Variavel semEndereco("KORVA_DBLINK_PLANTA2", QString());
+    conn().execute(u"UPDATE KORVA_PCP.LOTE_ENTRADA SET ID_ITEM_RECEPCAO_PRODUTO = 99021 WHERE ID_LOTE_ENTRADA = 401"_s);
+    conn().execute(u"INSERT INTO KORVA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, CODIGO_EMPRESA_ORIGEM,"
+                   " ID_ITEM_RECEPCAO_PRODUTO) VALUES (99021, 2, 99021)"_s);
+    try {
+        CriaRomaneioSafeTrace(5001, 7001);
+        FAIL() << "sem erro";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Erro na geração dos dados de Integração Safe Trace: ORA-02019"_s))
+            << e.message().toStdString();
+    }
+}
+
 TEST_F(DadosSafeTrace, CodigoDeProdutoQueNaoEhNumeroParaTudo)
 {
     conn().execute(u"DELETE FROM KORVA_VEN.PRODUTO_EAN"_s);
@@ -235,6 +321,8 @@ TEST_F(DadosSafeTrace, CodigoDeProdutoQueNaoEhNumeroParaTudo)
 
 class EnvioSafeTrace : public korva::test::BizDbTest {
 protected:
+    void SetUp() override { bizdb.allowOwnSessions(); }
+
     QString registro() const
     {
         QFile f(m_registro);
@@ -266,6 +354,22 @@ TEST_F(EnvioSafeTrace, CargaEnviadaGravaOsXmlEFicaEnviada)
     EXPECT_TRUE(chamadas.startsWith(u"https://rastreio.exemplo.com.br/leitor|VALEVERDE|demonstracao\n<?xml"_s));
     EXPECT_TRUE(chamadas.contains(u"<numeroPedido>7002</numeroPedido>"_s));
     EXPECT_EQ(valor(u"SELECT COUNT(*) FROM KORVA.NOTIFICACAO"_s).toInt(), 0);
+}
+
+// The stored XML is read and sent through a session of its own (the shared connection's
+// parameters, the user's role): a session that cannot open stops the load like any failure.
+TEST_F(EnvioSafeTrace, SemSessaoPropriaNadaEhEnviadoEACargaFicaPendente)
+{
+    db().setParam(u"PASSWORD"_s, u"nao-e-esta"_s);
+    try {
+        EnviaRomaneioSafeTrace(resposta, true, 1, 5001);
+        FAIL() << "sem erro";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Falha no envio do XML. Erro: ORA-01017"_s)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(registro().isEmpty());
+    EXPECT_EQ(valor(u"SELECT SITUACAO FROM KORVA_VEN.SAFETRACE WHERE SEQUENCIAL_ROMANEIO = 5001"_s).toString(), u"P"_s);
+    EXPECT_EQ(valor(u"SELECT COUNT(*) FROM KORVA.NOTIFICACAO"_s).toInt(), 1);
 }
 
 TEST_F(EnvioSafeTrace, PedidoRecusadoDeixaPendenteEEnfileiraOEmail)

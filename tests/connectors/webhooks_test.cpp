@@ -88,6 +88,7 @@ protected:
         servidor.server().Put(R"(/.*)", responde);
         servidor.server().Delete(R"(/.*)", responde);
         servidor.start();
+        bizdb.allowOwnSessions();
         configura(servidor.base() + u"/webhooks/"_s);
     }
 
@@ -217,6 +218,8 @@ TEST_P(RespostaDoWebhook, DaOResultadoEGravaOLog)
             ADD_FAILURE() << "a chamada devia falhar";
         } catch (const EIntegracao& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.erro))) << e.message().toStdString();
+            // the reason as the server or the JSON reader gave it, wrapped in no words of ours
+            EXPECT_FALSE(e.message().startsWith(u"Resposta do serviço"_s)) << e.message().toStdString();
         }
     }
     const auto linhas = log();
@@ -239,9 +242,10 @@ INSTANTIATE_TEST_SUITE_P(Respostas, RespostaDoWebhook, ::testing::Values(
                  R"({"situacao":"status","message":"m"})", nullptr, {{"Integração Concluida", 0}}},
     CasoResposta{"ForaDoPadrao", 200, R"({"ok":true})", "N", nullptr, "Json fora do padrão",
                  {{"Integração Pendente (Cliente)", 1}}},
-    CasoResposta{"NaoEhJson", 200, "status: message", "N", nullptr, "não é um JSON válido",
+    CasoResposta{"NaoEhJsonFalhaComAMensagemDoLeitor", 200, "status: message", "N", nullptr, "[json.exception.parse_error",
                  {{"Integração Concluida", 0}, {"Integração Pendente (Cliente)", 1}}},
-    CasoResposta{"NaoEhObjeto", 200, R"(["status","message"])", "N", nullptr, "não é um objeto JSON",
+    CasoResposta{"NaoEhObjetoFalhaComAMensagemDoLeitor", 200, R"(["status","message"])", "N", nullptr,
+                 "[json.exception.type_error",
                  {{"Integração Concluida", 0}, {"Integração Pendente (Cliente)", 1}}},
     CasoResposta{"ErroDoServidorDevolveOCorpo", 500, "Falha interna do servidor", "N", "Falha interna do servidor", nullptr,
                  {{"Integração Pendente (Servidor)", 1}}},
@@ -290,9 +294,6 @@ TEST_F(Webhooks, SemApiOuSemEnderecoDevolveOObjetoDeErroSemEnviarNemGravar)
     const QString esperado = QString::fromStdString(JsonErro(u"URL API não informado."_s).dump());
     conn().execute(u"UPDATE korva_mat.integracao_api SET url = NULL WHERE id_integracao_api = 900"_s);
     EXPECT_EQ(chama(), esperado);
-    conn().execute(u"UPDATE korva_mat.integracao_api SET url = :1, ativa = 0 WHERE id_integracao_api = 900"_s,
-                   {servidor.base()});
-    EXPECT_EQ(chama(), esperado);
     // the API is read by its exact name: one that only contains it passes the resource check
     // of the reclassification but the call finds no API
     configura(servidor.base(), u"Novos BrivantoWebhooks 2"_s);
@@ -300,6 +301,50 @@ TEST_F(Webhooks, SemApiOuSemEnderecoDevolveOObjetoDeErroSemEnviarNemGravar)
     EXPECT_EQ(chama(), esperado);
     EXPECT_EQ(recebido.chamadas, 0);
     EXPECT_TRUE(log().empty());
+}
+
+TEST_F(Webhooks, UmaApiComEnderecoEhChamadaSejaQualForASuaColunaAtiva)
+{
+    conn().execute(u"UPDATE korva_mat.integracao_api SET ativa = 0 WHERE id_integracao_api = 900"_s);
+    EXPECT_TRUE(TConexao().RecursoHabilitado(u"BrivantoWebhooks"_s, u"Reclassificacao"_s));
+    EXPECT_EQ(chama(), u"OK"_s);
+    EXPECT_EQ(recebido.chamadas, 1);
+    EXPECT_EQ(log().size(), 1u);
+}
+
+// Each instance opens a session of its own with the shared connection's parameters and the
+// role KORVA_USER: what keeps that session from opening is the failure of the instance, said
+// in the database's words, with no password in it.
+TEST_F(Webhooks, CadaInstanciaAbreASuaPropriaSessaoComOPapelDoUsuario)
+{
+    struct Caso {
+        const char* nome;
+        const char* parametro;   // parameter of "Data_Base" changed, or nullptr
+        const char* valor;
+        const char* senhaPapel;  // KORVA_ROLE_PASSWORD, or nullptr to keep it
+        const char* mensagem;    // contained in the failure
+    };
+    const Caso casos[] = {
+        {"sem banco", "SERVER NAME", "", nullptr, "Não foi possível conectar ao banco de dados."},
+        {"senha errada", "PASSWORD", "nao-e-esta", nullptr, "ORA-01017"},
+        {"sem senha do papel", nullptr, nullptr, "", "A senha do papel KORVA_USER não está na configuração da instalação."},
+        {"papel recusado", nullptr, nullptr, "OUTRA0SENHA", ""},
+    };
+    for (const Caso& c : casos) {
+        bizdb.allowOwnSessions();
+        if (c.parametro) db().setParam(QString::fromUtf8(c.parametro), QString::fromUtf8(c.valor));
+        if (c.senhaPapel) qputenv("KORVA_ROLE_PASSWORD", c.senhaPapel);
+        try {
+            TConexao conexao;
+            ADD_FAILURE() << c.nome << ": a sessão abriu";
+        } catch (const EIntegracao& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensagem))) << c.nome << ": " << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(u"OUTRA0SENHA"_s) || e.message().contains(korva::test::BizDb::logins().rolePassword))
+                << c.nome;
+        }
+    }
+    bizdb.allowOwnSessions();
+    EXPECT_EQ(chama(), u"OK"_s);
 }
 
 TEST_F(Webhooks, ConexaoRecusadaEhGravadaComo10061ELevantaAFalha)
@@ -537,7 +582,7 @@ TEST_F(Reclassificacao, CargaEnviaOsLotesDoPedidoParaOProdutoDaContaDeEntrada)
 
 TEST_F(Reclassificacao, RecursoDesligadoDaOKSemLerNemEnviar)
 {
-    conn().execute(u"UPDATE korva_mat.integracao_api SET ativa = 0 WHERE id_integracao_api = 900"_s);
+    conn().execute(u"UPDATE korva_mat.integracao_api SET url = NULL WHERE id_integracao_api = 900"_s);
     EXPECT_EQ(TReclassificacao().Post_Reclassificacao(u"990001"_s, u"I"_s, u"NF"_s, u"N"_s), u"OK"_s);
     conn().execute(u"DELETE FROM korva_mat.integracao_recurso WHERE id_integracao_recurso = 900"_s);
     EXPECT_EQ(TReclassificacao().Post_Reclassificacao(u"990001"_s, u"I"_s, u"NF"_s, u"N"_s), u"OK"_s);

@@ -86,6 +86,7 @@ protected:
     void SetUp() override
     {
         GerenciadorTest::SetUp();
+        bizdb.allowOwnSessions();
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET web_service_url = :1 WHERE codigo_empresa = 1"), {servico.url()});
         conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET utiliza_sistema_monitoramento = 1"
                                       " WHERE sequencial_transportadora = 1"));
@@ -495,7 +496,7 @@ TEST_F(ControlesRomaneio, ReclassificacaoSemORecursoNaoPostaNadaEODesfazerSegue)
         "INSERT INTO korva_ven.conta_corrente_produto (seq_conta_corrente, sequencial_produto, codigo_empresa) VALUES (1, 9101, 1)",
         "UPDATE korva_ven.item_pedido SET seq_conta_corrente_entrada = 1 WHERE sequencial_item_pedido = 1",
         "UPDATE korva_ven.item_pedido_lote SET sequencial_produto = 9101 WHERE id_item_pedido_lote = 1",
-        "UPDATE korva_mat.integracao_api SET ativa = 0 WHERE UPPER(nome) LIKE '%BRIVANTOWEBHOOKS%'",
+        "UPDATE korva_mat.integracao_api SET url = NULL WHERE UPPER(nome) LIKE '%BRIVANTOWEBHOOKS%'",
     };
     for (const char* l : linhas)
         conn().execute(QString::fromLatin1(l));

@@ -37,6 +37,7 @@ protected:
     void SetUp() override
     {
         GerenciadorTest::SetUp();
+        bizdb.allowOwnSessions();
         qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "chave-de-teste-da-instalacao-0123456789");
         qunsetenv("KORVA_SAFETRACE_BIBLIOTECA");
         // The demo's monitoring address is outside; here nobody answers on the loopback.

@@ -1317,7 +1317,8 @@ protected:
             res.set_content(resposta, "application/json");
         });
         servidor.start();
-        conn().execute(u"UPDATE korva_mat.integracao_api SET url = :1, ativa = 1 WHERE nome = 'BrivantoWebhooks'"_s,
+        bizdb.allowOwnSessions();
+        conn().execute(u"UPDATE korva_mat.integracao_api SET url = :1 WHERE nome = 'BrivantoWebhooks'"_s,
                        {servidor.base() + u"/webhooks/"_s});
     }
 

@@ -152,7 +152,8 @@ TEST_F(RotinasBanco, RecursoIntegracaoExisteMatchesNameResourceAndUrl)
     EXPECT_TRUE(RecursoIntegracaoExiste(u"reclassif"_s, u"NOTA_ENTRADA"_s));
     EXPECT_FALSE(RecursoIntegracaoExiste(u"reclassif"_s, u"titulo"_s));
     EXPECT_FALSE(RecursoIntegracaoExiste(u"sem endereco"_s, u"nota_entrada"_s));   // no url
-    EXPECT_FALSE(RecursoIntegracaoExiste(u"desligada"_s, u"nota_entrada"_s));      // switched off
+    // an API is on by its address alone: its column ativa is not read
+    EXPECT_TRUE(RecursoIntegracaoExiste(u"desligada"_s, u"nota_entrada"_s));
 }
 
 TEST_F(RotinasBanco, BuscaOperacaoStDiefChoosesTheColumnByTheTaxValue)

@@ -635,3 +635,50 @@ TEST_F(Engine, TransactionIfNoneOverAConnectionLeavesAJoinedOneToItsOwner)
 }
 
 } // namespace
+
+namespace {
+
+// Another plant's database reached by a link: its tables are read as schema.table@LINK, joined
+// with this one's; the same statement text the server runs.
+TEST_F(Engine, UmLinkLeAsTabelasDoOutroBancoPeloNomeComArroba)
+{
+    const QString outro = dir.file(QStringLiteral("planta2.db"));
+    {
+        auto p2 = Connection::open(outro);
+        p2->registerSchemas({QStringLiteral("KORVA_MAT")});
+        p2->execute(QStringLiteral("CREATE TABLE korva_mat.nota (id NUMBER(10) PRIMARY KEY, obs VARCHAR2(40), data DATE)"));
+        p2->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'de la', DATE '2024-03-01')"));
+    }
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'daqui')"));
+    const QString sql = QStringLiteral("SELECT n.obs || '/' || r.obs, r.data FROM korva_mat.nota n"
+                                       "  JOIN korva_mat.nota@PLANTA2 r ON r.id = n.id");
+    // not attached yet: the link is unknown, as a link not created is on the server
+    EXPECT_FALSE(conn->hasDatabaseLink(QStringLiteral("planta2")));
+    EXPECT_THROW(conn->scalar(sql), Error);
+
+    struct Caso { const char* link; const char* endereco; bool transacao; };
+    const Caso recusados[] = {
+        {"PLANTA2", "nao-existe.db", false},   // no such file
+        {"PLANTA 2", "", false},               // not a link name
+        {"PLANTA2", "", true},                 // inside a transaction on the file
+    };
+    for (const Caso& c : recusados) {
+        const QString endereco = c.transacao ? outro : dir.file(QString::fromLatin1(c.endereco));
+        if (c.transacao) conn->startTransaction();
+        EXPECT_THROW(conn->attachDatabaseLink(QString::fromLatin1(c.link), endereco), Error) << c.link << " " << c.endereco;
+        if (c.transacao) conn->rollback();
+    }
+    EXPECT_FALSE(conn->hasDatabaseLink(QStringLiteral("PLANTA2")));
+
+    conn->attachDatabaseLink(QStringLiteral("planta2"), outro);
+    conn->attachDatabaseLink(QStringLiteral("PLANTA2"), outro);   // again: harmless
+    EXPECT_TRUE(conn->hasDatabaseLink(QStringLiteral("Planta2")));
+    auto st = conn->prepare(sql);
+    st->execute();
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->asString(0), QStringLiteral("daqui/de la"));
+    EXPECT_EQ(st->value(1).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));   // typed through the link
+    EXPECT_FALSE(st->next());
+}
+
+} // namespace

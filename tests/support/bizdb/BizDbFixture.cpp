@@ -165,6 +165,15 @@ struct BizDb::Private {
 
 bizdb::DemoLogins BizDb::logins() { return testLogins(); }
 
+void BizDb::allowOwnSessions()
+{
+    d->db->setParam(QStringLiteral("SERVER NAME"), d->file);
+    d->db->setParam(QStringLiteral("USER NAME"), QStringLiteral("KORVA"));
+    d->db->setParam(QStringLiteral("PASSWORD"), testLogins().korvaPassword);
+    qputenv("KORVA_ROLE_PASSWORD", testLogins().rolePassword.toUtf8());
+    if (d->server && !ServerDb::password().isEmpty()) qputenv("KORVA_DATABASE_PASSWORD", ServerDb::password().toUtf8());
+}
+
 namespace {
 
 // The cases that do not run on the server engine, and why: what only the file does, and the

@@ -52,6 +52,12 @@ public:
     // (the file's busy timeout, the server's lock_timeout).
     static void limitLockWait(platform::db::Connection& c, int milliseconds);
 
+    // Lets the module open sessions of its own on this database, as the host's hand-over lets
+    // it (the connectors' call logs): "Data_Base" gets the parameters SERVER NAME, USER NAME
+    // (KORVA) and PASSWORD, and the installation settings of this process the role's password
+    // (KORVA_ROLE_PASSWORD) and, on the server, the server's (KORVA_DATABASE_PASSWORD).
+    void allowOwnSessions();
+
     // Test-only passwords of the demo users (KORVA, OPERADOR, SUPERVISOR) and of the role KORVA_USER.
     static bizdb::DemoLogins logins();
 
