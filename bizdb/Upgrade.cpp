@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace bizdb {
@@ -49,12 +50,44 @@ bool createsSequence(const QString& statement)
     return re.match(t.remove(comments)).hasMatch();
 }
 
+// The tables of the side file (schema/autonomous.sql), in lower case.
+const QSet<QString>& sideFileTables()
+{
+    static const QSet<QString> tables = [] {
+        QSet<QString> t;
+        static const QRegularExpression create(QStringLiteral("CREATE\\s+TABLE\\s+([A-Za-z0-9_$.]+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        for (auto it = create.globalMatch(schemaSql(QStringLiteral("autonomous.sql"))); it.hasNext();)
+            t.insert(it.next().captured(1).toLower());
+        return t;
+    }();
+    return tables;
+}
+
+// A step's INSERT, UPDATE or DELETE of a side-file table: it runs on the layer's second
+// connection, committed at once (so such a statement must give the same rows when run again).
+// Inside the upgrade's transaction the side file is seen as it stood when the transaction
+// first read it, and the sequences earlier steps made there have moved it on since: a write
+// there fails at once as "database is locked".
+bool writesSideFile(const QString& statement)
+{
+    static const QRegularExpression dml(QStringLiteral("^\\s*(?:UPDATE|INSERT\\s+INTO|DELETE\\s+FROM)\\s+([A-Za-z0-9_$.]+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString t = statement;
+    static const QRegularExpression comments(QStringLiteral("--[^\n]*"));
+    const QRegularExpressionMatch m = dml.match(t.remove(comments));
+    return m.hasMatch() && sideFileTables().contains(m.captured(1).toLower());
+}
+
 void runUpgradeSteps(Connection& conn, int from)
 {
     for (int version = from + 1; version <= kSchemaVersion; ++version) {
         for (const QString& statement : schemaStatements(upgradeSql(version))) {
             try {
-                conn.execute(statement);
+                if (writesSideFile(statement))
+                    conn.executeAutonomous(statement);
+                else
+                    conn.execute(statement);
             } catch (const Error& e) {
                 // A sequence outlives a rollback (Oracle's DDL commits by itself): an upgrade
                 // that stopped half way left the ones it made.
