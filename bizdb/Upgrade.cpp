@@ -21,7 +21,7 @@ namespace {
 
 // Raised with every upgrade step added to bizdb/upgrade/ (versao_NNN.sql brings a database
 // from version NNN - 1 to NNN).
-constexpr int kSchemaVersion = 9;
+constexpr int kSchemaVersion = 10;
 
 QString upgradeSql(int version)
 {

@@ -418,7 +418,10 @@ CREATE TABLE korva_ven.romaneio (
   expedido                    NUMBER(1) DEFAULT 0,
   -- 'C': the load list is distributed by the customers themselves, whose duplicatas are one
   -- per invoice for its total.
-  distribuir VARCHAR2(1)
+  distribuir VARCHAR2(1),
+  -- The state of the vehicle's plate and the seal of the load, which its invoices' NF-e carry.
+  uf_placa     VARCHAR2(2),
+  numero_lacre VARCHAR2(30)
 );
 
 -- Sales orders.
@@ -503,7 +506,16 @@ CREATE TABLE korva_ven.item_saida_produto (
   aliquota_cofins          NUMBER(7,4),
   valor_cofins             NUMBER(15,2),
   valor_desconto           NUMBER(15,2),
-  valor_total              NUMBER(15,2)
+  valor_total              NUMBER(15,2),
+  -- The ICMS substitution of a product line: its base modality (NULL: the line has no ST),
+  -- the reduction of the ST base, the ST base, rate and value; and the discount percentage
+  -- taken off the unit price (the line's NF-e value is the quantity times the price less it).
+  modalidade_base_icms_st  NUMBER(1),
+  reducao_icms_st          NUMBER(7,4),
+  base_icms_st             NUMBER(15,2),
+  aliquota_icms_st         NUMBER(7,4),
+  valor_icms_st            NUMBER(15,2),
+  percentual_desconto      NUMBER(7,4)
 );
 
 CREATE INDEX korva_ven.ix_item_saida_produto_nota ON korva_ven.item_saida_produto (sequencial_nota_saida);

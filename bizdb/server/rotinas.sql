@@ -674,9 +674,9 @@ BEGIN
                      SELECT i.codigo_natureza_operacao FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota)) x);
 END $$;
 
--- The ICMS totals of an outgoing invoice: the sums of its product lines; without ST lines
--- the substitution totals are 0. The ST of an incoming invoice: no base is kept per item,
--- the value is the sum of the items' ST.
+-- The ICMS totals of an outgoing invoice: the sums of its product lines; the substitution
+-- totals those of its lines with an ST modality (0 without). The ST of an incoming invoice:
+-- the sums of its items' ST bases and values.
 CREATE OR REPLACE FUNCTION public.korva_fis__base_icms(nota numeric) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
@@ -688,11 +688,22 @@ BEGIN
     RETURN (SELECT COALESCE(SUM(i.valor_icms), 0) FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota);
 END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao(nota numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_icms_st), 0) FROM korva_ven.item_saida_produto i
+             WHERE i.sequencial_nota_saida = nota AND i.modalidade_base_icms_st IS NOT NULL);
+END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao(nota numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_ven.item_saida_produto i
+             WHERE i.sequencial_nota_saida = nota AND i.modalidade_base_icms_st IS NOT NULL);
+END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao_entr(nota numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_calculo_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao_entr(nota numeric) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
@@ -1312,4 +1323,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 15 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 16 $$;

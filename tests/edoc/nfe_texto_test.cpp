@@ -161,7 +161,7 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          "F", 9601, "H|3|Pauta Fiscal: Prod.: 1102 Valor Pauta: 99.00.|", true},
         {"a product sold by the piece counts pieces, not its batches' weight",
          {"UPDATE korva_ven.produto SET tipo_unidade = 'U' WHERE sequencial_produto = 9601"},
-         "F", 9601, "|6101|KG|3.0000|25.9000|789.95| |KG|3.0000|", true},
+         "F", 9601, "|6101|KG|3.0000|25.9000|77.70| |KG|3.0000|", true},
         {"tax lines stay out when the category computes ICMS on freight",
          {"UPDATE korva_ven.categoria_pedido SET calcula_icms_frete = 1 WHERE sequencial_categoria_pedido = 9601"}, "F", 9601, "Nat. Op.:", false},
         {"tax lines stay out of a serosa category",
@@ -267,6 +267,83 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
         {"a farm with a CNPJ is the milk's company recipient",
          {"UPDATE korva_pec.propriedade_rural SET cnpj = '12.345.678/0001-95' WHERE id_propriedade_rural = 9601"},
          "EC", -8806, "E02|12345678000195|", true},
+        // The carrier of the invoice.
+        {"a carrier without a number on a sale the customer pays the freight of is the customer",
+         {"UPDATE korva_ven.transportadora SET cgc = NULL WHERE sequencial_transportadora = 9601"},
+         "F", 9602, "X03|MERCADO CENTRAL DE CARNES LTDA|110042490115|AVENIDA PAULISTA 1500|SP|Sao Paulo|\rX04|61585865000151|\r", true},
+        {"a carrier with a zero number on a sale of the company's freight is the company",
+         {"UPDATE korva_ven.transportadora SET cgc = '00.000.000/0000-00' WHERE sequencial_transportadora = 9601"},
+         "F", 9601, "X03|VALE VERDE CARNES E DERIVADOS S/A|987654321|AV. DAS TORRES 1200|MT|Cuiaba|\rX04|98765432000198|\r", true},
+        {"a supply entry keeps its carrier without a number",
+         {"UPDATE korva_ven.transportadora SET cgc = NULL WHERE sequencial_transportadora = 9601",
+          "UPDATE korva_mat.nota_entrada SET sequencial_transportadora = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8801"},
+         "ES", -8801, "X03|TRANSPORTES CERRADO LTDA| |RUA DOS CAMINHOES 77|MT|Cuiaba|\rX05||\r", true},
+        // The ICMS substitution: written only for an item with an ST modality.
+        {"a sale item with an ST modality writes its ST, and the invoice its totals",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '010', modalidade_base_icms_st = 4, base_icms_st = 100,"
+          " aliquota_icms_st = 18, valor_icms_st = 5.21 WHERE id_item_saida_produto = 96011"},
+         "F", 9601, "N03|0|10|3|789.95|12.00|94.79|4| | |100.00|18.00|5.21|", true},
+        {"the sale's ST totals are its items'",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '010', modalidade_base_icms_st = 4, base_icms_st = 100,"
+          " aliquota_icms_st = 18, valor_icms_st = 5.21 WHERE id_item_saida_produto = 96011"},
+         "F", 9601, "W02|1101.30|132.15|100.00|5.21|", true},
+        {"a sale item's base reduction is its ST reduction",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '070', modalidade_base_icms_st = 4, base_icms_st = 100,"
+          " aliquota_icms_st = 18, valor_icms_st = 5.21 WHERE id_item_saida_produto = 96012"},
+         "F", 9601, "N09|0|70|3|30.00|311.35|12.00|37.36|4| |30.00|100.00|18.00|5.21|", true},
+        {"a sale item without an ST modality writes no ST",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '010', base_icms_st = 100, aliquota_icms_st = 18, valor_icms_st = 5.21"
+          " WHERE id_item_saida_produto = 96011"},
+         "F", 9601, "N03|0|10|3|789.95|12.00|94.79| | | | | | |", true},
+        {"a stand-alone item with an ST modality writes its ST reduction, a zero as 0.00",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '010', modalidade_base_icms_st = 0, reducao_icms_st = 0,"
+          " base_icms_st = 50, aliquota_icms_st = 18, valor_icms_st = 3 WHERE id_item_saida_produto = 96111"},
+         "A", 9611, "N03|0|10|3|0.00|0.00|0.00|0| |0.00|50.00|18.00|3.00|", true},
+        {"a return to a supplier with an ST modality writes the ST without reduction",
+         {"UPDATE korva_ven.item_saida_produto SET modalidade_base_icms_st = 5, reducao_icms_st = 10, base_icms_st = 80, aliquota_icms_st = 18,"
+          " valor_icms_st = 4.5 WHERE id_item_saida_produto = 96121"},
+         "DE", 9612, "N10|0|90|3| |0.00|0.00|0.00|5| | |80.00|18.00|4.50|", true},
+        {"a customer return's item with an ST modality writes the ST without reduction",
+         {"UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '010', modalidade_base_icms_st = 4, base_calculo_icms_st = 80,"
+          " aliquota_icms_st = 18, valor_icms_st = 4.5, aliquota_reducao_icms_st = 10 WHERE sequencial_nota_entrada ="
+          " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804)"},
+         "DS", -8804, "N03|0|10|3|100.00|12.00|12.00|4| | |80.00|18.00|4.50|", true},
+        {"a customer return's ST totals are its items'",
+         {"UPDATE korva_mat.item_entrada SET modalidade_base_icms_st = 4, base_calculo_icms_st = 80, valor_icms_st = 4.5 WHERE sequencial_nota_entrada ="
+          " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804)"},
+         "DS", -8804, "W02|100.00|12.00|80.00|4.50|", true},
+        {"an entry item writes the modality of its ICMS base",
+         {"UPDATE korva_mat.item_entrada SET modalidade_base_icms = 0 WHERE codigo_material = 9601 AND sequencial_nota_entrada ="
+          " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801)"},
+         "ES", -8801, "N02|0|00|0|200.00|18.00|36.00|", true},
+        // Base reductions and discounts.
+        {"a zero reduction of a CST 90 item in production is a blank",
+         {"UPDATE korva_ven.parametros SET identificacao_ambiente_nfe = 1 WHERE codigo_empresa = 2",
+          "UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '090' WHERE id_item_saida_produto = 96011"},
+         "F", 9601, "N10|0|90|3| |789.95|", true},
+        {"a zero reduction of another item in production is written",
+         {"UPDATE korva_ven.parametros SET identificacao_ambiente_nfe = 1 WHERE codigo_empresa = 2",
+          "UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '020' WHERE id_item_saida_produto = 96011"},
+         "F", 9601, "N04|0|20|3|0.00|789.95|", true},
+        {"a zero reduction in homologation is a blank",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria = '020' WHERE id_item_saida_produto = 96011"}, "F", 9601, "N04|0|20|3| |789.95|", true},
+        {"a sale item's value takes its discount percentage off the unit price",
+         {"UPDATE korva_ven.item_saida_produto SET percentual_desconto = 10 WHERE id_item_saida_produto = 96012"},
+         "F", 9601, "|6101|KG|19.9000|22.3500|400.29| |KG|19.9000|22.3500|", true},
+        {"a stand-alone invoice's discount is its items'",
+         {"UPDATE korva_mat.nota_saida SET descontos = 0 WHERE sequencial_nota_saida = 9611"}, "A", 9611, "|150.00|0.00| |10.00| |", true},
+        {"a stand-alone item without a discount writes a blank",
+         {"UPDATE korva_ven.item_saida_produto SET valor_desconto = 0 WHERE id_item_saida_produto = 96111"}, "A", 9611, "|30.0000| | | |\r", true},
+        // Quantities and the product of the items.
+        {"a sale's COFINS by quantity is over the item's quantity, not its weight",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria_cofins = '03' WHERE id_item_saida_produto = 96011"},
+         "F", 9601, "S03|03|3.0000|60.0400|60.04|", true},
+        {"a return to a supplier names its own operation, not its item's",
+         {"UPDATE korva_ven.item_saida_produto SET codigo_natureza_operacao = 95101 WHERE id_item_saida_produto = 96121"},
+         "DE", 9612, "I|CFOP5202| |PICANHA BOVINA RESFRIADA|", true},
+        {"a return to a supplier with a COFINS code 03",
+         {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria_cofins = '03' WHERE id_item_saida_produto = 96121"},
+         "DE", 9612, "S|\rS03|03|", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.regra);
