@@ -201,7 +201,9 @@ void CabecalhoNFe::identificacao(QStringList& c) const
                                    " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
                                    " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1), 1, 60), ' ') natOp").arg(seq)
                   : QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq));
-    if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
+    if (t == TipoNFeTexto::F)   // the type of the order's payment condition
+        c << QStringLiteral("NVL(TO_CHAR(CPG.TIPO_CONDICAO), '0') indPag");
+    else if (t == TipoNFeTexto::A)   // the invoice's own
         c << QStringLiteral("NVL(TO_CHAR(N.TIPO_CONDICAO), '0') indPag");
     else if (t == TipoNFeTexto::FE)
         c << QStringLiteral("NVL(TO_CHAR(RG.FORMA_PAGAMENTO), '2') indPag");   // of the cattle receipt
@@ -572,8 +574,13 @@ QString CabecalhoNFe::origem() const
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
                          " C.INSCRICAO_ESTADUAL IE, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CEP, C.FONE_NFE FONE, C.UF, C.CIDADE,"
                          " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA, C.ID_ENTIDADE FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
-        : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
-                         " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
+        // A return to a supplier names the supplier (its name, number and person type), the
+        // entries the supplier's entity.
+        : (t == TipoNFeTexto::DE ? QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(F.RAZAO_SOCIAL, EN.NOME) NOME,"
+                                                  " NVL(F.TIPO_PESSOA, NVL(EN.TIPO_PESSOA, 'J')) TIPO_PESSOA, NVL(F.CGC, EN.CPF_CNPJ) DOC,")
+                                 : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
+                                                  " NVL(EN.CPF_CNPJ, F.CGC) DOC,"))
+          + QStringLiteral(" EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
                          " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
                          " (SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = EN.CODIGO_PAIS) NOME_PAIS,"
                          " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
@@ -594,6 +601,7 @@ QString CabecalhoNFe::origem() const
         from = QStringLiteral(" FROM korva_mat.nota_saida N") + comum;
         if (t == TipoNFeTexto::F)
             from += QStringLiteral(" LEFT JOIN korva_ven.pedido PD ON PD.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"
+                                   " LEFT JOIN korva_ven.condicao_pagamento CPG ON CPG.ID_CONDICAO_PAGAMENTO = PD.ID_CONDICAO_PAGAMENTO"
                                    " LEFT JOIN korva_ven.romaneio R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO"
                                    " LEFT JOIN korva_ven.motorista MO ON MO.CODIGO_MOTORISTA = R.CODIGO_MOTORISTA"
                                    " LEFT JOIN korva_fin.local_entrega LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PD.SEQUENCIAL_LOCAL_ENTREGA"

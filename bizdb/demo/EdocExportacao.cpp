@@ -287,7 +287,7 @@ void exportacaoCaixasExpedidas(platform::db::Connection& c)
 }
 
 // What the sale invoices' NF-e text reads besides the invoice: the load's driver, plate state
-// and seal, the order's delivery place, two batches of the first sale's picanha (sold without
+// and seal, the order's payment condition (on term) and delivery place, two batches of the first sale's picanha (sold without
 // a discount percentage), the tax-guide price the contrafilé is sold below, a freight with its
 // ICMS on the second sale and a fiscal seal on the third; the supply entry's items give the
 // modality of their ICMS base.
@@ -297,6 +297,8 @@ void exportacaoCargaEPrecos(platform::db::Connection& c)
         "INSERT INTO korva_ven.motorista (codigo_motorista, nome, rg, endereco)"
         " VALUES (9601, 'JOSE CARLOS DE MORAES', '23.456.789-0', 'RUA DOS CAMINHONEIROS, 45 - CUIABA/MT')",
         "UPDATE korva_ven.romaneio SET codigo_motorista = 9601, uf_placa = 'MT', numero_lacre = 'L-0091' WHERE sequencial_romaneio = 9601",
+        "INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao, tipo_condicao) VALUES (9601, 'A PRAZO 30/45 DIAS', 1)",
+        "UPDATE korva_ven.pedido SET id_condicao_pagamento = 9601 WHERE sequencial_pedido = 9601",
         "UPDATE korva_ven.item_saida_produto SET percentual_desconto = 0 WHERE sequencial_nota_saida = 9601",
         "UPDATE korva_mat.item_entrada SET modalidade_base_icms = 3 WHERE sequencial_nota_entrada IN"
         " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801)",

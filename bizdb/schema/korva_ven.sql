@@ -362,7 +362,10 @@ CREATE TABLE korva_ven.condicao_pagamento (
   -- tipo_pagamento 'D': a payment condition by emission day; each of its instalments applies
   -- only to orders emitted on a day of the month from dia_emissao_inicial to dia_emissao_final
   -- (an order of the 5th pays the instalments whose range holds 5).
-  tipo_pagamento VARCHAR2(1)
+  tipo_pagamento VARCHAR2(1),
+  -- The payment indicator the NF-e of an order of this condition carries (0 cash, 1 term,
+  -- 2 other; NULL: 0).
+  tipo_condicao NUMBER(1)
 );
 
 CREATE TABLE korva_ven.parcela_condicao (

@@ -334,6 +334,15 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_mat.nota_saida SET descontos = 0 WHERE sequencial_nota_saida = 9611"}, "A", 9611, "|150.00|0.00| |10.00| |", true},
         {"a stand-alone item without a discount writes a blank",
          {"UPDATE korva_ven.item_saida_produto SET valor_desconto = 0 WHERE id_item_saida_produto = 96111"}, "A", 9611, "|30.0000| | | |\r", true},
+        // The identification and the recipient.
+        {"a sale's payment indicator is its order's condition's, 0 without one",
+         {"UPDATE korva_ven.pedido SET id_condicao_pagamento = NULL WHERE sequencial_pedido = 9601"},
+         "F", 9601, "|VENDA DE PRODUCAO FORA DO ESTADO|0|55|", true},
+        {"a stand-alone sale's payment indicator is its own",
+         {"UPDATE korva_mat.nota_saida SET tipo_condicao = 2 WHERE sequencial_nota_saida = 9611"}, "A", 9611, "|VENDA DE PRODUCAO DO ESTABELECIMENTO|2|55|", true},
+        {"a return to a supplier names the supplier, not its entity",
+         {"UPDATE korva_ven.entidade SET nome = 'NOME DA ENTIDADE', cpf_cnpj = '11.111.111/0001-91' WHERE id_entidade = 9601"},
+         "DE", 9612, "E|DISTRIBUIDORA DE INSUMOS PAULISTA LTDA|110042490114| |\rE02|45987321000110|", true},
         // Quantities and the product of the items.
         {"a sale's COFINS by quantity is over the item's quantity, not its weight",
          {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria_cofins = '03' WHERE id_item_saida_produto = 96011"},
