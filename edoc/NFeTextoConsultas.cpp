@@ -746,8 +746,8 @@ void ItemNFeTexto::identificacao(QStringList& c) const
           << (venda ? QStringLiteral("CASE WHEN I.VALOR_UNITARIO < %1 THEN 'Pauta Fiscal: Prod.: ' || PR.CODIGO_PRODUTO || ' Valor Pauta: '"
                                      " || TO_CHAR(%1, 'FM999999999990.00') || '.' ELSE ' ' END infAdProd").arg(pauta)
                     : QStringLiteral("' ' infAdProd"))
-          << (t == TipoNFeTexto::DE  ? QStringLiteral("'CFOP' || SUBSTR(KORVA.SO_NUMERO(NN.CFOP), 1, 4) cProd")   // the invoice's operation
-              : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || SUBSTR(KORVA.SO_NUMERO(NN.CFOP), 1, 4)) cProd")
+          << (t == TipoNFeTexto::DE  ? QStringLiteral("'CFOP' || KORVA_VEN.CODIGO_NATUREZA(N.SEQUENCIAL_NOTA_SAIDA) cProd")   // the invoice's operation
+              : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || KORVA_VEN.CODIGO_NATUREZA(N.SEQUENCIAL_NOTA_SAIDA)) cProd")
                                      : QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd"))
           << QStringLiteral("' ' cEAN")
           << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(%1, ' '), 1, 120) xProd").arg(descricao)   // a returned item: its description alone
@@ -913,7 +913,6 @@ QString ItemNFeTexto::origem() const
                               " LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                               " LEFT JOIN korva_fis.classificacao_fiscal CF ON CF.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL"
                               " LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = NVL(I.CODIGO_NATUREZA_OPERACAO, N.CODIGO_NATUREZA_OPERACAO)"
-                              " LEFT JOIN korva_mat.natureza_operacao NN ON NN.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO"
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO");

@@ -117,6 +117,14 @@ void registerEdocExportacao(Connection& conn)
             {arg(c, 0)});
     });
 
+    // Rule: the operation code of an outgoing invoice: the four digits of its nature's CFOP;
+    // NULL without a nature.
+    conn.registerRoutine(funcao("korva_ven.codigo_natureza"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT SUBSTR(KORVA.SO_NUMERO(O.CFOP), 1, 4) FROM korva_mat.nota_saida N"
+                                         " JOIN korva_mat.natureza_operacao O ON O.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO"
+                                         " WHERE N.SEQUENCIAL_NOTA_SAIDA = :1"), {arg(c, 0)});
+    });
+
     // Rule: the same for an incoming invoice, over its items.
     conn.registerRoutine(funcao("korva_mat.concatena_cfop_entrada"), [](RoutineCall& c) -> QVariant {
         return valorDe(c, QStringLiteral(

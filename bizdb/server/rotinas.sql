@@ -664,6 +664,16 @@ BEGIN
                        AND NOT EXISTS (SELECT 1 FROM korva_ven.item_saida_produto j WHERE j.sequencial_nota_saida = nota))) x);
 END $$;
 
+-- korva_ven.codigo_natureza: the operation code of an outgoing invoice: the four digits of its
+-- nature's CFOP; NULL without a nature.
+CREATE OR REPLACE FUNCTION public.korva_ven__codigo_natureza(nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT substr(public.korva__so_numero(o.cfop::text), 1, 4) FROM korva_mat.nota_saida n
+              JOIN korva_mat.natureza_operacao o ON o.codigo_natureza_operacao = n.codigo_natureza_operacao
+             WHERE n.sequencial_nota_saida = nota);
+END $$;
+
 -- korva_mat.concatena_cfop_entrada: the same for an incoming invoice, over its items.
 CREATE OR REPLACE FUNCTION public.korva_mat__concatena_cfop_entrada(nota numeric) RETURNS text
 LANGUAGE plpgsql STABLE AS $$
