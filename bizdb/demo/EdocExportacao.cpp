@@ -126,7 +126,8 @@ void exportacaoVendasDoRomaneio(platform::db::Connection& c)
     });
 }
 
-// A stand-alone invoice (A) with a discount, and a return to a supplier (DE).
+// A stand-alone invoice (A) with a discount, and a return to a supplier (DE) of a line bought
+// with ICMS substitution.
 void exportacaoVendaAvulsaEDevolucao(platform::db::Connection& c)
 {
     executaLinhas(c, {
@@ -141,10 +142,12 @@ void exportacaoVendaAvulsaEDevolucao(platform::db::Connection& c)
         "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
         " data_saida, codigo_fornecedor, codigo_natureza_operacao, tipo_frete, total_produtos, valor_total, sequencial_transportadora,"
         " observacoes_corpo, observacoes_adicionais) VALUES (9612, 2, 7112, '1', 'NFE', 'F', DATE '2026-12-03', DATE '2026-12-03', 9601, 95202,"
-        " 'C', 80, 80, 9601, 'Devolução de sacos com defeito', 'Conforme laudo 12')",
+        " 'C', 80, 94.4, 9601, 'Devolução de sacos com defeito', 'Conforme laudo 12')",
+        // The returned line was bought with ICMS substitution: base modality 4, its ST.
         "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
         " quantidade, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
-        " valor_total) VALUES (96121, 9612, 9601, 'UN', 100, 0.8, 95202, '090', '07', '07', 80)",
+        " valor_total, modalidade_base_icms_st, base_icms_st, aliquota_icms_st, valor_icms_st)"
+        " VALUES (96121, 9612, 9601, 'UN', 100, 0.8, 95202, '090', '07', '07', 80, 4, 80, 18, 14.4)",
     });
 }
 

@@ -303,6 +303,12 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_ven.item_saida_produto SET modalidade_base_icms_st = 5, reducao_icms_st = 10, base_icms_st = 80, aliquota_icms_st = 18,"
           " valor_icms_st = 4.5 WHERE id_item_saida_produto = 96121"},
          "DE", 9612, "N10|0|90|3| |0.00|0.00|0.00|5| | |80.00|18.00|4.50|", true},
+        {"a return to a supplier without an ST modality writes no ST",
+         {"UPDATE korva_ven.item_saida_produto SET modalidade_base_icms_st = NULL WHERE id_item_saida_produto = 96121"},
+         "DE", 9612, "N10|0|90|3| |0.00|0.00|0.00| | | | | | |", true},
+        {"a return to a supplier without an ST modality has no ST totals",
+         {"UPDATE korva_ven.item_saida_produto SET modalidade_base_icms_st = NULL WHERE id_item_saida_produto = 96121"},
+         "DE", 9612, "W02|0.00|0.00|0.00|0.00|80.00|", true},
         {"a customer return's item with an ST modality writes the ST without reduction",
          {"UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '010', modalidade_base_icms_st = 4, base_calculo_icms_st = 80,"
           " aliquota_icms_st = 18, valor_icms_st = 4.5, aliquota_reducao_icms_st = 10 WHERE sequencial_nota_entrada ="
