@@ -77,7 +77,7 @@ void registerRoutines(Connection& conn)
 namespace {
 
 // Raised with every change of server/rotinas.sql (its function korva_rotinas_versao).
-constexpr int kServerRoutinesVersion = 16;
+constexpr int kServerRoutinesVersion = 17;
 
 QString serverRoutinesSql()
 {

@@ -72,7 +72,9 @@ QString itensCompraGado()
                " CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_PIS, CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_COFINS,"
                " S.BASE_CALCULO_ICMS BASE_CALCULO_ICMS, S.ALIQUOTA_ICMS ICMS, S.VALOR_ICMS VALOR_ICMS_NFE, S.REDUCAO_ICMS REDUCAO_ICMS,"
                " 0 VALOR_IPI_NFE, 0 BASE_CALCULO_IPI, 0 IPI, 0 BASE_CALCULO_PIS, 0 ALIQUOTA_PERCENTUAL_PIS, 0 VALOR_PIS_NFE,"
-               " 0 BASE_CALCULO_COFINS, 0 ALIQUOTA_PERCENTUAL_COFINS, 0 VALOR_COFINS_NFE, S.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ENTRADA"
+               " 0 BASE_CALCULO_COFINS, 0 ALIQUOTA_PERCENTUAL_COFINS, 0 VALOR_COFINS_NFE, S.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ENTRADA,"
+               " CAST(NULL AS NUMBER(1)) MODALIDADE_BASE_ICMS, CAST(NULL AS NUMBER(1)) MODALIDADE_BASE_ICMS_ST, CAST(NULL AS NUMBER(15,2)) BASE_CALCULO_ICMS_ST,"
+               " CAST(NULL AS NUMBER(7,4)) ALIQUOTA_ICMS_ST, CAST(NULL AS NUMBER(15,2)) VALOR_ICMS_ST"
                " FROM korva_mat.item_especie_nota_entrada S LEFT JOIN korva_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = S.ID_ESPECIE_GADO"
                " WHERE S.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
                " UNION ALL "
@@ -81,13 +83,14 @@ QString itensCompraGado()
                " IE.CODIGO_SITUACAO_TRIBUTARIA, IE.SITUACAO_TRIBUTARIA_IPI, IE.SITUACAO_TRIBUTARIA_PIS, IE.SITUACAO_TRIBUTARIA_COFINS,"
                " IE.BASE_CALCULO_ICMS, IE.ICMS, IE.VALOR_ICMS_NFE, IE.REDUCAO_ICMS, IE.VALOR_IPI_NFE, IE.BASE_CALCULO_IPI, IE.IPI,"
                " IE.BASE_CALCULO_PIS, IE.ALIQUOTA_PERCENTUAL_PIS, IE.VALOR_PIS_NFE, IE.BASE_CALCULO_COFINS, IE.ALIQUOTA_PERCENTUAL_COFINS,"
-               " IE.VALOR_COFINS_NFE, IE.SEQUENCIAL_NOTA_ENTRADA"
+               " IE.VALOR_COFINS_NFE, IE.SEQUENCIAL_NOTA_ENTRADA, IE.MODALIDADE_BASE_ICMS, IE.MODALIDADE_BASE_ICMS_ST, IE.BASE_CALCULO_ICMS_ST,"
+               " IE.ALIQUOTA_ICMS_ST, IE.VALOR_ICMS_ST"
                " FROM korva_mat.item_entrada IE LEFT JOIN korva_mat.material MA ON MA.CODIGO_MATERIAL = IE.CODIGO_MATERIAL"
                " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
                " UNION ALL "
                "SELECT 3, 0, 'CFOP' || %1, 'DESPESAS ACESSORIAS-ADICIONAL DE CUSTO', NULL, 'UN', 1, AC.VALOR_ICMS_ORIGEM, AC.VALOR_ICMS_ORIGEM,"
                " '000', NULL, NULL, NULL, AC.VALOR_ICMS_ORIGEM, NVL(%2, 0), ROUND(AC.VALOR_ICMS_ORIGEM * NVL(%2, 0) / 100, 2), 0,"
-               " 0, 0, 0, 0, 0, 0, 0, 0, 0, NE.SEQUENCIAL_NOTA_ENTRADA"
+               " 0, 0, 0, 0, 0, 0, 0, 0, 0, NE.SEQUENCIAL_NOTA_ENTRADA, 3, NULL, NULL, NULL, NULL"
                " FROM korva_mat.nota_entrada NE JOIN korva_pec.acerto AC ON AC.ID_ACERTO = NE.ID_ACERTO"
                " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0")
         .arg(cfop, aliquota);
@@ -198,7 +201,9 @@ void CabecalhoNFe::identificacao(QStringList& c) const
                                    " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
                                    " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1), 1, 60), ' ') natOp").arg(seq)
                   : QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq));
-    if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
+    if (t == TipoNFeTexto::F)   // the type of the order's payment condition
+        c << QStringLiteral("NVL(TO_CHAR(CPG.TIPO_CONDICAO), '0') indPag");
+    else if (t == TipoNFeTexto::A)   // the invoice's own
         c << QStringLiteral("NVL(TO_CHAR(N.TIPO_CONDICAO), '0') indPag");
     else if (t == TipoNFeTexto::FE)
         c << QStringLiteral("NVL(TO_CHAR(RG.FORMA_PAGAMENTO), '2') indPag");   // of the cattle receipt
@@ -341,7 +346,10 @@ void CabecalhoNFe::totais(QStringList& c) const
     c << QStringLiteral("%1 vProd").arg(dinheiro(QStringLiteral("N.TOTAL_PRODUTOS")))
       << QStringLiteral("CASE WHEN NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 0 THEN ' ' ELSE %1 END vFrete").arg(dinheiro(QStringLiteral("N.FRETE")))
       << QStringLiteral("' ' vSeg")
-      << QStringLiteral("%1 vDesc").arg(dinheiro(QStringLiteral("N.DESCONTOS")))
+      // A stand-alone invoice's discount is the sum of its items' (each written on its item).
+      << QStringLiteral("%1 vDesc").arg(dinheiro(t == TipoNFeTexto::A ? QStringLiteral("(SELECT SUM(ID.VALOR_DESCONTO) FROM korva_ven.item_saida_produto ID"
+                                                                                       " WHERE ID.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)
+                                                                      : QStringLiteral("N.DESCONTOS")))
       << QStringLiteral("' ' vII");
     // PIS and COFINS are the tax its tax lines of types 3 and 4 debit (outgoing) or credit
     // (incoming); the IPI of a supply or milk entry is the IPI its lines of type 2 credit.
@@ -364,9 +372,18 @@ void CabecalhoNFe::totais(QStringList& c) const
 void CabecalhoNFe::transportador(QStringList& c) const
 {
     c << QStringLiteral("CASE WHEN N.TIPO_FRETE = 'C' THEN '0' ELSE '1' END modFrete");
-    // The carrier; for the sale types a carrier without a number is the customer (freight
-    // "F") or the company (freight "C").
+    // The carrier; for the sale and return types a carrier whose number is empty or zero is
+    // replaced, number, name, registration and address, by the customer (freight "F") or
+    // the company (any other freight).
     const QString docTransp = QStringLiteral("KORVA.SO_NUMERO(T.CGC)");
+    const bool substitui = t == TipoNFeTexto::F || t == TipoNFeTexto::A || t == TipoNFeTexto::DE || t == TipoNFeTexto::DS;
+    const QString semNumero = QStringLiteral("T.SEQUENCIAL_TRANSPORTADORA IS NOT NULL AND NVL(TO_NUMBER(%1), 0) = 0").arg(docTransp);
+    const QString empresaTransp = QStringLiteral("LENGTH(%1) > 11").arg(docTransp);
+    const auto troca = [&](const QString& transportadora, const QString& cliente, const QString& empresa) {
+        if (!substitui)
+            return transportadora;
+        return QStringLiteral("CASE WHEN %1 AND N.TIPO_FRETE = 'F' THEN %2 WHEN %1 THEN %3 ELSE %4 END").arg(semNumero, cliente, empresa, transportadora);
+    };
     QString numeroTransp = QStringLiteral("CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'"
                                           " WHEN LENGTH(%1) > 11 THEN 'X04|' || LPAD(%1, 14, '0')"
                                           " WHEN NVL(TO_NUMBER(%1), 0) > 0 THEN 'X05|' || LPAD(%1, 11, '0')").arg(docTransp);
@@ -376,17 +393,24 @@ void CabecalhoNFe::transportador(QStringList& c) const
     else if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         numeroTransp += QStringLiteral(" ELSE 'X05|' END");
     else
-        numeroTransp += QStringLiteral(" WHEN N.TIPO_FRETE = 'F' AND D.TIPO_PESSOA = 'J' THEN 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
-                                       " WHEN N.TIPO_FRETE = 'F' THEN 'X05|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0')"
-                                       " ELSE 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') END");
+        numeroTransp = QStringLiteral("CASE WHEN %1 AND N.TIPO_FRETE = 'F' AND D.TIPO_PESSOA = 'J' THEN 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
+                                      " WHEN %1 AND N.TIPO_FRETE = 'F' THEN 'X05|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0')"
+                                      " WHEN %1 THEN 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0')"
+                                      " WHEN T.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'"
+                                      " WHEN LENGTH(%2) > 11 THEN 'X04|' || LPAD(%2, 14, '0') ELSE 'X05|' || LPAD(%2, 11, '0') END")
+                           .arg(semNumero, docTransp);
     c << QStringLiteral("%1 CPF_CNPJ_TRANS").arg(numeroTransp)
-      << QStringLiteral("NVL(T.RAZAO_SOCIAL, ' ') xNome_TRANS")
-      << QStringLiteral("CASE WHEN LENGTH(%1) > 11 THEN KORVA.COMPLETAR_IE(T.INSCRICAO_ESTADUAL, T.UF, 'J') ELSE ' ' END IE_TRANS").arg(docTransp)
-      << QStringLiteral("NVL(TRIM(T.ENDERECO || ' ' || T.NUMERO), ' ') xEnder_TRANS")
-      << QStringLiteral("NVL(INITCAP(T.CIDADE), ' ') xMun_TRANS")
-      << QStringLiteral("NVL(T.UF, ' ') UF_TRANS");
+      << QStringLiteral("NVL(%1, ' ') xNome_TRANS").arg(troca(QStringLiteral("T.RAZAO_SOCIAL"), QStringLiteral("D.NOME"), QStringLiteral("TRIM(E.RAZAO_SOCIAL)")))
+      << QStringLiteral("%1 IE_TRANS")
+             .arg(troca(QStringLiteral("CASE WHEN %1 THEN KORVA.COMPLETAR_IE(T.INSCRICAO_ESTADUAL, T.UF, 'J') ELSE ' ' END").arg(empresaTransp),
+                        QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN KORVA.COMPLETAR_IE(D.IE, D.UF, 'J') ELSE ' ' END"),
+                        QStringLiteral("KORVA.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)")))
+      << QStringLiteral("NVL(%1, ' ') xEnder_TRANS").arg(troca(QStringLiteral("TRIM(T.ENDERECO || ' ' || T.NUMERO)"), QStringLiteral("TRIM(D.ENDERECO || ' ' || D.NUMERO)"),
+                                                               QStringLiteral("TRIM(E.ENDERECO || ' ' || E.NUMERO)")))
+      << QStringLiteral("NVL(%1, ' ') xMun_TRANS").arg(troca(QStringLiteral("INITCAP(T.CIDADE)"), QStringLiteral("INITCAP(D.CIDADE)"), QStringLiteral("INITCAP(CE.NOME)")))
+      << QStringLiteral("NVL(%1, ' ') UF_TRANS").arg(troca(QStringLiteral("T.UF"), QStringLiteral("D.UF"), QStringLiteral("E.UF")));
     if (t == TipoNFeTexto::F)
-        c << QStringLiteral("NVL(TRANSLATE(R.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(N.UF_PLACA, ' ') UF_placa");
+        c << QStringLiteral("NVL(TRANSLATE(R.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(R.UF_PLACA, ' ') UF_placa");
     else if (t == TipoNFeTexto::DS || t == TipoNFeTexto::EC)
         c << QStringLiteral("' ' placa") << QStringLiteral("' ' UF_placa");
     else if (t == TipoNFeTexto::ES)
@@ -433,7 +457,7 @@ void CabecalhoNFe::volumes(QStringList& c) const
     for (const auto& [col, nome] : {std::pair{pesoLiquido, "pesoL"}, std::pair{pesoBruto, "pesoB"}})
         c << QStringLiteral("CASE WHEN NVL(%1, 1) = 0 OR %2 IS NULL THEN ' ' ELSE TO_CHAR(ROUND(%2, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999990.000') END %3")
                  .arg(exibePeso, col, QString::fromLatin1(nome));
-    c << QStringLiteral("%1 nLacre").arg(t == TipoNFeTexto::F ? QStringLiteral("NVL(N.NUMERO_LACRE, ' ')") : QStringLiteral("' '"));
+    c << QStringLiteral("%1 nLacre").arg(t == TipoNFeTexto::F ? QStringLiteral("NVL(R.NUMERO_LACRE, ' ')") : QStringLiteral("' '"));   // the load's seal
 }
 
 // A sale's: the producing establishment, the shipping list, order, driver, freight, seal,
@@ -452,7 +476,7 @@ QString infCplVenda()
         " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.IMPRIME_ICMS_FRETE_NOTA, 0) = 1 THEN ' Base Cálculo Frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00')"
         "         || ' Valor ICMS frete: ' || TO_CHAR(ROUND(N.FRETE * NVL(N.ALIQUOTA_ICMS_FRETE, 0) / 100, 2), 'FM999G999G999G990D00')"
         "         || ' Aliq.: ' || TO_CHAR(NVL(N.ALIQUOTA_ICMS_FRETE, 0), 'FM999G990D00') || '. ' ELSE '' END"
-        " || CASE WHEN N.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || N.NUMERO_LACRE || '. ' ELSE '' END"
+        " || CASE WHEN R.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || R.NUMERO_LACRE || '. ' ELSE '' END"
         " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_CORPO, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END"
         " || CASE WHEN NVL(CP.VALIDA_SUFRAMA, 0) = 1 AND D.SUFRAMA IS NOT NULL AND D.VALIDADE_SUFRAMA >= TRUNC(N.DATA_EMISSAO)"
         "         THEN 'Cadastro SUFRAMA nro: ' || D.SUFRAMA || ' Validade: ' || TO_CHAR(D.VALIDADE_SUFRAMA, 'DD/MM/YYYY') || '. ' ELSE '' END"
@@ -524,7 +548,7 @@ void CabecalhoNFe::informacoes(QStringList& c) const
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("' ' infAdFisco");
     else
-        c << QStringLiteral("NVL(TRIM(SUBSTR(REPLACE(REPLACE(%1, CHR(13), ''), CHR(10), ' '), 1, 255)), ' ') infAdFisco").arg(obs);
+        c << QStringLiteral("TRIM(SUBSTR(REPLACE(REPLACE(%1, CHR(13), ''), CHR(10), ' '), 1, 255)) infAdFisco").arg(obs);   // empty without observations
     c << infCpl();
 }
 
@@ -550,8 +574,13 @@ QString CabecalhoNFe::origem() const
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
                          " C.INSCRICAO_ESTADUAL IE, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CEP, C.FONE_NFE FONE, C.UF, C.CIDADE,"
                          " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA, C.ID_ENTIDADE FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
-        : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
-                         " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
+        // A return to a supplier names the supplier (its name, number and person type), the
+        // entries the supplier's entity.
+        : (t == TipoNFeTexto::DE ? QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(F.RAZAO_SOCIAL, EN.NOME) NOME,"
+                                                  " NVL(F.TIPO_PESSOA, NVL(EN.TIPO_PESSOA, 'J')) TIPO_PESSOA, NVL(F.CGC, EN.CPF_CNPJ) DOC,")
+                                 : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
+                                                  " NVL(EN.CPF_CNPJ, F.CGC) DOC,"))
+          + QStringLiteral(" EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
                          " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
                          " (SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = EN.CODIGO_PAIS) NOME_PAIS,"
                          " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
@@ -572,6 +601,7 @@ QString CabecalhoNFe::origem() const
         from = QStringLiteral(" FROM korva_mat.nota_saida N") + comum;
         if (t == TipoNFeTexto::F)
             from += QStringLiteral(" LEFT JOIN korva_ven.pedido PD ON PD.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"
+                                   " LEFT JOIN korva_ven.condicao_pagamento CPG ON CPG.ID_CONDICAO_PAGAMENTO = PD.ID_CONDICAO_PAGAMENTO"
                                    " LEFT JOIN korva_ven.romaneio R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO"
                                    " LEFT JOIN korva_ven.motorista MO ON MO.CODIGO_MOTORISTA = R.CODIGO_MOTORISTA"
                                    " LEFT JOIN korva_fin.local_entrega LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PD.SEQUENCIAL_LOCAL_ENTREGA"
@@ -676,7 +706,8 @@ ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
                         : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')");
         unitario = QStringLiteral("I.VALOR_UNITARIO");
         valor = t == TipoNFeTexto::A ? QStringLiteral("ROUND((%1) * I.VALOR_UNITARIO, 2)").arg(quantidade)
-                                     : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+              : venda ? QStringLiteral("ROUND((%1) * (I.VALOR_UNITARIO - I.VALOR_UNITARIO * NVL(I.PERCENTUAL_DESCONTO, 0) / 100), 2)").arg(quantidade)
+                      : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
         cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
         cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
         cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
@@ -715,11 +746,12 @@ void ItemNFeTexto::identificacao(QStringList& c) const
           << (venda ? QStringLiteral("CASE WHEN I.VALOR_UNITARIO < %1 THEN 'Pauta Fiscal: Prod.: ' || PR.CODIGO_PRODUTO || ' Valor Pauta: '"
                                      " || TO_CHAR(%1, 'FM999999999990.00') || '.' ELSE ' ' END infAdProd").arg(pauta)
                     : QStringLiteral("' ' infAdProd"))
-          << (t == TipoNFeTexto::DE  ? QStringLiteral("'CFOP' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4) cProd")
-              : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4)) cProd")
+          << (t == TipoNFeTexto::DE  ? QStringLiteral("'CFOP' || KORVA_VEN.CODIGO_NATUREZA(N.SEQUENCIAL_NOTA_SAIDA) cProd")   // the invoice's operation
+              : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || KORVA_VEN.CODIGO_NATUREZA(N.SEQUENCIAL_NOTA_SAIDA)) cProd")
                                      : QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd"))
           << QStringLiteral("' ' cEAN")
-          << QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao)
+          << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(%1, ' '), 1, 120) xProd").arg(descricao)   // a returned item: its description alone
+                                    : QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao))
           << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
     } else {
         c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
@@ -773,7 +805,7 @@ void ItemNFeTexto::grupoIcms(QStringList& c) const
         const QString total = t == TipoNFeTexto::F || t == TipoNFeTexto::DE ? QStringLiteral("KORVA_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA)")
                             : t == TipoNFeTexto::A                          ? QStringLiteral("KORVA_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA)")
                                                                             : QStringLiteral("KORVA_MAT.F_BASE_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)");
-        c << QStringLiteral("%1 modBC").arg(s ? QStringLiteral("NVL(TO_CHAR(I.MODALIDADE_BASE_ICMS), '3')") : QStringLiteral("'3'"))
+        c << QStringLiteral("NVL(TO_CHAR(I.MODALIDADE_BASE_ICMS), '3') modBC")
           << QStringLiteral("CASE WHEN NVL(%1, 0) = 0%3 THEN '0.00' ELSE %2 END vBC")
                  .arg(total, dinheiro(base), gado ? QStringLiteral(" AND I.GRUPO <> 3") : QString())
           << QStringLiteral("%1 pICMS").arg(taxa(aliq))
@@ -792,9 +824,23 @@ void ItemNFeTexto::grupoIcms(QStringList& c) const
               << QStringLiteral("%1 pICMSST").arg(taxa(QStringLiteral("I.ALIQUOTA_ICMS_ST")))
               << QStringLiteral("%1 vICMSST").arg(dinheiro(QStringLiteral("I.VALOR_ICMS_ST")));
         } else {
-            // No ST modality is kept on these items: the ST fields stay blank.
-            for (const char* n : {"modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
-                c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
+            // Only an item with an ST modality writes the substitution: its modality, the
+            // reduction (a sale's: its base reduction, blank when zero; a stand-alone
+            // sale's: its ST reduction; the returns and the cattle purchase: none) and the
+            // ST base, rate and value.
+            const QString modalidade = QStringLiteral("I.MODALIDADE_BASE_ICMS_ST");
+            const auto comSt = [&](const QString& e) {
+                return QStringLiteral("CASE WHEN %1 IS NULL THEN ' ' ELSE %2 END").arg(modalidade, e);
+            };
+            const QString reducao = t == TipoNFeTexto::F ? QStringLiteral("CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 THEN ' ' ELSE %1 END").arg(taxa(QStringLiteral("I.REDUCAO_ICMS")))
+                                  : t == TipoNFeTexto::A ? taxa(QStringLiteral("I.REDUCAO_ICMS_ST"))
+                                                         : QStringLiteral("' '");
+            c << QStringLiteral("%1 modBCST").arg(comSt(QStringLiteral("TO_CHAR(%1)").arg(modalidade)))
+              << QStringLiteral("' ' pMVast")
+              << QStringLiteral("%1 pRedBCST").arg(comSt(reducao))
+              << QStringLiteral("%1 vBCST").arg(comSt(dinheiro(s ? QStringLiteral("I.BASE_ICMS_ST") : QStringLiteral("I.BASE_CALCULO_ICMS_ST"))))
+              << QStringLiteral("%1 pICMSST").arg(comSt(taxa(QStringLiteral("I.ALIQUOTA_ICMS_ST"))))
+              << QStringLiteral("%1 vICMSST").arg(comSt(dinheiro(QStringLiteral("I.VALOR_ICMS_ST"))));
         }
     }
 }
@@ -840,7 +886,8 @@ void ItemNFeTexto::grupoPisCofins(QStringList& c) const
           << QStringLiteral("%1 vPIS").arg(dinheiro(vp)) << QStringLiteral("%1 qBCProd").arg(quatro(quantidadeBase))
           << QStringLiteral("%1 vAliqProd").arg(quatro(vp))
           << QStringLiteral("%1 vBC_COFINS").arg(dinheiro(bc)) << QStringLiteral("%1 pCOFINS").arg(taxa(ac))
-          << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc)) << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(quantidade))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc))
+          << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(venda ? QStringLiteral("I.QUANTIDADE") : quantidade))   // a sale's: its quantity
           << QStringLiteral("%1 vAliqProd_COFINS").arg(quatro(vc));
     }
 }

@@ -126,7 +126,8 @@ void exportacaoVendasDoRomaneio(platform::db::Connection& c)
     });
 }
 
-// A stand-alone invoice (A) with a discount, and a return to a supplier (DE).
+// A stand-alone invoice (A) with a discount, and a return to a supplier (DE) of a line bought
+// with ICMS substitution.
 void exportacaoVendaAvulsaEDevolucao(platform::db::Connection& c)
 {
     executaLinhas(c, {
@@ -141,10 +142,12 @@ void exportacaoVendaAvulsaEDevolucao(platform::db::Connection& c)
         "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
         " data_saida, codigo_fornecedor, codigo_natureza_operacao, tipo_frete, total_produtos, valor_total, sequencial_transportadora,"
         " observacoes_corpo, observacoes_adicionais) VALUES (9612, 2, 7112, '1', 'NFE', 'F', DATE '2026-12-03', DATE '2026-12-03', 9601, 95202,"
-        " 'C', 80, 80, 9601, 'Devolução de sacos com defeito', 'Conforme laudo 12')",
+        " 'C', 80, 94.4, 9601, 'Devolução de sacos com defeito', 'Conforme laudo 12')",
+        // The returned line was bought with ICMS substitution: base modality 4, its ST.
         "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
         " quantidade, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
-        " valor_total) VALUES (96121, 9612, 9601, 'UN', 100, 0.8, 95202, '090', '07', '07', 80)",
+        " valor_total, modalidade_base_icms_st, base_icms_st, aliquota_icms_st, valor_icms_st)"
+        " VALUES (96121, 9612, 9601, 'UN', 100, 0.8, 95202, '090', '07', '07', 80, 4, 80, 18, 14.4)",
     });
 }
 
@@ -286,18 +289,25 @@ void exportacaoCaixasExpedidas(platform::db::Connection& c)
     });
 }
 
-// What the sale invoices' NF-e text reads besides the invoice: the load's driver, the order's
-// delivery place, two batches of the first sale's picanha, the tax-guide price the contrafilé is
-// sold below, a freight with its ICMS on the second sale and a fiscal seal on the third.
+// What the sale invoices' NF-e text reads besides the invoice: the load's driver, plate state
+// and seal, the order's payment condition (on term) and delivery place, two batches of the first sale's picanha (sold without
+// a discount percentage), the tax-guide price the contrafilé is sold below, a freight with its
+// ICMS on the second sale and a fiscal seal on the third; the supply entry's items give the
+// modality of their ICMS base.
 void exportacaoCargaEPrecos(platform::db::Connection& c)
 {
     executaLinhas(c, {
         "INSERT INTO korva_ven.motorista (codigo_motorista, nome, rg, endereco)"
         " VALUES (9601, 'JOSE CARLOS DE MORAES', '23.456.789-0', 'RUA DOS CAMINHONEIROS, 45 - CUIABA/MT')",
-        "UPDATE korva_ven.romaneio SET codigo_motorista = 9601 WHERE sequencial_romaneio = 9601",
+        "UPDATE korva_ven.romaneio SET codigo_motorista = 9601, uf_placa = 'MT', numero_lacre = 'L-0091' WHERE sequencial_romaneio = 9601",
         "INSERT INTO korva_ven.marca_veiculo (id_marca_veiculo, descricao) VALUES (9601, 'CARRETAS SERRANAS')",
         "UPDATE korva_ven.romaneio SET id_marca_veiculo = 9601, ponto_partida = 'CUIABA - MT', ponto_chegada = 'SAO PAULO - SP'"
         " WHERE sequencial_romaneio = 9601",
+        "INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao, tipo_condicao) VALUES (9601, 'A PRAZO 30/45 DIAS', 1)",
+        "UPDATE korva_ven.pedido SET id_condicao_pagamento = 9601 WHERE sequencial_pedido = 9601",
+        "UPDATE korva_ven.item_saida_produto SET percentual_desconto = 0 WHERE sequencial_nota_saida = 9601",
+        "UPDATE korva_mat.item_entrada SET modalidade_base_icms = 3 WHERE sequencial_nota_entrada IN"
+        " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801)",
         "INSERT INTO korva_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, endereco, numero, bairro, cidade, cep)"
         " VALUES (9601, 9601, 'CD-01', 'RUA DOS FRIGORIFICOS', '300', 'BRAS', 'SAO PAULO', '01310-100')",
         "UPDATE korva_ven.pedido SET sequencial_local_entrega = 9601 WHERE sequencial_pedido = 9601",

@@ -117,6 +117,14 @@ void registerEdocExportacao(Connection& conn)
             {arg(c, 0)});
     });
 
+    // Rule: the operation code of an outgoing invoice: the four digits of its nature's CFOP;
+    // NULL without a nature.
+    conn.registerRoutine(funcao("korva_ven.codigo_natureza"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT SUBSTR(KORVA.SO_NUMERO(O.CFOP), 1, 4) FROM korva_mat.nota_saida N"
+                                         " JOIN korva_mat.natureza_operacao O ON O.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO"
+                                         " WHERE N.SEQUENCIAL_NOTA_SAIDA = :1"), {arg(c, 0)});
+    });
+
     // Rule: the same for an incoming invoice, over its items.
     conn.registerRoutine(funcao("korva_mat.concatena_cfop_entrada"), [](RoutineCall& c) -> QVariant {
         return valorDe(c, QStringLiteral(
@@ -137,18 +145,25 @@ void registerEdocExportacao(Connection& conn)
     });
 
     // Rule: the ICMS totals of an outgoing invoice are the sums of its product lines (base,
-    // value); without ST lines the substitution totals are 0.
+    // value); the substitution totals those of its lines with an ST modality (0 without).
     conn.registerRoutine(funcao("korva_fis.base_icms"), [](RoutineCall& c) -> QVariant {
         return valorDe(c, QStringLiteral("SELECT NVL(SUM(BASE_ICMS), 0) FROM korva_ven.item_saida_produto WHERE SEQUENCIAL_NOTA_SAIDA = :1"), {arg(c, 0)});
     });
     conn.registerRoutine(funcao("korva_fis.valor_icms"), [](RoutineCall& c) -> QVariant {
         return valorDe(c, QStringLiteral("SELECT NVL(SUM(VALOR_ICMS), 0) FROM korva_ven.item_saida_produto WHERE SEQUENCIAL_NOTA_SAIDA = :1"), {arg(c, 0)});
     });
-    conn.registerRoutine(funcao("korva_fis.base_icms_substituicao"), [](RoutineCall&) -> QVariant { return 0.0; });
-    conn.registerRoutine(funcao("korva_fis.valor_icms_substituicao"), [](RoutineCall&) -> QVariant { return 0.0; });
-    // Rule: the ST totals of an incoming invoice: no ST base is kept per item, the value is
-    // the sum of the items' ST.
-    conn.registerRoutine(funcao("korva_fis.base_icms_substituicao_entr"), [](RoutineCall&) -> QVariant { return 0.0; });
+    conn.registerRoutine(funcao("korva_fis.base_icms_substituicao"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT NVL(SUM(BASE_ICMS_ST), 0) FROM korva_ven.item_saida_produto WHERE SEQUENCIAL_NOTA_SAIDA = :1"
+                                         " AND MODALIDADE_BASE_ICMS_ST IS NOT NULL"), {arg(c, 0)});
+    });
+    conn.registerRoutine(funcao("korva_fis.valor_icms_substituicao"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) FROM korva_ven.item_saida_produto WHERE SEQUENCIAL_NOTA_SAIDA = :1"
+                                         " AND MODALIDADE_BASE_ICMS_ST IS NOT NULL"), {arg(c, 0)});
+    });
+    // Rule: the ST totals of an incoming invoice: the sums of its items' ST bases and values.
+    conn.registerRoutine(funcao("korva_fis.base_icms_substituicao_entr"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT NVL(SUM(BASE_CALCULO_ICMS_ST), 0) FROM korva_mat.item_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {arg(c, 0)});
+    });
     conn.registerRoutine(funcao("korva_fis.valor_icms_substituicao_entr"), [](RoutineCall& c) -> QVariant {
         return valorDe(c, QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) FROM korva_mat.item_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {arg(c, 0)});
     });

@@ -573,7 +573,11 @@ CREATE TABLE korva_mat.item_entrada (
   aliquota_ipi_nfe          NUMBER(7,4),
   -- The quantity counted on receipt, beside the invoiced one.
   quantidade_conferida NUMBER(15,4),
-  sequencial_material NUMBER(10)
+  sequencial_material NUMBER(10),
+  -- The modality of the item's ICMS base and of its ICMS substitution base, as the NF-e
+  -- writes them (NULL: none given; without an ST modality the item has no ST).
+  modalidade_base_icms    NUMBER(1),
+  modalidade_base_icms_st NUMBER(1)
 );
 
 CREATE INDEX korva_mat.ix_item_entrada_nota ON korva_mat.item_entrada (sequencial_nota_entrada, codigo_material);

@@ -370,7 +370,10 @@ CREATE TABLE korva_ven.condicao_pagamento (
   -- tipo_pagamento 'D': a payment condition by emission day; each of its instalments applies
   -- only to orders emitted on a day of the month from dia_emissao_inicial to dia_emissao_final
   -- (an order of the 5th pays the instalments whose range holds 5).
-  tipo_pagamento VARCHAR2(1)
+  tipo_pagamento VARCHAR2(1),
+  -- The payment indicator the NF-e of an order of this condition carries (0 cash, 1 term,
+  -- 2 other; NULL: 0).
+  tipo_condicao NUMBER(1)
 );
 
 CREATE TABLE korva_ven.parcela_condicao (
@@ -431,7 +434,10 @@ CREATE TABLE korva_ven.romaneio (
   -- goes to, as the invoice forms print them.
   id_marca_veiculo NUMBER(10),
   ponto_partida    VARCHAR2(100),
-  ponto_chegada    VARCHAR2(100)
+  ponto_chegada    VARCHAR2(100),
+  -- The state of the vehicle's plate and the seal of the load, which its invoices' NF-e carry.
+  uf_placa     VARCHAR2(2),
+  numero_lacre VARCHAR2(30)
 );
 
 -- Brands of the vehicles that carry the loads.
@@ -522,7 +528,16 @@ CREATE TABLE korva_ven.item_saida_produto (
   aliquota_cofins          NUMBER(7,4),
   valor_cofins             NUMBER(15,2),
   valor_desconto           NUMBER(15,2),
-  valor_total              NUMBER(15,2)
+  valor_total              NUMBER(15,2),
+  -- The ICMS substitution of a product line: its base modality (NULL: the line has no ST),
+  -- the reduction of the ST base, the ST base, rate and value; and the discount percentage
+  -- taken off the unit price (the line's NF-e value is the quantity times the price less it).
+  modalidade_base_icms_st  NUMBER(1),
+  reducao_icms_st          NUMBER(7,4),
+  base_icms_st             NUMBER(15,2),
+  aliquota_icms_st         NUMBER(7,4),
+  valor_icms_st            NUMBER(15,2),
+  percentual_desconto      NUMBER(7,4)
 );
 
 CREATE INDEX korva_ven.ix_item_saida_produto_nota ON korva_ven.item_saida_produto (sequencial_nota_saida);

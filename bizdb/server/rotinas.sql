@@ -681,6 +681,16 @@ BEGIN
                        AND NOT EXISTS (SELECT 1 FROM korva_ven.item_saida_produto j WHERE j.sequencial_nota_saida = nota))) x);
 END $$;
 
+-- korva_ven.codigo_natureza: the operation code of an outgoing invoice: the four digits of its
+-- nature's CFOP; NULL without a nature.
+CREATE OR REPLACE FUNCTION public.korva_ven__codigo_natureza(nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT substr(public.korva__so_numero(o.cfop::text), 1, 4) FROM korva_mat.nota_saida n
+              JOIN korva_mat.natureza_operacao o ON o.codigo_natureza_operacao = n.codigo_natureza_operacao
+             WHERE n.sequencial_nota_saida = nota);
+END $$;
+
 -- korva_mat.concatena_cfop_entrada: the same for an incoming invoice, over its items.
 CREATE OR REPLACE FUNCTION public.korva_mat__concatena_cfop_entrada(nota numeric) RETURNS text
 LANGUAGE plpgsql STABLE AS $$
@@ -691,9 +701,9 @@ BEGIN
                      SELECT i.codigo_natureza_operacao FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota)) x);
 END $$;
 
--- The ICMS totals of an outgoing invoice: the sums of its product lines; without ST lines
--- the substitution totals are 0. The ST of an incoming invoice: no base is kept per item,
--- the value is the sum of the items' ST.
+-- The ICMS totals of an outgoing invoice: the sums of its product lines; the substitution
+-- totals those of its lines with an ST modality (0 without). The ST of an incoming invoice:
+-- the sums of its items' ST bases and values.
 CREATE OR REPLACE FUNCTION public.korva_fis__base_icms(nota numeric) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
@@ -705,11 +715,22 @@ BEGIN
     RETURN (SELECT COALESCE(SUM(i.valor_icms), 0) FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota);
 END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao(nota numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_icms_st), 0) FROM korva_ven.item_saida_produto i
+             WHERE i.sequencial_nota_saida = nota AND i.modalidade_base_icms_st IS NOT NULL);
+END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao(nota numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_ven.item_saida_produto i
+             WHERE i.sequencial_nota_saida = nota AND i.modalidade_base_icms_st IS NOT NULL);
+END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao_entr(nota numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_calculo_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
 CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao_entr(nota numeric) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
@@ -1329,4 +1350,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 16 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 17 $$;

@@ -169,6 +169,7 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          " || korva.completar_ie('pr-12.3/4', 'MS', 'P') || ';' || korva.completar_ie('Isento') FROM dual"},
         {"KORVA", "", 1,
          "SELECT COUNT(*) || ';' || MAX(korva_ven.concatena_cfop_saida(sequencial_nota_saida)) || ';'"
+         " || MIN(korva_ven.codigo_natureza(sequencial_nota_saida)) || ';' || MAX(korva_ven.codigo_natureza(sequencial_nota_saida)) || ';'"
          " || SUM(korva_fis.base_icms(sequencial_nota_saida)) || ';' || SUM(korva_fis.valor_icms(sequencial_nota_saida)) || ';'"
          " || SUM(korva_fis.base_icms_substituicao(sequencial_nota_saida) + korva_fis.valor_icms_substituicao(sequencial_nota_saida))"
          " FROM korva_mat.nota_saida"},

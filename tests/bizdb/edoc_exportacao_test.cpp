@@ -21,6 +21,8 @@ TEST_F(BizDbTest, NFeTextRoutinesFollowTheirRules)
         {"SELECT korva.completar_ie('110.042.490.114', 'SP', 'J') FROM dual", QStringLiteral("110042490114")},
         {"SELECT korva.completar_ie('pr-123.45', 'PR', 'P') FROM dual", QStringLiteral("PR12345")},
         {"SELECT korva_ven.concatena_cfop_saida(9601) FROM dual", QStringLiteral("VENDA DE PRODUCAO FORA DO ESTADO")},
+        {"SELECT korva_ven.codigo_natureza(9612) FROM dual", QStringLiteral("5202")},
+        {"SELECT NVL(korva_ven.codigo_natureza(-1), 'nenhuma') FROM dual", QStringLiteral("nenhuma")},
         {"SELECT TO_CHAR(korva_fis.base_icms(9601)) || '/' || TO_CHAR(korva_fis.valor_icms(9601)) FROM dual", QStringLiteral("1101,3/132,15")},
         // The cattle purchase's tax lines name 91101; the supply entry has only items (91556).
         {"SELECT korva_mat.natureza_devolucao(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805", 91101},
