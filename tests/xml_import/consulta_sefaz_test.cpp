@@ -121,6 +121,21 @@ TEST_F(ConsultaSefaz, AutorizadaNoArmazenamentoNaoSincroniza)
     EXPECT_TRUE(c->TimerSefaz->isActive());
 }
 
+// The service's situation written in lower case or with blanks around it is the same
+// authorisation: the invoice is not refused as "autorizada na SEFAZ".
+TEST_F(ConsultaSefaz, AutorizadaEmQualquerCaixaEComBrancosNaoImpedeGravar)
+{
+    for (const char* situacao : {"autorizada", " Autorizada "}) {
+        SCOPED_TRACE(situacao);
+        korva::test::FakeArmazenamentoXml outro;
+        outro.adicionaNota(chave, QString::fromLatin1(situacao));
+        e().ErroChaveAcessoSefaz = QStringLiteral("CANCELADA");
+        c->ConsultaChaveAcessoSefaz();
+        EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("N"));
+        EXPECT_TRUE(tui::dialogs().calls().empty());
+    }
+}
+
 TEST_F(ConsultaSefaz, SituacaoQueImpedeGravarMostraLinhaEDialogo)
 {
     for (const char* situacao : {"DENEGADA", "CANCELADA"}) {
