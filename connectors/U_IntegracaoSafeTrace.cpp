@@ -322,6 +322,47 @@ const QString sqlPedidos =
     "   AND (:SEQUENCIAL_PEDIDO = 0 OR PD.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)"
     " ORDER BY PD.SEQUENCIAL_PEDIDO"_s;
 
+// One slaughter record of an order from a row of the entries' statement; the order takes the
+// row's protein kind.
+std::unique_ptr<entrada> entradaDaLinha(Query& entradas, pedido& p)
+{
+    auto e = [&](const char* nome) -> platform::db::Field& { return entradas.fieldByName(QString::fromLatin1(nome)); };
+    auto en = std::make_unique<entrada>();
+    en->codigoArquivo = 1;
+    en->numeroPedido = texto(e("NUMERO_PEDIDO"));
+    en->dataAbate = dataHoraUtc(e("DATA_ABATE"));
+    en->loteAbate = texto(e("LOTE_ABATE"));
+    en->sequencialAbateLote = texto(e("SEQUENCIAL_ABATE_LOTE"));
+    en->sexo = e("SEXO").asString();
+    en->idBanda = texto(e("BANDA"));
+    en->qtdeDentes = int(e("QTDE_DENTES").asInteger());
+    en->acabamento = e("ACABAMENTO").asString();
+    en->pesoCarcacaQuente = peso(e("PESO_CARCACA_QUENTE"));
+    en->dataDesossa = dataHoraUtc(e("DATA_DESOSSA"));
+    en->loteDesossa = texto(e("LOTE_DESOSSA"));
+    en->nomeQuarto = e("NOME_QUARTO").asString();
+    en->sifFrigorifico = e("SIF_FRIGORIFICO").asString();
+    en->razaosocialFrigorifico = e("RAZAO_SOCIAL_FRIGORIFICO").asString();
+    en->cnpjFrigorifico = digitos(e("CNPJ_FRIGORIFICO"), "cnpjFrigorifico");
+    en->ufFrigorifico = e("UF_FRIGORIFICO").asString();
+    en->municipioFrigorifico = e("MUNICIPIO_FRIGORIFICO").asString();
+    en->nomePropriedade = e("NOME_PROPRIEDADE").asString();
+    en->razaoSocialPropriedade = e("RAZAO_SOCIAL_PROPRIEDADE").asString();
+    en->cnpjPropriedade = digitos(e("CNPJ_PROPRIEDADE"), "cnpjPropriedade");
+    en->ufPropriedade = e("UF_PROPRIEDADE").asString();
+    en->nirfPropriedade = e("NIRF_PROPRIEDADE").asString();
+    en->municipioPropriedade = e("MUNICIPIO_PROPRIEDADE").asString();
+    en->latitudePropriedade = e("LATITUDE_PROPRIEDADE").asString();
+    en->longitudePropriedade = e("LONGITUDE_PROPRIEDADE").asString();
+    en->CAR = e("CAR").asString();
+    en->codPropriedade = texto(e("CODIGO_PROPRIEDADE"));
+    en->nfPropriedade = e("NF_PROPRIEDADE").asString();
+    en->GTA = e("GTA").asString();
+    en->sifDesossa = e("SIF_DESOSSA").asString();
+    p.tipoProteina = e("TIPO_PROTEINA").asString();
+    return en;
+}
+
 } // namespace
 
 void GeraDadosSafeTrace(romaneio& Romaneio, double SequencialRomaneio, double SequencialPedido)
@@ -441,41 +482,7 @@ void GeraDadosSafeTrace(romaneio& Romaneio, double SequencialRomaneio, double Se
             Query entradas(sql);
             entradas.open();
             for (; !entradas.eof(); entradas.next()) {
-                auto e = [&](const char* nome) -> platform::db::Field& { return entradas.fieldByName(QString::fromLatin1(nome)); };
-                auto en = std::make_unique<entrada>();
-                en->codigoArquivo = 1;
-                en->numeroPedido = texto(e("NUMERO_PEDIDO"));
-                en->dataAbate = dataHoraUtc(e("DATA_ABATE"));
-                en->loteAbate = texto(e("LOTE_ABATE"));
-                en->sequencialAbateLote = texto(e("SEQUENCIAL_ABATE_LOTE"));
-                en->sexo = e("SEXO").asString();
-                en->idBanda = texto(e("BANDA"));
-                en->qtdeDentes = int(e("QTDE_DENTES").asInteger());
-                en->acabamento = e("ACABAMENTO").asString();
-                en->pesoCarcacaQuente = peso(e("PESO_CARCACA_QUENTE"));
-                en->dataDesossa = dataHoraUtc(e("DATA_DESOSSA"));
-                en->loteDesossa = texto(e("LOTE_DESOSSA"));
-                en->nomeQuarto = e("NOME_QUARTO").asString();
-                en->sifFrigorifico = e("SIF_FRIGORIFICO").asString();
-                en->razaosocialFrigorifico = e("RAZAO_SOCIAL_FRIGORIFICO").asString();
-                en->cnpjFrigorifico = digitos(e("CNPJ_FRIGORIFICO"), "cnpjFrigorifico");
-                en->ufFrigorifico = e("UF_FRIGORIFICO").asString();
-                en->municipioFrigorifico = e("MUNICIPIO_FRIGORIFICO").asString();
-                en->nomePropriedade = e("NOME_PROPRIEDADE").asString();
-                en->razaoSocialPropriedade = e("RAZAO_SOCIAL_PROPRIEDADE").asString();
-                en->cnpjPropriedade = digitos(e("CNPJ_PROPRIEDADE"), "cnpjPropriedade");
-                en->ufPropriedade = e("UF_PROPRIEDADE").asString();
-                en->nirfPropriedade = e("NIRF_PROPRIEDADE").asString();
-                en->municipioPropriedade = e("MUNICIPIO_PROPRIEDADE").asString();
-                en->latitudePropriedade = e("LATITUDE_PROPRIEDADE").asString();
-                en->longitudePropriedade = e("LONGITUDE_PROPRIEDADE").asString();
-                en->CAR = e("CAR").asString();
-                en->codPropriedade = texto(e("CODIGO_PROPRIEDADE"));
-                en->nfPropriedade = e("NF_PROPRIEDADE").asString();
-                en->GTA = e("GTA").asString();
-                en->sifDesossa = e("SIF_DESOSSA").asString();
-                p->tipoProteina = e("TIPO_PROTEINA").asString();
-                listaEntradas.push_back(std::move(en));
+                listaEntradas.push_back(entradaDaLinha(entradas, *p));
             }
         }
         p->entradas = std::move(listaEntradas);

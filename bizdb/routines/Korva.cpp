@@ -102,6 +102,8 @@ QString digitsOf(const QString& s)
     return out;
 }
 
+void registerKorvaFunctions(Connection& conn);
+
 } // namespace
 
 void registerKorva(Connection& conn)
@@ -173,8 +175,14 @@ void registerKorva(Connection& conn)
     conn.registerRoutine(function("korva.pkg_rpl.replication_mode"), [](RoutineCall& c) {
         return QVariant(c.connection.session().packageState.value(kReplicationMode, 0).toLongLong());
     });
+    registerKorvaFunctions(conn);
+}
 
-    // Functions used inside statements ---------------------------------------------------
+namespace {
+
+// Functions used inside statements ---------------------------------------------------
+void registerKorvaFunctions(Connection& conn)
+{
     // Rule: 1 when the session user may work in the company: the schema owner in every
     // company, any other user in the companies of korva.usuario_empresa; a session without
     // a user in none.
@@ -256,5 +264,7 @@ void registerKorva(Connection& conn)
         return QVariant(r);
     });
 }
+
+} // namespace
 
 } // namespace bizdb::routines
