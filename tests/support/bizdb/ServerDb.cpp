@@ -10,6 +10,8 @@
 #include <QAtomicInt>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <cstdlib>
 #include <unistd.h>
@@ -63,7 +65,20 @@ void ensureTemplate()
         platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
         platform::db::runServerScript(*admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(building));
         if (!ServerDb::password().isEmpty()) qputenv("PGPASSWORD", ServerDb::password().toUtf8());
-        bizdb::createDemoDatabase(databaseAddress(building), testLogins());
+        {
+            // A server's demo writes its documents into xml-demo/ of the current folder: not
+            // into the folder the tests run in (at the checkout's root, the tests' own inputs).
+            QTemporaryDir pasta;
+            const QString antes = QDir::currentPath();
+            if (pasta.isValid()) QDir::setCurrent(pasta.path());
+            try {
+                bizdb::createDemoDatabase(databaseAddress(building), testLogins());
+            } catch (...) {
+                QDir::setCurrent(antes);
+                throw;
+            }
+            QDir::setCurrent(antes);
+        }
         platform::db::runServerScript(*admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, templateName()));
         // The templates of other builds or days are of no use any more.
         auto st = admin->prepare(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'korva_demo_%' AND datname <> :1"));
