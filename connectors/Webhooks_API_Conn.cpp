@@ -297,14 +297,6 @@ void GravaLinhaLogIntegracao(platform::db::Connection& c, qint64 idRecurso, cons
                   identificador, status, chave, jsonEnvio, jsonRetorno, mensagemRetorno);
 }
 
-void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
-                             const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno)
-{
-    platform::db::Connection& c = bancoCompartilhado().connection();
-    gravaLinhaLog([&c](const QString& sql, const std::vector<QVariant>& v) { return c.executeAutonomous(sql, v); },
-                  idRecurso, identificador, status, chave, jsonEnvio, jsonRetorno, mensagemRetorno);
-}
-
 QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
                               const QString& Aid_integracao, const Json& AJson, int& AStatusCode,
                               const QString& AMetodoLog, const QString& AJsonRetorno)

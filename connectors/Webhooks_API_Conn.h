@@ -60,13 +60,10 @@ QString MensagemFormato();
 // (on the shared connection), settles the earlier pending rows of the same resource,
 // identificador and key, and, when there were none, stamps the resource with the time and the
 // status's ultima_mensagem. Through `propria`, a session of its own with no transaction open
-// (each write commits by itself), or, without it, through the shared connection's autonomous
-// path; either way the row stays after a rollback of the caller's transaction.
+// (each write commits by itself), so the row stays after a rollback of the caller's transaction.
 void GravaLinhaLogIntegracao(platform::db::Connection& propria, qint64 idRecurso, const QString& identificador,
                              int status, const QString& chave, const QString& jsonEnvio, const QString& jsonRetorno,
                              const QString& mensagemRetorno);
-void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
-                             const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno);
 
 // A failed call, raised by RequestJson after its log row was written.
 class EIntegracao : public std::runtime_error {

@@ -5,8 +5,9 @@
 -- no sequences here (sequences already live in the side file).
 
 -- The business system's integration APIs (base address and basic-authentication login;
--- token and its validity for the APIs that hand out tokens). An API with ativa = 0 is
--- switched off: the lookups treat it as one without an address.
+-- token and its validity for the APIs that hand out tokens). An API is called whenever it has
+-- an address; ativa is kept from earlier versions and read by nothing (version 14 took the
+-- address of the APIs it had switched off).
 CREATE TABLE korva_mat.integracao_api (
   id_integracao_api  NUMBER(10) PRIMARY KEY,
   nome               VARCHAR2(100) NOT NULL,

@@ -1,9 +1,8 @@
 #pragma once
 // What the printing of document models and certificates hands the windows below it, set
-// once at start-up: the invoice list's "Impressão" → "Documentos" (the document-model
-// printer) and the document manager's "Certificados" (the transit-guide and
-// sanitary-certificate dialog on each selected outgoing invoice) with the CT-e
-// transport-document printer its CT-e and trip pages open.
+// once at start-up: the document-model printer and the document manager's "Certificados"
+// (the transit-guide and sanitary-certificate dialog on each selected outgoing invoice) with
+// the CT-e transport-document printer its CT-e and trip pages open.
 #include <QString>
 
 namespace documentos {

@@ -80,12 +80,18 @@ void ensureTemplate()
             QDir::setCurrent(antes);
         }
         platform::db::runServerScript(*admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, templateName()));
-        // The templates of other builds or days are of no use any more.
+        // The templates of earlier days are of no use any more. Yesterday's and those of other
+        // builds stay: the processes of a run that began before midnight, or of another build
+        // running beside this one, still copy theirs.
         auto st = admin->prepare(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'korva_demo_%' AND datname <> :1"));
         st->bind(0, templateName());
         st->execute();
         QStringList old;
-        while (st->next()) old << st->asString(0);
+        const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        while (st->next()) {
+            const QString name = st->asString(0);
+            if (name.right(8) < ontem) old << name;
+        }
         st.reset();
         for (const QString& name : old)
             platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
