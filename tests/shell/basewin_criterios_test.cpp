@@ -323,8 +323,8 @@ TEST_F(Listagem, ImpressaoAvisaAsColunasQueFicamDeForaEMostraAPrevia)
     tui::modal().when("F_Preview", [&](Form& f) {
         auto& p = static_cast<TF_Preview&>(f);
         p.NumEdit1Enter();
-        paginas = p.ppViewer1->pageCount();
-        titulo = p.ppViewer1->document().pages[0].find("QRLabel1")->text;
+        paginas = p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->pageCount();
+        titulo = p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->document().pages[0].find("QRLabel1")->text;
         return ModalResult::Cancel;
     });
     w.B_PrintClick();

@@ -232,7 +232,7 @@ TEST_F(ParametrosDoModelo, ModeloDeRelatorioMostraAsLinhasDosParametros)
         auto& p = dynamic_cast<TF_Preview&>(f);
         p.NumEdit1Enter();
         textos.clear();
-        for (const auto& pagina : p.ppViewer1->document().pages)
+        for (const auto& pagina : p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->document().pages)
             textos << pagina.texts();
         linhas = int(textos.filter(QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA")).size());
         return ui::ModalResult::Cancel;

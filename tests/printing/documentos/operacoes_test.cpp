@@ -210,7 +210,7 @@ TEST_F(TermoCompromisso, UmaPaginaPorRomaneioDaLista)
     tui::modal().when("F_Preview", [&](platform::ui::Form& f) {
         auto& p = dynamic_cast<TF_Preview&>(f);
         p.NumEdit1Enter();
-        for (const auto& pagina : p.ppViewer1->document().pages)
+        for (const auto& pagina : p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->document().pages)
             paginas << pagina.texts();
         return ModalResult::Cancel;
     });
