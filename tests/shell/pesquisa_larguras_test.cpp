@@ -44,7 +44,7 @@ TEST_F(BaseJanelas, PesquisaDeCategoriasMostraCadaDescricaoInteira)
     w.ResultField = 2;
     w.WordSearch = false;
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        confereLarguras(*w.DBGrid1, *w.Query);
+        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), *w.Query);
         return ModalResult::Cancel;
     });
     w.Open();
