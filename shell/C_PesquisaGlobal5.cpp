@@ -15,10 +15,10 @@ SobDemanda<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
     : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal5"), OperadoresPesquisa5())
 {
-    B_Localiza = new ui::SpeedButton(B_OK->parentWidget(), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    B_Localiza = new ui::SpeedButton(B_OK()->parentWidget(), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    B_OK->parentWidget()->layout()->addWidget(B_Localiza);
+    B_OK()->parentWidget()->layout()->addWidget(B_Localiza);
     AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
     connect(Word_Search, &QLineEdit::textChanged, this,
             [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });

@@ -203,7 +203,7 @@ TEST_F(BaseJanelas, PesquisaGlobal2LigaOsParametrosDoComando)
         w.Word_Search->setText(QStringLiteral("A"));
         w.B_PesquisaClick();
         linhas.push_back(w.Query->recordCount());
-        w.CliqueTitulo(*w.DBGrid1->column(QStringLiteral("VALOR")));
+        w.CliqueTitulo(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("VALOR")));
         linhas.push_back(w.Query->recordCount());
         texto = w.Query->sql().lines();
         w.Query->first();
@@ -240,9 +240,9 @@ TEST_F(BaseJanelas, PesquisaGlobal2SemBarraNaoPesquisa)
     TF_PesquisaGlobal2 w;
     tui::modal().when("F_PesquisaGlobal2", [&](Form&) {
         EXPECT_FALSE(platform::ui::visibleFlag(w.Panel1));
-        EXPECT_FALSE(w.Pesquisar1->isEnabled());
+        EXPECT_FALSE(w.findChild<platform::ui::MenuItem*>(QStringLiteral("Pesquisar1"))->isEnabled());
         w.Word_Search->setText("ALFA");
-        w.Pesquisar1->trigger();
+        w.findChild<platform::ui::MenuItem*>(QStringLiteral("Pesquisar1"))->trigger();
         EXPECT_EQ(w.Query->recordCount(), 4);
         return ModalResult::Cancel;
     });
@@ -279,14 +279,14 @@ TEST_F(BaseJanelas, PesquisaGlobal5EscondeRowidEOrdenaPelaColunaInicial)
         EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 4, 3}));   // by NOME
         EXPECT_EQ(w.ComboBox1->currentText(), "ID");
         EXPECT_EQ(w.ComboBox1->findText("ROWID", Qt::MatchFixedString), -1);
-        EXPECT_FALSE(w.DBGrid1->column(0)->visible);
+        EXPECT_FALSE(w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(0)->visible);
         EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "ALFA LTDA");
         // A title click after a search keeps the search; a search after it keeps the sort.
         w.ComboBox1->setCurrentText("NOME");
         w.ComboBox2->setCurrentText("Contendo");
         w.Word_Search->setText("a");
         w.B_LocalizaClick();
-        w.CliqueTitulo(*w.DBGrid1->column(QStringLiteral("ID")));
+        w.CliqueTitulo(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("ID")));
         EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 3, 4}));
         w.Word_Search->setText("alfa");
         w.B_LocalizaClick();
