@@ -53,8 +53,8 @@ TEST_F(Relatorio5, SoOSqlDaSelecaoSimplesSegundaColunaEContendo)
 {
     w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, VALOR FROM korva.teste_registro");
     auto lista = abre([&] {
-        EXPECT_FALSE(platform::ui::visibleFlag(w.pnlMultiplasSelecao));
-        EXPECT_FALSE(platform::ui::visibleFlag(w.pnlAtivo));
+        EXPECT_FALSE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlMultiplasSelecao"))));
+        EXPECT_FALSE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlAtivo"))));
         EXPECT_EQ(w.ComboBox1->currentText(), "NOME");
         EXPECT_EQ(w.ComboBox2->currentText(), "Contendo");
         w.Query->locate("ID", 3);
@@ -122,18 +122,18 @@ TEST_F(Relatorio5, FiltroDeAtivosPelasCaixas)
 {
     w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM korva.teste_registro ORDER BY ID");
     auto lista = abre([&] {
-        EXPECT_TRUE(platform::ui::visibleFlag(w.pnlAtivo));
+        EXPECT_TRUE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlAtivo"))));
         EXPECT_EQ(w.ComboBox1->findText("ATIVO"), -1);
         EXPECT_EQ(textos(*w.Query, "ID"), (QStringList{"1", "3", "4"}));   // the first search: active only
-        w.chkInativos->setChecked(true);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(true);
         w.B_LocalizaClick();
         EXPECT_EQ(w.Query->recordCount(), 4);
-        w.chkAtivos->setChecked(false);
-        w.chkInativos->setChecked(false);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkAtivos"))->setChecked(false);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(false);
         tui::dialogs().expect(MsgKind::Information, "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
         w.B_LocalizaClick();
         EXPECT_EQ(w.Query->recordCount(), 4);   // unchanged
-        w.chkInativos->setChecked(true);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(true);
         w.Word_Search->setText("");
         w.B_LocalizaClick();   // the only inactive row: accepted
         return ModalResult::Cancel;
