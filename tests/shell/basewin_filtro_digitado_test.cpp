@@ -198,7 +198,7 @@ TEST_F(GradeDeCriterios, GradeAceitaSoOQueAsListasOferecem)
     TF_FiltroGlobal2 f;
     f.CamposDisponiveis = q.fieldNames();
     f.Q_Criterio->insert();
-    platform::ui::Grid& g = *f.DBCtrlGrid1;
+    platform::ui::Grid& g = *f.findChild<platform::ui::Grid*>(QStringLiteral("DBCtrlGrid1"));
     auto celula = [&](const char* campo) {
         for (int i = 0; i < g.model()->columnCount(); ++i)
             if (g.model()->columnAt(i)->fieldName == QLatin1String(campo))
