@@ -267,15 +267,15 @@ TEST_F(BaseJanelas, ExportarPdfAcrescentaExtensaoEPerguntaAntesDeSobrescrever)
     TF_Listagem5 listagem;
     TF_RelatorioExportar e;
     e.ppRelatorio = &listagem.Relatorio();
-    e.cxComboFormaExportar->setCurrentText("PDF");
-    e.caminho->setText(dir.file("saida.pdf"));
+    e.findChild<QComboBox*>(QStringLiteral("cxComboFormaExportar"))->setCurrentText("PDF");
+    e.findChild<QLineEdit*>(QStringLiteral("caminho"))->setText(dir.file("saida.pdf"));
     tui::dialogs().expect(MsgKind::Information, "Relatório exportado com sucesso");
     e.B_SalvarClick();
     EXPECT_TRUE(QFile::exists(dir.file("saida.pdf.pdf")));
     tui::dialogs().expect(MsgKind::Warning, "Deseja sobrescrever").answer(ModalResult::No);
     e.B_SalvarClick();
 
-    e.caminho->clear();
+    e.findChild<QLineEdit*>(QStringLiteral("caminho"))->clear();
     tui::dialogs().expect(MsgKind::Information, "Não foi informado o caminho");
     e.B_SalvarClick();
 }

@@ -79,7 +79,7 @@ TEST(Exportar, ArquivoEscolhidoSemExtensaoRecebeXlsx)
     for (const Caso& c : casos) {
         tui::dialogs().expect(DialogKind::SaveFile).answerText(QString::fromUtf8(c.escolhido));
         e.b_arquivoClick();
-        EXPECT_EQ(e.caminho->text(), QString::fromUtf8(c.caminho)) << c.escolhido;
+        EXPECT_EQ(e.findChild<QLineEdit*>(QStringLiteral("caminho"))->text(), QString::fromUtf8(c.caminho)) << c.escolhido;
     }
 }
 
