@@ -35,12 +35,12 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner) : TF_Consult_Form5(ow
     d->b_arquivo = new ui::Button(linha, QStringLiteral("b_arquivo"), QStringLiteral("..."));
     l->addWidget(d->b_arquivo);
     Cliente()->layout()->addWidget(linha);
-    B_Localiza->setText(QStringLiteral("&Salvar"));
-    B_Localiza->setToolTip(QStringLiteral("Salvar"));
-    b_detalhe->setVisible(false);
-    b_imprime->setVisible(false);
-    disconnect(B_Localiza, nullptr, this, nullptr);
-    AoClicar(B_Localiza, this, [this] { B_SalvarClick(); });
+    B_Localiza()->setText(QStringLiteral("&Salvar"));
+    B_Localiza()->setToolTip(QStringLiteral("Salvar"));
+    b_detalhe()->setVisible(false);
+    b_imprime()->setVisible(false);
+    disconnect(B_Localiza(), nullptr, this, nullptr);
+    AoClicar(B_Localiza(), this, [this] { B_SalvarClick(); });
     connect(d->b_arquivo, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_arquivoClick(); }); });
     auto mostra = OnShow;
     OnShow = [this, mostra] {
