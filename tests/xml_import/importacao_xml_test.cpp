@@ -825,7 +825,7 @@ TEST_F(HistoricoManifestacao, EventosDaChaveDoMaisNovoComOTextoDeCadaCodigo)
     vazio.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(QStringLiteral("0"));
     vazio.Q_Historico().open();
     EXPECT_TRUE(vazio.Q_Historico().isEmpty());
-    EXPECT_TRUE(vazio.memoRetorno->toPlainText().isEmpty());
+    EXPECT_TRUE(vazio.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText().isEmpty());
 }
 
 // "&Sincronizar" registers a "Ciência da Operação" for the key through the manifestation
@@ -844,14 +844,15 @@ TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
     h.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(tui::captionFaults(h), QStringList());
-    EXPECT_EQ(h.memoRetorno->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
+    EXPECT_EQ(h.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
     h.B_Grava->click();
     EXPECT_TRUE(h.isVisible());
     EXPECT_EQ(h.chave, k);
     ASSERT_EQ(h.Q_Historico().recordCount(), 2);
     h.Q_Historico().first();
     EXPECT_EQ(h.Q_Historico().fieldByName(QStringLiteral("DESCR_EVENTO")).asString(), QStringLiteral("Ciência da Operação"));
-    EXPECT_TRUE(h.memoRetorno->toPlainText().startsWith(QLatin1String("AUTORIZADA"))) << h.memoRetorno->toPlainText().toStdString();
+    const QString retorno = h.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText();
+    EXPECT_TRUE(retorno.startsWith(QLatin1String("AUTORIZADA"))) << retorno.toStdString();
     h.close();
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
