@@ -19,7 +19,7 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TFilter5(owne
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Manifestação do Destinatário"));
-    SpeedButton2->setText(QStringLiteral("Envia"));
+    SpeedButton2()->setText(QStringLiteral("Envia"));
     auto* f = new QFormLayout;
     d->Memo1 = new Memo(Cliente(), QStringLiteral("Memo1"));
     d->Memo1->setReadOnly(true);
