@@ -8,17 +8,22 @@
 
 namespace ui = platform::ui;
 
-TFilter::TFilter(QWidget* owner, const QString& name) : Form(owner, name)
+struct TFilter::Private {
+    platform::ui::SpeedButton* B_OK = nullptr;
+    platform::ui::SpeedButton* B_Cancela = nullptr;
+};
+
+TFilter::TFilter(QWidget* owner, const QString& name) : Form(owner, name), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Filter"));
     setKeyPreview(true);
     setEnterRule(ui::EnterRule::NextControlExceptMemo);
     const BarraJanela barra = MontaBarra(this);
     m_cliente = barra.Cliente;
-    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
-    AoClicar(B_OK, this, [this] { B_OKClick(); });
-    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    d->B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    d->B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    AoClicar(d->B_OK, this, [this] { B_OKClick(); });
+    AoClicar(d->B_Cancela, this, [this] { B_CancelaClick(); });
 }
 
 TFilter::~TFilter() = default;
