@@ -310,13 +310,14 @@ class NavegadorImprime : public TF_EntryGrid2 {
 public:
     NavegadorImprime() : TF_EntryGrid2(nullptr, QStringLiteral("F_Teste")) { finishCreate(); }
     ~NavegadorImprime() override { runDestroy(); }
+    using TF_EntryGrid2::Grid;
 };
 
 TEST_F(Listagem, ImpressaoAvisaAsColunasQueFicamDeForaEMostraAPrevia)
 {
     NavegadorImprime w;
     w.setCaption("Registros");
-    w.Grid = grade({{"ID", 400}, {"NOME", 700}, {"VALOR", 80}});
+    w.Grid() = grade({{"ID", 400}, {"NOME", 700}, {"VALOR", 80}});
     tui::dialogs().expect(MsgKind::Warning, "Coluna2");
     int paginas = 0;
     QString titulo;

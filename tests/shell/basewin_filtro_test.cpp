@@ -240,7 +240,7 @@ public:
         Grade->addColumn(QStringLiteral("ID"), QStringLiteral("Código"));
         Grade->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
         Grade->onTitleClick = [this](platform::ui::GridColumn& c) { OnCliqueTitulo(c); };
-        Grid = Grade;
+        Grid() = Grade;
         finishCreate();
     }
     ~NavegadorTeste() override { runDestroy(); }
