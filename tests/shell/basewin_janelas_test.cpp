@@ -67,7 +67,7 @@ TEST(JanelaSimples, EscFechaPeloSair1)
 {
     Janela<TF_Single_Form> w;
     tui::showActive(&w);
-    w.Sair1->trigger();
+    w.findChild<platform::ui::MenuItem*>(QStringLiteral("Sair1"))->trigger();
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -51,12 +51,12 @@ TYPED_TEST(SairUmaVez, SairPerguntaUmaVezFecheOuNao)
         Janela<TypeParam> w;
         w.deixaFechar = deixa;
         tui::showActive(&w);
-        w.B_Sair->click();
+        w.template findChild<platform::ui::SpeedButton*>(QStringLiteral("B_Sair"))->click();
         EXPECT_EQ(w.perguntas, 1) << deixa;
         EXPECT_EQ(w.fechamentos, deixa ? 1 : 0) << deixa;
         EXPECT_EQ(w.isVisible(), !deixa);
         if (!deixa) {
-            w.Sair1->trigger();   // Esc goes the same way: one more question
+            w.template findChild<platform::ui::MenuItem*>(QStringLiteral("Sair1"))->trigger();   // Esc goes the same way: one more question
             EXPECT_EQ(w.perguntas, 2);
         }
     }
