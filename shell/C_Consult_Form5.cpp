@@ -25,8 +25,8 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* owner, const QString& name) : TF_Sin
                            QStringLiteral("Exibir o gráfico da consulta"));
     d->b_grafico->setVisible(false);
     // B_Sair stays the last button of the bar.
-    ToolBar1()->layout()->removeWidget(B_Sair);
-    ToolBar1()->layout()->addWidget(B_Sair);
+    ToolBar1()->layout()->removeWidget(B_Sair());
+    ToolBar1()->layout()->addWidget(B_Sair());
     AoClicar(d->B_Localiza, this, [this] { B_LocalizaClick(); });
 }
 
