@@ -32,6 +32,6 @@ TF_Print_Form::~TF_Print_Form() = default;
 void TF_Print_Form::FormShow()
 {
     const bool pode = VerificaPermissao(name(), QStringLiteral("print"));
-    B_Imprime->setEnabled(pode);
-    B_Visualiza->setEnabled(pode);
+    B_Imprime()->setEnabled(pode);
+    B_Visualiza()->setEnabled(pode);
 }

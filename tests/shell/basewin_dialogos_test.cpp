@@ -196,7 +196,7 @@ public:
         auto h = [this](QObject* s) {
             remetentes << s->objectName();
             if (repete)
-                B_Imprime->click();   // a second click while the first action runs
+                B_Imprime()->click();   // a second click while the first action runs
         };
         EventoVisualizaFilho = h;
         EventoImprimeFilho = h;
@@ -209,14 +209,14 @@ public:
 TEST(Impressao, GuardaPassaOBotaoClicadoEIgnoraOSegundoClique)
 {
     Impressao w;
-    w.B_Visualiza->click();
-    w.B_Imprime->click();
+    w.B_Visualiza()->click();
+    w.B_Imprime()->click();
     EXPECT_EQ(w.remetentes, (QStringList{"B_Visualiza", "B_Imprime"}));
     w.repete = true;
-    w.B_Visualiza->click();
+    w.B_Visualiza()->click();
     EXPECT_EQ(w.remetentes.size(), 3);
     w.repete = false;
-    w.B_Imprime->click();
+    w.B_Imprime()->click();
     EXPECT_EQ(w.remetentes.size(), 4);   // the guard was cleared
 }
 

@@ -76,7 +76,7 @@ TEST_F(CertificadosDoGerenciador, NotaAutorizadaAbreODialogoNaSuaNotaDeSaida)
             EXPECT_EQ(F_Rel_Nota_Avulsa_Certificado_Inspecao, &c);
             c.RDprint1().previewHandler = [&](platform::textprint::TextPrinter& rd) { paginas = rd.pageLines(1); };
             c.findChild<platform::ui::RadioGroup*>(QStringLiteral("rgTipoDocumento"))->setItemIndex(1);
-            c.B_VisualizaClick(c.B_Visualiza);
+            c.B_VisualizaClick(c.B_Visualiza());
             return ModalResult::Cancel;
         });
         botao->click();
