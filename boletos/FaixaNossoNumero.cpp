@@ -17,7 +17,7 @@ TF_MensagemNossoNumero::TF_MensagemNossoNumero(QWidget* owner)
     : TF_Single_Form5(owner, QStringLiteral("F_MensagemNossoNumero")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Limite da Faixa de Nosso Número atingido ..."));
-    B_Sair->setText(QStringLiteral("&Ok"));
+    B_Sair()->setText(QStringLiteral("&Ok"));
     d->lblMensagem = new platform::ui::Label(Cliente(), QStringLiteral("lblMensagem"));
     d->lblMensagem->setWordWrap(true);
     d->lblMensagem->setAlignment(Qt::AlignCenter);

@@ -68,7 +68,7 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
     d->DBGrid1->onDblClick = [this] { B_AlteraClick(); };
     d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
     Cliente()->layout()->addWidget(d->DBGrid1);
-    Grid = d->DBGrid1;
+    Grid() = d->DBGrid1;
 
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {

@@ -259,7 +259,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacao
     MontaConsultas();
     MontaControles();
     MainTable = &d->Q_Nota_Entrada;
-    cxGridTV = d->view_NotasEntrada;
+    cxGridTV() = d->view_NotasEntrada;
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnDestroy = [this] { FormDestroy(); };
@@ -438,7 +438,7 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
 {
     B_Print->setVisible(false);
     Imprime1->setVisible(false);
-    Permisses1->setVisible(false);
+    Permisses1()->setVisible(false);
     d->BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
     d->eDoc1 = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
     d->ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());

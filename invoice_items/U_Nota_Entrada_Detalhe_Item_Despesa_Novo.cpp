@@ -122,7 +122,7 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     g->setFooterVisible(true);
     AlinhaValoresDaGrade(*g, {QStringLiteral("DESPESA_VALOR")});
     raiz->addWidget(g, 1);
-    cxGridBandTV = g;
+    cxGridBandTV() = g;
 
     auto* selecao = new QHBoxLayout;
     selecao->addWidget(new Label(Cliente(), QString(), QStringLiteral("Total Selecionado:")));

@@ -1457,7 +1457,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
                           : QString());
     // While the search is open a blocked material's row is red, the current row white in a
     // focused grid (CorGridPesquisa); the painter goes when it closes.
-    ui::Grid* grade = F_PesquisaGlobal2->DBGrid1;
+    ui::Grid* grade = F_PesquisaGlobal2->DBGrid1();
     struct Pintor {
         ui::Grid* g;
         ~Pintor() { g->onCustomDrawCell = nullptr; }

@@ -84,7 +84,7 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Regras de Impostos de Entrada"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    B_Sair()->setToolTip(QStringLiteral("Fechar a janela"));
     d->Q_ICMS.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ 0 SELECIONADO, I.*, C.DESCRICAO DESCRICAO_CATEGORIA_ENTRADA, F.CODIGO_NCM,"
         " DECODE(I.NATUREZA_ESTABELECIMENTO, 1, 'Distribuidor', 2, 'Fabricante', 3, 'Operador Logístico',"

@@ -33,8 +33,8 @@ TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(QWidget* owner) : TF_EntryGrid5(owner, 
     cxGrid1->setReadOnly(true);
     cxGrid1->onDblClick = [this] { B_AlteraClick(); };
     Cliente()->layout()->addWidget(cxGrid1);
-    cxGridTV = cxGrid1;
-    B_Localiza->setVisible(false);
+    cxGridTV() = cxGrid1;
+    B_Localiza()->setVisible(false);
     B_Print->setVisible(false);
     MainTable->afterInsert = [this](db::Dataset&) { MainTableAfterInsert(); };
     OnCreate = [this] { FormCreate(); };

@@ -168,7 +168,7 @@ void TF_Rel_Nota_Entrada_Unica::B_VisualizaClick(QObject* Sender)
     }
     d->relatorio = std::make_unique<TF_Relatorio_Nota_Entrada_Unica>(d->nota);
     d->relatorio->SetEmpresaDestino(d->EmpresaDestinoID->text());
-    if (Sender == B_Visualiza) {
+    if (Sender == B_Visualiza()) {
         mostraPreview(*d->relatorio);
         return;
     }

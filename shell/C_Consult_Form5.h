@@ -5,6 +5,8 @@
 // clicked column between the SQL markers.
 #include "shell/C_Form5.h"
 
+#include <memory>
+
 class QPrintDialog;
 namespace platform::ui {
 class GridColumn;
@@ -18,8 +20,11 @@ public:
     void B_LocalizaClick();
     void CliqueTitulo(platform::ui::GridColumn& Column);
 
-    platform::ui::SpeedButton* B_Localiza = nullptr;
-    platform::ui::SpeedButton* b_detalhe = nullptr;
-    platform::ui::SpeedButton* b_imprime = nullptr;
-    platform::ui::SpeedButton* b_grafico = nullptr;
+protected:
+    platform::ui::SpeedButton* B_Localiza() const;
+    platform::ui::SpeedButton* b_detalhe() const;
+    platform::ui::SpeedButton* b_imprime() const;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

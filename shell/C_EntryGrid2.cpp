@@ -59,7 +59,14 @@ bool mesmosParametros(const Query& q, const std::vector<TParametroFiltro>& valor
 
 } // namespace
 
-TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, name)
+struct TF_EntryGrid2::Private {
+    platform::ui::Grid* Grid = nullptr;
+    platform::ui::Grid* cxGridTV = nullptr;
+    platform::ui::Grid* cxGridBandTV = nullptr;
+    platform::ui::MenuItem* Permisses1 = nullptr;
+};
+
+TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, name), d(std::make_unique<Private>())
 {
     setKeyPreview(true);
     setEnterRule(ui::EnterRule::NextControl);
@@ -69,7 +76,7 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, 
     v.imprimeIniciaDesabilitado = true;
     montaBotoes(this, v);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Permisses1 = ItemMenu(this, PopupMenu1, QStringLiteral("Permisses1"), QStringLiteral("Permissões"), QKeySequence());
+    d->Permisses1 = ItemMenu(this, PopupMenu1, QStringLiteral("Permisses1"), QStringLiteral("Permissões"), QKeySequence());
     // The window's menu opens on a right click anywhere in it (the grid included) that no
     // control takes for a menu of its own (text boxes keep theirs).
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -88,6 +95,10 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, 
 }
 
 TF_EntryGrid2::~TF_EntryGrid2() = default;
+platform::ui::Grid*& TF_EntryGrid2::Grid() { return d->Grid; }
+platform::ui::Grid*& TF_EntryGrid2::cxGridTV() { return d->cxGridTV; }
+platform::ui::Grid*& TF_EntryGrid2::cxGridBandTV() { return d->cxGridBandTV; }
+platform::ui::MenuItem* TF_EntryGrid2::Permisses1() const { return d->Permisses1; }
 
 QString TF_EntryGrid2::JanelaDireitos() const
 {
@@ -244,7 +255,7 @@ void ImprimeListagemGrade(ui::Grid* plana, ui::Grid* tabela, ui::Grid* bandas, c
 
 void TF_EntryGrid2::B_PrintClick()
 {
-    ImprimeListagemGrade(Grid, Grid ? nullptr : cxGridTV, Grid || cxGridTV ? nullptr : cxGridBandTV,
+    ImprimeListagemGrade(d->Grid, d->Grid ? nullptr : d->cxGridTV, d->Grid || d->cxGridTV ? nullptr : d->cxGridBandTV,
                          QStringLiteral("Listagem ") + caption(), false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // TF_EntryGrid2: the base of the browse windows. A derived window sets MainTable (its SQL
-// complete before the window is shown), a grid reference for the listing (Grid for a plain
-// data grid, cxGridTV or cxGridBandTV for views) and binds B_Novo, B_AlteraClick and
+// complete before the window is shown), a grid reference for the listing (Grid() for a plain
+// data grid, cxGridTV() or cxGridBandTV() for views) and binds B_Novo, B_AlteraClick and
 // B_ExcluiClick. The base reads the user's rights when shown (the rights are those of the
 // window "T" + name(), made current in the session package), opens MainTable, filters and
 // sorts it through TF_FiltroGlobal (the SQL wrapped around SQL_INICIAL_Filtro), sorts by a
@@ -12,6 +12,8 @@
 #include "shell/C_FiltroGlobal.h"
 
 #include <QStringList>
+
+#include <memory>
 
 class QMenu;
 namespace platform::db {
@@ -67,20 +69,21 @@ public:
     bool NO_Delete = false;
     platform::db::Query* MainTableFiltro = nullptr;
     platform::report::Report* Report = nullptr;
-    platform::ui::Grid* Grid = nullptr;
-    platform::ui::Grid* cxGridTV = nullptr;
-    platform::ui::Grid* cxGridBandTV = nullptr;
     platform::db::Query* MainTable = nullptr;
     QStringList ReportFields;
     QString Log_Korva;
 
-    platform::ui::MenuItem* Permisses1 = nullptr;
-
 protected:
     using TF_EntryGridBotoes::barra;
+    platform::ui::Grid*& Grid();
+    platform::ui::Grid*& cxGridTV();
+    platform::ui::Grid*& cxGridBandTV();
+    platform::ui::MenuItem* Permisses1() const;
 
 private:
     void filtra(bool oculto, const QString& condicao, const std::vector<TParametroFiltro>& valores = {});
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // The title-click sort for grids of windows that are not browse windows: always ascending.

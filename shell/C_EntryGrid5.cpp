@@ -16,7 +16,15 @@
 
 namespace ui = platform::ui;
 
-TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, name)
+struct TF_EntryGrid5::Private {
+    platform::ui::Grid* Grid = nullptr;
+    platform::ui::Grid* cxGridTV = nullptr;
+    platform::ui::Grid* cxGridBandTV = nullptr;
+    platform::ui::SpeedButton* B_Localiza = nullptr;
+    platform::ui::SpeedButton* B_Pesquisa_Principal = nullptr;
+};
+
+TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, name), d(std::make_unique<Private>())
 {
     setKeyPreview(true);
     setEnterRule(ui::EnterRule::NextControl);
@@ -31,11 +39,11 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
     VarianteNavegacao v;
     v.dicaSair = QStringLiteral("Fechar a janela");
     v.aposExclui = [this] {
-        B_Localiza = BotaoBarra(barra(), QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+        d->B_Localiza = BotaoBarra(barra(), QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
                                 QStringLiteral("Localiza um registro"));
-        B_Pesquisa_Principal =
+        d->B_Pesquisa_Principal =
             BotaoBarra(barra(), QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"), QString());
-        B_Pesquisa_Principal->setVisible(false);
+        d->B_Pesquisa_Principal->setVisible(false);
     };
     montaBotoes(this, v);
     siLang_F_EntryGrid5 = new ui::LanguageTable(this, QStringLiteral("siLang_F_EntryGrid5"));
@@ -44,7 +52,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
     AoClicar(B_Novo, this, [this] { B_NovoClick(); });
     AoClicar(B_Altera, this, [this] { B_AlteraClick(); });
     AoClicar(B_Exclui, this, [this] { B_ExcluiClick(); });
-    AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
+    AoClicar(d->B_Localiza, this, [this] { B_LocalizaClick(); });
     AoClicar(B_Filtro, this, [this] { B_FiltroClick(); });
     AoClicar(B_Print, this, [this] { B_PrintClick(); });
     AoClicar(B_Sair, this, [this] { B_SairClick(); });
@@ -58,6 +66,10 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
 }
 
 TF_EntryGrid5::~TF_EntryGrid5() = default;
+platform::ui::Grid*& TF_EntryGrid5::Grid() { return d->Grid; }
+platform::ui::Grid*& TF_EntryGrid5::cxGridTV() { return d->cxGridTV; }
+platform::ui::Grid*& TF_EntryGrid5::cxGridBandTV() { return d->cxGridBandTV; }
+platform::ui::SpeedButton* TF_EntryGrid5::B_Localiza() const { return d->B_Localiza; }
 
 QString TF_EntryGrid5::JanelaDireitos() const
 {
@@ -109,7 +121,7 @@ void TF_EntryGrid5::B_FiltroClick()
 
 void TF_EntryGrid5::B_PrintClick()
 {
-    ImprimeListagemGrade(Grid, cxGridTV, cxGridBandTV, siLang_F_EntryGrid5->string(0) + caption(), true);
+    ImprimeListagemGrade(d->Grid, d->cxGridTV, d->cxGridBandTV, siLang_F_EntryGrid5->string(0) + caption(), true);
 }
 
 void TF_EntryGrid5::B_LocalizaClick()

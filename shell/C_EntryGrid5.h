@@ -55,21 +55,22 @@ public:
     std::unique_ptr<platform::db::DataSource> DS_MainTable;
     std::unique_ptr<platform::db::MemTable> Q_Criterio_Filtro2;
     platform::report::Report* Report = nullptr;
-    platform::ui::Grid* Grid = nullptr;
-    platform::ui::Grid* cxGridTV = nullptr;
-    platform::ui::Grid* cxGridBandTV = nullptr;
     QStringList ReportFields;
     QString Log_Korva;
 
-    platform::ui::SpeedButton* B_Localiza = nullptr;
-    platform::ui::SpeedButton* B_Pesquisa_Principal = nullptr;
     platform::ui::LanguageTable* siLang_F_EntryGrid5 = nullptr;
 
 protected:
     using TF_EntryGridBotoes::barra;
+    platform::ui::Grid*& Grid();
+    platform::ui::Grid*& cxGridTV();
+    platform::ui::Grid*& cxGridBandTV();
+    platform::ui::SpeedButton* B_Localiza() const;
 
 private:
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

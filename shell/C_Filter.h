@@ -6,6 +6,8 @@
 // control, then close with the result OK or Cancel; Enter moves on, memos included.
 #include "platform/ui/Form.h"
 
+#include <memory>
+
 namespace platform::ui {
 class SpeedButton;
 }
@@ -19,9 +21,8 @@ public:
     virtual void B_CancelaClick();
     QWidget* Cliente() const { return m_cliente; }
 
-    platform::ui::SpeedButton* B_OK = nullptr;
-    platform::ui::SpeedButton* B_Cancela = nullptr;
-
 private:
     QWidget* m_cliente = nullptr;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -2,6 +2,8 @@
 // TFilter5: see C_Filter.h.
 #include "platform/ui/Form.h"
 
+#include <memory>
+
 namespace platform::ui {
 class SpeedButton;
 }
@@ -15,10 +17,12 @@ public:
     void SpeedButton1Click();   // Cancel
     QWidget* Cliente() const { return m_cliente; }
 
-    platform::ui::SpeedButton* SpeedButton2 = nullptr;
-    platform::ui::SpeedButton* SpeedButton1 = nullptr;
-
 private:
     void fecha(platform::ui::ModalResult resultado);
     QWidget* m_cliente = nullptr;
+protected:
+    platform::ui::SpeedButton* SpeedButton2() const;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -130,21 +130,34 @@ QStringList LeTextoVirgulas(const QString& texto)
     return itens;
 }
 
-TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_FiltroGlobal"))
+struct TF_FiltroGlobal::Private {
+    platform::ui::PageControl* PageControl1 = nullptr;
+    platform::ui::Memo* MemoWhere = nullptr;
+    QListWidget* ListFieldWhere = nullptr;
+    QListWidget* ListFieldOrder = nullptr;
+    QListWidget* ListFieldOrderSelect = nullptr;
+    platform::ui::CheckBox* ckDesc = nullptr;
+    platform::ui::Button* B_OK = nullptr;
+    platform::ui::Button* B_Cancela = nullptr;
+    platform::ui::Button* B_adiciona = nullptr;
+    platform::ui::Button* B_Remove = nullptr;
+};
+
+TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_FiltroGlobal")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Filtro"));
     setKeyPreview(true);
     auto* raiz = new QVBoxLayout(this);
-    PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
-    raiz->addWidget(PageControl1, 1);
+    d->PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
+    raiz->addWidget(d->PageControl1, 1);
 
-    ui::TabSheet* criterio = PageControl1->addPage(QStringLiteral("TabCriterio"), QStringLiteral("Critério de Seleção"));
+    ui::TabSheet* criterio = d->PageControl1->addPage(QStringLiteral("TabCriterio"), QStringLiteral("Critério de Seleção"));
     auto* lc = new QHBoxLayout(criterio);
-    ListFieldWhere = lista(criterio, "ListFieldWhere", true);
-    lc->addWidget(ListFieldWhere);
+    d->ListFieldWhere = lista(criterio, "ListFieldWhere", true);
+    lc->addWidget(d->ListFieldWhere);
     auto* direita = new QVBoxLayout;
-    MemoWhere = new ui::Memo(criterio, QStringLiteral("MemoWhere"));
-    direita->addWidget(MemoWhere, 1);
+    d->MemoWhere = new ui::Memo(criterio, QStringLiteral("MemoWhere"));
+    direita->addWidget(d->MemoWhere, 1);
     auto* grupo = new ui::GroupBox(criterio, QStringLiteral("GroupBox1"), QStringLiteral("Operadores"));
     auto* lg = new QGridLayout(grupo);
     int k = 0;
@@ -159,44 +172,44 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F
     direita->addWidget(grupo);
     lc->addLayout(direita, 1);
 
-    ui::TabSheet* ordem = PageControl1->addPage(QStringLiteral("TabClassificacao"), QStringLiteral("Classificação"));
+    ui::TabSheet* ordem = d->PageControl1->addPage(QStringLiteral("TabClassificacao"), QStringLiteral("Classificação"));
     auto* lo = new QHBoxLayout(ordem);
     auto* disp = new QVBoxLayout;
     disp->addWidget(new ui::Label(ordem, QStringLiteral("Label1"), QStringLiteral("Campos disponíveis")));
-    ListFieldOrder = lista(ordem, "ListFieldOrder", true);
-    disp->addWidget(ListFieldOrder);
+    d->ListFieldOrder = lista(ordem, "ListFieldOrder", true);
+    disp->addWidget(d->ListFieldOrder);
     lo->addLayout(disp);
     auto* meio = new QVBoxLayout;
-    B_adiciona = new ui::Button(ordem, QStringLiteral("B_adiciona"), QStringLiteral("&Adiciona >>"));
-    B_Remove = new ui::Button(ordem, QStringLiteral("B_Remove"), QStringLiteral("<< &Remove"));
-    ckDesc = new ui::CheckBox(ordem, QStringLiteral("ckDesc"), QStringLiteral("Decrescente"));
-    meio->addWidget(B_adiciona);
-    meio->addWidget(B_Remove);
-    meio->addWidget(ckDesc);
+    d->B_adiciona = new ui::Button(ordem, QStringLiteral("B_adiciona"), QStringLiteral("&Adiciona >>"));
+    d->B_Remove = new ui::Button(ordem, QStringLiteral("B_Remove"), QStringLiteral("<< &Remove"));
+    d->ckDesc = new ui::CheckBox(ordem, QStringLiteral("ckDesc"), QStringLiteral("Decrescente"));
+    meio->addWidget(d->B_adiciona);
+    meio->addWidget(d->B_Remove);
+    meio->addWidget(d->ckDesc);
     meio->addStretch();
     lo->addLayout(meio);
     auto* escolhidos = new QVBoxLayout;
     escolhidos->addWidget(new ui::Label(ordem, QStringLiteral("Label2"), QStringLiteral("Classificar por")));
-    ListFieldOrderSelect = lista(ordem, "ListFieldOrderSelect", false);
-    escolhidos->addWidget(ListFieldOrderSelect);
+    d->ListFieldOrderSelect = lista(ordem, "ListFieldOrderSelect", false);
+    escolhidos->addWidget(d->ListFieldOrderSelect);
     lo->addLayout(escolhidos);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    B_OK = new ui::Button(this, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = new ui::Button(this, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    botoes->addWidget(B_OK);
-    botoes->addWidget(B_Cancela);
+    d->B_OK = new ui::Button(this, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    d->B_Cancela = new ui::Button(this, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    botoes->addWidget(d->B_OK);
+    botoes->addWidget(d->B_Cancela);
     raiz->addLayout(botoes);
 
     Query1 = std::make_unique<platform::db::Query>();
-    connect(B_OK, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_OKClick(); }); });
-    connect(B_Cancela, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_CancelaClick(); }); });
+    connect(d->B_OK, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_OKClick(); }); });
+    connect(d->B_Cancela, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_CancelaClick(); }); });
     EscCancela(this, [this] { B_CancelaClick(); });
-    connect(B_adiciona, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_adicionaClick(); }); });
-    connect(B_Remove, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_RemoveClick(); }); });
-    connect(ListFieldOrder, &QListWidget::itemDoubleClicked, this, [this] { ui::firewall([&] { B_adicionaClick(); }); });
-    connect(ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this,
+    connect(d->B_adiciona, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_adicionaClick(); }); });
+    connect(d->B_Remove, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_RemoveClick(); }); });
+    connect(d->ListFieldOrder, &QListWidget::itemDoubleClicked, this, [this] { ui::firewall([&] { B_adicionaClick(); }); });
+    connect(d->ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this,
             [this] { ui::firewall([&] { B_RemoveClick(); }); });
     finishCreate();
 }
@@ -205,28 +218,28 @@ TF_FiltroGlobal::~TF_FiltroGlobal() = default;
 
 QString TF_FiltroGlobal::Criterio() const
 {
-    return MemoWhere->toPlainText();
+    return d->MemoWhere->toPlainText();
 }
 
 void TF_FiltroGlobal::DefineCriterio(const QString& texto)
 {
-    MemoWhere->setPlainText(texto);
+    d->MemoWhere->setPlainText(texto);
 }
 
 QString TF_FiltroGlobal::OrdemEscolhida() const
 {
     QStringList itens;
-    for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
-        itens << ListFieldOrderSelect->item(i)->text();
+    for (int i = 0; i < d->ListFieldOrderSelect->count(); ++i)
+        itens << d->ListFieldOrderSelect->item(i)->text();
     return TextoVirgulas(itens);
 }
 
 void TF_FiltroGlobal::DefineOrdemEscolhida(const QString& listaVirgulas)
 {
-    ListFieldOrderSelect->clear();
+    d->ListFieldOrderSelect->clear();
     for (const QString& i : LeTextoVirgulas(listaVirgulas))
         if (!i.isEmpty())
-            ListFieldOrderSelect->addItem(i);
+            d->ListFieldOrderSelect->addItem(i);
 }
 
 QString TF_FiltroGlobal::Filtro(platform::db::Query& MainTable, bool Oculto)
@@ -247,17 +260,17 @@ QString TF_FiltroGlobal::Filtro(platform::db::Query& MainTable, bool Oculto)
     m_nParametrosConsulta = ParametersCount;
 
     QStringList escolhidos;
-    for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
-        escolhidos << ListFieldOrderSelect->item(i)->text().toUpper();
-    ListFieldWhere->clear();
-    ListFieldOrder->clear();
+    for (int i = 0; i < d->ListFieldOrderSelect->count(); ++i)
+        escolhidos << d->ListFieldOrderSelect->item(i)->text().toUpper();
+    d->ListFieldWhere->clear();
+    d->ListFieldOrder->clear();
     for (const QString& nome : MainTable.fieldNames()) {
-        ListFieldWhere->addItem(nome);
+        d->ListFieldWhere->addItem(nome);
         const QString n = nome.toUpper();
         if (!escolhidos.contains(n) && !escolhidos.contains(n + QStringLiteral(" DESC")))
-            ListFieldOrder->addItem(nome);
+            d->ListFieldOrder->addItem(nome);
     }
-    m_strWhere = MemoWhere->toPlainText();
+    m_strWhere = d->MemoWhere->toPlainText();
 
     if (Oculto) {
         B_OKClick();
@@ -269,7 +282,7 @@ QString TF_FiltroGlobal::Filtro(platform::db::Query& MainTable, bool Oculto)
 
 QString TF_FiltroGlobal::campoSelecionado() const
 {
-    QListWidgetItem* i = ListFieldWhere->currentItem();
+    QListWidgetItem* i = d->ListFieldWhere->currentItem();
     return i && i->isSelected() ? i->text() : QString();
 }
 
@@ -353,38 +366,38 @@ void TF_FiltroGlobal::BotaoCriterio(const QString& nome)
             break;
         }
         case Acao::Limpar:
-            MemoWhere->setPlainText(QString());
+            d->MemoWhere->setPlainText(QString());
             return;
         case Acao::Restaurar:
-            MemoWhere->setPlainText(m_strWhere);
+            d->MemoWhere->setPlainText(m_strWhere);
             return;
         }
         if (!texto.isEmpty())
-            MemoWhere->setPlainText(MemoWhere->toPlainText() + texto);
+            d->MemoWhere->setPlainText(d->MemoWhere->toPlainText() + texto);
         return;
     }
 }
 
 void TF_FiltroGlobal::B_adicionaClick()
 {
-    QListWidgetItem* i = ListFieldOrder->currentItem();
+    QListWidgetItem* i = d->ListFieldOrder->currentItem();
     if (!i || !i->isSelected())
         return;
     const QString nome = i->text();
-    delete ListFieldOrder->takeItem(ListFieldOrder->row(i));
-    ListFieldOrderSelect->addItem(ckDesc->isChecked() ? nome + QStringLiteral(" desc") : nome);
+    delete d->ListFieldOrder->takeItem(d->ListFieldOrder->row(i));
+    d->ListFieldOrderSelect->addItem(d->ckDesc->isChecked() ? nome + QStringLiteral(" desc") : nome);
 }
 
 void TF_FiltroGlobal::B_RemoveClick()
 {
-    QListWidgetItem* i = ListFieldOrderSelect->currentItem();
+    QListWidgetItem* i = d->ListFieldOrderSelect->currentItem();
     if (!i || !i->isSelected())
         return;
     QString nome = i->text();
     if (nome.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive))
         nome.chop(5);
-    delete ListFieldOrderSelect->takeItem(ListFieldOrderSelect->row(i));
-    ListFieldOrder->addItem(nome);
+    delete d->ListFieldOrderSelect->takeItem(d->ListFieldOrderSelect->row(i));
+    d->ListFieldOrder->addItem(nome);
 }
 
 QString TF_FiltroGlobal::AjustaOrdenacao() const
@@ -398,7 +411,7 @@ QString TF_FiltroGlobal::AjustaOrdenacao() const
 void TF_FiltroGlobal::B_OKClick()
 {
     m_aceito = false;
-    const QString textoCriterio = MemoWhere->toPlainText().trimmed();
+    const QString textoCriterio = d->MemoWhere->toPlainText().trimmed();
     const QString extra = CONDICAO_EXTRA.trimmed();
     CriterioSeguro seguro;
     try {

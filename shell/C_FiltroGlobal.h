@@ -72,16 +72,6 @@ public:
     QString SQLCommand;
     QString Valor;
 
-    platform::ui::PageControl* PageControl1 = nullptr;
-    platform::ui::Memo* MemoWhere = nullptr;
-    QListWidget* ListFieldWhere = nullptr;
-    QListWidget* ListFieldOrder = nullptr;
-    QListWidget* ListFieldOrderSelect = nullptr;
-    platform::ui::CheckBox* ckDesc = nullptr;
-    platform::ui::Button* B_OK = nullptr;
-    platform::ui::Button* B_Cancela = nullptr;
-    platform::ui::Button* B_adiciona = nullptr;
-    platform::ui::Button* B_Remove = nullptr;
     std::unique_ptr<platform::db::Query> Query1;
 
 private:
@@ -90,6 +80,8 @@ private:
     QString m_strWhere;
     bool m_aceito = false;
     int m_nParametrosConsulta = 0;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // The comma-list form of a list of texts (entries with a blank, comma, double quote or

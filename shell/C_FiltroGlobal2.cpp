@@ -48,6 +48,13 @@ void CopiaCriterios(platform::db::MemTable& origem, platform::db::MemTable& dest
     }
 }
 
+struct TF_FiltroGlobal2::Private {
+    platform::ui::Grid* DBCtrlGrid1 = nullptr;
+    platform::ui::Panel* DBNavigator1 = nullptr;
+    platform::ui::SpeedButton* B_OK = nullptr;
+    platform::ui::SpeedButton* B_Cancela = nullptr;
+};
+
 const QStringList& TF_FiltroGlobal2::Operadores()
 {
     static const QStringList l = {QStringLiteral("CONTENDO"), QStringLiteral("DENTRO"), QStringLiteral("DIFERENTE"),
@@ -57,13 +64,13 @@ const QStringList& TF_FiltroGlobal2::Operadores()
     return l;
 }
 
-TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral("F_FiltroGlobal2"))
+TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral("F_FiltroGlobal2")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Filtro"));
     setKeyPreview(true);
     const BarraJanela barra = MontaBarra(this);
-    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    d->B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    d->B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
 
     Q_Criterio = std::make_unique<platform::db::MemTable>();
     DefineTabelaCriterios(*Q_Criterio);
@@ -82,9 +89,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
             Q_Criterio->fieldByName(QStringLiteral("VALOR2")).clear();
     };
     m_ds = std::make_unique<platform::db::DataSource>(Q_Criterio.get());
-    DBCtrlGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBCtrlGrid1"));
-    ui::setClassIdentity(DBCtrlGrid1, "TDBCtrlGrid");
-    DBCtrlGrid1->setDataSource(m_ds.get());
+    d->DBCtrlGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBCtrlGrid1"));
+    ui::setClassIdentity(d->DBCtrlGrid1, "TDBCtrlGrid");
+    d->DBCtrlGrid1->setDataSource(m_ds.get());
     // The connector, the field and the operator are chosen from their lists: a typed text
     // is taken when it names an entry (in any letter case) and refused otherwise. VALOR1
     // takes nothing under "NULO", VALOR2 only under "ENTRE".
@@ -97,37 +104,37 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
             }
         throw std::runtime_error(recusa.arg(t).toStdString());
     };
-    DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral("Critério de Seleção"))->onValidate =
+    d->DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral("Critério de Seleção"))->onValidate =
         [escolha](ui::GridColumn&, QVariant& v) {
             escolha({QStringLiteral("E"), QStringLiteral("OU")}, v, QStringLiteral("O conector \"%1\" não é válido."));
         };
-    DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"))->onValidate =
+    d->DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"))->onValidate =
         [this, escolha](ui::GridColumn&, QVariant& v) {
             escolha(CamposDisponiveis, v, QStringLiteral("O campo \"%1\" não pertence à consulta."));
         };
-    DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"))->onValidate =
+    d->DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"))->onValidate =
         [escolha](ui::GridColumn&, QVariant& v) {
             escolha(Operadores(), v, QStringLiteral("O operador \"%1\" não é válido."));
         };
-    DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"))->onValidate =
+    d->DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"))->onValidate =
         [this](ui::GridColumn&, QVariant&) {
             if (Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() == QLatin1String("NULO"))
                 platform::db::abort();
         };
-    DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString())->onValidate = [this](ui::GridColumn&, QVariant&) {
+    d->DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString())->onValidate = [this](ui::GridColumn&, QVariant&) {
         if (Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() != QLatin1String("ENTRE"))
             platform::db::abort();
     };
-    barra.Cliente->layout()->addWidget(DBCtrlGrid1);
+    barra.Cliente->layout()->addWidget(d->DBCtrlGrid1);
     // The navigator: insert and delete (without confirmation).
-    DBNavigator1 = new ui::Panel(barra.Cliente, QStringLiteral("DBNavigator1"));
-    auto* ln = new QHBoxLayout(DBNavigator1);
-    auto* insere = new ui::SpeedButton(DBNavigator1, QStringLiteral("NavInsere"), QStringLiteral("+"));
-    auto* exclui = new ui::SpeedButton(DBNavigator1, QStringLiteral("NavExclui"), QStringLiteral("-"));
+    d->DBNavigator1 = new ui::Panel(barra.Cliente, QStringLiteral("DBNavigator1"));
+    auto* ln = new QHBoxLayout(d->DBNavigator1);
+    auto* insere = new ui::SpeedButton(d->DBNavigator1, QStringLiteral("NavInsere"), QStringLiteral("+"));
+    auto* exclui = new ui::SpeedButton(d->DBNavigator1, QStringLiteral("NavExclui"), QStringLiteral("-"));
     ln->addWidget(insere);
     ln->addWidget(exclui);
     ln->addStretch();
-    barra.Cliente->layout()->addWidget(DBNavigator1);
+    barra.Cliente->layout()->addWidget(d->DBNavigator1);
     AoClicar(insere, this, [this] { Q_Criterio->insert(); });
     AoClicar(exclui, this, [this] {
         if (!Q_Criterio->isEmpty() || Q_Criterio->isEditing())
@@ -135,15 +142,15 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
     });
     QryTeste = std::make_unique<platform::db::Query>();
 
-    AoClicar(B_OK, this, [this] { B_OKClick(); });
-    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    AoClicar(d->B_OK, this, [this] { B_OKClick(); });
+    AoClicar(d->B_Cancela, this, [this] { B_CancelaClick(); });
     EscCancela(this, [this] { B_CancelaClick(); });
     finishCreate();
 }
 
 TF_FiltroGlobal2::~TF_FiltroGlobal2()
 {
-    DBCtrlGrid1->setDataSource(nullptr);
+    d->DBCtrlGrid1->setDataSource(nullptr);
 }
 
 void TF_FiltroGlobal2::B_OKClick()

@@ -39,10 +39,6 @@ public:
 
     std::unique_ptr<platform::db::MemTable> Q_Criterio;
     std::unique_ptr<platform::db::Query> QryTeste;
-    platform::ui::Grid* DBCtrlGrid1 = nullptr;
-    platform::ui::Panel* DBNavigator1 = nullptr;
-    platform::ui::SpeedButton* B_OK = nullptr;
-    platform::ui::SpeedButton* B_Cancela = nullptr;
 
 private:
     struct Parametro {
@@ -60,6 +56,8 @@ private:
     QString CampoDefault;
     std::vector<QVariant> ParametersValues;
     bool m_aceito = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Copies every row of one criteria table into another, emptied first.

@@ -5,15 +5,21 @@
 
 #include <QCoreApplication>
 
-TF_Single_Form::TF_Single_Form(QWidget* owner, const QString& name) : TF_Global_Form(owner, name)
+struct TF_Single_Form::Private {
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+};
+
+TF_Single_Form::TF_Single_Form(QWidget* owner, const QString& name) : TF_Global_Form(owner, name), d(std::make_unique<Private>())
 {
     setKeyPreview(true);
     setEnterRule(platform::ui::EnterRule::NextControl);
-    B_Sair = BotaoBarra(barra(), QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Cerra la pantalla"));
-    PopupMenu3 = MenuJanela(this, QStringLiteral("PopupMenu3"));
-    Sair1 = ItemMenu(this, PopupMenu3, QStringLiteral("Sair1"), QStringLiteral("&Salir"), QKeySequence(Qt::Key_Escape));
-    AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    AoClicar(Sair1, this, [this] { Sair1Click(); });
+    d->B_Sair = BotaoBarra(barra(), QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Cerra la pantalla"));
+    d->PopupMenu3 = MenuJanela(this, QStringLiteral("PopupMenu3"));
+    d->Sair1 = ItemMenu(this, d->PopupMenu3, QStringLiteral("Sair1"), QStringLiteral("&Salir"), QKeySequence(Qt::Key_Escape));
+    AoClicar(d->B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(d->Sair1, this, [this] { Sair1Click(); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnDestroy = [this] { FormDestroy(); };
@@ -23,6 +29,8 @@ TF_Single_Form::~TF_Single_Form()
 {
     runDestroy();
 }
+
+platform::ui::SpeedButton* TF_Single_Form::B_Sair() const { return d->B_Sair; }
 
 void TF_Single_Form::B_SairClick()
 {
@@ -37,7 +45,7 @@ void TF_Single_Form::B_SairClick()
 
 void TF_Single_Form::Sair1Click()
 {
-    B_Sair->click();
+    d->B_Sair->click();
 }
 
 void TF_Single_Form::FormCreate()

@@ -4,6 +4,8 @@
 // the current window name kept in NomeFormularioAtual while it is shown.
 #include "shell/C_Global_Form.h"
 
+#include <memory>
+
 class QMenu;
 
 class TF_Single_Form : public TF_Global_Form {
@@ -17,7 +19,9 @@ public:
     void FormShow();
     void FormDestroy();
 
-    platform::ui::SpeedButton* B_Sair = nullptr;
-    QMenu* PopupMenu3 = nullptr;
-    platform::ui::MenuItem* Sair1 = nullptr;
+protected:
+    platform::ui::SpeedButton* B_Sair() const;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -5,15 +5,21 @@
 
 #include <QCoreApplication>
 
-TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name) : TF_Global_Form5(owner, name)
+struct TF_Single_Form5::Private {
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+};
+
+TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name) : TF_Global_Form5(owner, name), d(std::make_unique<Private>())
 {
     setKeyPreview(true);
     setEnterRule(platform::ui::EnterRule::NextControlExceptMemo);
-    B_Sair = BotaoBarra(barra(), QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
-    AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    AoClicar(Sair1, this, [this] { Sair1Click(); });
+    d->B_Sair = BotaoBarra(barra(), QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    d->PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    d->Sair1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    AoClicar(d->B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(d->Sair1, this, [this] { Sair1Click(); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnDestroy = [this] { FormDestroy(); };
@@ -24,6 +30,10 @@ TF_Single_Form5::~TF_Single_Form5()
     runDestroy();
 }
 
+platform::ui::SpeedButton* TF_Single_Form5::B_Sair() const { return d->B_Sair; }
+QMenu* TF_Single_Form5::PopupMenu1() const { return d->PopupMenu1; }
+platform::ui::MenuItem* TF_Single_Form5::Sair1() const { return d->Sair1; }
+
 void TF_Single_Form5::B_SairClick()
 {
     closeForm();
@@ -31,7 +41,7 @@ void TF_Single_Form5::B_SairClick()
 
 void TF_Single_Form5::Sair1Click()
 {
-    B_Sair->click();
+    d->B_Sair->click();
 }
 
 void TF_Single_Form5::FormCreate()

@@ -3,6 +3,8 @@
 // the next control and leaves memos their own Enter.
 #include "shell/C_Global_Form5.h"
 
+#include <memory>
+
 class QMenu;
 
 class TF_Single_Form5 : public TF_Global_Form5 {
@@ -16,7 +18,11 @@ public:
     void FormShow();
     void FormDestroy();
 
-    platform::ui::SpeedButton* B_Sair = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Sair1 = nullptr;
+protected:
+    platform::ui::SpeedButton* B_Sair() const;
+    QMenu* PopupMenu1() const;
+    platform::ui::MenuItem* Sair1() const;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

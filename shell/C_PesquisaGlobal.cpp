@@ -19,79 +19,96 @@ namespace ui = platform::ui;
 
 SobDemanda<TF_PesquisaGlobal> F_PesquisaGlobal;
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_PesquisaGlobal"))
+struct TF_PesquisaGlobal::Private {
+    QWidget* TableForm = nullptr;
+    platform::ui::Grid* DBGrid1 = nullptr;
+    platform::ui::SpeedButton* B_OK = nullptr;
+    platform::ui::SpeedButton* B_Cancela = nullptr;
+    platform::ui::SpeedButton* B_Tabela = nullptr;
+    platform::ui::Panel* Panel1 = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    platform::ui::RadioButton* RadioButton1 = nullptr;
+    platform::ui::RadioButton* RadioButton2 = nullptr;
+    platform::ui::RadioButton* RadioButton3 = nullptr;
+    platform::ui::Button* B_Pesquisa = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Pesquisar1 = nullptr;
+    platform::ui::MenuItem* Cancela1 = nullptr;
+};
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_PesquisaGlobal")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Pesquisa "));
     setKeyPreview(true);
     const BotoesPesquisa botoes = MontaBotoesPesquisa(this);
     const BarraJanela& barra = botoes.barra;
-    B_OK = botoes.B_OK;
-    B_Cancela = botoes.B_Cancela;
-    B_Tabela = botoes.B_Tabela;
+    d->B_OK = botoes.B_OK;
+    d->B_Cancela = botoes.B_Cancela;
+    d->B_Tabela = botoes.B_Tabela;
 
-    Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
-    auto* lb = new QHBoxLayout(Panel1);
-    lb->addWidget(new ui::Label(Panel1, QStringLiteral("Label1"), QStringLiteral("Modo de Pesquisa:")));
-    RadioButton1 = new ui::RadioButton(Panel1, QStringLiteral("RadioButton1"), QStringLiteral("Conteúdo"));
-    RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
-    RadioButton2 = new ui::RadioButton(Panel1, QStringLiteral("RadioButton2"), QStringLiteral("Iniciado por"));
-    RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
-    RadioButton3 = new ui::RadioButton(Panel1, QStringLiteral("RadioButton3"), QStringLiteral("Finalizado por"));
-    RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
-    RadioButton1->setChecked(true);
-    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
-    B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
-    for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, RadioButton3, Word_Search, B_Pesquisa})
+    d->Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
+    auto* lb = new QHBoxLayout(d->Panel1);
+    lb->addWidget(new ui::Label(d->Panel1, QStringLiteral("Label1"), QStringLiteral("Modo de Pesquisa:")));
+    d->RadioButton1 = new ui::RadioButton(d->Panel1, QStringLiteral("RadioButton1"), QStringLiteral("Conteúdo"));
+    d->RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
+    d->RadioButton2 = new ui::RadioButton(d->Panel1, QStringLiteral("RadioButton2"), QStringLiteral("Iniciado por"));
+    d->RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
+    d->RadioButton3 = new ui::RadioButton(d->Panel1, QStringLiteral("RadioButton3"), QStringLiteral("Finalizado por"));
+    d->RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
+    d->RadioButton1->setChecked(true);
+    d->Word_Search = new ui::Edit(d->Panel1, QStringLiteral("Word_Search"));
+    d->B_Pesquisa = new ui::Button(d->Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    for (QWidget* w : std::initializer_list<QWidget*>{d->RadioButton1, d->RadioButton2, d->RadioButton3, d->Word_Search, d->B_Pesquisa})
         lb->addWidget(w);
-    barra.Cliente->layout()->addWidget(Panel1);
+    barra.Cliente->layout()->addWidget(d->Panel1);
 
     Query = std::make_unique<platform::db::Query>();
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
+    d->DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
 
     const MenuPesquisa menu = MontaMenuPesquisa(this, [this] { B_PesquisaClick(); }, [this] { B_CancelaClick(); });
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    Cancela1 = menu.Cancela1;
+    d->PopupMenu1 = menu.PopupMenu1;
+    d->Pesquisar1 = menu.Pesquisar1;
+    d->Cancela1 = menu.Cancela1;
 
-    AoClicar(B_OK, this, [this] { B_OKClick(); });
-    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
-    connect(B_Pesquisa, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_PesquisaClick(); }); });
-    connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+    AoClicar(d->B_OK, this, [this] { B_OKClick(); });
+    AoClicar(d->B_Cancela, this, [this] { B_CancelaClick(); });
+    connect(d->B_Pesquisa, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_PesquisaClick(); }); });
+    connect(d->Word_Search, &QLineEdit::returnPressed, this, [this] {
         ui::firewall([&] { B_PesquisaClick(); });
-        DBGrid1->setFocus();
+        d->DBGrid1->setFocus();
     });
-    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OrdenaConsultaGrid(c); };
+    d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OrdenaConsultaGrid(c); };
     Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
     finishCreate();
 }
 
 TF_PesquisaGlobal::~TF_PesquisaGlobal()
 {
-    DBGrid1->setDataSource(nullptr);
+    d->DBGrid1->setDataSource(nullptr);
 }
 
 void TF_PesquisaGlobal::montaColunas()
 {
-    DBGrid1->removeColumns();
+    d->DBGrid1->removeColumns();
     for (const QString& nome : Query->fieldNames())
-        DBGrid1->addColumn(nome, nome);
+        d->DBGrid1->addColumn(nome, nome);
 }
 
 QVariant TF_PesquisaGlobal::Open()
 {
     m_ok = false;
-    Pesquisar1->setEnabled(WordSearch);
-    Word_Search->clear();
-    Panel1->setVisible(WordSearch);
+    d->Pesquisar1->setEnabled(WordSearch);
+    d->Word_Search->clear();
+    d->Panel1->setVisible(WordSearch);
     Query->close();
     if (WordSearch)
         B_PesquisaClick();
     else
         Query->open();
-    AjustaColunasPesquisa(*this, *DBGrid1);
+    AjustaColunasPesquisa(*this, *d->DBGrid1);
     if (WordSearch)
-        Word_Search->setFocus();
+        d->Word_Search->setFocus();
     const ui::ModalResult r = showModal();
     QVariant valor;
     if ((m_ok || r == ui::ModalResult::Ok) && Query->active() && !Query->isEmpty()) {
@@ -113,11 +130,11 @@ void TF_PesquisaGlobal::B_PesquisaClick()
 {
     if (!WordSearch)
         return;
-    const QString texto = Word_Search->text().trimmed().toUpper();
+    const QString texto = d->Word_Search->text().trimmed().toUpper();
     QString padrao;
-    if (RadioButton2->isChecked())
+    if (d->RadioButton2->isChecked())
         padrao = texto + QLatin1Char('%');
-    else if (RadioButton3->isChecked())
+    else if (d->RadioButton3->isChecked())
         padrao = QLatin1Char('%') + texto;
     else
         padrao = QLatin1Char('%') + texto + QLatin1Char('%');

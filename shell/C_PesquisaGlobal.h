@@ -43,28 +43,16 @@ public:
 
     int ResultField = 1;
     bool WordSearch = false;
-    QWidget* TableForm = nullptr;
 
     std::unique_ptr<platform::db::Query> Query;
-    platform::ui::Grid* DBGrid1 = nullptr;
-    platform::ui::SpeedButton* B_OK = nullptr;
-    platform::ui::SpeedButton* B_Cancela = nullptr;
-    platform::ui::SpeedButton* B_Tabela = nullptr;
-    platform::ui::Panel* Panel1 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    platform::ui::RadioButton* RadioButton1 = nullptr;
-    platform::ui::RadioButton* RadioButton2 = nullptr;
-    platform::ui::RadioButton* RadioButton3 = nullptr;
-    platform::ui::Button* B_Pesquisa = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Pesquisar1 = nullptr;
-    platform::ui::MenuItem* Cancela1 = nullptr;
 
 private:
     void montaColunas();
     std::unique_ptr<platform::db::DataSource> m_ds;
     std::vector<QVariant> m_results;
     bool m_ok = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Built the first time a search runs (shell/SobDemanda.h).

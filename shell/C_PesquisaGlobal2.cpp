@@ -41,36 +41,47 @@ const QStringList& OperadoresPesquisa5()
     return l;
 }
 
+struct TPesquisaPorColuna::Private {
+    QWidget* TableForm = nullptr;
+    platform::ui::Grid* DBGrid1 = nullptr;
+    platform::ui::SpeedButton* B_OK = nullptr;
+    platform::ui::SpeedButton* B_Cancela = nullptr;
+    platform::ui::SpeedButton* B_Tabela = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Pesquisar1 = nullptr;
+    platform::ui::MenuItem* Cancela1 = nullptr;
+};
+
 TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, const QStringList& operadores)
-    : Form(owner, name)
+    : Form(owner, name), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Pesquisa "));
     setKeyPreview(true);
     const BotoesPesquisa botoes = MontaBotoesPesquisa(this);
     const BarraJanela& barra = botoes.barra;
     m_cliente = barra.Cliente;
-    B_OK = botoes.B_OK;
-    B_Cancela = botoes.B_Cancela;
-    B_Tabela = botoes.B_Tabela;
+    d->B_OK = botoes.B_OK;
+    d->B_Cancela = botoes.B_Cancela;
+    d->B_Tabela = botoes.B_Tabela;
 
     static_cast<PainelPorColuna&>(*this) = MontaPainelPorColuna(barra.Cliente, operadores);
     barra.Cliente->layout()->addWidget(Panel1);
 
     Query = std::make_unique<platform::db::Query>();
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
+    d->DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
 
     const MenuPesquisa menu = MontaMenuPesquisa(this, [this] { Pesquisa(); }, [this] { B_CancelaClick(); });
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    Cancela1 = menu.Cancela1;
-    AoClicar(B_OK, this, [this] { B_OKClick(); });
-    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    d->PopupMenu1 = menu.PopupMenu1;
+    d->Pesquisar1 = menu.Pesquisar1;
+    d->Cancela1 = menu.Cancela1;
+    AoClicar(d->B_OK, this, [this] { B_OKClick(); });
+    AoClicar(d->B_Cancela, this, [this] { B_CancelaClick(); });
     connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
         ui::firewall([&] { Pesquisa(); });
-        DBGrid1->setFocus();
+        d->DBGrid1->setFocus();
     });
-    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { CliqueTitulo(c); };
+    d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { CliqueTitulo(c); };
     Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
     OnShow = [this] { FormShow(); };
 }
@@ -82,24 +93,27 @@ void TPesquisaPorColuna::FormShow()
         if (m_ocultaRowid)
             Word_Search->selectAll();
     } else if (m_ocultaRowid) {
-        DBGrid1->setFocus();
+        d->DBGrid1->setFocus();
     }
 }
 
 TPesquisaPorColuna::~TPesquisaPorColuna()
 {
-    DBGrid1->setDataSource(nullptr);
+    d->DBGrid1->setDataSource(nullptr);
 }
+
+platform::ui::Grid* TPesquisaPorColuna::DBGrid1() const { return d->DBGrid1; }
+platform::ui::SpeedButton* TPesquisaPorColuna::B_OK() const { return d->B_OK; }
 
 void TPesquisaPorColuna::montaColunas()
 {
-    DBGrid1->removeColumns();
+    d->DBGrid1->removeColumns();
     for (const QString& nome : Query->fieldNames()) {
-        ui::GridColumn* c = DBGrid1->addColumn(nome, nome);
+        ui::GridColumn* c = d->DBGrid1->addColumn(nome, nome);
         if (m_ocultaRowid && nome.toUpper() == QLatin1String("ROWID"))
             c->visible = false;
     }
-    DBGrid1->columnsChanged();
+    d->DBGrid1->columnsChanged();
 }
 
 void TPesquisaPorColuna::poeTexto(const QStringList& linhas, const QString* valorPesquisa)
@@ -130,10 +144,10 @@ QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defau
         linhas << QStringLiteral("ORDER BY ") + NomeEntreAspas(orderField.trimmed());
     poeTexto(linhas, nullptr);
     Query->open();
-    AjustaColunasPesquisa(*this, *DBGrid1);
+    AjustaColunasPesquisa(*this, *d->DBGrid1);
     const bool barra = style == pgStyle::pgWordSearch;
     Panel1->setVisible(barra);
-    Pesquisar1->setEnabled(barra);
+    d->Pesquisar1->setEnabled(barra);
     if (barra) {
         ComboBox1->clear();
         ComboBox1->addItems(Query->fieldNames());
@@ -154,7 +168,7 @@ QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defau
 
 void TPesquisaPorColuna::Pesquisa()
 {
-    if (!Pesquisar1->isEnabled())
+    if (!d->Pesquisar1->isEnabled())
         return;
     CursorEspera espera;
     QStringList linhas = Query->sql().lines();
@@ -189,12 +203,16 @@ void TPesquisaPorColuna::B_CancelaClick()
     EscolhePesquisa(*this, m_ok, false);
 }
 
+struct TF_PesquisaGlobal2::Private {
+    platform::ui::Button* B_Pesquisa = nullptr;
+};
+
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
-    : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal2"), OperadoresPesquisa2())
+    : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal2"), OperadoresPesquisa2()), d(std::make_unique<Private>())
 {
-    B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
-    Panel1->layout()->addWidget(B_Pesquisa);
-    connect(B_Pesquisa, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_PesquisaClick(); }); });
+    d->B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    Panel1->layout()->addWidget(d->B_Pesquisa);
+    connect(d->B_Pesquisa, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_PesquisaClick(); }); });
     finishCreate();
 }
 
@@ -203,13 +221,13 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField_, int DefaultField, int DefaultOperator,
                                   pgStyle Style)
 {
-    B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
+    d->B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
     return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, QString(), false);
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, const ParametrosPesquisa& Parametros, int ResultField_,
                                   int DefaultField, int DefaultOperator, pgStyle Style)
 {
-    B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
+    d->B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
     return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, QString(), false, Parametros);
 }

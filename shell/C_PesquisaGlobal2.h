@@ -57,16 +57,9 @@ public:
 
     int ResultField = 1;
     bool WordSearch = false;
-    QWidget* TableForm = nullptr;
 
     std::unique_ptr<platform::db::Query> Query;
-    platform::ui::Grid* DBGrid1 = nullptr;
-    platform::ui::SpeedButton* B_OK = nullptr;
-    platform::ui::SpeedButton* B_Cancela = nullptr;
-    platform::ui::SpeedButton* B_Tabela = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Pesquisar1 = nullptr;
-    platform::ui::MenuItem* Cancela1 = nullptr;
+    platform::ui::Grid* DBGrid1() const;   // the rows found, for a caller that paints them
 
 protected:
     TPesquisaPorColuna(QWidget* owner, const QString& name, const QStringList& operadores);
@@ -77,6 +70,7 @@ protected:
     virtual void depoisDaPesquisa() {}
     void montaColunas();
     bool aceito() const { return m_ok; }
+    platform::ui::SpeedButton* B_OK() const;
 
     QWidget* m_cliente = nullptr;
     bool m_ocultaRowid = false;
@@ -88,6 +82,8 @@ private:
     ParametrosPesquisa m_parametros;
     std::unique_ptr<platform::db::DataSource> m_ds;
     bool m_ok = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 class TF_PesquisaGlobal2 : public TPesquisaPorColuna {
@@ -101,7 +97,9 @@ public:
                   int DefaultOperator, pgStyle Style);
     void B_PesquisaClick() { Pesquisa(); }
 
-    platform::ui::Button* B_Pesquisa = nullptr;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Built the first time a search runs (shell/SobDemanda.h).

@@ -12,16 +12,20 @@ namespace ui = platform::ui;
 
 SobDemanda<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
+struct TF_PesquisaGlobal5::Private {
+    platform::ui::SpeedButton* B_Localiza = nullptr;
+};
+
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
-    : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal5"), OperadoresPesquisa5())
+    : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal5"), OperadoresPesquisa5()), d(std::make_unique<Private>())
 {
-    B_Localiza = new ui::SpeedButton(B_OK->parentWidget(), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
-    B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_OK->parentWidget()->layout()->addWidget(B_Localiza);
-    AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
+    d->B_Localiza = new ui::SpeedButton(B_OK()->parentWidget(), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    d->B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+    d->B_Localiza->setEnabled(false);
+    B_OK()->parentWidget()->layout()->addWidget(d->B_Localiza);
+    AoClicar(d->B_Localiza, this, [this] { B_LocalizaClick(); });
     connect(Word_Search, &QLineEdit::textChanged, this,
-            [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+            [this](const QString& t) { d->B_Localiza->setEnabled(!t.isEmpty()); });
     finishCreate();
 }
 
@@ -30,14 +34,14 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField_, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField)
 {
-    B_Localiza->setVisible(Style == pgStyle::pgWordSearch);
+    d->B_Localiza->setVisible(Style == pgStyle::pgWordSearch);
     return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, OrderField, true);
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const ParametrosPesquisa& Parametros, int ResultField_,
                                   int DefaultField, int DefaultOperator, pgStyle Style, const QString& OrderField)
 {
-    B_Localiza->setVisible(Style == pgStyle::pgWordSearch);
+    d->B_Localiza->setVisible(Style == pgStyle::pgWordSearch);
     return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, OrderField, true, Parametros);
 }
 

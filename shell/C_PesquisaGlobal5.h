@@ -5,6 +5,8 @@
 #include "shell/SobDemanda.h"
 #include "shell/C_PesquisaGlobal2.h"
 
+#include <memory>
+
 class TF_PesquisaGlobal5 : public TPesquisaPorColuna {
 public:
     explicit TF_PesquisaGlobal5(QWidget* owner = nullptr);
@@ -18,10 +20,11 @@ public:
                   int DefaultOperator, pgStyle Style, const QString& OrderField = {});
     void B_LocalizaClick() { Pesquisa(); }
 
-    platform::ui::SpeedButton* B_Localiza = nullptr;
-
 protected:
     void depoisDaPesquisa() override;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Built the first time a search runs (shell/SobDemanda.h).

@@ -26,84 +26,102 @@ const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
 constexpr int ColunasDeDados = 9;
 } // namespace
 
+struct TF_PesquisaGlobal5Report::Private {
+    platform::ui::Grid* cxGrid1 = nullptr;   // the table view cxGrid1DBTableView1
+    platform::ui::GridColumn* grdColunSelecionado = nullptr;
+    platform::ui::GridColumn* grdAtivo = nullptr;
+    platform::ui::Panel* pnlAtivo = nullptr;
+    platform::ui::CheckBox* chkAtivos = nullptr;
+    platform::ui::CheckBox* chkInativos = nullptr;
+    platform::ui::Panel* pnlMultiplasSelecao = nullptr;
+    platform::ui::Button* b_SelecionarTodos = nullptr;
+    platform::ui::Button* b_DesmarcarTodos = nullptr;
+    platform::ui::Button* b_InverterSelecao = nullptr;
+    platform::ui::SpeedButton* B_OK = nullptr;
+    platform::ui::SpeedButton* B_Cancela = nullptr;
+    platform::ui::SpeedButton* B_Localiza = nullptr;
+    platform::ui::SpeedButton* B_Tabela = nullptr;
+    platform::ui::MenuItem* Localizar1 = nullptr;
+};
+
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
-    : Form(owner, QStringLiteral("F_PesquisaGlobal5Report"))
+    : Form(owner, QStringLiteral("F_PesquisaGlobal5Report")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Pesquisa "));
     setKeyPreview(true);
     const BotoesPesquisa botoes = MontaBotoesPesquisa(this, [this](const BarraJanela& b) {
-        B_Localiza = BotaoBarra(b, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+        d->B_Localiza = BotaoBarra(b, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                                 QStringLiteral("Localiza um registro"));
-        B_Localiza->setEnabled(false);
+        d->B_Localiza->setEnabled(false);
     });
     const BarraJanela& barra = botoes.barra;
-    B_OK = botoes.B_OK;
-    B_Cancela = botoes.B_Cancela;
-    B_Tabela = botoes.B_Tabela;
+    d->B_OK = botoes.B_OK;
+    d->B_Cancela = botoes.B_Cancela;
+    d->B_Tabela = botoes.B_Tabela;
 
     static_cast<PainelPorColuna&>(*this) = MontaPainelPorColuna(barra.Cliente, OperadoresPesquisa5());
     auto* lb = Panel1->layout();
-    pnlAtivo = new ui::Panel(Panel1, QStringLiteral("pnlAtivo"));
-    auto* la = new QHBoxLayout(pnlAtivo);
-    chkAtivos = new ui::CheckBox(pnlAtivo, QStringLiteral("chkAtivos"), QStringLiteral("Ativos"));
-    chkInativos = new ui::CheckBox(pnlAtivo, QStringLiteral("chkInativos"), QStringLiteral("Inativos"));
-    la->addWidget(chkAtivos);
-    la->addWidget(chkInativos);
-    lb->addWidget(pnlAtivo);
+    d->pnlAtivo = new ui::Panel(Panel1, QStringLiteral("pnlAtivo"));
+    auto* la = new QHBoxLayout(d->pnlAtivo);
+    d->chkAtivos = new ui::CheckBox(d->pnlAtivo, QStringLiteral("chkAtivos"), QStringLiteral("Ativos"));
+    d->chkInativos = new ui::CheckBox(d->pnlAtivo, QStringLiteral("chkInativos"), QStringLiteral("Inativos"));
+    la->addWidget(d->chkAtivos);
+    la->addWidget(d->chkInativos);
+    lb->addWidget(d->pnlAtivo);
     barra.Cliente->layout()->addWidget(Panel1);
-    pnlMultiplasSelecao = new ui::Panel(barra.Cliente, QStringLiteral("pnlMultiplasSelecao"));
-    auto* lm = new QHBoxLayout(pnlMultiplasSelecao);
-    b_SelecionarTodos = new ui::Button(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
-    b_DesmarcarTodos = new ui::Button(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
-    b_InverterSelecao = new ui::Button(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
-    lm->addWidget(b_SelecionarTodos);
-    lm->addWidget(b_DesmarcarTodos);
-    lm->addWidget(b_InverterSelecao);
-    barra.Cliente->layout()->addWidget(pnlMultiplasSelecao);
+    d->pnlMultiplasSelecao = new ui::Panel(barra.Cliente, QStringLiteral("pnlMultiplasSelecao"));
+    auto* lm = new QHBoxLayout(d->pnlMultiplasSelecao);
+    d->b_SelecionarTodos = new ui::Button(d->pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
+    d->b_DesmarcarTodos = new ui::Button(d->pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
+    d->b_InverterSelecao = new ui::Button(d->pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    lm->addWidget(d->b_SelecionarTodos);
+    lm->addWidget(d->b_DesmarcarTodos);
+    lm->addWidget(d->b_InverterSelecao);
+    barra.Cliente->layout()->addWidget(d->pnlMultiplasSelecao);
 
     Query = std::make_unique<platform::db::Query>();
     Query->setCachedUpdates(true);   // ticks live in memory only; nothing is applied
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    cxGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(m_ds.get());
-    grdColunSelecionado = cxGrid1->addColumn(QString(), QString(), ui::GridColumn::CheckBox,
+    d->cxGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("cxGrid1"));
+    d->cxGrid1->setDataSource(m_ds.get());
+    d->grdColunSelecionado = d->cxGrid1->addColumn(QString(), QString(), ui::GridColumn::CheckBox,
                                              QStringLiteral("grdColunSelecionado"));
     for (int i = 1; i <= ColunasDeDados; ++i) {
-        ui::GridColumn* c = cxGrid1->addColumn(QString(), QString(), ui::GridColumn::Text,
+        ui::GridColumn* c = d->cxGrid1->addColumn(QString(), QString(), ui::GridColumn::Text,
                                                QStringLiteral("cxGrid1DBTableView1Column%1").arg(i));
         c->readOnly = true;
     }
-    grdAtivo = cxGrid1->addColumn(QString(), QString(), ui::GridColumn::Text, QStringLiteral("grdAtivo"));
-    grdAtivo->visible = false;
-    barra.Cliente->layout()->addWidget(cxGrid1);
-    cxGrid1->onCustomDrawCell = [this](const ui::GridRow& linha, const ui::GridColumn&, ui::CellStyle& estilo) {
+    d->grdAtivo = d->cxGrid1->addColumn(QString(), QString(), ui::GridColumn::Text, QStringLiteral("grdAtivo"));
+    d->grdAtivo->visible = false;
+    barra.Cliente->layout()->addWidget(d->cxGrid1);
+    d->cxGrid1->onCustomDrawCell = [this](const ui::GridRow& linha, const ui::GridColumn&, ui::CellStyle& estilo) {
         if (estilo.selected) {
             estilo.background = QColor(10, 36, 106);
             estilo.text = Qt::white;
             return;
         }
-        const bool ativa = !ui::visibleFlag(pnlAtivo) || grdAtivo->fieldName.isEmpty() ||
-                           linha.text(grdAtivo->fieldName) == QLatin1String("1");
+        const bool ativa = !ui::visibleFlag(d->pnlAtivo) || d->grdAtivo->fieldName.isEmpty() ||
+                           linha.text(d->grdAtivo->fieldName) == QLatin1String("1");
         estilo.text = ativa ? QColor(Qt::black) : QColor(Qt::red);
     };
 
     auto* menu = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Localizar1 = ItemMenu(this, menu, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
-    AoClicar(B_OK, this, [this] { B_OKClick(); });
-    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
-    AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
-    AoClicar(Localizar1, this, [this] { B_LocalizaClick(); });
+    d->Localizar1 = ItemMenu(this, menu, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
+    AoClicar(d->B_OK, this, [this] { B_OKClick(); });
+    AoClicar(d->B_Cancela, this, [this] { B_CancelaClick(); });
+    AoClicar(d->B_Localiza, this, [this] { B_LocalizaClick(); });
+    AoClicar(d->Localizar1, this, [this] { B_LocalizaClick(); });
     EscCancela(this, [this] { B_CancelaClick(); });
     connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
         ui::firewall([&] { B_LocalizaClick(); });
-        cxGrid1->setFocus();
+        d->cxGrid1->setFocus();
     });
-    connect(chkAtivos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
-    connect(chkInativos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
-    connect(b_SelecionarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_SelecionarTodosClick(); }); });
-    connect(b_DesmarcarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_DesmarcarTodosClick(); }); });
-    connect(b_InverterSelecao, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_InverterSelecaoClick(); }); });
-    cxGrid1->onDblClick = [this] { cxGrid1DblClick(); };
+    connect(d->chkAtivos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
+    connect(d->chkInativos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
+    connect(d->b_SelecionarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_SelecionarTodosClick(); }); });
+    connect(d->b_DesmarcarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_DesmarcarTodosClick(); }); });
+    connect(d->b_InverterSelecao, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_InverterSelecaoClick(); }); });
+    d->cxGrid1->onDblClick = [this] { cxGrid1DblClick(); };
     // Showing: the text takes the focus with its text selected.
     OnShow = [this] {
         Word_Search->setFocus(Qt::OtherFocusReason);
@@ -115,7 +133,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
 {
-    cxGrid1->setDataSource(nullptr);
+    d->cxGrid1->setDataSource(nullptr);
 }
 
 void TF_PesquisaGlobal5Report::RestauraParametrosPesquisa()
@@ -137,32 +155,32 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
     try {
         m_ok = false;
         m_multipla = parametrosPesquisa.utilizaMultiplasSelecao;
-        pnlMultiplasSelecao->setVisible(m_multipla);
-        grdColunSelecionado->visible = m_multipla;
+        d->pnlMultiplasSelecao->setVisible(m_multipla);
+        d->grdColunSelecionado->visible = m_multipla;
         if (parametrosPesquisa.nomeCampoAtivo.isEmpty() && parametrosPesquisa.Sql.toUpper().contains(QStringLiteral("ATIVO")))
             parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
         const QString ativo = parametrosPesquisa.nomeCampoAtivo.toUpper();
-        pnlAtivo->setVisible(!ativo.isEmpty());
-        grdAtivo->fieldName = ativo;
+        d->pnlAtivo->setVisible(!ativo.isEmpty());
+        d->grdAtivo->fieldName = ativo;
         MontaConsultaPesquisa();
         Panel1->setVisible(true);
-        B_Localiza->setVisible(true);
-        B_Localiza->setEnabled(true);
-        Localizar1->setEnabled(true);
+        d->B_Localiza->setVisible(true);
+        d->B_Localiza->setEnabled(true);
+        d->Localizar1->setEnabled(true);
 
         const QStringList campos = Query->fieldNames();
         ComboBox1->clear();
         ComboBox1->addItems(campos);
         for (int c = 0; c <= ColunasDeDados; ++c)
-            cxGrid1->column(c)->fieldName.clear();
+            d->cxGrid1->column(c)->fieldName.clear();
         for (int i = 0; i < int(campos.size()); ++i) {
             const int coluna = m_multipla ? i : i + 1;
             if (coluna <= ColunasDeDados) {
-                cxGrid1->column(coluna)->fieldName = campos[i];
-                cxGrid1->column(coluna)->caption = campos[i];   // the column's title is its field's name
+                d->cxGrid1->column(coluna)->fieldName = campos[i];
+                d->cxGrid1->column(coluna)->caption = campos[i];   // the column's title is its field's name
             }
         }
-        grdColunSelecionado->kind = m_multipla ? ui::GridColumn::CheckBox : ui::GridColumn::Text;
+        d->grdColunSelecionado->kind = m_multipla ? ui::GridColumn::CheckBox : ui::GridColumn::Text;
         if (!ativo.isEmpty()) {
             int i = 0;
             for (; i < int(campos.size()); ++i)
@@ -173,12 +191,12 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         }
         const int n = ComboBox1->count();
         for (int c = m_multipla ? n : n + 1; c <= ColunasDeDados; ++c)
-            cxGrid1->column(c)->visible = false;
+            d->cxGrid1->column(c)->visible = false;
         for (int c = 1; c < (m_multipla ? n : n + 1) && c <= ColunasDeDados; ++c)
-            cxGrid1->column(c)->visible = true;
+            d->cxGrid1->column(c)->visible = true;
         if (m_multipla)
-            grdColunSelecionado->caption.clear();
-        cxGrid1->columnsChanged();
+            d->grdColunSelecionado->caption.clear();
+        d->cxGrid1->columnsChanged();
         m_poucasColunas = n <= 3;
         if (m_multipla) {
             const int sel = ComboBox1->findText(QStringLiteral("SEL"), Qt::MatchFixedString);
@@ -189,8 +207,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         ComboBox2->setCurrentIndex(parametrosPesquisa.DefaultOperator.toInt() - 1);
 
         Word_Search->selectAll();
-        chkInativos->setChecked(false);
-        chkAtivos->setChecked(true);
+        d->chkInativos->setChecked(false);
+        d->chkAtivos->setChecked(true);
         pesquisa(true);
         AjustaColunas();
         const ui::ModalResult r = showModal();
@@ -227,8 +245,8 @@ void TF_PesquisaGlobal5Report::AjustaColunas()
 {
     // Every column gets the width of its title and values; up to three columns also share
     // the grid's whole width, the widest taking what is left over.
-    cxGrid1->bestFitColumns();
-    QHeaderView* h = cxGrid1->view()->horizontalHeader();
+    d->cxGrid1->bestFitColumns();
+    QHeaderView* h = d->cxGrid1->view()->horizontalHeader();
     int larga = -1;
     for (int i = 0; i < h->count(); ++i) {
         h->setSectionResizeMode(i, QHeaderView::Interactive);
@@ -247,8 +265,8 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
 void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
 {
     const QString ativo = parametrosPesquisa.nomeCampoAtivo;
-    const bool comAtivo = ui::visibleFlag(pnlAtivo);
-    if (comAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+    const bool comAtivo = ui::visibleFlag(d->pnlAtivo);
+    if (comAtivo && !d->chkAtivos->isChecked() && !d->chkInativos->isChecked()) {
         ui::dialogs().information(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         return;
     }
@@ -258,9 +276,9 @@ void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
     const QString ligado = CondicaoPorColuna(linhas, *this);   // the statement holds the WHERE marker
     if (comAtivo) {
         const QString campoAtivo = NomeEntreAspas(ativo.toUpper());
-        if (chkAtivos->isChecked() && !chkInativos->isChecked())
+        if (d->chkAtivos->isChecked() && !d->chkInativos->isChecked())
             linhas << QStringLiteral(" AND ") + campoAtivo + QStringLiteral(" = 1 ");
-        else if (!chkAtivos->isChecked() && chkInativos->isChecked())
+        else if (!d->chkAtivos->isChecked() && d->chkInativos->isChecked())
             linhas << QStringLiteral(" AND ") + campoAtivo + QStringLiteral(" = 0 ");
         else
             linhas << QString();

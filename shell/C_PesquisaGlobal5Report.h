@@ -60,21 +60,6 @@ public:
     TParametrosPesquisa parametrosPesquisa;
 
     std::unique_ptr<platform::db::Query> Query;
-    platform::ui::Grid* cxGrid1 = nullptr;   // the table view cxGrid1DBTableView1
-    platform::ui::GridColumn* grdColunSelecionado = nullptr;
-    platform::ui::GridColumn* grdAtivo = nullptr;
-    platform::ui::Panel* pnlAtivo = nullptr;
-    platform::ui::CheckBox* chkAtivos = nullptr;
-    platform::ui::CheckBox* chkInativos = nullptr;
-    platform::ui::Panel* pnlMultiplasSelecao = nullptr;
-    platform::ui::Button* b_SelecionarTodos = nullptr;
-    platform::ui::Button* b_DesmarcarTodos = nullptr;
-    platform::ui::Button* b_InverterSelecao = nullptr;
-    platform::ui::SpeedButton* B_OK = nullptr;
-    platform::ui::SpeedButton* B_Cancela = nullptr;
-    platform::ui::SpeedButton* B_Localiza = nullptr;
-    platform::ui::SpeedButton* B_Tabela = nullptr;
-    platform::ui::MenuItem* Localizar1 = nullptr;
 
 private:
     void pesquisa(bool mostrando);
@@ -84,6 +69,8 @@ private:
     bool m_ok = false;
     bool m_multipla = false;
     bool m_poucasColunas = false;   // up to three columns: fitted to the grid's width
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Built the first time a search needs it (shell/SobDemanda.h).

@@ -4,6 +4,8 @@
 // and a pop-up menu offers "&Visualiza", "&Imprime" and "&Sair".
 #include "shell/C_Print_FormComum.h"
 
+#include <memory>
+
 class QMenu;
 
 class TF_Print_Form : public TPrintFormComum {
@@ -14,5 +16,7 @@ public:
     void FormShow();
     bool BotaoClicado() const { return guarda().BotaoClicado; }
 
-    QMenu* PopupMenu1 = nullptr;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -66,18 +66,23 @@ struct Planilha {
 
 } // namespace
 
+struct TF_Print_Form5::Private {
+    platform::ui::SpeedButton* B_Exportar = nullptr;
+    platform::ui::SpeedButton* B_Envia = nullptr;
+};
+
 TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name)
-    : TPrintFormComum(owner, name, ui::EnterRule::NextControlExceptMemo)
+    : TPrintFormComum(owner, name, ui::EnterRule::NextControlExceptMemo), d(std::make_unique<Private>())
 {
     VariantePrint v;
     v.dicaVisualiza = QStringLiteral("Exibir o relatório em vídeo");
     v.dicaImprime = QStringLiteral("Imprimir o relatório");
     v.dicaSair = QStringLiteral("Fechar a janela");
     v.aposImprime = [this](const BarraJanela& barra) {
-        B_Exportar = BotaoBarra(barra, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
-        B_Exportar->setVisible(false);
-        B_Envia = BotaoBarra(barra, QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
-        B_Envia->setVisible(false);
+        d->B_Exportar = BotaoBarra(barra, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
+        d->B_Exportar->setVisible(false);
+        d->B_Envia = BotaoBarra(barra, QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
+        d->B_Envia->setVisible(false);
     };
     montaBotoes(v);
     new ui::LanguageTable(this, QStringLiteral("siLang_F_Print_Form5"));

@@ -5,6 +5,8 @@
 // file (TF_RelatorioExportar asks the format and the path).
 #include "shell/C_Print_Form.h"
 
+#include <memory>
+
 namespace platform::db {
 class Query;
 }
@@ -34,8 +36,9 @@ public:
     int forma_exportar = 0;
     QString caminho;
 
-    platform::ui::SpeedButton* B_Exportar = nullptr;
-    platform::ui::SpeedButton* B_Envia = nullptr;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_Print_Form5* F_Print_Form5;

@@ -23,7 +23,13 @@ void GuardaBotao::executa(QWidget* janela, QObject* sender, const std::function<
         f(sender);
 }
 
-TPrintFormComum::TPrintFormComum(QWidget* owner, const QString& name, ui::EnterRule regraEnter) : Form(owner, name)
+struct TPrintFormComum::Private {
+    platform::ui::SpeedButton* B_Visualiza = nullptr;
+    platform::ui::SpeedButton* B_Imprime = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+};
+
+TPrintFormComum::TPrintFormComum(QWidget* owner, const QString& name, ui::EnterRule regraEnter) : Form(owner, name), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Relatorio"));
     setKeyPreview(true);
@@ -31,19 +37,22 @@ TPrintFormComum::TPrintFormComum(QWidget* owner, const QString& name, ui::EnterR
 }
 
 TPrintFormComum::~TPrintFormComum() = default;
+platform::ui::SpeedButton* TPrintFormComum::B_Visualiza() const { return d->B_Visualiza; }
+platform::ui::SpeedButton* TPrintFormComum::B_Imprime() const { return d->B_Imprime; }
+platform::ui::SpeedButton* TPrintFormComum::B_Sair() const { return d->B_Sair; }
 
 void TPrintFormComum::montaBotoes(const VariantePrint& v)
 {
     const BarraJanela barra = MontaBarra(this);
     m_cliente = barra.Cliente;
-    B_Visualiza = BotaoBarra(barra, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"), v.dicaVisualiza);
-    B_Imprime = BotaoBarra(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), v.dicaImprime);
+    d->B_Visualiza = BotaoBarra(barra, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"), v.dicaVisualiza);
+    d->B_Imprime = BotaoBarra(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), v.dicaImprime);
     if (v.aposImprime)
         v.aposImprime(barra);
-    B_Sair = BotaoBarra(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), v.dicaSair);
-    AoClicar(B_Visualiza, this, [this] { ExecutaVisualiza(); });
-    AoClicar(B_Imprime, this, [this] { ExecutaImprime(); });
-    AoClicar(B_Sair, this, [this] { B_SairClick(); });
+    d->B_Sair = BotaoBarra(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), v.dicaSair);
+    AoClicar(d->B_Visualiza, this, [this] { ExecutaVisualiza(); });
+    AoClicar(d->B_Imprime, this, [this] { ExecutaImprime(); });
+    AoClicar(d->B_Sair, this, [this] { B_SairClick(); });
     EventoVisualizaFilho = [this](QObject* s) { B_VisualizaClick(s); };
     EventoImprimeFilho = [this](QObject* s) { B_ImprimeClick(s); };
     OnCreate = [this] { FormCreate(); };
@@ -67,10 +76,10 @@ void TPrintFormComum::B_ConfiguraClick()
 
 void TPrintFormComum::ExecutaVisualiza()
 {
-    m_guarda.executa(this, B_Visualiza, EventoVisualizaFilho);
+    m_guarda.executa(this, d->B_Visualiza, EventoVisualizaFilho);
 }
 
 void TPrintFormComum::ExecutaImprime()
 {
-    m_guarda.executa(this, B_Imprime, EventoImprimeFilho);
+    m_guarda.executa(this, d->B_Imprime, EventoImprimeFilho);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <memory>
+
 class QObject;
 struct BarraJanela;
 namespace platform::ui {
@@ -47,18 +49,20 @@ public:
 
     std::function<void(QObject* Sender)> EventoVisualizaFilho;
     std::function<void(QObject* Sender)> EventoImprimeFilho;
-
-    platform::ui::SpeedButton* B_Visualiza = nullptr;
-    platform::ui::SpeedButton* B_Imprime = nullptr;
-    platform::ui::SpeedButton* B_Sair = nullptr;
+    // The bar's buttons, as the Sender a caller hands to the handlers above.
+    platform::ui::SpeedButton* B_Visualiza() const;
+    platform::ui::SpeedButton* B_Imprime() const;
 
 protected:
     TPrintFormComum(QWidget* owner, const QString& name, platform::ui::EnterRule regraEnter);
     // Builds the bar and wires the buttons; called from the derived constructor.
     void montaBotoes(const VariantePrint& variante);
     const GuardaBotao& guarda() const { return m_guarda; }
+    platform::ui::SpeedButton* B_Sair() const;
 
 private:
     QWidget* m_cliente = nullptr;
     GuardaBotao m_guarda;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

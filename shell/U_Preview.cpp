@@ -18,70 +18,89 @@
 namespace ui = platform::ui;
 using platform::report::ZoomMode;
 
-TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview"))
+struct TF_Preview::Private {
+    platform::report::ReportViewer* ppViewer1 = nullptr;
+    platform::ui::Label* L_Status = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    platform::ui::SpeedButton* B_Imprime = nullptr;
+    platform::ui::SpeedButton* B_SalvaPdf = nullptr;
+    platform::ui::SpeedButton* B_Primeira = nullptr;
+    platform::ui::SpeedButton* B_Anterior = nullptr;
+    platform::ui::SpeedButton* B_Proxima = nullptr;
+    platform::ui::SpeedButton* B_Ultima = nullptr;
+    platform::ui::TNumEdit* NumEdit1 = nullptr;
+    QComboBox* AdrockComboBox1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Imprime1 = nullptr;
+    platform::ui::MenuItem* IrParaPagina1 = nullptr;
+    platform::ui::MenuItem* Zoom1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+};
+
+TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Visualização"));
     setKeyPreview(true);
     const BarraJanela barra = MontaBarra(this);
-    B_Sair = BotaoBarra(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    B_Imprime = BotaoBarra(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+    d->B_Sair = BotaoBarra(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    d->B_Imprime = BotaoBarra(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                            QStringLiteral("Imprimir o relatório"));
-    B_SalvaPdf = BotaoBarra(barra, QStringLiteral("B_SalvaPdf"), QStringLiteral("Salvar PDF"),
+    d->B_SalvaPdf = BotaoBarra(barra, QStringLiteral("B_SalvaPdf"), QStringLiteral("Salvar PDF"),
                             QStringLiteral("Salvar o relatório num arquivo PDF"));
-    B_Primeira = BotaoBarra(barra, QStringLiteral("B_Primeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
-    B_Anterior = BotaoBarra(barra, QStringLiteral("B_Anterior"), QStringLiteral("<"), QStringLiteral("Página anterior"));
-    B_Proxima = BotaoBarra(barra, QStringLiteral("B_Proxima"), QStringLiteral(">"), QStringLiteral("Próxima página"));
-    B_Ultima = BotaoBarra(barra, QStringLiteral("B_Ultima"), QStringLiteral(">|"), QStringLiteral("Última página"));
+    d->B_Primeira = BotaoBarra(barra, QStringLiteral("B_Primeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
+    d->B_Anterior = BotaoBarra(barra, QStringLiteral("B_Anterior"), QStringLiteral("<"), QStringLiteral("Página anterior"));
+    d->B_Proxima = BotaoBarra(barra, QStringLiteral("B_Proxima"), QStringLiteral(">"), QStringLiteral("Próxima página"));
+    d->B_Ultima = BotaoBarra(barra, QStringLiteral("B_Ultima"), QStringLiteral(">|"), QStringLiteral("Última página"));
     barra.ToolBar1->layout()->addWidget(new ui::Label(barra.ToolBar1, QStringLiteral("Label1"), QStringLiteral("Paginação")));
-    NumEdit1 = new ui::TNumEdit(barra.ToolBar1, QStringLiteral("NumEdit1"));
-    NumEdit1->setDecimals(0);
-    NumEdit1->setAlignmentProperty(Qt::AlignHCenter);
-    NumEdit1->setValue(1);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    barra.ToolBar1->layout()->addWidget(NumEdit1);
+    d->NumEdit1 = new ui::TNumEdit(barra.ToolBar1, QStringLiteral("NumEdit1"));
+    d->NumEdit1->setDecimals(0);
+    d->NumEdit1->setAlignmentProperty(Qt::AlignHCenter);
+    d->NumEdit1->setValue(1);
+    d->NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    barra.ToolBar1->layout()->addWidget(d->NumEdit1);
     barra.ToolBar1->layout()->addWidget(new ui::Label(barra.ToolBar1, QStringLiteral("Label2"), QStringLiteral("Zoom")));
-    AdrockComboBox1 = new QComboBox(barra.ToolBar1);
-    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+    d->AdrockComboBox1 = new QComboBox(barra.ToolBar1);
+    d->AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    d->AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                                QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
-    barra.ToolBar1->layout()->addWidget(AdrockComboBox1);
+    barra.ToolBar1->layout()->addWidget(d->AdrockComboBox1);
 
-    ppViewer1 = new platform::report::ReportViewer(barra.Cliente);
-    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
-    ppViewer1->setZoomMode(ZoomMode::PageWidth);
-    barra.Cliente->layout()->addWidget(ppViewer1);
-    L_Status = new ui::Label(barra.Cliente, QStringLiteral("L_Status"));
-    barra.Cliente->layout()->addWidget(L_Status);
+    d->ppViewer1 = new platform::report::ReportViewer(barra.Cliente);
+    d->ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    d->ppViewer1->setZoomMode(ZoomMode::PageWidth);
+    barra.Cliente->layout()->addWidget(d->ppViewer1);
+    d->L_Status = new ui::Label(barra.Cliente, QStringLiteral("L_Status"));
+    barra.Cliente->layout()->addWidget(d->L_Status);
 
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Imprime1 = ItemMenu(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+    d->PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    d->Imprime1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                         QKeySequence(Qt::CTRL | Qt::Key_P));
-    IrParaPagina1 = ItemMenu(this, PopupMenu1, QStringLiteral("IrParaPagina1"), QStringLiteral("Ir para página ..."),
+    d->IrParaPagina1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("IrParaPagina1"), QStringLiteral("Ir para página ..."),
                              QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = ItemMenu(this, PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    d->Zoom1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    d->Sair1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
 
-    AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    AoClicar(B_Imprime, this, [this] { B_ImprimeClick(); });
-    AoClicar(B_SalvaPdf, this, [this] { B_SalvaPdfClick(); });
-    AoClicar(B_Primeira, this, [this] { ppViewer1->firstPage(); });
-    AoClicar(B_Anterior, this, [this] { ppViewer1->priorPage(); });
-    AoClicar(B_Proxima, this, [this] { ppViewer1->nextPage(); });
-    AoClicar(B_Ultima, this, [this] { ppViewer1->lastPage(); });
-    AoClicar(Imprime1, this, [this] { B_ImprimeClick(); });
-    AoClicar(IrParaPagina1, this, [this] { NumEdit1->setFocus(); });
-    AoClicar(Zoom1, this, [this] { AdrockComboBox1->setFocus(); });
-    AoClicar(Sair1, this, [this] { B_SairClick(); });
-    connect(AdrockComboBox1, &QComboBox::activated, this, [this] { ui::firewall([&] { AdrockComboBox1Change(); }); });
-    NumEdit1->OnEnter = [this] { ui::firewall([&] { NumEdit1Enter(); }); };
-    NumEdit1->OnExit = [this] { ui::firewall([&] { NumEdit1Exit(); }); };
-    ppViewer1->pageChanged = [this](int pagina) { NumEdit1->setValue(pagina); };
-    ppViewer1->statusChanged = [this](const QString& s) { L_Status->setText(s); };
+    AoClicar(d->B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(d->B_Imprime, this, [this] { B_ImprimeClick(); });
+    AoClicar(d->B_SalvaPdf, this, [this] { B_SalvaPdfClick(); });
+    AoClicar(d->B_Primeira, this, [this] { d->ppViewer1->firstPage(); });
+    AoClicar(d->B_Anterior, this, [this] { d->ppViewer1->priorPage(); });
+    AoClicar(d->B_Proxima, this, [this] { d->ppViewer1->nextPage(); });
+    AoClicar(d->B_Ultima, this, [this] { d->ppViewer1->lastPage(); });
+    AoClicar(d->Imprime1, this, [this] { B_ImprimeClick(); });
+    AoClicar(d->IrParaPagina1, this, [this] { d->NumEdit1->setFocus(); });
+    AoClicar(d->Zoom1, this, [this] { d->AdrockComboBox1->setFocus(); });
+    AoClicar(d->Sair1, this, [this] { B_SairClick(); });
+    connect(d->AdrockComboBox1, &QComboBox::activated, this, [this] { ui::firewall([&] { AdrockComboBox1Change(); }); });
+    d->NumEdit1->OnEnter = [this] { ui::firewall([&] { NumEdit1Enter(); }); };
+    d->NumEdit1->OnExit = [this] { ui::firewall([&] { NumEdit1Exit(); }); };
+    d->ppViewer1->pageChanged = [this](int pagina) { d->NumEdit1->setValue(pagina); };
+    d->ppViewer1->statusChanged = [this](const QString& s) { d->L_Status->setText(s); };
     OnShow = [this] { FormShow(); };
     OnKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
-        if (focusWidget() == NumEdit1)
+        if (focusWidget() == d->NumEdit1)
             NumEdit1KeyDown(key, mods);
     };
     finishCreate();
@@ -91,7 +110,7 @@ TF_Preview::~TF_Preview() = default;
 
 void TF_Preview::Execute(platform::report::Report& Report)
 {
-    ppViewer1->setReport(&Report);
+    d->ppViewer1->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     showModal();
 }
@@ -99,9 +118,9 @@ void TF_Preview::Execute(platform::report::Report& Report)
 void TF_Preview::FormShow()
 {
     m_executed = false;
-    AdrockComboBox1->setCurrentIndex(0);
-    ppViewer1->setZoomMode(ZoomMode::PageWidth);
-    NumEdit1->setFocus();
+    d->AdrockComboBox1->setCurrentIndex(0);
+    d->ppViewer1->setZoomMode(ZoomMode::PageWidth);
+    d->NumEdit1->setFocus();
 }
 
 void TF_Preview::NumEdit1Enter()
@@ -109,12 +128,12 @@ void TF_Preview::NumEdit1Enter()
     if (m_executed)
         return;
     m_executed = true;
-    ppViewer1->generate();
+    d->ppViewer1->generate();
 }
 
 void TF_Preview::vaiParaPaginaDigitada()
 {
-    ppViewer1->gotoPage(int(NumEdit1->Value()));
+    d->ppViewer1->gotoPage(int(d->NumEdit1->Value()));
 }
 
 void TF_Preview::NumEdit1Exit()
@@ -131,28 +150,28 @@ void TF_Preview::NumEdit1KeyDown(int& key, Qt::KeyboardModifiers mods)
         vaiParaPaginaDigitada();
         break;
     case Qt::Key_PageUp:
-        ppViewer1->stepUp(10);
+        d->ppViewer1->stepUp(10);
         break;
     case Qt::Key_PageDown:
-        ppViewer1->stepDown(10);
+        d->ppViewer1->stepDown(10);
         break;
     case Qt::Key_Home:
-        ctrl ? ppViewer1->firstPage() : ppViewer1->scrollToTop();
+        ctrl ? d->ppViewer1->firstPage() : d->ppViewer1->scrollToTop();
         break;
     case Qt::Key_End:
-        ctrl ? ppViewer1->lastPage() : ppViewer1->scrollToBottom();
+        ctrl ? d->ppViewer1->lastPage() : d->ppViewer1->scrollToBottom();
         break;
     case Qt::Key_Left:
-        ppViewer1->scrollBySteps(0, -1);
+        d->ppViewer1->scrollBySteps(0, -1);
         break;
     case Qt::Key_Right:
-        ppViewer1->scrollBySteps(0, 1);
+        d->ppViewer1->scrollBySteps(0, 1);
         break;
     case Qt::Key_Up:
-        ppViewer1->scrollBySteps(-1, 0);
+        d->ppViewer1->scrollBySteps(-1, 0);
         break;
     case Qt::Key_Down:
-        ppViewer1->scrollBySteps(1, 0);
+        d->ppViewer1->scrollBySteps(1, 0);
         break;
     default:
         return;
@@ -162,21 +181,21 @@ void TF_Preview::NumEdit1KeyDown(int& key, Qt::KeyboardModifiers mods)
 
 void TF_Preview::AdrockComboBox1Change()
 {
-    const QString z = AdrockComboBox1->currentText();
+    const QString z = d->AdrockComboBox1->currentText();
     if (z == QLatin1String("Largura da Página"))
-        ppViewer1->setZoomMode(ZoomMode::PageWidth);
+        d->ppViewer1->setZoomMode(ZoomMode::PageWidth);
     else if (z == QLatin1String("Página Inteira"))
-        ppViewer1->setZoomMode(ZoomMode::WholePage);
+        d->ppViewer1->setZoomMode(ZoomMode::WholePage);
     else if (z == QLatin1String("Tamanho Normal"))
-        ppViewer1->setZoomPercent(100);
+        d->ppViewer1->setZoomPercent(100);
     else
-        ppViewer1->setZoomPercent(QString(z).remove(QLatin1Char('%')).toInt());
-    NumEdit1->setFocus();
+        d->ppViewer1->setZoomPercent(QString(z).remove(QLatin1Char('%')).toInt());
+    d->NumEdit1->setFocus();
 }
 
 void TF_Preview::B_ImprimeClick()
 {
-    ppViewer1->print();
+    d->ppViewer1->print();
 }
 
 bool TF_Preview::B_SalvaPdfClick()
@@ -188,9 +207,9 @@ bool TF_Preview::B_SalvaPdfClick()
         arquivo += QStringLiteral(".pdf");
     if (!m_executed) {
         m_executed = true;
-        ppViewer1->generate();
+        d->ppViewer1->generate();
     }
-    platform::report::writePdf(ppViewer1->document(), arquivo);
+    platform::report::writePdf(d->ppViewer1->document(), arquivo);
     return true;
 }
 

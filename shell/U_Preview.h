@@ -6,6 +6,8 @@
 // The caller owns the report and the window.
 #include "platform/ui/Form.h"
 
+#include <memory>
+
 class QComboBox;
 class QMenu;
 namespace platform::report {
@@ -37,24 +39,9 @@ public:
     void B_SairClick();
     bool Executed() const { return m_executed; }
 
-    platform::report::ReportViewer* ppViewer1 = nullptr;
-    platform::ui::Label* L_Status = nullptr;
-    platform::ui::SpeedButton* B_Sair = nullptr;
-    platform::ui::SpeedButton* B_Imprime = nullptr;
-    platform::ui::SpeedButton* B_SalvaPdf = nullptr;
-    platform::ui::SpeedButton* B_Primeira = nullptr;
-    platform::ui::SpeedButton* B_Anterior = nullptr;
-    platform::ui::SpeedButton* B_Proxima = nullptr;
-    platform::ui::SpeedButton* B_Ultima = nullptr;
-    platform::ui::TNumEdit* NumEdit1 = nullptr;
-    QComboBox* AdrockComboBox1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Imprime1 = nullptr;
-    platform::ui::MenuItem* IrParaPagina1 = nullptr;
-    platform::ui::MenuItem* Zoom1 = nullptr;
-    platform::ui::MenuItem* Sair1 = nullptr;
-
 private:
     void vaiParaPaginaDigitada();
     bool m_executed = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -12,7 +12,13 @@
 
 namespace ui = platform::ui;
 
-TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner) : TF_Consult_Form5(owner, QStringLiteral("F_RelatorioExportar"))
+struct TF_RelatorioExportar::Private {
+    QComboBox* cxComboFormaExportar = nullptr;
+    QLineEdit* caminho = nullptr;
+    platform::ui::Button* b_arquivo = nullptr;
+};
+
+TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner) : TF_Consult_Form5(owner, QStringLiteral("F_RelatorioExportar")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Exportar"));
     m_print = std::make_unique<TF_Print_Form5>();
@@ -20,22 +26,22 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner) : TF_Consult_Form5(ow
     auto* linha = new QWidget(Cliente());
     auto* l = new QHBoxLayout(linha);
     l->addWidget(new ui::Label(linha, QStringLiteral("Label1"), QStringLiteral("Formato")));
-    cxComboFormaExportar = new ui::ComboBox(linha, QStringLiteral("cxComboFormaExportar"));
-    cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
-    l->addWidget(cxComboFormaExportar);
+    d->cxComboFormaExportar = new ui::ComboBox(linha, QStringLiteral("cxComboFormaExportar"));
+    d->cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    l->addWidget(d->cxComboFormaExportar);
     l->addWidget(new ui::Label(linha, QStringLiteral("Label2"), QStringLiteral("Caminho")));
-    caminho = new ui::Edit(linha, QStringLiteral("caminho"));
-    l->addWidget(caminho, 1);
-    b_arquivo = new ui::Button(linha, QStringLiteral("b_arquivo"), QStringLiteral("..."));
-    l->addWidget(b_arquivo);
+    d->caminho = new ui::Edit(linha, QStringLiteral("caminho"));
+    l->addWidget(d->caminho, 1);
+    d->b_arquivo = new ui::Button(linha, QStringLiteral("b_arquivo"), QStringLiteral("..."));
+    l->addWidget(d->b_arquivo);
     Cliente()->layout()->addWidget(linha);
-    B_Localiza->setText(QStringLiteral("&Salvar"));
-    B_Localiza->setToolTip(QStringLiteral("Salvar"));
-    b_detalhe->setVisible(false);
-    b_imprime->setVisible(false);
-    disconnect(B_Localiza, nullptr, this, nullptr);
-    AoClicar(B_Localiza, this, [this] { B_SalvarClick(); });
-    connect(b_arquivo, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_arquivoClick(); }); });
+    B_Localiza()->setText(QStringLiteral("&Salvar"));
+    B_Localiza()->setToolTip(QStringLiteral("Salvar"));
+    b_detalhe()->setVisible(false);
+    b_imprime()->setVisible(false);
+    disconnect(B_Localiza(), nullptr, this, nullptr);
+    AoClicar(B_Localiza(), this, [this] { B_SalvarClick(); });
+    connect(d->b_arquivo, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_arquivoClick(); }); });
     auto mostra = OnShow;
     OnShow = [this, mostra] {
         if (mostra)
@@ -52,7 +58,7 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
 
 void TF_RelatorioExportar::FormShow5()
 {
-    cxComboFormaExportar->setCurrentText(QStringLiteral("Excel"));
+    d->cxComboFormaExportar->setCurrentText(QStringLiteral("Excel"));
 }
 
 void TF_RelatorioExportar::b_arquivoClick()
@@ -62,22 +68,22 @@ void TF_RelatorioExportar::b_arquivoClick()
     if (escolhido.isEmpty())
         return;
     // The dialog's default extension: a name chosen without one is a spreadsheet.
-    caminho->setText(QFileInfo(escolhido).suffix().isEmpty() ? escolhido + QStringLiteral(".xlsx") : escolhido);
+    d->caminho->setText(QFileInfo(escolhido).suffix().isEmpty() ? escolhido + QStringLiteral(".xlsx") : escolhido);
 }
 
 void TF_RelatorioExportar::B_SalvarClick()
 {
     B_LocalizaClick();
-    if (caminho->text().isEmpty()) {
+    if (d->caminho->text().isEmpty()) {
         ui::dialogs().information(
             QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
-        caminho->setFocus();
+        d->caminho->setFocus();
         return;
     }
-    if (cxComboFormaExportar->currentText() == QLatin1String("PDF")) {
+    if (d->cxComboFormaExportar->currentText() == QLatin1String("PDF")) {
         if (ppRelatorio)
-            m_print->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+            m_print->exportar_pdf(*ppRelatorio, d->caminho->text() + QStringLiteral(".pdf"));
     } else if (Q_Registro) {
-        m_print->exportar_excel2(*Q_Registro, caminho->text());
+        m_print->exportar_excel2(*Q_Registro, d->caminho->text());
     }
 }

@@ -33,10 +33,8 @@ public:
     platform::report::Report* ppRelatorio = nullptr;
     int NumeroTotalColunas = 0;
 
-    QComboBox* cxComboFormaExportar = nullptr;
-    QLineEdit* caminho = nullptr;
-    platform::ui::Button* b_arquivo = nullptr;
-
 private:
     std::unique_ptr<TF_Print_Form5> m_print;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

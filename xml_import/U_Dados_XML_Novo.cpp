@@ -96,7 +96,7 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner)
     setCaption(QStringLiteral("Dados XML"));
     F_Dados_XML_Novo = this;
     d->B_Importa = BotaoBarra(barra(), QStringLiteral("B_Importa"), QStringLiteral("&Importa"), QStringLiteral("Importar arquivo"));
-    d->Importar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Importar1"), QStringLiteral("Importa"), QKeySequence());
+    d->Importar1 = ItemMenu(this, PopupMenu1(), QStringLiteral("Importar1"), QStringLiteral("Importa"), QKeySequence());
 
     QWidget* c = Cliente();
     auto* grade = new QGridLayout;

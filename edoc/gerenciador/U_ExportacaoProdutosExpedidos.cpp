@@ -222,7 +222,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     d->self = this;
     setCaption(QStringLiteral("Exportação de Produtos Expedidos"));
     setWindowState(windowState() | Qt::WindowMaximized);
-    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
+    B_Sair()->setToolTip(QStringLiteral("Fechar a tela"));
     auto* corpo = new QHBoxLayout;
     static_cast<QVBoxLayout*>(Cliente()->layout())->addLayout(corpo, 1);
 

@@ -363,14 +363,14 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     setCaption(QStringLiteral("Cancelamento"));
     resize(460, 200);
     // The tool bar's first button confirms; "Sair" leaves unconfirmed; Esc closes handing nothing.
-    QObject::disconnect(B_Sair, nullptr, this, nullptr);
-    QObject::disconnect(Sair1, nullptr, this, nullptr);
-    B_Sair->setText(QStringLiteral("&OK"));
-    B_Sair->setToolTip(QStringLiteral("Confirma os dados"));
+    QObject::disconnect(B_Sair(), nullptr, this, nullptr);
+    QObject::disconnect(Sair1(), nullptr, this, nullptr);
+    B_Sair()->setText(QStringLiteral("&OK"));
+    B_Sair()->setToolTip(QStringLiteral("Confirma os dados"));
     d->SpeedButton3 = BotaoBarra(barra(), QStringLiteral("SpeedButton3"), QStringLiteral("&Sair"), QStringLiteral("Fecha a tela"));
-    AoClicar(B_Sair, this, [this] { SpeedButton3Click(); });
+    AoClicar(B_Sair(), this, [this] { SpeedButton3Click(); });
     AoClicar(d->SpeedButton3, this, [this] { B_SairClick(); });
-    AoClicar(Sair1, this, [this] { closeForm(); });
+    AoClicar(Sair1(), this, [this] { closeForm(); });
 
     auto* corpo = static_cast<QVBoxLayout*>(barra().Cliente->layout());
     d->pnlJustificativa = new ui::Panel(barra().Cliente, QStringLiteral("pnlJustificativa"));

@@ -23,8 +23,8 @@ TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(QWidget* owner) : TFilter5(owne
     if (QLayout* corpo = Cliente()->layout())
         corpo->addWidget(grupo);
     // The tool bar's OK checks the number before the base behaviour.
-    QObject::disconnect(SpeedButton2, nullptr, this, nullptr);
-    AoClicar(SpeedButton2, this, [this] { SpeedButton2Click(); });
+    QObject::disconnect(SpeedButton2(), nullptr, this, nullptr);
+    AoClicar(SpeedButton2(), this, [this] { SpeedButton2Click(); });
     finishCreate();
 }
 

@@ -12,7 +12,7 @@ TF_eDoc_Impressao_Comprovantes::TF_eDoc_Impressao_Comprovantes(QWidget* owner)
     : TF_Print_Form5(owner, QStringLiteral("F_eDoc_Impressao_Comprovantes"))
 {
     setCaption(QStringLiteral("Impressão Comprovantes"));
-    B_Imprime->setText(QStringLiteral("Im&prime"));
+    B_Imprime()->setText(QStringLiteral("Im&prime"));
     auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
     cbxComprovanteEntrega = new ui::CheckBox(Cliente(), QStringLiteral("cbxComprovanteEntrega"), QStringLiteral("Comprovante de Entrega"));
     cbxRelacaoCanhotos = new ui::CheckBox(Cliente(), QStringLiteral("cbxRelacaoCanhotos"), QStringLiteral("Relação de Canhotos"));

@@ -340,7 +340,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
     Cliente()->layout()->addWidget(d->DBGrid1);
     montaIconesPagFor();
-    Grid = d->DBGrid1;
+    Grid() = d->DBGrid1;
     B_Print->setEnabled(true);
 
     Q_TituloPagar.beforeOpen = [this](Dataset&) { Q_TituloPagarBeforeOpen(); };

@@ -50,7 +50,7 @@ void ImprimeTermoCompromisso(double idModelo, const QString& romaneios)
     TF_ImprimeDocumento f;
     platform::db::Params parametros;
     parametros.add(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsString(romaneios);
-    f.VisualizaDocumentoSemTela(idModelo, parametros, f.B_Visualiza);
+    f.VisualizaDocumentoSemTela(idModelo, parametros, f.B_Visualiza());
 }
 
 void RegistraOperacoesDocumentos()

@@ -435,7 +435,7 @@ void TF_ImprimeDocumento::executa(QObject* Sender)
         ~Libera() { c.libera(); }
     } libera{d->consultas};
     const bool ehRelatorio = d->Q_Reports->tipo == u"R";
-    const bool visualiza = Sender == B_Visualiza;
+    const bool visualiza = Sender == B_Visualiza();
     if (ehRelatorio)
         visualiza ? VisualizaRelatorio() : ImprimeRelatorio();
     else
@@ -596,8 +596,8 @@ void TF_ImprimeDocumento::semTela(double ID, const db::Params& Params, QObject* 
         else if (auto* m = dynamic_cast<CampoLista*>(w))
             m->setPlainText(p.asString().split(QStringLiteral("\r\n")).join(u'\n'));
     }
-    QObject* botao = imprime ? static_cast<QObject*>(B_Imprime) : static_cast<QObject*>(B_Visualiza);
-    if (Sender && Sender != B_Visualiza && Sender != B_Imprime)
+    QObject* botao = imprime ? static_cast<QObject*>(B_Imprime()) : static_cast<QObject*>(B_Visualiza());
+    if (Sender && Sender != B_Visualiza() && Sender != B_Imprime())
         Sender = nullptr;
     Q_UNUSED(Sender);
     executa(botao);

@@ -461,7 +461,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::B_VisualizaClick(QObject* Sender)
         db::abort();
     }
     TextPrinter& rd = RDprint1();
-    rd.OpcoesPreview.Preview = Sender == B_Visualiza;
+    rd.OpcoesPreview.Preview = Sender == B_Visualiza();
     GeometriaCertificado g;
     QString configuracao, falha;
     if (tipo == 0) {

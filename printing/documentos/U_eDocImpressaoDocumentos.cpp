@@ -178,7 +178,7 @@ void TF_eDocImpressaoDocumentos::FormShowDocumentos()
 
 void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
 {
-    const bool imprime = Sender == B_Imprime;
+    const bool imprime = Sender == B_Imprime();
     const bool contrato = d->chkContrato->isChecked() && d->chkContrato->isEnabled();
     const bool declaracao = d->chkDeclaracao->isChecked() && d->chkDeclaracao->isEnabled();
     const bool carta = d->chkCartaFrete->isChecked() && d->chkCartaFrete->isEnabled();

@@ -298,7 +298,7 @@ TEST_F(EditorFinanceiro, PesquisasDaLinhaPorColunaGravamOEscolhido)
         tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& f) {
             auto& d = static_cast<TF_PesquisaGlobal2&>(f);
             aberta = true;
-            EXPECT_TRUE(d.B_Pesquisa->isVisibleTo(&d)) << "the bar's search button";
+            EXPECT_TRUE(d.findChild<platform::ui::Button*>(QStringLiteral("B_Pesquisa"))->isVisibleTo(&d)) << "the bar's search button";
             EXPECT_TRUE(d.Query->sql().text().contains(QString::fromLatin1(c.marca)));
             d.Query->first();
             EXPECT_FALSE(d.Query->eof()) << "rows offered";

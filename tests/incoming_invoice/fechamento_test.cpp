@@ -926,7 +926,7 @@ TEST_F(Fechamento, JustificativaVaziaEhInvalida)
 {
     TF_Consulta_Divergencia_Baixar d;
     tui::dialogs().expect(MsgKind::Error, u"Justificativa inválida !"_s).answer(ModalResult::Ok);
-    d.B_OK->click();
+    d.findChild<platform::ui::SpeedButton*>(QStringLiteral("B_OK"))->click();
     EXPECT_NE(d.modalResult(), ModalResult::Ok);
 }
 

@@ -176,8 +176,9 @@ TEST_F(TelaDaLista, OrdemPeloTituloEhAOrdemDaConsulta)
     QStringList classificar;
     tui::modal().when("F_FiltroGlobal", [&](platform::ui::Form& f) {
         auto& filtro = static_cast<TF_FiltroGlobal&>(f);
-        for (int i = 0; i < filtro.ListFieldOrderSelect->count(); ++i)
-            classificar << filtro.ListFieldOrderSelect->item(i)->text();
+        const QListWidget* escolhidos = filtro.findChild<QListWidget*>(QStringLiteral("ListFieldOrderSelect"));
+        for (int i = 0; i < escolhidos->count(); ++i)
+            classificar << escolhidos->item(i)->text();
         return ModalResult::Cancel;
     });
     j->B_FiltroClick();

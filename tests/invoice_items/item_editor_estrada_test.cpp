@@ -420,14 +420,14 @@ TEST_F(EstradaDoItem, PesquisaDeMaterialPintaBloqueadosEFiltraPeloBoletim)
         naJanela(true, [&](Janela& j) {
             tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& p) {
                 auto& d = static_cast<TF_PesquisaGlobal2&>(p);
-                EXPECT_TRUE(bool(d.DBGrid1->onCustomDrawCell));
+                EXPECT_TRUE(bool(d.DBGrid1()->onCustomDrawCell));
                 platform::db::Query& q = *d.Query;
                 int linha = 0;
                 for (q.first(); !q.eof(); q.next(), ++linha) {
                     oferecidos << q.fieldByName(QStringLiteral("Código")).asString();
                     if (q.fieldByName(QStringLiteral("Código")).asInteger() == 1004) {
                         platform::ui::CellStyle estilo;
-                        d.DBGrid1->onCustomDrawCell(platform::ui::GridRow(q, linha), *d.DBGrid1->column(0), estilo);
+                        d.DBGrid1()->onCustomDrawCell(platform::ui::GridRow(q, linha), *d.DBGrid1()->column(0), estilo);
                         corBloqueado = estilo.text;
                     }
                 }
@@ -437,7 +437,7 @@ TEST_F(EstradaDoItem, PesquisaDeMaterialPintaBloqueadosEFiltraPeloBoletim)
             j.component<platform::ui::SpeedButton>("b_fornecedor")->click();
             const QStringList erros = tui::takeErrors();
             EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
-            EXPECT_FALSE(bool(F_PesquisaGlobal2->DBGrid1->onCustomDrawCell)) << "the painter goes with the search";
+            EXPECT_FALSE(bool(F_PesquisaGlobal2->DBGrid1()->onCustomDrawCell)) << "the painter goes with the search";
             semMudancas(j);
         }, std::nullopt);
         if (pedeBoletim == 0) {

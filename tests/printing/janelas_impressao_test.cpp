@@ -221,30 +221,30 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
     auto& dialogos = korva::test::ui::dialogs();
 
     dialogos.expect(MsgKind::Error, QStringLiteral("A empresa destino deve ser informada!"));
-    EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza), db::Abort);
+    EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza()), db::Abort);
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("abc"));
     EXPECT_THROW(dialogo.EmpresaDestinoIDExit(), db::Error);
     EXPECT_FALSE(dialogo.EmpresaDestinoOK);
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("99"));
     dialogo.EmpresaDestinoIDExit();
     dialogos.expect(MsgKind::Warning, QStringLiteral("A empresa 99 não existe."));
-    EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza), db::Abort);
+    EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza()), db::Abort);
     EXPECT_EQ(previews, 0);
 
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("2"));
     dialogo.EmpresaDestinoIDExit();
     EXPECT_TRUE(dialogo.EmpresaDestinoOK);
     EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoRazaoSocial"))->text(), QStringLiteral("VALE VERDE CARNES E DERIVADOS S/A"));
-    dialogo.B_VisualizaClick(dialogo.B_Visualiza);
+    dialogo.B_VisualizaClick(dialogo.B_Visualiza());
     EXPECT_EQ(previews, 1);
     ASSERT_NE(dialogo.UltimoRelatorio(), nullptr);
     EXPECT_EQ(dialogo.UltimoRelatorio()->EmpresaDestino(), QStringLiteral("2"));
     dialogos.expect(ui::DialogKind::Printer).answerText(QStringLiteral("Laser"));
-    dialogo.B_VisualizaClick(dialogo.B_Imprime);
+    dialogo.B_VisualizaClick(dialogo.B_Imprime());
     EXPECT_EQ(impressoEm, QStringLiteral("Laser"));
     dialogos.expect(ui::DialogKind::Printer).cancel();
     impressoEm.clear();
-    dialogo.B_VisualizaClick(dialogo.B_Imprime);
+    dialogo.B_VisualizaClick(dialogo.B_Imprime());
     EXPECT_TRUE(impressoEm.isEmpty()) << "a cancelled print dialog prints nothing";
 
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->clear();

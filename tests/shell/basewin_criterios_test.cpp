@@ -310,21 +310,22 @@ class NavegadorImprime : public TF_EntryGrid2 {
 public:
     NavegadorImprime() : TF_EntryGrid2(nullptr, QStringLiteral("F_Teste")) { finishCreate(); }
     ~NavegadorImprime() override { runDestroy(); }
+    using TF_EntryGrid2::Grid;
 };
 
 TEST_F(Listagem, ImpressaoAvisaAsColunasQueFicamDeForaEMostraAPrevia)
 {
     NavegadorImprime w;
     w.setCaption("Registros");
-    w.Grid = grade({{"ID", 400}, {"NOME", 700}, {"VALOR", 80}});
+    w.Grid() = grade({{"ID", 400}, {"NOME", 700}, {"VALOR", 80}});
     tui::dialogs().expect(MsgKind::Warning, "Coluna2");
     int paginas = 0;
     QString titulo;
     tui::modal().when("F_Preview", [&](Form& f) {
         auto& p = static_cast<TF_Preview&>(f);
         p.NumEdit1Enter();
-        paginas = p.ppViewer1->pageCount();
-        titulo = p.ppViewer1->document().pages[0].find("QRLabel1")->text;
+        paginas = p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->pageCount();
+        titulo = p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->document().pages[0].find("QRLabel1")->text;
         return ModalResult::Cancel;
     });
     w.B_PrintClick();

@@ -53,8 +53,8 @@ TEST_F(Relatorio5, SoOSqlDaSelecaoSimplesSegundaColunaEContendo)
 {
     w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, VALOR FROM korva.teste_registro");
     auto lista = abre([&] {
-        EXPECT_FALSE(platform::ui::visibleFlag(w.pnlMultiplasSelecao));
-        EXPECT_FALSE(platform::ui::visibleFlag(w.pnlAtivo));
+        EXPECT_FALSE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlMultiplasSelecao"))));
+        EXPECT_FALSE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlAtivo"))));
         EXPECT_EQ(w.ComboBox1->currentText(), "NOME");
         EXPECT_EQ(w.ComboBox2->currentText(), "Contendo");
         w.Query->locate("ID", 3);
@@ -122,18 +122,18 @@ TEST_F(Relatorio5, FiltroDeAtivosPelasCaixas)
 {
     w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM korva.teste_registro ORDER BY ID");
     auto lista = abre([&] {
-        EXPECT_TRUE(platform::ui::visibleFlag(w.pnlAtivo));
+        EXPECT_TRUE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlAtivo"))));
         EXPECT_EQ(w.ComboBox1->findText("ATIVO"), -1);
         EXPECT_EQ(textos(*w.Query, "ID"), (QStringList{"1", "3", "4"}));   // the first search: active only
-        w.chkInativos->setChecked(true);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(true);
         w.B_LocalizaClick();
         EXPECT_EQ(w.Query->recordCount(), 4);
-        w.chkAtivos->setChecked(false);
-        w.chkInativos->setChecked(false);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkAtivos"))->setChecked(false);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(false);
         tui::dialogs().expect(MsgKind::Information, "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
         w.B_LocalizaClick();
         EXPECT_EQ(w.Query->recordCount(), 4);   // unchanged
-        w.chkInativos->setChecked(true);
+        w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(true);
         w.Word_Search->setText("");
         w.B_LocalizaClick();   // the only inactive row: accepted
         return ModalResult::Cancel;
@@ -196,7 +196,7 @@ public:
         auto h = [this](QObject* s) {
             remetentes << s->objectName();
             if (repete)
-                B_Imprime->click();   // a second click while the first action runs
+                B_Imprime()->click();   // a second click while the first action runs
         };
         EventoVisualizaFilho = h;
         EventoImprimeFilho = h;
@@ -209,14 +209,14 @@ public:
 TEST(Impressao, GuardaPassaOBotaoClicadoEIgnoraOSegundoClique)
 {
     Impressao w;
-    w.B_Visualiza->click();
-    w.B_Imprime->click();
+    w.B_Visualiza()->click();
+    w.B_Imprime()->click();
     EXPECT_EQ(w.remetentes, (QStringList{"B_Visualiza", "B_Imprime"}));
     w.repete = true;
-    w.B_Visualiza->click();
+    w.B_Visualiza()->click();
     EXPECT_EQ(w.remetentes.size(), 3);
     w.repete = false;
-    w.B_Imprime->click();
+    w.B_Imprime()->click();
     EXPECT_EQ(w.remetentes.size(), 4);   // the guard was cleared
 }
 
@@ -267,15 +267,15 @@ TEST_F(BaseJanelas, ExportarPdfAcrescentaExtensaoEPerguntaAntesDeSobrescrever)
     TF_Listagem5 listagem;
     TF_RelatorioExportar e;
     e.ppRelatorio = &listagem.Relatorio();
-    e.cxComboFormaExportar->setCurrentText("PDF");
-    e.caminho->setText(dir.file("saida.pdf"));
+    e.findChild<QComboBox*>(QStringLiteral("cxComboFormaExportar"))->setCurrentText("PDF");
+    e.findChild<QLineEdit*>(QStringLiteral("caminho"))->setText(dir.file("saida.pdf"));
     tui::dialogs().expect(MsgKind::Information, "Relatório exportado com sucesso");
     e.B_SalvarClick();
     EXPECT_TRUE(QFile::exists(dir.file("saida.pdf.pdf")));
     tui::dialogs().expect(MsgKind::Warning, "Deseja sobrescrever").answer(ModalResult::No);
     e.B_SalvarClick();
 
-    e.caminho->clear();
+    e.findChild<QLineEdit*>(QStringLiteral("caminho"))->clear();
     tui::dialogs().expect(MsgKind::Information, "Não foi informado o caminho");
     e.B_SalvarClick();
 }

@@ -198,7 +198,7 @@ TEST_F(GradeDeCriterios, GradeAceitaSoOQueAsListasOferecem)
     TF_FiltroGlobal2 f;
     f.CamposDisponiveis = q.fieldNames();
     f.Q_Criterio->insert();
-    platform::ui::Grid& g = *f.DBCtrlGrid1;
+    platform::ui::Grid& g = *f.findChild<platform::ui::Grid*>(QStringLiteral("DBCtrlGrid1"));
     auto celula = [&](const char* campo) {
         for (int i = 0; i < g.model()->columnCount(); ++i)
             if (g.model()->columnAt(i)->fieldName == QLatin1String(campo))
@@ -266,11 +266,12 @@ TEST_F(BaseJanelas, ValorDeComparacaoNumericaNaoViraCriterio)
         TF_FiltroGlobal f;
         f.SQL_MAINTABLE = q.sql().text();
         tui::modal().when("F_FiltroGlobal", [&](Form&) {
-            f.ListFieldWhere->setCurrentItem(f.ListFieldWhere->findItems("VALOR", Qt::MatchExactly).value(0));
+            QListWidget* campos = f.findChild<QListWidget*>(QStringLiteral("ListFieldWhere"));
+            campos->setCurrentItem(campos->findItems("VALOR", Qt::MatchExactly).value(0));
             tui::dialogs().expect(platform::ui::DialogKind::Input).answerText(QString::fromUtf8(c.valor));
             f.BotaoCriterio(QStringLiteral("B_Maior"));
             EXPECT_EQ(f.Criterio(), QString::fromUtf8(c.criterio));
-            f.B_OK->click();
+            f.findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
             return ModalResult::Ok;
         });
         const QString sql = f.Filtro(q, false);
@@ -336,7 +337,7 @@ TEST_F(BaseJanelas, FuncoesPermitidasRodamComArgumentosLigados)
         f.SQL_MAINTABLE = q.sql().text();
         f.DefineCriterio(QString::fromUtf8(c.criterio));
         tui::modal().when("F_FiltroGlobal", [&](Form&) {
-            f.B_OK->click();
+            f.findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
             return ModalResult::Ok;
         });
         const QString sql = f.Filtro(q, false);

@@ -33,16 +33,16 @@ protected:
     }
     void seleciona(const QString& campo)
     {
-        auto itens = f->ListFieldWhere->findItems(campo, Qt::MatchExactly);
+        auto itens = f->findChild<QListWidget*>(QStringLiteral("ListFieldWhere"))->findItems(campo, Qt::MatchExactly);
         ASSERT_EQ(itens.size(), 1);
-        f->ListFieldWhere->setCurrentItem(itens.first());
+        f->findChild<QListWidget*>(QStringLiteral("ListFieldWhere"))->setCurrentItem(itens.first());
     }
     // Runs the dialog on the browse query with the OK button; the number of rows the
     // returned statement gives with its parameters.
     int aplica(QString* comando = nullptr)
     {
         tui::modal().when("F_FiltroGlobal", [&](Form&) {
-            f->B_OK->click();
+            f->findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
             return ModalResult::Ok;
         });
         const QString sql = f->Filtro(q, false);
@@ -84,7 +84,7 @@ TEST_P(BotoesDoCriterio, CompoemOCriterioEOComandoComOValorLigado)
             tui::dialogs().expect(DialogKind::Input).answerText(QString::fromUtf8(v));
         f->BotaoCriterio(QString::fromLatin1(c.botao));
         EXPECT_EQ(f->Criterio(), QString::fromUtf8(c.criterio));
-        f->B_OK->click();
+        f->findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
         return ModalResult::Ok;
     });
     const QString sql = f->Filtro(q, false);
@@ -160,7 +160,7 @@ TEST_P(Injecao, CriterioForaDaGramaticaERecusadoSemExecutarNada)
     f->DefineCriterio(QString::fromUtf8(GetParam()));
     tui::dialogs().expect(MsgKind::Error, "Critério de seleção inválido");
     tui::modal().when("F_FiltroGlobal", [&](Form&) {
-        f->B_OK->click();
+        f->findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
         EXPECT_TRUE(f->Query1->sql().isEmpty());   // the test statement was never even built
         return ModalResult::Cancel;
     });
@@ -210,11 +210,12 @@ TEST_F(Filtro, OrdenacaoDescendenteComNomeComEspacoPoeAspasSoNoNome)
     QString sql;
     tui::modal().when("F_FiltroGlobal", [&](Form&) {
         // Chosen fields are not offered again.
-        EXPECT_EQ(f->ListFieldOrder->count(), 1);
-        if (f->ListFieldOrder->count() == 1) {
-            EXPECT_EQ(f->ListFieldOrder->item(0)->text(), "VALOR");
+        const QListWidget* campos = f->findChild<QListWidget*>(QStringLiteral("ListFieldOrder"));
+        EXPECT_EQ(campos->count(), 1);
+        if (campos->count() == 1) {
+            EXPECT_EQ(campos->item(0)->text(), "VALOR");
         }
-        f->B_OK->click();
+        f->findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
         return ModalResult::Ok;
     });
     sql = f->Filtro(q, false);
@@ -239,7 +240,7 @@ public:
         Grade->addColumn(QStringLiteral("ID"), QStringLiteral("Código"));
         Grade->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
         Grade->onTitleClick = [this](platform::ui::GridColumn& c) { OnCliqueTitulo(c); };
-        Grid = Grade;
+        Grid() = Grade;
         finishCreate();
     }
     ~NavegadorTeste() override { runDestroy(); }
@@ -287,7 +288,7 @@ TEST_F(BaseJanelas, FiltroQueSoMudaAsMaiusculasEAplicadoECancelarNaoReabre)
         tui::modal().when("F_FiltroGlobal", [&](Form& f) {
             auto& dlg = static_cast<TF_FiltroGlobal&>(f);
             dlg.DefineCriterio(criterio);
-            dlg.B_OK->click();
+            dlg.findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
             return ModalResult::Ok;
         });
         w.B_FiltroClick();
@@ -317,7 +318,7 @@ TEST_F(BaseJanelas, FiltroRecusadoMantemAConsultaDoNavegador)
     tui::modal().when("F_FiltroGlobal", [&](Form& f) {
         auto& dlg = static_cast<TF_FiltroGlobal&>(f);
         dlg.DefineCriterio(QStringLiteral("NOME = 1; DROP TABLE korva.teste_registro"));
-        dlg.B_OK->click();
+        dlg.findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
         return ModalResult::Cancel;
     });
     w.B_FiltroClick();
@@ -397,7 +398,7 @@ TEST_F(BaseJanelas, FiltroQueFalhaNasLinhasVoltaALista)
         tui::modal().when("F_FiltroGlobal", [&, criterio](Form& f) {
             auto& dlg = static_cast<TF_FiltroGlobal&>(f);
             dlg.DefineCriterio(criterio);
-            dlg.B_OK->click();
+            dlg.findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
             return ModalResult::Ok;
         });
         w.B_FiltroClick();

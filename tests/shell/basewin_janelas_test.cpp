@@ -67,7 +67,7 @@ TEST(JanelaSimples, EscFechaPeloSair1)
 {
     Janela<TF_Single_Form> w;
     tui::showActive(&w);
-    w.Sair1->trigger();
+    w.findChild<platform::ui::MenuItem*>(QStringLiteral("Sair1"))->trigger();
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -83,12 +83,12 @@ TEST(Previa, RelatorioGeradoUmaVezPorExibicao)
         p.NumEdit1Enter();
         p.NumEdit1Enter();
         EXPECT_TRUE(p.Executed());
-        EXPECT_EQ(p.ppViewer1->pageCount(), 1);
+        EXPECT_EQ(p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->pageCount(), 1);
         // At the bottom of the last page, Page Down stays where it is.
-        p.ppViewer1->scrollToBottom();
+        p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->scrollToBottom();
         int tecla = Qt::Key_PageDown;
         p.NumEdit1KeyDown(tecla, Qt::NoModifier);
-        EXPECT_EQ(p.ppViewer1->currentPage(), 1);
+        EXPECT_EQ(p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->currentPage(), 1);
         return ModalResult::Cancel;
     };
     tui::modal().when("F_Preview", exibe);

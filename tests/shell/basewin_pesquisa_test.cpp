@@ -52,8 +52,9 @@ TEST_P(PesquisaPalavra, ModoMontaOPadraoEmMaiusculasNoParametro)
     int linhasAchadas = -1;
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
         EXPECT_EQ(w.Query->recordCount(), 4);   // the empty text matches every name
-        (c.modo == 1 ? w.RadioButton1 : c.modo == 2 ? w.RadioButton2 : w.RadioButton3)->setChecked(true);
-        w.Word_Search->setText(QString::fromUtf8(c.texto));
+        const char* modo = c.modo == 1 ? "RadioButton1" : c.modo == 2 ? "RadioButton2" : "RadioButton3";
+        w.findChild<platform::ui::RadioButton*>(QLatin1String(modo))->setChecked(true);
+        w.findChild<QLineEdit*>(QStringLiteral("Word_Search"))->setText(QString::fromUtf8(c.texto));
         w.B_PesquisaClick();
         linhasAchadas = w.Query->recordCount();
         return ModalResult::Cancel;
@@ -75,7 +76,7 @@ TEST_F(BaseJanelas, PesquisaGlobalOkDevolveAColunaEGuardaALinhaCancelarNaoMexe)
     w.ResultField = 2;
     w.WordSearch = true;
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        w.Word_Search->setText("beta");
+        w.findChild<QLineEdit*>(QStringLiteral("Word_Search"))->setText("beta");
         w.B_PesquisaClick();
         w.B_OKClick();
         return ModalResult::Ok;
@@ -93,12 +94,12 @@ TEST_F(BaseJanelas, PesquisaGlobalTituloAlternaAOrdemEMantemACondicao)
     w.Query->sql().setText(SqlPalavra);
     w.WordSearch = true;
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        platform::ui::GridColumn& nome = *w.DBGrid1->column(QStringLiteral("NOME"));
+        platform::ui::GridColumn& nome = *w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("NOME"));
         w.OrdenaConsultaGrid(nome);
         EXPECT_EQ(w.Query->sql().text(), QStringLiteral("SELECT ID, NOME FROM korva.teste_registro  where "
                                                         "UPPER(NOME) LIKE :WordSearch order by \"NOME\" ASC /* ORDER ASC */"));
         EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "ALFA LTDA");
-        w.OrdenaConsultaGrid(*w.DBGrid1->column(QStringLiteral("NOME")));
+        w.OrdenaConsultaGrid(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("NOME")));
         EXPECT_TRUE(w.Query->sql().text().endsWith(QStringLiteral("order by \"NOME\" DESC /* ORDER DESC */")));
         EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "gama minúscula");
         return ModalResult::Cancel;
@@ -113,7 +114,7 @@ TEST_F(BaseJanelas, PesquisaGlobalTituloQueQuebraOComandoVoltaAoAnterior)
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
         const QString antes = w.Query->sql().text();
         tui::dialogs().expect(MsgKind::Error, "Erro no filtro!");
-        EXPECT_THROW(w.OrdenaConsultaGrid(*w.DBGrid1->column(QStringLiteral("NOME"))), platform::db::Abort);
+        EXPECT_THROW(w.OrdenaConsultaGrid(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("NOME"))), platform::db::Abort);
         EXPECT_EQ(w.Query->sql().text(), antes);
         EXPECT_EQ(w.Query->recordCount(), 3);
         return ModalResult::Cancel;
@@ -202,7 +203,7 @@ TEST_F(BaseJanelas, PesquisaGlobal2LigaOsParametrosDoComando)
         w.Word_Search->setText(QStringLiteral("A"));
         w.B_PesquisaClick();
         linhas.push_back(w.Query->recordCount());
-        w.CliqueTitulo(*w.DBGrid1->column(QStringLiteral("VALOR")));
+        w.CliqueTitulo(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("VALOR")));
         linhas.push_back(w.Query->recordCount());
         texto = w.Query->sql().lines();
         w.Query->first();
@@ -239,9 +240,9 @@ TEST_F(BaseJanelas, PesquisaGlobal2SemBarraNaoPesquisa)
     TF_PesquisaGlobal2 w;
     tui::modal().when("F_PesquisaGlobal2", [&](Form&) {
         EXPECT_FALSE(platform::ui::visibleFlag(w.Panel1));
-        EXPECT_FALSE(w.Pesquisar1->isEnabled());
+        EXPECT_FALSE(w.findChild<platform::ui::MenuItem*>(QStringLiteral("Pesquisar1"))->isEnabled());
         w.Word_Search->setText("ALFA");
-        w.Pesquisar1->trigger();
+        w.findChild<platform::ui::MenuItem*>(QStringLiteral("Pesquisar1"))->trigger();
         EXPECT_EQ(w.Query->recordCount(), 4);
         return ModalResult::Cancel;
     });
@@ -278,14 +279,14 @@ TEST_F(BaseJanelas, PesquisaGlobal5EscondeRowidEOrdenaPelaColunaInicial)
         EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 4, 3}));   // by NOME
         EXPECT_EQ(w.ComboBox1->currentText(), "ID");
         EXPECT_EQ(w.ComboBox1->findText("ROWID", Qt::MatchFixedString), -1);
-        EXPECT_FALSE(w.DBGrid1->column(0)->visible);
+        EXPECT_FALSE(w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(0)->visible);
         EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "ALFA LTDA");
         // A title click after a search keeps the search; a search after it keeps the sort.
         w.ComboBox1->setCurrentText("NOME");
         w.ComboBox2->setCurrentText("Contendo");
         w.Word_Search->setText("a");
         w.B_LocalizaClick();
-        w.CliqueTitulo(*w.DBGrid1->column(QStringLiteral("ID")));
+        w.CliqueTitulo(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("ID")));
         EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 3, 4}));
         w.Word_Search->setText("alfa");
         w.B_LocalizaClick();

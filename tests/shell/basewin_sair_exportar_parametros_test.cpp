@@ -51,12 +51,12 @@ TYPED_TEST(SairUmaVez, SairPerguntaUmaVezFecheOuNao)
         Janela<TypeParam> w;
         w.deixaFechar = deixa;
         tui::showActive(&w);
-        w.B_Sair->click();
+        w.template findChild<platform::ui::SpeedButton*>(QStringLiteral("B_Sair"))->click();
         EXPECT_EQ(w.perguntas, 1) << deixa;
         EXPECT_EQ(w.fechamentos, deixa ? 1 : 0) << deixa;
         EXPECT_EQ(w.isVisible(), !deixa);
         if (!deixa) {
-            w.Sair1->trigger();   // Esc goes the same way: one more question
+            w.template findChild<platform::ui::MenuItem*>(QStringLiteral("Sair1"))->trigger();   // Esc goes the same way: one more question
             EXPECT_EQ(w.perguntas, 2);
         }
     }
@@ -79,7 +79,7 @@ TEST(Exportar, ArquivoEscolhidoSemExtensaoRecebeXlsx)
     for (const Caso& c : casos) {
         tui::dialogs().expect(DialogKind::SaveFile).answerText(QString::fromUtf8(c.escolhido));
         e.b_arquivoClick();
-        EXPECT_EQ(e.caminho->text(), QString::fromUtf8(c.caminho)) << c.escolhido;
+        EXPECT_EQ(e.findChild<QLineEdit*>(QStringLiteral("caminho"))->text(), QString::fromUtf8(c.caminho)) << c.escolhido;
     }
 }
 

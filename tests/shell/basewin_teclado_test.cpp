@@ -58,20 +58,20 @@ TEST_F(BaseJanelas, PesquisaAbreComOTextoFocadoColunasTituladasEAjustadasEEscCan
     bool rodou = false;
     comDialogoAberto(w, [&] {
         EXPECT_EQ(QApplication::focusWidget(), w.Word_Search);
-        EXPECT_TRUE(w.B_Localiza->isEnabled()) << "\"&Localizar\" is on from the start";
-        QHeaderView* h = w.cxGrid1->view()->horizontalHeader();
+        EXPECT_TRUE(w.findChild<platform::ui::SpeedButton*>(QStringLiteral("B_Localiza"))->isEnabled()) << "\"&Localizar\" is on from the start";
+        QHeaderView* h = w.findChild<platform::ui::Grid*>(QStringLiteral("cxGrid1"))->view()->horizontalHeader();
         QStringList titulos;
         int soma = 0;
         for (int i = 0; i < h->count(); ++i) {
             if (h->isSectionHidden(i))
                 continue;
-            const QString t = w.cxGrid1->view()->model()->headerData(i, Qt::Horizontal).toString();
+            const QString t = w.findChild<platform::ui::Grid*>(QStringLiteral("cxGrid1"))->view()->model()->headerData(i, Qt::Horizontal).toString();
             titulos << t;
             soma += h->sectionSize(i);
             EXPECT_GE(h->sectionSize(i), h->fontMetrics().horizontalAdvance(t)) << t.toStdString() << " is cut";
         }
         EXPECT_EQ(titulos, (QStringList{"Código", "Razão Social", "VALOR"}));
-        EXPECT_NEAR(soma, w.cxGrid1->view()->viewport()->width(), 2) << "three columns fill the grid's width";
+        EXPECT_NEAR(soma, w.findChild<platform::ui::Grid*>(QStringLiteral("cxGrid1"))->view()->viewport()->width(), 2) << "three columns fill the grid's width";
         teclaNoFoco(Qt::Key_Escape);
     }, rodou);
     const std::unique_ptr<QStringList> escolha = w.Open();

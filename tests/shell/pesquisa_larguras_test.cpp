@@ -44,7 +44,7 @@ TEST_F(BaseJanelas, PesquisaDeCategoriasMostraCadaDescricaoInteira)
     w.ResultField = 2;
     w.WordSearch = false;
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        confereLarguras(*w.DBGrid1, *w.Query);
+        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), *w.Query);
         return ModalResult::Cancel;
     });
     w.Open();
@@ -54,7 +54,7 @@ TEST_F(BaseJanelas, PesquisaPorColunaMostraCadaDescricaoInteira)
 {
     TF_PesquisaGlobal5 w;
     tui::modal().when("F_PesquisaGlobal5", [&](Form&) {
-        confereLarguras(*w.DBGrid1, *w.Query);
+        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), *w.Query);
         return ModalResult::Cancel;
     });
     w.Open(SqlCategorias, 2, 1, 3, pgStyle::pgWordSearch, QString());

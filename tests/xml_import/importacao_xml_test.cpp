@@ -376,10 +376,10 @@ TEST_F(AbasImportacao, CienciaDepoisDownloadDeixamOXmlProntoParaGerar)
 {
     marca(102);
     ops->AntesDoDialogo = [](TF_Notas_Destinadas_Mde& d) {
-        EXPECT_EQ(d.edFuso->text(), QStringLiteral("-04:00"));
-        EXPECT_TRUE(d.ComboBox1->isEnabled());
-        EXPECT_EQ(d.ComboBox1->findText(QStringLiteral("Desacordo")), -1);
-        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Conhecimento da Operação"));
+        EXPECT_EQ(d.edFuso()->text(), QStringLiteral("-04:00"));
+        EXPECT_TRUE(d.ComboBox1()->isEnabled());
+        EXPECT_EQ(d.ComboBox1()->findText(QStringLiteral("Desacordo")), -1);
+        EXPECT_EQ(d.ComboBox1()->currentText(), QStringLiteral("Conhecimento da Operação"));
     };
     tui::modal().when(QStringLiteral("F_Notas_Destinadas_Mde"), ModalResult::Ok);
     ops->b_mdeClick();
@@ -406,9 +406,9 @@ TEST_F(AbasImportacao, CTeSempreDesacordoComAJustificativaDoSegundoMemo)
 {
     marca(104);
     ops->AntesDoDialogo = [](TF_Notas_Destinadas_Mde& d) {
-        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Desacordo"));
-        EXPECT_FALSE(d.ComboBox1->isEnabled());
-        d.Memo2->setPlainText(QStringLiteral("Frete cobrado em duplicidade"));
+        EXPECT_EQ(d.ComboBox1()->currentText(), QStringLiteral("Desacordo"));
+        EXPECT_FALSE(d.ComboBox1()->isEnabled());
+        d.Memo2()->setPlainText(QStringLiteral("Frete cobrado em duplicidade"));
     };
     tui::modal().when(QStringLiteral("F_Notas_Destinadas_Mde"), ModalResult::Ok);
     ops->b_mdeClick();
@@ -825,7 +825,7 @@ TEST_F(HistoricoManifestacao, EventosDaChaveDoMaisNovoComOTextoDeCadaCodigo)
     vazio.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(QStringLiteral("0"));
     vazio.Q_Historico().open();
     EXPECT_TRUE(vazio.Q_Historico().isEmpty());
-    EXPECT_TRUE(vazio.memoRetorno->toPlainText().isEmpty());
+    EXPECT_TRUE(vazio.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText().isEmpty());
 }
 
 // "&Sincronizar" registers a "Ciência da Operação" for the key through the manifestation
@@ -844,14 +844,15 @@ TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
     h.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(tui::captionFaults(h), QStringList());
-    EXPECT_EQ(h.memoRetorno->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
+    EXPECT_EQ(h.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
     h.B_Grava->click();
     EXPECT_TRUE(h.isVisible());
     EXPECT_EQ(h.chave, k);
     ASSERT_EQ(h.Q_Historico().recordCount(), 2);
     h.Q_Historico().first();
     EXPECT_EQ(h.Q_Historico().fieldByName(QStringLiteral("DESCR_EVENTO")).asString(), QStringLiteral("Ciência da Operação"));
-    EXPECT_TRUE(h.memoRetorno->toPlainText().startsWith(QLatin1String("AUTORIZADA"))) << h.memoRetorno->toPlainText().toStdString();
+    const QString retorno = h.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText();
+    EXPECT_TRUE(retorno.startsWith(QLatin1String("AUTORIZADA"))) << retorno.toStdString();
     h.close();
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
@@ -862,19 +863,19 @@ TEST(DialogoManifestacao, EventoInicialHoraLocalERotulos)
 {
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
     TF_Notas_Destinadas_Mde d(nullptr);
-    EXPECT_GE(d.cxDataEvento->dateTime(), antes.addMSecs(-antes.time().msec()));
-    EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Conhecimento da Operação"));
-    EXPECT_EQ(d.ComboBox1->count(), 5);
-    EXPECT_EQ(d.edFuso->text(), QStringLiteral("-03:00"));
+    EXPECT_GE(d.findChild<QDateTimeEdit*>(QStringLiteral("cxDataEvento"))->dateTime(), antes.addMSecs(-antes.time().msec()));
+    EXPECT_EQ(d.ComboBox1()->currentText(), QStringLiteral("Conhecimento da Operação"));
+    EXPECT_EQ(d.ComboBox1()->count(), 5);
+    EXPECT_EQ(d.edFuso()->text(), QStringLiteral("-03:00"));
     d.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(tui::captionFaults(d), QStringList());
     // Enter moves on, also out of the justification memo
     tui::showActive(&d);
-    d.Memo2->setFocus();
+    d.Memo2()->setFocus();
     QCoreApplication::processEvents();
-    QTest::keyClick(d.Memo2, Qt::Key_Return);
+    QTest::keyClick(d.Memo2(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(d.Memo2->hasFocus());
-    EXPECT_FALSE(d.Memo2->toPlainText().contains(u'\n'));
+    EXPECT_FALSE(d.Memo2()->hasFocus());
+    EXPECT_FALSE(d.Memo2()->toPlainText().contains(u'\n'));
 }

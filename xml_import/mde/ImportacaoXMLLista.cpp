@@ -497,23 +497,23 @@ void OperacoesImportacaoXML::b_mdeClick()
     }
     ConfiguraClienteManager();
     auto dialogo = std::make_unique<TF_Notas_Destinadas_Mde>(&j);
-    dialogo->edFuso->setText(Q_ParametrosEDoc.fusoHorario);
+    dialogo->edFuso()->setText(Q_ParametrosEDoc.fusoHorario);
     QStringList linhas;
     for (const Marcada& m : chaves)
         linhas << m.chave;
-    dialogo->Memo1->setLines(linhas);
+    dialogo->Memo1()->setLines(linhas);
     j.LimpaResultado();
     if (chaves.size() > 50) {
         escreve(TituloSelecao, ResultColor::Red);
         return;
     }
     if (chaves.back().especie.toUpper() == QStringLiteral("CTE")) {
-        dialogo->ComboBox1->setCurrentText(QStringLiteral("Desacordo"));
-        dialogo->ComboBox1->setEnabled(false);
+        dialogo->ComboBox1()->setCurrentText(QStringLiteral("Desacordo"));
+        dialogo->ComboBox1()->setEnabled(false);
     } else {
-        dialogo->ComboBox1->removeItem(dialogo->ComboBox1->findText(QStringLiteral("Desacordo")));
-        dialogo->ComboBox1->setCurrentIndex(0);
-        dialogo->ComboBox1->setEnabled(true);
+        dialogo->ComboBox1()->removeItem(dialogo->ComboBox1()->findText(QStringLiteral("Desacordo")));
+        dialogo->ComboBox1()->setCurrentIndex(0);
+        dialogo->ComboBox1()->setEnabled(true);
     }
     if (AntesDoDialogo)
         AntesDoDialogo(*dialogo);
@@ -545,8 +545,8 @@ void OperacoesImportacaoXML::EnviaManifestacao(const TF_Notas_Destinadas_Mde& di
     CursorEspera espera;
     j.LimpaResultado();
     ConfiguraClienteManager();
-    const QString entrada = dialogo.ComboBox1->currentText();
-    const QStringList linhas = dialogo.Memo1->lines();
+    const QString entrada = dialogo.ComboBox1()->currentText();
+    const QStringList linhas = dialogo.Memo1()->lines();
     ProgressBar1->setRange(0, int(linhas.size()));
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
@@ -567,7 +567,7 @@ void OperacoesImportacaoXML::EnviaManifestacao(const TF_Notas_Destinadas_Mde& di
         if (m.chave.isEmpty())
             continue;
         const QString codigo = CodigoEventoManifestacao(entrada);
-        const QString justificativa = EventoLevaJustificativa(m.especie, entrada) ? dialogo.Memo2->toPlainText() : QString();
+        const QString justificativa = EventoLevaJustificativa(m.especie, entrada) ? dialogo.Memo2()->toPlainText() : QString();
         escreve(QStringLiteral("Chave: ") + chave, ResultColor::Black);
         escreve(QStringLiteral("Enviando MDe a Sefaz..."), ResultColor::Blue);
         executaMde(empresa(), m, codigo, justificativa, m.ciencia);

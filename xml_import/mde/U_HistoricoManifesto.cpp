@@ -14,6 +14,8 @@ using namespace platform;
 struct TF_HistoricoManifesto::Private {
     db::Query Q_Historico;
     db::DataSource DS_Historico{&Q_Historico};
+    platform::ui::Grid* view_Historico = nullptr;
+    platform::ui::Memo* memoRetorno = nullptr;
 };
 
 TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
@@ -38,23 +40,23 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
     auto* l = qobject_cast<QVBoxLayout*>(Cliente()->layout());
     if (!l)
         l = new QVBoxLayout(Cliente());
-    view_Historico = new ui::Grid(Cliente(), QStringLiteral("view_Historico"));
-    view_Historico->setDataSource(&d->DS_Historico);
-    view_Historico->setReadOnly(true);
-    view_Historico->addColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave"))->width = 300;
-    view_Historico->addColumn(QStringLiteral("DESCR_EVENTO"), QStringLiteral("Evento"))->width = 170;
-    view_Historico->addColumn(QStringLiteral("DATA_EVENTO"), QStringLiteral("Data Evento"))->width = 130;
-    view_Historico->addColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"));
-    view_Historico->addColumn(QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Justificativa"), ui::GridColumn::Memo)->width = 220;
-    view_Historico->addColumn(QStringLiteral("ID_HISTORICO_MANIFESTO"))->visible = false;
-    view_Historico->addColumn(QStringLiteral("EVENTO"))->visible = false;
-    view_Historico->columnsChanged();
-    l->addWidget(view_Historico, 1);
+    d->view_Historico = new ui::Grid(Cliente(), QStringLiteral("view_Historico"));
+    d->view_Historico->setDataSource(&d->DS_Historico);
+    d->view_Historico->setReadOnly(true);
+    d->view_Historico->addColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave"))->width = 300;
+    d->view_Historico->addColumn(QStringLiteral("DESCR_EVENTO"), QStringLiteral("Evento"))->width = 170;
+    d->view_Historico->addColumn(QStringLiteral("DATA_EVENTO"), QStringLiteral("Data Evento"))->width = 130;
+    d->view_Historico->addColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"));
+    d->view_Historico->addColumn(QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Justificativa"), ui::GridColumn::Memo)->width = 220;
+    d->view_Historico->addColumn(QStringLiteral("ID_HISTORICO_MANIFESTO"))->visible = false;
+    d->view_Historico->addColumn(QStringLiteral("EVENTO"))->visible = false;
+    d->view_Historico->columnsChanged();
+    l->addWidget(d->view_Historico, 1);
     l->addWidget(new ui::Label(Cliente(), QStringLiteral("lbRetorno"), QStringLiteral("   Retorno Web Service")));
-    memoRetorno = new ui::Memo(Cliente(), QStringLiteral("memoRetorno"));
-    memoRetorno->setReadOnly(true);
-    memoRetorno->setFixedHeight(70);
-    l->addWidget(memoRetorno);
+    d->memoRetorno = new ui::Memo(Cliente(), QStringLiteral("memoRetorno"));
+    d->memoRetorno->setReadOnly(true);
+    d->memoRetorno->setFixedHeight(70);
+    l->addWidget(d->memoRetorno);
 
     B_Novo->setVisible(false);
     B_Grava->setText(QStringLiteral("&Sincronizar"));
@@ -73,7 +75,7 @@ db::Query& TF_HistoricoManifesto::Q_Historico() { return d->Q_Historico; }
 void TF_HistoricoManifesto::mostraRetorno()
 {
     const db::Query& q = d->Q_Historico;
-    memoRetorno->setPlainText(q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("WEBSERVICE_RETORNO")).asString()
+    d->memoRetorno->setPlainText(q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("WEBSERVICE_RETORNO")).asString()
                                                          : QString());
 }
 

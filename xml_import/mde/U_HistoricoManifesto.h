@@ -25,9 +25,6 @@ public:
     platform::db::Query& Q_Historico();   // parameter CHAVE
     void B_GravaClick();                  // "&Sincronizar"
 
-    platform::ui::Grid* view_Historico = nullptr;
-    platform::ui::Memo* memoRetorno = nullptr;
-
 private:
     void mostraRetorno();
     struct Private;

@@ -7,35 +7,47 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TFilter5(owner, QStringLiteral("F_Notas_Destinadas_Mde"))
+struct TF_Notas_Destinadas_Mde::Private {
+    platform::ui::Memo* Memo1 = nullptr;          // "Chaves", one a line (read-only)
+    QDateTimeEdit* cxDataEvento = nullptr;        // "Data Evento", the local time at creation
+    platform::ui::ComboBox* ComboBox1 = nullptr;  // "Evento"
+    platform::ui::Memo* Memo2 = nullptr;          // "Justificativa"
+    platform::ui::Edit* edFuso = nullptr;         // "Fuso"
+};
+
+TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TFilter5(owner, QStringLiteral("F_Notas_Destinadas_Mde")), d(std::make_unique<Private>())
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Manifestação do Destinatário"));
-    SpeedButton2->setText(QStringLiteral("Envia"));
+    SpeedButton2()->setText(QStringLiteral("Envia"));
     auto* f = new QFormLayout;
-    Memo1 = new Memo(Cliente(), QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cxDataEvento = new QDateTimeEdit(QDateTime::currentDateTime(), Cliente());
-    cxDataEvento->setObjectName(QStringLiteral("cxDataEvento"));
-    cxDataEvento->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    ComboBox1 = new ComboBox(Cliente(), QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(EventosManifestacao);
-    ComboBox1->setCurrentIndex(0);
-    Memo2 = new Memo(Cliente(), QStringLiteral("Memo2"));
-    edFuso = new Edit(Cliente(), QStringLiteral("edFuso"));
-    edFuso->setText(QStringLiteral("-03:00"));
-    f->addRow(QStringLiteral("Chaves"), Memo1);
-    f->addRow(QStringLiteral("Data Evento"), cxDataEvento);
-    f->addRow(QStringLiteral("Evento"), ComboBox1);
-    f->addRow(QStringLiteral("Justificativa"), Memo2);
-    f->addRow(QStringLiteral("Fuso"), edFuso);
+    d->Memo1 = new Memo(Cliente(), QStringLiteral("Memo1"));
+    d->Memo1->setReadOnly(true);
+    d->Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    d->cxDataEvento = new QDateTimeEdit(QDateTime::currentDateTime(), Cliente());
+    d->cxDataEvento->setObjectName(QStringLiteral("cxDataEvento"));
+    d->cxDataEvento->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    d->ComboBox1 = new ComboBox(Cliente(), QStringLiteral("ComboBox1"));
+    d->ComboBox1->addItems(EventosManifestacao);
+    d->ComboBox1->setCurrentIndex(0);
+    d->Memo2 = new Memo(Cliente(), QStringLiteral("Memo2"));
+    d->edFuso = new Edit(Cliente(), QStringLiteral("edFuso"));
+    d->edFuso->setText(QStringLiteral("-03:00"));
+    f->addRow(QStringLiteral("Chaves"), d->Memo1);
+    f->addRow(QStringLiteral("Data Evento"), d->cxDataEvento);
+    f->addRow(QStringLiteral("Evento"), d->ComboBox1);
+    f->addRow(QStringLiteral("Justificativa"), d->Memo2);
+    f->addRow(QStringLiteral("Fuso"), d->edFuso);
     if (auto* l = qobject_cast<QVBoxLayout*>(Cliente()->layout()))
         l->addLayout(f);
     else
         Cliente()->setLayout(f);
     resize(560, 420);
-    ComboBox1->setFocus();
+    d->ComboBox1->setFocus();
 }
 
 TF_Notas_Destinadas_Mde::~TF_Notas_Destinadas_Mde() = default;
+platform::ui::Memo* TF_Notas_Destinadas_Mde::Memo1() const { return d->Memo1; }
+platform::ui::ComboBox* TF_Notas_Destinadas_Mde::ComboBox1() const { return d->ComboBox1; }
+platform::ui::Memo* TF_Notas_Destinadas_Mde::Memo2() const { return d->Memo2; }
+platform::ui::Edit* TF_Notas_Destinadas_Mde::edFuso() const { return d->edFuso; }

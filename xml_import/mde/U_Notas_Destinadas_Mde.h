@@ -4,6 +4,8 @@
 // and, when the dialog ends with OK ("Envia"), reads the chosen event and the justification.
 #include "shell/C_Filter5.h"
 
+#include <memory>
+
 class QDateTimeEdit;
 namespace platform::ui {
 class ComboBox;
@@ -16,11 +18,15 @@ public:
     explicit TF_Notas_Destinadas_Mde(QWidget* owner = nullptr);
     ~TF_Notas_Destinadas_Mde() override;
 
-    platform::ui::Memo* Memo1 = nullptr;          // "Chaves", one a line (read-only)
-    QDateTimeEdit* cxDataEvento = nullptr;        // "Data Evento", the local time at creation
-    platform::ui::ComboBox* ComboBox1 = nullptr;  // "Evento"
-    platform::ui::Memo* Memo2 = nullptr;          // "Justificativa"
-    platform::ui::Edit* edFuso = nullptr;         // "Fuso"
+    // The boxes the list fills and reads; "Data Evento" (the local time at creation) stays inside.
+    platform::ui::Memo* Memo1() const;          // "Chaves", one a line (read-only)
+    platform::ui::ComboBox* ComboBox1() const;  // "Evento"
+    platform::ui::Memo* Memo2() const;          // "Justificativa"
+    platform::ui::Edit* edFuso() const;         // "Fuso"
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // The events of the box, in its order.

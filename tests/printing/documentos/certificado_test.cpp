@@ -43,7 +43,7 @@ protected:
     void visualiza(int tipo)
     {
         f->findChild<platform::ui::RadioGroup*>(QStringLiteral("rgTipoDocumento"))->setItemIndex(tipo);
-        f->B_VisualizaClick(f->B_Visualiza);
+        f->B_VisualizaClick(f->B_Visualiza());
     }
     // The printed page against its golden file (KORVA_ATUALIZA_GOLDEN=1 writes it anew).
     void comparaComOuro(const QString& nome)
@@ -194,7 +194,7 @@ TEST_F(Certificado, RotinaQueFalhaDescartaAImpressoraAberta)
     f->Q_Relatorio().close();
     conn().execute(QStringLiteral("DROP TABLE korva_ven.parametros"));
     f->Q_Verifica_Imprime_Dados().close();
-    EXPECT_FALSE(platform::ui::firewall([&] { f->B_VisualizaClick(f->B_Visualiza); }));
+    EXPECT_FALSE(platform::ui::firewall([&] { f->B_VisualizaClick(f->B_Visualiza()); }));
     EXPECT_EQ(tui::takeErrors().size(), 1);
     EXPECT_FALSE(f->RDprint1().isOpen());
     EXPECT_EQ(f->RDprint1().pageCount(), 0);
@@ -204,11 +204,11 @@ TEST_F(Certificado, SemTipoOuSemProdutoNadaImprime)
 {
     configura(QStringLiteral("ex_impressao_guia_transito_quintaro"), QString());
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Informe o tipo de Documento para imprimir!"));
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_VisualizaClick(f->B_Visualiza());
     f->DefineNota(424242, 999, 1);
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não há produtos para imprimir!"));
     f->findChild<platform::ui::RadioGroup*>(QStringLiteral("rgTipoDocumento"))->setItemIndex(0);
-    EXPECT_FALSE(platform::ui::firewall([&] { f->B_VisualizaClick(f->B_Visualiza); }));
+    EXPECT_FALSE(platform::ui::firewall([&] { f->B_VisualizaClick(f->B_Visualiza()); }));
     EXPECT_TRUE(paginas.isEmpty());
 }
 

@@ -117,7 +117,7 @@ TEST_F(ParametrosDoModelo, OsControlesDaoSeusValoresAsConsultasETresLinhasTresCh
     auto outra = bizdb.openAnother();
     outra->execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, caracter) VALUES (40, 'de outro')"));
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_EQ(documento(g), QStringLiteral("T=ABC N=42 D=09/03/2026 L=3 I=vazio"));
     // The run's rows stay its own: the other connection keeps its row and never sees the run's.
     EXPECT_EQ(outra->scalar(QStringLiteral("SELECT caracter FROM korva.clausula_in WHERE chave = 40")).toString(),
@@ -132,7 +132,7 @@ TEST_F(ParametrosDoModelo, ListaVaziaLimpaAChaveENaoGravaNada)
     abreModelo(w, QStringLiteral("910"));
     conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, caracter) VALUES (40, 'antigo')"));
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_TRUE(documento(g).contains(QStringLiteral("L=0")));
 }
 
@@ -158,7 +158,7 @@ TEST_F(ParametrosDoModelo, ParametrosSemTelaPreenchemOsControlesDeMesmoNome)
     p.add(QStringLiteral("P_LISTA")).setAsString(QStringLiteral("7\r\n8"));
     p.add(QStringLiteral("SEM_CONTROLE")).setAsString(QStringLiteral("x"));
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.VisualizaDocumentoSemTela(910, p, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(910, p, w.B_Visualiza());
     EXPECT_TRUE(documento(g).startsWith(QStringLiteral("T=de fora ")));
     EXPECT_TRUE(documento(g).contains(QStringLiteral("L=2")));
 }
@@ -202,11 +202,11 @@ TEST_F(ParametrosDoModelo, SemModeloOuModeloIlegivelNaoSegueParaOProcessador)
     ComGravador g;
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Informe um modelo antes !!!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     abreModelo(w, QStringLiteral("910"));
     conn().execute(QStringLiteral("DELETE FROM korva.modelo_documento WHERE id_modelo_documento = 910"));
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_TRUE(g.p.abertos.isEmpty());
 }
 
@@ -232,12 +232,12 @@ TEST_F(ParametrosDoModelo, ModeloDeRelatorioMostraAsLinhasDosParametros)
         auto& p = dynamic_cast<TF_Preview&>(f);
         p.NumEdit1Enter();
         textos.clear();
-        for (const auto& pagina : p.ppViewer1->document().pages)
+        for (const auto& pagina : p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->document().pages)
             textos << pagina.texts();
         linhas = int(textos.filter(QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA")).size());
         return ui::ModalResult::Cancel;
     });
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_TRUE(textos.contains(QStringLiteral("Notas de Entrada por Fornecedor")));
     EXPECT_EQ(linhas, esperadas);
     EXPECT_TRUE(textos.filter(QStringLiteral("EMBALAGENS PANTANAL")).isEmpty());
@@ -249,7 +249,7 @@ TEST_F(ParametrosDoModelo, ModeloDeRelatorioComTemplateInvalidoNaoAbrePreview)
                    {QByteArray("{\"format\": \"outro\"}")});
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Modelo de relatório inválido"));
-    w.VisualizaDocumentoSemTela(1, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(1, {}, w.B_Visualiza());
 }
 
 // A list's search whose statement names other parameters of the window: it runs on their

@@ -112,7 +112,7 @@ TEST_F(MesclaDoModelo, TresLinhasDoMestreDaoTresDocumentosComSeusValores)
     ComGravador g;
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     ASSERT_EQ(g.p.abertos.size(), 3);
     QStringList textos;
     for (const QString& a : g.p.abertos)
@@ -132,7 +132,7 @@ TEST_F(MesclaDoModelo, SemConsultaMestreAbreOModeloComoEsta)
     ComGravador g;
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     ASSERT_EQ(g.p.abertos.size(), 1);
     EXPECT_EQ(leArquivo(g.p.abertos.first()), modelo);
 }
@@ -149,7 +149,7 @@ TEST_F(MesclaDoModelo, VisualizaGravaSoParaOUsuarioEMostraEmPdfOQueNenhumProgram
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("carta-2.odt: nenhum programa abriu o documento"));
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     EXPECT_TRUE(tui::dialogs().allAnswered());
     ASSERT_EQ(g.p.abertos.size(), 1);
     ASSERT_EQ(g.p.pdfsMostrados.size(), 1);
@@ -165,7 +165,7 @@ TEST_F(MesclaDoModelo, VisualizaGravaSoParaOUsuarioEMostraEmPdfOQueNenhumProgram
     g.p.falhaAbertura = QStringLiteral("carta-");
     g.p.converter = false;
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não foi possível abrir o(s) documento(s):"));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     EXPECT_TRUE(tui::dialogs().allAnswered());
     EXPECT_EQ(g.p.pdfsMostrados.size(), 1);
 }
@@ -180,7 +180,7 @@ TEST_F(MesclaDoModelo, ImprimeCadaDocumentoENomeiaOQueFalha)
     tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("Escritorio")).answerCopies(2);
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("carta-1.odt: a conversão para PDF falhou"));
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime());
     ASSERT_EQ(g.p.impressos.size(), 1);
     EXPECT_TRUE(g.p.impressos.first().endsWith(QStringLiteral("carta-2.odt.pdf@Escritorio")));
     EXPECT_EQ(g.p.copias, QList<int>{2}) << "the copies asked for in the print dialog";
@@ -225,9 +225,9 @@ TEST_F(MesclaDoModelo, MuitosDocumentosMostramProgressoECancelarParaEntreDoisDoc
             tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("Escritorio"));
         tui::dialogs().expect(MsgKind::Information, QString::fromUtf8(c.mensagem));
         if (c.imprime)
-            w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+            w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime());
         else
-            w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+            w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
         EXPECT_TRUE(tui::dialogs().allAnswered());
         EXPECT_EQ((c.imprime ? g.p.impressos : g.p.abertos).size(), 2);
         const QString verbo = QString::fromUtf8(c.verbo);
@@ -248,7 +248,7 @@ TEST_F(MesclaDoModelo, ImprimeEmArquivoPdfJuntaOsDocumentosNoArquivoEscolhido)
     TF_ImprimeDocumento w;
     tui::dialogs().expect(platform::ui::DialogKind::Printer).answerPdfFile(pdf);
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Documento(s) salvo(s) em PDF: ") + pdf);
-    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime());
     EXPECT_TRUE(tui::dialogs().allAnswered());
     EXPECT_TRUE(g.p.impressos.isEmpty()) << "nothing sent to a queue";
     QFile f(pdf);
@@ -263,7 +263,7 @@ TEST_F(MesclaDoModelo, ModeloQueNaoEhOdtNemDocxNaoAbreNada)
     ComGravador g;
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("O modelo 901 não é um arquivo ODT ou DOCX válido."));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     EXPECT_TRUE(g.p.abertos.isEmpty());
 }
 
@@ -275,9 +275,9 @@ TEST_F(MesclaDoModelo, SemProgramaAMensagemDeSoftwareENadaEhGerado)
     g.p.converter = false;
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não existe nenhum Software necessário para visualizar o documento!"));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Verifique a instalação do Microsoft Office ou OpenOffice"));
-    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
+    w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime());
     EXPECT_TRUE(w.documentosGerados().isEmpty());
     EXPECT_TRUE(g.p.abertos.isEmpty());
 }
@@ -288,7 +288,7 @@ TEST_F(MesclaDoModelo, ConsultaQueFalhaDaAMensagemDoBancoComONomeDaConsulta)
     ComGravador g;
     TF_ImprimeDocumento w;
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("(consulta CLIENTES)"));
-    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+    w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
     EXPECT_TRUE(g.p.abertos.isEmpty());
 }
 

@@ -76,7 +76,7 @@ TEST_F(CertificadosDoGerenciador, NotaAutorizadaAbreODialogoNaSuaNotaDeSaida)
             EXPECT_EQ(F_Rel_Nota_Avulsa_Certificado_Inspecao, &c);
             c.RDprint1().previewHandler = [&](platform::textprint::TextPrinter& rd) { paginas = rd.pageLines(1); };
             c.findChild<platform::ui::RadioGroup*>(QStringLiteral("rgTipoDocumento"))->setItemIndex(1);
-            c.B_VisualizaClick(c.B_Visualiza);
+            c.B_VisualizaClick(c.B_Visualiza());
             return ModalResult::Cancel;
         });
         botao->click();
@@ -210,7 +210,7 @@ TEST_F(TermoCompromisso, UmaPaginaPorRomaneioDaLista)
     tui::modal().when("F_Preview", [&](platform::ui::Form& f) {
         auto& p = dynamic_cast<TF_Preview&>(f);
         p.NumEdit1Enter();
-        for (const auto& pagina : p.ppViewer1->document().pages)
+        for (const auto& pagina : p.findChild<platform::report::ReportViewer*>(QStringLiteral("ppViewer1"))->document().pages)
             paginas << pagina.texts();
         return ModalResult::Cancel;
     });

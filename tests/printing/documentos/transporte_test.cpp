@@ -62,7 +62,7 @@ TEST_F(DocumentosTransporte, DoisCteComContratoEDeclaracaoDaoQuatroDocumentosCad
     EXPECT_FALSE(caixa(w, "chkAbastecimento")->isEnabled());
     ASSERT_TRUE(caixa(w, "chkContrato")->isChecked() && caixa(w, "chkDeclaracao")->isChecked());
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_EQ(w.cont(), 4);
     ASSERT_EQ(g.p.abertos.size(), 4);
     QStringList textos;
@@ -107,7 +107,7 @@ TEST_F(DocumentosTransporte, SoCartaEAbastecimentoUsamOGerenciadorSemProcessador
     caixa(w, "chkContrato")->setChecked(false);
     caixa(w, "chkDeclaracao")->setChecked(false);
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.B_VisualizaClick(w.B_Imprime);
+    w.B_VisualizaClick(w.B_Imprime());
     EXPECT_EQ(chamadas, (QStringList{QStringLiteral("carta 1"), QStringLiteral("abastecimento 1")}));
     EXPECT_TRUE(g.p.impressos.isEmpty());
 }
@@ -121,13 +121,13 @@ TEST_F(DocumentosTransporte, NadaImpressoNaoDizProcessoConcluido)
     w.FormShowDocumentos();
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não existe nenhum Software"));
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não existe nenhum Software"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_EQ(w.cont(), 0);
     // Every document of the run failing to print: each named, no success either.
     g.p.abrir = true;
     g.p.falhaEm = QStringLiteral("-7601");
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("contrato_transporte-7601-1.odt"));
-    w.B_VisualizaClick(w.B_Imprime);
+    w.B_VisualizaClick(w.B_Imprime());
     EXPECT_EQ(w.cont(), 2);
     EXPECT_TRUE(g.p.impressos.isEmpty());
 }
@@ -141,18 +141,18 @@ TEST_F(DocumentosTransporte, NadaMarcadoOuCteNaoAutorizadoNaoImprime)
     for (const char* c : {"chkContrato", "chkDeclaracao"})
         caixa(w, c)->setChecked(false);
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("É Necessário Informar um Tipo de Documento!"));
-    EXPECT_FALSE(platform::ui::firewall([&] { w.B_VisualizaClick(w.B_Visualiza); }));
+    EXPECT_FALSE(platform::ui::firewall([&] { w.B_VisualizaClick(w.B_Visualiza()); }));
     caixa(w, "chkContrato")->setChecked(true);
     conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'P' WHERE id_cte = 7602"));
     w.FormShowDocumentos();
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("O CT-e 5102 Não esta com situação Autorizada! Por favor Verifique."));
-    EXPECT_FALSE(platform::ui::firewall([&] { w.B_VisualizaClick(w.B_Visualiza); }));
+    EXPECT_FALSE(platform::ui::firewall([&] { w.B_VisualizaClick(w.B_Visualiza()); }));
     EXPECT_TRUE(g.p.abertos.isEmpty());
     // Issued in contingency, the same CT-e passes.
     conn().execute(QStringLiteral("UPDATE korva_fis.cte SET forma_emissao = 5 WHERE id_cte = 7602"));
     w.FormShowDocumentos();
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     EXPECT_EQ(g.p.abertos.size(), 4);
 }
 
@@ -168,7 +168,7 @@ TEST_F(DocumentosTransporte, ChaveDoCteEhDestaImpressaoSo)
     w.FormShowDocumentos();
     caixa(w, "chkDeclaracao")->setChecked(false);
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-    w.B_VisualizaClick(w.B_Visualiza);
+    w.B_VisualizaClick(w.B_Visualiza());
     ASSERT_EQ(g.p.abertos.size(), 1);
     EXPECT_TRUE(texto(g.p.abertos[0]).contains(QStringLiteral("CT-e 5101,")));
     EXPECT_FALSE(texto(g.p.abertos[0]).contains(QStringLiteral("5102")));
