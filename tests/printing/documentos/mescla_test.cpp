@@ -329,7 +329,7 @@ TEST_F(MesclaDoModelo, ProgressoDeUmaChamadaSemTelaBloqueiaAsOutrasJanelas)
                     vistas << t->windowModality();
         };
         tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
-        w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza);
+        w.VisualizaDocumentoSemTela(901, {}, w.B_Visualiza());
         EXPECT_TRUE(tui::dialogs().allAnswered());
         EXPECT_EQ(vistas, (QList<Qt::WindowModality>{modalidade, modalidade}));
     }

@@ -207,7 +207,7 @@ TEST_F(DocumentosTransporte, CancelarOsDocumentosParaTambemACartaEOAbastecimento
         w.FormShowDocumentos();
         ASSERT_TRUE(caixa(w, "chkCartaFrete")->isChecked() && caixa(w, "chkAbastecimento")->isChecked());
         tui::dialogs().expect(MsgKind::Information, QString::fromUtf8(c.mensagem));
-        w.B_VisualizaClick(c.imprime ? w.B_Imprime : w.B_Visualiza);
+        w.B_VisualizaClick(c.imprime ? w.B_Imprime() : w.B_Visualiza());
         EXPECT_TRUE(tui::dialogs().allAnswered());
         EXPECT_EQ((c.imprime ? g.p.impressos : g.p.abertos).size(), 2);
         EXPECT_TRUE(chamadas.isEmpty()) << chamadas.join(u',').toStdString();
