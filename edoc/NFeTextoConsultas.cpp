@@ -676,6 +676,9 @@ struct ItemNFeTexto {
     bool ec;      // members' milk: no taxes written
     bool venda;   // F: one NF-e item per batch
     bool gado;    // FE: the species, own and ICMS-at-origin items
+    bool dev;     // DS: the returned products, korva_ven.devolucao_cliente_item
+    // The item's taxes are kept as a sale's product line keeps them (outgoing, DS).
+    bool colunasDeProduto() const { return s || dev; }
     QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor;
     QString icms, ipi, pis, cofins;   // the situation codes written
 
@@ -689,7 +692,8 @@ struct ItemNFeTexto {
 };
 
 ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
-    : t(tipo), s(saida(tipo)), ec(tipo == TipoNFeTexto::EC), venda(tipo == TipoNFeTexto::F), gado(tipo == TipoNFeTexto::FE)
+    : t(tipo), s(saida(tipo)), ec(tipo == TipoNFeTexto::EC), venda(tipo == TipoNFeTexto::F), gado(tipo == TipoNFeTexto::FE),
+      dev(tipo == TipoNFeTexto::DS)
 {
     QString cstIcms, cstIpi, cstPis, cstCofins;
     if (s) {
@@ -708,6 +712,16 @@ ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
         valor = t == TipoNFeTexto::A ? QStringLiteral("ROUND((%1) * I.VALOR_UNITARIO, 2)").arg(quantidade)
               : venda ? QStringLiteral("ROUND((%1) * (I.VALOR_UNITARIO - I.VALOR_UNITARIO * NVL(I.PERCENTUAL_DESCONTO, 0) / 100), 2)").arg(quantidade)
                       : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+        cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
+        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
+        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
+        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
+    } else if (dev) {
+        // A returned product counts its returned weight, at its unit price.
+        quantidade = quantidadeComercial = quantidadeBase = QStringLiteral("I.PESO");
+        unidade = QStringLiteral("NVL(PR.CODIGO_UNIDADE_MEDIDA, ' ')");
+        unitario = QStringLiteral("I.VALOR_UNITARIO");
+        valor = QStringLiteral("ROUND(I.PESO * I.VALOR_UNITARIO, 2)");
         cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
         cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
         cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
@@ -753,6 +767,10 @@ void ItemNFeTexto::identificacao(QStringList& c) const
           << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(%1, ' '), 1, 120) xProd").arg(descricao)   // a returned item: its description alone
                                     : QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao))
           << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
+    } else if (dev) {
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.ID_DEVOLUCAO_CLIENTE_ITEM) nItem") << QStringLiteral("' ' infAdProd")
+          << QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd") << QStringLiteral("' ' cEAN")
+          << QStringLiteral("NVL(PR.DESCRICAO, ' ') xProd") << QStringLiteral("' ' NCM");
     } else {
         c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
           << QStringLiteral("' ' infAdProd")
@@ -791,9 +809,10 @@ void ItemNFeTexto::produto(QStringList& c) const
 // The ICMS (N): base, rate, value, reduction, and the substitution fields.
 void ItemNFeTexto::grupoIcms(QStringList& c) const
 {
-    const QString base = s ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
-    const QString aliq = s ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
-    const QString vicms = s ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
+    const bool p = colunasDeProduto();
+    const QString base = p ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
+    const QString aliq = p ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
+    const QString vicms = p ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
     if (ec) {
         c << QStringLiteral("'3' modBC");
         for (const char* n : {"vBC", "pICMS", "vICMS", "pRedBC", "modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
@@ -838,7 +857,7 @@ void ItemNFeTexto::grupoIcms(QStringList& c) const
             c << QStringLiteral("%1 modBCST").arg(comSt(QStringLiteral("TO_CHAR(%1)").arg(modalidade)))
               << QStringLiteral("' ' pMVast")
               << QStringLiteral("%1 pRedBCST").arg(comSt(reducao))
-              << QStringLiteral("%1 vBCST").arg(comSt(dinheiro(s ? QStringLiteral("I.BASE_ICMS_ST") : QStringLiteral("I.BASE_CALCULO_ICMS_ST"))))
+              << QStringLiteral("%1 vBCST").arg(comSt(dinheiro(p ? QStringLiteral("I.BASE_ICMS_ST") : QStringLiteral("I.BASE_CALCULO_ICMS_ST"))))
               << QStringLiteral("%1 pICMSST").arg(comSt(taxa(QStringLiteral("I.ALIQUOTA_ICMS_ST"))))
               << QStringLiteral("%1 vICMSST").arg(comSt(dinheiro(QStringLiteral("I.VALOR_ICMS_ST"))));
         }
@@ -856,7 +875,7 @@ void ItemNFeTexto::grupoIpi(QStringList& c) const
     if (ec) {
         for (const char* n : {"vIPI", "vBCIPI", "pIPI"})
             c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
-    } else if (s) {
+    } else if (colunasDeProduto()) {
         c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("I.VALOR_IPI")))
           << QStringLiteral("%1 vBCIPI").arg(dinheiro(QStringLiteral("I.BASE_IPI")))
           << QStringLiteral("%1 pIPI").arg(taxa(QStringLiteral("I.ALIQUOTA_IPI")));
@@ -876,18 +895,19 @@ void ItemNFeTexto::grupoPisCofins(QStringList& c) const
         for (const char* n : {"vBC_PIS", "pPIS", "vPIS", "qBCProd", "vAliqProd", "vBC_COFINS", "pCOFINS", "vCOFINS", "qBCProd_COFINS", "vAliqProd_COFINS"})
             c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
     } else {
-        const QString bp = s ? QStringLiteral("I.BASE_PIS") : QStringLiteral("I.BASE_CALCULO_PIS");
-        const QString ap = s ? QStringLiteral("I.ALIQUOTA_PIS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_PIS");
-        const QString vp = s ? QStringLiteral("I.VALOR_PIS") : QStringLiteral("I.VALOR_PIS_NFE");
-        const QString bc = s ? QStringLiteral("I.BASE_COFINS") : QStringLiteral("I.BASE_CALCULO_COFINS");
-        const QString ac = s ? QStringLiteral("I.ALIQUOTA_COFINS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_COFINS");
-        const QString vc = s ? QStringLiteral("I.VALOR_COFINS") : QStringLiteral("I.VALOR_COFINS_NFE");
+        const bool p = colunasDeProduto();
+        const QString bp = p ? QStringLiteral("I.BASE_PIS") : QStringLiteral("I.BASE_CALCULO_PIS");
+        const QString ap = p ? QStringLiteral("I.ALIQUOTA_PIS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_PIS");
+        const QString vp = p ? QStringLiteral("I.VALOR_PIS") : QStringLiteral("I.VALOR_PIS_NFE");
+        const QString bc = p ? QStringLiteral("I.BASE_COFINS") : QStringLiteral("I.BASE_CALCULO_COFINS");
+        const QString ac = p ? QStringLiteral("I.ALIQUOTA_COFINS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_COFINS");
+        const QString vc = p ? QStringLiteral("I.VALOR_COFINS") : QStringLiteral("I.VALOR_COFINS_NFE");
         c << QStringLiteral("%1 vBC_PIS").arg(dinheiro(bp)) << QStringLiteral("%1 pPIS").arg(taxa(ap))
           << QStringLiteral("%1 vPIS").arg(dinheiro(vp)) << QStringLiteral("%1 qBCProd").arg(quatro(quantidadeBase))
           << QStringLiteral("%1 vAliqProd").arg(quatro(vp))
           << QStringLiteral("%1 vBC_COFINS").arg(dinheiro(bc)) << QStringLiteral("%1 pCOFINS").arg(taxa(ac))
           << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc))
-          << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(venda ? QStringLiteral("I.QUANTIDADE") : quantidade))   // a sale's: its quantity
+          << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(venda || dev ? QStringLiteral("I.QUANTIDADE") : quantidade))   // a sale's, a returned product's: its quantity
           << QStringLiteral("%1 vAliqProd_COFINS").arg(quatro(vc));
     }
 }
@@ -916,6 +936,15 @@ QString ItemNFeTexto::origem() const
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO");
+    else if (dev)
+        from = QStringLiteral(" FROM korva_ven.devolucao_cliente_item I"
+                              " JOIN korva_ven.devolucao_cliente D ON D.ID_DEVOLUCAO_CLIENTE = I.ID_DEVOLUCAO_CLIENTE"
+                              " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"
+                              " LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                              " LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO"
+                              " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                              " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                              " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA ORDER BY I.ID_DEVOLUCAO_CLIENTE_ITEM");
     else if (gado)
         from = QStringLiteral(" FROM (") + itensCompraGado()
             + QStringLiteral(") I"

@@ -191,6 +191,15 @@ void exportacaoEntradas(platform::db::Connection& c)
     // DS: a customer returns part of the first sale.
     entrada(8804, 0, QStringLiteral("9601"), 96, "100, 100, 7101, NULL, 0", QStringLiteral("Devolucao parcial por avaria"));
     item(9601, 2, 50, 91202, "000", "01", 100, 12);
+    // Its returned product: 4 kg of the picanha at 25.00.
+    executaLinhas(c, {
+        "INSERT INTO korva_ven.devolucao_cliente (id_devolucao_cliente, sequencial_nota_entrada) VALUES (8804, korva_mat.sq_nota_entrada.CURRVAL)",
+        "INSERT INTO korva_ven.devolucao_cliente_item (id_devolucao_cliente_item, id_devolucao_cliente, sequencial_produto, quantidade, peso,"
+        " valor_unitario, codigo_natureza_operacao, situacao_tributaria, modalidade_base_icms, base_icms, aliquota_icms, valor_icms,"
+        " situacao_tributaria_ipi, situacao_tributaria_pis, base_pis, aliquota_pis, valor_pis, situacao_tributaria_cofins, base_cofins,"
+        " aliquota_cofins, valor_cofins) VALUES (88041, 8804, 9601, 1, 4, 25, 91202, '000', 3, 100, 12, 12, '003', '01', 100, 1.65, 1.65,"
+        " '01', 100, 7.6, 7.6)",
+    });
     // FE: a cattle purchase the company issues, with its settlement and producer invoices.
     entrada(8805, 9601, {}, 96, "5000, 4950, NULL, 9601, 50", QStringLiteral("Compra de gado para abate"));
     item(9601, 5, 1000, 91556, "090", "99", 0, 0);
@@ -407,8 +416,8 @@ void exportacaoCompraDeGado(platform::db::Connection& c)
     });
 }
 
-// The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry
-// and the customer return, as their tax lines.
+// The PIS and COFINS of the stand-alone sale, the PIS credited on the supply entry and
+// the PIS and COFINS of the customer return, as their tax lines.
 void exportacaoPisCofins(platform::db::Connection& c)
 {
     executaLinhas(c, {
@@ -422,6 +431,9 @@ void exportacaoPisCofins(platform::db::Connection& c)
         "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
         " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
         " SELECT 96054, sequencial_nota_entrada, 3, 1, 91202, 100, 1.65, 1.65, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96056, sequencial_nota_entrada, 4, 1, 91202, 100, 7.6, 7.60, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
     });
 }
 

@@ -310,10 +310,27 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_ven.item_saida_produto SET modalidade_base_icms_st = NULL WHERE id_item_saida_produto = 96121"},
          "DE", 9612, "W02|0.00|0.00|0.00|0.00|80.00|", true},
         {"a customer return's item with an ST modality writes the ST without reduction",
-         {"UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '010', modalidade_base_icms_st = 4, base_calculo_icms_st = 80,"
-          " aliquota_icms_st = 18, valor_icms_st = 4.5, aliquota_reducao_icms_st = 10 WHERE sequencial_nota_entrada ="
-          " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804)"},
+         {"UPDATE korva_ven.devolucao_cliente_item SET situacao_tributaria = '010', modalidade_base_icms_st = 4, base_icms_st = 80,"
+          " aliquota_icms_st = 18, valor_icms_st = 4.5, reducao_icms = 10 WHERE id_devolucao_cliente_item = 88041"},
          "DS", -8804, "N03|0|10|3|100.00|12.00|12.00|4| | |80.00|18.00|4.50|", true},
+        // A customer return's items are its returned products, by their returned weight.
+        {"a returned product's quantity and value are its weight's",
+         {"UPDATE korva_ven.devolucao_cliente_item SET peso = 4.5, quantidade = 2 WHERE id_devolucao_cliente_item = 88041"},
+         "DS", -8804, "I|1101| |PICANHA BOVINA RESFRIADA| | | |1202|KG|4.5000|25.0000|112.50| |KG|4.5000|25.0000|", true},
+        {"a returned product's PIS by quantity is over its weight",
+         {"UPDATE korva_ven.devolucao_cliente_item SET peso = 4.5, quantidade = 2, situacao_tributaria_pis = '03' WHERE id_devolucao_cliente_item = 88041"},
+         "DS", -8804, "Q03|03|4.5000|1.6500|1.65|", true},
+        {"a returned product's COFINS by quantity is over its quantity",
+         {"UPDATE korva_ven.devolucao_cliente_item SET peso = 4.5, quantidade = 2, situacao_tributaria_cofins = '03' WHERE id_devolucao_cliente_item = 88041"},
+         "DS", -8804, "S03|03|2.0000|7.6000|7.60|", true},
+        {"a returned product writes its own operation and unit",
+         {"UPDATE korva_ven.devolucao_cliente_item SET codigo_natureza_operacao = 95101 WHERE id_devolucao_cliente_item = 88041",
+          "UPDATE korva_ven.produto SET codigo_unidade_medida = 'CX' WHERE sequencial_produto = 9601"},
+         "DS", -8804, "|5101|CX|4.0000|25.0000|100.00| |CX|", true},
+        {"each returned product is an item, in the return's order",
+         {"INSERT INTO korva_ven.devolucao_cliente_item (id_devolucao_cliente_item, id_devolucao_cliente, sequencial_produto, quantidade, peso,"
+          " valor_unitario, codigo_natureza_operacao) VALUES (88042, 8804, 9602, 1, 2, 30, 91202)"},
+         "DS", -8804, "H|2| |\rI|1102| |", true},
         {"a customer return's ST totals are its items'",
          {"UPDATE korva_mat.item_entrada SET modalidade_base_icms_st = 4, base_calculo_icms_st = 80, valor_icms_st = 4.5 WHERE sequencial_nota_entrada ="
           " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804)"},

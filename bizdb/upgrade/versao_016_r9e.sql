@@ -1,0 +1,29 @@
+-- The item columns of a customer return that its NF-e writes: the returned weight, the unit
+-- price, the operation and the ICMS, IPI, PIS and COFINS of each returned product
+-- (korva_ven.devolucao_cliente_item). Described in its schema file.
+
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (peso NUMBER(15,3));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_unitario NUMBER(15,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (codigo_natureza_operacao NUMBER(10));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (situacao_tributaria VARCHAR2(3));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (modalidade_base_icms NUMBER(1));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (base_icms NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_icms NUMBER(7,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_icms NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (reducao_icms NUMBER(7,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (modalidade_base_icms_st NUMBER(1));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (base_icms_st NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_icms_st NUMBER(7,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_icms_st NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (situacao_tributaria_ipi VARCHAR2(3));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (base_ipi NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_ipi NUMBER(7,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_ipi NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (situacao_tributaria_pis VARCHAR2(3));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (base_pis NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_pis NUMBER(7,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_pis NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (situacao_tributaria_cofins VARCHAR2(3));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (base_cofins NUMBER(15,2));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_cofins NUMBER(7,4));
+ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_cofins NUMBER(15,2));
