@@ -774,7 +774,10 @@ void ItemNFeTexto::identificacao(QStringList& c) const
     } else {
         c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
           << QStringLiteral("' ' infAdProd")
-          << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd") : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
+          << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd")
+              // Members' milk: the milk's identifier; an item without one keeps its material's code.
+              : ec ? QStringLiteral("NVL(I.IDENTIFICADOR_LEITE, TO_CHAR(I.CODIGO_MATERIAL)) cProd")
+                   : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
           << QStringLiteral("' ' cEAN")
           << (gado                     ? QStringLiteral("SUBSTR(NVL(I.XPROD, ' '), 1, 120) xProd")
               : t == TipoNFeTexto::ES ? QStringLiteral("SUBSTR(NVL(I.DETALHES, NVL(M.DESCRICAO, ' ')), 1, 120) xProd")   // the item's details first

@@ -206,6 +206,8 @@ void exportacaoEntradas(platform::db::Connection& c)
     // EC: members' milk.
     entrada(8806, 9601, {}, 96, "900, 900, NULL, NULL, 0", QStringLiteral("Leite do mes de novembro"));
     item(9603, 1000, 0.9, 91556, "040", "07", 0, 0);
+    c.execute(QStringLiteral("UPDATE korva_mat.item_entrada SET identificador_leite = 'LT-2611-07' WHERE sequencial_nota_entrada ="
+                             " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8806)"));
 }
 
 // The producer invoices and the settlement's instalments of the cattle purchase, and the entry

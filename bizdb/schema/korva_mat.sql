@@ -577,7 +577,9 @@ CREATE TABLE korva_mat.item_entrada (
   -- The modality of the item's ICMS base and of its ICMS substitution base, as the NF-e
   -- writes them (NULL: none given; without an ST modality the item has no ST).
   modalidade_base_icms    NUMBER(1),
-  modalidade_base_icms_st NUMBER(1)
+  modalidade_base_icms_st NUMBER(1),
+  -- The identifier of the milk a member's milk entry item is for (the NF-e's product code).
+  identificador_leite VARCHAR2(20)
 );
 
 CREATE INDEX korva_mat.ix_item_entrada_nota ON korva_mat.item_entrada (sequencial_nota_entrada, codigo_material);

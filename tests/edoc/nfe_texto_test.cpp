@@ -327,6 +327,10 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_ven.devolucao_cliente_item SET codigo_natureza_operacao = 95101 WHERE id_devolucao_cliente_item = 88041",
           "UPDATE korva_ven.produto SET codigo_unidade_medida = 'CX' WHERE sequencial_produto = 9601"},
          "DS", -8804, "|5101|CX|4.0000|25.0000|100.00| |CX|", true},
+        {"a members' milk item without a milk identifier keeps its material's code",
+         {"UPDATE korva_mat.item_entrada SET identificador_leite = NULL WHERE sequencial_nota_entrada ="
+          " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8806)"},
+         "EC", -8806, "I|9603| |LEITE CRU REFRIGERADO|", true},
         {"each returned product is an item, in the return's order",
          {"INSERT INTO korva_ven.devolucao_cliente_item (id_devolucao_cliente_item, id_devolucao_cliente, sequencial_produto, quantidade, peso,"
           " valor_unitario, codigo_natureza_operacao) VALUES (88042, 8804, 9602, 1, 2, 30, 91202)"},
