@@ -303,9 +303,14 @@ void CabecalhoNFe::destinatario(QStringList& c) const
       << (t == TipoNFeTexto::FE ? QStringLiteral("CASE WHEN %1 THEN NVL(D.UF, ' ') ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(compraExterior)
                                 : QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(estrangeiro))
       << QStringLiteral("NVL(REPLACE(%1, '-', ''), ' ') CEPdest").arg(fazenda(QStringLiteral("PRP.CEP"), QStringLiteral("D.CEP")));
-    if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
-        c << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN '1058' ELSE TO_CHAR(D.PAIS) END cPaisdest")
-          << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(D.NOME_PAIS), ' ') END xPaisdest");
+    if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS) {
+        // The customer's country, or the property's when the invoice is addressed to it.
+        const QString pais = fazenda(QStringLiteral("PRP.CODIGO_PAIS"), QStringLiteral("D.PAIS"));
+        const QString nome = fazenda(QStringLiteral("(SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = PRP.CODIGO_PAIS)"),
+                                     QStringLiteral("D.NOME_PAIS"));
+        c << QStringLiteral("CASE WHEN NVL(%1, -1) = -1 THEN '1058' ELSE TO_CHAR(%1) END cPaisdest").arg(pais)
+          << QStringLiteral("CASE WHEN NVL(%1, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(%2), ' ') END xPaisdest").arg(pais, nome);
+    }
     else if (t == TipoNFeTexto::FE)
         c << QStringLiteral("CASE WHEN %1 THEN NVL(TO_CHAR(D.PAIS), ' ') ELSE '1058' END cPaisdest").arg(compraExterior)
           << QStringLiteral("CASE WHEN %1 THEN NVL(UPPER(D.NOME_PAIS), ' ') ELSE 'BRASIL' END xPaisdest").arg(compraExterior);

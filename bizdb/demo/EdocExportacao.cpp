@@ -380,8 +380,9 @@ void exportacaoTitulosComissao(platform::db::Connection& c)
 void exportacaoLeiteEDevolucao(platform::db::Connection& c)
 {
     executaLinhas(c, {
-        "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro)"
-        " VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677', 'ZONA RURAL')",
+        "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro,"
+        " codigo_pais) VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677',"
+        " 'ZONA RURAL', 1058)",
         "UPDATE korva_mat.nota_entrada SET id_propriedade_rural = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8806",
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
         " tratamento, base, aliquota, valor) VALUES (96121, 9612, 1, 95202, 1, 80, 12, 9.6)",

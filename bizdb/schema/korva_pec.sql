@@ -30,7 +30,10 @@ CREATE TABLE korva_pec.propriedade_rural (
   endereco           VARCHAR2(100),
   numero_endereco    VARCHAR2(10),
   telefone           VARCHAR2(20),
-  descricao VARCHAR2(100), bairro VARCHAR2(60)
+  descricao VARCHAR2(100), bairro VARCHAR2(60),
+  -- The property's country (korva_fis.pais, its BACEN code; NULL: Brazil), which an NF-e
+  -- addressed to the property names.
+  codigo_pais NUMBER(5)
 );
 
 -- ============================================================ conectores

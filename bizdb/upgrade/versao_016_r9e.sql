@@ -1,7 +1,8 @@
 -- The item columns of a customer return that its NF-e writes: the returned weight, the unit
 -- price, the operation and the ICMS, IPI, PIS and COFINS of each returned product
 -- (korva_ven.devolucao_cliente_item); the milk identifier of a members' milk entry item
--- (korva_mat.item_entrada). Described in their schema files.
+-- (korva_mat.item_entrada); the country of a rural property (korva_pec.propriedade_rural).
+-- Described in their schema files.
 
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (peso NUMBER(15,3));
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_unitario NUMBER(15,4));
@@ -29,3 +30,4 @@ ALTER TABLE korva_ven.devolucao_cliente_item ADD (base_cofins NUMBER(15,2));
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_cofins NUMBER(7,4));
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_cofins NUMBER(15,2));
 ALTER TABLE korva_mat.item_entrada ADD (identificador_leite VARCHAR2(20));
+ALTER TABLE korva_pec.propriedade_rural ADD (codigo_pais NUMBER(5));
