@@ -1088,7 +1088,13 @@ QString consultaTotalNFP()
         "SELECT /*PRG #8110*/ 'Total NFP.: ' || TO_CHAR(SUM(P.VALOR_TOTAL), 'FM999G999G999G990D00') || ';' NFP_VALOR_TOTAL"
         "  FROM korva_pec.nfp_ordem_compra P"
         " WHERE P.ID_ORDEM_COMPRA_ANIMAL = :ID_ORDEM_COMPRA_GADO AND P.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL"
-        "   AND :SEQUENCIAL_NOTA IS NOT NULL HAVING COUNT(*) > 0");
+        // The producer invoices holding a species of the entry's items, each once; one
+        // whose species were never kept counts.
+        "   AND (EXISTS (SELECT 1 FROM korva_pec.nfp_ordem_compra_especie PE JOIN korva_mat.item_especie_nota_entrada S"
+        "                ON S.ID_ESPECIE_GADO = PE.ID_ESPECIE_GADO"
+        "               WHERE PE.ID_NOTA_FISCAL_PRODUTOR = P.ID_NOTA_FISCAL_PRODUTOR AND S.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)"
+        "        OR NOT EXISTS (SELECT 1 FROM korva_pec.nfp_ordem_compra_especie PE WHERE PE.ID_NOTA_FISCAL_PRODUTOR = P.ID_NOTA_FISCAL_PRODUTOR))"
+        " HAVING COUNT(*) > 0");
 }
 
 QString consultaNPR()

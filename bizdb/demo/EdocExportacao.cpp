@@ -416,6 +416,9 @@ void exportacaoCompraDeGado(platform::db::Connection& c)
         "INSERT INTO korva_pec.acerto_lote_abate (id_acerto, id_lote_abate) VALUES (9601, 9601)",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
+        // Both producer invoices hold the purchase's Nelore steers.
+        "INSERT INTO korva_pec.nfp_ordem_compra_especie (id_nota_fiscal_produtor, id_especie_gado) VALUES (9601, 9601)",
+        "INSERT INTO korva_pec.nfp_ordem_compra_especie (id_nota_fiscal_produtor, id_especie_gado) VALUES (9602, 9601)",
     });
 }
 

@@ -196,6 +196,13 @@ CREATE TABLE korva_pec.nfp_ordem_compra (
   aliquota_icms NUMBER(7,2)
 );
 
+-- The cattle species a producer invoice holds (its lines' species, each once).
+CREATE TABLE korva_pec.nfp_ordem_compra_especie (
+  id_nota_fiscal_produtor NUMBER(10) NOT NULL,
+  id_especie_gado         NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_nota_fiscal_produtor, id_especie_gado)
+);
+
 CREATE TABLE korva_pec.pagamento_acerto (
   id_pagamento_acerto NUMBER(10) PRIMARY KEY,
   id_acerto           NUMBER(10) NOT NULL,

@@ -1,7 +1,8 @@
 -- The item columns of a customer return that its NF-e writes: the returned weight, the unit
 -- price, the operation and the ICMS, IPI, PIS and COFINS of each returned product
 -- (korva_ven.devolucao_cliente_item); the milk identifier of a members' milk entry item
--- (korva_mat.item_entrada); the country of a rural property (korva_pec.propriedade_rural).
+-- (korva_mat.item_entrada); the country of a rural property (korva_pec.propriedade_rural);
+-- the cattle species of each producer invoice (korva_pec.nfp_ordem_compra_especie).
 -- Described in their schema files.
 
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (peso NUMBER(15,3));
@@ -31,3 +32,8 @@ ALTER TABLE korva_ven.devolucao_cliente_item ADD (aliquota_cofins NUMBER(7,4));
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (valor_cofins NUMBER(15,2));
 ALTER TABLE korva_mat.item_entrada ADD (identificador_leite VARCHAR2(20));
 ALTER TABLE korva_pec.propriedade_rural ADD (codigo_pais NUMBER(5));
+CREATE TABLE korva_pec.nfp_ordem_compra_especie (
+  id_nota_fiscal_produtor NUMBER(10) NOT NULL,
+  id_especie_gado         NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_nota_fiscal_produtor, id_especie_gado)
+);
