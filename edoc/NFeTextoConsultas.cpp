@@ -585,8 +585,16 @@ QString CabecalhoNFe::origem() const
                                                   " NVL(F.TIPO_PESSOA, NVL(EN.TIPO_PESSOA, 'J')) TIPO_PESSOA, NVL(F.CGC, EN.CPF_CNPJ) DOC,")
                                  : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
                                                   " NVL(EN.CPF_CNPJ, F.CGC) DOC,"))
-          + QStringLiteral(" EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
-                         " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
+          // A return to a supplier: its agricultural registration and, when it has a street,
+          // its agricultural address.
+          + (t == TipoNFeTexto::DE ? QStringLiteral(" NVL(F.INSCRICAO_AGRICOLA, EN.INSCRICAO_ESTADUAL) IE,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.ENDERECO ELSE F.ENDERECO_AGRICOLA END ENDERECO,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.NUMERO ELSE F.NUMERO_AGRICOLA END NUMERO,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.BAIRRO ELSE F.BAIRRO_AGRICOLA END BAIRRO,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.CEP ELSE F.CEP_AGRICOLA END CEP,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.FONE ELSE F.FONE_AGRICOLA END FONE,")
+                                   : QStringLiteral(" EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"))
+          + QStringLiteral(" NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
                          " (SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = EN.CODIGO_PAIS) NOME_PAIS,"
                          " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
                          " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");

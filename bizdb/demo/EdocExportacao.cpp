@@ -38,6 +38,9 @@ void exportacaoPartes(platform::db::Connection& c)
         " 'SAO PAULO', 1, 'AVENIDA PAULISTA', '900', 'BELA VISTA', '01310-100', '+55 (11) 98765-4321')",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
         " (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', '45.987.321/0001-10', 'SP', 9601, 'A')",
+        // Its agricultural activity, which a return to it is addressed to.
+        "UPDATE korva_mat.fornecedor SET inscricao_agricola = '110.042.490.119', endereco_agricola = 'RODOVIA SP-270 KM 32',"
+        " numero_agricola = NULL, bairro_agricola = 'ZONA RURAL', cep_agricola = '01310100', fone_agricola = '(11) 4455-1200' WHERE codigo_fornecedor = 9601",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, ativa, endereco, numero)"
         " VALUES (9602, 'SERRARIA SEM CADASTRO DE CEP', 'J', '51.222.111/0001-05', NULL, 'MT', 'CUIABA', 1, 'ESTRADA VELHA', NULL)",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"

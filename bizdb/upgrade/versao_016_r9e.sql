@@ -2,7 +2,8 @@
 -- price, the operation and the ICMS, IPI, PIS and COFINS of each returned product
 -- (korva_ven.devolucao_cliente_item); the milk identifier of a members' milk entry item
 -- (korva_mat.item_entrada); the country of a rural property (korva_pec.propriedade_rural);
--- the cattle species of each producer invoice (korva_pec.nfp_ordem_compra_especie).
+-- the cattle species of each producer invoice (korva_pec.nfp_ordem_compra_especie); a
+-- supplier's agricultural registration and address (korva_mat.fornecedor).
 -- Described in their schema files.
 
 ALTER TABLE korva_ven.devolucao_cliente_item ADD (peso NUMBER(15,3));
@@ -37,3 +38,9 @@ CREATE TABLE korva_pec.nfp_ordem_compra_especie (
   id_especie_gado         NUMBER(10) NOT NULL,
   PRIMARY KEY (id_nota_fiscal_produtor, id_especie_gado)
 );
+ALTER TABLE korva_mat.fornecedor ADD (inscricao_agricola VARCHAR2(20));
+ALTER TABLE korva_mat.fornecedor ADD (endereco_agricola VARCHAR2(100));
+ALTER TABLE korva_mat.fornecedor ADD (numero_agricola VARCHAR2(10));
+ALTER TABLE korva_mat.fornecedor ADD (bairro_agricola VARCHAR2(60));
+ALTER TABLE korva_mat.fornecedor ADD (cep_agricola VARCHAR2(8));
+ALTER TABLE korva_mat.fornecedor ADD (fone_agricola VARCHAR2(20));
