@@ -43,6 +43,20 @@ QString tagPisCofins(const QString& c)
 
 // The highest operation code (CFOP digits) among the invoice's tax lines: the item CFOP of a
 // return to a supplier and of a cattle purchase.
+// A return to a supplier's items: its returned livestock lines, then its material lines (the
+// invoice's product lines), each with the columns the item statement reads.
+QString itensDevolucaoFornecedor()
+{
+    return QStringLiteral(
+        "SELECT 1 GRUPO, IND.ID_ITEM_NOTA_DEVOLUCAO ORDEM, ND.SEQUENCIAL_NOTA_SAIDA, CAST(NULL AS NUMBER(10)) SEQUENCIAL_PRODUTO,"
+        " CAST(NULL AS NUMBER(10)) CODIGO_NATUREZA_OPERACAO, IND.DESCRICAO, IND.CODIGO_UNIDADE_MEDIDA, IND.QUANTIDADE, IND.QUANTIDADE PESO, IND.VALOR_UNITARIO, IND.VALOR_TOTAL, IND.SITUACAO_TRIBUTARIA, IND.MODALIDADE_BASE_ICMS, IND.BASE_ICMS, IND.ALIQUOTA_ICMS, IND.VALOR_ICMS, IND.REDUCAO_ICMS, IND.MODALIDADE_BASE_ICMS_ST, IND.BASE_ICMS_ST, IND.ALIQUOTA_ICMS_ST, IND.VALOR_ICMS_ST, IND.SITUACAO_TRIBUTARIA_IPI, IND.BASE_IPI, IND.ALIQUOTA_IPI, IND.VALOR_IPI, IND.SITUACAO_TRIBUTARIA_PIS, IND.BASE_PIS, IND.ALIQUOTA_PIS, IND.VALOR_PIS, IND.SITUACAO_TRIBUTARIA_COFINS, IND.BASE_COFINS, IND.ALIQUOTA_COFINS, IND.VALOR_COFINS"
+        " FROM korva_pec.item_nota_devolucao IND JOIN korva_pec.nota_devolucao ND ON ND.ID_NOTA_DEVOLUCAO = IND.ID_NOTA_DEVOLUCAO"
+        " WHERE ND.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
+        " UNION ALL SELECT 2 GRUPO, IS2.ID_ITEM_SAIDA_PRODUTO ORDEM, IS2.SEQUENCIAL_NOTA_SAIDA, IS2.SEQUENCIAL_PRODUTO, IS2.CODIGO_NATUREZA_OPERACAO, NVL(PR.DESCRICAO, ' ') DESCRICAO, IS2.CODIGO_UNIDADE_MEDIDA, IS2.QUANTIDADE, IS2.PESO, IS2.VALOR_UNITARIO, IS2.VALOR_TOTAL, IS2.SITUACAO_TRIBUTARIA, IS2.MODALIDADE_BASE_ICMS, IS2.BASE_ICMS, IS2.ALIQUOTA_ICMS, IS2.VALOR_ICMS, IS2.REDUCAO_ICMS, IS2.MODALIDADE_BASE_ICMS_ST, IS2.BASE_ICMS_ST, IS2.ALIQUOTA_ICMS_ST, IS2.VALOR_ICMS_ST, IS2.SITUACAO_TRIBUTARIA_IPI, IS2.BASE_IPI, IS2.ALIQUOTA_IPI, IS2.VALOR_IPI, IS2.SITUACAO_TRIBUTARIA_PIS, IS2.BASE_PIS, IS2.ALIQUOTA_PIS, IS2.VALOR_PIS, IS2.SITUACAO_TRIBUTARIA_COFINS, IS2.BASE_COFINS, IS2.ALIQUOTA_COFINS, IS2.VALOR_COFINS"
+        " FROM korva_ven.item_saida_produto IS2 LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = IS2.SEQUENCIAL_PRODUTO"
+        " WHERE IS2.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA");
+}
+
 QString maiorCfop(TipoNFeTexto t)
 {
     if (t == TipoNFeTexto::DE)
@@ -761,7 +775,9 @@ ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
 void ItemNFeTexto::identificacao(QStringList& c) const
 {
     if (s) {
-        const QString ordem = venda ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE") : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
+        const QString ordem = venda                   ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE")
+                            : t == TipoNFeTexto::DE ? QStringLiteral("I.GRUPO, I.ORDEM")
+                                                    : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
         // The tax-guide price: the product's highest positive price in the table the
         // installation names; a sale below it names it.
         const QString pauta = QStringLiteral("(SELECT MAX(TP.PRECO) FROM korva_ven.item_tabela_preco TP WHERE TP.ID_TABELA_PRECO = CK.TABELA_PAUTA"
@@ -777,7 +793,7 @@ void ItemNFeTexto::identificacao(QStringList& c) const
               : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || KORVA_VEN.CODIGO_NATUREZA(N.SEQUENCIAL_NOTA_SAIDA)) cProd")
                                      : QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd"))
           << QStringLiteral("' ' cEAN")
-          << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(%1, ' '), 1, 120) xProd").arg(descricao)   // a returned item: its description alone
+          << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(I.DESCRICAO, ' '), 1, 120) xProd")   // a returned item: its description alone
                                     : QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao))
           << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
     } else if (dev) {
@@ -943,6 +959,13 @@ QString ItemNFeTexto::origem() const
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE");
+    else if (t == TipoNFeTexto::DE)
+        from = QStringLiteral(" FROM (") + itensDevolucaoFornecedor()
+            + QStringLiteral(") I"
+                             " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+                             " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                             " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                             " ORDER BY I.GRUPO, I.ORDEM");
     else if (s)
         from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
                               " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"

@@ -412,6 +412,20 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
         {"a return to a supplier names its own operation, not its item's",
          {"UPDATE korva_ven.item_saida_produto SET codigo_natureza_operacao = 95101 WHERE id_item_saida_produto = 96121"},
          "DE", 9612, "I|CFOP5202| |PICANHA BOVINA RESFRIADA|", true},
+        {"a return to a supplier writes its returned livestock before its material lines",
+         {"INSERT INTO korva_pec.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (9612, 9612)",
+          "INSERT INTO korva_pec.item_nota_devolucao (id_item_nota_devolucao, id_nota_devolucao, quantidade, descricao, codigo_unidade_medida,"
+          " valor_unitario, valor_total, situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins,"
+          " base_cofins, aliquota_cofins, valor_cofins) VALUES (96121, 9612, 2, 'BOI GORDO NELORE', 'CB', 2400, 4800, '041', '53', '07', '07', 0, 0, 0)"},
+         "DE", 9612, "H|1| |\rI|CFOP5202| |BOI GORDO NELORE| | | |5202|CB|2.0000|2400.0000|4800.00| |CB|2.0000|2400.0000| | | |\rM|\rN|\rN06|0|41|"
+         "\rQ|\rQ04|07|\rS|\rS04|07|\rH|2| |\rI|CFOP5202| |PICANHA BOVINA RESFRIADA|", true},
+        {"a return to a supplier with a COFINS code 03 on its livestock",
+         {"INSERT INTO korva_pec.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (9612, 9612)",
+          "INSERT INTO korva_pec.item_nota_devolucao (id_item_nota_devolucao, id_nota_devolucao, quantidade, descricao, codigo_unidade_medida,"
+          " valor_unitario, valor_total, situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins,"
+          " base_cofins, aliquota_cofins, valor_cofins) VALUES (96121, 9612, 2, 'BOI GORDO NELORE', 'CB', 2400, 4800, '041', '53', '07', '03', 0, 0, 0)"},
+         "DE", 9612, "BOI GORDO NELORE| | | |5202|CB|2.0000|2400.0000|4800.00| |CB|2.0000|2400.0000| | | |\rM|\rN|\rN06|0|41|"
+         "\rQ|\rQ04|07|\rS|\rS03|03|", true},
         {"a return to a supplier with a COFINS code 03",
          {"UPDATE korva_ven.item_saida_produto SET situacao_tributaria_cofins = '03' WHERE id_item_saida_produto = 96121"},
          "DE", 9612, "S|\rS03|03|", true},
