@@ -43,6 +43,20 @@ QString tagPisCofins(const QString& c)
 
 // The highest operation code (CFOP digits) among the invoice's tax lines: the item CFOP of a
 // return to a supplier and of a cattle purchase.
+// A return to a supplier's items: its returned livestock lines, then its material lines (the
+// invoice's product lines), each with the columns the item statement reads.
+QString itensDevolucaoFornecedor()
+{
+    return QStringLiteral(
+        "SELECT 1 GRUPO, IND.ID_ITEM_NOTA_DEVOLUCAO ORDEM, ND.SEQUENCIAL_NOTA_SAIDA, CAST(NULL AS NUMBER(10)) SEQUENCIAL_PRODUTO,"
+        " CAST(NULL AS NUMBER(10)) CODIGO_NATUREZA_OPERACAO, IND.DESCRICAO, IND.CODIGO_UNIDADE_MEDIDA, IND.QUANTIDADE, IND.QUANTIDADE PESO, IND.VALOR_UNITARIO, IND.VALOR_TOTAL, IND.SITUACAO_TRIBUTARIA, IND.MODALIDADE_BASE_ICMS, IND.BASE_ICMS, IND.ALIQUOTA_ICMS, IND.VALOR_ICMS, IND.REDUCAO_ICMS, IND.MODALIDADE_BASE_ICMS_ST, IND.BASE_ICMS_ST, IND.ALIQUOTA_ICMS_ST, IND.VALOR_ICMS_ST, IND.SITUACAO_TRIBUTARIA_IPI, IND.BASE_IPI, IND.ALIQUOTA_IPI, IND.VALOR_IPI, IND.SITUACAO_TRIBUTARIA_PIS, IND.BASE_PIS, IND.ALIQUOTA_PIS, IND.VALOR_PIS, IND.SITUACAO_TRIBUTARIA_COFINS, IND.BASE_COFINS, IND.ALIQUOTA_COFINS, IND.VALOR_COFINS"
+        " FROM korva_pec.item_nota_devolucao IND JOIN korva_pec.nota_devolucao ND ON ND.ID_NOTA_DEVOLUCAO = IND.ID_NOTA_DEVOLUCAO"
+        " WHERE ND.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
+        " UNION ALL SELECT 2 GRUPO, IS2.ID_ITEM_SAIDA_PRODUTO ORDEM, IS2.SEQUENCIAL_NOTA_SAIDA, IS2.SEQUENCIAL_PRODUTO, IS2.CODIGO_NATUREZA_OPERACAO, NVL(PR.DESCRICAO, ' ') DESCRICAO, IS2.CODIGO_UNIDADE_MEDIDA, IS2.QUANTIDADE, IS2.PESO, IS2.VALOR_UNITARIO, IS2.VALOR_TOTAL, IS2.SITUACAO_TRIBUTARIA, IS2.MODALIDADE_BASE_ICMS, IS2.BASE_ICMS, IS2.ALIQUOTA_ICMS, IS2.VALOR_ICMS, IS2.REDUCAO_ICMS, IS2.MODALIDADE_BASE_ICMS_ST, IS2.BASE_ICMS_ST, IS2.ALIQUOTA_ICMS_ST, IS2.VALOR_ICMS_ST, IS2.SITUACAO_TRIBUTARIA_IPI, IS2.BASE_IPI, IS2.ALIQUOTA_IPI, IS2.VALOR_IPI, IS2.SITUACAO_TRIBUTARIA_PIS, IS2.BASE_PIS, IS2.ALIQUOTA_PIS, IS2.VALOR_PIS, IS2.SITUACAO_TRIBUTARIA_COFINS, IS2.BASE_COFINS, IS2.ALIQUOTA_COFINS, IS2.VALOR_COFINS"
+        " FROM korva_ven.item_saida_produto IS2 LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = IS2.SEQUENCIAL_PRODUTO"
+        " WHERE IS2.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA");
+}
+
 QString maiorCfop(TipoNFeTexto t)
 {
     if (t == TipoNFeTexto::DE)
@@ -303,9 +317,14 @@ void CabecalhoNFe::destinatario(QStringList& c) const
       << (t == TipoNFeTexto::FE ? QStringLiteral("CASE WHEN %1 THEN NVL(D.UF, ' ') ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(compraExterior)
                                 : QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(estrangeiro))
       << QStringLiteral("NVL(REPLACE(%1, '-', ''), ' ') CEPdest").arg(fazenda(QStringLiteral("PRP.CEP"), QStringLiteral("D.CEP")));
-    if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
-        c << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN '1058' ELSE TO_CHAR(D.PAIS) END cPaisdest")
-          << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(D.NOME_PAIS), ' ') END xPaisdest");
+    if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS) {
+        // The customer's country, or the property's when the invoice is addressed to it.
+        const QString pais = fazenda(QStringLiteral("PRP.CODIGO_PAIS"), QStringLiteral("D.PAIS"));
+        const QString nome = fazenda(QStringLiteral("(SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = PRP.CODIGO_PAIS)"),
+                                     QStringLiteral("D.NOME_PAIS"));
+        c << QStringLiteral("CASE WHEN NVL(%1, -1) = -1 THEN '1058' ELSE TO_CHAR(%1) END cPaisdest").arg(pais)
+          << QStringLiteral("CASE WHEN NVL(%1, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(%2), ' ') END xPaisdest").arg(pais, nome);
+    }
     else if (t == TipoNFeTexto::FE)
         c << QStringLiteral("CASE WHEN %1 THEN NVL(TO_CHAR(D.PAIS), ' ') ELSE '1058' END cPaisdest").arg(compraExterior)
           << QStringLiteral("CASE WHEN %1 THEN NVL(UPPER(D.NOME_PAIS), ' ') ELSE 'BRASIL' END xPaisdest").arg(compraExterior);
@@ -580,8 +599,16 @@ QString CabecalhoNFe::origem() const
                                                   " NVL(F.TIPO_PESSOA, NVL(EN.TIPO_PESSOA, 'J')) TIPO_PESSOA, NVL(F.CGC, EN.CPF_CNPJ) DOC,")
                                  : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
                                                   " NVL(EN.CPF_CNPJ, F.CGC) DOC,"))
-          + QStringLiteral(" EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
-                         " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
+          // A return to a supplier: its agricultural registration and, when it has a street,
+          // its agricultural address.
+          + (t == TipoNFeTexto::DE ? QStringLiteral(" NVL(F.INSCRICAO_AGRICOLA, EN.INSCRICAO_ESTADUAL) IE,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.ENDERECO ELSE F.ENDERECO_AGRICOLA END ENDERECO,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.NUMERO ELSE F.NUMERO_AGRICOLA END NUMERO,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.BAIRRO ELSE F.BAIRRO_AGRICOLA END BAIRRO,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.CEP ELSE F.CEP_AGRICOLA END CEP,"
+                                                    " CASE WHEN F.ENDERECO_AGRICOLA IS NULL THEN EN.FONE ELSE F.FONE_AGRICOLA END FONE,")
+                                   : QStringLiteral(" EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"))
+          + QStringLiteral(" NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
                          " (SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = EN.CODIGO_PAIS) NOME_PAIS,"
                          " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
                          " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");
@@ -676,6 +703,9 @@ struct ItemNFeTexto {
     bool ec;      // members' milk: no taxes written
     bool venda;   // F: one NF-e item per batch
     bool gado;    // FE: the species, own and ICMS-at-origin items
+    bool dev;     // DS: the returned products, korva_ven.devolucao_cliente_item
+    // The item's taxes are kept as a sale's product line keeps them (outgoing, DS).
+    bool colunasDeProduto() const { return s || dev; }
     QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor;
     QString icms, ipi, pis, cofins;   // the situation codes written
 
@@ -689,7 +719,8 @@ struct ItemNFeTexto {
 };
 
 ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
-    : t(tipo), s(saida(tipo)), ec(tipo == TipoNFeTexto::EC), venda(tipo == TipoNFeTexto::F), gado(tipo == TipoNFeTexto::FE)
+    : t(tipo), s(saida(tipo)), ec(tipo == TipoNFeTexto::EC), venda(tipo == TipoNFeTexto::F), gado(tipo == TipoNFeTexto::FE),
+      dev(tipo == TipoNFeTexto::DS)
 {
     QString cstIcms, cstIpi, cstPis, cstCofins;
     if (s) {
@@ -708,6 +739,16 @@ ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
         valor = t == TipoNFeTexto::A ? QStringLiteral("ROUND((%1) * I.VALOR_UNITARIO, 2)").arg(quantidade)
               : venda ? QStringLiteral("ROUND((%1) * (I.VALOR_UNITARIO - I.VALOR_UNITARIO * NVL(I.PERCENTUAL_DESCONTO, 0) / 100), 2)").arg(quantidade)
                       : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+        cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
+        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
+        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
+        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
+    } else if (dev) {
+        // A returned product counts its returned weight, at its unit price.
+        quantidade = quantidadeComercial = quantidadeBase = QStringLiteral("I.PESO");
+        unidade = QStringLiteral("NVL(PR.CODIGO_UNIDADE_MEDIDA, ' ')");
+        unitario = QStringLiteral("I.VALOR_UNITARIO");
+        valor = QStringLiteral("ROUND(I.PESO * I.VALOR_UNITARIO, 2)");
         cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
         cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
         cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
@@ -734,7 +775,9 @@ ItemNFeTexto::ItemNFeTexto(TipoNFeTexto tipo)
 void ItemNFeTexto::identificacao(QStringList& c) const
 {
     if (s) {
-        const QString ordem = venda ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE") : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
+        const QString ordem = venda                   ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE")
+                            : t == TipoNFeTexto::DE ? QStringLiteral("I.GRUPO, I.ORDEM")
+                                                    : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
         // The tax-guide price: the product's highest positive price in the table the
         // installation names; a sale below it names it.
         const QString pauta = QStringLiteral("(SELECT MAX(TP.PRECO) FROM korva_ven.item_tabela_preco TP WHERE TP.ID_TABELA_PRECO = CK.TABELA_PAUTA"
@@ -750,13 +793,20 @@ void ItemNFeTexto::identificacao(QStringList& c) const
               : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || KORVA_VEN.CODIGO_NATUREZA(N.SEQUENCIAL_NOTA_SAIDA)) cProd")
                                      : QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd"))
           << QStringLiteral("' ' cEAN")
-          << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(%1, ' '), 1, 120) xProd").arg(descricao)   // a returned item: its description alone
+          << (t == TipoNFeTexto::DE ? QStringLiteral("SUBSTR(NVL(I.DESCRICAO, ' '), 1, 120) xProd")   // a returned item: its description alone
                                     : QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao))
           << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
+    } else if (dev) {
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.ID_DEVOLUCAO_CLIENTE_ITEM) nItem") << QStringLiteral("' ' infAdProd")
+          << QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd") << QStringLiteral("' ' cEAN")
+          << QStringLiteral("NVL(PR.DESCRICAO, ' ') xProd") << QStringLiteral("' ' NCM");
     } else {
         c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
           << QStringLiteral("' ' infAdProd")
-          << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd") : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
+          << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd")
+              // Members' milk: the milk's identifier; an item without one keeps its material's code.
+              : ec ? QStringLiteral("NVL(I.IDENTIFICADOR_LEITE, TO_CHAR(I.CODIGO_MATERIAL)) cProd")
+                   : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
           << QStringLiteral("' ' cEAN")
           << (gado                     ? QStringLiteral("SUBSTR(NVL(I.XPROD, ' '), 1, 120) xProd")
               : t == TipoNFeTexto::ES ? QStringLiteral("SUBSTR(NVL(I.DETALHES, NVL(M.DESCRICAO, ' ')), 1, 120) xProd")   // the item's details first
@@ -791,9 +841,10 @@ void ItemNFeTexto::produto(QStringList& c) const
 // The ICMS (N): base, rate, value, reduction, and the substitution fields.
 void ItemNFeTexto::grupoIcms(QStringList& c) const
 {
-    const QString base = s ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
-    const QString aliq = s ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
-    const QString vicms = s ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
+    const bool p = colunasDeProduto();
+    const QString base = p ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
+    const QString aliq = p ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
+    const QString vicms = p ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
     if (ec) {
         c << QStringLiteral("'3' modBC");
         for (const char* n : {"vBC", "pICMS", "vICMS", "pRedBC", "modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
@@ -838,7 +889,7 @@ void ItemNFeTexto::grupoIcms(QStringList& c) const
             c << QStringLiteral("%1 modBCST").arg(comSt(QStringLiteral("TO_CHAR(%1)").arg(modalidade)))
               << QStringLiteral("' ' pMVast")
               << QStringLiteral("%1 pRedBCST").arg(comSt(reducao))
-              << QStringLiteral("%1 vBCST").arg(comSt(dinheiro(s ? QStringLiteral("I.BASE_ICMS_ST") : QStringLiteral("I.BASE_CALCULO_ICMS_ST"))))
+              << QStringLiteral("%1 vBCST").arg(comSt(dinheiro(p ? QStringLiteral("I.BASE_ICMS_ST") : QStringLiteral("I.BASE_CALCULO_ICMS_ST"))))
               << QStringLiteral("%1 pICMSST").arg(comSt(taxa(QStringLiteral("I.ALIQUOTA_ICMS_ST"))))
               << QStringLiteral("%1 vICMSST").arg(comSt(dinheiro(QStringLiteral("I.VALOR_ICMS_ST"))));
         }
@@ -856,7 +907,7 @@ void ItemNFeTexto::grupoIpi(QStringList& c) const
     if (ec) {
         for (const char* n : {"vIPI", "vBCIPI", "pIPI"})
             c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
-    } else if (s) {
+    } else if (colunasDeProduto()) {
         c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("I.VALOR_IPI")))
           << QStringLiteral("%1 vBCIPI").arg(dinheiro(QStringLiteral("I.BASE_IPI")))
           << QStringLiteral("%1 pIPI").arg(taxa(QStringLiteral("I.ALIQUOTA_IPI")));
@@ -876,18 +927,19 @@ void ItemNFeTexto::grupoPisCofins(QStringList& c) const
         for (const char* n : {"vBC_PIS", "pPIS", "vPIS", "qBCProd", "vAliqProd", "vBC_COFINS", "pCOFINS", "vCOFINS", "qBCProd_COFINS", "vAliqProd_COFINS"})
             c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
     } else {
-        const QString bp = s ? QStringLiteral("I.BASE_PIS") : QStringLiteral("I.BASE_CALCULO_PIS");
-        const QString ap = s ? QStringLiteral("I.ALIQUOTA_PIS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_PIS");
-        const QString vp = s ? QStringLiteral("I.VALOR_PIS") : QStringLiteral("I.VALOR_PIS_NFE");
-        const QString bc = s ? QStringLiteral("I.BASE_COFINS") : QStringLiteral("I.BASE_CALCULO_COFINS");
-        const QString ac = s ? QStringLiteral("I.ALIQUOTA_COFINS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_COFINS");
-        const QString vc = s ? QStringLiteral("I.VALOR_COFINS") : QStringLiteral("I.VALOR_COFINS_NFE");
+        const bool p = colunasDeProduto();
+        const QString bp = p ? QStringLiteral("I.BASE_PIS") : QStringLiteral("I.BASE_CALCULO_PIS");
+        const QString ap = p ? QStringLiteral("I.ALIQUOTA_PIS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_PIS");
+        const QString vp = p ? QStringLiteral("I.VALOR_PIS") : QStringLiteral("I.VALOR_PIS_NFE");
+        const QString bc = p ? QStringLiteral("I.BASE_COFINS") : QStringLiteral("I.BASE_CALCULO_COFINS");
+        const QString ac = p ? QStringLiteral("I.ALIQUOTA_COFINS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_COFINS");
+        const QString vc = p ? QStringLiteral("I.VALOR_COFINS") : QStringLiteral("I.VALOR_COFINS_NFE");
         c << QStringLiteral("%1 vBC_PIS").arg(dinheiro(bp)) << QStringLiteral("%1 pPIS").arg(taxa(ap))
           << QStringLiteral("%1 vPIS").arg(dinheiro(vp)) << QStringLiteral("%1 qBCProd").arg(quatro(quantidadeBase))
           << QStringLiteral("%1 vAliqProd").arg(quatro(vp))
           << QStringLiteral("%1 vBC_COFINS").arg(dinheiro(bc)) << QStringLiteral("%1 pCOFINS").arg(taxa(ac))
           << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc))
-          << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(venda ? QStringLiteral("I.QUANTIDADE") : quantidade))   // a sale's: its quantity
+          << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(venda || dev ? QStringLiteral("I.QUANTIDADE") : quantidade))   // a sale's, a returned product's: its quantity
           << QStringLiteral("%1 vAliqProd_COFINS").arg(quatro(vc));
     }
 }
@@ -907,6 +959,13 @@ QString ItemNFeTexto::origem() const
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE");
+    else if (t == TipoNFeTexto::DE)
+        from = QStringLiteral(" FROM (") + itensDevolucaoFornecedor()
+            + QStringLiteral(") I"
+                             " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+                             " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                             " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                             " ORDER BY I.GRUPO, I.ORDEM");
     else if (s)
         from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
                               " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
@@ -916,6 +975,15 @@ QString ItemNFeTexto::origem() const
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO");
+    else if (dev)
+        from = QStringLiteral(" FROM korva_ven.devolucao_cliente_item I"
+                              " JOIN korva_ven.devolucao_cliente D ON D.ID_DEVOLUCAO_CLIENTE = I.ID_DEVOLUCAO_CLIENTE"
+                              " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"
+                              " LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                              " LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO"
+                              " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                              " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                              " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA ORDER BY I.ID_DEVOLUCAO_CLIENTE_ITEM");
     else if (gado)
         from = QStringLiteral(" FROM (") + itensCompraGado()
             + QStringLiteral(") I"
@@ -1051,7 +1119,13 @@ QString consultaTotalNFP()
         "SELECT /*PRG #8110*/ 'Total NFP.: ' || TO_CHAR(SUM(P.VALOR_TOTAL), 'FM999G999G999G990D00') || ';' NFP_VALOR_TOTAL"
         "  FROM korva_pec.nfp_ordem_compra P"
         " WHERE P.ID_ORDEM_COMPRA_ANIMAL = :ID_ORDEM_COMPRA_GADO AND P.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL"
-        "   AND :SEQUENCIAL_NOTA IS NOT NULL HAVING COUNT(*) > 0");
+        // The producer invoices holding a species of the entry's items, each once; one
+        // whose species were never kept counts.
+        "   AND (EXISTS (SELECT 1 FROM korva_pec.nfp_ordem_compra_especie PE JOIN korva_mat.item_especie_nota_entrada S"
+        "                ON S.ID_ESPECIE_GADO = PE.ID_ESPECIE_GADO"
+        "               WHERE PE.ID_NOTA_FISCAL_PRODUTOR = P.ID_NOTA_FISCAL_PRODUTOR AND S.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)"
+        "        OR NOT EXISTS (SELECT 1 FROM korva_pec.nfp_ordem_compra_especie PE WHERE PE.ID_NOTA_FISCAL_PRODUTOR = P.ID_NOTA_FISCAL_PRODUTOR))"
+        " HAVING COUNT(*) > 0");
 }
 
 QString consultaNPR()

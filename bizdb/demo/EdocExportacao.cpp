@@ -38,6 +38,9 @@ void exportacaoPartes(platform::db::Connection& c)
         " 'SAO PAULO', 1, 'AVENIDA PAULISTA', '900', 'BELA VISTA', '01310-100', '+55 (11) 98765-4321')",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
         " (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', '45.987.321/0001-10', 'SP', 9601, 'A')",
+        // Its agricultural activity, which a return to it is addressed to.
+        "UPDATE korva_mat.fornecedor SET inscricao_agricola = '110.042.490.119', endereco_agricola = 'RODOVIA SP-270 KM 32',"
+        " numero_agricola = NULL, bairro_agricola = 'ZONA RURAL', cep_agricola = '01310100', fone_agricola = '(11) 4455-1200' WHERE codigo_fornecedor = 9601",
         "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, ativa, endereco, numero)"
         " VALUES (9602, 'SERRARIA SEM CADASTRO DE CEP', 'J', '51.222.111/0001-05', NULL, 'MT', 'CUIABA', 1, 'ESTRADA VELHA', NULL)",
         "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
@@ -191,12 +194,23 @@ void exportacaoEntradas(platform::db::Connection& c)
     // DS: a customer returns part of the first sale.
     entrada(8804, 0, QStringLiteral("9601"), 96, "100, 100, 7101, NULL, 0", QStringLiteral("Devolucao parcial por avaria"));
     item(9601, 2, 50, 91202, "000", "01", 100, 12);
+    // Its returned product: 4 kg of the picanha at 25.00.
+    executaLinhas(c, {
+        "INSERT INTO korva_ven.devolucao_cliente (id_devolucao_cliente, sequencial_nota_entrada) VALUES (8804, korva_mat.sq_nota_entrada.CURRVAL)",
+        "INSERT INTO korva_ven.devolucao_cliente_item (id_devolucao_cliente_item, id_devolucao_cliente, sequencial_produto, quantidade, peso,"
+        " valor_unitario, codigo_natureza_operacao, situacao_tributaria, modalidade_base_icms, base_icms, aliquota_icms, valor_icms,"
+        " situacao_tributaria_ipi, situacao_tributaria_pis, base_pis, aliquota_pis, valor_pis, situacao_tributaria_cofins, base_cofins,"
+        " aliquota_cofins, valor_cofins) VALUES (88041, 8804, 9601, 1, 4, 25, 91202, '000', 3, 100, 12, 12, '003', '01', 100, 1.65, 1.65,"
+        " '01', 100, 7.6, 7.6)",
+    });
     // FE: a cattle purchase the company issues, with its settlement and producer invoices.
     entrada(8805, 9601, {}, 96, "5000, 4950, NULL, 9601, 50", QStringLiteral("Compra de gado para abate"));
     item(9601, 5, 1000, 91556, "090", "99", 0, 0);
     // EC: members' milk.
     entrada(8806, 9601, {}, 96, "900, 900, NULL, NULL, 0", QStringLiteral("Leite do mes de novembro"));
     item(9603, 1000, 0.9, 91556, "040", "07", 0, 0);
+    c.execute(QStringLiteral("UPDATE korva_mat.item_entrada SET identificador_leite = 'LT-2611-07' WHERE sequencial_nota_entrada ="
+                             " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8806)"));
 }
 
 // The producer invoices and the settlement's instalments of the cattle purchase, and the entry
@@ -369,8 +383,9 @@ void exportacaoTitulosComissao(platform::db::Connection& c)
 void exportacaoLeiteEDevolucao(platform::db::Connection& c)
 {
     executaLinhas(c, {
-        "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro)"
-        " VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677', 'ZONA RURAL')",
+        "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro,"
+        " codigo_pais) VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677',"
+        " 'ZONA RURAL', 1058)",
         "UPDATE korva_mat.nota_entrada SET id_propriedade_rural = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8806",
         "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
         " tratamento, base, aliquota, valor) VALUES (96121, 9612, 1, 95202, 1, 80, 12, 9.6)",
@@ -404,11 +419,14 @@ void exportacaoCompraDeGado(platform::db::Connection& c)
         "INSERT INTO korva_pec.acerto_lote_abate (id_acerto, id_lote_abate) VALUES (9601, 9601)",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
+        // Both producer invoices hold the purchase's Nelore steers.
+        "INSERT INTO korva_pec.nfp_ordem_compra_especie (id_nota_fiscal_produtor, id_especie_gado) VALUES (9601, 9601)",
+        "INSERT INTO korva_pec.nfp_ordem_compra_especie (id_nota_fiscal_produtor, id_especie_gado) VALUES (9602, 9601)",
     });
 }
 
-// The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry
-// and the customer return, as their tax lines.
+// The PIS and COFINS of the stand-alone sale, the PIS credited on the supply entry and
+// the PIS and COFINS of the customer return, as their tax lines.
 void exportacaoPisCofins(platform::db::Connection& c)
 {
     executaLinhas(c, {
@@ -422,6 +440,9 @@ void exportacaoPisCofins(platform::db::Connection& c)
         "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
         " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
         " SELECT 96054, sequencial_nota_entrada, 3, 1, 91202, 100, 1.65, 1.65, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96056, sequencial_nota_entrada, 4, 1, 91202, 100, 7.6, 7.60, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
     });
 }
 

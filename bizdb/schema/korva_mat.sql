@@ -68,7 +68,12 @@ CREATE TABLE korva_mat.fornecedor (
   -- 2 manufacturer, 3 logistics operator, 4 importer.
   natureza_estabelecimento NUMBER(2) DEFAULT 0,
   -- 1 while the supplier is blocked: no title may name it (korva_mat.situacao_fornecedor 'B').
-  bloqueado NUMBER(1) DEFAULT 0
+  bloqueado NUMBER(1) DEFAULT 0,
+  -- A rural supplier's agricultural registration and the address of its agricultural
+  -- activity, which a return to the supplier is addressed to (with a street; else the
+  -- entity's address).
+  inscricao_agricola VARCHAR2(20), endereco_agricola VARCHAR2(100), numero_agricola VARCHAR2(10),
+  bairro_agricola VARCHAR2(60), cep_agricola VARCHAR2(8), fone_agricola VARCHAR2(20)
 );
 
 -- Entry categories: what an invoice of the category books, prints and requires.
@@ -577,7 +582,9 @@ CREATE TABLE korva_mat.item_entrada (
   -- The modality of the item's ICMS base and of its ICMS substitution base, as the NF-e
   -- writes them (NULL: none given; without an ST modality the item has no ST).
   modalidade_base_icms    NUMBER(1),
-  modalidade_base_icms_st NUMBER(1)
+  modalidade_base_icms_st NUMBER(1),
+  -- The identifier of the milk a member's milk entry item is for (the NF-e's product code).
+  identificador_leite VARCHAR2(20)
 );
 
 CREATE INDEX korva_mat.ix_item_entrada_nota ON korva_mat.item_entrada (sequencial_nota_entrada, codigo_material);

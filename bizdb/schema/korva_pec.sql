@@ -30,7 +30,10 @@ CREATE TABLE korva_pec.propriedade_rural (
   endereco           VARCHAR2(100),
   numero_endereco    VARCHAR2(10),
   telefone           VARCHAR2(20),
-  descricao VARCHAR2(100), bairro VARCHAR2(60)
+  descricao VARCHAR2(100), bairro VARCHAR2(60),
+  -- The property's country (korva_fis.pais, its BACEN code; NULL: Brazil), which an NF-e
+  -- addressed to the property names.
+  codigo_pais NUMBER(5)
 );
 
 -- ============================================================ conectores
@@ -193,6 +196,13 @@ CREATE TABLE korva_pec.nfp_ordem_compra (
   aliquota_icms NUMBER(7,2)
 );
 
+-- The cattle species a producer invoice holds (its lines' species, each once).
+CREATE TABLE korva_pec.nfp_ordem_compra_especie (
+  id_nota_fiscal_produtor NUMBER(10) NOT NULL,
+  id_especie_gado         NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_nota_fiscal_produtor, id_especie_gado)
+);
+
 CREATE TABLE korva_pec.pagamento_acerto (
   id_pagamento_acerto NUMBER(10) PRIMARY KEY,
   id_acerto           NUMBER(10) NOT NULL,
@@ -269,5 +279,34 @@ CREATE TABLE korva_pec.nota_devolucao (
 CREATE TABLE korva_pec.item_nota_devolucao (
   id_item_nota_devolucao NUMBER(10) PRIMARY KEY,
   id_nota_devolucao      NUMBER(10) NOT NULL,
-  quantidade             NUMBER(15,3)
+  quantidade             NUMBER(15,3),
+  -- What the NF-e of the return writes of a returned livestock line: its description, unit,
+  -- unit price and total, and its ICMS (with the substitution), IPI, PIS and COFINS as a
+  -- sale's product line keeps them.
+  descricao                  VARCHAR2(120),
+  codigo_unidade_medida      VARCHAR2(6),
+  valor_unitario             NUMBER(15,4),
+  valor_total                NUMBER(15,2),
+  situacao_tributaria        VARCHAR2(3),
+  modalidade_base_icms       NUMBER(1),
+  base_icms                  NUMBER(15,2),
+  aliquota_icms              NUMBER(7,4),
+  valor_icms                 NUMBER(15,2),
+  reducao_icms               NUMBER(7,4),
+  modalidade_base_icms_st    NUMBER(1),
+  base_icms_st               NUMBER(15,2),
+  aliquota_icms_st           NUMBER(7,4),
+  valor_icms_st              NUMBER(15,2),
+  situacao_tributaria_ipi    VARCHAR2(3),
+  base_ipi                   NUMBER(15,2),
+  aliquota_ipi               NUMBER(7,4),
+  valor_ipi                  NUMBER(15,2),
+  situacao_tributaria_pis    VARCHAR2(3),
+  base_pis                   NUMBER(15,2),
+  aliquota_pis               NUMBER(7,4),
+  valor_pis                  NUMBER(15,2),
+  situacao_tributaria_cofins VARCHAR2(3),
+  base_cofins                NUMBER(15,2),
+  aliquota_cofins            NUMBER(7,4),
+  valor_cofins               NUMBER(15,2)
 );

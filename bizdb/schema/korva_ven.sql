@@ -1076,5 +1076,33 @@ CREATE TABLE korva_ven.devolucao_cliente_item (
   id_devolucao_cliente_item NUMBER(10) PRIMARY KEY,
   id_devolucao_cliente      NUMBER(10) NOT NULL,
   sequencial_produto        NUMBER(10),
-  quantidade                NUMBER(15,3)
+  quantidade                NUMBER(15,3),
+  -- What the NF-e of the return writes of the item: the returned weight and the unit price
+  -- (its value is weight x price), its operation, and its ICMS (with the modality of the base
+  -- and the substitution), IPI, PIS and COFINS as a sale's product line keeps them.
+  peso                       NUMBER(15,3),
+  valor_unitario             NUMBER(15,4),
+  codigo_natureza_operacao   NUMBER(10),
+  situacao_tributaria        VARCHAR2(3),
+  modalidade_base_icms       NUMBER(1),
+  base_icms                  NUMBER(15,2),
+  aliquota_icms              NUMBER(7,4),
+  valor_icms                 NUMBER(15,2),
+  reducao_icms               NUMBER(7,4),
+  modalidade_base_icms_st    NUMBER(1),
+  base_icms_st               NUMBER(15,2),
+  aliquota_icms_st           NUMBER(7,4),
+  valor_icms_st              NUMBER(15,2),
+  situacao_tributaria_ipi    VARCHAR2(3),
+  base_ipi                   NUMBER(15,2),
+  aliquota_ipi               NUMBER(7,4),
+  valor_ipi                  NUMBER(15,2),
+  situacao_tributaria_pis    VARCHAR2(3),
+  base_pis                   NUMBER(15,2),
+  aliquota_pis               NUMBER(7,4),
+  valor_pis                  NUMBER(15,2),
+  situacao_tributaria_cofins VARCHAR2(3),
+  base_cofins                NUMBER(15,2),
+  aliquota_cofins            NUMBER(7,4),
+  valor_cofins               NUMBER(15,2)
 );
