@@ -1,4 +1,4 @@
--- The item columns of a customer return that its NF-e writes: the returned weight, the unit
+-- Version 16, from version 15: the item columns of a customer return that its NF-e writes: the returned weight, the unit
 -- price, the operation and the ICMS, IPI, PIS and COFINS of each returned product
 -- (korva_ven.devolucao_cliente_item); the milk identifier of a members' milk entry item
 -- (korva_mat.item_entrada); the country of a rural property (korva_pec.propriedade_rural);
