@@ -26,6 +26,12 @@ QString noLado(QString sql, bool remoto)
 
 } // namespace
 
+QString recusaMoveCentral()
+{
+    return QStringLiteral("A transferência de caixas de ou para um pedido do banco central (MASTER) não é feita por este sistema."
+                          " Nenhuma caixa foi transferida.");
+}
+
 bool temBancoCentral()
 {
     const QString endereco = ConfiguracaoInstalacao(QStringLiteral("DBLINK_MASTER"));
@@ -130,8 +136,7 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
                                         bool cancelamento, const QString& ladoOrigem, const QString& ladoDestino)
 {
     if (ladoOrigem == QStringLiteral("REMOTO") || ladoDestino == QStringLiteral("REMOTO"))
-        throw db::Error(QStringLiteral("A transferência de caixas de ou para um pedido do banco central (MASTER) não é feita por este sistema."
-                                       " Nenhuma caixa foi transferida."));
+        throw db::Error(recusaMoveCentral());
     ResultadoTransferencia r;
     LimpaClausulaIn(1);
     LimpaClausulaIn(2);
