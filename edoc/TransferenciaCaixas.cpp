@@ -1,6 +1,9 @@
 #include "edoc/TransferenciaCaixas.h"
 
 #include "shell/U_KORVA.h"
+#include "shell/instalacao/Instalacao.h"
+
+#include "platform/db/Connection.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -13,64 +16,100 @@ namespace edoc {
 
 namespace db = platform::db;
 
-QString consultaCaixasPedido()
+namespace {
+
+// "@MASTER" on the central side: the order tables of korva_ven and korva_fin are read there.
+QString noLado(QString sql, bool remoto)
 {
-    return QStringLiteral(
-        "SELECT 'LOCAL' TIPO, L.ID_ITEM_PEDIDO_LOTE, L.SEQUENCIAL_ITEM_PEDIDO, L.NUMERO_CAIXA, L.SEQUENCIAL_PRODUTO,"
+    return sql.replace(QStringLiteral("@L"), remoto ? QStringLiteral("@MASTER") : QString());
+}
+
+} // namespace
+
+QString recusaMoveCentral()
+{
+    return QStringLiteral("A transferência de caixas de ou para um pedido do banco central (MASTER) não é feita por este sistema."
+                          " Nenhuma caixa foi transferida.");
+}
+
+bool temBancoCentral()
+{
+    const QString endereco = ConfiguracaoInstalacao(QStringLiteral("DBLINK_MASTER"));
+    if (endereco.trimmed().isEmpty())
+        return false;
+    db::Connection& c = db::mainConnection();
+    if (!c.hasDatabaseLink(QStringLiteral("MASTER")))
+        c.attachDatabaseLink(QStringLiteral("MASTER"), endereco.trimmed());
+    return true;
+}
+
+QString consultaCaixasPedido(bool remoto)
+{
+    return noLado(QStringLiteral(
+        "SELECT '%1' TIPO, L.ID_ITEM_PEDIDO_LOTE, L.SEQUENCIAL_ITEM_PEDIDO, L.NUMERO_CAIXA, L.SEQUENCIAL_PRODUTO,"
         " SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO, L.PESO, L.DATA_PRODUCAO, L.QUANTIDADE,"
         " I.SEQUENCIAL_PRODUTO PRODUTO_PEDIDO, L.SEQUENCIAL_PRODUTO PRODUTO_EXPEDIDO,"
         " (SELECT MAX(NVL(IT.SIF, E.CODIGO_SIF)) FROM korva_pcp.lote_entrada E"
         "   LEFT JOIN korva_pcp.item_tabela_pcp IT ON IT.ID_TABELA_PCP = E.ID_TABELA_PCP AND IT.SEQUENCIAL_PRODUTO = E.SEQUENCIAL_PRODUTO"
         "  WHERE E.NUMERO_CAIXA = L.NUMERO_CAIXA) CODIGO_SIF"
-        " FROM korva_ven.item_pedido_lote L"
-        " JOIN korva_ven.item_pedido I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO"
-        " LEFT JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
-        " LEFT JOIN korva_ven.produto PI ON PI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+        " FROM korva_ven.item_pedido_lote@L L"
+        " JOIN korva_ven.item_pedido@L I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO"
+        " LEFT JOIN korva_ven.produto@L P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
+        " LEFT JOIN korva_ven.produto@L PI ON PI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
         " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND (:CODIGO_PRODUTO = 0 OR PI.CODIGO_PRODUTO = :CODIGO_PRODUTO)"
-        " ORDER BY L.NUMERO_CAIXA");
+        " ORDER BY L.NUMERO_CAIXA").arg(remoto ? QStringLiteral("REMOTO") : QStringLiteral("LOCAL")), remoto);
 }
 
-QString consultaItemPedidoDestino()
+QString consultaItemPedidoDestino(bool remoto)
 {
-    return QStringLiteral(
-        "SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM korva_ven.item_pedido I"
+    return noLado(QStringLiteral(
+        "SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM korva_ven.item_pedido@L I"
         " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND (:SEQUENCIAL_ITEM_PEDIDO = 0 OR I.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO)"
         "   AND (I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO_EXPEDIDO"
-        "        OR EXISTS (SELECT 1 FROM korva_ven.composicao C WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+        "        OR EXISTS (SELECT 1 FROM korva_ven.composicao@L C WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
         "                      AND C.SEQUENCIAL_PRODUTO_COMPOSICAO = :SEQUENCIAL_PRODUTO_EXPEDIDO)"
-        "        OR EXISTS (SELECT 1 FROM korva_ven.composicao C JOIN korva_ven.composicao C2 ON C2.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO_COMPOSICAO"
+        "        OR EXISTS (SELECT 1 FROM korva_ven.composicao@L C JOIN korva_ven.composicao@L C2 ON C2.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO_COMPOSICAO"
         "                    WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND C2.SEQUENCIAL_PRODUTO_COMPOSICAO = :SEQUENCIAL_PRODUTO_EXPEDIDO))"
-        " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO");
+        " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO"), remoto);
 }
 
-QString clientePedido(double pedido, bool destino, bool cancelamento)
+QString clientePedido(double pedido, bool destino, bool cancelamento, QString* lado)
 {
-    db::Query q(QStringLiteral("SELECT C.RAZAO_SOCIAL, P.CODIGO_EMPRESA FROM korva_ven.pedido P LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
-                               " WHERE P.SEQUENCIAL_PEDIDO = :pedido%1")
-                    .arg(destino ? QStringLiteral(" AND NVL(P.SITUACAO, ' ') NOT IN ('F', 'C')")
-                         : cancelamento ? QString() : QStringLiteral(" AND NVL(P.SITUACAO, ' ') <> 'F'")));
-    q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
-    q.open();
-    if (q.isEmpty())
-        throw db::Error(destino ? QStringLiteral("Pedido Inexistente, Cancelado ou já Faturado!") : QStringLiteral("Pedido Inexistente ou já Faturado!"));
-    return q.field(0).asString();
+    const QString condicao = destino ? QStringLiteral(" AND NVL(P.SITUACAO, ' ') NOT IN ('F', 'C')")
+                             : cancelamento ? QString() : QStringLiteral(" AND NVL(P.SITUACAO, ' ') <> 'F'");
+    for (const bool remoto : {false, true}) {
+        if (remoto && !temBancoCentral())
+            break;
+        db::Query q(noLado(QStringLiteral("SELECT C.RAZAO_SOCIAL, P.CODIGO_EMPRESA FROM korva_ven.pedido@L P"
+                                          " LEFT JOIN korva_fin.cliente@L C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
+                                          " WHERE P.SEQUENCIAL_PEDIDO = :pedido")
+                               + condicao, remoto));
+        q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
+        q.open();
+        if (!q.isEmpty()) {
+            if (lado)
+                *lado = remoto ? QStringLiteral("REMOTO") : QStringLiteral("LOCAL");
+            return q.field(0).asString();
+        }
+    }
+    throw db::Error(destino ? QStringLiteral("Pedido Inexistente, Cancelado ou já Faturado!") : QStringLiteral("Pedido Inexistente ou já Faturado!"));
 }
 
-bool pedidoTemComposto(double pedido)
+bool pedidoTemComposto(double pedido, bool remoto)
 {
-    db::Query q(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido I JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+    db::Query q(noLado(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido@L I JOIN korva_ven.produto@L P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                                " WHERE I.SEQUENCIAL_PEDIDO = :pedido"
-                               "   AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR NVL(KORVA_MAT.COMPOSICAO_VIRTUAL(P.CODIGO_MATERIAL), 0) = 1)"));
+                               "   AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR NVL(KORVA_MAT.COMPOSICAO_VIRTUAL(P.CODIGO_MATERIAL), 0) = 1)"), remoto));
     q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
     q.open();
     return q.field(0).asInteger() > 0;
 }
 
-bool pedidoTemSimilar(double pedido)
+bool pedidoTemSimilar(double pedido, bool remoto)
 {
-    db::Query q(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido I WHERE I.SEQUENCIAL_PEDIDO = :pedido"
-                               " AND EXISTS (SELECT 1 FROM korva_ven.grupo_produto G WHERE G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
-                               "                OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)"));
+    db::Query q(noLado(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido@L I WHERE I.SEQUENCIAL_PEDIDO = :pedido"
+                               " AND EXISTS (SELECT 1 FROM korva_ven.grupo_produto@L G WHERE G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                               "                OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)"), remoto));
     q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
     q.open();
     return q.field(0).asInteger() > 0;
@@ -94,8 +133,10 @@ bool removeControleEtiqueta(const QString& numeroCaixa, double pedidoA, double p
 }
 
 ResultadoTransferencia transferirCaixas(double origem, double destino, double itemDestino, const std::vector<qint64>& ids,
-                                        bool cancelamento)
+                                        bool cancelamento, const QString& ladoOrigem, const QString& ladoDestino)
 {
+    if (ladoOrigem == QStringLiteral("REMOTO") || ladoDestino == QStringLiteral("REMOTO"))
+        throw db::Error(recusaMoveCentral());
     ResultadoTransferencia r;
     LimpaClausulaIn(1);
     LimpaClausulaIn(2);

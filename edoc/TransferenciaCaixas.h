@@ -2,7 +2,9 @@
 // The moves of shipped boxes (korva_ven.item_pedido_lote) between two sales orders, without
 // a window: the statements of the box lists, the order and item lookups, the product checks
 // and the move with its label-control log (korva_ven.controle_etiqueta). Every order is in
-// the local database (the embedded database has no links to a central one).
+// the local database or in the central one behind the database link MASTER (the installation
+// setting DBLINK_MASTER: on the file, the central database's file; on a server, the link's
+// schemas "schema$master" are the server's).
 #include <QString>
 #include <QStringList>
 
@@ -10,21 +12,28 @@
 
 namespace edoc {
 
-// The box list of an order (0 = every item's product), columns as the grids show them.
-QString consultaCaixasPedido();
+// The installation has a central database: DBLINK_MASTER is set (the link is attached then).
+bool temBancoCentral();
+
+// The box list of an order (0 = every item's product), columns as the grids show them;
+// `remoto`: the order is the central database's (TIPO 'REMOTO'; the S.I.F. is read here).
+QString consultaCaixasPedido(bool remoto = false);
 // The destination items that take a box's product: the product itself, or a product that
 // has it as a component or as a component of a component.
-QString consultaItemPedidoDestino();
+QString consultaItemPedidoDestino(bool remoto = false);
 
 // The customer of an order open for the side: the origin outside cancellation mode and the
-// destination always refuse billed orders ('F'; the destination also cancelled 'C'). Raises
-// the window's message when the order is not in the local database.
-QString clientePedido(double pedido, bool destino, bool cancelamento);
+// destination always refuse billed orders ('F'; the destination also cancelled 'C'). Looked
+// up here, then in the central database; `lado` takes "LOCAL" or "REMOTO". Raises the
+// window's message when neither has it.
+QString clientePedido(double pedido, bool destino, bool cancelamento, QString* lado = nullptr);
 
 // The order's items have a composed product (ROMANEIO_COMPOSICAO 1 or a virtual composition)
 // in any row, or a product of a group of interchangeable products.
-bool pedidoTemComposto(double pedido);
-bool pedidoTemSimilar(double pedido);
+bool pedidoTemComposto(double pedido, bool remoto = false);
+bool pedidoTemSimilar(double pedido, bool remoto = false);
+
+QString recusaMoveCentral();
 
 struct ResultadoTransferencia {
     int movidas = 0;
@@ -35,9 +44,11 @@ struct ResultadoTransferencia {
 // logs every moved box (a move back along a logged move deletes that row), refreshes the
 // items and commits what it started (a caller's open transaction stays open, with the
 // moves in it). `cancelamento`: the origin's items are not refreshed and a billed origin is
-// accepted.
+// accepted. A side "REMOTO" (an order of the central database) is refused with
+// recusaMoveCentral(): nothing moves.
 ResultadoTransferencia transferirCaixas(double origem, double destino, double itemDestino, const std::vector<qint64>& ids,
-                                        bool cancelamento);
+                                        bool cancelamento, const QString& ladoOrigem = QStringLiteral("LOCAL"),
+                                        const QString& ladoDestino = QStringLiteral("LOCAL"));
 
 // Deletes the first log row of the box when it links the two orders in either direction.
 bool removeControleEtiqueta(const QString& numeroCaixa, double pedidoA, double pedidoB);

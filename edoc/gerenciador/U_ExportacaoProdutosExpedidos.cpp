@@ -90,9 +90,10 @@ struct TF_ExportacaoProdutosExpedidos::Private {
         return g;
     }
 
-    void abre(db::Query& q, double pedido, double codigo)
+    void abre(db::Query& q, double pedido, double codigo, bool remoto)
     {
         q.close();
+        q.setSql(edoc::consultaCaixasPedido(remoto));
         q.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsFloat(pedido);
         q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(codigo);
         q.open();
@@ -108,12 +109,15 @@ struct TF_ExportacaoProdutosExpedidos::Private {
     }
 
     // The items of an order for a product code (0: all): description and item.
-    bool itemDoPedido(double pedido, double codigo, QString& descricao, double& item, bool semItens)
+    // The item of the order with the product's code (0 = the first); `remoto`: the order's
+    // items in the central database (which answers only for an order with items).
+    bool itemDoPedido(double pedido, double codigo, QString& descricao, double& item, bool semItens, bool remoto = false)
     {
-        db::Query q(QStringLiteral("SELECT P.DESCRICAO, I.SEQUENCIAL_ITEM_PEDIDO FROM korva_ven.item_pedido I"
-                                   " JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+        const QString sufixo = remoto ? QStringLiteral("@MASTER") : QString();
+        db::Query q(QStringLiteral("SELECT P.DESCRICAO, I.SEQUENCIAL_ITEM_PEDIDO FROM korva_ven.item_pedido%1 I"
+                                   " JOIN korva_ven.produto%1 P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                                    " WHERE I.SEQUENCIAL_PEDIDO = :pedido AND (:codigo = 0 OR P.CODIGO_PRODUTO = :codigo)"
-                                   " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO"));
+                                   " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO").arg(sufixo));
         q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
         q.paramByName(QStringLiteral("codigo")).setAsFloat(codigo);
         q.open();
@@ -122,7 +126,7 @@ struct TF_ExportacaoProdutosExpedidos::Private {
             item = q.field(1).asFloat();
             return true;
         }
-        if (!semItens)
+        if (!semItens || remoto)
             return false;
         // A destination without items: the product by its code alone. An order with items
         // but none of that product has no such item.
@@ -193,9 +197,13 @@ struct TF_ExportacaoProdutosExpedidos::Private {
             if (f.field(0).asInteger() > 0)
                 erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"), nullptr);
         }
+        if (link_PedidoOrigem == QStringLiteral("REMOTO") || link_PedidoDestino == QStringLiteral("REMOTO"))
+            erro(edoc::recusaMoveCentral(), nullptr);
         edoc::ResultadoTransferencia r;
         try {
-            r = edoc::transferirCaixas(pedidoFonte, pedidoAlvo, itemAlvo, ids, self->executandoCancelamentoNFe || self->executandoDevolucao);
+            r = edoc::transferirCaixas(pedidoFonte, pedidoAlvo, itemAlvo, ids, self->executandoCancelamentoNFe || self->executandoDevolucao,
+                                       paraDestino ? link_PedidoOrigem : link_PedidoDestino,
+                                       paraDestino ? link_PedidoDestino : link_PedidoOrigem);
         } catch (...) {
             reabreListas();
             throw;
@@ -425,7 +433,7 @@ void TF_ExportacaoProdutosExpedidos::FormClose()
     const double origem = d->nedtPedOrigem->Value();
     if (!executandoCancelamentoNFe || origem == 0)
         return;
-    d->abre(d->Q_Origem, origem, 0);
+    d->abre(d->Q_Origem, origem, 0, d->link_PedidoOrigem == QStringLiteral("REMOTO"));
     vFinalizadaTransferencia = d->Q_Origem.isEmpty();
 }
 
@@ -440,13 +448,14 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit()
     if (v != d->pedidoOrigemAntigo) {
         d->Q_Origem.close();
         d->link_PedidoOrigem.clear();
+        QString lado;
         try {
-            d->lblPedidoOrigem->setText(edoc::clientePedido(v, false, executandoCancelamentoNFe));
+            d->lblPedidoOrigem->setText(edoc::clientePedido(v, false, executandoCancelamentoNFe, &lado));
         } catch (const db::Error& e) {
             d->lblPedidoOrigem->clear();
             d->erro(e.message(), d->nedtPedOrigem);
         }
-        d->link_PedidoOrigem = QStringLiteral("LOCAL");
+        d->link_PedidoOrigem = lado;
     }
     d->pedidoOrigemAntigo = v;
 }
@@ -459,13 +468,14 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit()
     } else if (v != d->pedidoDestinoAntigo) {
         d->Q_Destino.close();
         d->link_PedidoDestino.clear();
+        QString lado;
         try {
-            d->lblPedidoDestino->setText(edoc::clientePedido(v, true, executandoCancelamentoNFe));
+            d->lblPedidoDestino->setText(edoc::clientePedido(v, true, executandoCancelamentoNFe, &lado));
         } catch (const db::Error& e) {
             d->lblPedidoDestino->clear();
             d->erro(e.message(), d->nedtPedDestino);
         }
-        d->link_PedidoDestino = QStringLiteral("LOCAL");
+        d->link_PedidoDestino = lado;
     }
     if (v == d->nedtPedOrigem->Value())
         d->erro(QStringLiteral("Pedido de Origem e Destino iguais, verifique!"), d->nedtPedDestino);
@@ -480,7 +490,10 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit()
     const double codigo = d->Edt_ItemOrigem->Value();
     QString descricao;
     double item = 0;
-    if (!d->itemDoPedido(pedido, codigo, descricao, item, false)) {
+    // The side of the listed boxes is the side where the item was found.
+    bool remoto = false;
+    if (!d->itemDoPedido(pedido, codigo, descricao, item, false)
+        && !(edoc::temBancoCentral() && (remoto = d->itemDoPedido(pedido, codigo, descricao, item, false, true)))) {
         d->lb_ItemOrigem->clear();
         d->erro(QStringLiteral("Item Pedido inexistente!"), d->Edt_ItemOrigem);
     }
@@ -488,18 +501,18 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit()
         d->lb_ItemOrigem->setText(descricao);
         d->nSeqItemPedidoOrigem = item;
     } else {
-        if (edoc::pedidoTemComposto(pedido)) {
+        if (edoc::pedidoTemComposto(pedido, remoto)) {
             d->lb_ItemOrigem->clear();
             d->erro(QStringLiteral("O Pedido Origem possui itens com produto composto! É necessário transferir item a item!"), d->Edt_ItemOrigem);
         }
-        if (edoc::pedidoTemSimilar(pedido)) {
+        if (edoc::pedidoTemSimilar(pedido, remoto)) {
             d->lb_ItemOrigem->clear();
             d->erro(QStringLiteral("O Pedido Origem possui itens com produto similar! É necessário transferir item a item!"), d->Edt_ItemOrigem);
         }
         d->lb_ItemOrigem->setText(QStringLiteral("<Todos>"));
         d->nSeqItemPedidoOrigem = 0;
     }
-    d->abre(d->Q_Origem, pedido, codigo);
+    d->abre(d->Q_Origem, pedido, codigo, remoto);
     d->foca(d->nedtPedDestino);
 }
 
@@ -511,13 +524,15 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit()
     const double codigo = d->Edt_ItemDestino->Value();
     QString descricao;
     double item = 0;
-    if (!d->itemDoPedido(pedido, codigo, descricao, item, true)) {
+    bool remoto = false;
+    if (!d->itemDoPedido(pedido, codigo, descricao, item, true)
+        && !(edoc::temBancoCentral() && (remoto = d->itemDoPedido(pedido, codigo, descricao, item, true, true)))) {
         d->Lb_ItemDestino->clear();
         d->erro(QStringLiteral("Item Pedido inexistente!"), d->Edt_ItemDestino);
     }
     d->Lb_ItemDestino->setText(codigo != 0 ? descricao : QStringLiteral("<Todos>"));
     d->nSeqItemPedidoDestino = codigo != 0 ? item : 0;
-    d->abre(d->Q_Destino, pedido, codigo);
+    d->abre(d->Q_Destino, pedido, codigo, remoto);
 }
 
 void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoClick()

@@ -3,6 +3,7 @@
 // them back, and the lookups refuse equal or billed orders.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/edoc/BancoCentralDemo.h"
 
 #include "edoc/gerenciador/U_ExportacaoProdutosExpedidos.h"
 
@@ -51,6 +52,27 @@ TEST_F(ExportacaoExpedidosTest, CancellationMovesEveryBoxWhenShownAndTheUndoMove
     EXPECT_EQ(caixasDoPedido(9611), 3);
     EXPECT_EQ(caixasDoPedido(9612), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(), 0);
+}
+
+// A replacement order of the central database: found there, and the move to it is refused
+// whole with the reason; every box stays on the origin.
+TEST_F(ExportacaoExpedidosTest, AReplacementInTheCentralDatabaseIsFoundAndTheMoveRefused)
+{
+    korva::test::BancoCentralDemo central;
+    ASSERT_NO_FATAL_FAILURE(central.prepara(conn()));
+    F_ExportacaoProdutosExpedidos = new TF_ExportacaoProdutosExpedidos(nullptr);
+    tui::dialogs().expect(MsgKind::Error, "A transferência de caixas de ou para um pedido do banco central (MASTER) não é feita por este sistema."
+                                          " Nenhuma caixa foi transferida.");
+    tui::modal().when(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](platform::ui::Form& f) {
+        EXPECT_EQ(f.component<platform::ui::Label>(QStringLiteral("lblPedidoDestino"))->text(), QStringLiteral("MERCADO CENTRAL DE CARNES LTDA"));
+        EXPECT_EQ(caixasDoPedido(9611), 3);
+        f.closeForm();
+        return ModalResult::Ok;
+    });
+    F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9611, 9612);
+    EXPECT_FALSE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    delete F_ExportacaoProdutosExpedidos;
+    EXPECT_EQ(caixasDoPedido(9611), 3);
 }
 
 TEST_F(ExportacaoExpedidosTest, AComposedOriginMovesNothingAndRefusesAllItems)

@@ -1,6 +1,6 @@
 // The moves of shipped boxes between the demo's orders: every box moved with one log row
 // each, a product the destination lacks, a move there and back, a composed origin, and a
-// caller's open transaction.
+// caller's open transaction; orders of the central database behind the link MASTER.
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include "edoc/TransferenciaCaixas.h"
@@ -9,6 +9,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+
+#include "tests/edoc/BancoCentralDemo.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,89 @@ TEST_F(TransferenciaCaixasTest, ACallersOpenTransactionStaysOpen)
     transferirCaixas(9611, 9612, 0, {96111}, true);
     EXPECT_TRUE(conn().inTransaction());
     conn().rollback();
+    EXPECT_EQ(caixasDoPedido(9611), 3);
+    EXPECT_EQ(logs(), 0);
+}
+
+// The replacement order 9612 is the central database's (tests/edoc/BancoCentralDemo.h).
+class TransferenciaCaixasCentralTest : public TransferenciaCaixasTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(central.prepara(conn())); }
+
+    korva::test::BancoCentralDemo central;
+};
+
+// Each order is found on its side; an order neither side has keeps the window's message.
+TEST_F(TransferenciaCaixasCentralTest, OrdersAreFoundHereOrInTheCentralDatabase)
+{
+    struct Caso {
+        double pedido;
+        bool destino;
+        const char* lado;   // nullptr: refused
+    };
+    for (const Caso& k : {Caso{9611, false, "LOCAL"}, Caso{9612, true, "REMOTO"}, Caso{9612, false, "REMOTO"}, Caso{123456, true, nullptr}}) {
+        QString lado;
+        try {
+            EXPECT_EQ(clientePedido(k.pedido, k.destino, true, &lado), QStringLiteral("MERCADO CENTRAL DE CARNES LTDA")) << k.pedido;
+            EXPECT_EQ(lado.toStdString(), k.lado ? k.lado : "(refused)") << k.pedido;
+        } catch (const platform::db::Error& e) {
+            EXPECT_EQ(k.lado, nullptr) << k.pedido << ' ' << e.message().toStdString();
+            EXPECT_EQ(e.message(), QStringLiteral("Pedido Inexistente, Cancelado ou já Faturado!"));
+        }
+    }
+    // without the installation's central database the order is not found
+    korva::test::Variavel semCentral("KORVA_DBLINK_MASTER", QString());
+    EXPECT_THROW(clientePedido(9612, true, true, nullptr), platform::db::Error);
+}
+
+TEST_F(TransferenciaCaixasCentralTest, TheCentralOrdersBoxesAndItemsAreReadThroughTheLink)
+{
+    ASSERT_TRUE(temBancoCentral());
+    platform::db::Query caixas(consultaCaixasPedido(true));
+    caixas.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsInteger(9612);
+    caixas.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsInteger(0);
+    caixas.open();
+    QStringList linhas;
+    for (caixas.first(); !caixas.eof(); caixas.next())
+        linhas << caixas.fieldByName(QStringLiteral("TIPO")).asString() + u' ' + caixas.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString() + u' '
+                + caixas.fieldByName(QStringLiteral("PRODUTO")).asString() + QStringLiteral(" SIF=") + caixas.fieldByName(QStringLiteral("CODIGO_SIF")).asString();
+    EXPECT_EQ(linhas.join(u'|').toStdString(), "REMOTO 000960003 00001102 - CONTRAFILÉ BOVINO RESFRIADO SIF=1111");
+
+    platform::db::Query local(consultaCaixasPedido(false));
+    local.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsInteger(9612);
+    local.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsInteger(0);
+    local.open();
+    EXPECT_TRUE(local.isEmpty());
+
+    // the central items take the boxes of their products
+    platform::db::Query alvo(consultaItemPedidoDestino(true));
+    struct Caso {
+        int produto;
+        int item;   // the chosen item, 0 any
+        const char* esperado;
+    };
+    for (const Caso& k : {Caso{9601, 0, "96121"}, Caso{9602, 0, "96122"}, Caso{9602, 96121, ""}}) {
+        alvo.close();
+        alvo.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO_EXPEDIDO")).setAsInteger(k.produto);
+        alvo.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsInteger(9612);
+        alvo.paramByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).setAsInteger(k.item);
+        alvo.open();
+        QStringList itens;
+        for (alvo.first(); !alvo.eof(); alvo.next())
+            itens << alvo.field(0).asString();
+        EXPECT_EQ(itens.join(u',').toStdString(), k.esperado) << k.produto << '/' << k.item;
+    }
+
+    // the product checks of a central order
+    EXPECT_FALSE(pedidoTemSimilar(9612, true));
+    EXPECT_FALSE(pedidoTemComposto(9612, true));
+    EXPECT_TRUE(pedidoTemComposto(9613, true));
+}
+
+// A move with an order of the central database is refused as a whole and moves nothing.
+TEST_F(TransferenciaCaixasCentralTest, AMoveWithACentralOrderIsRefusedAndMovesNothing)
+{
+    EXPECT_THROW(transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO")), platform::db::Error);
     EXPECT_EQ(caixasDoPedido(9611), 3);
     EXPECT_EQ(logs(), 0);
 }

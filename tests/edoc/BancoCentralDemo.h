@@ -1,0 +1,82 @@
+#pragma once
+// The demo's central database behind the link MASTER for the shipped-box tests.
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include "bizdb/BizDb.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Server.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace korva::test {
+
+// Sets an environment variable for the life of the object.
+class Variavel {
+public:
+    Variavel(const char* nome, const QString& valor) : m_nome(nome), m_antes(qgetenv(nome)), m_tinha(qEnvironmentVariableIsSet(nome))
+    {
+        if (valor.isNull())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valor.toUtf8());
+    }
+    ~Variavel()
+    {
+        if (m_tinha)
+            qputenv(m_nome, m_antes);
+        else
+            qunsetenv(m_nome);
+    }
+
+private:
+    const char* m_nome;
+    QByteArray m_antes;
+    bool m_tinha;
+};
+
+// The replacement order 9612 is the central database's: a copy of this one (a file of its
+// own on the file engine, the schemas "<schema>$master" on the server) in which it holds the
+// box 000960003, and it is gone from here. The central copy has no entry batches: the
+// box's S.I.F. is read here.
+class BancoCentralDemo {
+public:
+    void prepara(platform::db::Connection& c0)
+    {
+        const char* const central = "UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113";
+        if (korva::test::BizDb::onServer()) {
+            QString sql;
+            for (const char* esquema : {"korva_ven", "korva_fin"})
+                sql += QStringLiteral("CREATE SCHEMA \"%1$master\";").arg(QString::fromLatin1(esquema));
+            for (const char* t : {"korva_ven.pedido", "korva_ven.item_pedido", "korva_ven.item_pedido_lote", "korva_ven.produto",
+                                  "korva_ven.composicao", "korva_ven.grupo_produto", "korva_fin.cliente"}) {
+                const QString tabela = QString::fromLatin1(t);
+                const qsizetype ponto = tabela.indexOf(u'.');
+                sql += QStringLiteral("CREATE TABLE \"%1$master\".%2 AS SELECT * FROM %3;").arg(tabela.left(ponto), tabela.mid(ponto + 1), tabela);
+            }
+            sql += QStringLiteral("UPDATE \"korva_ven$master\".item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113;");
+            platform::db::runServerScript(c0, sql);
+            endereco = std::make_unique<Variavel>("KORVA_DBLINK_MASTER", QStringLiteral("MASTER"));
+        } else {
+            const QString arquivo = pasta.filePath(QStringLiteral("central.db"));
+            char* erro = nullptr;
+            ASSERT_EQ(sqlite3_exec(c0.handle(), ("VACUUM INTO '" + arquivo.toStdString() + "'").c_str(), nullptr, nullptr, &erro),
+                      SQLITE_OK) << (erro ? erro : "");
+            auto c = ::bizdb::open(arquivo);
+            c->execute(QString::fromLatin1(central));
+            c->execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada"));
+            endereco = std::make_unique<Variavel>("KORVA_DBLINK_MASTER", arquivo);
+        }
+        c0.execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_pedido = 9612"));
+        c0.execute(QStringLiteral("DELETE FROM korva_ven.pedido WHERE sequencial_pedido = 9612"));
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<Variavel> endereco;
+};
+
+} // namespace korva::test
