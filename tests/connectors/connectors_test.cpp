@@ -1,3 +1,4 @@
+#include "tests/support/TestSupport.h"
 #include "tests/support/soap/FakeArmazenamentoXml.h"
 #include "tests/support/soap/LoopbackServer.h"
 
@@ -24,30 +25,7 @@ using namespace platform::soap;
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class Variavel {
-public:
-    Variavel(const char* nome, const QString& valor)
-        : m_nome(nome), m_tinha(qEnvironmentVariableIsSet(nome)), m_antes(qgetenv(nome))
-    {
-        if (valor.isNull())
-            qunsetenv(nome);
-        else
-            qputenv(nome, valor.toUtf8());
-    }
-    ~Variavel()
-    {
-        if (m_tinha)
-            qputenv(m_nome, m_antes);
-        else
-            qunsetenv(m_nome);
-    }
-
-private:
-    const char* m_nome;
-    bool m_tinha;
-    QByteArray m_antes;
-};
+using korva::test::Variavel;
 
 struct CasoCenso {
     const char* modulo;

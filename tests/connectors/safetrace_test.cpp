@@ -23,29 +23,7 @@ using namespace WSIntegracaoSafeTrace;
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class Variavel {
-public:
-    Variavel(const char* nome, const QString& valor) : m_nome(nome), m_antes(qgetenv(nome)), m_tinha(qEnvironmentVariableIsSet(nome))
-    {
-        if (valor.isNull())
-            qunsetenv(nome);
-        else
-            qputenv(nome, valor.toUtf8());
-    }
-    ~Variavel()
-    {
-        if (m_tinha)
-            qputenv(m_nome, m_antes);
-        else
-            qunsetenv(m_nome);
-    }
-
-private:
-    const char* m_nome;
-    QByteArray m_antes;
-    bool m_tinha;
-};
+using korva::test::Variavel;
 
 QString utc(const QDateTime& local, const char* formato)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // The demo's central database behind the link MASTER for the shipped-box tests.
+#include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include "bizdb/BizDb.h"
@@ -14,30 +15,6 @@
 #include <memory>
 
 namespace korva::test {
-
-// Sets an environment variable for the life of the object.
-class Variavel {
-public:
-    Variavel(const char* nome, const QString& valor) : m_nome(nome), m_antes(qgetenv(nome)), m_tinha(qEnvironmentVariableIsSet(nome))
-    {
-        if (valor.isNull())
-            qunsetenv(nome);
-        else
-            qputenv(nome, valor.toUtf8());
-    }
-    ~Variavel()
-    {
-        if (m_tinha)
-            qputenv(m_nome, m_antes);
-        else
-            qunsetenv(m_nome);
-    }
-
-private:
-    const char* m_nome;
-    QByteArray m_antes;
-    bool m_tinha;
-};
 
 // The replacement order 9612 is the central database's: a copy of this one (a file of its
 // own on the file engine, the schemas "<schema>$master" on the server) in which it holds the

@@ -2,6 +2,7 @@
 // What every test executable shares: the headless application, a temporary folder per
 // test, and a registry of set-up hooks through which the fixture libraries plug in
 // (the embedded database, the scripted dialog double) without the main knowing them.
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <functional>
@@ -24,6 +25,21 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Sets an environment variable (a null value: unsets it) for the life of the object and puts
+// back what was there.
+class Variavel {
+public:
+    Variavel(const char* nome, const QString& valor);
+    ~Variavel();
+    Variavel(const Variavel&) = delete;
+    Variavel& operator=(const Variavel&) = delete;
+
+private:
+    const char* m_nome;
+    bool m_tinha;
+    QByteArray m_antes;
 };
 
 // Hooks run before and after every test case, in registration order (after: reverse).
