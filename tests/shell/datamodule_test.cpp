@@ -1,6 +1,7 @@
 // The shared data module: the session set-up when the module opens the connection itself,
 // the company, and the caption file beside the executable.
 #include "tests/shell/datamodule_fixture.h"
+#include "tests/support/bizdb/BizDbFixture.h"
 #include "bizdb/Session.h"
 
 #include "shell/U_Datamodule_Library.h"
@@ -117,6 +118,9 @@ TEST_F(ConexaoPropria, SetEmpresaTornaAEmpresaAtualDaSessao)
 
 TEST(LocalizadorDeLegendas, LeOArquivoAoLadoDoExecutavelQuandoEleExiste)
 {
+    // The file beside the executable is one for both engines' runs of this case, which run
+    // side by side: one writing it while the other removes it failed both.
+    KORVA_FILE_ONLY("the translation file beside the executable is shared by both engines' runs");
     platform::ui::localizer().clear();
     const QString arquivo = TDataModule_Library::ArquivoTraducao();
     ASSERT_EQ(QFileInfo(arquivo).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
