@@ -396,7 +396,9 @@ TEST_P(BibliotecaDoEnvio, FalhaDeixaPendenteComEmail)
 {
     QString caminho;
     if (GetParam().naPastaDoPrograma) {
-        caminho = QDir(QCoreApplication::applicationDirPath()).filePath(u"libsafetrace_copia.so"_s);
+        // Named by the process: both engines' runs of the case copy it beside the program at once.
+        caminho = QDir(QCoreApplication::applicationDirPath())
+                      .filePath(u"libsafetrace_copia_%1.so"_s.arg(QCoreApplication::applicationPid()));
         QFile::remove(caminho);
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(SAFETRACE_PLUGIN), caminho));
     }
