@@ -52,11 +52,11 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
                        "       (SELECT MAX(u.numero) FROM korva_ven.transp_parametros_parcelas u"
                        "         WHERE u.id_transp_parametros_regras = t.id_transp_parametros_regras) ultima_parcela"
                        "  FROM korva_mat.categoria_nota_entrada c"
-                       "  JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = :1"
+                       "  JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = :CODIGO_FORNECEDOR"
                        "  LEFT JOIN korva_ven.transportadora t ON t.id_entidade = f.id_entidade"
                        "  LEFT JOIN korva_ven.transp_parametros_parcelas p ON p.id_transp_parametros_regras = t.id_transp_parametros_regras"
                        "  CROSS JOIN korva.config_korva k"
-                       " WHERE c.sequencial_categoria_entrada = :2"
+                       " WHERE c.sequencial_categoria_entrada = :SEQUENCIAL_CATEGORIA_ENTRADA"
                        " ORDER BY p.numero"),
         {codFornec, categoria});
 
@@ -194,7 +194,7 @@ void NucleoDePara::RxMTitulosFornecedorChange()
     db::MemTable& t = RxMTitulos;
     if (t[QStringLiteral("Fornecedor")].isNull())
         return;
-    const auto f = primeiraLinha(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
+    const auto f = primeiraLinha(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :CODIGO_FORNECEDOR"),
                                  {t[QStringLiteral("Fornecedor")].asFloat()});
     if (!f)
         recusaAviso(Aviso::Fornecedor, QStringLiteral("Fornecedor não existe!"));
