@@ -42,12 +42,17 @@ bool hasVersionTable(Connection& conn)
                .toInt() > 0;
 }
 
+// The statement without its "--" comments.
+QString withoutComments(QString statement)
+{
+    static const QRegularExpression comments(QStringLiteral("--[^\n]*"));
+    return statement.remove(comments);
+}
+
 bool createsSequence(const QString& statement)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+SEQUENCE\\b"), QRegularExpression::CaseInsensitiveOption);
-    QString t = statement;
-    static const QRegularExpression comments(QStringLiteral("--[^\n]*"));
-    return re.match(t.remove(comments)).hasMatch();
+    return re.match(withoutComments(statement)).hasMatch();
 }
 
 // The tables of the side file (schema/autonomous.sql), in lower case.
@@ -67,15 +72,13 @@ const QSet<QString>& sideFileTables()
 // A step's INSERT, UPDATE or DELETE of a side-file table: it runs on the layer's second
 // connection, committed at once (so such a statement must give the same rows when run again).
 // Inside the upgrade's transaction the side file is seen as it stood when the transaction
-// first read it, and the sequences earlier steps made there have moved it on since: a write
-// there fails at once as "database is locked".
+// first read it, and the layer's second connection (its sequences, its autonomous writes) may
+// have moved it on since: a write there then fails at once as "database is locked".
 bool writesSideFile(const QString& statement)
 {
     static const QRegularExpression dml(QStringLiteral("^\\s*(?:UPDATE|INSERT\\s+INTO|DELETE\\s+FROM)\\s+([A-Za-z0-9_$.]+)"),
                                         QRegularExpression::CaseInsensitiveOption);
-    QString t = statement;
-    static const QRegularExpression comments(QStringLiteral("--[^\n]*"));
-    const QRegularExpressionMatch m = dml.match(t.remove(comments));
+    const QRegularExpressionMatch m = dml.match(withoutComments(statement));
     return m.hasMatch() && sideFileTables().contains(m.captured(1).toLower());
 }
 

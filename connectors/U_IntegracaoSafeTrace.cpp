@@ -298,15 +298,6 @@ const QString sqlLinkBanco =
 // The suffix "@LINK" of the last plant whose slaughter data were read through its database link.
 QString g_sufixoLink;
 
-// The shared connection knows the link: on the file, the other plant's database file is the
-// installation setting DBLINK_<LINK> (docs/db.md, database links).
-void ligaBancoDoLink(const QString& link)
-{
-    platform::db::Connection& c = platform::db::mainConnection();
-    if (!c.hasDatabaseLink(link))
-        c.attachDatabaseLink(link, ConfiguracaoInstalacao(u"DBLINK_"_s + link.trimmed().toUpper()));
-}
-
 // The orders of the load whose client group takes part (some client with the same head
 // office CNPJ has ATIVO_SAFE_TRACE 1) in a company with the integration on.
 const QString sqlPedidos =
@@ -469,7 +460,7 @@ void GeraDadosSafeTrace(romaneio& Romaneio, double SequencialRomaneio, double Se
             QString sufixo;
             if (!links.eof()) {
                 const QString link = links.fieldByName(u"DBLINK"_s).asString().trimmed();
-                ligaBancoDoLink(link);
+                LigaBancoDoLink(link);
                 g_sufixoLink = u"@"_s + link;
                 sufixo = g_sufixoLink;
             }

@@ -1,5 +1,6 @@
 #include "edoc/TransferenciaCaixas.h"
 
+#include "shell/U_Datamodule_Library.h"
 #include "shell/U_KORVA.h"
 #include "shell/instalacao/Instalacao.h"
 
@@ -34,12 +35,9 @@ QString recusaMoveCentral()
 
 bool temBancoCentral()
 {
-    const QString endereco = ConfiguracaoInstalacao(QStringLiteral("DBLINK_MASTER"));
-    if (endereco.trimmed().isEmpty())
+    if (ConfiguracaoInstalacao(QStringLiteral("DBLINK_MASTER")).trimmed().isEmpty())
         return false;
-    db::Connection& c = db::mainConnection();
-    if (!c.hasDatabaseLink(QStringLiteral("MASTER")))
-        c.attachDatabaseLink(QStringLiteral("MASTER"), endereco.trimmed());
+    LigaBancoDoLink(QStringLiteral("MASTER"));
     return true;
 }
 

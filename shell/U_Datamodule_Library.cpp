@@ -56,6 +56,13 @@ void HabilitaPapelKorvaUser(platform::db::Connection& conexao)
     }
 }
 
+void LigaBancoDoLink(const QString& link)
+{
+    platform::db::Connection& c = platform::db::mainConnection();
+    if (!c.hasDatabaseLink(link))
+        c.attachDatabaseLink(link, ConfiguracaoInstalacao(QStringLiteral("DBLINK_") + link.trimmed().toUpper()).trimmed());
+}
+
 std::unique_ptr<platform::db::Connection> AbreSessaoPropria()
 {
     namespace db = platform::db;

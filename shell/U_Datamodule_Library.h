@@ -69,5 +69,10 @@ void HabilitaPapelKorvaUser(platform::db::Connection& conexao);
 // fails.
 std::unique_ptr<platform::db::Connection> AbreSessaoPropria();
 
+// The database link `link` known to the shared connection (docs/db.md, database links), its
+// address the installation setting DBLINK_<LINK> (on the file, the other database's file; an
+// empty one fails as the layer says); attached once.
+void LigaBancoDoLink(const QString& link);
+
 // The instance created at start-up; nullptr before it and after LibExit.
 extern TDataModule_Library* DataModule_Library;

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
@@ -33,6 +34,29 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info)
 }
 
 QString serverUrl() { return qEnvironmentVariable("KORVA_PG_URL"); }
+
+// Deletes the query's row, or edits it with `altera` and posts it, and saves (applies and
+// commits the cached updates): the text of the refusal of another user's change, empty when
+// none.
+QString alteraOuExclui(Query& q, bool remove, bool cached, const std::function<void()>& altera)
+{
+    try {
+        if (remove) {
+            q.remove();
+        } else {
+            q.edit();
+            altera();
+            q.post();
+        }
+        if (cached) {
+            q.applyUpdates();
+            q.commitUpdates();
+        }
+    } catch (const ChangedByAnotherUser& e) {
+        return e.message();
+    }
+    return {};
+}
 
 class BackendContract : public ::testing::TestWithParam<Engine> {
 protected:
@@ -921,22 +945,9 @@ TEST_P(BackendContract, EveryColumnASaveWritesIsCheckedWhateverItsExpression)
             q.setCachedUpdates(cached);
             q.open();
             other->execute(t(c.otherUser));
-            QString error;
-            try {
-                if (c.remove) {
-                    q.remove();
-                } else {
-                    q.edit();
-                    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Novo"));
-                    q.post();
-                }
-                if (cached) {
-                    q.applyUpdates();
-                    q.commitUpdates();
-                }
-            } catch (const ChangedByAnotherUser& e) {
-                error = e.message();
-            }
+            const QString error = alteraOuExclui(q, c.remove, cached, [&q] {
+                q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Novo"));
+            });
             EXPECT_FALSE(conn->inTransaction());
             const QString stored = text("SELECT NVL(NOME, '-') || '/' || COUNT(*) OVER () FROM S.NOTA WHERE ID = 1");
             if (!*c.refusedField) {
@@ -1000,22 +1011,9 @@ TEST_P(BackendContract, AFieldReadWithADefaultForItsNullIsNotAnotherUsersChange)
             q.setCachedUpdates(cached);
             q.open();
             if (*c.otherUser) other->execute(t(c.otherUser));
-            QString error;
-            try {
-                if (c.remove) {
-                    q.remove();
-                } else {
-                    q.edit();
-                    q.fieldByName(QStringLiteral("VALOR")).setAsFloat(20);
-                    q.post();
-                }
-                if (cached) {
-                    q.applyUpdates();
-                    q.commitUpdates();
-                }
-            } catch (const ChangedByAnotherUser& e) {
-                error = e.message();
-            }
+            const QString error = alteraOuExclui(q, c.remove, cached, [&q] {
+                q.fieldByName(QStringLiteral("VALOR")).setAsFloat(20);
+            });
             EXPECT_FALSE(conn->inTransaction());
             const QString stored = text("SELECT NVL(NOME, '-') || '/' || VALOR FROM S.NOTA WHERE ID = 1");
             if (!*c.refusedField) {

@@ -69,15 +69,12 @@ void ensureTemplate()
             // A server's demo writes its documents into xml-demo/ of the current folder: not
             // into the folder the tests run in (at the checkout's root, the tests' own inputs).
             QTemporaryDir pasta;
-            const QString antes = QDir::currentPath();
+            struct Volta {
+                QString antes = QDir::currentPath();
+                ~Volta() { QDir::setCurrent(antes); }
+            } volta;
             if (pasta.isValid()) QDir::setCurrent(pasta.path());
-            try {
-                bizdb::createDemoDatabase(databaseAddress(building), testLogins());
-            } catch (...) {
-                QDir::setCurrent(antes);
-                throw;
-            }
-            QDir::setCurrent(antes);
+            bizdb::createDemoDatabase(databaseAddress(building), testLogins());
         }
         platform::db::runServerScript(*admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, templateName()));
         // The templates of earlier days are of no use any more. Yesterday's and those of other
