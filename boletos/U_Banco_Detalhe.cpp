@@ -168,7 +168,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista)
     d->DBGridProdutos->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
     layoutDe(d->tsProdutosFinanceiros)->addWidget(d->DBGridProdutos);
 
-    FirstTabField = d->DBEdit1;
+    setFirstTabField(d->DBEdit1);
     d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     AoClicar(d->btnAdicionaProduto, this, [this] { btnAdicionaProdutoClick(); });
     AoClicar(d->btnExcluiProduto, this, [this] { btnExcluiProdutoClick(); });

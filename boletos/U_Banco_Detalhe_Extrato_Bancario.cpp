@@ -93,7 +93,7 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
     AoClicar(d->btnPesquisaDebito, this, [this] { PesquisaHistorico(false); });
     banco.Q_Extrato().afterInsert = [this](db::Dataset&) { Q_ExtratoAfterInsert(); };
     banco.Q_Extrato().beforePost = [this](db::Dataset&) { Q_ExtratoBeforePost(); };
-    FirstTabField = d->DBEditDescricao;
+    setFirstTabField(d->DBEditDescricao);
     OnShow = [this] { FormShowExtrato(); };
     finishCreate();
 }

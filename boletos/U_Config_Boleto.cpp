@@ -70,7 +70,7 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, const LeiauteTipoCodBar& leia
     AoClicar(d->btnPesquisaCampo, this, [this] { btnPesquisaCampoClick(); });
     leiaute.linhas.afterInsert = [this](db::Dataset&) { Q_ConfigBoletoAfterInsert(); };
     leiaute.linhas.beforePost = [this](db::Dataset&) { Q_ConfigBoletoBeforePost(); };
-    FirstTabField = d->DBEditCampo;
+    setFirstTabField(d->DBEditCampo);
     finishCreate();
 }
 

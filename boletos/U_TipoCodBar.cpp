@@ -104,7 +104,7 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     d->cxGridConfig->onDblClick = [this] { ChamaCadastroConfigBoleto(d->b_Modifica); };
     Cliente()->layout()->addWidget(d->cxGridConfig);
 
-    FirstTabField = d->DBEditDescricao;
+    setFirstTabField(d->DBEditDescricao);
     OnShow = [this] { FormShowTipo(); };
     banco.Q_TipoCodBar().afterInsert = [this](db::Dataset&) { Q_TipoCodBarAfterInsert(); };
     banco.Q_TipoCodBar().beforePost = [this](db::Dataset&) { Q_TipoCodBarBeforePost(); };

@@ -723,7 +723,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
         if (MainTable && MainTable->state() == db::DatasetState::Insert)
             cxExit();
     };
-    FirstTabField = DBEdit1;
+    setFirstTabField(DBEdit1);
     finishCreate();
 }
 
@@ -840,7 +840,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     chkLiberadoImposto->OnClick = [this] { chkLiberadoImpostoClick(); };
-    FirstTabField = DBEdit4;
+    setFirstTabField(DBEdit4);
     finishCreate();
 }
 
@@ -863,9 +863,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow()
         DBEdit4Exit();
     const bool fechada = Fechada();
     const bool inserindo = q.state() == db::DatasetState::Insert;
-    B_Novo->setEnabled(!fechada);
-    B_Grava->setEnabled(!fechada);
-    for (platform::ui::MenuItem* m : {Adiciona1, Novo1, Grava1, Modifica1})
+    B_Novo()->setEnabled(!fechada);
+    B_Grava()->setEnabled(!fechada);
+    for (platform::ui::MenuItem* m : {Adiciona1(), Novo1(), Grava1(), Modifica1()})
         m->setEnabled(!fechada);
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, chkLiberadoImposto})
         pinta(w, !fechada);

@@ -317,7 +317,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     MontaCabecalho();
     MontaBarra();
     MontaAbas();
-    FirstTabField = d->DBEdit1;
+    setFirstTabField(d->DBEdit1);
     // A description shown beside its code takes the width its place in the layout gives it,
     // whatever the name it holds: a long company or supplier name widened the window past a
     // 1366-pixel screen, and the window scrolled sideways under the user's click.
@@ -509,12 +509,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaBarra()
     d->b_baixar->setEnabled(false);
     d->b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
     d->b_protocolo = BotaoBarra(barra(), QStringLiteral("b_protocolo"), QStringLiteral("&Protocolo"), QString());
-    d->FecharNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
+    d->FecharNota1 = ItemMenu(this, PopupMenu1(), QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
     d->BaixarDivergencias1 =
-        ItemMenu(this, PopupMenu1, QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"), QKeySequence());
-    d->ReabrirDivergencias1 = ItemMenu(this, PopupMenu1, QStringLiteral("ReabrirDivergencias1"),
+        ItemMenu(this, PopupMenu1(), QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"), QKeySequence());
+    d->ReabrirDivergencias1 = ItemMenu(this, PopupMenu1(), QStringLiteral("ReabrirDivergencias1"),
                                     QStringLiteral("Reabrir Divergências"), QKeySequence());
-    d->Protocolo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
+    d->Protocolo1 = ItemMenu(this, PopupMenu1(), QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
     // The status the invoice is in, read from its row: closing, reopening and settling show
     // where they left it.
     {
@@ -1369,7 +1369,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
 void TF_Nota_Entrada_Detalhe_Novo::HabilitaTelaAnalise(bool Habilita)
 {
     d->pnTopoEsquerdo->setEnabled(Habilita);
-    B_Grava->setEnabled(Habilita);
+    B_Grava()->setEnabled(Habilita);
     d->b_conferir_nota->setEnabled(Habilita && TravaDaSituacao(texto(Cabecalho(), "SITUACAO")).conferirHabilitado);
     d->b_protocolo->setEnabled(Habilita && d->b_protocolo->isEnabled());
     for (int i = 0; i < d->PageControl1->pageCount(); ++i) {

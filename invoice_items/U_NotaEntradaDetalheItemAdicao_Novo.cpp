@@ -54,7 +54,7 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidg
     DBEdtCodFabricante->OnExit = [this] { DBEdtCodFabricanteExit(); };
     QObject::connect(B_CodFabricante, &QAbstractButton::clicked, this,
                      [this] { ui::firewall([&] { B_CodFabricanteClick(); }); });
-    FirstTabField = DBEdit1;
+    setFirstTabField(DBEdit1);
     finishCreate();
 }
 

@@ -546,7 +546,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaAbasInferiores()
     d->DBEdit1->setSearchButton(d->b_fornecedor);
     d->DBEdit11->setSearchButton(d->b_almoxarifado);
     d->edtNotaRemessa->setSearchButton(d->btnNotaRemessa);
-    FirstTabField = d->DBEdit1;
+    setFirstTabField(d->DBEdit1);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
@@ -555,12 +555,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
     // The window's own tool-bar actions replace the base's.
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(B_Novo), static_cast<QAbstractButton*>(B_Grava),
-                               static_cast<QAbstractButton*>(B_Sair)})
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(B_Novo()), static_cast<QAbstractButton*>(B_Grava()),
+                               static_cast<QAbstractButton*>(B_Sair())})
         disconnect(b, nullptr, this, nullptr);
-    clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick);
-    clique(B_Grava, &TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick);
-    clique(B_Sair, &TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick);
+    clique(B_Novo(), &TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick);
+    clique(B_Grava(), &TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick);
+    clique(B_Sair(), &TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick);
     clique(d->b_fornecedor, &TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick);
     clique(d->b_almoxarifado, &TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick);
     clique(d->btnNotaRemessa, &TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick);
@@ -828,9 +828,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
         }
     }
     // The base's first field
-    FirstTabField = d->DBEdit1->isEnabled() ? static_cast<QWidget*>(d->DBEdit1)
+    setFirstTabField(d->DBEdit1->isEnabled() ? static_cast<QWidget*>(d->DBEdit1)
                     : d->DBEdit11->isEnabled() ? static_cast<QWidget*>(d->DBEdit11)
-                                            : static_cast<QWidget*>(d->DBEdit13);
+                                            : static_cast<QWidget*>(d->DBEdit13));
 }
 
 // The row's defaults and the lists of its material.
@@ -905,10 +905,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaTravaDoItem(AberturaItem& a)
         HabilitaControles(d->PageControl1, false);
         d->DBLCBFormatoICMSST->setEnabled(false);
     }
-    for (QObject* o : {static_cast<QObject*>(B_Novo), static_cast<QObject*>(B_Grava)})
+    for (QObject* o : {static_cast<QObject*>(B_Novo()), static_cast<QObject*>(B_Grava())})
         static_cast<QWidget*>(o)->setEnabled(!a.travado);
-    Novo1->setEnabled(!a.travado);
-    Grava1->setEnabled(!a.travado);
+    Novo1()->setEnabled(!a.travado);
+    Grava1()->setEnabled(!a.travado);
     if (a.existente) {
         d->Q_SeriePlaca.close();
         d->Q_SeriePlaca.params()[0].setValue(a.campo("SEQUENCIAL_ITEM_ENTRADA").value());
@@ -1116,7 +1116,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
 {
-    if (!B_Grava->isEnabled()) {
+    if (!B_Grava()->isEnabled()) {
         db::Query& item = m_itens.Q_Item_Entrada();
         if (item.isEditing())
             item.cancel();

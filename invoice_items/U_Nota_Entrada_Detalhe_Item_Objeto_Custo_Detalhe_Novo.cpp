@@ -244,9 +244,9 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     clique(d->b_equipamento, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick);
     clique(d->b_pesquisaOrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServicoFrotasClick);
     clique(d->b_OrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick);
-    clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick);
+    clique(B_Novo(), &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick);
     OnShow = [this] { FormShow(); };
-    FirstTabField = d->DBEdit3;
+    setFirstTabField(d->DBEdit3);
     finishCreate();
 }
 
@@ -315,7 +315,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
     db::Query& q = *MainTable;
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    FirstTabField = d->DBEdit3;
+    setFirstTabField(d->DBEdit3);
     TF_DetailGridComum::FormShow();
     Atualiza_Valores();
     // The category's demands (Q_INFORMAR_EQUIPAMENTO): the asset, maintenance orders and their kind.

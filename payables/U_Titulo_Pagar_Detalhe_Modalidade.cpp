@@ -783,7 +783,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreparaLeitorETabelas()
 void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
 {
     // Handlers.
-    FirstTabField = d->DBEdit2;
+    setFirstTabField(d->DBEdit2);
     d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     OnShow = [this] { FormShow(); };
     const auto fechaBase = OnClose;
@@ -795,8 +795,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
             d->exibida = false;
         }
     };
-    QObject::disconnect(B_Grava, &QAbstractButton::clicked, nullptr, nullptr);
-    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+    QObject::disconnect(B_Grava(), &QAbstractButton::clicked, nullptr, nullptr);
+    AoClicar(B_Grava(), this, [this] { B_GravaClick(); });
     AoClicar(d->B_AtualizaCadForn, this, [this] { B_AtualizaCadFornClick(); });
     AoClicar(d->B_Leitor, this, [this] { B_LeitorClick(); });
 }
@@ -862,7 +862,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
 {
     Dataset& m = registro(d->dsMod);
     MainTable = dynamic_cast<db::Query*>(&m);
-    B_Novo->setEnabled(true);
+    B_Novo()->setEnabled(true);
     const bool novo = m.state() == db::DatasetState::Insert;
     if (!novo) leiaute_pagfor = m.fieldByName(QStringLiteral("LEIAUTE_PAGFOR")).asString();
     component<QWidget>(QStringLiteral("pnlPagadorItau"))->setHidden(true);
@@ -925,8 +925,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
         HabilitaControles(PageControl1, false);
         for (const char* n : {"DBEdit2", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
             component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
-        B_Novo->setEnabled(false);
-        B_Grava->setEnabled(false);
+        B_Novo()->setEnabled(false);
+        B_Grava()->setEnabled(false);
     }
     if (favorecido > 0) {
         // A registered payee: its name, document and account come from the title.

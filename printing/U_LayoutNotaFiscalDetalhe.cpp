@@ -153,7 +153,7 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner)
         GeradorRelatorios gerador(editor, modelo);
         gerador.showModal();
     };
-    FirstTabField = DBEditDescricao;
+    setFirstTabField(DBEditDescricao);
     finishCreate();
 }
 

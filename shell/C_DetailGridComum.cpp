@@ -36,43 +36,58 @@ void gravaNaTransacaoAbertaConfirmandoADoChamador(platform::db::Database& db, co
 
 } // namespace
 
+struct TF_DetailGridComum::Private {
+    platform::ui::SpeedButton* B_Novo = nullptr;
+    platform::ui::SpeedButton* B_Grava = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Novo1 = nullptr;
+    platform::ui::MenuItem* Grava1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    platform::ui::MenuItem* Adiciona1 = nullptr;
+    platform::ui::MenuItem* Modifica1 = nullptr;
+    platform::ui::MenuItem* Exclui1 = nullptr;
+    QWidget* FirstTabField = nullptr;
+};
+
 TF_DetailGridComum::TF_DetailGridComum(QWidget* owner, const QString& name, VarianteDetalhe variante)
-    : Form(owner, name), m_variante(std::move(variante))
+    : Form(owner, name), d(std::make_unique<Private>()), m_variante(std::move(variante))
 {
     setKeyPreview(true);
     setEnterRule(platform::ui::EnterRule::NextControlExceptMemo);
     m_barra = MontaBarra(this);
-    B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), m_variante.dicaNovo);
+    d->B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), m_variante.dicaNovo);
     if (m_variante.separadoresBarra)
         SeparadorBarra(m_barra, QStringLiteral("Template_Separator1"));
-    B_Grava = BotaoBarra(m_barra, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), m_variante.dicaGrava);
+    d->B_Grava = BotaoBarra(m_barra, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), m_variante.dicaGrava);
     if (m_variante.separadoresBarra)
         SeparadorBarra(m_barra, QStringLiteral("Template_Separator2"));
-    B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), m_variante.dicaSair);
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Novo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Grava1 = ItemMenu(this, PopupMenu1, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
+    d->B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), m_variante.dicaSair);
+    d->PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    d->Novo1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    d->Grava1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
                       QKeySequence(Qt::CTRL | Qt::Key_S));
     if (m_variante.separadorAntesSair)
-        PopupMenu1->addSeparator();
-    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = MenuJanela(this, QStringLiteral("PopupMenu2"));
-    Adiciona1 = ItemMenu(this, PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+        d->PopupMenu1->addSeparator();
+    d->Sair1 = ItemMenu(this, d->PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    d->PopupMenu2 = MenuJanela(this, QStringLiteral("PopupMenu2"));
+    d->Adiciona1 = ItemMenu(this, d->PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
                          QKeySequence(Qt::Key_Insert));
-    Modifica1 = ItemMenu(this, PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+    d->Modifica1 = ItemMenu(this, d->PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
                          m_variante.atalhoModifica);
-    Exclui1 = ItemMenu(this, PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+    d->Exclui1 = ItemMenu(this, d->PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                        QKeySequence(Qt::CTRL | Qt::Key_Delete));
     // The detail-grid menu belongs to the derived windows' grids: its shortcuts act there.
-    for (auto* item : {Adiciona1, Modifica1, Exclui1})
+    for (auto* item : {d->Adiciona1, d->Modifica1, d->Exclui1})
         removeAction(item);
 
-    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
-    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
-    AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    AoClicar(Novo1, this, [this] { Novo1Click(); });
-    AoClicar(Grava1, this, [this] { Grava1Click(); });
-    AoClicar(Sair1, this, [this] { Sair1Click(); });
+    AoClicar(d->B_Novo, this, [this] { B_NovoClick(); });
+    AoClicar(d->B_Grava, this, [this] { B_GravaClick(); });
+    AoClicar(d->B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(d->Novo1, this, [this] { Novo1Click(); });
+    AoClicar(d->Grava1, this, [this] { Grava1Click(); });
+    AoClicar(d->Sair1, this, [this] { Sair1Click(); });
     // Empty procedures from the start, so that a derived window may replace them in its
     // constructor (FormCreate keeps what it finds).
     OnCommit = [](bool) {};
@@ -84,6 +99,20 @@ TF_DetailGridComum::TF_DetailGridComum(QWidget* owner, const QString& name, Vari
 }
 
 TF_DetailGridComum::~TF_DetailGridComum() = default;
+
+platform::ui::SpeedButton* TF_DetailGridComum::B_Novo() const { return d->B_Novo; }
+platform::ui::SpeedButton* TF_DetailGridComum::B_Grava() const { return d->B_Grava; }
+platform::ui::SpeedButton* TF_DetailGridComum::B_Sair() const { return d->B_Sair; }
+QMenu* TF_DetailGridComum::PopupMenu1() const { return d->PopupMenu1; }
+platform::ui::MenuItem* TF_DetailGridComum::Novo1() const { return d->Novo1; }
+platform::ui::MenuItem* TF_DetailGridComum::Grava1() const { return d->Grava1; }
+platform::ui::MenuItem* TF_DetailGridComum::Sair1() const { return d->Sair1; }
+QMenu* TF_DetailGridComum::PopupMenu2() const { return d->PopupMenu2; }
+platform::ui::MenuItem* TF_DetailGridComum::Adiciona1() const { return d->Adiciona1; }
+platform::ui::MenuItem* TF_DetailGridComum::Modifica1() const { return d->Modifica1; }
+platform::ui::MenuItem* TF_DetailGridComum::Exclui1() const { return d->Exclui1; }
+QWidget* TF_DetailGridComum::FirstTabField() const { return d->FirstTabField; }
+void TF_DetailGridComum::setFirstTabField(QWidget* campo) { d->FirstTabField = campo; }
 
 void TF_DetailGridComum::leDireitos()
 {
@@ -155,18 +184,18 @@ void TF_DetailGridComum::excluiRegistro(platform::db::Query& MTable, const std::
 void TF_DetailGridComum::ConsultaRegistro(platform::db::Query& MTable)
 {
     MainTable = &MTable;
-    const bool grava = m_variante.consultaRestauraEstado ? Grava1->isEnabled() : true;
-    const bool novo = m_variante.consultaRestauraEstado ? Novo1->isEnabled() : true;
-    B_Grava->setEnabled(false);
-    B_Novo->setEnabled(false);
-    Grava1->setEnabled(false);
-    Novo1->setEnabled(false);
+    const bool grava = m_variante.consultaRestauraEstado ? d->Grava1->isEnabled() : true;
+    const bool novo = m_variante.consultaRestauraEstado ? d->Novo1->isEnabled() : true;
+    d->B_Grava->setEnabled(false);
+    d->B_Novo->setEnabled(false);
+    d->Grava1->setEnabled(false);
+    d->Novo1->setEnabled(false);
     showModal();
     cancelaPendente();
-    B_Grava->setEnabled(grava);
-    Grava1->setEnabled(grava);
-    B_Novo->setEnabled(novo);
-    Novo1->setEnabled(novo);
+    d->B_Grava->setEnabled(grava);
+    d->Grava1->setEnabled(grava);
+    d->B_Novo->setEnabled(novo);
+    d->Novo1->setEnabled(novo);
 }
 
 void TF_DetailGridComum::Altera()
@@ -249,17 +278,17 @@ void TF_DetailGridComum::B_SairClick()
 
 void TF_DetailGridComum::Novo1Click()
 {
-    B_Novo->click();
+    d->B_Novo->click();
 }
 
 void TF_DetailGridComum::Grava1Click()
 {
-    B_Grava->click();
+    d->B_Grava->click();
 }
 
 void TF_DetailGridComum::Sair1Click()
 {
-    B_Sair->click();
+    d->B_Sair->click();
 }
 
 void TF_DetailGridComum::FormCreate()
@@ -269,8 +298,8 @@ void TF_DetailGridComum::FormCreate()
     if (!OnCancel)
         OnCancel = [] {};
     if (m_variante.primeiroCampoAtivo) {
-        if (!FirstTabField)
-            FirstTabField = activeControl();
+        if (!d->FirstTabField)
+            d->FirstTabField = activeControl();
     } else {
         m_savedCount = 0;
     }
@@ -281,13 +310,13 @@ void TF_DetailGridComum::FormShow()
     m_guardarAoAtivar = true;
     m_temRegistroMostrado = false;
     if (m_variante.primeiroCampoAtivo) {
-        if (FirstTabField && platform::ui::canFocus(FirstTabField))
-            FirstTabField->setFocus();
+        if (d->FirstTabField && platform::ui::canFocus(d->FirstTabField))
+            d->FirstTabField->setFocus();
         return;
     }
     try {
-        if (FirstTabField && FirstTabField->isEnabled() && platform::ui::canFocus(FirstTabField))
-            FirstTabField->setFocus();
+        if (d->FirstTabField && d->FirstTabField->isEnabled() && platform::ui::canFocus(d->FirstTabField))
+            d->FirstTabField->setFocus();
     } catch (...) {
     }
 }

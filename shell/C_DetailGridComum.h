@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QMenu;
 namespace platform::db {
@@ -74,7 +75,6 @@ public:
 
     platform::db::Query* MainTable = nullptr;
     platform::ui::ModalResult ButtonResult = platform::ui::ModalResult::None;
-    QWidget* FirstTabField = nullptr;
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;
@@ -85,17 +85,12 @@ public:
     int SavedObjectsCount() const { return m_savedCount; }
     QWidget* Cliente() const { return m_barra.Cliente; }
 
-    platform::ui::SpeedButton* B_Novo = nullptr;
-    platform::ui::SpeedButton* B_Grava = nullptr;
-    platform::ui::SpeedButton* B_Sair = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Novo1 = nullptr;
-    platform::ui::MenuItem* Grava1 = nullptr;
-    platform::ui::MenuItem* Sair1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    platform::ui::MenuItem* Adiciona1 = nullptr;
-    platform::ui::MenuItem* Modifica1 = nullptr;
-    platform::ui::MenuItem* Exclui1 = nullptr;
+    // "&Novo", "&Grava", "&Sair" of the tool bar and "&Novo" of its menu: the tabs and the
+    // close rules of an editor lock and unlock them.
+    platform::ui::SpeedButton* B_Novo() const;
+    platform::ui::SpeedButton* B_Grava() const;
+    platform::ui::SpeedButton* B_Sair() const;
+    platform::ui::MenuItem* Novo1() const;
 
     // The window showed another record while on screen (its "Novo" ran the show handler
     // again): what the record holds now is what it shows, as the first activation of a
@@ -104,6 +99,18 @@ public:
 
 protected:
     TF_DetailGridComum(QWidget* owner, const QString& name, VarianteDetalhe variante);
+
+    // The tool bar's pop-up menu (PopupMenu1) and the detail grids' menu (PopupMenu2).
+    QMenu* PopupMenu1() const;
+    platform::ui::MenuItem* Grava1() const;
+    platform::ui::MenuItem* Sair1() const;
+    QMenu* PopupMenu2() const;
+    platform::ui::MenuItem* Adiciona1() const;
+    platform::ui::MenuItem* Modifica1() const;
+    platform::ui::MenuItem* Exclui1() const;
+    // The control focused when the window shows (VarianteDetalhe::primeiroCampoAtivo).
+    QWidget* FirstTabField() const;
+    void setFirstTabField(QWidget* campo);
 
     const BarraJanela& barra() const { return m_barra; }
     bool saveObjectsNow() const { return m_saveNow; }
@@ -123,6 +130,8 @@ protected:
     bool registroComoMostrado() const;
 
 private:
+    struct Private;
+    std::unique_ptr<Private> d;
     void leDireitos();
     void cancelaPendente();
     // The row as the window showed it (after every show step), so that closing asks only

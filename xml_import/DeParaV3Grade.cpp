@@ -496,14 +496,14 @@ void NucleoDePara::ligaMenuTitulos()
     if (Geracao.menuTitulosComAtalhos) {
         // The detail-grid menu of the base window, with its keys (Insert, Ctrl+Del) acting
         // where the titles grid has the focus only: Insert in the items grid adds no title.
-        menu = PopupMenu2;
-        for (ui::MenuItem* item : {Adiciona1, Modifica1, Exclui1}) {
+        menu = PopupMenu2();
+        for (ui::MenuItem* item : {Adiciona1(), Modifica1(), Exclui1()}) {
             item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             ctl->cxGridTitulos->addAction(item);
         }
-        Modifica1->setVisible(false);
-        AoClicar(Adiciona1, this, adiciona);
-        AoClicar(Exclui1, this, exclui);
+        Modifica1()->setVisible(false);
+        AoClicar(Adiciona1(), this, adiciona);
+        AoClicar(Exclui1(), this, exclui);
         ctl->sbInserirTitulo->setToolTip(QStringLiteral("Inclui Titulo"));
         ctl->sbExcluirTitulo->setToolTip(QStringLiteral("Exclui Titulo"));
     } else {

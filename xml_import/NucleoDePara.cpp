@@ -172,10 +172,10 @@ void NucleoDePara::criaControles()
     ctl->pnlGerandoNota->setVisible(false);
     raiz->addWidget(ctl->pnlGerandoNota);
 
-    B_Grava->setText(QStringLiteral("&Importar"));
-    B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
-    B_Novo->setVisible(false);
-    Novo1->setVisible(false);
+    B_Grava()->setText(QStringLiteral("&Importar"));
+    B_Novo()->setText(QStringLiteral("&Imprimir Divergencias"));
+    B_Novo()->setVisible(false);
+    Novo1()->setVisible(false);
 }
 
 // The document's number, sender and value, the purchase orders, the entry date and
@@ -446,10 +446,10 @@ void NucleoDePara::ligaEventos()
 {
     // The base window's save writes a main table; this window has none: its own save and
     // its divergence report take the buttons.
-    QObject::disconnect(B_Grava, nullptr, this, nullptr);
-    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
-    QObject::disconnect(B_Novo, nullptr, this, nullptr);
-    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
+    QObject::disconnect(B_Grava(), nullptr, this, nullptr);
+    AoClicar(B_Grava(), this, [this] { B_GravaClick(); });
+    QObject::disconnect(B_Novo(), nullptr, this, nullptr);
+    AoClicar(B_Novo(), this, [this] { B_NovoClick(); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& a) { FormClose(a); };

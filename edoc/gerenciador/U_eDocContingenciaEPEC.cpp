@@ -176,13 +176,13 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
     p.Q_Nota.afterOpen = [this](db::Dataset& q) { d->Q_NotaAfterOpen(q); };
     p.Q_Nota.afterScroll = [this](db::Dataset&) { d->Q_NotaAfterScroll(); };
 
-    B_Novo->setVisible(false);
-    B_Grava->setText(QStringLiteral("&Transmitir"));
-    B_Grava->setToolTip(QStringLiteral("Transmitir NFe"));
-    QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
-    QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
-    B_Sair->setVisible(false);
-    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+    B_Novo()->setVisible(false);
+    B_Grava()->setText(QStringLiteral("&Transmitir"));
+    B_Grava()->setToolTip(QStringLiteral("Transmitir NFe"));
+    QObject::disconnect(B_Grava(), &QToolButton::clicked, this, nullptr);
+    QObject::disconnect(B_Sair(), &QToolButton::clicked, this, nullptr);
+    B_Sair()->setVisible(false);
+    AoClicar(B_Grava(), this, [this] { B_GravaClick(); });
     p.SpeedButton1 = BotaoBarra(barra(), QStringLiteral("SpeedButton1"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"));
     p.b_Resolver = BotaoBarra(barra(), QStringLiteral("b_Resolver"), QStringLiteral("&Resolver"), QStringLiteral("Resolver NFe"));
     p.b_localiza = BotaoBarra(barra(), QStringLiteral("b_localiza"), QStringLiteral("&Localiza"), QStringLiteral("Localizar NFe"));
@@ -327,12 +327,12 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
         TF_eDocContingenciaEPEC& janela;
         ~Controles()
         {
-            janela.d->habilitarControles(true, janela.B_Grava);
+            janela.d->habilitarControles(true, janela.B_Grava());
             janela.d->vEnviandoSefaz = false;
             janela.d->RichProgresso->setFocus();
         }
     } controles{*this};
-    p.habilitarControles(false, B_Grava);
+    p.habilitarControles(false, B_Grava());
     p.vEnviandoSefaz = true;
     if (!p.Q_Nota.active())
         p.reabre();

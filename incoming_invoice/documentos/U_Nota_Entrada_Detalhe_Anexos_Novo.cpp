@@ -41,7 +41,7 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(QWidget
     edtDescricao->setMaxLength(250);
     form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Descrição")), edtDescricao);
     Cliente()->layout()->addItem(form);
-    FirstTabField = edtArquivo;
+    setFirstTabField(edtArquivo);
 
     OnShow = [this] { FormShow(); };
     OnCommit = [this](bool exclusao) { if (!exclusao) GravaArquivo(); };

@@ -45,7 +45,7 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     DBMemoObservacoes->setTabChangesFocus(false);
     form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Observações")), DBMemoObservacoes);
     Cliente()->layout()->addItem(form);
-    FirstTabField = DBEdit4;
+    setFirstTabField(DBEdit4);
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     AoClicar(b_equipamento, this, [this] { b_equipamentoClick(); });
     finishCreate();

@@ -122,11 +122,11 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
         if (db::Field* f = Q_Nota_Entrada.findField(QStringLiteral("VALOR_TOTAL"))) f->displayFormat = QStringLiteral("###,###,##0.00");
     };
 
-    B_Grava->setText(QStringLiteral("&Exportar"));
-    B_Grava->setToolTip(QStringLiteral("Exportar XML para a Caminho configurado nos Parâmetros Fiscais"));
-    B_Novo->setVisible(false);
-    QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
-    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+    B_Grava()->setText(QStringLiteral("&Exportar"));
+    B_Grava()->setToolTip(QStringLiteral("Exportar XML para a Caminho configurado nos Parâmetros Fiscais"));
+    B_Novo()->setVisible(false);
+    QObject::disconnect(B_Grava(), &QToolButton::clicked, this, nullptr);
+    AoClicar(B_Grava(), this, [this] { B_GravaClick(); });
 
     auto* topo = new QHBoxLayout;
     auto* lbEmpresa = new ui::Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("E&mpresa"));

@@ -49,7 +49,7 @@ TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataS
     l2->addStretch();
     form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Nota Entrada")), l2);
     Cliente()->layout()->addItem(form);
-    FirstTabField = DBEdit1;
+    setFirstTabField(DBEdit1);
     OnShow = [this] { FormShow(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     AoClicar(b_fornecedor, this, [this] { b_fornecedorClick(); });

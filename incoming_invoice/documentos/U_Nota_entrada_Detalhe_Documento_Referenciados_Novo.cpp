@@ -187,10 +187,10 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     AoClicar(d->SpeedButton3, this, [this] { SpeedButton3Click(); });
     AoClicar(d->SpeedButton12, this, [this] { SpeedButton12Click(); });
     AoClicar(d->spbBuscaCTe, this, [this] { spbBuscaCTeClick(); });
-    QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
-    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
-    QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
-    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
+    QObject::disconnect(B_Grava(), &QToolButton::clicked, this, nullptr);
+    AoClicar(B_Grava(), this, [this] { B_GravaClick(); });
+    QObject::disconnect(B_Novo(), &QToolButton::clicked, this, nullptr);
+    AoClicar(B_Novo(), this, [this] { B_NovoClick(); });
     finishCreate();
 }
 
@@ -399,8 +399,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
                                                  d->edt_fornecedor_cliente_ne, d->b_fornecedor_cliente_ne, d->edt_numero_nota_ne,
                                                  d->b_numero_nota_ne, d->DBEditValorRateio};
     for (QWidget* w : livres) w->setEnabled(true);
-    B_Grava->setEnabled(true);
-    B_Novo->setEnabled(true);
+    B_Grava()->setEnabled(true);
+    B_Novo()->setEnabled(true);
     ui::TabSheet* inicial = nullptr;
     if (alterando) {
         const bool entrada = r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).asFloat() != 0;
@@ -410,14 +410,14 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
         } else if (saida && !entrada) {
             // An outgoing invoice that is related cannot be changed.
             inicial = d->ts_nota_saida;
-            B_Grava->setEnabled(false);
-            B_Novo->setEnabled(false);
+            B_Grava()->setEnabled(false);
+            B_Novo()->setEnabled(false);
             for (QWidget* w : std::initializer_list<QWidget*>{d->edt_romaneio_ns, d->b_romaneio_ns, d->edt_numero_nota_ns, d->b_numero_nota_ns})
                 w->setEnabled(false);
         } else if (entrada && !saida) {
             // Of an incoming invoice only the apportionment value can be changed.
             inicial = d->ts_nota_entrada;
-            B_Novo->setEnabled(false);
+            B_Novo()->setEnabled(false);
             for (QWidget* w : std::initializer_list<QWidget*>{d->edt_fornecedor_cliente_ne, d->b_fornecedor_cliente_ne, d->edt_numero_nota_ne,
                                                               d->b_numero_nota_ne})
                 w->setEnabled(false);

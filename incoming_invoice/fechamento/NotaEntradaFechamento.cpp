@@ -123,8 +123,8 @@ FechamentoNotaEntrada* FechamentoNotaEntrada::DoEditor(const TF_Nota_Entrada_Det
 FechamentoNotaEntrada::FechamentoNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<FechamentoNotaEntrada>::Entra(e, this);
-    substituiClique(e.B_Grava, &e, [this] { B_GravaClick(); });
-    substituiClique(e.B_Novo, &e, [this] { B_NovoClick(); });
+    substituiClique(e.B_Grava(), &e, [this] { B_GravaClick(); });
+    substituiClique(e.B_Novo(), &e, [this] { B_NovoClick(); });
     substituiClique(e.component<platform::ui::SpeedButton>("b_conferir_nota"), &e, [this] { b_conferir_notaClick(); });
     substituiClique(e.component<platform::ui::SpeedButton>("b_baixar"), &e, [this] { b_baixarClick(); });
     substituiClique(e.component<platform::ui::SpeedButton>("b_reabrir"), &e, [this] { b_reabrirClick(); });
@@ -986,7 +986,7 @@ void FechamentoNotaEntrada::verificaWorkflow()
         m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(true);
         m_e.ativaDesativaTela(false);
         for (ui::SpeedButton* b : m_e.findChildren<ui::SpeedButton*>()) {
-            const bool fica = b == m_e.B_Novo || b == m_e.B_Grava || b == m_e.B_Sair || b == m_e.component<platform::ui::SpeedButton>("b_reabrir");
+            const bool fica = b == m_e.B_Novo() || b == m_e.B_Grava() || b == m_e.B_Sair() || b == m_e.component<platform::ui::SpeedButton>("b_reabrir");
             if (!fica && b->isEnabled()) m_botoesTravados.emplace_back(b);
             b->setEnabled(fica);
         }

@@ -408,10 +408,10 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
 
     TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe;
     editor.AtivaOuDesativa = true;
-    editor.B_Novo->setVisible(false);
-    editor.Novo1->setVisible(false);
-    editor.Novo1->setEnabled(false);
-    editor.Novo1->setShortcut(QKeySequence());
+    editor.B_Novo()->setVisible(false);
+    editor.Novo1()->setVisible(false);
+    editor.Novo1()->setEnabled(false);
+    editor.Novo1()->setShortcut(QKeySequence());
     ui::setReadOnly(editor.component<platform::ui::DBRadioGroup>("RG_Origem"), true);
     editor.component<platform::ui::DBRadioGroup>("RG_Origem")->setEnabled(false);
     editor.MainTable = &t;
@@ -443,10 +443,10 @@ void AbaTitulosPagar::b_modifica_vencimentoClick()
         lista.AbrePorChave(chave);
         if (!lista.Q_TituloPagar.isEmpty()) {
             TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe;
-            editor.B_Novo->setVisible(false);
-            editor.Novo1->setVisible(false);
-            editor.Novo1->setEnabled(false);
-            editor.Novo1->setShortcut(QKeySequence());
+            editor.B_Novo()->setVisible(false);
+            editor.Novo1()->setVisible(false);
+            editor.Novo1()->setEnabled(false);
+            editor.Novo1()->setShortcut(QKeySequence());
             ui::setReadOnly(editor.component<platform::ui::DBRadioGroup>("RG_Origem"), true);
             editor.component<platform::ui::DBRadioGroup>("RG_Origem")->setEnabled(false);
             const QString situacao = cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString();

@@ -172,7 +172,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
     clique(b_ObjetoCusto, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick);
     clique(b_ContaContabil, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick);
     OnShow = [this] { FormShow(); };
-    FirstTabField = DBEdit4;
+    setFirstTabField(DBEdit4);
     finishCreate();
 }
 
@@ -198,7 +198,7 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::situacao() const
 void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
 {
     db::Query& q = m_aba.Q_DistribuicaoCusto;
-    FirstTabField = DBEdit4;
+    setFirstTabField(DBEdit4);
     new_conta = old_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
     v_ConsultaConta = consultaConta();
     const QString s = situacao().left(1);
@@ -223,8 +223,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
         HabilitaControles(PanelValor, false);
         HabilitaControles(GroupBoxDestino, false);
     }
-    B_Novo->setEnabled(!fechada);
-    B_Grava->setEnabled(!fechada);
+    B_Novo()->setEnabled(!fechada);
+    B_Grava()->setEnabled(!fechada);
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QString& codigo_empenho)

@@ -57,7 +57,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
     Edit1 = rotulo(1, "Data", "Edit1");
     Edit2 = rotulo(2, "Processo Compra", "Edit2");
     Edit4 = rotulo(3, "Valor", "Edit4");
-    Enter1 = ItemMenu(this, PopupMenu1, QStringLiteral("Enter1"), QStringLiteral("Enter"), QKeySequence(Qt::Key_Return));
+    Enter1 = ItemMenu(this, PopupMenu1(), QStringLiteral("Enter1"), QStringLiteral("Enter"), QKeySequence(Qt::Key_Return));
     Enter1->setVisible(false);
     AoClicar(Enter1, this, [this] { Enter1Click(); });
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
@@ -66,10 +66,10 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
     clique(b_pesquisa, &TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick);
-    clique(B_Novo, &TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick);
-    clique(B_Grava, &TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick);
+    clique(B_Novo(), &TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick);
+    clique(B_Grava(), &TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick);
     OnShow = [this] { FormShow(); };
-    FirstTabField = DBEdit1;
+    setFirstTabField(DBEdit1);
     finishCreate();
 }
 
@@ -84,7 +84,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::limpaRotulos()
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::FormShow()
 {
-    FirstTabField = DBEdit1;
+    setFirstTabField(DBEdit1);
     TF_DetailGridComum::FormShow();
     limpaRotulos();
 }

@@ -154,10 +154,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
 
     OnShow = [this] { FormShowTitulo(); };
     OnClose = [this](ui::CloseAction& a) { FormCloseTitulo(a); };
-    disconnect(B_Grava, nullptr, this, nullptr);
-    AoClicar(B_Grava, this, [this] { B_GravaClickTitulo(); });
-    disconnect(B_Novo, nullptr, this, nullptr);
-    AoClicar(B_Novo, this, [this] { B_NovoClickTitulo(); });
+    disconnect(B_Grava(), nullptr, this, nullptr);
+    AoClicar(B_Grava(), this, [this] { B_GravaClickTitulo(); });
+    disconnect(B_Novo(), nullptr, this, nullptr);
+    AoClicar(B_Novo(), this, [this] { B_NovoClickTitulo(); });
     finishCreate();
     resize(1000, 680);
 }
@@ -224,7 +224,7 @@ void TF_Titulo_Pagar_Detalhe::montaCabecalho()
     linha("CNPJ", {d->DBTextCnpj});
     g->addWidget(d->RG_Origem, 0, 4, r, 1);
     Cliente()->layout()->addWidget(d->Panel1);
-    FirstTabField = d->RG_Origem;
+    setFirstTabField(d->RG_Origem);
 }
 
 void TF_Titulo_Pagar_Detalhe::montaDocumento()
@@ -480,10 +480,10 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     const QString origem = campo("ORIGEM").asString();
     RG_OrigemChange();
 
-    FirstTabField = d->RG_Origem->isEnabled() ? static_cast<QWidget*>(d->RG_Origem)
+    setFirstTabField(d->RG_Origem->isEnabled() ? static_cast<QWidget*>(d->RG_Origem)
                   : d->DBEdit13->isEnabled()  ? static_cast<QWidget*>(d->DBEdit13)
                   : d->DBEdit20->isEnabled()  ? static_cast<QWidget*>(d->DBEdit20)
-                                           : static_cast<QWidget*>(d->DBEdit15);
+                                           : static_cast<QWidget*>(d->DBEdit15));
     TF_DetailGrid2::FormShow();
     plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     d->PageControl1->setActivePage(d->TabSheet1);
@@ -581,8 +581,8 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
                              .toString());
         campo("VALOR").setAsFloat(Lista.v_ValorDevolucao);
         campo("DATA_EMISSAO").setValue(DataHoraServidor());
-        B_Novo->setEnabled(false);
-        Novo1->setEnabled(false);
+        B_Novo()->setEnabled(false);
+        Novo1()->setEnabled(false);
         ui::focusControl(d->DBEdit1);
     }
     if (insercao) habilita(d->DBEdit20, true), d->b_Empresa->setEnabled(true);
@@ -627,11 +627,11 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     habilita_origem_previsao();
     // Contract titles are made by the contract: no new title from here.
     if (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) {
-        B_Novo->setVisible(false);
-        B_Novo->setEnabled(false);
-        Novo1->setVisible(false);
-        Novo1->setEnabled(false);
-        Novo1->setShortcut(QKeySequence());
+        B_Novo()->setVisible(false);
+        B_Novo()->setEnabled(false);
+        Novo1()->setVisible(false);
+        Novo1()->setEnabled(false);
+        Novo1()->setShortcut(QKeySequence());
     }
     if (origem == QLatin1String("M")) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit2, d->b_Fornecedor}) w->setEnabled(false);
@@ -661,8 +661,8 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
         d->B_Local->setEnabled(true);
         if (semNota) {
             ui::setReadOnly(d->RG_Origem, false);
-            B_Novo->setVisible(true);
-            Novo1->setEnabled(true);
+            B_Novo()->setVisible(true);
+            Novo1()->setEnabled(true);
         }
         for (QWidget* w : encargos) w->setEnabled(true);
         for (QWidget* w : std::initializer_list<QWidget*>{d->b_parcela, d->b_adiciona, d->b_modifica, d->b_exclui, d->DBEdit1, d->b_Matricula,
@@ -678,8 +678,8 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     d->b_parcela->setEnabled(true);
     if (!altera_distribuicao)
         for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(false);
-    Novo1->setEnabled(false);
-    B_Novo->setEnabled(false);
+    Novo1()->setEnabled(false);
+    B_Novo()->setEnabled(false);
     for (QWidget* w : encargos) w->setEnabled(false);
     const bool altera = Lista.Q_BloqueiaAlteracaoTitulo.active() && !Lista.Q_BloqueiaAlteracaoTitulo.isEmpty()
                      && Lista.Q_BloqueiaAlteracaoTitulo.field(0).asFloat() != 0;
@@ -753,7 +753,7 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClickTitulo()
     if (!MainTable->isEditing()) MainTable->edit();
     B_NovoClick();
     d->b_parcela->setEnabled(true);
-    if (B_Novo->isEnabled()) ui::focusControl(d->RG_Origem);
+    if (B_Novo()->isEnabled()) ui::focusControl(d->RG_Origem);
     habilita(d->DBEdit20, true, true);
     ui::setReadOnly(d->DBEdit20, false);
     d->b_Empresa->setEnabled(true);

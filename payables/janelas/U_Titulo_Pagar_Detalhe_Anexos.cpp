@@ -91,8 +91,8 @@ TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(QWidget* owner, T
         }
     };
     OnShow = [this] { FormShowAnexos(); };
-    disconnect(B_Novo, nullptr, this, nullptr);
-    AoClicar(B_Novo, this, [this] { B_NovoClickAnexos(); });
+    disconnect(B_Novo(), nullptr, this, nullptr);
+    AoClicar(B_Novo(), this, [this] { B_NovoClickAnexos(); });
     finishCreate();
 }
 

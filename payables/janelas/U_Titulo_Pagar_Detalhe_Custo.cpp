@@ -129,7 +129,7 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_
     d->DBText12->setDataSource(&titulo.DS_Total_Custo);
     d->DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
     f->addRow(QStringLiteral("A Distribuir"), d->DBText12);
-    FirstTabField = d->DBEdit1;
+    setFirstTabField(d->DBEdit1);
 
     AoClicar(d->b_empenho, this, [this] { b_empenhoClick(); });
     AoClicar(d->b_objeto, this, [this] { b_objetoClick(); });
@@ -142,8 +142,8 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_
     d->DBEdit4->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && d->btn_historico->isEnabled()) { k = 0; btn_historicoClick(); } };
     OnShow = [this] { FormShowCusto(); };
     OnClose = [this](ui::CloseAction& a) { FormCloseCusto(a); };
-    disconnect(B_Grava, nullptr, this, nullptr);
-    AoClicar(B_Grava, this, [this] { B_GravaClickCusto(); });
+    disconnect(B_Grava(), nullptr, this, nullptr);
+    AoClicar(B_Grava(), this, [this] { B_GravaClickCusto(); });
     finishCreate();
 }
 
@@ -165,9 +165,9 @@ db::Query& TF_Titulo_Pagar_Detalhe_Custo::linha() const
 void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
 {
     TF_DetailGrid2::FormShow();
-    B_Grava->setEnabled(true);
-    Grava1->setEnabled(true);
-    B_Novo->setEnabled(true);
+    B_Grava()->setEnabled(true);
+    Grava1()->setEnabled(true);
+    B_Novo()->setEnabled(true);
     plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     db::Query& l = linha();
     const bool origemA = l.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
@@ -181,8 +181,8 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
     const bool fechado = m_titulo.v_nota_entrada_fechado;
     if (fechado) {
         HabilitaControles(d->Destino, false);
-        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, B_Novo, B_Grava}) w->setEnabled(false);
-        Grava1->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, B_Novo(), B_Grava()}) w->setEnabled(false);
+        Grava1()->setEnabled(false);
     }
     if (l.state() == db::DatasetState::Insert) {
         d->L_Conta_Contabil->clear();

@@ -68,8 +68,8 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* 
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     connect(AdrockMaskEdit1, &QLineEdit::textChanged, this, [this] { AdrockMaskEdit1Change(); });
     OnShow = [this] { FormShowOcorrencia(); };
-    disconnect(B_Novo, nullptr, this, nullptr);
-    AoClicar(B_Novo, this, [this] { B_NovoClickOcorrencia(); });
+    disconnect(B_Novo(), nullptr, this, nullptr);
+    AoClicar(B_Novo(), this, [this] { B_NovoClickOcorrencia(); });
     finishCreate();
 }
 
@@ -80,7 +80,7 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::~TF_Titulo_Pagar_Detalhe_Ocorrencia()
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::FormShowOcorrencia()
 {
-    FirstTabField = AdrockDBDateTimeEdit1;
+    setFirstTabField(AdrockDBDateTimeEdit1);
     TF_DetailGrid2::FormShow();
     db::Query& h = m_titulo.Q_HistoricoOcorrencia;
     if (h.isEditing()) h.fieldByName(QStringLiteral("DATA")).setValue(DataHoraServidor().date().startOfDay());

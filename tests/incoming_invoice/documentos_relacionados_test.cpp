@@ -183,8 +183,8 @@ TEST_F(DocumentosRelacionados, NotaSaidaRelacionadaNaoSeAlteraEExcluirLiberaOTip
     ASSERT_EQ(a.q_DocumentosRelacionados.recordCount(), 1);
     noDialogo(a, [&](Dialogo& d) {
         EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("ts_nota_saida")));
-        EXPECT_FALSE(d.B_Grava->isEnabled());
-        EXPECT_FALSE(d.B_Novo->isEnabled());
+        EXPECT_FALSE(d.B_Grava()->isEnabled());
+        EXPECT_FALSE(d.B_Novo()->isEnabled());
         EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns"))->isEnabled());
         EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ns"))->isEnabled());
         d.Cancela();
@@ -317,8 +317,8 @@ TEST_F(DocumentosRelacionados, NotaEntradaPorNumeroRecusasELinhaDaImportacao)
         EXPECT_EQ(d.component<platform::ui::PageControl>(QStringLiteral("pc_Notas"))->activePage(), d.component<platform::ui::TabSheet>(QStringLiteral("ts_nota_entrada")));
         EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ne"))->isEnabled());
         EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("edt_fornecedor_cliente_ne"))->isEnabled());
-        EXPECT_FALSE(d.B_Novo->isEnabled());
-        EXPECT_TRUE(d.B_Grava->isEnabled());
+        EXPECT_FALSE(d.B_Novo()->isEnabled());
+        EXPECT_TRUE(d.B_Grava()->isEnabled());
         campo(d, "VALOR_RATEIO").setAsFloat(15000);
         d.B_GravaClick();
     }, false);

@@ -110,7 +110,7 @@ protected:
             QCoreApplication::processEvents();
             acao();
             if (f.isVisible())
-                clica(e().B_Sair);
+                clica(e().B_Sair());
             return ModalResult::Cancel;
         });
     }
@@ -247,7 +247,7 @@ TEST_F(EditorNaJanela, SairSemAlterarNadaNaoPerguntaEComAlteracaoPergunta)
         tui::typeText(e().component<platform::ui::DBEdit>("DBEdit2"), QStringLiteral("NF"));
         tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"))
             .answer(ModalResult::No);
-        clica(e().B_Sair);
+        clica(e().B_Sair());
     });
     duploCliqueNaNota(9);
     EXPECT_EQ(conn().scalar("SELECT especie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9").toString(),
@@ -320,12 +320,12 @@ void DescontoDeixado::saiComResposta(ModalResult resposta, bool porGrava)
             EXPECT_EQ(linhas(itensSql), itens);
             EXPECT_EQ(linhas(impostosSql), impostos);
             if (porGrava) {
-                clica(e().B_Grava);
+                clica(e().B_Grava());
                 return;
             }
             tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"))
                 .answer(resposta);
-            clica(e().B_Sair);
+            clica(e().B_Sair());
         });
         duploCliqueNaNota(kNota4149);
         if (resposta == ModalResult::No) {
@@ -433,7 +433,7 @@ TEST_P(NovoDepoisDeSair, CabecalhoDaNotaNovaLivreNaJanelaReal)
             if (pc->page(i)->tabVisible() && pc->page(i)->isEnabled())
                 mudaAba(pc->page(i));
         QCoreApplication::processEvents();
-        clica(e().B_Sair);
+        clica(e().B_Sair());
     });
     duploCliqueNaNota(kNota4148);
     ASSERT_TRUE(aberta);
@@ -501,10 +501,10 @@ TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
     const qint64 antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong();
     bool novo = false;
     naJanelaReal([&] {
-        clica(e().B_Novo);   // saves invoice 9 as it stands, then a new one
+        clica(e().B_Novo());   // saves invoice 9 as it stands, then a new one
         QCoreApplication::processEvents();
         novo = q().state() == platform::db::DatasetState::Insert;
-        clica(e().B_Sair);   // an unscripted "Dados alterados" fails the case
+        clica(e().B_Sair());   // an unscripted "Dados alterados" fails the case
         QCoreApplication::processEvents();
         EXPECT_FALSE(e().isVisible()) << "Sair closes";
     });
@@ -526,7 +526,7 @@ TEST_F(EditorNaJanela, SairSemDigitarNaoPerguntaNaJanelaReal)
         });
         clica(controle<QWidget>("b_modifica_item"));
         QCoreApplication::processEvents();
-        clica(e().B_Sair);
+        clica(e().B_Sair());
     });
     duploCliqueNaNota(kNota4148);
     EXPECT_TRUE(item) << "the item editor was shown";
@@ -602,7 +602,7 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
         // Without a supplier the header's checks refuse the save.
         h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("01"));
         tui::dialogs().expect(MsgKind::Error, QStringLiteral("Informe o Fornecedor para prosseguir"));
-        clica(e().B_Grava);
+        clica(e().B_Grava());
         EXPECT_TRUE(f.isVisible());
         h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(2);
         e().DBEdit28Exit();
@@ -617,7 +617,7 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
         h.fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsFloat(778);
         h.fieldByName(QStringLiteral("SERIE")).setAsString(QStringLiteral("1"));
         h.fieldByName(QStringLiteral("DATA_EMISSAO")).setAsDateTime(h.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime());
-        clica(e().B_Grava);
+        clica(e().B_Grava());
         EXPECT_FALSE(f.isVisible()) << "saved, the window closes";
         return ModalResult::Ok;
     });
@@ -720,7 +720,7 @@ TEST_F(EditorNaJanela, AdvertenciasDoFechamentoAparecemNaListaDeDivergencias)
         // "&Grava" classifies (first list), then closes through the close (second list).
         tui::modal().when(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), conta);
         tui::modal().when(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), conta);
-        clica(e().B_Grava);
+        clica(e().B_Grava());
     });
     duploCliqueNaNota(kNota4148);
     const qint64 advertencias =
@@ -1173,7 +1173,7 @@ TEST_F(EditorNaJanela, OutroImpostoDaNotaFechadaSoSeConsulta)
                 abriu = true;
                 auto& d = static_cast<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo&>(f);
                 d.FormShow();
-                for (QObject* c : std::initializer_list<QObject*>{d.B_Grava, d.B_Novo, d.Grava1, d.Novo1, d.Adiciona1, d.Modifica1})
+                for (QObject* c : std::initializer_list<QObject*>{d.B_Grava(), d.B_Novo(), d.findChild<platform::ui::MenuItem*>(QStringLiteral("Grava1")), d.Novo1(), d.findChild<platform::ui::MenuItem*>(QStringLiteral("Adiciona1")), d.findChild<platform::ui::MenuItem*>(QStringLiteral("Modifica1"))})
                     EXPECT_EQ(c->property("enabled").toBool(), caso.editavel) << c->objectName().toStdString();
                 EXPECT_EQ(d.DBEdit1->isEnabled(), caso.editavel);
                 EXPECT_FALSE(d.DBEdit4->isEnabled()) << "the kind of a stored row stays";
@@ -1568,7 +1568,7 @@ TEST_F(EditorNaJanela, NovoDoEditorDevolveACorDaEmpresa)
     constexpr double kFechada = 4;   // 4109, closed: "&Novo" does not close it again
     noEditor([&] {
         EXPECT_NE(e().component<platform::ui::DBEdit>("DBEdit5")->palette().color(QPalette::Base), QColor(Qt::white));
-        clica(e().B_Novo);
+        clica(e().B_Novo());
         EXPECT_EQ(q().state(), platform::db::DatasetState::Insert);
         EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit5")->palette().color(QPalette::Base), QColor(Qt::white));
         q().cancel();
@@ -2143,11 +2143,11 @@ TEST_F(EditorNaJanela, SairDepoisDoNovoDoEditorSemDigitarNaoPergunta)
     bool visto = false;
     qint64 depoisDoNovo = -1;
     noEditor([&] {
-        clica(e().B_Novo);
+        clica(e().B_Novo());
         QCoreApplication::processEvents();
         visto = q().state() == platform::db::DatasetState::Insert;
         depoisDoNovo = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada").toLongLong();
-        clica(e().B_Sair);   // an unscripted "Dados alterados" fails the case
+        clica(e().B_Sair());   // an unscripted "Dados alterados" fails the case
         QCoreApplication::processEvents();
         EXPECT_FALSE(e().isVisible()) << "Sair closes";
     });

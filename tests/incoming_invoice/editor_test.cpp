@@ -561,7 +561,7 @@ TEST_F(Editor, SituacaoTravaPaineisEBotoesDoEditor)
         EXPECT_EQ(!platform::ui::isReadOnly(e().component<platform::ui::DBEdit>("DBEdit7")), c.topo);
         EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->text(), QString::fromLatin1(c.legenda));
         EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled(), c.conferir);
-        EXPECT_EQ(e().B_Grava->isEnabled(), c.grava);
+        EXPECT_EQ(e().B_Grava()->isEnabled(), c.grava);
         EXPECT_EQ(e().ConferirFecha(), !NotaFechada(QString::fromLatin1(c.situacao)));
         q().cancel();
     }

@@ -551,7 +551,7 @@ TEST_F(Fechamento, GravarNotaSemDivergenciasPassaPelasRecusasDoFechamento)
     conn().execute(u"UPDATE korva_mat.nota_entrada SET origem = 'A' WHERE sequencial_nota_entrada = :1"_s, {nota});
     abre(nota);
     tui::dialogs().expect(MsgKind::Warning, u"gerada automaticamente"_s).answer(ModalResult::Ok);
-    e().B_Grava->click();
+    e().B_Grava()->click();
     EXPECT_EQ(situacao(nota), u"A"_s);
     EXPECT_EQ(divergenciasDa(nota), 0);
 }
@@ -560,7 +560,7 @@ TEST_F(Fechamento, GravarNotaSemDivergenciasAFecha)
 {
     const double nota = notaAberta();
     abre(nota);
-    e().B_Grava->click();
+    e().B_Grava()->click();
     EXPECT_EQ(situacao(nota), u"F"_s);
     EXPECT_EQ(campo("DESCRICAO_SITUACAO").asString(), u"FECHADA"_s);
 }
@@ -575,7 +575,7 @@ TEST_F(Fechamento, NumeroAlteradoGravaAAuditoriaSoDepoisDaGravacao)
         q().edit();
         e().PreparaNota();   // shown in edit state: the number the window remembers
         campo("NOTA_ENTRADA").setValue(4125);
-        e().B_Grava->click();
+        e().B_Grava()->click();
     };
     // an NF-e without its access key: the header's checks refuse the save, no audit row
     conn().execute(u"UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL WHERE sequencial_nota_entrada = :1"_s, {nota});
@@ -639,7 +639,7 @@ TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
               u"P|Aguardando o comprador"_s);
     EXPECT_FALSE(e().component<platform::ui::MenuItem>("FecharNota1")->isEnabled());
     EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_reabrir")->isEnabled());
-    EXPECT_TRUE(e().B_Grava->isEnabled());
+    EXPECT_TRUE(e().B_Grava()->isEnabled());
     EXPECT_FALSE(e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled());
 }
 

@@ -27,7 +27,7 @@ TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
         EXPECT_EQ(f("DESCRICAO_NATUREZA_OPERACAO").asString(), QStringLiteral("COMPRA PARA INDUSTRIALIZACAO"));
         EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit1")->isEnabled());
         EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit11")->isEnabled());
-        EXPECT_TRUE(j.B_Grava->isEnabled());
+        EXPECT_TRUE(j.B_Grava()->isEnabled());
         EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit1"));
         EXPECT_TRUE(j.component<platform::ui::Button>("btnVisualizaRegrasImpostos")->isVisible());   // automatic taxation since 2024
@@ -174,9 +174,9 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
     naJanela(
         false,
         [&](Janela& j) {
-            EXPECT_FALSE(j.B_Grava->isEnabled());
-            EXPECT_FALSE(j.B_Novo->isEnabled());
-            EXPECT_FALSE(j.Grava1->isEnabled());
+            EXPECT_FALSE(j.B_Grava()->isEnabled());
+            EXPECT_FALSE(j.B_Novo()->isEnabled());
+            EXPECT_FALSE(j.findChild<platform::ui::MenuItem*>(QStringLiteral("Grava1"))->isEnabled());
             EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit3")->isReadOnly());
             EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isReadOnly());
             // no process rows and no trip expenses for a closed invoice, even with the contribution box ticked

@@ -1890,8 +1890,8 @@ TEST_F(EditorModalidade, NotaFechadaAbreTudoTravado)
     // The pages' controls are locked: edits read-only, the others disabled.
     for (const char* n : {"dbCcFornBB", "dbFormaLancamento", "rgTipoServicoBB", "psqBancoBB1", "rgTipoPessoaBB"})
         EXPECT_TRUE(!w(n)->isEnabled() || ui::isReadOnly(w(n))) << n;
-    EXPECT_FALSE(janela->B_Grava->isEnabled());
-    EXPECT_FALSE(janela->B_Novo->isEnabled());
+    EXPECT_FALSE(janela->B_Grava()->isEnabled());
+    EXPECT_FALSE(janela->B_Novo()->isEnabled());
     q().cancel();
 }
 

@@ -111,7 +111,7 @@ TEST_F(BoletoDigitado, CodigoDeBarrasDigitadoPreencheAGradeEGravaComAInstrucao)
                 campos << g.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString();
                 valores << g.fieldByName(QStringLiteral("VALOR_CAMPO")).asString();
             }
-            m.B_Grava->click();
+            m.B_Grava()->click();
             return ModalResult::Ok;
         });
         e.component<QAbstractButton>(QStringLiteral("SpeedButton1"))->click();

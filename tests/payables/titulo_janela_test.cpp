@@ -779,7 +779,7 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
         mostrado = true;
         EXPECT_FALSE(platform::ui::enabledFlag(c.component<ui::DBEdit>("DBEdit1")));
-        EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava));
+        EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava()));
         EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit3")));
         EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit2")));
         db::Query& l = e().Q_Custo_Titulo_Pagar;
@@ -1353,8 +1353,8 @@ TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
         bool abriu = false;
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form&) {
             abriu = true;
-            EXPECT_EQ(e.B_Novo->isEnabled(), c.novo);
-            EXPECT_EQ(e.Novo1->isEnabled(), c.novo);
+            EXPECT_EQ(e.B_Novo()->isEnabled(), c.novo);
+            EXPECT_EQ(e.Novo1()->isEnabled(), c.novo);
             if (c.devolucao == 1) {
                 EXPECT_EQ(f("CODIGO_EMPRESA").asFloat(), 2);
                 EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 101);
@@ -1362,8 +1362,8 @@ TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
                 EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), 321.5);
                 EXPECT_EQ(f("DATA_EMISSAO").asDateTime().date(), QDate::currentDate());
             } else {
-                EXPECT_EQ(ui::visibleFlag(e.B_Novo), c.novo);
-                EXPECT_EQ(e.Novo1->isVisible(), c.novo);
+                EXPECT_EQ(ui::visibleFlag(e.B_Novo()), c.novo);
+                EXPECT_EQ(e.Novo1()->isVisible(), c.novo);
             }
             if (q().isEditing()) q().cancel();
             return ModalResult::Cancel;

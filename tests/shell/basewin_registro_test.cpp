@@ -109,7 +109,7 @@ TYPED_TEST(RegistroTeste, ErroNoOnCommitDesfazTudoMantemEdicaoEPendenciasELevant
         EXPECT_FALSE(this->db().inTransaction());
         EXPECT_EQ(this->linhas("NOME = 'ALTERADO'"), 0);
         // From the button the error reaches the error dialog and the window stays open.
-        w.B_Grava->click();
+        w.B_Grava()->click();
         EXPECT_EQ(tui::takeErrors(), QStringList{"ORA-20099: webhook recusou"});
         EXPECT_EQ(this->q.state(), DatasetState::Edit);
         return ModalResult::Cancel;
@@ -196,14 +196,14 @@ TYPED_TEST(RegistroTeste, ModoConsultaTravaBotoesMenusEGradesENovoRegistroRestau
     this->direitos(0, 1, 0);
     tui::modal().when("F_Teste", [&](Form&) {
         w.FormActivate();
-        EXPECT_FALSE(w.B_Novo->isEnabled());
-        EXPECT_FALSE(w.B_Grava->isEnabled());
+        EXPECT_FALSE(w.B_Novo()->isEnabled());
+        EXPECT_FALSE(w.B_Grava()->isEnabled());
         EXPECT_FALSE(w.Extra->isEnabled());
-        EXPECT_TRUE(w.B_Sair->isEnabled());
-        EXPECT_FALSE(w.Novo1->isEnabled());
-        EXPECT_FALSE(w.Grava1->isEnabled());
-        EXPECT_FALSE(w.Adiciona1->isEnabled());
-        EXPECT_TRUE(w.Sair1->isEnabled());
+        EXPECT_TRUE(w.B_Sair()->isEnabled());
+        EXPECT_FALSE(w.Novo1()->isEnabled());
+        EXPECT_FALSE(w.template findChild<platform::ui::MenuItem*>(QStringLiteral("Grava1"))->isEnabled());
+        EXPECT_FALSE(w.template findChild<platform::ui::MenuItem*>(QStringLiteral("Adiciona1"))->isEnabled());
+        EXPECT_TRUE(w.template findChild<platform::ui::MenuItem*>(QStringLiteral("Sair1"))->isEnabled());
         EXPECT_TRUE(w.Grade->isReadOnly());
         EXPECT_FALSE(w.OnShow);
         // A second activation of the same showing changes nothing.
@@ -217,10 +217,10 @@ TYPED_TEST(RegistroTeste, ModoConsultaTravaBotoesMenusEGradesENovoRegistroRestau
 
     this->direitos(0, 0, 0);
     tui::modal().when("F_Teste", [&](Form&) {
-        EXPECT_TRUE(w.B_Novo->isEnabled());
-        EXPECT_TRUE(w.B_Grava->isEnabled());
+        EXPECT_TRUE(w.B_Novo()->isEnabled());
+        EXPECT_TRUE(w.B_Grava()->isEnabled());
         EXPECT_TRUE(w.Extra->isEnabled());
-        EXPECT_TRUE(w.Novo1->isEnabled());
+        EXPECT_TRUE(w.Novo1()->isEnabled());
         EXPECT_FALSE(w.Grade->isReadOnly());
         EXPECT_TRUE(w.OnShow);
         EXPECT_EQ(w.SavedObjectsCount(), 0);
@@ -237,7 +237,7 @@ TYPED_TEST(RegistroTeste, DireitoNuloContaComoPermitido)
     this->direitos(-1, -1, -1);
     tui::modal().when("F_Teste", [&](Form&) {
         w.FormActivate();
-        EXPECT_TRUE(w.B_Grava->isEnabled());
+        EXPECT_TRUE(w.B_Grava()->isEnabled());
         return ModalResult::Cancel;
     });
     w.AlteraRegistro(this->q);

@@ -109,7 +109,7 @@ protected:
             auto& w = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(f);
             w.DefineDataEntrada(QDate::currentDate());
             w.DefineCategoria(QString::number(categoria));
-            w.B_Grava->click();
+            w.B_Grava()->click();
             return ModalResult::Ok;
         });
     }
@@ -254,7 +254,7 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
         EXPECT_EQ(w.RxMemoryData.fieldByName(QStringLiteral("UnidadeMaterial")).asString(), QStringLiteral("CB"));
         EXPECT_DOUBLE_EQ(w.RxMemoryData.fieldByName(QStringLiteral("FatorConversao")).asFloat(), 540);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
-        w.B_Grava->click();
+        w.B_Grava()->click();
         return ModalResult::Ok;
     });
     tui::dialogs().setAutoAnswerOk(true);

@@ -836,7 +836,7 @@ TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
     const QString k = chave(102);
     evento(k, "1", "01/12/2026 09:00:00", "REJEITADA|217|Documento não consta");
     TF_HistoricoManifesto h(nullptr);
-    h.B_Grava->setVisible(true);
+    h.B_Grava()->setVisible(true);
     h.sEspecie = QStringLiteral("nfe");
     h.empresa = QStringLiteral("1");
     h.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(k);
@@ -845,7 +845,7 @@ TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
     QCoreApplication::processEvents();
     EXPECT_EQ(tui::captionFaults(h), QStringList());
     EXPECT_EQ(h.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
-    h.B_Grava->click();
+    h.B_Grava()->click();
     EXPECT_TRUE(h.isVisible());
     EXPECT_EQ(h.chave, k);
     ASSERT_EQ(h.Q_Historico().recordCount(), 2);

@@ -325,7 +325,7 @@ TEST_F(OrdensImportacao, RelatorioDeDivergenciasDeHojeDaEmpresa)
                                       " chave_nfe, codigo_empresa, codigo_retorno_sefaz) VALUES (:1, SYSDATE - :2, 'COMPRAS', :3, :4, :5)"),
                        {l.id, l.dias, QString::fromLatin1(l.chave), l.empresa, l.codigo});
     auto w = abre(xt::nfe(9310, {caixa({})}, {}));
-    EXPECT_FALSE(platform::ui::visibleFlag(w->B_Novo));   // hidden in this window
+    EXPECT_FALSE(platform::ui::visibleFlag(w->B_Novo()));   // hidden in this window
     bool mostrou = false;
     tui::modal().when(QStringLiteral("F_Preview"), [&](platform::ui::Form&) {
         mostrou = true;

@@ -58,13 +58,13 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
     d->memoRetorno->setFixedHeight(70);
     l->addWidget(d->memoRetorno);
 
-    B_Novo->setVisible(false);
-    B_Grava->setText(QStringLiteral("&Sincronizar"));
-    B_Grava->setToolTip(QStringLiteral("Envia Ciencia da Operação para verificar situação da nota"));
-    B_Grava->setVisible(false);
+    B_Novo()->setVisible(false);
+    B_Grava()->setText(QStringLiteral("&Sincronizar"));
+    B_Grava()->setToolTip(QStringLiteral("Envia Ciencia da Operação para verificar situação da nota"));
+    B_Grava()->setVisible(false);
     // The save of the base does not apply: the button synchronises and the window stays open.
-    QObject::disconnect(B_Grava, nullptr, nullptr, nullptr);
-    QObject::connect(B_Grava, &QToolButton::clicked, this, [this] { ui::firewall([&] { B_GravaClick(); }); });
+    QObject::disconnect(B_Grava(), nullptr, nullptr, nullptr);
+    QObject::connect(B_Grava(), &QToolButton::clicked, this, [this] { ui::firewall([&] { B_GravaClick(); }); });
     resize(900, 420);
 }
 
