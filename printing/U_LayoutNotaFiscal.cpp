@@ -16,7 +16,13 @@
 namespace db = platform::db;
 namespace ui = platform::ui;
 
-TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(QWidget* owner) : TF_EntryGrid5(owner, QStringLiteral("F_LayoutNotaFiscal"))
+struct TF_LayoutNotaFiscal::Private {
+    ui::Grid* cxGrid1 = nullptr;
+    TF_LayoutNotaFiscalDetalhe* F_LayoutNotaFiscalDetalhe = nullptr;   // child window, owned by the list
+};
+
+TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(QWidget* owner)
+    : TF_EntryGrid5(owner, QStringLiteral("F_LayoutNotaFiscal")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Layout Nota Fiscal"));
     MainTable->setSql(QStringLiteral("SELECT * FROM KORVA_FIS.LAYOUT_NOTA_FISCAL ORDER BY ID_LAYOUT_NOTA_FISCAL"));
@@ -26,14 +32,14 @@ TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(QWidget* owner) : TF_EntryGrid5(owner, 
         "UPDATE KORVA_FIS.LAYOUT_NOTA_FISCAL SET DESCRICAO = :DESCRICAO WHERE ID_LAYOUT_NOTA_FISCAL = :OLD_ID_LAYOUT_NOTA_FISCAL"));
     UPD_MainTable->deleteSQL().add(QStringLiteral(
         "DELETE FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = :OLD_ID_LAYOUT_NOTA_FISCAL"));
-    cxGrid1 = new ui::Grid(Cliente(), QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(DS_MainTable.get());
-    cxGrid1->addColumn(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"), QStringLiteral("Código"))->width = 80;
-    cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->width = 320;
-    cxGrid1->setReadOnly(true);
-    cxGrid1->onDblClick = [this] { B_AlteraClick(); };
-    Cliente()->layout()->addWidget(cxGrid1);
-    cxGridTV() = cxGrid1;
+    d->cxGrid1 = new ui::Grid(Cliente(), QStringLiteral("cxGrid1"));
+    d->cxGrid1->setDataSource(DS_MainTable.get());
+    d->cxGrid1->addColumn(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"), QStringLiteral("Código"))->width = 80;
+    d->cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->width = 320;
+    d->cxGrid1->setReadOnly(true);
+    d->cxGrid1->onDblClick = [this] { B_AlteraClick(); };
+    Cliente()->layout()->addWidget(d->cxGrid1);
+    cxGridTV() = d->cxGrid1;
     B_Localiza()->setVisible(false);
     B_Print->setVisible(false);
     MainTable->afterInsert = [this](db::Dataset&) { MainTableAfterInsert(); };
@@ -50,9 +56,9 @@ TF_LayoutNotaFiscal::~TF_LayoutNotaFiscal()
 void TF_LayoutNotaFiscal::FormCreate()
 {
     TF_EntryGrid5::FormCreate();
-    if (!F_LayoutNotaFiscalDetalhe) {
-        F_LayoutNotaFiscalDetalhe = new TF_LayoutNotaFiscalDetalhe(this);
-        F_LayoutNotaFiscalDetalhe->LigaLista(DS_MainTable.get());
+    if (!d->F_LayoutNotaFiscalDetalhe) {
+        d->F_LayoutNotaFiscalDetalhe = new TF_LayoutNotaFiscalDetalhe(this);
+        d->F_LayoutNotaFiscalDetalhe->LigaLista(DS_MainTable.get());
     }
 }
 
@@ -72,19 +78,19 @@ void TF_LayoutNotaFiscal::MainTableAfterInsert()
 void TF_LayoutNotaFiscal::B_NovoClick()
 {
     FormCreate();
-    F_LayoutNotaFiscalDetalhe->NovoRegistro(*MainTable);
+    d->F_LayoutNotaFiscalDetalhe->NovoRegistro(*MainTable);
 }
 
 void TF_LayoutNotaFiscal::B_AlteraClick()
 {
     FormCreate();
-    F_LayoutNotaFiscalDetalhe->AlteraRegistro(*MainTable);
+    d->F_LayoutNotaFiscalDetalhe->AlteraRegistro(*MainTable);
 }
 
 void TF_LayoutNotaFiscal::B_ExcluiClick()
 {
     FormCreate();
-    F_LayoutNotaFiscalDetalhe->ExcluiRegistro(*MainTable, true, ui::ModalResult::None);
+    d->F_LayoutNotaFiscalDetalhe->ExcluiRegistro(*MainTable, true, ui::ModalResult::None);
 }
 
 void TF_LayoutNotaFiscal::SetCustomForm(const QString& FormName, int ax, int ay)

@@ -6,7 +6,7 @@
 // current printer (SetFormToPrinter).
 #include "shell/C_EntryGrid5.h"
 
-class TF_LayoutNotaFiscalDetalhe;
+#include <memory>
 
 class TF_LayoutNotaFiscal : public TF_EntryGrid5 {
 public:
@@ -26,6 +26,7 @@ public:
     // FormName as the user's own default form of the current printer.
     void SetFormToPrinter(const QString& FormName);
 
-    TF_LayoutNotaFiscalDetalhe* F_LayoutNotaFiscalDetalhe = nullptr;
-    platform::ui::Grid* cxGrid1 = nullptr;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

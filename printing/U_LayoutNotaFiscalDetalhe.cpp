@@ -27,6 +27,9 @@ namespace ui = platform::ui;
 using namespace platform::report;
 
 struct TF_LayoutNotaFiscalDetalhe::Private {
+    ui::DBText* DBText1 = nullptr;
+    ui::DBEdit* DBEditDescricao = nullptr;
+    ui::SpeedButton* B_AbrirArquivo = nullptr;
     db::DataSource* lista = nullptr;
     db::Query Q_NotaFiscal;
     db::Query Q_ItemNota;
@@ -134,26 +137,26 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner)
     auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
     auto* linhaCodigo = new QHBoxLayout;
     linhaCodigo->addWidget(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Código")));
-    DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
-    linhaCodigo->addWidget(DBText1, 1);
+    d->DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
+    linhaCodigo->addWidget(d->DBText1, 1);
     raiz->addLayout(linhaCodigo);
     auto* linhaDescricao = new QHBoxLayout;
     linhaDescricao->addWidget(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Descrição")));
-    DBEditDescricao = new ui::DBEdit(Cliente(), QStringLiteral("DBEditDescricao"));
-    linhaDescricao->addWidget(DBEditDescricao, 1);
+    d->DBEditDescricao = new ui::DBEdit(Cliente(), QStringLiteral("DBEditDescricao"));
+    linhaDescricao->addWidget(d->DBEditDescricao, 1);
     raiz->addLayout(linhaDescricao);
     auto* grupo = new ui::GroupBox(Cliente(), QStringLiteral("GroupBox1"), QStringLiteral("Layout"));
     auto* g = new QHBoxLayout(grupo);
-    B_AbrirArquivo = new ui::SpeedButton(grupo, QStringLiteral("B_AbrirArquivo"), QStringLiteral("A&brir Arquivo"));
-    g->addWidget(B_AbrirArquivo);
+    d->B_AbrirArquivo = new ui::SpeedButton(grupo, QStringLiteral("B_AbrirArquivo"), QStringLiteral("A&brir Arquivo"));
+    g->addWidget(d->B_AbrirArquivo);
     g->addStretch(1);
     raiz->addWidget(grupo);
-    connect(B_AbrirArquivo, &QToolButton::clicked, this, [this] { ui::firewall([&] { B_AbrirArquivoClick(); }); });
+    connect(d->B_AbrirArquivo, &QToolButton::clicked, this, [this] { ui::firewall([&] { B_AbrirArquivoClick(); }); });
     abreGerador = [](TF_LayoutNotaFiscalDetalhe& editor, const QByteArray& modelo) {
         GeradorRelatorios gerador(editor, modelo);
         gerador.showModal();
     };
-    setFirstTabField(DBEditDescricao);
+    setFirstTabField(d->DBEditDescricao);
     finishCreate();
 }
 
@@ -165,10 +168,10 @@ TF_LayoutNotaFiscalDetalhe::~TF_LayoutNotaFiscalDetalhe()
 void TF_LayoutNotaFiscalDetalhe::LigaLista(db::DataSource* DS_MainTable)
 {
     d->lista = DS_MainTable;
-    DBText1->setDataSource(DS_MainTable);
-    DBText1->setDataField(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"));
-    DBEditDescricao->setDataSource(DS_MainTable);
-    DBEditDescricao->setDataField(QStringLiteral("DESCRICAO"));
+    d->DBText1->setDataSource(DS_MainTable);
+    d->DBText1->setDataField(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"));
+    d->DBEditDescricao->setDataSource(DS_MainTable);
+    d->DBEditDescricao->setDataField(QStringLiteral("DESCRICAO"));
     if (auto* q = dynamic_cast<db::Query*>(DS_MainTable ? DS_MainTable->dataset() : nullptr)) {
         q->beforePost = [](db::Dataset& linha) {
             const QString descricao = linha.fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed();

@@ -18,13 +18,6 @@ class DataSource;
 namespace platform::report {
 class Report;
 }
-namespace platform::ui {
-class DBEdit;
-class DBText;
-class Memo;
-class SpeedButton;
-} // namespace platform::ui
-
 class TF_LayoutNotaFiscalDetalhe : public TF_DetailGrid5 {
 public:
     explicit TF_LayoutNotaFiscalDetalhe(QWidget* owner = nullptr);
@@ -54,10 +47,6 @@ public:
     // The editor window; tests replace it. Default: the text editor with "Visualizar",
     // "Salvar" and "Fechar".
     std::function<void(TF_LayoutNotaFiscalDetalhe&, const QByteArray& modelo)> abreGerador;
-
-    platform::ui::DBText* DBText1 = nullptr;
-    platform::ui::DBEdit* DBEditDescricao = nullptr;
-    platform::ui::SpeedButton* B_AbrirArquivo = nullptr;
 
 private:
     struct Private;

@@ -1,7 +1,8 @@
 // The CT-e road of the document manager on the demo database against the loopback manager
 // and the loopback insurer: the send with its verdicts and the endorsement that follows,
 // the checks that keep a CT-e in typing, resolve and discard, the cancellation replies, the
-// modes and the status, and the endorsement replies on their own.
+// modes and the status (a mode the database refuses to record), the endorsement replies on
+// their own, and the mark the transport pages' lists carry.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/manager/GerenciadorTest.h"
@@ -18,6 +19,7 @@
 #include "platform/report/Report.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Server.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PageControl.h"
@@ -27,6 +29,8 @@
 #include <QTimer>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -1014,3 +1018,82 @@ TEST_F(GerenciadorCTe, PaginaMDFeAoLadoDaViagemComManifestos)
 }
 
 } // namespace
+
+// The lists of the CT-e, the trip and the MDF-e pages (alone, beside the trip, beside the load)
+// read with statements that carry the mark the database's administrators trace the manager
+// by.
+TEST_F(GerenciadorCTe, ListasDasPaginasDeTransporteLevamAMarcaDoGerenciador)
+{
+    using platform::ui::PageControl;
+    using platform::ui::TabSheet;
+    conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_fechamento = 'F', id_cte_viagem = 7711 WHERE id_mdfe = 5711"));
+    struct Caso {
+        const char* pagina;
+        int chave;                  // of korva.clausula_in the opening reads
+        QList<int> ids;
+        void (TF_eDoc::*abertura)();
+        const char* paginaMDFe;     // the MDF-e page beside, made the active one (nullptr: none)
+        const char* coluna;         // a column of the list
+    };
+    const Caso casos[] = {
+        {"CTe", 15, {7701, 7702, 7703}, &TF_eDoc::gerenciarCTe, nullptr, "ID_CTE"},
+        {"Viagem", 14, {7711}, &TF_eDoc::gerenciarViagem, nullptr, "ID_CTE_VIAGEM"},
+        {"MDFe ao lado da viagem", 14, {7711}, &TF_eDoc::gerenciarViagem, "TabSheetMDFe", "ID_MDFE"},
+        {"MDFe", 16, {5801, 5802}, &TF_eDoc::gerenciarMDFe, nullptr, "ID_MDFE"},
+        {"MDFe ao lado do romaneio", 14, {5001}, &TF_eDoc::gerenciarRomaneio, "TabSheetMDFe", "ID_MDFE"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        LimpaClausulaIn(c.chave);
+        for (int id : c.ids)
+            InsereClausulaIn(c.chave, id);
+        F_eDoc = new TF_eDoc(nullptr);
+        bool mostrada = false;
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) -> ModalResult {
+            auto& j = static_cast<TF_eDoc&>(f);
+            mostrada = true;
+            if (c.paginaMDFe)
+                j.component<PageControl>(QStringLiteral("PageControl1"))->setActivePage(j.component<TabSheet>(QString::fromLatin1(c.paginaMDFe)));
+            platform::db::Query& lista = j.retornaQueryAtiva();
+            EXPECT_TRUE(lista.active());
+            EXPECT_FALSE(lista.isEmpty());
+            EXPECT_NE(lista.findField(QString::fromLatin1(c.coluna)), nullptr) << "the page's own list";
+            EXPECT_TRUE(lista.sql().text().contains(QLatin1String("/*9038*/"))) << lista.sql().text().toStdString();
+            return ModalResult::Cancel;
+        });
+        (F_eDoc->*c.abertura)();
+        EXPECT_TRUE(mostrada);
+        delete F_eDoc;
+    }
+}
+
+// A CT-e whose emission mode the database refuses to record is not sent: the log says so in
+// red with the database's reason, and the CT-e stays in typing.
+TEST_F(GerenciadorCTe, ModoDoCTeRecusadoPeloBancoNaoEnviaEDizPorque)
+{
+    if (korva::test::BizDb::onServer())
+        platform::db::runServerScript(conn(), QStringLiteral(
+            "CREATE FUNCTION recusa_modo_cte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " RAISE EXCEPTION 'forma de emissão bloqueada por outra estação'; END $$;"
+            " CREATE TRIGGER recusa_modo_cte BEFORE UPDATE OF forma_emissao ON korva_fis.cte FOR EACH ROW"
+            " EXECUTE FUNCTION recusa_modo_cte();"));
+    else {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(conn().handle(),
+                               "CREATE TRIGGER recusa_modo_cte BEFORE UPDATE OF forma_emissao ON \"korva_fis.cte\""
+                               " BEGIN SELECT RAISE(ABORT, 'forma de emissão bloqueada por outra estação'); END",
+                               nullptr, nullptr, &erro),
+                  SQLITE_OK)
+            << (erro ? erro : "");
+    }
+    abre([&](TF_eDoc& j) {
+        marca(j, {7701});
+        j.btnEnviaClick();
+        EXPECT_TRUE(linhas(j, ResultColor::Red)
+                        .contains(QStringLiteral("Problemas ao setar a forma de Emissão do CTe! forma de emissão bloqueada por outra estação")))
+            << log(j);
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the selection comes back";
+    });
+    EXPECT_EQ(envios(), 0);
+    EXPECT_EQ(coluna(7701, "situacao").toString(), "D");
+}

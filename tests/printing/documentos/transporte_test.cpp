@@ -1,20 +1,33 @@
 // The CT-e transport documents: the rows of the selected CT-e, one document per model and
 // master row with key 17 holding only its CT-e, the document manager's prints behind their
-// interface, and what counts as printed.
+// interface, what counts as printed, and programs printing at once.
 #include "Fixtures.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "printing/documentos/MesclaDocumento.h"
 #include "printing/documentos/U_eDocImpressaoDocumentos.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/ServerDb.h"
+#include "bizdb/BizDb.h"
+#include "bizdb/Session.h"
+#include "platform/db/Database.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace korva::test::documentos;
 using platform::ui::MsgKind;
@@ -212,4 +225,119 @@ TEST_F(DocumentosTransporte, CancelarOsDocumentosParaTambemACartaEOAbastecimento
         EXPECT_EQ((c.imprime ? g.p.impressos : g.p.abertos).size(), 2);
         EXPECT_TRUE(chamadas.isEmpty()) << chamadas.join(u',').toStdString();
     }
+}
+
+namespace {
+
+// The numbers of the CT-e a merged document names ("CT-e 5101, ...", "o CT-e 5102 foi").
+QStringList ctesDoTexto(const QString& texto)
+{
+    QStringList numeros;
+    static const QRegularExpression cte(QStringLiteral("CT-e (\\d+)"));
+    for (auto m = cte.globalMatch(texto); m.hasNext();)
+        numeros << m.next().captured(1);
+    return numeros;
+}
+
+} // namespace
+
+// One of the programs of the case below, on the database it is given: the printer opened on
+// its CT-e, "pronto" once it has read it, then at "vai" its documents printed and previewed in
+// turns, the times asked; it says how many documents it made and the numbers of other CT-e
+// they held.
+TEST(DocumentosTransporteOutroPrograma, DISABLED_ImprimeOsDocumentosDoSeuCte)
+{
+    const QString banco = qEnvironmentVariable("KORVA_TESTE_BANCO");
+    if (banco.isEmpty())
+        GTEST_SKIP() << "só como um dos programas do caso de impressões ao mesmo tempo";
+    const int cte = qEnvironmentVariableIntValue("KORVA_TESTE_CTE");
+    const QString numero = qEnvironmentVariable("KORVA_TESTE_NUMERO");
+    const int vezes = qEnvironmentVariableIntValue("KORVA_TESTE_VEZES");
+    auto c = banco.startsWith(QLatin1String("postgresql:")) ? bizdb::openServer(banco, korva::test::ServerDb::password())
+                                                            : bizdb::open(banco);
+    c->session().user = QStringLiteral("KORVA");
+    c->session().uid = 1;
+    bizdb::setSessionCompany(*c, 1);
+    c->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    platform::db::Database db(QStringLiteral("Data_Base"));
+    db.setFile(banco);
+    db.adopt(c.get());
+
+    c->execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 16"));
+    c->execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (16, :1)"), {cte});
+    ComGravador g;
+    QStringList textos;
+    g.p.antes = [&](const QString& arquivo) {
+        QFile f(arquivo);
+        textos << (f.open(QIODevice::ReadOnly) ? documentos::ModeloTexto::textoDocumento(f.readAll()) : QString());
+    };
+    TF_eDocImpressaoDocumentos w;
+    w.FormShowDocumentos();
+    ASSERT_FALSE(w.LinhasDocumentos().isEmpty());
+    std::cout << "pronto" << std::endl;
+    std::string linha;
+    std::getline(std::cin, linha);
+    for (int i = 0; i < vezes; ++i) {
+        tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
+        w.B_VisualizaClick(i % 2 ? w.B_Visualiza() : w.B_Imprime());
+    }
+    QStringList alheios;
+    for (const QString& t : textos)
+        for (const QString& n : ctesDoTexto(t))
+            if (n != numero)
+                alheios << n;
+    std::cout << "documentos " << textos.size() << " alheios " << alheios.size() << ' ' << alheios.join(u',').toStdString() << std::endl;
+}
+
+// Three programs printing the documents of three CT-e at once, each many times on the same
+// database: every document a program printed names its own CT-e alone (key 17 is each run's
+// own, never the other programs').
+TEST_F(DocumentosTransporte, ProgramasImprimindoAoMesmoTempoSoLeemOSeuCte)
+{
+    struct Programa {
+        int cte;
+        const char* numero;
+        int documentos;   // per run: contract and declaration, or the declaration alone
+    };
+    const Programa programas[] = {{7601, "5101", 2}, {7602, "5102", 2}, {7603, "5103", 1}};
+    const int vezes = 12;
+    std::vector<std::unique_ptr<QProcess>> processos;
+    for (const Programa& p : programas) {
+        auto processo = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_TESTE_BANCO"), bizdb.file());
+        env.insert(QStringLiteral("KORVA_TESTE_CTE"), QString::number(p.cte));
+        env.insert(QStringLiteral("KORVA_TESTE_NUMERO"), QString::fromLatin1(p.numero));
+        env.insert(QStringLiteral("KORVA_TESTE_VEZES"), QString::number(vezes));
+        processo->setProcessEnvironment(env);
+        processo->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DocumentosTransporteOutroPrograma.*"),
+                                                                   QStringLiteral("--gtest_also_run_disabled_tests")});
+        // Each program reads its CT-e before the next one stores its own under the same key.
+        QByteArray disse;
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!disse.contains("pronto") && relogio.elapsed() < 30000 && processo->state() != QProcess::NotRunning)
+            if (processo->waitForReadyRead(1000))
+                disse += processo->readAllStandardOutput();
+        ASSERT_TRUE(disse.contains("pronto")) << disse.toStdString() << processo->readAllStandardError().toStdString();
+        processos.push_back(std::move(processo));
+    }
+    for (auto& processo : processos) {
+        processo->write("vai\n");
+        processo->waitForBytesWritten(1000);
+    }
+    for (std::size_t i = 0; i < processos.size(); ++i) {
+        QProcess& processo = *processos[i];
+        SCOPED_TRACE(programas[i].cte);
+        if (!processo.waitForFinished(60000)) {
+            processo.kill();
+            processo.waitForFinished();
+        }
+        const QString saida = QString::fromUtf8(processo.readAllStandardOutput());
+        EXPECT_EQ(processo.exitCode(), 0) << saida.toStdString() << processo.readAllStandardError().toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("documentos %1 alheios 0 \n").arg(vezes * programas[i].documentos)))
+            << saida.toStdString();
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 17")).toInt(), 0)
+        << "no run leaves its CT-e under the key";
 }
