@@ -19,7 +19,10 @@ Translation::~Translation()
 Translation translate(const QString& oracleSql, Context& ctx)
 {
     Translator t(ctx);
-    return t.run(oracleSql);
+    Translation out = t.run(oracleSql);
+    if (!out.block && out.steps.size() == 1 && out.steps[0].kind == StepKind::Sql)
+        out.steps[0].sql = withProgramMarks(oracleSql, out.steps[0].sql);
+    return out;
 }
 
 QString sqlFunctionName(const QString& qualifiedName)

@@ -127,7 +127,7 @@ QString punctPair(QChar a, QChar b)
 
 } // namespace
 
-std::vector<Token> tokenize(const QString& sql)
+std::vector<Token> tokenize(const QString& sql, QStringList* blockComments)
 {
     std::vector<Token> out;
     const int n = int(sql.size());
@@ -150,6 +150,7 @@ std::vector<Token> tokenize(const QString& sql)
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             if (end < 0) throw Error(QStringLiteral("Comentário sem o fechamento */"));
+            if (blockComments) blockComments->push_back(sql.mid(i, end + 2 - i));
             push(Token::Space, space);
             i = end < 0 ? n : end + 2;
         } else if (c == u'\'') {
@@ -264,6 +265,23 @@ QString quoteString(const QString& text)
     QString s = text;
     s.replace(u'\'', QLatin1String("''"));
     return u'\'' + s + u'\'';
+}
+
+QString withProgramMarks(const QString& source, const QString& translated)
+{
+    if (!source.contains(QLatin1String("/*"))) return translated;
+    QStringList marks;
+    tokenize(source, &marks);
+    if (marks.isEmpty()) return translated;
+    int first = 0;
+    while (first < translated.size() && translated[first].isSpace()) ++first;
+    int end = first;
+    while (end < translated.size() && (translated[end].isLetter())) ++end;
+    const QStringView word = QStringView(translated).mid(first, end - first);
+    if (word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0
+        && word.compare(QLatin1String("WITH"), Qt::CaseInsensitive) != 0)
+        return translated;
+    return translated.left(end) + u' ' + marks.join(u' ') + translated.mid(end);
 }
 
 QString render(const Token& t)

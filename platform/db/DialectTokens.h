@@ -2,6 +2,7 @@
 // Tokens of an Oracle SQL or PL/SQL text. The translator works on these, never on raw text,
 // so that strings, quoted identifiers and comments are never mistaken for code.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace platform::db::dialect {
@@ -64,9 +65,15 @@ private:
 
 
 // Splits the text. "::" outside strings and comments stands for one literal colon and comes
-// back as a Punct ":". Comments become Space tokens. An unterminated string, quoted name or
-// comment throws Error.
-std::vector<Token> tokenize(const QString& sql);
+// back as a Punct ":". Comments become Space tokens (`blockComments`, when given, gets each
+// "/* ... */" whole, in order). An unterminated string, quoted name or comment throws Error.
+std::vector<Token> tokenize(const QString& sql, QStringList* blockComments = nullptr);
+
+// A query's program marks: the block comments of `source` ("SELECT /*9038*/ ...", which the
+// tokens read as blanks) written again after the first word of `translated` when that is a
+// SELECT or WITH, so that the statement the engine runs carries them (a database's statement
+// log shows which program ran it). Other statements and texts without comments unchanged.
+QString withProgramMarks(const QString& source, const QString& translated);
 
 // The SQLite spelling of a token.
 QString render(const Token& t);

@@ -595,7 +595,7 @@ QString postgresSql(const QString& sql, const QSet<QString>& schemas)
 
 void finishForPostgres(Translation& t, const QSet<QString>& schemas)
 {
-    for (Step& s : t.steps) s.sql = postgresSql(s.sql, schemas);
+    for (Step& s : t.steps) s.sql = withProgramMarks(s.sql, postgresSql(s.sql, schemas));
 }
 
 } // namespace platform::db::dialect

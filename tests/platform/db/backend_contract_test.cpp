@@ -430,6 +430,15 @@ TEST_P(BackendContract, AConnectionLostInsideAUnitOfWorkFailsTheUnitAndIsNotResu
     EXPECT_NE(conn->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), pid);
 }
 
+// On a server: a query's program mark ("SELECT /*9038*/ ...") reaches the server, whose
+// statement views and log show which program ran it.
+TEST_P(BackendContract, AQuerysProgramMarkReachesTheServer)
+{
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "o arquivo não tem registro de comandos";
+    const QString visto = conn->scalar(QStringLiteral("SELECT /*9038*/ query FROM pg_stat_activity WHERE pid = pg_backend_pid()")).toString();
+    EXPECT_TRUE(visto.contains(QStringLiteral("/*9038*/"))) << visto.toStdString();
+}
+
 // On a server: a statement past the connection's time limit fails as a lost connection does,
 // and so does the rest of its transaction, which can only be rolled back.
 TEST_P(BackendContract, AStatementPastItsTimeLimitFailsItsTransaction)

@@ -70,6 +70,31 @@ TEST(DialectToken, PalavraEmQualquerCaixa)
 
 // The translator's own case mapping gives Qt's answer for every text, the ASCII ones it maps
 // itself and the others it hands to Qt; a punctuation token matches its exact spelling only.
+// A query's program marks survive the translation: the block comments of the Oracle text
+// come right after the first word of the text the engine runs (the tokens read them as
+// blanks); statements other than queries, and texts without comments, are as translated.
+TEST(DialectToken, MarcasDoProgramaChegamAoTextoQueOBancoExecuta)
+{
+    using platform::db::dialect::withProgramMarks;
+    struct Caso {
+        const char* oracle;
+        const char* traduzido;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"SELECT /*9038*/ V.ID FROM X V", "SELECT V.ID FROM \"x\" V", "SELECT /*9038*/ V.ID FROM \"x\" V"},
+        {"/*9038*/ select 1 from dual", "select 1", "select /*9038*/ 1"},
+        {"WITH /*7*/ A AS (SELECT 1 FROM DUAL) SELECT /*8*/ * FROM A", "WITH A AS (SELECT 1) SELECT * FROM A",
+         "WITH /*7*/ /*8*/ A AS (SELECT 1) SELECT * FROM A"},
+        {"SELECT '/*não*/' FROM DUAL -- fim", "SELECT '/*não*/'", "SELECT '/*não*/'"},
+        {"UPDATE /*9038*/ T SET A = 1", "UPDATE \"t\" SET A = 1", "UPDATE \"t\" SET A = 1"},
+        {"SELECT 1 FROM DUAL", "SELECT 1", "SELECT 1"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(withProgramMarks(QString::fromUtf8(c.oracle), QString::fromUtf8(c.traduzido)).toStdString(),
+                  std::string(c.esperado)) << c.oracle;
+}
+
 TEST(DialectToken, CaixaEPontuacaoComoAsDoQt)
 {
     using platform::db::dialect::Token;
