@@ -98,14 +98,14 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     d->RG_Origem->setValues(m_letras);
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
 
-    F_Titulo_Pagar_Detalhe_Modalidade =
+    d->F_Titulo_Pagar_Detalhe_Modalidade =
         new TF_Titulo_Pagar_Detalhe_Modalidade(this, Modalidades.DS_Titulo_Modalidade, &Lista.DS_TituloPagar);
-    F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
-    F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
-    F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
-    F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(this, *this);
-    F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(this, *this);
-    F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool) { GravaArquivoAnexado(); };
+    d->F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
+    d->F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool) { GravaArquivoAnexado(); };
 
     AoClicar(d->b_parcela, this, [this] { b_parcelaClick(); });
     AoClicar(d->SpeedButton1, this, [this] { SpeedButton1Click(); });
@@ -407,7 +407,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
     for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
         if (Field* f = Q_Total_Custo.findField(QString::fromLatin1(c))) f->displayFormat = mascara;
     const bool comLinhas = !Q_Total_Custo.isEmpty();
-    ui::DBText* textos[] = {d->DBText12, F_Titulo_Pagar_Detalhe_Custo ? F_Titulo_Pagar_Detalhe_Custo->component<ui::DBText>("DBText12") : nullptr};
+    ui::DBText* textos[] = {d->DBText12, d->F_Titulo_Pagar_Detalhe_Custo ? d->F_Titulo_Pagar_Detalhe_Custo->component<ui::DBText>("DBText12") : nullptr};
     for (ui::DBText* t : textos) {
         if (!t) continue;
         t->setDataSource(comLinhas ? &DS_Total_Custo : &Lista.DS_TituloPagar);
@@ -841,14 +841,14 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
         }
     }
     if (Lista.v_CadastroContrato) {
-        F_GerarParcelasContasPagar->Prepara(true);
-        F_GerarParcelasContasPagar->showModal();
+        d->F_GerarParcelasContasPagar->Prepara(true);
+        d->F_GerarParcelasContasPagar->showModal();
         B_SairClick();
         return;
     }
-    F_GerarParcelasContasPagar->Prepara(false);
-    F_GerarParcelasContasPagar->showModal();
-    double k = F_GerarParcelasContasPagar->v_new_sequencial;
+    d->F_GerarParcelasContasPagar->Prepara(false);
+    d->F_GerarParcelasContasPagar->showModal();
+    double k = d->F_GerarParcelasContasPagar->v_new_sequencial;
     if (k == 0) k = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     if (t.isEditing()) t.cancel();
     t.close();
@@ -875,13 +875,13 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
             Gravar(t);
             Modalidades.abre(chave());
             Modalidades.Q_Titulo_Modalidade.insert();
-            F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
-            F_Titulo_Pagar_Detalhe_Modalidade->showModal();
+            d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
+            d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
         } else {
             Grava();
             if (!t.isEditing()) t.edit();
             Modalidades.abre(chave());
-            F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Modalidades.Q_Titulo_Modalidade);
+            d->F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Modalidades.Q_Titulo_Modalidade);
         }
         if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
     }
@@ -903,10 +903,10 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
     }
     if (Lista.utiliza_devolucao != 0) {
         Modalidades.Q_Titulo_Modalidade.edit();
-        F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
-        F_Titulo_Pagar_Detalhe_Modalidade->showModal();
+        d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
+        d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
     } else {
-        F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Modalidades.Q_Titulo_Modalidade);
+        d->F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Modalidades.Q_Titulo_Modalidade);
     }
     Modalidades.abre(chave());
     reabreTotalModalidade();
@@ -919,7 +919,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton3Click()
     // cache only; otherwise the editor deletes it from the database and the list is read again.
     if (Lista.utiliza_devolucao != 0) Modalidades.Q_Titulo_Modalidade.remove();
     else {
-        F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
+        d->F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
         Modalidades.abre(chave());
     }
     reabreTotalModalidade();
@@ -965,11 +965,11 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
         AbreCustos();
         if (Lista.utiliza_devolucao == 0) {
             if (!t.isEditing()) t.edit();
-            F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
+            d->F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
         } else {
             Q_Custo_Titulo_Pagar.insert();
-            F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
-            F_Titulo_Pagar_Detalhe_Custo->showModal();
+            d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+            d->F_Titulo_Pagar_Detalhe_Custo->showModal();
         }
     }
     if (!t.isEditing()) t.edit();
@@ -990,11 +990,11 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick()
         Q_Custo_Titulo_Pagar.locate(QStringLiteral("ID_CUSTO_TITULO_PAGAR"), linha);
     }
     if (Lista.utiliza_devolucao == 0) {
-        F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
+        d->F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
     } else {
         Q_Custo_Titulo_Pagar.edit();
-        F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
-        F_Titulo_Pagar_Detalhe_Custo->showModal();
+        d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+        d->F_Titulo_Pagar_Detalhe_Custo->showModal();
     }
     AbreCustos();
 }
@@ -1004,7 +1004,7 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick()
     if (Q_Custo_Titulo_Pagar.isEmpty()) return;
     verificaPermissaoDistribuicao(2);
     if (Lista.utiliza_devolucao != 0) Q_Custo_Titulo_Pagar.remove();
-    else F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
+    else d->F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
     Q_Total_Custo.close();
     Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     Q_Total_Custo.open();
@@ -1128,7 +1128,7 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
     if (aprovacao && !altera_distribuicao) return;
     const QString erro = payables::verificaRateio(conexao(), qint64(chave()));
     if (erro.isEmpty()) return;
-    F_GerarParcelasContasPagar->v_new_sequencial = 0;
+    d->F_GerarParcelasContasPagar->v_new_sequencial = 0;
     if (!MainTable->isEditing()) MainTable->edit();
     ui::dialogs().error(erro);
     db::abort();

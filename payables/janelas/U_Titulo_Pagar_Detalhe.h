@@ -39,11 +39,6 @@ class TabSheet;
 } // namespace platform::ui
 
 class TF_Titulo_Pagar;
-class TF_Titulo_Pagar_Detalhe_Modalidade;
-class TF_GerarParcelasContasPagar;
-class TF_Titulo_Pagar_Detalhe_Custo;
-class TF_Titulo_Pagar_Detalhe_Ocorrencia;
-class TF_Titulo_Pagar_Detalhe_Anexos;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -113,12 +108,6 @@ public:
     platform::db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento};
     platform::db::Query Q_HistoricoCancelamento;
     platform::db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento};
-
-    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
-    TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
-    TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
-    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
-    TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 
     // ---- operations
     void FormShowTitulo();

@@ -746,8 +746,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost()
 {
     db::Query& h = Q_HistoricoOcorrencia;
     auto recusa = [this] {
-        if (F_Titulo_Pagar_Detalhe_Ocorrencia && ui::canFocus(F_Titulo_Pagar_Detalhe_Ocorrencia->DBEdit1))
-            ui::focusControl(F_Titulo_Pagar_Detalhe_Ocorrencia->DBEdit1);
+        if (d->F_Titulo_Pagar_Detalhe_Ocorrencia) d->F_Titulo_Pagar_Detalhe_Ocorrencia->focaOcorrencia();
         db::abort();
     };
     db::Query k;
@@ -798,7 +797,7 @@ void TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick()
         if (!t.isEditing()) t.edit();
     }
     reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
-    F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(Q_HistoricoOcorrencia);
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(Q_HistoricoOcorrencia);
     recarregaTitulo();
     if (!t.isEditing()) t.edit();
     reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
@@ -836,7 +835,7 @@ void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick()
                                                  " exclusão pela tela de Ocorrência de Logística.").arg(h.fieldByName(QStringLiteral("ID_OCORRENCIA_LOGISTICA")).asString()));
         db::abort();
     }
-    F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(h);
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(h);
     recarregaTitulo();
     if (!t.isEditing()) t.edit();
     reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
@@ -848,7 +847,7 @@ void TF_Titulo_Pagar_Detalhe::DBGrid4CellClick(int coluna)
     if (coluna != 4 || !h.active() || h.isEmpty()) return;
     const QString observacao = h.fieldByName(QStringLiteral("OBSERVACAO_MOSTRAR")).asString();
     if (!observacao.isEmpty())
-        mostraUmaVez<TF_Titulo_Pagar_Ocorrencia>(this, [&](TF_Titulo_Pagar_Ocorrencia& j) { j.mObservacao->setPlainText(observacao); });
+        mostraUmaVez<TF_Titulo_Pagar_Ocorrencia>(this, [&](TF_Titulo_Pagar_Ocorrencia& j) { j.mostraObservacao(observacao); });
     if (h.state() == DatasetState::Browse) h.edit();
 }
 
@@ -886,7 +885,7 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost()
 
 void TF_Titulo_Pagar_Detalhe::GravaArquivoAnexado()
 {
-    QString& arquivo = F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado;
+    QString& arquivo = d->F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado;
     if (arquivo.isEmpty()) return;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
@@ -905,7 +904,7 @@ void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
         if (!t.isEditing()) t.edit();
     }
     AbreAnexos();
-    F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(Q_TituloPagarAnexos);
+    d->F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(Q_TituloPagarAnexos);
     if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
     AbreAnexos();
 }
@@ -918,13 +917,13 @@ void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
         Grava();
         if (!t.isEditing()) t.edit();
     }
-    F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(Q_TituloPagarAnexos);
+    d->F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(Q_TituloPagarAnexos);
 }
 
 void TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick()
 {
     if (!d->B_ExcluiAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
-    F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
+    d->F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
     AbreAnexos();
 }
 
@@ -938,8 +937,8 @@ void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick()
 {
     if (!Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
     auto visor = std::make_unique<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada>(this);
-    reabre(visor->Q_NotaEntradaAnexos, "SEQUENCIAL_NOTA_ENTRADA", Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
-    if (visor->Q_NotaEntradaAnexos.isEmpty()) ui::dialogs().warning(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
+    reabre(visor->Q_NotaEntradaAnexos(), "SEQUENCIAL_NOTA_ENTRADA", Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    if (visor->Q_NotaEntradaAnexos().isEmpty()) ui::dialogs().warning(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
     else visor->showModal();
 }
 

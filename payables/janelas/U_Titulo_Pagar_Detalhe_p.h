@@ -4,8 +4,19 @@
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 
 class QWidget;
+class TF_Titulo_Pagar_Detalhe_Modalidade;
+class TF_GerarParcelasContasPagar;
+class TF_Titulo_Pagar_Detalhe_Custo;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 
 struct TF_Titulo_Pagar_Detalhe::Private {
+    // the line editors and the instalment dialog, children of the editor
+    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
+    TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
+    TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
+    TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
     // header
     platform::ui::Panel* Panel1 = nullptr;
     platform::ui::DBText* DBText1 = nullptr;            // key
