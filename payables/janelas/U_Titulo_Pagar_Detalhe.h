@@ -282,17 +282,6 @@ public:
     // Reopens the title's payments, invoices, advance compensation, cancellations, conversion
     // and advances, and shows the tabs that have rows.
     void AbreAbasDoTitulo();
-    // The installation's currencies and the title's foreign payment currencies, read for the
-    // history tab: `conta_moeda_internacional`, and the first and second currency other than
-    // the national one that the title's direct payments were made in (in order of payment).
-    struct MoedasHistorico {
-        QString cifraNacional, cifraEstrangeira1;    // of MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1
-        int contaMoedaInternacional = 0;
-        QVariant moedaInternacional1, moedaInternacional2;
-        QString cifraInternacional1, cifraInternacional2;
-        bool lida = false;                           // the configuration row exists
-    };
-    MoedasHistorico MoedasDoHistorico();
     void Q_NotaEntradaAfterOpen();
     // The favoured party: its search and its account's exit; the CNPJ/CPF label and mask.
     void btnFavorecidoClick();
@@ -337,7 +326,7 @@ private:
     void montaRelatorioHistorico();
     void montaMoeda();
     void montaModalidadeTitulo();
-    // Q_Baixa from sql_baixa for the title and today, `filtro` put at its "/*FILTRO*/" mark.
+    // Q_Baixa from the history statement for the title and today, `filtro` put at its "/*FILTRO*/" mark.
     void reabreBaixa(const QString& filtro = {});
     void montaPesquisasCabecalho();
     void montaTabelaRateio();

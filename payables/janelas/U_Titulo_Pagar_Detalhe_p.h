@@ -120,7 +120,7 @@ struct TF_Titulo_Pagar_Detalhe::Private {
     platform::ui::Label* LbNacional = nullptr;
     // The foreign currency of the title ("US$ (US$) " once paid in one) and what was paid in
     // the first and second foreign currency; each row is shown by the currencies the
-    // installation counts and the title was paid in (`MoedasDoHistorico`).
+    // installation counts and the title was paid in (`payables::HistoricoPagamento::linhasMoeda`).
     platform::ui::Label* lbMoedaEstrangeira = nullptr;
     platform::ui::Label* LbEstrangeira1 = nullptr;
     platform::ui::DBText* DBTextEstrangeira1 = nullptr;
