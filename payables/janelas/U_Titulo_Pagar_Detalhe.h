@@ -39,6 +39,10 @@ class TabSheet;
 } // namespace platform::ui
 
 class TF_Titulo_Pagar;
+namespace payables {
+class AberturaTitulo;
+struct EstadoAberturaTitulo;
+} // namespace payables
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -314,6 +318,20 @@ public:
     static QString LimpaNumero(const QString& numero);
 
 private:
+    // The steps of FormShowTitulo: the first field, the base's show and the money formats;
+    // the title's lists; its state for the opening rules (payables/janelas/AberturaTitulo.h);
+    // then what a new title, the approval, an invoice's or a return title, the origin and the
+    // locks of a closed invoice or a contract make of the controls.
+    void preparaAbertura();
+    void abreListasDoTitulo();
+    payables::EstadoAberturaTitulo estadoNaAbertura(bool insercao, bool edicao, const QString& origem) const;
+    void abreInsercao(const payables::AberturaTitulo& abertura);
+    void aplicaAprovacao(const payables::AberturaTitulo& abertura);
+    void preparaTituloDaNotaNaAbertura();
+    void preparaTituloDevolucaoNaAbertura();
+    void aplicaOrigensNaAbertura(const payables::AberturaTitulo& abertura, bool edicao);
+    void aplicaTravasNaAbertura(const payables::AberturaTitulo& abertura);
+
     void montaCabecalho();
     void montaDocumento();
     void montaDistribuicao();
