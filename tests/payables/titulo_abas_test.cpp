@@ -233,6 +233,7 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
     abre(kNota3);
     q().edit();
     TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
+    ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     db::Query& h = e().Q_HistoricoOcorrencia;
     h.insert();
     struct Caso { QVariant tipo; bool habilitado; QString complemento; QString descricao; };
@@ -244,11 +245,11 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo.toString().toStdString());
-        o.component<ui::MaskEdit>("AdrockMaskEdit1")->setEnabled(true);
-        o.component<ui::MaskEdit>("AdrockMaskEdit1")->clear();
+        complemento->setEnabled(true);
+        complemento->clear();
         h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(c.tipo);
         o.DBEdit1Exit();
-        EXPECT_EQ(o.component<ui::MaskEdit>("AdrockMaskEdit1")->isEnabled(), c.habilitado);
+        EXPECT_EQ(complemento->isEnabled(), c.habilitado);
         EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), c.complemento);
         EXPECT_EQ(h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).asString(), c.descricao);
     }
@@ -256,8 +257,8 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
     // typing copies into the row.
     h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(1);
     o.DBEdit1Exit();
-    o.component<ui::MaskEdit>("AdrockMaskEdit1")->setText(QStringLiteral("10032026"));
-    EXPECT_EQ(o.component<ui::MaskEdit>("AdrockMaskEdit1")->editText(), QStringLiteral("10/03/2026"));
+    complemento->setText(QStringLiteral("10032026"));
+    EXPECT_EQ(complemento->editText(), QStringLiteral("10/03/2026"));
     EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("10032026"));
     // A kind the user may not use is refused with its message.
     conn().execute("INSERT INTO korva_fin.ocorrencia_pagar_restrita (id_ocorrencia_pagar, usuario) VALUES (4, 'KORVA')");
@@ -274,6 +275,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
     auto linhas = [&] { return conta("SELECT COUNT(*) FROM korva_fin.historico_ocorrencia WHERE sequencial_titulo_pagar = :1", {k}); };
     const int antes = linhas();
     TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
+    ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     // Without a complement the row is refused and stays in the editor.
     tui::modal().when("F_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form&) {
         db::Query& h = e().Q_HistoricoOcorrencia;
@@ -283,7 +285,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
         tui::dialogs().expect(MsgKind::Warning, "Por Favor informe o Complemento!");
         EXPECT_ANY_THROW(o.B_GravaClick());
         EXPECT_TRUE(h.isEditing());
-        o.component<ui::MaskEdit>("AdrockMaskEdit1")->setText(QStringLiteral("BOLETO 771 SUBSTITUIDO"));
+        complemento->setText(QStringLiteral("BOLETO 771 SUBSTITUIDO"));
         o.B_GravaClick();
         return ModalResult::Ok;
     });
@@ -318,14 +320,15 @@ TEST_F(AbasTitulo, OcorrenciaAbertaParaAlterarComComplementoVazio)
     ASSERT_TRUE(h.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), 9003));
     h.edit();
     TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
+    ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     {
         // The mask the last occurrence shown left behind.
-        const QSignalBlocker calado(o.component<ui::MaskEdit>("AdrockMaskEdit1"));
-        o.component<ui::MaskEdit>("AdrockMaskEdit1")->setEditMask(QStringLiteral("!99/99/0000;0;"));
+        const QSignalBlocker calado(complemento);
+        complemento->setEditMask(QStringLiteral("!99/99/0000;0;"));
     }
     o.FormShowOcorrencia();
-    EXPECT_TRUE(o.component<ui::MaskEdit>("AdrockMaskEdit1")->text().isEmpty());
-    EXPECT_TRUE(o.component<ui::MaskEdit>("AdrockMaskEdit1")->inputMask().isEmpty());
+    EXPECT_TRUE(complemento->text().isEmpty());
+    EXPECT_TRUE(complemento->inputMask().isEmpty());
     EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("15"));
     h.cancel();
 }
