@@ -254,6 +254,7 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
     ui::DBEdit* DBEdit2 = nullptr;
     ui::SpeedButton* B_AtualizaCadForn = nullptr;
     ui::SpeedButton* B_Leitor = nullptr;
+    ui::PageControl* PageControl1 = nullptr;   // one tab per paying bank
 
     Private(db::DataSource& m, db::DataSource* t) : dsMod(m), dsTitulo(t) {}
 };
@@ -333,8 +334,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaAbasBanco()
     sbBancos->setWidgetResizable(true);
     sbBancos->setFrameShape(QFrame::NoFrame);
     sbBancos->setMinimumSize(640, 400);
-    PageControl1 = new ui::PageControl(sbBancos, QStringLiteral("PageControl1"));
-    sbBancos->setWidget(PageControl1);
+    d->PageControl1 = new ui::PageControl(sbBancos, QStringLiteral("PageControl1"));
+    sbBancos->setWidget(d->PageControl1);
     cli->layout()->addWidget(sbBancos);
     const QHash<QString, QString> legendas = {{"TabBrasil", "Banco do Brasil"}, {"TabSantander", "Santander"}, {"tabBanrisul", "Banrisul"},
                                               {"TabBradesco", "Bradesco"}, {"TabBradescoCNAB240", "Bradesco"}, {"TabItau", "Itaú"},
@@ -343,7 +344,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaAbasBanco()
     for (int i = 0; i < Despacho::AbasBanco().size(); ++i) {
         const Despacho::AbaBanco& a = Despacho::AbasBanco().at(i);
         const AbaPaginas& def = kAbas().at(i);
-        ui::TabSheet* aba = PageControl1->addPage(QString::fromLatin1(a.aba), legendas.value(QString::fromLatin1(a.aba)));
+        ui::TabSheet* aba = d->PageControl1->addPage(QString::fromLatin1(a.aba), legendas.value(QString::fromLatin1(a.aba)));
         auto* la = new QVBoxLayout(aba);
         if (*def.nome) {
             QWidget* pn = novoPainel(aba, QString::fromLatin1(def.nome));
@@ -360,7 +361,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaAbasBanco()
             new QVBoxLayout(p);
         }
     }
-    PageControl1->OnChange = [this] { MostraFormaLancamento(); };
+    d->PageControl1->OnChange = [this] { MostraFormaLancamento(); };
 }
 
 // The boleto pages: payee bank, barcode type, layout, barcode edit and the field grid.
@@ -922,7 +923,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     component<QWidget>(QStringLiteral("B_AtualizaCadForn"))->setEnabled(favorecido == 0);
     ConfiguraLeitorCodBar();
     if (v_nota_entrada_fechado && v_nota_entrada_fechado()) {
-        HabilitaControles(PageControl1, false);
+        HabilitaControles(d->PageControl1, false);
         for (const char* n : {"DBEdit2", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
             component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
         B_Novo()->setEnabled(false);
@@ -1001,8 +1002,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
     const int banco = m && m->active() ? m->fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() : 0;
     const QString aba = m && m->active() ? Despacho::AbaDoBanco(banco, leiaute_pagfor) : QString();
     for (const Despacho::AbaBanco& a : Despacho::AbasBanco())
-        PageControl1->page(QString::fromLatin1(a.aba))->setTabVisible(aba == QLatin1String(a.aba));
-    if (ui::TabSheet* p = PageControl1->page(aba)) PageControl1->setActivePage(p);
+        d->PageControl1->page(QString::fromLatin1(a.aba))->setTabVisible(aba == QLatin1String(a.aba));
+    if (ui::TabSheet* p = d->PageControl1->page(aba)) d->PageControl1->setActivePage(p);
     V_ModalidadePagamento.clear();
     if (banco == 41 || banco == 637 || banco == 756) {
         d->Q_ModalidadePagFor.close();
@@ -1259,7 +1260,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     if (leiaute_pagfor.trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Banco não Localizado! Por favor, verifique!"));
         // No tab of a bank stays on screen for a bank that is not there.
-        for (const Despacho::AbaBanco& a : Despacho::AbasBanco()) PageControl1->page(QString::fromLatin1(a.aba))->setTabVisible(false);
+        for (const Despacho::AbaBanco& a : Despacho::AbasBanco()) d->PageControl1->page(QString::fromLatin1(a.aba))->setTabVisible(false);
         db::abort();
     }
     MostraTabBanco();

@@ -18,7 +18,6 @@ class Field;
 namespace platform::ui {
 class DBEdit;
 class Label;
-class PageControl;
 class RadioGroup;
 } // namespace platform::ui
 namespace Leitor {
@@ -145,8 +144,6 @@ public:
     // reader's lights ("Leitor CodBar ativado" while its port is open).
     void PesquisaTipoCodBar(platform::ui::DBEdit* tipo, platform::ui::DBEdit* banco);
     void AtualizaLuzesLeitor(bool conectado);
-
-    platform::ui::PageControl* PageControl1 = nullptr;
 
     // The edit the reader writes into for the instruction's bank and launch form.
     QWidget* EditLeitor() const;

@@ -19,8 +19,17 @@ const QList<QPair<const char*, QSerialPort::FlowControl>> kFluxos = {
 const int kVelocidades[] = {2400, 4800, 9600, 14400, 19200, 38400};
 } // namespace
 
+struct TF_ConfiguraPortaLeitor::Private {
+    ui::ComboBox* cbPorta = nullptr;   // the machine's serial ports (Qt Serial Port's list)
+    ui::ComboBox* cbVelocidade = nullptr;
+    ui::ComboBox* cbBitsDados = nullptr;
+    ui::ComboBox* cbParidade = nullptr;
+    ui::ComboBox* cbBitsParada = nullptr;
+    ui::ComboBox* cbFluxo = nullptr;
+};
+
 TF_ConfiguraPortaLeitor::TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::ConfiguracaoPorta& atual)
-    : Form(owner, QStringLiteral("F_ConfiguraPortaLeitor")), m_atual(atual)
+    : Form(owner, QStringLiteral("F_ConfiguraPortaLeitor")), m_atual(atual), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Leitor CodBar"));
     auto* raiz = new QVBoxLayout(this);
@@ -31,37 +40,37 @@ TF_ConfiguraPortaLeitor::TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::C
         campos->addRow(QString::fromUtf8(rotulo), c);
         return c;
     };
-    cbPorta = combo("cbPorta", "Porta");
+    d->cbPorta = combo("cbPorta", "Porta");
     // The machine's serial ports; the current one stays chosen while the machine has it
     // (a stored "COMn" is the line /dev/ttyS(n-1)).
     const QString dispositivo = Leitor::DispositivoDaPorta(atual.porta);
     for (const Leitor::PortaSerial& p : Leitor::portasDaMaquina()()) {
-        cbPorta->addItem(p.nome, p.dispositivo);
+        d->cbPorta->addItem(p.nome, p.dispositivo);
         if (p.dispositivo == dispositivo || p.nome == dispositivo)
-            cbPorta->setCurrentIndex(cbPorta->count() - 1);
+            d->cbPorta->setCurrentIndex(d->cbPorta->count() - 1);
     }
-    cbVelocidade = combo("cbVelocidade", "Velocidade (bits por segundo)");
+    d->cbVelocidade = combo("cbVelocidade", "Velocidade (bits por segundo)");
     for (int v : kVelocidades)
-        cbVelocidade->addItem(QString::number(v), v);
-    if (cbVelocidade->findData(atual.velocidade) < 0)
-        cbVelocidade->addItem(QString::number(atual.velocidade), atual.velocidade);
-    cbVelocidade->setCurrentIndex(cbVelocidade->findData(atual.velocidade));
-    cbBitsDados = combo("cbBitsDados", "Bits de dados");
+        d->cbVelocidade->addItem(QString::number(v), v);
+    if (d->cbVelocidade->findData(atual.velocidade) < 0)
+        d->cbVelocidade->addItem(QString::number(atual.velocidade), atual.velocidade);
+    d->cbVelocidade->setCurrentIndex(d->cbVelocidade->findData(atual.velocidade));
+    d->cbBitsDados = combo("cbBitsDados", "Bits de dados");
     for (int b = 5; b <= 8; ++b)
-        cbBitsDados->addItem(QString::number(b), b);
-    cbBitsDados->setCurrentIndex(cbBitsDados->findData(int(atual.bitsDados)));
-    cbParidade = combo("cbParidade", "Paridade");
+        d->cbBitsDados->addItem(QString::number(b), b);
+    d->cbBitsDados->setCurrentIndex(d->cbBitsDados->findData(int(atual.bitsDados)));
+    d->cbParidade = combo("cbParidade", "Paridade");
     for (const auto& [texto, valor] : kParidades)
-        cbParidade->addItem(QString::fromUtf8(texto), int(valor));
-    cbParidade->setCurrentIndex(cbParidade->findData(int(atual.paridade)));
-    cbBitsParada = combo("cbBitsParada", "Bits de parada");
+        d->cbParidade->addItem(QString::fromUtf8(texto), int(valor));
+    d->cbParidade->setCurrentIndex(d->cbParidade->findData(int(atual.paridade)));
+    d->cbBitsParada = combo("cbBitsParada", "Bits de parada");
     for (const auto& [texto, valor] : kParadas)
-        cbBitsParada->addItem(QString::fromUtf8(texto), int(valor));
-    cbBitsParada->setCurrentIndex(cbBitsParada->findData(int(atual.bitsParada)));
-    cbFluxo = combo("cbFluxo", "Controle de fluxo");
+        d->cbBitsParada->addItem(QString::fromUtf8(texto), int(valor));
+    d->cbBitsParada->setCurrentIndex(d->cbBitsParada->findData(int(atual.bitsParada)));
+    d->cbFluxo = combo("cbFluxo", "Controle de fluxo");
     for (const auto& [texto, valor] : kFluxos)
-        cbFluxo->addItem(QString::fromUtf8(texto), int(valor));
-    cbFluxo->setCurrentIndex(cbFluxo->findData(int(atual.fluxo)));
+        d->cbFluxo->addItem(QString::fromUtf8(texto), int(valor));
+    d->cbFluxo->setCurrentIndex(d->cbFluxo->findData(int(atual.fluxo)));
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
@@ -76,20 +85,22 @@ TF_ConfiguraPortaLeitor::TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::C
     setEscCloses(true);
 }
 
+TF_ConfiguraPortaLeitor::~TF_ConfiguraPortaLeitor() = default;
+
 Leitor::ConfiguracaoPorta TF_ConfiguraPortaLeitor::configuracao() const
 {
     Leitor::ConfiguracaoPorta c = m_atual;
-    if (cbPorta->currentIndex() >= 0)
-        c.porta = cbPorta->currentData().toString();
-    if (cbVelocidade->currentIndex() >= 0)
-        c.velocidade = cbVelocidade->currentData().toInt();
-    if (cbBitsDados->currentIndex() >= 0)
-        c.bitsDados = QSerialPort::DataBits(cbBitsDados->currentData().toInt());
-    if (cbParidade->currentIndex() >= 0)
-        c.paridade = QSerialPort::Parity(cbParidade->currentData().toInt());
-    if (cbBitsParada->currentIndex() >= 0)
-        c.bitsParada = QSerialPort::StopBits(cbBitsParada->currentData().toInt());
-    if (cbFluxo->currentIndex() >= 0)
-        c.fluxo = QSerialPort::FlowControl(cbFluxo->currentData().toInt());
+    if (d->cbPorta->currentIndex() >= 0)
+        c.porta = d->cbPorta->currentData().toString();
+    if (d->cbVelocidade->currentIndex() >= 0)
+        c.velocidade = d->cbVelocidade->currentData().toInt();
+    if (d->cbBitsDados->currentIndex() >= 0)
+        c.bitsDados = QSerialPort::DataBits(d->cbBitsDados->currentData().toInt());
+    if (d->cbParidade->currentIndex() >= 0)
+        c.paridade = QSerialPort::Parity(d->cbParidade->currentData().toInt());
+    if (d->cbBitsParada->currentIndex() >= 0)
+        c.bitsParada = QSerialPort::StopBits(d->cbBitsParada->currentData().toInt());
+    if (d->cbFluxo->currentIndex() >= 0)
+        c.fluxo = QSerialPort::FlowControl(d->cbFluxo->currentData().toInt());
     return c;
 }

@@ -6,24 +6,18 @@
 #include "payables/regras/LeitorCodBar.h"
 #include "platform/ui/Form.h"
 
-namespace platform::ui {
-class ComboBox;
-}
+#include <memory>
 
 class TF_ConfiguraPortaLeitor : public platform::ui::Form {
 public:
     TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::ConfiguracaoPorta& atual);
+    ~TF_ConfiguraPortaLeitor() override;
     // The settings as chosen: the port is the device of the chosen machine port (none
     // chosen keeps the current one).
     Leitor::ConfiguracaoPorta configuracao() const;
 
-    platform::ui::ComboBox* cbPorta = nullptr;   // the machine's serial ports (Qt Serial Port's list)
-    platform::ui::ComboBox* cbVelocidade = nullptr;
-    platform::ui::ComboBox* cbBitsDados = nullptr;
-    platform::ui::ComboBox* cbParidade = nullptr;
-    platform::ui::ComboBox* cbBitsParada = nullptr;
-    platform::ui::ComboBox* cbFluxo = nullptr;
-
 private:
     Leitor::ConfiguracaoPorta m_atual;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

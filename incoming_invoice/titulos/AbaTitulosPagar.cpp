@@ -406,7 +406,7 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
         automatico = true;
     }
 
-    TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe();
     editor.AtivaOuDesativa = true;
     editor.B_Novo()->setVisible(false);
     editor.Novo1()->setVisible(false);
@@ -442,7 +442,7 @@ void AbaTitulosPagar::b_modifica_vencimentoClick()
         lista.NotaEntrada = n;
         lista.AbrePorChave(chave);
         if (!lista.Q_TituloPagar.isEmpty()) {
-            TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe;
+            TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe();
             editor.B_Novo()->setVisible(false);
             editor.Novo1()->setVisible(false);
             editor.Novo1()->setEnabled(false);
@@ -507,7 +507,7 @@ void AbaTitulosPagar::b_exclui_vencimentoClick()
                 tributo = tr.isNull() ? QVariant(0) : tr.value();
                 empresa = lista.Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
                 lista.v_origem = QStringLiteral("O");
-                lista.F_Titulo_Pagar_Detalhe->ExcluiRegistro(lista.Q_TituloPagar);
+                lista.F_Titulo_Pagar_Detalhe()->ExcluiRegistro(lista.Q_TituloPagar);
             } else {
                 ui::dialogs().information(QStringLiteral("Usuário não possui direitos para excluir este vencimento !"));
             }

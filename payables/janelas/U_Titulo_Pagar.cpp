@@ -374,9 +374,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     OnCreate = [this, criacao] {
         if (criacao) criacao();
         MainTable = &Q_TituloPagar;
-        F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
-        F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
-        F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
+        d->F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
+        d->F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        d->F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
         v_origem = QStringLiteral("O");
         vCapitalGiro = false;
         d->sql_titulo_pagar = Q_TituloPagar.sql().text();
@@ -388,11 +388,16 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     finishCreate();
 }
 
+TF_Titulo_Pagar_Detalhe* TF_Titulo_Pagar::F_Titulo_Pagar_Detalhe() const
+{
+    return d->F_Titulo_Pagar_Detalhe;
+}
+
 TF_Titulo_Pagar::~TF_Titulo_Pagar()
 {
     runDestroy();
-    delete F_Titulo_Pagar_Detalhe;
-    F_Titulo_Pagar_Detalhe = nullptr;
+    delete d->F_Titulo_Pagar_Detalhe;
+    d->F_Titulo_Pagar_Detalhe = nullptr;
     if (F_Titulo_Pagar == this) F_Titulo_Pagar = nullptr;
 }
 
@@ -730,7 +735,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit()
     db::Query& q = Q_TituloPagar;
     if (Field* f = q.findField(QStringLiteral("VALOR_LIQUIDO"))) f->displayFormat = QStringLiteral("##,###,##0.00");
     d->m_favorecidoLido = q.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).value();
-    if (F_Titulo_Pagar_Detalhe) ajustaOrigensDoEditor();
+    if (d->F_Titulo_Pagar_Detalhe) ajustaOrigensDoEditor();
     db::Query s;
     s.setSql(QStringLiteral("SELECT SITUACAO_APROVACAO, DATA_VENCIMENTO FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
     s.paramByName(QStringLiteral("CHAVE")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
@@ -763,9 +768,9 @@ bool TF_Titulo_Pagar::validaDataEmissao(Dataset& DataSet, const QDate& hoje)
     const int n = diasEmissaoTituloAvulso();
     const QDate emissao = DataSet.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
     if (emissao.isValid() && emissao >= hoje.addDays(-n) && emissao <= hoje) {
-        if (F_Titulo_Pagar_Detalhe) {
-            F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit1")->setEnabled(false);
-            ui::setBackground(F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit1"), QColor(0xF0, 0xF0, 0xF0));
+        if (d->F_Titulo_Pagar_Detalhe) {
+            d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit1")->setEnabled(false);
+            ui::setBackground(d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit1"), QColor(0xF0, 0xF0, 0xF0));
         }
         return true;
     }
@@ -782,8 +787,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
     for (const QString& n : q.fieldNames()) t.insert(n.toUpper(), q.fieldByName(n).value());
     payables::ContextoGravacao ctx;
     ctx.usuario = UsuarioAtual();
-    ctx.temCustos = F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.active()
-                 && !F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.isEmpty();
+    ctx.temCustos = d->F_Titulo_Pagar_Detalhe && d->F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.active()
+                 && !d->F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.isEmpty();
     ctx.alterando = q.state() == db::DatasetState::Edit;
     ctx.favorecidoLido = d->m_favorecidoLido;
     QString erro = payables::verificaAntesDeGravar(conexao(), t, ctx);
@@ -801,9 +806,9 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
         else if (erro.startsWith(QStringLiteral("É necessário informar o contrato")) || erro.startsWith(QLatin1String("Este contrato")))
             ui::dialogs().warning(erro);
         else ui::dialogs().error(erro);
-        if (F_Titulo_Pagar_Detalhe) {
-            if (erro.startsWith(QLatin1String("Foi informado Desconto"))) ui::focusControl(F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit4"));
-            else if (erro.startsWith(QStringLiteral("Espécie de título não permitida"))) ui::focusControl(F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit15"));
+        if (d->F_Titulo_Pagar_Detalhe) {
+            if (erro.startsWith(QLatin1String("Foi informado Desconto"))) ui::focusControl(d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit4"));
+            else if (erro.startsWith(QStringLiteral("Espécie de título não permitida"))) ui::focusControl(d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit15"));
         }
         db::abort();
     }
@@ -818,28 +823,28 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterPost()
 {
-    if (!F_Titulo_Pagar_Detalhe) return;
-    F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
+    if (!d->F_Titulo_Pagar_Detalhe) return;
+    d->F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
     if (LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1
         && !Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
-        ui::setReadOnly(F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit20"), true);
-        F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_Empresa")->setEnabled(false);
+        ui::setReadOnly(d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit20"), true);
+        d->F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_Empresa")->setEnabled(false);
     }
     ajustaOrigensDoEditor();
 }
 
 void TF_Titulo_Pagar::ajustaOrigensDoEditor()
 {
-    ui::DBRadioGroup* g = F_Titulo_Pagar_Detalhe->component<platform::ui::DBRadioGroup>("RG_Origem");
+    ui::DBRadioGroup* g = d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBRadioGroup>("RG_Origem");
     if (Q_TituloPagar.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("O")) {
         g->setEnabled(false);
     } else {
         for (QChar letra : {QLatin1Char('O'), QLatin1Char('L')})
-            if (int i = F_Titulo_Pagar_Detalhe->PosicaoOrigem(letra); i >= 0) g->setItemEnabled(i, false);
+            if (int i = d->F_Titulo_Pagar_Detalhe->PosicaoOrigem(letra); i >= 0) g->setItemEnabled(i, false);
     }
-    if (int i = F_Titulo_Pagar_Detalhe->PosicaoOrigem(QLatin1Char('A')); i >= 0)
-        g->setItemEnabled(i, F_Titulo_Pagar_Detalhe->AdiantamentoFornecedorDetalhe);
-    F_Titulo_Pagar_Detalhe->desabilita_origem_avulso();
+    if (int i = d->F_Titulo_Pagar_Detalhe->PosicaoOrigem(QLatin1Char('A')); i >= 0)
+        g->setItemEnabled(i, d->F_Titulo_Pagar_Detalhe->AdiantamentoFornecedorDetalhe);
+    d->F_Titulo_Pagar_Detalhe->desabilita_origem_avulso();
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete()
@@ -855,9 +860,9 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete()
 
 void TF_Titulo_Pagar::B_NovoClick()
 {
-    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-    F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(true);
-    F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
+    d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    d->F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(true);
+    d->F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
 }
 
 void TF_Titulo_Pagar::B_AlteraClick()
@@ -868,25 +873,25 @@ void TF_Titulo_Pagar::B_AlteraClick()
     const QVariant altera = conexao().scalar(QStringLiteral("SELECT ALTERA_TITULO_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :1"),
                                              {Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()});
     if (semAprovacao || (!vazio(altera) && altera.toDouble() != 0)) {
-        F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-        F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(false);
-        F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
+        d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+        d->F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(false);
+        d->F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
     } else {
-        F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
-        F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
-        F_Titulo_Pagar_Detalhe->showModal();
+        d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
+        d->F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->showModal();
     }
     // The advance's totals of the title just shown.
-    F_Titulo_Pagar_Detalhe->Q_Total.close();
-    if (db::Param* p = F_Titulo_Pagar_Detalhe->Q_Total.params().findParam(QStringLiteral("CHAVE")))
+    d->F_Titulo_Pagar_Detalhe->Q_Total.close();
+    if (db::Param* p = d->F_Titulo_Pagar_Detalhe->Q_Total.params().findParam(QStringLiteral("CHAVE")))
         p->setValue(Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
-    F_Titulo_Pagar_Detalhe->Q_Total.open();
+    d->F_Titulo_Pagar_Detalhe->Q_Total.open();
 }
 
 void TF_Titulo_Pagar::B_ExcluiClick()
 {
-    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-    F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
+    d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    d->F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
 }
 
 void TF_Titulo_Pagar::b_solicitacaoClick()

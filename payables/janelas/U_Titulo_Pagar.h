@@ -75,8 +75,8 @@ public:
     platform::db::DataSource DS_TituloPagar{&Q_TituloPagar};
     platform::db::Query Q_BloqueiaAlteracaoTitulo;
 
-    TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;   // owned by this window
-    TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;   // the receipts, owned by this window
+    // The title editor, owned by this window (made when the window is created).
+    TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe() const;
 
     // ---- handlers
     void B_NovoClick() override;

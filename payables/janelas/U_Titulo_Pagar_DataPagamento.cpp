@@ -170,15 +170,20 @@ void copiaDoRecibo(Band& b, const QString& via, double topo, const QString& layo
 
 } // namespace
 
+struct TF_Titulo_Pagar_DataPagamento::Private {
+    ui::Label* Label2 = nullptr;
+    ui::DateEdit* data_pagamento = nullptr;
+};
+
 TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento(QWidget* owner)
-    : TFilter(owner, QStringLiteral("F_Titulo_Pagar_DataPagamento"))
+    : TFilter(owner, QStringLiteral("F_Titulo_Pagar_DataPagamento")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Informe a data"));
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
-    Label2 = new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Data Pagamento"));
-    data_pagamento = new ui::DateEdit(Cliente(), QStringLiteral("data_pagamento"));
-    f->addRow(Label2, data_pagamento);
+    d->Label2 = new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Data Pagamento"));
+    d->data_pagamento = new ui::DateEdit(Cliente(), QStringLiteral("data_pagamento"));
+    f->addRow(d->Label2, d->data_pagamento);
     v_lista_valor_liquidado = QStringLiteral("N");
     finishCreate();
 }
@@ -190,17 +195,17 @@ TF_Titulo_Pagar_DataPagamento::~TF_Titulo_Pagar_DataPagamento()
 
 void TF_Titulo_Pagar_DataPagamento::B_OKClick()
 {
-    bool valida = !data_pagamento->isEmpty();
+    bool valida = !d->data_pagamento->isEmpty();
     if (valida) {
         try {
-            valida = data_pagamento->date().isValid();
+            valida = d->data_pagamento->date().isValid();
         } catch (...) {
             valida = false;
         }
     }
     if (!valida) {
         ui::dialogs().error(QStringLiteral("Informe uma data válida !"));
-        ui::focusControl(data_pagamento);
+        ui::focusControl(d->data_pagamento);
         return;
     }
     setModalResult(ui::ModalResult::Ok);
@@ -209,14 +214,19 @@ void TF_Titulo_Pagar_DataPagamento::B_OKClick()
 
 QDate TF_Titulo_Pagar_DataPagamento::DataDoRecibo() const
 {
-    QDate d;
+    QDate data;
     try {
-        d = data_pagamento->date();
+        data = d->data_pagamento->date();
     } catch (...) {
         return {};
     }
-    if (!d.isValid() || d < QDate(1970, 1, 1) || d > QDate::currentDate().addDays(3650)) return {};
-    return d;
+    if (!data.isValid() || data < QDate(1970, 1, 1) || data > QDate::currentDate().addDays(3650)) return {};
+    return data;
+}
+
+void TF_Titulo_Pagar_DataPagamento::propoeData(const QDate& data)
+{
+    d->data_pagamento->setDate(data);
 }
 
 QString TF_Titulo_Pagar_DataPagamento::TextoReferencia(int qtdBaixas, bool baixaNaData)
@@ -629,7 +639,7 @@ void TF_Titulo_Pagar::B_ReciboClick()
     d->DBGrid1->forEachSelectedRow([&] { InsereClausulaIn(0, Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()); });
     const double titulo = Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     const QString layout = LeConfiguracao(QStringLiteral("IMPRIME_RECIBO_PAGAR")).toString().trimmed().toUpper();
-    TF_Titulo_Pagar_DataPagamento& dialogo = *F_Titulo_Pagar_DataPagamento;
+    TF_Titulo_Pagar_DataPagamento& dialogo = *d->F_Titulo_Pagar_DataPagamento;
     if (layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D")) {
         QDate ultima;
         for (const char* tabela : kTabelasPagamento) {
@@ -644,7 +654,7 @@ void TF_Titulo_Pagar::B_ReciboClick()
             ui::dialogs().warning(QStringLiteral("Não existe Pagamento nesta data!"));
             return;
         }
-        dialogo.data_pagamento->setDate(ultima);
+        dialogo.propoeData(ultima);
         dialogo.setModalResult(ui::ModalResult::None);
         if (dialogo.showModal() != ui::ModalResult::Ok) return;
     }

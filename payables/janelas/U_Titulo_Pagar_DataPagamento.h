@@ -15,11 +15,7 @@
 #include "shell/C_Filter.h"
 
 #include <QDate>
-
-namespace platform::ui {
-class DateEdit;
-class Label;
-} // namespace platform::ui
+#include <memory>
 
 class TF_Titulo_Pagar_DataPagamento : public TFilter {
 public:
@@ -32,9 +28,8 @@ public:
     // and the liquid values (korva_fin.temp_transacao_titulo_pagar) of those under key 99.
     QString v_lista_valor_liquidado = QStringLiteral("N");
 
-    platform::ui::Label* Label2 = nullptr;
-    platform::ui::DateEdit* data_pagamento = nullptr;
-
+    // The date the dialog proposes when it opens.
+    void propoeData(const QDate& data);
     // An empty date is refused ("Informe uma data válida !"); else the dialog closes with OK.
     void B_OKClick() override;
     // The date the receipts read: the dialog's, when between 01/01/1970 and today + 3650
@@ -56,6 +51,8 @@ public:
     static QString DataPorExtenso(const QDate& data);
 
 private:
+    struct Private;
+    std::unique_ptr<Private> d;
     QString montaPorFornecedor(const QString& layout, double titulo);
     QString montaPorTitulo(double titulo);
 };

@@ -1,6 +1,7 @@
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/ApoioJanelas.h"
+#include "payables/janelas/AberturaTitulo.h"
 
 #include "payables/titulos/GeracaoParcelas.h"
 #include "payables/titulos/RegrasTituloPagar.h"
@@ -98,14 +99,14 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     d->RG_Origem->setValues(m_letras);
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
 
-    F_Titulo_Pagar_Detalhe_Modalidade =
+    d->F_Titulo_Pagar_Detalhe_Modalidade =
         new TF_Titulo_Pagar_Detalhe_Modalidade(this, Modalidades.DS_Titulo_Modalidade, &Lista.DS_TituloPagar);
-    F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
-    F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
-    F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
-    F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(this, *this);
-    F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(this, *this);
-    F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool) { GravaArquivoAnexado(); };
+    d->F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
+    d->F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(this, *this);
+    d->F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool) { GravaArquivoAnexado(); };
 
     AoClicar(d->b_parcela, this, [this] { b_parcelaClick(); });
     AoClicar(d->SpeedButton1, this, [this] { SpeedButton1Click(); });
@@ -407,7 +408,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
     for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
         if (Field* f = Q_Total_Custo.findField(QString::fromLatin1(c))) f->displayFormat = mascara;
     const bool comLinhas = !Q_Total_Custo.isEmpty();
-    ui::DBText* textos[] = {d->DBText12, F_Titulo_Pagar_Detalhe_Custo ? F_Titulo_Pagar_Detalhe_Custo->component<ui::DBText>("DBText12") : nullptr};
+    ui::DBText* textos[] = {d->DBText12, d->F_Titulo_Pagar_Detalhe_Custo ? d->F_Titulo_Pagar_Detalhe_Custo->component<ui::DBText>("DBText12") : nullptr};
     for (ui::DBText* t : textos) {
         if (!t) continue;
         t->setDataSource(comLinhas ? &DS_Total_Custo : &Lista.DS_TituloPagar);
@@ -474,12 +475,37 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     db::Query& t = *MainTable;
     const bool insercao = t.state() == DatasetState::Insert;
     const bool edicao = t.state() == DatasetState::Edit;
-    const bool semNota = !Lista.NotaEntrada.has_value();
     d->pgObservacao->setActivePageIndex(0);   // the remarks open on "Observação"
-    auto campo = [&t](const char* n) -> Field& { return t.fieldByName(QString::fromLatin1(n)); };
-    const QString origem = campo("ORIGEM").asString();
+    const QString origem = t.fieldByName(QStringLiteral("ORIGEM")).asString();
     RG_OrigemChange();
+    preparaAbertura();
+    abreListasDoTitulo();
 
+    const payables::AberturaTitulo abertura(estadoNaAbertura(insercao, edicao, origem));
+    d->TabSheet6->setTabVisible(true);
+    if (const auto padrao = abertura.origemPadrao()) t.fieldByName(QStringLiteral("ORIGEM")).setAsString(*padrao);
+    if (payables::chequeJaPedido(chave()))
+        ui::dialogs().information(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"));
+    if (insercao) abreInsercao(abertura);
+    aplicaAprovacao(abertura);
+    if (abertura.origemEscolhidaDeNovo()) d->RG_Origem->setEnabled(true);
+    gerou_parcela = 0;
+    preparaTituloDaNotaNaAbertura();
+    AtivaDesativaControle();
+    aplicaMetodoC();
+    preparaTituloDevolucaoNaAbertura();
+    if (insercao) habilita(d->DBEdit20, true), d->b_Empresa->setEnabled(true);
+    ajustaLocalCobranca();
+    ajustaPlanoUnificado();
+    aplicaOrigensNaAbertura(abertura, edicao);
+    aplicaTravasNaAbertura(abertura);
+    travaCapitalGiro();
+    habilitaDataEmissao();
+    if (t.isEditing()) CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::preparaAbertura()
+{
     setFirstTabField(d->RG_Origem->isEnabled() ? static_cast<QWidget*>(d->RG_Origem)
                   : d->DBEdit13->isEnabled()  ? static_cast<QWidget*>(d->DBEdit13)
                   : d->DBEdit20->isEnabled()  ? static_cast<QWidget*>(d->DBEdit20)
@@ -487,10 +513,13 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     TF_DetailGrid2::FormShow();
     plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     d->PageControl1->setActivePage(d->TabSheet1);
+    db::Query& t = *MainTable;
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
-        campo(c).displayFormat = campo("VALOR").displayFormat;
+        t.fieldByName(QString::fromLatin1(c)).displayFormat = t.fieldByName(QStringLiteral("VALOR")).displayFormat;
+}
 
-    // The lists of the title.
+void TF_Titulo_Pagar_Detalhe::abreListasDoTitulo()
+{
     const double k = chave();
     AbreCustos();
     Modalidades.abre(k);
@@ -499,104 +528,117 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     Q_HistoricoOcorrencia.open();
     AbreAnexos();
     AbreAbasDoTitulo();
-    const bool origemComNotas = origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A");
-    d->TabSheet6->setTabVisible(true);
-    if (t.isEditing() && origem.isEmpty()) campo("ORIGEM").setAsString(QStringLiteral("M"));
-    if (conexao().scalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {k}).toInt() == 1)
-        ui::dialogs().information(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"));
+}
 
-    if (insercao) {
-        if (semNota) d->RG_Origem->setEnabled(!(campo("ORIGEM").asString() == QLatin1String("P") && Lista.v_CadastroContrato));
-        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3,
-                                                          d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
+payables::EstadoAberturaTitulo TF_Titulo_Pagar_Detalhe::estadoNaAbertura(bool insercao, bool edicao, const QString& origem) const
+{
+    db::Query& t = *MainTable;
+    const auto campo = [&t](const char* n) -> Field* { return t.findField(QString::fromLatin1(n)); };
+    payables::EstadoAberturaTitulo e;
+    e.insercao = insercao;
+    e.edicao = edicao;
+    e.editando = t.isEditing();
+    e.daNota = Lista.NotaEntrada.has_value();
+    e.origem = origem;
+    e.aprovacaoPagamento = edicao && LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1;
+    if (e.aprovacaoPagamento) e.situacaoAprovacao = t.fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
+    e.cadastroContrato = Lista.v_CadastroContrato;
+    const Field* integracao = campo("DATA_INTEGRACAO");
+    const Field* recno = campo("NUMERO_RECNO_DATAFLEX");
+    e.integrado = integracao && !integracao->isNull() && recno && recno->asFloat() != 0;
+    e.notaFechada = v_nota_entrada_fechado;
+    const Field* tributacao = campo("SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    e.tributacaoEntrada = tributacao && !tributacao->isNull();
+    return e;
+}
+
+void TF_Titulo_Pagar_Detalhe::abreInsercao(const payables::AberturaTitulo& abertura)
+{
+    if (!Lista.NotaEntrada) d->RG_Origem->setEnabled(abertura.origemLivre());
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3,
+                                                      d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
+        w->setEnabled(true);
+    d->TabSheet6->setTabVisible(abertura.abaNotaEntrada());
+    d->Label32->setVisible(abertura.abaNotaEntrada());
+}
+
+void TF_Titulo_Pagar_Detalhe::aplicaAprovacao(const payables::AberturaTitulo& abertura)
+{
+    using Aprovacao = payables::AberturaTitulo::Aprovacao;
+    const bool semNota = !Lista.NotaEntrada.has_value();
+    switch (abertura.aprovacao()) {
+    case Aprovacao::SemRegra:
+        return;
+    case Aprovacao::Travado:
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit13, d->B_Local, d->DBEdit15, d->B_Especie, d->DBDateEdit1, d->DBDateEdit2,
+                                                          d->DBDateEdit3, d->DBEdit4, d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor,
+                                                          d->AdrockDBCalcEdit4, d->DBComboBox1, d->DBDateEdit4})
+            w->setEnabled(false);
+        if (semNota) d->RG_Origem->setEnabled(false);
+        d->DBEdit1->setEnabled(true);
+        d->TabSheet6->setTabVisible(true);
+        ui::setReadOnly(d->edmObservacao, false);
+        ui::setReadOnly(d->edmObservacaoPagEletronico, false);
+        break;
+    case Aprovacao::PrevisaoAprovada:
+        // An approved or visaed forecast: its dates, value and number stay open.
+        d->TabSheet6->setTabVisible(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
+                                                          d->b_indice, d->DBEdit7})
             w->setEnabled(true);
-        d->TabSheet6->setTabVisible(origemComNotas);
-        d->Label32->setVisible(origemComNotas);
+        if (semNota) d->RG_Origem->setEnabled(abertura.origemLivre());
+        break;
+    case Aprovacao::Livre:
+        d->TabSheet6->setTabVisible(abertura.abaNotaEntrada());
+        d->Label32->setVisible(abertura.abaNotaEntrada());
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
+                                                          d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor, d->AdrockDBCalcEdit4,
+                                                          d->DBComboBox1, d->DBDateEdit4})
+            w->setEnabled(true);
+        ui::setBackground(d->DBComboBox1, kBranco);
+        if (semNota) d->RG_Origem->setEnabled(true);
+        break;
     }
-    if (edicao && LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1) {
-        const QString sit = campo("SITUACAO_APROVACAO").asString();
-        const bool travado = sit == QLatin1String("A") || sit == QLatin1String("V");
-        if (travado && origem != QLatin1String("P")) {
-            for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit13, d->B_Local, d->DBEdit15, d->B_Especie, d->DBDateEdit1, d->DBDateEdit2,
-                                                              d->DBDateEdit3, d->DBEdit4, d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor,
-                                                              d->AdrockDBCalcEdit4, d->DBComboBox1, d->DBDateEdit4})
-                w->setEnabled(false);
-            if (semNota) d->RG_Origem->setEnabled(false);
-            d->DBEdit1->setEnabled(true);
-            d->TabSheet6->setTabVisible(true);
-            ui::setReadOnly(d->edmObservacao, false);
-            ui::setReadOnly(d->edmObservacaoPagEletronico, false);
-        } else if (travado) {
-            // An approved or visaed forecast: its dates, value and number stay open.
-            d->TabSheet6->setTabVisible(false);
-            for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
-                                                              d->b_indice, d->DBEdit7})
-                w->setEnabled(true);
-            if (semNota) d->RG_Origem->setEnabled(!(origem == QLatin1String("P") && Lista.v_CadastroContrato));
-        } else {
-            d->TabSheet6->setTabVisible(origemComNotas);
-            d->Label32->setVisible(origemComNotas);
-            for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
-                                                              d->b_indice, d->DBEdit7, d->DBEdit2, d->b_Fornecedor, d->AdrockDBCalcEdit4,
-                                                              d->DBComboBox1, d->DBDateEdit4})
-                w->setEnabled(true);
-            ui::setBackground(d->DBComboBox1, kBranco);
-            if (semNota) d->RG_Origem->setEnabled(true);
-        }
-        // The user's right over the cost distribution; no employee row changes nothing.
-        db::Query u;
-        u.setSql(QStringLiteral("SELECT ALTERAR_DISTRIBUICAO FROM korva_rh.funcionario WHERE USERNAME = USER"));
-        u.open();
-        if (!u.isEmpty()) {
-            altera_distribuicao = u.field(0).asFloat() != 0;
-            for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(altera_distribuicao);
-        }
+    // The user's right over the cost distribution; no employee row changes nothing.
+    if (const std::optional<bool> altera = payables::permiteAlterarDistribuicao()) {
+        altera_distribuicao = *altera;
+        for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(altera_distribuicao);
     }
-    // A title that came from the integration may have its origin chosen again.
-    if (semNota && !campo("DATA_INTEGRACAO").isNull() && campo("NUMERO_RECNO_DATAFLEX").asFloat() != 0) d->RG_Origem->setEnabled(true);
-    gerou_parcela = 0;
+}
+
+void TF_Titulo_Pagar_Detalhe::preparaTituloDaNotaNaAbertura()
+{
     // A title the invoice editor adds: the user types its due date unless a payment
     // condition proposed one.
-    if (Lista.NotaEntrada && t.isEditing()) {
-        const QString flag = Lista.NotaEntrada->flag;
-        if (flag == QLatin1String("Adiciona") && !Lista.NotaEntrada->insereDataVencimentoTitulo) {
-            campo("DATA_VENCIMENTO_ORIGINAL").clear();
-            campo("DATA_VENCIMENTO").clear();
-        }
-        if (flag == QLatin1String("Adiciona") || flag == QLatin1String("AdicionaImpostoRetido")) {
-            DBEdit13Exit();
-            DBEdit20Exit();
-            ui::focusControl(d->DBDateEdit2);
-        }
+    if (!Lista.NotaEntrada || !MainTable->isEditing()) return;
+    if (payables::preparaTituloDaNota(*MainTable, Lista.NotaEntrada->flag, Lista.NotaEntrada->insereDataVencimentoTitulo)) {
+        DBEdit13Exit();
+        DBEdit20Exit();
+        ui::focusControl(d->DBDateEdit2);
     }
-    AtivaDesativaControle();
-    aplicaMetodoC();
-    // A return title the caller prepared: its company, client, value and today's emission.
-    if (Lista.utiliza_devolucao == 1 && t.isEditing()) {
-        campo("CODIGO_EMPRESA").setAsFloat(Lista.v_EmpresaDevolucao);
-        campo("CODIGO_FORNECEDOR").setAsFloat(Lista.v_ClienteDevolucao);
-        campo("RAZAO_SOCIAL_FORNECEDOR")
-            .setAsString(BuscaValor(QStringLiteral("KORVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"), QStringLiteral("Codigo_Fornecedor"),
-                                    QString(), Lista.v_ClienteDevolucao)
-                             .toString());
-        campo("VALOR").setAsFloat(Lista.v_ValorDevolucao);
-        campo("DATA_EMISSAO").setValue(DataHoraServidor());
-        B_Novo()->setEnabled(false);
-        Novo1()->setEnabled(false);
-        ui::focusControl(d->DBEdit1);
-    }
-    if (insercao) habilita(d->DBEdit20, true), d->b_Empresa->setEnabled(true);
-    ajustaLocalCobranca();
-    ajustaPlanoUnificado();
+}
 
+void TF_Titulo_Pagar_Detalhe::preparaTituloDevolucaoNaAbertura()
+{
+    // A return title the caller prepared: its company, client, value and today's emission.
+    if (Lista.utiliza_devolucao != 1 || !MainTable->isEditing()) return;
+    payables::preencheTituloDevolucao(*MainTable, {Lista.v_EmpresaDevolucao, Lista.v_ClienteDevolucao, Lista.v_ValorDevolucao},
+                                      DataHoraServidor());
+    B_Novo()->setEnabled(false);
+    Novo1()->setEnabled(false);
+    ui::focusControl(d->DBEdit1);
+}
+
+void TF_Titulo_Pagar_Detalhe::aplicaOrigensNaAbertura(const payables::AberturaTitulo& abertura, bool edicao)
+{
     // Origin positions: conversion and payroll are never chosen by hand.
-    d->RG_Origem->setEnabled(d->RG_Origem->isEnabled() && origem != QLatin1String("O"));
+    d->RG_Origem->setEnabled(d->RG_Origem->isEnabled() && !abertura.origemTravada());
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('O')), false);
-    if (t.isEditing()) d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
+    if (MainTable->isEditing()) d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
     travaFolhaPagamento();
     ajustaMoedaNaAbertura();
-    if (origem == QLatin1String("A")) {
+    if (abertura.adiantamento()) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit2, d->b_Fornecedor, d->b_parcela}) w->setEnabled(false);
     }
     desabilita_origem_avulso();
@@ -606,16 +648,18 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
                                                           d->AdrockDBCalcEdit4, d->DBDateEdit4})
             w->setEnabled(false);
     }
-    // A closed invoice's title, or one of an entry-tax rule: everything locked but the
-    // two "Modifica" buttons.
-    if (v_nota_entrada_fechado || !campo("SEQUENCIAL_TRIBUTACAO_ENTRADA").isNull()) {
+}
+
+void TF_Titulo_Pagar_Detalhe::aplicaTravasNaAbertura(const payables::AberturaTitulo& abertura)
+{
+    using TravaNota = payables::AberturaTitulo::TravaNota;
+    if (const TravaNota trava = abertura.travaNota(); trava != TravaNota::Nenhuma) {
         HabilitaControles(d->Panel1, false);
         HabilitaControles(d->PageControl1, false);
         d->b_modifica->setEnabled(true);
         d->SpeedButton2->setEnabled(true);
         for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_parcela, d->SpeedButton3, d->b_exclui}) w->setEnabled(false);
-        if (!v_nota_entrada_fechado) {
-            // An entry-tax title: its remarks and occurrences stay open.
+        if (trava == TravaNota::TributoEntrada) {
             d->edmObservacao->setEnabled(true);
             d->edmObservacaoPagEletronico->setEnabled(true);
             d->SpeedButton3->setEnabled(true);
@@ -625,23 +669,19 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         }
     }
     habilita_origem_previsao();
-    // Contract titles are made by the contract: no new title from here.
-    if (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) {
+    if (abertura.semNovoTitulo()) {
         B_Novo()->setVisible(false);
         B_Novo()->setEnabled(false);
         Novo1()->setVisible(false);
         Novo1()->setEnabled(false);
         Novo1()->setShortcut(QKeySequence());
     }
-    if (origem == QLatin1String("M")) {
+    if (abertura.travaEmpresaEFornecedor()) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit2, d->b_Fornecedor}) w->setEnabled(false);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->DBEdit15, d->DBEdit1, d->DBEdit7, d->DBEdit2, d->DBEdit4, d->DBDateEdit1,
                                                       d->DBDateEdit2, d->DBDateEdit3})
         ui::setBackground(w, w->isEnabled() ? kBranco : kCinza);
-    travaCapitalGiro();
-    habilitaDataEmissao();
-    if (t.isEditing()) CalculaValorLiquido();
 }
 
 void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
@@ -841,14 +881,14 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
         }
     }
     if (Lista.v_CadastroContrato) {
-        F_GerarParcelasContasPagar->Prepara(true);
-        F_GerarParcelasContasPagar->showModal();
+        d->F_GerarParcelasContasPagar->Prepara(true);
+        d->F_GerarParcelasContasPagar->showModal();
         B_SairClick();
         return;
     }
-    F_GerarParcelasContasPagar->Prepara(false);
-    F_GerarParcelasContasPagar->showModal();
-    double k = F_GerarParcelasContasPagar->v_new_sequencial;
+    d->F_GerarParcelasContasPagar->Prepara(false);
+    d->F_GerarParcelasContasPagar->showModal();
+    double k = d->F_GerarParcelasContasPagar->v_new_sequencial;
     if (k == 0) k = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     if (t.isEditing()) t.cancel();
     t.close();
@@ -875,13 +915,13 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
             Gravar(t);
             Modalidades.abre(chave());
             Modalidades.Q_Titulo_Modalidade.insert();
-            F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
-            F_Titulo_Pagar_Detalhe_Modalidade->showModal();
+            d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
+            d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
         } else {
             Grava();
             if (!t.isEditing()) t.edit();
             Modalidades.abre(chave());
-            F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Modalidades.Q_Titulo_Modalidade);
+            d->F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Modalidades.Q_Titulo_Modalidade);
         }
         if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
     }
@@ -903,10 +943,10 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
     }
     if (Lista.utiliza_devolucao != 0) {
         Modalidades.Q_Titulo_Modalidade.edit();
-        F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
-        F_Titulo_Pagar_Detalhe_Modalidade->showModal();
+        d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
+        d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
     } else {
-        F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Modalidades.Q_Titulo_Modalidade);
+        d->F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Modalidades.Q_Titulo_Modalidade);
     }
     Modalidades.abre(chave());
     reabreTotalModalidade();
@@ -919,7 +959,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton3Click()
     // cache only; otherwise the editor deletes it from the database and the list is read again.
     if (Lista.utiliza_devolucao != 0) Modalidades.Q_Titulo_Modalidade.remove();
     else {
-        F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
+        d->F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
         Modalidades.abre(chave());
     }
     reabreTotalModalidade();
@@ -965,11 +1005,11 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
         AbreCustos();
         if (Lista.utiliza_devolucao == 0) {
             if (!t.isEditing()) t.edit();
-            F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
+            d->F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
         } else {
             Q_Custo_Titulo_Pagar.insert();
-            F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
-            F_Titulo_Pagar_Detalhe_Custo->showModal();
+            d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+            d->F_Titulo_Pagar_Detalhe_Custo->showModal();
         }
     }
     if (!t.isEditing()) t.edit();
@@ -990,11 +1030,11 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick()
         Q_Custo_Titulo_Pagar.locate(QStringLiteral("ID_CUSTO_TITULO_PAGAR"), linha);
     }
     if (Lista.utiliza_devolucao == 0) {
-        F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
+        d->F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
     } else {
         Q_Custo_Titulo_Pagar.edit();
-        F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
-        F_Titulo_Pagar_Detalhe_Custo->showModal();
+        d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+        d->F_Titulo_Pagar_Detalhe_Custo->showModal();
     }
     AbreCustos();
 }
@@ -1004,7 +1044,7 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick()
     if (Q_Custo_Titulo_Pagar.isEmpty()) return;
     verificaPermissaoDistribuicao(2);
     if (Lista.utiliza_devolucao != 0) Q_Custo_Titulo_Pagar.remove();
-    else F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
+    else d->F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
     Q_Total_Custo.close();
     Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     Q_Total_Custo.open();
@@ -1128,7 +1168,7 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
     if (aprovacao && !altera_distribuicao) return;
     const QString erro = payables::verificaRateio(conexao(), qint64(chave()));
     if (erro.isEmpty()) return;
-    F_GerarParcelasContasPagar->v_new_sequencial = 0;
+    d->F_GerarParcelasContasPagar->v_new_sequencial = 0;
     if (!MainTable->isEditing()) MainTable->edit();
     ui::dialogs().error(erro);
     db::abort();

@@ -39,11 +39,10 @@ class TabSheet;
 } // namespace platform::ui
 
 class TF_Titulo_Pagar;
-class TF_Titulo_Pagar_Detalhe_Modalidade;
-class TF_GerarParcelasContasPagar;
-class TF_Titulo_Pagar_Detalhe_Custo;
-class TF_Titulo_Pagar_Detalhe_Ocorrencia;
-class TF_Titulo_Pagar_Detalhe_Anexos;
+namespace payables {
+class AberturaTitulo;
+struct EstadoAberturaTitulo;
+} // namespace payables
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -113,12 +112,6 @@ public:
     platform::db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento};
     platform::db::Query Q_HistoricoCancelamento;
     platform::db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento};
-
-    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
-    TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
-    TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
-    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
-    TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 
     // ---- operations
     void FormShowTitulo();
@@ -293,17 +286,6 @@ public:
     // Reopens the title's payments, invoices, advance compensation, cancellations, conversion
     // and advances, and shows the tabs that have rows.
     void AbreAbasDoTitulo();
-    // The installation's currencies and the title's foreign payment currencies, read for the
-    // history tab: `conta_moeda_internacional`, and the first and second currency other than
-    // the national one that the title's direct payments were made in (in order of payment).
-    struct MoedasHistorico {
-        QString cifraNacional, cifraEstrangeira1;    // of MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1
-        int contaMoedaInternacional = 0;
-        QVariant moedaInternacional1, moedaInternacional2;
-        QString cifraInternacional1, cifraInternacional2;
-        bool lida = false;                           // the configuration row exists
-    };
-    MoedasHistorico MoedasDoHistorico();
     void Q_NotaEntradaAfterOpen();
     // The favoured party: its search and its account's exit; the CNPJ/CPF label and mask.
     void btnFavorecidoClick();
@@ -336,6 +318,20 @@ public:
     static QString LimpaNumero(const QString& numero);
 
 private:
+    // The steps of FormShowTitulo: the first field, the base's show and the money formats;
+    // the title's lists; its state for the opening rules (payables/janelas/AberturaTitulo.h);
+    // then what a new title, the approval, an invoice's or a return title, the origin and the
+    // locks of a closed invoice or a contract make of the controls.
+    void preparaAbertura();
+    void abreListasDoTitulo();
+    payables::EstadoAberturaTitulo estadoNaAbertura(bool insercao, bool edicao, const QString& origem) const;
+    void abreInsercao(const payables::AberturaTitulo& abertura);
+    void aplicaAprovacao(const payables::AberturaTitulo& abertura);
+    void preparaTituloDaNotaNaAbertura();
+    void preparaTituloDevolucaoNaAbertura();
+    void aplicaOrigensNaAbertura(const payables::AberturaTitulo& abertura, bool edicao);
+    void aplicaTravasNaAbertura(const payables::AberturaTitulo& abertura);
+
     void montaCabecalho();
     void montaDocumento();
     void montaDistribuicao();
@@ -348,7 +344,7 @@ private:
     void montaRelatorioHistorico();
     void montaMoeda();
     void montaModalidadeTitulo();
-    // Q_Baixa from sql_baixa for the title and today, `filtro` put at its "/*FILTRO*/" mark.
+    // Q_Baixa from the history statement for the title and today, `filtro` put at its "/*FILTRO*/" mark.
     void reabreBaixa(const QString& filtro = {});
     void montaPesquisasCabecalho();
     void montaTabelaRateio();

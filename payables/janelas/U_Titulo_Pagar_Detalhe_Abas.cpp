@@ -5,6 +5,7 @@
 // exits that keep charges and discounts consistent.
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/ApoioJanelas.h"
+#include "payables/janelas/HistoricoPagamentoTitulo.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_Anexos.h"
@@ -75,124 +76,6 @@ void mostraUmaVez(QWidget* dono, Prepara&& prepara)
     janela->showModal();
 }
 
-// The title's payment history, five kinds of rows:
-//  - direct payments (korva_fin.pagamento_titulo): bank, agency and account of the bank
-//    movement that paid them ("0" without one), "*" when that movement is reconciled, the
-//    document as "(movement species) document";
-//  - statement payments (korva_fin.pagamento_fatura) and those still waiting for approval
-//    (korva_ger.pagamento_fatura_wf, "P"): no bank, the document "(title species) title
-//    number" or "(DEV-NF: number)" when a return invoice gave them, in the title's currency
-//    when that is the installation's first foreign one, else in the national one;
-//  - a reversed payment (korva_fin.estorno_pagamento_titulo) as it was paid, and its reversal
-//    (ESTORNO 1, drawn red) with the movement that gave the money back.
-// Every row carries the open value by the title's currency and the liquidated value: the
-// direct and the approved statement payments (a reversed payment and its reversal cancel).
-// The money columns add 0.0 so that the union keeps their decimals.
-QString sqlHistoricoPagamentoTitulo()
-{
-    const QString nacional = QStringLiteral("(T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K))");
-    const QString emTodas = QStringLiteral(
-        " CASE WHEN %1 THEN korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE) + 0.0"
-        "  ELSE ROUND(T.VALOR - korva_fin.pkg_titulo_pagar.valor_liquidado(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)"
-        "  * NVL(korva_fin.valor_indice(T.CODIGO_INDICE, :HOJE), 1) + 0.0 END VALOR_ABERTO,"
-        " NVL((SELECT SUM(P2.VALOR + NVL(P2.JUROS, 0) - NVL(P2.DESCONTO, 0)) FROM korva_fin.pagamento_titulo P2"
-        "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)"
-        " + NVL((SELECT SUM(F2.VALOR + NVL(F2.JUROS, 0) - NVL(F2.DESCONTO, 0)) FROM korva_fin.pagamento_fatura F2"
-        "  WHERE F2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) + 0.0 VALOR_LIQUIDADO"
-        " FROM %2 JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = %3.SEQUENCIAL_TITULO_PAGAR"
-        " JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE").arg(nacional);
-    // The values of a payment row `a` (direct, statement or reversed payment).
-    const auto valores = [](const char* a) {
-        return QStringLiteral(" %1.CODIGO_TIPO_BAIXA, %1.USUARIO, %1.DATA_CRIACAO, NVL(%1.JUROS, 0) + 0.0 ACRESCIMOS,"
-                              " NVL(%1.DESCONTO, 0) + 0.0 DESCONTOS, %1.VALOR + NVL(%1.JUROS, 0) - NVL(%1.DESCONTO, 0) + 0.0 VALOR_LIQUIDO,"
-                              " %1.VALOR + 0.0 VALOR_BRUTO, NVL(T.DESCONTO_DIARIO, 0) + 0.0 DESCONTO_DIARIO,")
-            .arg(QLatin1String(a));
-    };
-    // Bank, agency and account of movement `m`; its species and document (`documento` when it has none).
-    const auto movimento = [](const char* m, const QString& documento) {
-        return QStringLiteral(" NVL(AG%1.CODIGO_BANCO, 0) CODIGO_BANCO, NVL(AG%1.CODIGO_AGENCIA, '0') CODIGO_AGENCIA,"
-                              " NVL(CC%1.NUMERO_CONTA, '0') NUMERO_CONTA,"
-                              " CASE WHEN %1.SEQUENCIAL_MOVIMENTO IS NULL THEN %2"
-                              "  ELSE '(' || NVL(TO_CHAR(%1.CODIGO_ESPECIE_MOVIMENTO), '0') || ') ' || NVL(%1.DOCUMENTO, '0') END DOCUMENTO,")
-            .arg(QLatin1String(m), documento);
-    };
-    const auto contaDo = [](const char* m, const char* chave) {
-        return QStringLiteral(" LEFT JOIN korva_fin.movimento_bancario %1 ON %1.SEQUENCIAL_MOVIMENTO = %2"
-                              " LEFT JOIN korva_fin.conta_corrente CC%1 ON CC%1.SEQUENCIAL_CONTA_CORRENTE = %1.SEQUENCIAL_CONTA_CORRENTE"
-                              " LEFT JOIN korva_fin.agencia AG%1 ON AG%1.SEQUENCIAL_AGENCIA = CC%1.SEQUENCIAL_AGENCIA")
-            .arg(QLatin1String(m), QLatin1String(chave));
-    };
-    // Statement payments: the document of the title or of the return invoice; the currency.
-    const auto fatura = [&](const char* a, const char* situacao, const char* ligacao) {
-        return QStringLiteral("SELECT %1.DATA_PAGAMENTO DATA,").arg(QLatin1String(a)) + valores(a)
-             + QStringLiteral(" CAST(NULL AS VARCHAR2(1)) CONCILIADO,"
-                              " CASE WHEN T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_ESTRANGEIRA1) FROM korva.config_korva K) THEN I.CIFRA"
-                              "  ELSE (SELECT MAX(N.CIFRA) FROM korva_fin.indice N JOIN korva.config_korva K ON K.MOEDA_NACIONAL = N.CODIGO_INDICE) END CIFRA,"
-                              " 0.0 VALOR_COTACAO, %1.OBSERVACAO, 0 ESTORNO, '%2' SITUACAO, 0 CODIGO_BANCO, '0' CODIGO_AGENCIA, '0' NUMERO_CONTA,"
-                              " CASE WHEN (SELECT MAX(D.NUMERO_NOTA) FROM korva_mat.nota_devolucao_abatimento D WHERE D.%3 = %1.%3) IS NOT NULL"
-                              "  THEN '(DEV-NF: ' || (SELECT MAX(D.NUMERO_NOTA) FROM korva_mat.nota_devolucao_abatimento D WHERE D.%3 = %1.%3) || ')'"
-                              "  ELSE '(' || NVL((SELECT E.CODIGO_ESPECIE FROM korva_fin.especie_titulo E"
-                              "  WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO), '0') || ') ' || NVL(T.NUMERO_TITULO, '0') END DOCUMENTO,"
-                              " CAST(NULL AS NUMBER(10)) ID_TITULO_PAGAR_MODALIDADE,")
-                   .arg(QLatin1String(a), QString::fromUtf8(situacao), QLatin1String(ligacao));
-    };
-    const auto estorno = [&](const char* m, const char* data, int sinal) {
-        return QStringLiteral("SELECT X.%1 DATA,").arg(QLatin1String(data)) + valores("X")
-             + QStringLiteral(" CAST(NULL AS VARCHAR2(1)) CONCILIADO, I.CIFRA, 0.0 VALOR_COTACAO, X.OBSERVACAO, %1 ESTORNO,"
-                              " 'Aprovado' SITUACAO,").arg(sinal)
-             + movimento(m, QStringLiteral("'0'")) + QStringLiteral(" CAST(NULL AS NUMBER(10)) ID_TITULO_PAGAR_MODALIDADE,");
-    };
-    return QStringLiteral("SELECT P.DATA_PAGAMENTO DATA,") + valores("P")
-        + QStringLiteral(" CASE WHEN M.SITUACAO = 'C' THEN '*' END CONCILIADO, I.CIFRA, 0.0 VALOR_COTACAO, P.OBSERVACAO, 0 ESTORNO,"
-                         " 'Aprovado' SITUACAO,")
-        + movimento("M", QStringLiteral("NVL(P.DOCUMENTO, '0')")) + QStringLiteral(" P.ID_TITULO_PAGAR_MODALIDADE,")
-        + emTodas.arg(QStringLiteral("korva_fin.pagamento_titulo P"), QStringLiteral("P")) + contaDo("M", "P.SEQUENCIAL_MOVIMENTO")
-        + QStringLiteral(" WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/")
-        + QStringLiteral(" UNION ALL ") + fatura("F", "Aprovado", "ID_PAGAMENTO_FATURA")
-        + emTodas.arg(QStringLiteral("korva_fin.pagamento_fatura F"), QStringLiteral("F"))
-        + QStringLiteral(" WHERE F.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
-        + QStringLiteral(" UNION ALL ") + fatura("W", "Aguardando Aprovação", "ID_PAGAMENTO_FATURA_WF")
-        + emTodas.arg(QStringLiteral("korva_ger.pagamento_fatura_wf W"), QStringLiteral("W"))
-        + QStringLiteral(" WHERE W.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL AND W.SITUACAO = 'P'")
-        + QStringLiteral(" UNION ALL ") + estorno("M", "DATA_PAGAMENTO", 0)
-        + emTodas.arg(QStringLiteral("korva_fin.estorno_pagamento_titulo X"), QStringLiteral("X")) + contaDo("M", "X.SEQUENCIAL_MOVIMENTO")
-        + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
-        + QStringLiteral(" UNION ALL ") + estorno("R", "DATA_ESTORNO", 1)
-        + emTodas.arg(QStringLiteral("korva_fin.estorno_pagamento_titulo X"), QStringLiteral("X")) + contaDo("R", "X.SEQUENCIAL_MOVIMENTO_ESTORNO")
-        + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL ORDER BY 1, 4");
-}
-
-// Totals paid per currency. A direct payment counts in its own currency (the title's when
-// it names none); a statement payment in the title's currency when that is the
-// installation's first foreign one, else in the national one. A foreign total is, while
-// conta_moeda_internacional is 0, what was paid in the installation's foreign currency
-// (MOEDA_ESTRANGEIRA1 or 2) or, when nothing was, in the title's first (second) foreign
-// payment currency (:MI1, :MI2); otherwise always the latter.
-QString sqlTotaisPagosPorMoeda()
-{
-    const QString pagoPorFatura = QStringLiteral(
-        "NVL((SELECT SUM(F.VALOR) FROM korva_fin.pagamento_fatura F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)");
-    const auto pagoEm = [&pagoPorFatura](const QString& moeda) {
-        return QStringLiteral("(NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-                              " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) = %1), 0)"
-                              " + CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 AND %1 = K.MOEDA_ESTRANGEIRA1 THEN %2 ELSE 0 END + 0.0)")
-            .arg(moeda, pagoPorFatura);
-    };
-    const auto estrangeira = [&pagoEm](const char* daInstalacao, const char* doTitulo) {
-        const QString instalacao = pagoEm(QString::fromLatin1(daInstalacao));
-        return QStringLiteral("CASE WHEN NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND %1 <> 0 THEN %1 ELSE %2 END")
-            .arg(instalacao, pagoEm(QString::fromLatin1(doTitulo)));
-    };
-    return QStringLiteral(
-        "SELECT NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-        " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) = K.MOEDA_NACIONAL), 0)"
-        " + CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN %1 ELSE 0 END + 0.0 VALOR_LIQUIDADO_N,"
-        " %2 VALOR_LIQUIDADO1_E, %3 VALOR_LIQUIDADO2_E"
-        " FROM korva_fin.titulo_pagar T JOIN korva.config_korva K ON 1 = 1"
-        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
-        .arg(pagoPorFatura, estrangeira("K.MOEDA_ESTRANGEIRA1", ":MI1"), estrangeira("K.MOEDA_ESTRANGEIRA2", ":MI2"));
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ layout
@@ -238,16 +121,7 @@ void TF_Titulo_Pagar_Detalhe::montaFavorecido()
 void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
 {
     d->TabSheet3 = d->PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
-    Q_Baixa.setSql(sqlHistoricoPagamentoTitulo());
-    Q_Baixa.afterOpen = [this](db::Dataset&) {
-        formata(Q_Baixa, {"ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO", "VALOR_BRUTO", "DESCONTO_DIARIO", "VALOR_ABERTO", "VALOR_COTACAO"},
-                QStringLiteral("##,###,##0.00"));
-        formata(Q_Baixa, {"VALOR_LIQUIDADO"}, QStringLiteral("##,###,##0.00"));
-    };
-    Q_Resumo.setSql(sqlTotaisPagosPorMoeda());
-    Q_Resumo.afterOpen = [this](db::Dataset&) {
-        formata(Q_Resumo, {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"}, QStringLiteral(",0.00"));
-    };
+    payables::HistoricoPagamento(Q_Baixa, Q_Resumo).prepara();
 
     auto* barra = new QHBoxLayout;
     d->b_imprimir = new ui::SpeedButton(d->TabSheet3, QStringLiteral("b_imprimir"), QStringLiteral("&Imprime"));
@@ -611,90 +485,31 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
 
 // ------------------------------------------------------------------ opening the tabs
 
-TF_Titulo_Pagar_Detalhe::MoedasHistorico TF_Titulo_Pagar_Detalhe::MoedasDoHistorico()
-{
-    MoedasHistorico m;
-    db::Query c;
-    c.setSql(QStringLiteral(
-        "SELECT NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL,"
-        " (SELECT I.CIFRA FROM korva_fin.indice I WHERE I.CODIGO_INDICE = K.MOEDA_NACIONAL) CIFRA_NACIONAL,"
-        " (SELECT I.CIFRA FROM korva_fin.indice I WHERE I.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1) CIFRA_ESTRANGEIRA1"
-        " FROM korva.config_korva K"));
-    c.open();
-    if (c.isEmpty()) return m;
-    m.lida = true;
-    m.contaMoedaInternacional = c.fieldByName(QStringLiteral("CONTA_MOEDA_INTERNACIONAL")).asInteger();
-    m.cifraNacional = c.fieldByName(QStringLiteral("CIFRA_NACIONAL")).asString();
-    m.cifraEstrangeira1 = c.fieldByName(QStringLiteral("CIFRA_ESTRANGEIRA1")).asString();
-    db::Query p;
-    p.setSql(QStringLiteral(
-        "SELECT NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) MOEDA, I.CIFRA FROM korva_fin.pagamento_titulo P"
-        " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
-        " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = NVL(P.CODIGO_INDICE, T.CODIGO_INDICE)"
-        " WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"
-        " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) <> NVL((SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K), -1)"
-        " ORDER BY P.SEQUENCIAL_MOVIMENTO, P.DATA_PAGAMENTO, P.ID_PAGAMENTO_TITULO"));
-    p.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
-    p.open();
-    for (p.first(); !p.eof(); p.next()) {
-        const QVariant moeda = p.fieldByName(QStringLiteral("MOEDA")).value();
-        const QString cifra = p.fieldByName(QStringLiteral("CIFRA")).asString();
-        if (m.moedaInternacional1.isNull()) {
-            m.moedaInternacional1 = moeda;
-            m.cifraInternacional1 = cifra;
-        } else if (moeda.toLongLong() != m.moedaInternacional1.toLongLong()) {
-            m.moedaInternacional2 = moeda;
-            m.cifraInternacional2 = cifra;
-            break;
-        }
-    }
-    return m;
-}
-
 void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
 {
     const double k = chave();
     reabreBaixa();
     d->b_imprimir->setEnabled(!Q_Baixa.isEmpty());
-    const MoedasHistorico moedas = MoedasDoHistorico();
-    Q_Resumo.close();
-    Q_Resumo.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(k);
-    Q_Resumo.paramByName(QStringLiteral("MI1")).setValue(moedas.moedaInternacional1);
-    Q_Resumo.paramByName(QStringLiteral("MI2")).setValue(moedas.moedaInternacional2);
-    Q_Resumo.open();
+    payables::HistoricoPagamento historico(Q_Baixa, Q_Resumo);
+    const payables::MoedasHistorico moedas = historico.moedas(k);
+    historico.abreResumo(k, moedas);
     Q_Cotacao.close();
     Q_Cotacao.open();
     // The currency rows: the national one always; the foreign ones by what the installation
     // counts and what the title was paid in.
-    const auto linha = [](ui::Label* rotulo, QWidget* valor, bool visivel, const QString& cifra) {
-        rotulo->setVisible(visivel);
-        valor->setVisible(visivel);
-        if (visivel) rotulo->setText(QStringLiteral("Liquidado (%1) ").arg(cifra));
+    const payables::LinhasMoedaHistorico linhas = payables::HistoricoPagamento::linhasMoeda(moedas);
+    const auto linha = [](ui::Label* rotulo, QWidget* valor, const payables::LinhasMoedaHistorico::Linha& l) {
+        rotulo->setVisible(l.visivel);
+        valor->setVisible(l.visivel);
+        if (l.visivel) rotulo->setText(l.rotulo);
     };
     d->lbMoedaEstrangeira->setText(MainTable->fieldByName(QStringLiteral("CIFRA")).asString());
     if (moedas.lida) ajustaPaineisDaMoedaDoTitulo();
-    if (!moedas.lida) {
-        linha(d->LbEstrangeira1, d->DBTextEstrangeira1, false, {});
-        linha(d->LbEstrangeira2, d->DBTextEstrangeira2, false, {});
-    } else {
-        d->lbMoedaNacional->setText(QStringLiteral("Moeda Nacional (%1) ").arg(moedas.cifraNacional));
-        const bool pagoEmEstrangeira = !moedas.moedaInternacional1.isNull();
-        if (moedas.cifraEstrangeira1.isEmpty() && moedas.contaMoedaInternacional == 0 && !pagoEmEstrangeira) {
-            linha(d->LbEstrangeira1, d->DBTextEstrangeira1, false, {});
-            linha(d->LbEstrangeira2, d->DBTextEstrangeira2, false, {});
-        } else if (moedas.contaMoedaInternacional != 1 && !pagoEmEstrangeira) {
-            linha(d->LbEstrangeira1, d->DBTextEstrangeira1, true, moedas.cifraEstrangeira1);
-            linha(d->LbEstrangeira2, d->DBTextEstrangeira2, false, {});
-        } else {
-            if (pagoEmEstrangeira)
-                d->lbMoedaEstrangeira->setText(d->lbMoedaEstrangeira->text() + QStringLiteral(" (%1) ").arg(moedas.cifraInternacional1));
-            linha(d->LbEstrangeira1, d->DBTextEstrangeira1, pagoEmEstrangeira, moedas.cifraInternacional1);
-            linha(d->LbEstrangeira2, d->DBTextEstrangeira2, !moedas.moedaInternacional2.isNull(), moedas.cifraInternacional2);
-        }
-    }
-    const QString aberto = Q_Baixa.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).displayText()
-                                             : Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).displayText();
-    d->DBText11->setText(aberto);
+    if (!linhas.moedaNacional.isEmpty()) d->lbMoedaNacional->setText(linhas.moedaNacional);
+    d->lbMoedaEstrangeira->setText(d->lbMoedaEstrangeira->text() + linhas.sufixoMoedaEstrangeira);
+    linha(d->LbEstrangeira1, d->DBTextEstrangeira1, linhas.estrangeira1);
+    linha(d->LbEstrangeira2, d->DBTextEstrangeira2, linhas.estrangeira2);
+    d->DBText11->setText(historico.emAberto(MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO"))));
 
     reabre(Q_HistoricoCancelamentoPagFor, "SEQUENCIAL_TITULO_PAGAR", k);
     d->TabSheet7->setTabVisible(!Q_HistoricoCancelamentoPagFor.isEmpty());
@@ -746,8 +561,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost()
 {
     db::Query& h = Q_HistoricoOcorrencia;
     auto recusa = [this] {
-        if (F_Titulo_Pagar_Detalhe_Ocorrencia && ui::canFocus(F_Titulo_Pagar_Detalhe_Ocorrencia->DBEdit1))
-            ui::focusControl(F_Titulo_Pagar_Detalhe_Ocorrencia->DBEdit1);
+        if (d->F_Titulo_Pagar_Detalhe_Ocorrencia) d->F_Titulo_Pagar_Detalhe_Ocorrencia->focaOcorrencia();
         db::abort();
     };
     db::Query k;
@@ -798,7 +612,7 @@ void TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick()
         if (!t.isEditing()) t.edit();
     }
     reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
-    F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(Q_HistoricoOcorrencia);
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(Q_HistoricoOcorrencia);
     recarregaTitulo();
     if (!t.isEditing()) t.edit();
     reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
@@ -836,7 +650,7 @@ void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick()
                                                  " exclusão pela tela de Ocorrência de Logística.").arg(h.fieldByName(QStringLiteral("ID_OCORRENCIA_LOGISTICA")).asString()));
         db::abort();
     }
-    F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(h);
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(h);
     recarregaTitulo();
     if (!t.isEditing()) t.edit();
     reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
@@ -848,7 +662,7 @@ void TF_Titulo_Pagar_Detalhe::DBGrid4CellClick(int coluna)
     if (coluna != 4 || !h.active() || h.isEmpty()) return;
     const QString observacao = h.fieldByName(QStringLiteral("OBSERVACAO_MOSTRAR")).asString();
     if (!observacao.isEmpty())
-        mostraUmaVez<TF_Titulo_Pagar_Ocorrencia>(this, [&](TF_Titulo_Pagar_Ocorrencia& j) { j.mObservacao->setPlainText(observacao); });
+        mostraUmaVez<TF_Titulo_Pagar_Ocorrencia>(this, [&](TF_Titulo_Pagar_Ocorrencia& j) { j.mostraObservacao(observacao); });
     if (h.state() == DatasetState::Browse) h.edit();
 }
 
@@ -886,7 +700,7 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost()
 
 void TF_Titulo_Pagar_Detalhe::GravaArquivoAnexado()
 {
-    QString& arquivo = F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado;
+    QString& arquivo = d->F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado;
     if (arquivo.isEmpty()) return;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
@@ -905,7 +719,7 @@ void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
         if (!t.isEditing()) t.edit();
     }
     AbreAnexos();
-    F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(Q_TituloPagarAnexos);
+    d->F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(Q_TituloPagarAnexos);
     if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
     AbreAnexos();
 }
@@ -918,13 +732,13 @@ void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
         Grava();
         if (!t.isEditing()) t.edit();
     }
-    F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(Q_TituloPagarAnexos);
+    d->F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(Q_TituloPagarAnexos);
 }
 
 void TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick()
 {
     if (!d->B_ExcluiAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
-    F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
+    d->F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
     AbreAnexos();
 }
 
@@ -938,8 +752,8 @@ void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick()
 {
     if (!Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
     auto visor = std::make_unique<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada>(this);
-    reabre(visor->Q_NotaEntradaAnexos, "SEQUENCIAL_NOTA_ENTRADA", Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
-    if (visor->Q_NotaEntradaAnexos.isEmpty()) ui::dialogs().warning(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
+    reabre(visor->Q_NotaEntradaAnexos(), "SEQUENCIAL_NOTA_ENTRADA", Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    if (visor->Q_NotaEntradaAnexos().isEmpty()) ui::dialogs().warning(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
     else visor->showModal();
 }
 

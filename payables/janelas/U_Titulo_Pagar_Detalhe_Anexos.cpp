@@ -2,8 +2,10 @@
 
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -60,31 +62,43 @@ void AbreAnexoPorTipo(const QString& tipo, const QVariant& id)
 
 } // namespace payables
 
+struct TF_Titulo_Pagar_Detalhe_Anexos::Private {
+    ui::DBEdit* edtArquivo = nullptr;     // NOME_ARQUIVO, read-only
+    ui::SpeedButton* B_Anexo = nullptr;
+    ui::DBEdit* edtDescricao = nullptr;   // DESCRICAO
+};
+
+struct TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::Private {
+    db::Query Q_NotaEntradaAnexos;
+    db::DataSource DS_NotaEntradaAnexos{&Q_NotaEntradaAnexos};
+    ui::Grid* cxGridAnexos = nullptr;
+};
+
 TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
-    : TF_DetailGrid5(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos")), m_titulo(titulo)
+    : TF_DetailGrid5(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos")), m_titulo(titulo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Título Pagar Detalhe Anexos"));
     db::DataSource* ds = &titulo.DS_TituloPagarAnexos;
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
-    edtArquivo = new ui::DBEdit(Cliente(), QStringLiteral("edtArquivo"));
-    edtArquivo->setDataSource(ds);
-    edtArquivo->setDataField(QStringLiteral("NOME_ARQUIVO"));
-    edtArquivo->setReadOnly(true);
-    ui::setBackground(edtArquivo, QColor(0xF0, 0xF0, 0xF0));
-    B_Anexo = new ui::SpeedButton(Cliente(), QStringLiteral("B_Anexo"), QStringLiteral("..."));
+    d->edtArquivo = new ui::DBEdit(Cliente(), QStringLiteral("edtArquivo"));
+    d->edtArquivo->setDataSource(ds);
+    d->edtArquivo->setDataField(QStringLiteral("NOME_ARQUIVO"));
+    d->edtArquivo->setReadOnly(true);
+    ui::setBackground(d->edtArquivo, QColor(0xF0, 0xF0, 0xF0));
+    d->B_Anexo = new ui::SpeedButton(Cliente(), QStringLiteral("B_Anexo"), QStringLiteral("..."));
     auto* l = new QHBoxLayout;
-    l->addWidget(edtArquivo);
-    l->addWidget(B_Anexo);
+    l->addWidget(d->edtArquivo);
+    l->addWidget(d->B_Anexo);
     f->addRow(QStringLiteral("Arquivo"), l);
-    edtDescricao = new ui::DBEdit(Cliente(), QStringLiteral("edtDescricao"));
-    edtDescricao->setDataSource(ds);
-    edtDescricao->setDataField(QStringLiteral("DESCRICAO"));
-    edtDescricao->setMaxLength(250);
-    f->addRow(QStringLiteral("Descrição"), edtDescricao);
+    d->edtDescricao = new ui::DBEdit(Cliente(), QStringLiteral("edtDescricao"));
+    d->edtDescricao->setDataSource(ds);
+    d->edtDescricao->setDataField(QStringLiteral("DESCRICAO"));
+    d->edtDescricao->setMaxLength(250);
+    f->addRow(QStringLiteral("Descrição"), d->edtDescricao);
 
-    AoClicar(B_Anexo, this, [this] { B_AnexoClick(); });
-    edtArquivo->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
+    AoClicar(d->B_Anexo, this, [this] { B_AnexoClick(); });
+    d->edtArquivo->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
         if (k == Qt::Key_F3) {
             k = 0;
             B_AnexoClick();
@@ -104,7 +118,7 @@ TF_Titulo_Pagar_Detalhe_Anexos::~TF_Titulo_Pagar_Detalhe_Anexos()
 void TF_Titulo_Pagar_Detalhe_Anexos::FormShowAnexos()
 {
     arquivoAnexado.clear();
-    ui::focusControl(edtArquivo);
+    ui::focusControl(d->edtArquivo);
     FormShow();
 }
 
@@ -113,27 +127,27 @@ void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick()
     const QString caminho = ui::dialogs().openFile(QStringLiteral("Anexo"), QString(), QStringLiteral("*.*"));
     if (caminho.isEmpty()) return;
     arquivoAnexado = caminho;
-    ui::focusControl(edtDescricao);
+    ui::focusControl(d->edtDescricao);
     db::Query& a = m_titulo.Q_TituloPagarAnexos;
     if (!a.isEditing()) a.edit();
     a.fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(QFileInfo(caminho).fileName());
-    edtArquivo->refresh();
+    d->edtArquivo->refresh();
 }
 
 void TF_Titulo_Pagar_Detalhe_Anexos::B_NovoClickAnexos()
 {
-    ui::focusControl(edtArquivo);
+    ui::focusControl(d->edtArquivo);
     B_NovoClick();
 }
 
 TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(QWidget* owner)
-    : TF_Single_Form(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada"))
+    : TF_Single_Form(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
     // The invoice's own attachments, those of the titles tied to it directly (when it has no
     // due-date rows and the title pays no cattle settlement), those of the titles its due-date
     // rows name and those of the titles that pay a settlement of the invoice.
-    Q_NotaEntradaAnexos.setSql(QStringLiteral(
+    d->Q_NotaEntradaAnexos.setSql(QStringLiteral(
         "SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO"
         " FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS A WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
         " UNION ALL"
@@ -154,15 +168,15 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
         " JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = AFP.SEQUENCIAL_TITULO_PAGAR"
         " JOIN KORVA_FIN.TITULO_PAGAR_ANEXOS A ON A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
         " WHERE ANF.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-    cxGridAnexos = new ui::Grid(Cliente(), QStringLiteral("cxGridAnexos"));
-    cxGridAnexos->setDataSource(&DS_NotaEntradaAnexos);
-    cxGridAnexos->setReadOnly(true);
-    cxGridAnexos->addColumn(QStringLiteral("ORIGEM"), QStringLiteral("Origem"));
-    cxGridAnexos->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->kind = ui::GridColumn::Memo;
-    ui::GridColumn* arquivo = cxGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
+    d->cxGridAnexos = new ui::Grid(Cliente(), QStringLiteral("cxGridAnexos"));
+    d->cxGridAnexos->setDataSource(&d->DS_NotaEntradaAnexos);
+    d->cxGridAnexos->setReadOnly(true);
+    d->cxGridAnexos->addColumn(QStringLiteral("ORIGEM"), QStringLiteral("Origem"));
+    d->cxGridAnexos->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->kind = ui::GridColumn::Memo;
+    ui::GridColumn* arquivo = d->cxGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
     arquivo->kind = ui::GridColumn::Hyperlink;
     arquivo->onHyperlinkClick = [this](ui::GridColumn&) { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(); };
-    Cliente()->layout()->addWidget(cxGridAnexos);
+    Cliente()->layout()->addWidget(d->cxGridAnexos);
     finishCreate();
 }
 
@@ -171,9 +185,14 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::~TF_Titulo_Pagar_Detalhe_Anexos_Not
     runDestroy();
 }
 
+db::Query& TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::Q_NotaEntradaAnexos()
+{
+    return d->Q_NotaEntradaAnexos;
+}
+
 void TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick()
 {
-    if (!Q_NotaEntradaAnexos.active() || Q_NotaEntradaAnexos.isEmpty()) return;
-    payables::AbreAnexoPorTipo(Q_NotaEntradaAnexos.fieldByName(QStringLiteral("TIPO")).asString(),
-                               Q_NotaEntradaAnexos.fieldByName(QStringLiteral("ID_ANEXO")).value());
+    if (!d->Q_NotaEntradaAnexos.active() || d->Q_NotaEntradaAnexos.isEmpty()) return;
+    payables::AbreAnexoPorTipo(d->Q_NotaEntradaAnexos.fieldByName(QStringLiteral("TIPO")).asString(),
+                               d->Q_NotaEntradaAnexos.fieldByName(QStringLiteral("ID_ANEXO")).value());
 }

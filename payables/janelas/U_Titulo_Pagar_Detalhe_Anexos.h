@@ -9,18 +9,15 @@
 //   file opens it.
 // AbreAnexo writes an attachment into the user's temporary folder and opens it with the
 // program the workstation uses for its kind.
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
 #include "shell/C_DetailGrid5.h"
 #include "shell/C_Form.h"
 
 #include <functional>
+#include <memory>
 
-namespace platform::ui {
-class DBEdit;
-class Grid;
-class SpeedButton;
-} // namespace platform::ui
+namespace platform::db {
+class Query;
+}
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -52,16 +49,14 @@ public:
 
     QString arquivoAnexado;   // full path of the file chosen in this showing, empty otherwise
 
-    platform::ui::DBEdit* edtArquivo = nullptr;     // NOME_ARQUIVO, read-only
-    platform::ui::SpeedButton* B_Anexo = nullptr;
-    platform::ui::DBEdit* edtDescricao = nullptr;   // DESCRICAO
-
     void FormShowAnexos();
     void B_AnexoClick();
     void B_NovoClickAnexos();
 
 private:
     TF_Titulo_Pagar_Detalhe& m_titulo;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 class TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada : public TF_Single_Form {
@@ -69,10 +64,12 @@ public:
     explicit TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(QWidget* owner = nullptr);
     ~TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada() override;
 
-    platform::db::Query Q_NotaEntradaAnexos;   // parameter SEQUENCIAL_NOTA_ENTRADA
-    platform::db::DataSource DS_NotaEntradaAnexos{&Q_NotaEntradaAnexos};
-    platform::ui::Grid* cxGridAnexos = nullptr;
+    platform::db::Query& Q_NotaEntradaAnexos();   // parameter SEQUENCIAL_NOTA_ENTRADA
 
     // Opens the attachment of the current row.
     void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

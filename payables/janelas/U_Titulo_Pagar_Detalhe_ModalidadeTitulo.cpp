@@ -80,17 +80,17 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost()
     };
     payables::SituacaoModalidades situacao;
     situacao.bancos = payables::bancosModalidade(m);
-    if (auto r = payables::verificaBancoPagador(m, validaDocumento)) recusaModalidadeTitulo(*r, F_Titulo_Pagar_Detalhe_Modalidade);
+    if (auto r = payables::verificaBancoPagador(m, validaDocumento)) recusaModalidadeTitulo(*r, d->F_Titulo_Pagar_Detalhe_Modalidade);
 
     // The bank-field grid of the modality editor into the row.
-    if (F_Titulo_Pagar_Detalhe_Modalidade) F_Titulo_Pagar_Detalhe_Modalidade->SetaValorCampoBoleto(true);
+    if (d->F_Titulo_Pagar_Detalhe_Modalidade) d->F_Titulo_Pagar_Detalhe_Modalidade->SetaValorCampoBoleto(true);
 
     Q_Total_Modalidade.close();
     Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     Q_Total_Modalidade.open();
     situacao.agendado = Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
                       - Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
-    situacao.leiautePagfor = F_Titulo_Pagar_Detalhe_Modalidade ? F_Titulo_Pagar_Detalhe_Modalidade->leiaute_pagfor : QString();
+    situacao.leiautePagfor = d->F_Titulo_Pagar_Detalhe_Modalidade ? d->F_Titulo_Pagar_Detalhe_Modalidade->leiaute_pagfor : QString();
     if (auto r = payables::verificaValoresEFormas(m, *MainTable, situacao, validaDocumento))
-        recusaModalidadeTitulo(*r, F_Titulo_Pagar_Detalhe_Modalidade);
+        recusaModalidadeTitulo(*r, d->F_Titulo_Pagar_Detalhe_Modalidade);
 }

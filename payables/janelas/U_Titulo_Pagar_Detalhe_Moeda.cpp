@@ -4,6 +4,7 @@
 // Carteira") kept while the payment instructions are listed.
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/ApoioJanelas.h"
+#include "payables/janelas/HistoricoPagamentoTitulo.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/titulos/ValorLiquido.h"
@@ -323,24 +324,13 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
 
 void TF_Titulo_Pagar_Detalhe::reabreBaixa(const QString& filtro)
 {
-    Q_Baixa.close();
-    if (Q_Baixa.sql().text() != sql_baixa) Q_Baixa.setSql(sql_baixa);
-    if (!filtro.isEmpty()) SubstituiTextoSQL(Q_Baixa, QStringLiteral("/*FILTRO*/"), filtro);
-    Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
-    Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(DataHoraServidor().date().startOfDay());
-    Q_Baixa.open();
+    payables::HistoricoPagamento(Q_Baixa, Q_Resumo).abreBaixas(chave(), DataHoraServidor().date().startOfDay(), filtro);
 }
 
 double TF_Titulo_Pagar_Detalhe::calculaValorBaixado()
 {
     // The history without the direct payments an instruction made.
-    reabreBaixa(QStringLiteral(" AND P.ID_TITULO_PAGAR_MODALIDADE IS NULL"));
-    double baixado = 0;
-    for (Q_Baixa.first(); !Q_Baixa.eof(); Q_Baixa.next()) {
-        const double bruto = Q_Baixa.fieldByName(QStringLiteral("VALOR_BRUTO")).asFloat();
-        baixado += Q_Baixa.fieldByName(QStringLiteral("ESTORNO")).asInteger() != 0 ? -bruto : bruto;
-    }
-    return baixado;
+    return payables::HistoricoPagamento(Q_Baixa, Q_Resumo).valorBaixado(chave(), DataHoraServidor().date().startOfDay());
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()

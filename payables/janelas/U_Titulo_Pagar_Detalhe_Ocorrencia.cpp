@@ -27,46 +27,59 @@ const QColor kMenu(0xF0, 0xF0, 0xF0);      // clMenu
 using payables::apoio::kCinza;
 } // namespace
 
+struct TF_Titulo_Pagar_Detalhe_Ocorrencia::Private {
+    ui::DBDateEdit* AdrockDBDateTimeEdit1 = nullptr;   // DATA
+    ui::DBEdit* DBEdit1 = nullptr;                     // ID_OCORRENCIA_PAGAR
+    ui::SpeedButton* b_ocorrencia = nullptr;
+    ui::DBText* DBText3 = nullptr;                     // DESCRICAO_OCORRENCIA
+    ui::DBMemo* DBMemo1 = nullptr;                     // OBSERVACAO
+    ui::MaskEdit* AdrockMaskEdit1 = nullptr;           // "Complemento", copied into COMPLEMENTO
+};
+
+struct TF_Titulo_Pagar_Ocorrencia::Private {
+    ui::Memo* mObservacao = nullptr;
+};
+
 TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Ocorrencia")), m_titulo(titulo)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Ocorrencia")), m_titulo(titulo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Ocorrências"));
     db::DataSource* ds = &titulo.DS_HistoricoOcorrencia;
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
-    AdrockDBDateTimeEdit1 = new ui::DBDateEdit(Cliente(), QStringLiteral("AdrockDBDateTimeEdit1"));
-    AdrockDBDateTimeEdit1->setDataSource(ds);
-    AdrockDBDateTimeEdit1->setDataField(QStringLiteral("DATA"));
-    f->addRow(QStringLiteral("Data"), AdrockDBDateTimeEdit1);
-    DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(ds);
-    DBEdit1->setDataField(QStringLiteral("ID_OCORRENCIA_PAGAR"));
-    b_ocorrencia = new ui::SpeedButton(Cliente(), QStringLiteral("b_ocorrencia"), QStringLiteral("..."));
-    DBText3 = new ui::DBText(Cliente(), QStringLiteral("DBText3"));
-    DBText3->setDataSource(ds);
-    DBText3->setDataField(QStringLiteral("DESCRICAO_OCORRENCIA"));
+    d->AdrockDBDateTimeEdit1 = new ui::DBDateEdit(Cliente(), QStringLiteral("AdrockDBDateTimeEdit1"));
+    d->AdrockDBDateTimeEdit1->setDataSource(ds);
+    d->AdrockDBDateTimeEdit1->setDataField(QStringLiteral("DATA"));
+    f->addRow(QStringLiteral("Data"), d->AdrockDBDateTimeEdit1);
+    d->DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
+    d->DBEdit1->setDataSource(ds);
+    d->DBEdit1->setDataField(QStringLiteral("ID_OCORRENCIA_PAGAR"));
+    d->b_ocorrencia = new ui::SpeedButton(Cliente(), QStringLiteral("b_ocorrencia"), QStringLiteral("..."));
+    d->DBText3 = new ui::DBText(Cliente(), QStringLiteral("DBText3"));
+    d->DBText3->setDataSource(ds);
+    d->DBText3->setDataField(QStringLiteral("DESCRICAO_OCORRENCIA"));
     auto* l = new QHBoxLayout;
-    l->addWidget(DBEdit1);
-    l->addWidget(b_ocorrencia);
-    l->addWidget(DBText3);
+    l->addWidget(d->DBEdit1);
+    l->addWidget(d->b_ocorrencia);
+    l->addWidget(d->DBText3);
     f->addRow(QStringLiteral("Ocorrência"), l);
-    AdrockMaskEdit1 = new ui::MaskEdit(Cliente(), QStringLiteral("AdrockMaskEdit1"));
-    f->addRow(QStringLiteral("Complemento"), AdrockMaskEdit1);
-    DBMemo1 = new ui::DBMemo(Cliente(), QStringLiteral("DBMemo1"));
-    DBMemo1->setDataSource(ds);
-    DBMemo1->setDataField(QStringLiteral("OBSERVACAO"));
-    DBMemo1->setMaxLength(1024);
-    f->addRow(QStringLiteral("Observação"), DBMemo1);
+    d->AdrockMaskEdit1 = new ui::MaskEdit(Cliente(), QStringLiteral("AdrockMaskEdit1"));
+    f->addRow(QStringLiteral("Complemento"), d->AdrockMaskEdit1);
+    d->DBMemo1 = new ui::DBMemo(Cliente(), QStringLiteral("DBMemo1"));
+    d->DBMemo1->setDataSource(ds);
+    d->DBMemo1->setDataField(QStringLiteral("OBSERVACAO"));
+    d->DBMemo1->setMaxLength(1024);
+    f->addRow(QStringLiteral("Observação"), d->DBMemo1);
 
-    AoClicar(b_ocorrencia, this, [this] { b_ocorrenciaClick(); });
-    DBEdit1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
-        if (k == Qt::Key_F3 && b_ocorrencia->isEnabled()) {
+    AoClicar(d->b_ocorrencia, this, [this] { b_ocorrenciaClick(); });
+    d->DBEdit1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F3 && d->b_ocorrencia->isEnabled()) {
             k = 0;
             b_ocorrenciaClick();
         }
     };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    connect(AdrockMaskEdit1, &QLineEdit::textChanged, this, [this] { AdrockMaskEdit1Change(); });
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    connect(d->AdrockMaskEdit1, &QLineEdit::textChanged, this, [this] { AdrockMaskEdit1Change(); });
     OnShow = [this] { FormShowOcorrencia(); };
     disconnect(B_Novo(), nullptr, this, nullptr);
     AoClicar(B_Novo(), this, [this] { B_NovoClickOcorrencia(); });
@@ -80,21 +93,21 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::~TF_Titulo_Pagar_Detalhe_Ocorrencia()
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::FormShowOcorrencia()
 {
-    setFirstTabField(AdrockDBDateTimeEdit1);
+    setFirstTabField(d->AdrockDBDateTimeEdit1);
     TF_DetailGrid2::FormShow();
     db::Query& h = m_titulo.Q_HistoricoOcorrencia;
     if (h.isEditing()) h.fieldByName(QStringLiteral("DATA")).setValue(DataHoraServidor().date().startOfDay());
-    AdrockDBDateTimeEdit1->setEnabled(false);
+    d->AdrockDBDateTimeEdit1->setEnabled(false);
     {
-        const QSignalBlocker calado(AdrockMaskEdit1);
-        AdrockMaskEdit1->setEditMask(QString());
-        AdrockMaskEdit1->clear();
+        const QSignalBlocker calado(d->AdrockMaskEdit1);
+        d->AdrockMaskEdit1->setEditMask(QString());
+        d->AdrockMaskEdit1->clear();
     }
 }
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::B_NovoClickOcorrencia()
 {
-    if (DBEdit1->isEnabled()) ui::focusControl(DBEdit1);
+    if (d->DBEdit1->isEnabled()) ui::focusControl(d->DBEdit1);
     B_NovoClick();
 }
 
@@ -112,7 +125,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()
     db::Query& h = m_titulo.Q_HistoricoOcorrencia;
     if (!h.isEditing()) h.edit();
     h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(r);
-    DBEdit1->refresh();
+    d->DBEdit1->refresh();
     DBEdit1Exit();
 }
 
@@ -128,30 +141,30 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
     k.open();
     Field& complemento = h.fieldByName(QStringLiteral("COMPLEMENTO"));
     auto trava = [this](const QColor& cor) {
-        AdrockMaskEdit1->setEnabled(false);
-        ui::setBackground(AdrockMaskEdit1, cor);
+        d->AdrockMaskEdit1->setEnabled(false);
+        ui::setBackground(d->AdrockMaskEdit1, cor);
     };
-    auto poeTexto = [this](const QString& texto) { AdrockMaskEdit1->setText(texto); };
+    auto poeTexto = [this](const QString& texto) { d->AdrockMaskEdit1->setText(texto); };
     if (!k.isEmpty()) {
         complemento.editMask.clear();
         const QString descricao = k.fieldByName(QStringLiteral("DESCRICAO")).asString();
         if (k.fieldByName(QStringLiteral("PERMISSAO")).asFloat() == 0) {
             ui::dialogs().error(QStringLiteral("Operação não permitida! Usuário: \"%1\", não tem permissão na oocorrencia a pagar: \"%2\".  Por favor, verifique!")
                                     .arg(UsuarioAtual(), descricao));
-            ui::focusControl(DBEdit1);
+            ui::focusControl(d->DBEdit1);
             db::abort();
         }
         if (k.fieldByName(QStringLiteral("COMPLEMENTO")).asFloat() != 1) {
             complemento.setAsString(QStringLiteral("."));
             trava(kMenu);
         } else {
-            AdrockMaskEdit1->setEnabled(true);
-            ui::setBackground(AdrockMaskEdit1, kBranco);
+            d->AdrockMaskEdit1->setEnabled(true);
+            ui::setBackground(d->AdrockMaskEdit1, kBranco);
             const QString tipo = k.fieldByName(QStringLiteral("TIPO_COMPLEMENTO")).asString();
             if (tipo == QLatin1String("D")) {
-                AdrockMaskEdit1->setEditMask(QStringLiteral("!99/99/0000;0;"));
+                d->AdrockMaskEdit1->setEditMask(QStringLiteral("!99/99/0000;0;"));
             } else if (tipo == QLatin1String("C")) {
-                AdrockMaskEdit1->setEditMask(QString());
+                d->AdrockMaskEdit1->setEditMask(QString());
                 const QString campo = k.fieldByName(QStringLiteral("CAMPO_MODIFICACAO")).asString();
                 db::Query& t = m_titulo.Lista.Q_TituloPagar;
                 if (campo == QLatin1String("U")) poeTexto(t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString());
@@ -162,14 +175,14 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
                 }
             } else if (tipo == QLatin1String("V")) {
                 complemento.setAsString(QStringLiteral("."));
-                AdrockMaskEdit1->setEnabled(false);
+                d->AdrockMaskEdit1->setEnabled(false);
             } else {
-                AdrockMaskEdit1->setEditMask(QString());
+                d->AdrockMaskEdit1->setEditMask(QString());
             }
         }
     }
     h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).setValue(k.isEmpty() ? QVariant() : k.fieldByName(QStringLiteral("DESCRICAO")).value());
-    DBText3->refresh();
+    d->DBText3->refresh();
 }
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::AdrockMaskEdit1Change()
@@ -178,25 +191,35 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::AdrockMaskEdit1Change()
     if (!h.active()) return;
     // The date mask saves no literals: the complement of a date is its digits ("10032026");
     // an empty mask counts as no text.
-    const QString valor = AdrockMaskEdit1->value().trimmed();
-    const QString texto = valor.isEmpty() ? QString() : AdrockMaskEdit1->inputMask().isEmpty() ? AdrockMaskEdit1->text() : valor;
+    const QString valor = d->AdrockMaskEdit1->value().trimmed();
+    const QString texto = valor.isEmpty() ? QString() : d->AdrockMaskEdit1->inputMask().isEmpty() ? d->AdrockMaskEdit1->text() : valor;
     if (!h.isEditing()) h.edit();
     Field& c = h.fieldByName(QStringLiteral("COMPLEMENTO"));
     if (c.asString() != texto) c.setAsString(texto);
 }
 
 TF_Titulo_Pagar_Ocorrencia::TF_Titulo_Pagar_Ocorrencia(QWidget* owner)
-    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Ocorrencia"))
+    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Ocorrencia")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Observação"));
-    mObservacao = new ui::Memo(Cliente(), QStringLiteral("mObservacao"));
-    mObservacao->setReadOnly(true);
-    Cliente()->layout()->addWidget(mObservacao);
-    mObservacao->clear();
+    d->mObservacao = new ui::Memo(Cliente(), QStringLiteral("mObservacao"));
+    d->mObservacao->setReadOnly(true);
+    Cliente()->layout()->addWidget(d->mObservacao);
+    d->mObservacao->clear();
     finishCreate();
 }
 
 TF_Titulo_Pagar_Ocorrencia::~TF_Titulo_Pagar_Ocorrencia()
 {
     runDestroy();
+}
+
+void TF_Titulo_Pagar_Detalhe_Ocorrencia::focaOcorrencia()
+{
+    if (ui::canFocus(d->DBEdit1)) ui::focusControl(d->DBEdit1);
+}
+
+void TF_Titulo_Pagar_Ocorrencia::mostraObservacao(const QString& observacao)
+{
+    d->mObservacao->setPlainText(observacao);
 }

@@ -9,15 +9,7 @@
 #include "shell/C_DetailGrid2.h"
 #include "shell/C_Form5.h"
 
-namespace platform::ui {
-class DBDateEdit;
-class DBEdit;
-class DBMemo;
-class DBText;
-class MaskEdit;
-class Memo;
-class SpeedButton;
-} // namespace platform::ui
+#include <memory>
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -26,22 +18,19 @@ public:
     TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo);
     ~TF_Titulo_Pagar_Detalhe_Ocorrencia() override;
 
-    platform::ui::DBDateEdit* AdrockDBDateTimeEdit1 = nullptr;   // DATA
-    platform::ui::DBEdit* DBEdit1 = nullptr;                     // ID_OCORRENCIA_PAGAR
-    platform::ui::SpeedButton* b_ocorrencia = nullptr;
-    platform::ui::DBText* DBText3 = nullptr;                     // DESCRICAO_OCORRENCIA
-    platform::ui::DBMemo* DBMemo1 = nullptr;                     // OBSERVACAO
-    platform::ui::MaskEdit* AdrockMaskEdit1 = nullptr;           // "Complemento", copied into COMPLEMENTO
-
     void FormShowOcorrencia();
     void B_NovoClickOcorrencia();
     void b_ocorrenciaClick();
     // The occurrence kind typed: the user's right, the complement it takes, its description.
     void DBEdit1Exit();
     void AdrockMaskEdit1Change();
+    // The focus into the occurrence kind's edit, when it can take it.
+    void focaOcorrencia();
 
 private:
     TF_Titulo_Pagar_Detalhe& m_titulo;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 class TF_Titulo_Pagar_Ocorrencia : public TF_Single_Form5 {
@@ -49,5 +38,9 @@ public:
     explicit TF_Titulo_Pagar_Ocorrencia(QWidget* owner = nullptr);
     ~TF_Titulo_Pagar_Ocorrencia() override;
 
-    platform::ui::Memo* mObservacao = nullptr;
+    void mostraObservacao(const QString& observacao);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

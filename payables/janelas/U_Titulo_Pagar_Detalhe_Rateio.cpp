@@ -142,11 +142,11 @@ void TF_Titulo_Pagar_Detalhe::verificaPrazoMinimoDaLinha()
 
 void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
 {
-    if (!F_Titulo_Pagar_Detalhe_Custo || F_Titulo_Pagar_Detalhe_Custo->plano_contas_unificado != 1) return;
+    if (!d->F_Titulo_Pagar_Detalhe_Custo || d->F_Titulo_Pagar_Detalhe_Custo->plano_contas_unificado != 1) return;
     db::Query& l = Q_Custo_Titulo_Pagar;
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
-    F_Titulo_Pagar_Detalhe_Custo->verifica_conta_contabil(empenho);
-    const contabil::ContaContabil& cc = F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
+    d->F_Titulo_Pagar_Detalhe_Custo->verifica_conta_contabil(empenho);
+    const contabil::ContaContabil& cc = d->F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
     if (cc.possui_objeto_custo >= 1
         && conta(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM korva_fis.conta_contabil_objeto_custo E"
                                 " JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = E.CODIGO_OBJETO_CUSTO"

@@ -4,8 +4,19 @@
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 
 class QWidget;
+class TF_Titulo_Pagar_Detalhe_Modalidade;
+class TF_GerarParcelasContasPagar;
+class TF_Titulo_Pagar_Detalhe_Custo;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 
 struct TF_Titulo_Pagar_Detalhe::Private {
+    // the line editors and the instalment dialog, children of the editor
+    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
+    TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
+    TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
+    TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
     // header
     platform::ui::Panel* Panel1 = nullptr;
     platform::ui::DBText* DBText1 = nullptr;            // key
@@ -109,7 +120,7 @@ struct TF_Titulo_Pagar_Detalhe::Private {
     platform::ui::Label* LbNacional = nullptr;
     // The foreign currency of the title ("US$ (US$) " once paid in one) and what was paid in
     // the first and second foreign currency; each row is shown by the currencies the
-    // installation counts and the title was paid in (`MoedasDoHistorico`).
+    // installation counts and the title was paid in (`payables::HistoricoPagamento::linhasMoeda`).
     platform::ui::Label* lbMoedaEstrangeira = nullptr;
     platform::ui::Label* LbEstrangeira1 = nullptr;
     platform::ui::DBText* DBTextEstrangeira1 = nullptr;

@@ -1,6 +1,8 @@
 #include "payables/janelas/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "payables/ApoioJanelas.h"
 
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 
@@ -9,8 +11,14 @@
 using namespace platform;
 namespace ui = platform::ui;
 
+struct TF_Titulo_Pagar_Vencimentos_Notas_Entrada::Private {
+    db::Query Q_VencimentosNotaEntrada;
+    db::DataSource DS_VencimentosNotaEntrada{&Q_VencimentosNotaEntrada};
+    ui::Grid* DBGrid1 = nullptr;
+};
+
 TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Entrada(QWidget* owner)
-    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Vencimentos_Notas_Entrada"))
+    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Vencimentos_Notas_Entrada")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Vencimentos da Nota de Entrada"));
     const QString colunas = QStringLiteral(
@@ -20,7 +28,7 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Ent
         " T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_ESPECIE, E.DESCRICAO, T.NUMERO_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO, T.VALOR,"
         " KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, SYSDATE) VALOR_ABERTO,"
         " KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(T.SEQUENCIAL_TITULO_PAGAR) VALOR_LIQUIDADO");
-    Q_VencimentosNotaEntrada.setSql(QStringLiteral(
+    d->Q_VencimentosNotaEntrada.setSql(QStringLiteral(
         "SELECT /* PRG #7927 */ %1 FROM KORVA_FIN.TITULO_PAGAR T"
         " LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
         " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
@@ -29,22 +37,22 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Ent
         " SELECT %1 FROM KORVA_MAT.VENCIMENTOS_NOTA V JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR"
         " LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
         " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY 6, 7").arg(colunas));
-    Q_VencimentosNotaEntrada.beforeOpen = [this](db::Dataset&) {
-        Q_VencimentosNotaEntrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(pb_Sequencial_Nota_Entrada);
+    d->Q_VencimentosNotaEntrada.beforeOpen = [this](db::Dataset&) {
+        d->Q_VencimentosNotaEntrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(pb_Sequencial_Nota_Entrada);
     };
-    Q_VencimentosNotaEntrada.afterOpen = [this](db::Dataset&) {
+    d->Q_VencimentosNotaEntrada.afterOpen = [this](db::Dataset&) {
         for (const char* c : {"VALOR", "VALOR_ABERTO", "VALOR_LIQUIDADO"})
-            Q_VencimentosNotaEntrada.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral(",0.00");
+            d->Q_VencimentosNotaEntrada.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral(",0.00");
     };
-    DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(&DS_VencimentosNotaEntrada);
-    DBGrid1->setReadOnly(true);
+    d->DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
+    d->DBGrid1->setDataSource(&d->DS_VencimentosNotaEntrada);
+    d->DBGrid1->setReadOnly(true);
     const char* const colunasGrade[][2] = {{"ORIGEM", "Origem"}, {"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"DESCRICAO", "Espécie"},
                                            {"NUMERO_TITULO", "Número Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"},
                                            {"VALOR", "Valor"}, {"VALOR_ABERTO", "Aberto"}, {"VALOR_LIQUIDADO", "Liquidado"}};
-    for (const auto& c : colunasGrade) DBGrid1->addColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
-    payables::apoio::alinhaValores(DBGrid1);
-    Cliente()->layout()->addWidget(DBGrid1);
+    for (const auto& c : colunasGrade) d->DBGrid1->addColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+    payables::apoio::alinhaValores(d->DBGrid1);
+    Cliente()->layout()->addWidget(d->DBGrid1);
     OnShow = [this] { FormShowVencimentos(); };
     finishCreate();
 }
@@ -57,6 +65,11 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::~TF_Titulo_Pagar_Vencimentos_Notas_En
 void TF_Titulo_Pagar_Vencimentos_Notas_Entrada::FormShowVencimentos()
 {
     FormShow();
-    Q_VencimentosNotaEntrada.close();
-    Q_VencimentosNotaEntrada.open();
+    d->Q_VencimentosNotaEntrada.close();
+    d->Q_VencimentosNotaEntrada.open();
+}
+
+db::Query& TF_Titulo_Pagar_Vencimentos_Notas_Entrada::Q_VencimentosNotaEntrada()
+{
+    return d->Q_VencimentosNotaEntrada;
 }

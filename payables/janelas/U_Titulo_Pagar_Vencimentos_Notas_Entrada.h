@@ -2,12 +2,12 @@
 // TF_Titulo_Pagar_Vencimentos_Notas_Entrada ("Vencimentos da Nota de Entrada"): the titles
 // that pay an invoice (those tied to it directly when it has no due-date rows, else those
 // its due-date rows name), with their open and liquidated values.
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
 #include "shell/C_Form5.h"
 
-namespace platform::ui {
-class Grid;
+#include <memory>
+
+namespace platform::db {
+class Query;
 }
 
 class TF_Titulo_Pagar_Vencimentos_Notas_Entrada : public TF_Single_Form5 {
@@ -16,9 +16,11 @@ public:
     ~TF_Titulo_Pagar_Vencimentos_Notas_Entrada() override;
 
     int pb_Sequencial_Nota_Entrada = 0;
-    platform::db::Query Q_VencimentosNotaEntrada;
-    platform::db::DataSource DS_VencimentosNotaEntrada{&Q_VencimentosNotaEntrada};
-    platform::ui::Grid* DBGrid1 = nullptr;
+    platform::db::Query& Q_VencimentosNotaEntrada();
 
     void FormShowVencimentos();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -23,6 +23,9 @@ class SpeedButton;
 struct TF_Titulo_Pagar::Private {
     explicit Private(TF_Titulo_Pagar& lista) : ppBDEPipeline1{lista.Q_TituloPagar} {}
 
+    TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
+    TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;   // the receipts
+
     QString sql_titulo_pagar;          // the designed SQL of Q_TituloPagar
     platform::db::UpdateSql UpdateSQL1;
     platform::db::Query Q_Empresa;

@@ -220,8 +220,8 @@ TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
     janela->DBEdit2Exit();
     EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 341);
     EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO DO BRASIL S.A.");
-    EXPECT_FALSE(janela->PageControl1->page("TabSantander")->tabVisible());
-    EXPECT_TRUE(janela->PageControl1->page("TabBrasil")->tabVisible());
+    EXPECT_FALSE(w<ui::PageControl>("PageControl1")->page("TabSantander")->tabVisible());
+    EXPECT_TRUE(w<ui::PageControl>("PageControl1")->page("TabBrasil")->tabVisible());
 }
 
 // Leaving the paying bank fills an empty payee bank from the supplier, only while the payee
@@ -246,12 +246,12 @@ TEST_F(EditorModalidade, BancoPagadorDesconhecidoEscondeTodasAsAbas)
     existente();
     f("CODIGO_BANCO_MODALIDADE").setAsFloat(637);
     janela->DBEdit2Exit();
-    ASSERT_TRUE(janela->PageControl1->page("tabSofisa")->tabVisible());
+    ASSERT_TRUE(w<ui::PageControl>("PageControl1")->page("tabSofisa")->tabVisible());
     f("CODIGO_BANCO_MODALIDADE").setAsFloat(104);   // a bank without payment files
     tui::dialogs().expect(MsgKind::Error, "Banco não Localizado!").answer(ModalResult::Ok);
     EXPECT_THROW(janela->DBEdit2Exit(), db::Abort);
-    for (int i = 0; i < janela->PageControl1->pageCount(); ++i)
-        EXPECT_FALSE(janela->PageControl1->page(i)->tabVisible()) << janela->PageControl1->page(i)->objectName().toStdString();
+    for (int i = 0; i < w<ui::PageControl>("PageControl1")->pageCount(); ++i)
+        EXPECT_FALSE(w<ui::PageControl>("PageControl1")->page(i)->tabVisible()) << w<ui::PageControl>("PageControl1")->page(i)->objectName().toStdString();
 }
 
 TEST_F(EditorModalidade, BanrisulPixNaGravacao)
@@ -1127,10 +1127,13 @@ TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
     Leitor::ConfiguracaoPorta vista;
     tui::modal().when("F_ConfiguraPortaLeitor", [&](ui::Form& f) {
         auto& d = static_cast<TF_ConfiguraPortaLeitor&>(f);
+        ui::ComboBox* cbPorta = d.component<ui::ComboBox>("cbPorta");
+        ui::ComboBox* cbVelocidade = d.component<ui::ComboBox>("cbVelocidade");
+        ui::ComboBox* cbParidade = d.component<ui::ComboBox>("cbParidade");
         vista = d.configuracao();
-        d.cbPorta->setCurrentIndex(d.cbPorta->findText("pts"));
-        d.cbVelocidade->setCurrentIndex(d.cbVelocidade->findText("19200"));
-        d.cbParidade->setCurrentIndex(d.cbParidade->findText("Par"));
+        cbPorta->setCurrentIndex(cbPorta->findText("pts"));
+        cbVelocidade->setCurrentIndex(cbVelocidade->findText("19200"));
+        cbParidade->setCurrentIndex(cbParidade->findText("Par"));
         return ModalResult::Ok;
     });
     const Leitor::ConfiguracaoPorta antes = janela->ComPortLeitor().configuracao();
@@ -1171,10 +1174,11 @@ TEST_F(EditorModalidade, LeitorOfereceAsPortasDaMaquina)
         Leitor::ConfiguracaoPorta atual;
         atual.porta = QString::fromLatin1(c.guardada);
         TF_ConfiguraPortaLeitor dialogo(nullptr, atual);
+        ui::ComboBox* cbPorta = dialogo.component<ui::ComboBox>("cbPorta");
         QStringList itens;
-        for (int i = 0; i < dialogo.cbPorta->count(); ++i) itens << dialogo.cbPorta->itemText(i);
+        for (int i = 0; i < cbPorta->count(); ++i) itens << cbPorta->itemText(i);
         EXPECT_EQ(itens, (QStringList{"ttyS0", "ttyS1", "ttyUSB0"}));
-        EXPECT_EQ(dialogo.cbPorta->currentText(), QString::fromLatin1(c.escolhida));
+        EXPECT_EQ(cbPorta->currentText(), QString::fromLatin1(c.escolhida));
         EXPECT_EQ(dialogo.configuracao().porta, QStringLiteral("/dev/") + QString::fromLatin1(c.escolhida));
     }
     Leitor::portasDaMaquina() = portasAntes;
@@ -1821,7 +1825,7 @@ TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
     janela->leiaute_pagfor = "CNAB 240";
     existente();
     EXPECT_EQ(janela->leiaute_pagfor, "PAGFOR");
-    EXPECT_TRUE(janela->PageControl1->page("TabBradesco")->tabVisible());
+    EXPECT_TRUE(w<ui::PageControl>("PageControl1")->page("TabBradesco")->tabVisible());
     q().cancel();
     janela->leiaute_pagfor = "CNAB 240";
     q().insert();
@@ -1829,7 +1833,7 @@ TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
     janela->MainTable = &q();
     janela->FormShow();
     EXPECT_EQ(janela->leiaute_pagfor, "CNAB 240");
-    EXPECT_TRUE(janela->PageControl1->page("TabBradescoCNAB240")->tabVisible());
+    EXPECT_TRUE(w<ui::PageControl>("PageControl1")->page("TabBradescoCNAB240")->tabVisible());
     q().cancel();
 }
 

@@ -30,7 +30,7 @@ protected:
         db();
         lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
     }
-    TF_Titulo_Pagar_DataPagamento& d() { return *lista->F_Titulo_Pagar_DataPagamento; }
+    TF_Titulo_Pagar_DataPagamento& d() { return *lista->component<TF_Titulo_Pagar_DataPagamento>("F_Titulo_Pagar_DataPagamento"); }
     double chave(const QString& onde)
     {
         return conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE ") + onde).toDouble();
@@ -193,7 +193,7 @@ TEST_F(Recibos, PagamentoDoDiaTotalParcialOuFinal)
     // Invoice 3's title: 300 on one day, not its settlement: partial, 300 received.
     const double nota3 = chave("sequencial_nota_entrada = 3");
     escolhe({nota3});
-    d().data_pagamento->setDate(QDate::currentDate().addDays(-5));
+    d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-5));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_C"), nota3), QString());
     d().ppRecibo.first();
     EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
@@ -202,13 +202,13 @@ TEST_F(Recibos, PagamentoDoDiaTotalParcialOuFinal)
     // Invoice 2's title, paid once on its settlement date: total. Layout D: one copy.
     const double nota2 = chave("sequencial_nota_entrada = 2");
     escolhe({nota2});
-    d().data_pagamento->setDate(QDate::currentDate().addDays(-2));
+    d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-2));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_D"), nota2), QString());
     d().ppRecibo.first();
     EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento total do(s):"));
     EXPECT_FALSE(textos().contains(QStringLiteral("2ª Via")));
     // A day without payments of the title lists nothing.
-    d().data_pagamento->setDate(QDate::currentDate().addDays(-1));
+    d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-1));
     EXPECT_FALSE(d().MontaRecibo(QStringLiteral("LAYOUT_D"), nota2).isEmpty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.dias);
-        d().data_pagamento->setDate(QDate::currentDate().addDays(c.dias));
+        d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(c.dias));
         const QString recusa = d().MontaRecibo(QString::fromLatin1(c.layout), hist);
         if (c.pagamentos.isEmpty()) {
             EXPECT_FALSE(recusa.isEmpty());
@@ -259,7 +259,7 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     lista->component<ui::Grid>("DBGrid1")->selectAll();
     QDate proposta;
     tui::modal().when("F_Titulo_Pagar_DataPagamento", [&](ui::Form&) {
-        proposta = d().data_pagamento->date();
+        proposta = d().component<ui::DateEdit>("data_pagamento")->date();
         return ModalResult::Cancel;
     });
     lista->B_ReciboClick();
@@ -380,7 +380,7 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
     LimpaClausulaIn(12);
     InsereClausulaIn(12, 501);
     escolhe({t41, t42});
-    d().data_pagamento->setDate(QDate::currentDate().addDays(-3));
+    d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-3));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_D"), t41), QString());
     EXPECT_EQ(recibos(), 2);
     d().ppRecibo.first();
@@ -396,10 +396,10 @@ TEST_F(Recibos, DataDoDialogo)
     const Caso casos[] = {{hoje, true}, {QDate(1970, 1, 1), true}, {QDate(1969, 12, 31), false}, {hoje.addDays(3650), true},
                           {hoje.addDays(3651), false}, {QDate(), false}};
     for (const Caso& c : casos) {
-        d().data_pagamento->setDate(c.data);
+        d().component<ui::DateEdit>("data_pagamento")->setDate(c.data);
         EXPECT_EQ(d().DataDoRecibo().isValid(), c.vale) << c.data.toString().toStdString();
     }
-    d().data_pagamento->setDate(QDate());
+    d().component<ui::DateEdit>("data_pagamento")->setDate(QDate());
     tui::dialogs().expect(MsgKind::Error, "Informe uma data válida !");
     d().B_OKClick();
     EXPECT_NE(d().modalResult(), ModalResult::Ok);
@@ -418,7 +418,7 @@ TEST_F(Recibos, BotaoDaListaPedeSelecaoEDataEMostraORecibo)
     lista->component<ui::Grid>("DBGrid1")->selectAll();
     QDate proposta;
     tui::modal().when("F_Titulo_Pagar_DataPagamento", [&](ui::Form&) {
-        proposta = d().data_pagamento->date();
+        proposta = d().component<ui::DateEdit>("data_pagamento")->date();
         d().B_OKClick();
         return ModalResult::Ok;
     });

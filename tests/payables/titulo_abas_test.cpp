@@ -57,7 +57,7 @@ protected:
     }
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
-    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double chaveDe(const QString& onde)
     {
         return conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE ") + onde).toDouble();
@@ -213,14 +213,14 @@ TEST_F(AbasTitulo, VencimentosDaNotaSoOsTitulosDasLinhasDeVencimentoQuandoHa)
         v.pb_Sequencial_Nota_Entrada = nota;
         v.FormShowVencimentos();
         QStringList r;
-        for (v.Q_VencimentosNotaEntrada.first(); !v.Q_VencimentosNotaEntrada.eof(); v.Q_VencimentosNotaEntrada.next())
-            r << v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asString();
+        for (v.Q_VencimentosNotaEntrada().first(); !v.Q_VencimentosNotaEntrada().eof(); v.Q_VencimentosNotaEntrada().next())
+            r << v.Q_VencimentosNotaEntrada().fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asString();
         return r;
     };
     // Invoice 1: both instalments tied to it, in due-date order, with their open values.
     const QStringList diretos = chaves(1);
     ASSERT_EQ(diretos.size(), 2);
-    EXPECT_EQ(v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("Notas de Entradas"));
+    EXPECT_EQ(v.Q_VencimentosNotaEntrada().fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("Notas de Entradas"));
     // A due-date row naming the advance replaces the titles tied directly.
     const QString adiantamento = QString::number(qint64(chaveDe("numero_titulo = 'ADT-0007'")));
     conn().execute("INSERT INTO korva_mat.vencimentos_nota (id_vencimentos_nota, sequencial_nota_entrada, sequencial_titulo_pagar, valor_pago)"
@@ -232,7 +232,8 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
 {
     abre(kNota3);
     q().edit();
-    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
+    ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     db::Query& h = e().Q_HistoricoOcorrencia;
     h.insert();
     struct Caso { QVariant tipo; bool habilitado; QString complemento; QString descricao; };
@@ -244,11 +245,11 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo.toString().toStdString());
-        o.AdrockMaskEdit1->setEnabled(true);
-        o.AdrockMaskEdit1->clear();
+        complemento->setEnabled(true);
+        complemento->clear();
         h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(c.tipo);
         o.DBEdit1Exit();
-        EXPECT_EQ(o.AdrockMaskEdit1->isEnabled(), c.habilitado);
+        EXPECT_EQ(complemento->isEnabled(), c.habilitado);
         EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), c.complemento);
         EXPECT_EQ(h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).asString(), c.descricao);
     }
@@ -256,8 +257,8 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
     // typing copies into the row.
     h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(1);
     o.DBEdit1Exit();
-    o.AdrockMaskEdit1->setText(QStringLiteral("10032026"));
-    EXPECT_EQ(o.AdrockMaskEdit1->editText(), QStringLiteral("10/03/2026"));
+    complemento->setText(QStringLiteral("10032026"));
+    EXPECT_EQ(complemento->editText(), QStringLiteral("10/03/2026"));
     EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("10032026"));
     // A kind the user may not use is refused with its message.
     conn().execute("INSERT INTO korva_fin.ocorrencia_pagar_restrita (id_ocorrencia_pagar, usuario) VALUES (4, 'KORVA')");
@@ -273,7 +274,8 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
     q().edit();
     auto linhas = [&] { return conta("SELECT COUNT(*) FROM korva_fin.historico_ocorrencia WHERE sequencial_titulo_pagar = :1", {k}); };
     const int antes = linhas();
-    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
+    ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     // Without a complement the row is refused and stays in the editor.
     tui::modal().when("F_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form&) {
         db::Query& h = e().Q_HistoricoOcorrencia;
@@ -283,7 +285,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
         tui::dialogs().expect(MsgKind::Warning, "Por Favor informe o Complemento!");
         EXPECT_ANY_THROW(o.B_GravaClick());
         EXPECT_TRUE(h.isEditing());
-        o.AdrockMaskEdit1->setText(QStringLiteral("BOLETO 771 SUBSTITUIDO"));
+        complemento->setText(QStringLiteral("BOLETO 771 SUBSTITUIDO"));
         o.B_GravaClick();
         return ModalResult::Ok;
     });
@@ -296,7 +298,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
     e().Q_HistoricoOcorrencia.first();
     int mostrado = 0;
     tui::modal().when("F_Titulo_Pagar_Ocorrencia", [&](ui::Form& w) {
-        EXPECT_EQ(static_cast<TF_Titulo_Pagar_Ocorrencia&>(w).mObservacao->toPlainText(), QStringLiteral("PRORROGADO 3 DIAS A PEDIDO DO FORNECEDOR"));
+        EXPECT_EQ(w.component<ui::Memo>("mObservacao")->toPlainText(), QStringLiteral("PRORROGADO 3 DIAS A PEDIDO DO FORNECEDOR"));
         ++mostrado;
         return ModalResult::Ok;
     });
@@ -317,15 +319,16 @@ TEST_F(AbasTitulo, OcorrenciaAbertaParaAlterarComComplementoVazio)
     db::Query& h = e().Q_HistoricoOcorrencia;
     ASSERT_TRUE(h.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), 9003));
     h.edit();
-    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
+    ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     {
         // The mask the last occurrence shown left behind.
-        const QSignalBlocker calado(o.AdrockMaskEdit1);
-        o.AdrockMaskEdit1->setEditMask(QStringLiteral("!99/99/0000;0;"));
+        const QSignalBlocker calado(complemento);
+        complemento->setEditMask(QStringLiteral("!99/99/0000;0;"));
     }
     o.FormShowOcorrencia();
-    EXPECT_TRUE(o.AdrockMaskEdit1->text().isEmpty());
-    EXPECT_TRUE(o.AdrockMaskEdit1->inputMask().isEmpty());
+    EXPECT_TRUE(complemento->text().isEmpty());
+    EXPECT_TRUE(complemento->inputMask().isEmpty());
     EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("15"));
     h.cancel();
 }
@@ -411,7 +414,7 @@ TEST_F(AbasTitulo, AnexoGuardaOsBytesDoArquivoEscolhidoEAbreNaPastaTemporaria)
         ASSERT_TRUE(a.open(QIODevice::WriteOnly));
         a.write("NOTA DE DEBITO 55");
     }
-    TF_Titulo_Pagar_Detalhe_Anexos& editor = *e().F_Titulo_Pagar_Detalhe_Anexos;
+    TF_Titulo_Pagar_Detalhe_Anexos& editor = *e().component<TF_Titulo_Pagar_Detalhe_Anexos>("F_Titulo_Pagar_Detalhe_Anexos");
     tui::modal().when("F_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form&) {
         // Without a file, then without a description: refused.
         tui::dialogs().expect(MsgKind::Error, "É Obrigatório anexar um arquivo");
@@ -471,8 +474,8 @@ TEST_F(AbasTitulo, AnexosDaNotaDoTitulo)
     tui::modal().when("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada", [&](ui::Form& w) {
         auto& v = static_cast<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(w);
         mostrou = true;
-        EXPECT_EQ(v.Q_NotaEntradaAnexos.recordCount(), 1);
-        EXPECT_EQ(v.Q_NotaEntradaAnexos.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("Nota Entrada"));
+        EXPECT_EQ(v.Q_NotaEntradaAnexos().recordCount(), 1);
+        EXPECT_EQ(v.Q_NotaEntradaAnexos().fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("Nota Entrada"));
         v.cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
         return ModalResult::Ok;
     });
@@ -868,11 +871,11 @@ TEST_F(AbasTitulo, TituloDeAcertoDeGadoNaNotaENosAnexos)
     EXPECT_DOUBLE_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ADIANTAMENTO")).asFloat(), 250.0);
 
     TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada v(nullptr);
-    v.Q_NotaEntradaAnexos.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(1);
-    v.Q_NotaEntradaAnexos.open();
+    v.Q_NotaEntradaAnexos().paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(1);
+    v.Q_NotaEntradaAnexos().open();
     QStringList origens;
-    for (; !v.Q_NotaEntradaAnexos.eof(); v.Q_NotaEntradaAnexos.next())
-        origens << v.Q_NotaEntradaAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString();
+    for (; !v.Q_NotaEntradaAnexos().eof(); v.Q_NotaEntradaAnexos().next())
+        origens << v.Q_NotaEntradaAnexos().fieldByName(QStringLiteral("DESCRICAO")).asString();
     EXPECT_EQ(origens.count(QStringLiteral("ACERTO GADO")), 1) << origens.join(u'|').toStdString();
 }
 
@@ -886,14 +889,14 @@ TEST_F(AbasTitulo, VencimentosDaNotaComOValorPagoDoTitulo)
     v.pb_Sequencial_Nota_Entrada = 1;
     v.FormShowVencimentos();
     bool achou = false;
-    for (v.Q_VencimentosNotaEntrada.first(); !v.Q_VencimentosNotaEntrada.eof(); v.Q_VencimentosNotaEntrada.next())
-        if (v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() == titulo) {
+    for (v.Q_VencimentosNotaEntrada().first(); !v.Q_VencimentosNotaEntrada().eof(); v.Q_VencimentosNotaEntrada().next())
+        if (v.Q_VencimentosNotaEntrada().fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() == titulo) {
             achou = true;
             // a payment dated ahead counts too: the paid value is not limited to today
-            EXPECT_DOUBLE_EQ(v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 120.0);
+            EXPECT_DOUBLE_EQ(v.Q_VencimentosNotaEntrada().fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 120.0);
         }
     EXPECT_TRUE(achou);
-    EXPECT_EQ(v.DBGrid1->column(QStringLiteral("VALOR"))->alignment & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(v.component<ui::Grid>("DBGrid1")->column(QStringLiteral("VALOR"))->alignment & Qt::AlignRight, Qt::AlignRight);
 }
 
 // A PDF attachment opens in the program's own viewer, not in an outside program.

@@ -49,7 +49,7 @@ protected:
     }
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
-    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double chaveDe(const QString& onde)
     {
         return conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE ") + onde).toDouble();

@@ -226,13 +226,13 @@ TEST_F(ListaTitulos, FornecedorComEntidadeInativaRecusadoNaSaidaENaGravacao)
     f("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(10).startOfDay());
     f("CODIGO_FORNECEDOR").setAsFloat(160);
     tui::dialogs().expect(MsgKind::Error, mensagem);
-    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit(), db::Abort);
+    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe()->DBEdit2Exit(), db::Abort);
     tui::dialogs().expect(MsgKind::Error, mensagem);
     EXPECT_THROW(q().post(), db::Abort);
     EXPECT_EQ(q().state(), db::DatasetState::Insert);
     // The same title with a supplier whose entity is active goes through.
     f("CODIGO_FORNECEDOR").setAsFloat(101);
-    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    lista->F_Titulo_Pagar_Detalhe()->DBEdit2Exit();
     q().post();
     q().applyUpdates();
     q().commitUpdates();
@@ -324,10 +324,10 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
                                    " AND data_baixa IS NULL").toDouble();
     conn().execute("UPDATE korva_fin.titulo_pagar SET numero_titulo = 'PARC/1' WHERE sequencial_titulo_pagar = :1", {k});
     lista->AbrePorChave(k);
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     e.MainTable = &q();
     q().edit();
-    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(false);
     EXPECT_EQ(d.component<ui::Edit>("Edit1")->text(), "1");
     EXPECT_EQ(d.component<ui::RadioGroup>("AdrockRadioGroup1")->itemIndex(), 2);
@@ -372,10 +372,10 @@ TEST_F(ListaTitulos, ParcelasConferemADistribuicaoComoOEditor)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         lista->AbrePorChave(k);
-        TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+        TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
         e.MainTable = &q();
         e.AtivaOuDesativa = c.paraAlterar;
-        TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+        TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
         d.Prepara(false);
         const int antes = conta("1 = 1");
         tui::dialogs().expect(MsgKind::Information, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
@@ -401,9 +401,9 @@ TEST_F(ListaTitulos, ParcelasProcuramOLocalDasPrevisoesPorF3)
     TF_PesquisaGlobal2 pesquisa;
     F_PesquisaGlobal2 = &pesquisa;
     lista->AbrePorChave(chaveDe("HIST-0031"));
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     e.MainTable = &q();
-    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(false);
     d.component<ui::RadioGroup>("cxRadioGroup1")->setItemIndex(1);
     d.cxRadioGroup1Click();
@@ -424,10 +424,10 @@ TEST_F(ListaTitulos, ParcelasDeContratoMostramOTotalDaSerie)
 {
     const double k = chaveDe("HIST-0031");   // 1,500.00
     lista->AbrePorChave(k);
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     e.MainTable = &q();
     lista->v_ValorContrato = 4000;
-    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(true);
     EXPECT_TRUE(platform::ui::visibleFlag(d.component<ui::Label>("Label6")));
     EXPECT_EQ(d.component<ui::RadioGroup>("AdrockRadioGroup1")->itemIndex(), 0);
@@ -443,7 +443,7 @@ TEST_F(ListaTitulos, RecarregarTituloNaoEscreveNaTabelaDeChaves)
 {
     const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE data_baixa IS NULL").toDouble();
     lista->AbrePorChave(k);
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     e.MainTable = &q();
     const double valor = f("VALOR").asFloat();
     conn().execute("UPDATE korva_fin.titulo_pagar SET valor = valor + 10 WHERE sequencial_titulo_pagar = :1", {k});
@@ -522,7 +522,7 @@ TEST_F(ListaTitulos, NumeroDoTituloSemSimbolosNemAcentos)
 TEST_F(ListaTitulos, EditorFechadoSemGravarMarcaNaoGravou)
 {
     lista->AbrePorChave(1);
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     const int antes = conta("1 = 1");
     tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
         f("NUMERO_TITULO").setAsString(QStringLiteral("FECHADO-1"));
@@ -553,7 +553,7 @@ protected:
         e().AbreCustos();
         q().edit();
     }
-    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     int linhas() { return conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toInt(); }
     double k = 0;
 };
@@ -579,12 +579,12 @@ TEST_F(LinhasDeCusto, NovaLinhaComOQueFaltaEChecagemDoEmpenho)
             l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.objeto);
             if (*c.recusa) {
                 tui::dialogs().expect(MsgKind::Warning, c.recusa);
-                EXPECT_THROW(e().F_Titulo_Pagar_Detalhe_Custo->B_GravaClickCusto(), db::Abort);
+                EXPECT_THROW(e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo")->B_GravaClickCusto(), db::Abort);
                 l.cancel();
                 w.closeForm();
                 return ModalResult::Cancel;
             }
-            e().F_Titulo_Pagar_Detalhe_Custo->B_GravaClickCusto();
+            e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo")->B_GravaClickCusto();
             return ModalResult::Ok;
         });
         e().b_adicionaClick();
@@ -728,7 +728,7 @@ TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.plano << " " << c.empenho << " " << c.objeto);
         conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {c.plano});
-        TF_Titulo_Pagar_Detalhe_Custo& custo = *e().F_Titulo_Pagar_Detalhe_Custo;
+        TF_Titulo_Pagar_Detalhe_Custo& custo = *e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo");
         tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
             db::Query& l = e().Q_Custo_Titulo_Pagar;
             EXPECT_EQ(custo.component<ui::Label>("LabelEmpenho")->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
@@ -774,7 +774,7 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
     conn().execute("UPDATE korva_fin.custo_titulo_pagar SET codigo_objeto_custo = 12 WHERE sequencial_titulo_pagar = :1", {k});
     e().AbreCustos();
     e().v_nota_entrada_fechado = true;
-    TF_Titulo_Pagar_Detalhe_Custo& c = *e().F_Titulo_Pagar_Detalhe_Custo;
+    TF_Titulo_Pagar_Detalhe_Custo& c = *e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo");
     bool mostrado = false;
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
         mostrado = true;
@@ -863,7 +863,7 @@ TEST_F(ListaTitulos, ContaDoFavorecidoGravadaComOTitulo)
 // payroll off, the advance by the editor's flag, a conversion title's group off as a whole.
 TEST_F(ListaTitulos, GrupoDeOrigemDoEditorAjustadoAoEditar)
 {
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     auto* g = e.component<platform::ui::DBRadioGroup>("RG_Origem");
     const int o = e.PosicaoOrigem(QLatin1Char('O')), l = e.PosicaoOrigem(QLatin1Char('L')), a = e.PosicaoOrigem(QLatin1Char('A'));
     ASSERT_GE(o, 0);
@@ -896,7 +896,7 @@ TEST_F(ListaTitulos, TotaisDoAdiantamentoReabertosPeloTituloAberto)
     tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [](ui::Form&) { return ModalResult::Cancel; });
     lista->B_AlteraClick();
     EXPECT_TRUE(tui::modal().allAnswered());
-    db::Query& total = lista->F_Titulo_Pagar_Detalhe->Q_Total;
+    db::Query& total = lista->F_Titulo_Pagar_Detalhe()->Q_Total;
     ASSERT_TRUE(total.active());
     EXPECT_EQ(total.paramByName(QStringLiteral("CHAVE")).value().toDouble(), k);
     ASSERT_FALSE(total.isEmpty());
@@ -913,12 +913,12 @@ TEST_F(ListaTitulos, FornecedorBloqueadoRecusadoNaSaida)
     q().insert();
     f("CODIGO_FORNECEDOR").setAsFloat(102);
     tui::dialogs().expect(MsgKind::Warning, "Não é possível realizar esta operação com um fornecedor bloqueado");
-    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit(), db::Abort);
+    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe()->DBEdit2Exit(), db::Abort);
     EXPECT_TRUE(tui::dialogs().allAnswered());
     EXPECT_EQ(q().state(), db::DatasetState::Insert);
     conn().execute("UPDATE korva_mat.fornecedor SET bloqueado = 0 WHERE codigo_fornecedor = 102");
     f("RAZAO_SOCIAL_FORNECEDOR").clear();
-    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    lista->F_Titulo_Pagar_Detalhe()->DBEdit2Exit();
     EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
     q().cancel();
 }
@@ -1012,7 +1012,7 @@ TEST_F(ListaTitulos, TipoDePessoaDoFornecedorOuClienteDoProprioCadastro)
     lista->AbrePorChave(umTitulo(conn()));
     q().edit();
     f("CODIGO_FORNECEDOR").setAsFloat(103);
-    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    lista->F_Titulo_Pagar_Detalhe()->DBEdit2Exit();
     EXPECT_EQ(f("TIPO_PESSOA_FORNECEDOR").asString(), "F");
     q().cancel();
 }
@@ -1164,7 +1164,7 @@ TEST_F(ListaTitulos, TituloVistadoAbreSoParaVerOuParaAlterarPeloParametro)
         bool abriu = false, paraAlterar = false;
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
             abriu = true;
-            paraAlterar = lista->F_Titulo_Pagar_Detalhe->AtivaOuDesativa;
+            paraAlterar = lista->F_Titulo_Pagar_Detalhe()->AtivaOuDesativa;
             if (q().isEditing()) q().cancel();
             w.closeForm();
             return ModalResult::Cancel;
@@ -1231,9 +1231,9 @@ TEST_F(ListaTitulos, ParcelasMostramCadaTituloAntesDoSeuValor)
 {
     const double k = chaveDe("HIST-0031");   // 1,500.00
     lista->AbrePorChave(k);
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     e.MainTable = &q();
-    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(false);
     d.show();
     QCoreApplication::processEvents();
@@ -1264,7 +1264,7 @@ TEST_F(ListaTitulos, GravarRecusaNumeroOuEspecieVaziosSemEscrever)
     const double k = chaveDe("HIST-0031");
     const QString gravado = conn().scalar("SELECT numero_titulo || '/' || sequencial_especie_titulo FROM korva_fin.titulo_pagar"
                                           " WHERE sequencial_titulo_pagar = :1", {k}).toString();
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.campo);
         lista->AbrePorChave(k);
@@ -1296,7 +1296,7 @@ TEST_F(ListaTitulos, AberturaParaAlterarComAprovacaoDePagamento)
     };
     conn().execute("UPDATE korva.config_korva SET aprovacao_pagamento = 1");
     const double k = chaveDe("HIST-0031");
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         conn().execute("UPDATE korva_fin.titulo_pagar SET situacao_aprovacao = :1, origem = :2, data_integracao = :3,"
@@ -1332,7 +1332,7 @@ namespace {
 // return's company, client, name, value and today's emission.
 TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
 {
-    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     const double k = chaveDe("HIST-0031");
     const QString nome = conn().scalar("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString();
     ASSERT_FALSE(nome.isEmpty());

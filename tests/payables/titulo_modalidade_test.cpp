@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override { lista.reset(); }
     db::Query& q() { return lista->Q_TituloPagar; }
-    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     db::Query& m() { return e().Modalidades.Q_Titulo_Modalidade; }
     db::Field& mf(const char* nome) { return m().fieldByName(QString::fromLatin1(nome)); }
     // A stored instruction of the title; `retorno` the electronic payment's return.

@@ -32,7 +32,7 @@ protected:
     void TearDown() override { lista.reset(); }
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
-    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double chaveDe(const char* numero)
     {
         return conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = :1",

@@ -53,11 +53,11 @@ protected:
     void plano(int unificado)
     {
         e().plano_contas_unificado = unificado;
-        e().F_Titulo_Pagar_Detalhe_Custo->plano_contas_unificado = unificado;
+        e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo")->plano_contas_unificado = unificado;
     }
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Query& l() { return e().Q_Custo_Titulo_Pagar; }
-    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double linhasSomam()
     {
         return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
@@ -146,7 +146,7 @@ TEST_F(RateioTitulo, LinhaDeFilialUsaOsObjetosDaContaDaMatriz)
 {
     plano(1);
     q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(2);   // branch of company 1
-    auto* custo = e().F_Titulo_Pagar_Detalhe_Custo;
+    auto* custo = e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo");
     l().insert();
     l().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3102"));
     l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(10);
@@ -334,7 +334,7 @@ TEST_F(RateioTitulo, LinhasListadasPeloObjetoComContaETotaisAoMover)
 TEST_F(RateioTitulo, TituloSemLinhasMostraEPropoeOValorDoTitulo)
 {
     auto* aba = e().component<platform::ui::DBText>("DBText12");
-    auto* editor = e().F_Titulo_Pagar_Detalhe_Custo->component<platform::ui::DBText>("DBText12");
+    auto* editor = e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo")->component<platform::ui::DBText>("DBText12");
     ASSERT_TRUE(editor);
     EXPECT_EQ(aba->dataField(), "A_DISTRIBUIR");
     EXPECT_EQ(editor->dataField(), "A_DISTRIBUIR");
