@@ -6,6 +6,7 @@
 #include "invoice_items/ImportacaoItem.h"
 #include "invoice_items/LoteValidadeItem.h"
 #include "invoice_items/PatrimonioItem.h"
+#include "invoice_items/RegrasImpostoItem.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
@@ -1887,19 +1888,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaCredito(ui::DBCheckBox* Caixa, con
     }
 }
 
-double TF_Nota_Entrada_Detalhe_Item_Novo::EntidadeDaNota()
-{
-    const double fornecedor = valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble();
-    const QVariant entidade = db::mainConnection().scalar(
-        QStringLiteral("SELECT E.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE E"
-                       " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
-                       " LEFT JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE"
-                       " WHERE (:1 <> 0 AND F.CODIGO_FORNECEDOR = :1) OR (:1 = 0 AND C.CODIGO_CLIENTE = :2)"
-                       " ORDER BY E.ID_ENTIDADE"),
-        {fornecedor, valorNota(Nota(), "CODIGO_CLIENTE").toDouble()});
-    return entidade.toDouble();
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
 {
     db::Query& item = m_itens.Q_Item_Entrada();
@@ -2030,38 +2018,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
 {
-    db::Dataset& item = Item();
-    db::Dataset& nota = Nota();
-    const int categoria = valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toInt();
-    const QDateTime entrada = valorNota(nota, "DATA_ENTRADA").toDateTime();
-    const int classificacao = int(campoDe(item, "ID_CLASSIFICACAO_FISCAL").asInteger());
-    // The party's classification comes from the party in the header, not from the list's
-    // derived columns, which a header not stored yet does not have.
-    const ClassificacaoParte parte =
-        ClassificacaoParteNota(categoria, valorNota(nota, "CODIGO_FORNECEDOR").toDouble(),
-                               valorNota(nota, "CODIGO_CLIENTE").toDouble());
-    const int enquadramento = parte.enquadramento;
-    const int entidade = int(EntidadeDaNota());
-    // ICMS
-    const TRetornaRegra icms = BuscaRegraICMS(categoria, valorNota(nota, "UF_CLIENTE_FORNECEDOR").toString(),
-                                              valorNota(nota, "UF_EMPRESA").toString(),
-                                              parte.natureza, enquadramento,
-                                              classificacao, entrada);
+    const RegrasImpostoItem regras(Nota(), Item());
+    const TRetornaRegra icms = regras.ICMS();
     const bool faltaICMS = !RegraEncontrada(icms);
     if (!faltaICMS)
         AplicaRegraICMS(icms);
-    // IPI
-    const TRetornaRegra ipi = BuscaRegraIPI(categoria, classificacao, entidade, entrada);
+    const TRetornaRegra ipi = regras.IPI();
     const bool faltaIPI = !RegraEncontrada(ipi);
     if (!faltaIPI)
         AplicaRegraIPI(ipi);
-    // PIS/COFINS
-    const TRetornaRegra pis = BuscaRegraPISCOFINS(categoria, classificacao, enquadramento, entidade, entrada);
+    const TRetornaRegra pis = regras.PISCOFINS();
     const bool faltaPISCOFINS = !RegraEncontrada(pis);
     if (!faltaPISCOFINS)
         AplicaRegraPISCOFINS(pis);
     if (faltaICMS || faltaIPI || faltaPISCOFINS)
-        MostraRegrasNaoLocalizadas(parte, faltaICMS, faltaIPI, faltaPISCOFINS);
+        MostraRegrasNaoLocalizadas(regras.Parte(), faltaICMS, faltaIPI, faltaPISCOFINS);
 }
 
 // A rule found but not applied: the message with the failure, the item's taxes cleared.
