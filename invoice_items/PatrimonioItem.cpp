@@ -915,13 +915,7 @@ void PatrimonioItem::DBEdit23Exit()
                                            Valor("CODIGO_OBJETO_CUSTO_BEM").toString()));
 }
 
-void PatrimonioItem::DBEdit28Exit()
-{
-    if (platform::db::isBlank(Valor("ID_LOCAL_BEM")) || !Editando())
-        return;
-    Define("DESC_LOCAL", BuscaValor(QStringLiteral("KORVA_FIS.LOCAL"), QStringLiteral("DESCRICAO"),
-                                    QStringLiteral("ID_LOCAL"), QString(), Valor("ID_LOCAL_BEM").toString()));
-}
+void PatrimonioItem::DBEdit28Exit() { CompletaLocalDoItem(Item()); }
 
 void PatrimonioItem::DBEdit35Exit()
 {
@@ -959,6 +953,15 @@ void AtualizaAgregadoDoItem(db::Dataset& item)
         return;
     defineNoItem(item, "DESC_AGREGADO", q.fieldByName(QStringLiteral("DESCRICAO")).value());
     defineNoItem(item, "ID_AGREGADO", q.fieldByName(QStringLiteral("ID_BEM")).value());
+}
+
+void CompletaLocalDoItem(db::Dataset& item)
+{
+    const QVariant local = valorDoItem(item, "ID_LOCAL_BEM");
+    if (platform::db::isBlank(local) || !item.isEditing())
+        return;
+    defineNoItem(item, "DESC_LOCAL", BuscaValor(QStringLiteral("KORVA_FIS.LOCAL"), QStringLiteral("DESCRICAO"),
+                                                QStringLiteral("ID_LOCAL"), QString(), local.toString()));
 }
 
 void CompletaMarcaModeloDoItem(db::Dataset& item)

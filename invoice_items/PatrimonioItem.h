@@ -50,6 +50,9 @@ extern const char* const SqlBemPorCodigo;
 void AtualizaBemDoItem(platform::db::Dataset& item);
 void AtualizaAgregadoDoItem(platform::db::Dataset& item);
 void CompletaMarcaModeloDoItem(platform::db::Dataset& item);
+// The place's description (DESC_LOCAL) from the item's place id (ID_LOCAL_BEM) while the row
+// is in edit, null for an id of no place; a blank id or a row not in edit is left as it is.
+void CompletaLocalDoItem(platform::db::Dataset& item);
 
 class PatrimonioItem {
 public:

@@ -27,8 +27,22 @@ double numeroDe(db::DataSource* ds, const char* campo)
 
 } // namespace
 
+struct TF_MsgRegraNaoLocalizada::Private {
+    explicit Private(db::DataSource* nota) : nota(nota) {}
+    db::DataSource* nota;
+    bool classificacaoDefinida = false;
+    int natureza = 0, enquadramento = 0;
+    ui::GroupBox* GroupBoxICMS = nullptr;
+    ui::GroupBox* GroupBoxIPI = nullptr;
+    ui::GroupBox* GroupBoxPISCOFINS = nullptr;
+    ui::Label* lbNaturezaICMS = nullptr;
+    ui::Label* lbEnquadramentoICMS = nullptr;
+    ui::Label* lbEnquadramentoPISCOFINS = nullptr;
+    ui::Button* btnOK = nullptr;
+};
+
 TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, db::DataSource* nota, db::DataSource* item)
-    : Form(owner, QStringLiteral("F_MsgRegraNaoLocalizada")), m_nota(nota)
+    : Form(owner, QStringLiteral("F_MsgRegraNaoLocalizada")), d(std::make_unique<Private>(nota))
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("ATENÇÃO"));
@@ -83,32 +97,32 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, db::DataSourc
     linha(itemNota, "Produto", {texto(itemNota, "DBTextMaterial", item, "CODIGO_MATERIAL"),
                                 texto(itemNota, "DBTextNomeMaterial", item, "NOME_MATERIAL")});
 
-    GroupBoxICMS = grupo("GroupBoxICMS", " Regra de ICMS não localizada ");
-    lbNaturezaICMS = new Label(GroupBoxICMS, QStringLiteral("lbNaturezaICMS"));
-    lbEnquadramentoICMS = new Label(GroupBoxICMS, QStringLiteral("lbEnquadramentoICMS"));
-    linha(GroupBoxICMS, "UF Origem", {texto(GroupBoxICMS, "DBTextUfOrigem", nota, "UF_CLIENTE_FORNECEDOR")});
-    linha(GroupBoxICMS, "UF Destino", {texto(GroupBoxICMS, "DBTextUfDestino", nota, "UF_EMPRESA")});
-    linha(GroupBoxICMS, "NCM", {texto(GroupBoxICMS, "DBTextNcmICMS", item, "CODIGO_NCM")});
-    linha(GroupBoxICMS, "Natureza", {lbNaturezaICMS});
-    linha(GroupBoxICMS, "Enquadramento", {lbEnquadramentoICMS});
+    d->GroupBoxICMS = grupo("GroupBoxICMS", " Regra de ICMS não localizada ");
+    d->lbNaturezaICMS = new Label(d->GroupBoxICMS, QStringLiteral("lbNaturezaICMS"));
+    d->lbEnquadramentoICMS = new Label(d->GroupBoxICMS, QStringLiteral("lbEnquadramentoICMS"));
+    linha(d->GroupBoxICMS, "UF Origem", {texto(d->GroupBoxICMS, "DBTextUfOrigem", nota, "UF_CLIENTE_FORNECEDOR")});
+    linha(d->GroupBoxICMS, "UF Destino", {texto(d->GroupBoxICMS, "DBTextUfDestino", nota, "UF_EMPRESA")});
+    linha(d->GroupBoxICMS, "NCM", {texto(d->GroupBoxICMS, "DBTextNcmICMS", item, "CODIGO_NCM")});
+    linha(d->GroupBoxICMS, "Natureza", {d->lbNaturezaICMS});
+    linha(d->GroupBoxICMS, "Enquadramento", {d->lbEnquadramentoICMS});
 
-    GroupBoxIPI = grupo("GroupBoxIPI", " Regra de IPI não localizada ");
-    linha(GroupBoxIPI, "NCM", {texto(GroupBoxIPI, "DBTextNcmIPI", item, "CODIGO_NCM")});
-    linha(GroupBoxIPI, "Fornecedor", {texto(GroupBoxIPI, "DBTextFornecedorIPI", nota, "CODIGO_FORNECEDOR"),
-                                      texto(GroupBoxIPI, "DBTextRazaoIPI", nota, "RAZAO_SOCIAL_FORNECEDOR")});
+    d->GroupBoxIPI = grupo("GroupBoxIPI", " Regra de IPI não localizada ");
+    linha(d->GroupBoxIPI, "NCM", {texto(d->GroupBoxIPI, "DBTextNcmIPI", item, "CODIGO_NCM")});
+    linha(d->GroupBoxIPI, "Fornecedor", {texto(d->GroupBoxIPI, "DBTextFornecedorIPI", nota, "CODIGO_FORNECEDOR"),
+                                      texto(d->GroupBoxIPI, "DBTextRazaoIPI", nota, "RAZAO_SOCIAL_FORNECEDOR")});
 
-    GroupBoxPISCOFINS = grupo("GroupBoxPISCOFINS", " Regra de PIS/COFINS não localizada ");
-    lbEnquadramentoPISCOFINS = new Label(GroupBoxPISCOFINS, QStringLiteral("lbEnquadramentoPISCOFINS"));
-    linha(GroupBoxPISCOFINS, "NCM", {texto(GroupBoxPISCOFINS, "DBTextNcmPISCOFINS", item, "CODIGO_NCM")});
-    linha(GroupBoxPISCOFINS, "Fornecedor",
-          {texto(GroupBoxPISCOFINS, "DBTextFornecedorPISCOFINS", nota, "CODIGO_FORNECEDOR"),
-           texto(GroupBoxPISCOFINS, "DBTextRazaoPISCOFINS", nota, "RAZAO_SOCIAL_FORNECEDOR")});
-    linha(GroupBoxPISCOFINS, "Enquadramento", {lbEnquadramentoPISCOFINS});
+    d->GroupBoxPISCOFINS = grupo("GroupBoxPISCOFINS", " Regra de PIS/COFINS não localizada ");
+    d->lbEnquadramentoPISCOFINS = new Label(d->GroupBoxPISCOFINS, QStringLiteral("lbEnquadramentoPISCOFINS"));
+    linha(d->GroupBoxPISCOFINS, "NCM", {texto(d->GroupBoxPISCOFINS, "DBTextNcmPISCOFINS", item, "CODIGO_NCM")});
+    linha(d->GroupBoxPISCOFINS, "Fornecedor",
+          {texto(d->GroupBoxPISCOFINS, "DBTextFornecedorPISCOFINS", nota, "CODIGO_FORNECEDOR"),
+           texto(d->GroupBoxPISCOFINS, "DBTextRazaoPISCOFINS", nota, "RAZAO_SOCIAL_FORNECEDOR")});
+    linha(d->GroupBoxPISCOFINS, "Enquadramento", {d->lbEnquadramentoPISCOFINS});
 
     raiz->addStretch();
-    btnOK = new Button(this, QStringLiteral("btnOK"), QStringLiteral("OK"));
-    raiz->addWidget(btnOK, 0, Qt::AlignHCenter);
-    connect(btnOK, &QPushButton::clicked, this, [this] { setModalResult(ui::ModalResult::Ok); });
+    d->btnOK = new Button(this, QStringLiteral("btnOK"), QStringLiteral("OK"));
+    raiz->addWidget(d->btnOK, 0, Qt::AlignHCenter);
+    connect(d->btnOK, &QPushButton::clicked, this, [this] { setModalResult(ui::ModalResult::Ok); });
     finishCreate();
 }
 
@@ -120,30 +134,30 @@ TF_MsgRegraNaoLocalizada::~TF_MsgRegraNaoLocalizada()
 
 void TF_MsgRegraNaoLocalizada::DefineClassificacao(int Natureza, int Enquadramento)
 {
-    m_classificacaoDefinida = true;
-    m_natureza = Natureza;
-    m_enquadramento = Enquadramento;
+    d->classificacaoDefinida = true;
+    d->natureza = Natureza;
+    d->enquadramento = Enquadramento;
 }
 
 void TF_MsgRegraNaoLocalizada::ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS)
 {
-    GroupBoxICMS->setVisible(FaltaICMS);
-    GroupBoxIPI->setVisible(FaltaIPI);
-    GroupBoxPISCOFINS->setVisible(FaltaPISCOFINS);
-    switch (m_classificacaoDefinida ? m_natureza : int(numeroDe(m_nota, "NATUREZA_ESTABELECIMENTO"))) {
-    case 1: lbNaturezaICMS->setText(QStringLiteral("Distribuidor")); break;
-    case 2: lbNaturezaICMS->setText(QStringLiteral("Fabricante")); break;
-    case 3: lbNaturezaICMS->setText(QStringLiteral("Operador Logístico")); break;
-    case 4: lbNaturezaICMS->setText(QStringLiteral("Importador")); break;
-    default: lbNaturezaICMS->clear(); break;
+    d->GroupBoxICMS->setVisible(FaltaICMS);
+    d->GroupBoxIPI->setVisible(FaltaIPI);
+    d->GroupBoxPISCOFINS->setVisible(FaltaPISCOFINS);
+    switch (d->classificacaoDefinida ? d->natureza : int(numeroDe(d->nota, "NATUREZA_ESTABELECIMENTO"))) {
+    case 1: d->lbNaturezaICMS->setText(QStringLiteral("Distribuidor")); break;
+    case 2: d->lbNaturezaICMS->setText(QStringLiteral("Fabricante")); break;
+    case 3: d->lbNaturezaICMS->setText(QStringLiteral("Operador Logístico")); break;
+    case 4: d->lbNaturezaICMS->setText(QStringLiteral("Importador")); break;
+    default: d->lbNaturezaICMS->clear(); break;
     }
-    const int enquadramento = m_classificacaoDefinida ? m_enquadramento : int(numeroDe(m_nota, "ENQUADRAMENTO"));
+    const int enquadramento = d->classificacaoDefinida ? d->enquadramento : int(numeroDe(d->nota, "ENQUADRAMENTO"));
     if (enquadramento == 1)
-        lbEnquadramentoICMS->setText(QStringLiteral("Consumidor"));
+        d->lbEnquadramentoICMS->setText(QStringLiteral("Consumidor"));
     else if (enquadramento == 2)
-        lbEnquadramentoPISCOFINS->setText(QStringLiteral("Simples Nacional"));
+        d->lbEnquadramentoPISCOFINS->setText(QStringLiteral("Simples Nacional"));
     else
-        lbEnquadramentoPISCOFINS->clear();
+        d->lbEnquadramentoPISCOFINS->clear();
     // Centred on the desktop.
     if (const QRect area = screenArea(this); area.isValid() && !area.isEmpty())
         move(area.center() - rect().center());

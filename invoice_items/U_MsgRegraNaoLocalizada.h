@@ -4,12 +4,9 @@
 // the lookups used. The material entry creates it, shows it modally and frees it each time.
 #include "platform/ui/Form.h"
 
+#include <memory>
+
 namespace platform::db { class DataSource; }
-namespace platform::ui {
-class Button;
-class GroupBox;
-class Label;
-} // namespace platform::ui
 
 class TF_MsgRegraNaoLocalizada : public platform::ui::Form {
 public:
@@ -23,18 +20,9 @@ public:
     // invoice row's NATUREZA_ESTABELECIMENTO and ENQUADRAMENTO.
     void DefineClassificacao(int Natureza, int Enquadramento);
 
-    platform::ui::GroupBox* GroupBoxICMS = nullptr;
-    platform::ui::GroupBox* GroupBoxIPI = nullptr;
-    platform::ui::GroupBox* GroupBoxPISCOFINS = nullptr;
-    platform::ui::Label* lbNaturezaICMS = nullptr;
-    platform::ui::Label* lbEnquadramentoICMS = nullptr;
-    platform::ui::Label* lbEnquadramentoPISCOFINS = nullptr;
-    platform::ui::Button* btnOK = nullptr;
-
 private:
-    platform::db::DataSource* m_nota;
-    bool m_classificacaoDefinida = false;
-    int m_natureza = 0, m_enquadramento = 0;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 extern TF_MsgRegraNaoLocalizada* F_MsgRegraNaoLocalizada;

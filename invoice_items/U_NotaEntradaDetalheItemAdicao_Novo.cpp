@@ -19,8 +19,18 @@ using namespace platform;
 // Active suppliers, as the exporter's search lists them.
 extern const char* const SqlFornecedoresAtivos;
 
+struct TF_NotaEntradaDetalheItemAdicao_Novo::Private {
+    explicit Private(ImportacaoItem& importacao) : importacao(importacao) {}
+    ImportacaoItem& importacao;
+    ui::DBEdit* DBEdit1 = nullptr;
+    ui::DBEdit* DBEdtCodFabricante = nullptr;
+    ui::SpeedButton* B_CodFabricante = nullptr;
+    ui::DBText* DBTextFabricante = nullptr;
+    ui::DBEdit* DBEdit3 = nullptr;
+};
+
 TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* owner, ImportacaoItem& importacao)
-    : TF_DetailGrid5(owner, QStringLiteral("F_NotaEntradaDetalheItemAdicao_Novo")), m_importacao(importacao)
+    : TF_DetailGrid5(owner, QStringLiteral("F_NotaEntradaDetalheItemAdicao_Novo")), d(std::make_unique<Private>(importacao))
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Adição"));
@@ -35,26 +45,26 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidg
         return e;
     };
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Número Adição")), 0, 0);
-    DBEdit1 = edit("DBEdit1", "NUMERO_ADICAO");
-    DBEdit1->setMaxLength(3);
-    g->addWidget(DBEdit1, 0, 1);
+    d->DBEdit1 = edit("DBEdit1", "NUMERO_ADICAO");
+    d->DBEdit1->setMaxLength(3);
+    g->addWidget(d->DBEdit1, 0, 1);
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Fabricante")), 1, 0);
-    DBEdtCodFabricante = edit("DBEdtCodFabricante", "CODIGO_FORNECEDOR");
-    B_CodFabricante = new SpeedButton(Cliente(), QStringLiteral("B_CodFabricante"), QStringLiteral("..."));
-    DBTextFabricante = new DBText(Cliente(), QStringLiteral("DBTextFabricante"));
-    DBTextFabricante->setDataSource(ds);
-    DBTextFabricante->setDataField(QStringLiteral("RAZAO_SOCIAL_FABRICANTE"));
-    g->addWidget(DBEdtCodFabricante, 1, 1);
-    g->addWidget(B_CodFabricante, 1, 2);
-    g->addWidget(DBTextFabricante, 1, 3);
+    d->DBEdtCodFabricante = edit("DBEdtCodFabricante", "CODIGO_FORNECEDOR");
+    d->B_CodFabricante = new SpeedButton(Cliente(), QStringLiteral("B_CodFabricante"), QStringLiteral("..."));
+    d->DBTextFabricante = new DBText(Cliente(), QStringLiteral("DBTextFabricante"));
+    d->DBTextFabricante->setDataSource(ds);
+    d->DBTextFabricante->setDataField(QStringLiteral("RAZAO_SOCIAL_FABRICANTE"));
+    g->addWidget(d->DBEdtCodFabricante, 1, 1);
+    g->addWidget(d->B_CodFabricante, 1, 2);
+    g->addWidget(d->DBTextFabricante, 1, 3);
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Desconto")), 2, 0);
-    DBEdit3 = edit("DBEdit3", "DESCONTO");
-    g->addWidget(DBEdit3, 2, 1);
-    DBEdtCodFabricante->setSearchButton(B_CodFabricante);
-    DBEdtCodFabricante->OnExit = [this] { DBEdtCodFabricanteExit(); };
-    QObject::connect(B_CodFabricante, &QAbstractButton::clicked, this,
+    d->DBEdit3 = edit("DBEdit3", "DESCONTO");
+    g->addWidget(d->DBEdit3, 2, 1);
+    d->DBEdtCodFabricante->setSearchButton(d->B_CodFabricante);
+    d->DBEdtCodFabricante->OnExit = [this] { DBEdtCodFabricanteExit(); };
+    QObject::connect(d->B_CodFabricante, &QAbstractButton::clicked, this,
                      [this] { ui::firewall([&] { B_CodFabricanteClick(); }); });
-    setFirstTabField(DBEdit1);
+    setFirstTabField(d->DBEdit1);
     finishCreate();
 }
 
@@ -62,7 +72,7 @@ TF_NotaEntradaDetalheItemAdicao_Novo::~TF_NotaEntradaDetalheItemAdicao_Novo() { 
 
 void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteExit()
 {
-    db::Query& q = m_importacao.Q_Adicao();
+    db::Query& q = d->importacao.Q_Adicao();
     if (!q.isEditing())
         return;
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
@@ -80,7 +90,7 @@ void TF_NotaEntradaDetalheItemAdicao_Novo::B_CodFabricanteClick()
     const QVariant codigo = F_PesquisaGlobal2->Open(QString::fromLatin1(SqlFornecedoresAtivos), 1, 2, 0, pgStyle::pgWordSearch);
     if (db::isNull(codigo))
         return;
-    db::Query& q = m_importacao.Q_Adicao();
+    db::Query& q = d->importacao.Q_Adicao();
     if (!q.isEditing())
         q.edit();
     q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(codigo);

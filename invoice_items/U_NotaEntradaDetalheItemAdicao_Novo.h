@@ -4,12 +4,9 @@
 // DS_Adicao. Its save posts the addition, writes it and commits in a transaction of its own.
 #include "shell/C_DetailGrid5.h"
 
+#include <memory>
+
 class ImportacaoItem;
-namespace platform::ui {
-class DBEdit;
-class DBText;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_NotaEntradaDetalheItemAdicao_Novo : public TF_DetailGrid5 {
 public:
@@ -20,12 +17,7 @@ public:
     void DBEdtCodFabricanteExit();
     void B_CodFabricanteClick();
 
-    platform::ui::DBEdit* DBEdit1 = nullptr;              // NUMERO_ADICAO
-    platform::ui::DBEdit* DBEdtCodFabricante = nullptr;   // codigo_fornecedor
-    platform::ui::SpeedButton* B_CodFabricante = nullptr;
-    platform::ui::DBText* DBTextFabricante = nullptr;
-    platform::ui::DBEdit* DBEdit3 = nullptr;              // DESCONTO
-
 private:
-    ImportacaoItem& m_importacao;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

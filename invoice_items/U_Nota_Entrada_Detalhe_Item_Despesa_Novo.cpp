@@ -8,9 +8,12 @@
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
@@ -59,9 +62,28 @@ const char* const textos[] = {"DESCRICAO_BEM", "CONTA_CONTABIL", "DESCRICAO_CONT
 
 } // namespace
 
+struct TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::Private {
+    explicit Private(TF_Nota_Entrada_Detalhe_Item_Novo& item) : item(item) {}
+    TF_Nota_Entrada_Detalhe_Item_Novo& item;
+    QString sqlBase;
+    db::Query Q_ViagemDespesa;
+    db::UpdateSql UpdateSQL1;
+    db::DataSource ds_ViagemDespesa{&Q_ViagemDespesa};
+    ui::Grid* grdClientesDBBandedTableView1 = nullptr;
+    ui::SpeedButton* btnGravar = nullptr;
+    ui::SpeedButton* btnLocalizar = nullptr;
+    QComboBox* ComboCampo = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    ui::Edit* edPesquisa = nullptr;
+    ui::Label* lblTotal = nullptr;
+    ui::Button* btnMarcarTodosImportar = nullptr;
+    ui::Button* btnDesmarcarTodosImportar = nullptr;
+    ui::Button* btnInverterTodosImportar = nullptr;
+};
+
 TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo(QWidget* owner,
                                                                                    TF_Nota_Entrada_Detalhe_Item_Novo& item)
-    : TF_EntryGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo")), m_item(item)
+    : TF_EntryGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo")), d(std::make_unique<Private>(item))
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Distribuição Financiera de Despesa"));
@@ -69,43 +91,43 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     for (QWidget* b : std::initializer_list<QWidget*>{B_Novo, B_Altera, B_Exclui, B_Filtro, B_Print})
         if (b)
             b->setVisible(false);
-    btnGravar = BotaoBarra(barra(), QStringLiteral("btnGravar"), QStringLiteral("&Grava"), QString());
-    btnLocalizar = BotaoBarra(barra(), QStringLiteral("btnLocalizar"), QStringLiteral("&Localizar"), QString());
+    d->btnGravar = BotaoBarra(barra(), QStringLiteral("btnGravar"), QStringLiteral("&Grava"), QString());
+    d->btnLocalizar = BotaoBarra(barra(), QStringLiteral("btnLocalizar"), QStringLiteral("&Localizar"), QString());
 
-    m_sqlBase = QString::fromLatin1(sqlDespesas);
-    Q_ViagemDespesa.sql().add(m_sqlBase);
-    Q_ViagemDespesa.setCachedUpdates(true);
-    UpdateSQL1.modifySQL().add(QStringLiteral(
+    d->sqlBase = QString::fromLatin1(sqlDespesas);
+    d->Q_ViagemDespesa.sql().add(d->sqlBase);
+    d->Q_ViagemDespesa.setCachedUpdates(true);
+    d->UpdateSQL1.modifySQL().add(QStringLiteral(
         "UPDATE KORVA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID_OBJETO_CUSTO_ITEM_ENTRADA"
         " WHERE ID_CTE_VIAGEM_DESPESA = :OLD_ID_CTE_VIAGEM_DESPESA"));
-    Q_ViagemDespesa.setUpdateObject(&UpdateSQL1);
-    Q_ViagemDespesa.afterOpen = [](db::Dataset& ds) {
+    d->Q_ViagemDespesa.setUpdateObject(&d->UpdateSQL1);
+    d->Q_ViagemDespesa.afterOpen = [](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("DESPESA_VALOR")).displayFormat = QStringLiteral("0.00");
     };
-    Q_ViagemDespesa.afterPost = [this](db::Dataset&) { ds_ViagemDespesaUpdateData(); };
-    MainTable = &Q_ViagemDespesa;
-    SetMaintableFiltro(&Q_ViagemDespesa);   // the search's filter runs on the list
-    SQL_INICIAL_Filtro = m_sqlBase;
+    d->Q_ViagemDespesa.afterPost = [this](db::Dataset&) { ds_ViagemDespesaUpdateData(); };
+    MainTable = &d->Q_ViagemDespesa;
+    SetMaintableFiltro(&d->Q_ViagemDespesa);   // the search's filter runs on the list
+    SQL_INICIAL_Filtro = d->sqlBase;
 
     auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
     auto* busca = new QHBoxLayout;
     busca->addWidget(new Label(Cliente(), QString(), QStringLiteral("&Campo")));
-    ComboCampo = new QComboBox(Cliente());
-    ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
-    busca->addWidget(ComboCampo);
+    d->ComboCampo = new QComboBox(Cliente());
+    d->ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
+    busca->addWidget(d->ComboCampo);
     busca->addWidget(new Label(Cliente(), QString(), QStringLiteral("&Operador")));
-    ComboBox2 = new QComboBox(Cliente());
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
+    d->ComboBox2 = new QComboBox(Cliente());
+    d->ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    d->ComboBox2->addItems({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
                          QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
-    busca->addWidget(ComboBox2);
+    busca->addWidget(d->ComboBox2);
     busca->addWidget(new Label(Cliente(), QString(), QStringLiteral("Co&nteúdo")));
-    edPesquisa = new Edit(Cliente(), QStringLiteral("edPesquisa"));
-    busca->addWidget(edPesquisa, 1);
+    d->edPesquisa = new Edit(Cliente(), QStringLiteral("edPesquisa"));
+    busca->addWidget(d->edPesquisa, 1);
     raiz->addLayout(busca);
 
-    platform::ui::Grid* g = grdClientesDBBandedTableView1 = new platform::ui::Grid(Cliente(), QStringLiteral("grdClientesDBBandedTableView1"));
-    g->setDataSource(&ds_ViagemDespesa);
+    platform::ui::Grid* g = d->grdClientesDBBandedTableView1 = new platform::ui::Grid(Cliente(), QStringLiteral("grdClientesDBBandedTableView1"));
+    g->setDataSource(&d->ds_ViagemDespesa);
     for (const char* banda : {"", "Veículo", "Conta contábil", "Objeto de Custo", ""})
         g->addBand(QString::fromUtf8(banda));
     for (const Coluna& c : colunas) {
@@ -126,26 +148,26 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
 
     auto* selecao = new QHBoxLayout;
     selecao->addWidget(new Label(Cliente(), QString(), QStringLiteral("Total Selecionado:")));
-    lblTotal = new Label(Cliente(), QStringLiteral("lblTotal"), QString());
-    selecao->addWidget(lblTotal);
+    d->lblTotal = new Label(Cliente(), QStringLiteral("lblTotal"), QString());
+    selecao->addWidget(d->lblTotal);
     selecao->addStretch();
-    btnMarcarTodosImportar = new Button(Cliente(), QStringLiteral("btnMarcarTodosImportar"), QStringLiteral("Selecionar Todos"));
-    btnDesmarcarTodosImportar = new Button(Cliente(), QStringLiteral("btnDesmarcarTodosImportar"), QStringLiteral("Desmarcar Todos"));
-    btnInverterTodosImportar = new Button(Cliente(), QStringLiteral("btnInverterTodosImportar"), QStringLiteral("Inverter Seleção"));
-    for (QWidget* w : std::initializer_list<QWidget*>{btnMarcarTodosImportar, btnDesmarcarTodosImportar, btnInverterTodosImportar})
+    d->btnMarcarTodosImportar = new Button(Cliente(), QStringLiteral("btnMarcarTodosImportar"), QStringLiteral("Selecionar Todos"));
+    d->btnDesmarcarTodosImportar = new Button(Cliente(), QStringLiteral("btnDesmarcarTodosImportar"), QStringLiteral("Desmarcar Todos"));
+    d->btnInverterTodosImportar = new Button(Cliente(), QStringLiteral("btnInverterTodosImportar"), QStringLiteral("Inverter Seleção"));
+    for (QWidget* w : std::initializer_list<QWidget*>{d->btnMarcarTodosImportar, d->btnDesmarcarTodosImportar, d->btnInverterTodosImportar})
         selecao->addWidget(w);
     raiz->addLayout(selecao);
 
     const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::*f)()) {
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
-    clique(btnGravar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick);
-    clique(btnLocalizar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick);
-    clique(btnMarcarTodosImportar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnMarcarTodosImportarClick);
-    clique(btnDesmarcarTodosImportar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnDesmarcarTodosImportarClick);
-    clique(btnInverterTodosImportar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnInverterTodosImportarClick);
-    connect(edPesquisa, &QLineEdit::editingFinished, this, [this] {
-        if (!edPesquisa->text().trimmed().isEmpty())
+    clique(d->btnGravar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick);
+    clique(d->btnLocalizar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick);
+    clique(d->btnMarcarTodosImportar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnMarcarTodosImportarClick);
+    clique(d->btnDesmarcarTodosImportar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnDesmarcarTodosImportarClick);
+    clique(d->btnInverterTodosImportar, &TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnInverterTodosImportarClick);
+    connect(d->edPesquisa, &QLineEdit::editingFinished, this, [this] {
+        if (!d->edPesquisa->text().trimmed().isEmpty())
             ui::firewall([&] { btnLocalizarClick(); });
     });
     OnShow = [this] { FormShow(); };
@@ -154,22 +176,24 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
 
 TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::~TF_Nota_Entrada_Detalhe_Item_Despesa_Novo() { runDestroy(); }
 
+db::Query& TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::Q_ViagemDespesa() { return d->Q_ViagemDespesa; }
+
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::Parametros(const QVariant& codigo_empresa, const QVariant& codigo_fornecedor)
 {
-    Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).setValue(codigo_empresa);
-    Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).setValue(codigo_fornecedor);
+    d->Q_ViagemDespesa.paramByName(QStringLiteral("codigo_empresa")).setValue(codigo_empresa);
+    d->Q_ViagemDespesa.paramByName(QStringLiteral("codigo_fornecedor")).setValue(codigo_fornecedor);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::FormShow()
 {
-    if (!Q_ViagemDespesa.active())
-        Q_ViagemDespesa.open();
-    ComboCampo->clear();
+    if (!d->Q_ViagemDespesa.active())
+        d->Q_ViagemDespesa.open();
+    d->ComboCampo->clear();
     for (const Coluna& c : colunas)
-        ComboCampo->addItem(QString::fromUtf8(c.titulo));
-    ComboCampo->setCurrentIndex(2);
-    ComboBox2->setCurrentIndex(0);
-    lblTotal->setText(text::FormatFloat(QStringLiteral(",0000000000.00"), 0));
+        d->ComboCampo->addItem(QString::fromUtf8(c.titulo));
+    d->ComboCampo->setCurrentIndex(2);
+    d->ComboBox2->setCurrentIndex(0);
+    d->lblTotal->setText(text::FormatFloat(QStringLiteral(",0000000000.00"), 0));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
@@ -177,12 +201,12 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
     CursorEspera espera;
     const Coluna* coluna = nullptr;
     for (const Coluna& c : colunas)
-        if (QString::fromUtf8(c.titulo) == ComboCampo->currentText())
+        if (QString::fromUtf8(c.titulo) == d->ComboCampo->currentText())
             coluna = &c;
     if (!coluna)
         return;
     const QString campo = QString::fromLatin1(coluna->campo);
-    QString valor = edPesquisa->text().trimmed();
+    QString valor = d->edPesquisa->text().trimmed();
     QString condicao, ligado;
     if (!valor.isEmpty()) {
         const bool texto = std::find_if(std::begin(textos), std::end(textos), [&](const char* t) {
@@ -201,7 +225,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
             valor = text::FloatToStr(n);
         }
         valor = valor.toUpper().trimmed();
-        condicao = QStringLiteral("UPPER(X.%1) ").arg(campo) + Predicado(ComboBox2->currentText(), valor, &ligado);
+        condicao = QStringLiteral("UPPER(X.%1) ").arg(campo) + Predicado(d->ComboBox2->currentText(), valor, &ligado);
     }
     // Through the list's hidden filter: the last criterion and order stay, supplier and
     // company keep their values, and the same search again keeps the list and its ticks.
@@ -213,11 +237,11 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::marca(int modo)
 {
-    db::Query& q = Q_ViagemDespesa;
+    db::Query& q = d->Q_ViagemDespesa;
     if (!q.active())
         return;
     QList<QVariant> chaves;
-    grdClientesDBBandedTableView1->forEachShownRow(
+    d->grdClientesDBBandedTableView1->forEachShownRow(
         [&] { chaves << q.fieldByName(QStringLiteral("ID_CTE_VIAGEM_DESPESA")).value(); });
     for (const QVariant& chave : chaves) {
         if (!q.locate(QStringLiteral("ID_CTE_VIAGEM_DESPESA"), chave))
@@ -238,7 +262,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnInverterTodosImportarClick() 
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::ds_ViagemDespesaUpdateData()
 {
-    db::Query& q = Q_ViagemDespesa;
+    db::Query& q = d->Q_ViagemDespesa;
     const db::Bookmark atual = q.bookmark();
     double total = 0;
     for (q.first(); !q.eof(); q.next())
@@ -246,13 +270,13 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::ds_ViagemDespesaUpdateData()
             total += q.fieldByName(QStringLiteral("DESPESA_VALOR")).asFloat();
     if (q.bookmarkValid(atual))
         q.gotoBookmark(atual);
-    lblTotal->setText(text::FormatFloat(QStringLiteral(",00000000.00"), total));
+    d->lblTotal->setText(text::FormatFloat(QStringLiteral(",00000000.00"), total));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
 {
-    db::Query& q = Q_ViagemDespesa;
-    db::Dataset& item = m_item.Item();
+    db::Query& q = d->Q_ViagemDespesa;
+    db::Dataset& item = d->item.Item();
     db::Connection& c = db::mainConnection();
     const auto fecha = [this] { close(); };
     try {

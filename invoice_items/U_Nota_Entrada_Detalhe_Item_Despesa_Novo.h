@@ -7,18 +7,11 @@
 // "Despesa" button of the item's distribution tab (DistribuicaoItem.h).
 #include "shell/C_EntryGrid2.h"
 
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
-#include "platform/db/UpdateSql.h"
+#include <memory>
 
-class QComboBox;
+namespace platform::db { class Query; }
+
 class TF_Nota_Entrada_Detalhe_Item_Novo;
-namespace platform::ui {
-class Button;
-class Edit;
-class Label;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Item_Despesa_Novo : public TF_EntryGrid2 {
 public:
@@ -36,22 +29,11 @@ public:
     void ds_ViagemDespesaUpdateData();
     void btnGravarClick();
 
-    platform::db::Query Q_ViagemDespesa;
-    platform::db::UpdateSql UpdateSQL1;
-    platform::db::DataSource ds_ViagemDespesa{&Q_ViagemDespesa};
-    platform::ui::Grid* grdClientesDBBandedTableView1 = nullptr;
-    platform::ui::SpeedButton* btnGravar = nullptr;
-    platform::ui::SpeedButton* btnLocalizar = nullptr;
-    QComboBox* ComboCampo = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    platform::ui::Edit* edPesquisa = nullptr;
-    platform::ui::Label* lblTotal = nullptr;
-    platform::ui::Button* btnMarcarTodosImportar = nullptr;
-    platform::ui::Button* btnDesmarcarTodosImportar = nullptr;
-    platform::ui::Button* btnInverterTodosImportar = nullptr;
+    // The expenses listed, with their SELECIONADO tick and the value charged.
+    platform::db::Query& Q_ViagemDespesa();
 
 private:
     void marca(int modo);   // 1 tick, 0 untick, -1 flip
-    TF_Nota_Entrada_Detalhe_Item_Novo& m_item;
-    QString m_sqlBase;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -1,4 +1,5 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/AberturaItemEntrada.h"
 #include "invoice_items/DadosMaterialItem.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
@@ -6,6 +7,7 @@
 #include "invoice_items/ImportacaoItem.h"
 #include "invoice_items/LoteValidadeItem.h"
 #include "invoice_items/PatrimonioItem.h"
+#include "invoice_items/RegrasImpostoItem.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
@@ -598,17 +600,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
 
 // ---------------------------------------------------------------- small helpers
 
-QString TF_Nota_Entrada_Detalhe_Item_Novo::Situacao() const
-{
-    db::Field* f = Nota().findField(QStringLiteral("SITUACAO"));
-    return f ? f->asString().left(1).toUpper() : QString();
-}
+QString TF_Nota_Entrada_Detalhe_Item_Novo::Situacao() const { return AberturaItemEntrada::SituacaoDaNota(Nota()); }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::StatusFechado() const
-{
-    const QString s = Situacao();
-    return s == u"C" || s == u"F" || s == u"O" || s == u"R";
-}
+bool TF_Nota_Entrada_Detalhe_Item_Novo::StatusFechado() const { return AberturaItemEntrada::SituacaoFechada(Situacao()); }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::ValorCampo(const char* Campo) const
 {
@@ -663,6 +657,7 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::AberturaItem {
     bool novoItem;
     QString situacao;
     bool fechado;
+    AberturaItemEntrada regras;         // what the rows decide, read when asked
     bool qtdeEstoqueDigitada = false;   // a category that lets the stock quantity be typed
     bool iva = false;                   // the company's country works with IVA
     bool soValor = false;               // an item of value only
@@ -675,19 +670,12 @@ namespace {
 // What a rule's column gives: a number above 0, a value at all.
 bool regraPositiva(const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; }
 bool regraPreenchida(const QVariant& v) { return !platform::db::isBlank(v); }
-
-// A column of the invoice's category (null without a row or a column).
-QVariant categoriaDoItem(db::Query& q, const char* nome)
-{
-    db::Field* f = q.isEmpty() ? nullptr : q.findField(QString::fromLatin1(nome));
-    return f ? f->value() : QVariant();
-}
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 {
-    const bool existente = Item().state() == db::DatasetState::Edit;
-    AberturaItem a{Item(), Nota(), m_itens.Editor, existente, !existente, Situacao(), StatusFechado()};
+    const AberturaItemEntrada regras(Item(), Nota(), d->Q_Categoria);
+    AberturaItem a{Item(), Nota(), m_itens.Editor, regras.Guardado(), regras.Novo(), regras.Situacao(), regras.Fechada(), regras};
     PreparaControlesDoItem(a);
     AplicaModoPais(a);
     GuardaValoresDoItem(a);
@@ -794,14 +782,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
     }
     // Items of value only: a category without stock, no delivered order, no bulletin.
     // Only a new item is zeroed: opening a stored item never changes what it holds.
-    a.soValor = !a.editor.Estoque && m_itens.Q_Ordem_Compra_Entregue().isEmpty() && m_itens.Q_BO().isEmpty();
+    a.soValor = AberturaItemEntrada::SoValor(a.editor.Estoque, !m_itens.Q_Ordem_Compra_Entregue().isEmpty(), !m_itens.Q_BO().isEmpty());
     for (QWidget* w : {static_cast<QWidget*>(d->DBEdit19), static_cast<QWidget*>(d->DBEdit13), static_cast<QWidget*>(d->DBEdit3),
                        static_cast<QWidget*>(d->DBEdit12), static_cast<QWidget*>(d->DBEdit17)})
         HabilitaEdit(w, !a.soValor);
-    if (a.soValor && a.novoItem)
-        for (const char* f : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
-                              "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
-            a.campo(f).setAsFloat(0);
+    a.regras.ZeraItemSoValor(a.soValor);
     // Material edit and first focus
     const bool semDistribuicao = d->Q_Objeto_Custo_Empenho.active() ? d->Q_Objeto_Custo_Empenho.isEmpty() : true;
     if (LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() == 1) {
@@ -821,7 +806,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
             d->DBEdit1->setEnabled(true);
             d->b_fornecedor->setEnabled(true);
             a.foco = d->DBEdit1;
-        } else if (categoriaDoItem(d->Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA").toInt() == 1) {
+        } else if (a.regras.UsaCaixas()) {
             a.foco = a.editor.Estoque ? static_cast<QWidget*>(d->DBEdit19) : d->DBLookupComboBox1;
         } else {
             a.foco = a.editor.Estoque ? static_cast<QWidget*>(d->DBEdit13) : d->DBLookupComboBox1;
@@ -836,8 +821,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
 // The row's defaults and the lists of its material.
 void TF_Nota_Entrada_Detalhe_Item_Novo::AbreConsultasDoItem(AberturaItem& a)
 {
-    if (a.novoItem && platform::db::isBlank(a.campo("UTILIZACAO").value()))
-        a.campo("UTILIZACAO").setAsString(QStringLiteral("C"));
+    a.regras.UtilizacaoPadrao();
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setAsFloat(a.campo("CODIGO_MATERIAL").asFloat());
     d->Q_Unidade.open();
@@ -857,21 +841,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AbreConsultasDoItem(AberturaItem& a)
 void TF_Nota_Entrada_Detalhe_Item_Novo::MostraAbasDoItem(AberturaItem& a)
 {
     // Distribution tab
-    d->TS_DistribuicaoFinanceira->setTabVisible(categoriaDoItem(d->Q_Categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
-                                             || a.campo("APLICACAO_DIRETA").asInteger() == 1);
+    d->TS_DistribuicaoFinanceira->setTabVisible(a.regras.AbaDistribuicao());
     if (d->TS_DistribuicaoFinanceira->tabVisible())
         d->distribuicao->TabSheet2Show();
     // Batch tab
-    const QString situacaoNota = a.situacao;
-    d->TS_LoteValidade->setTabVisible(a.campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
-                                   && valorNota(a.nota, "TRANSFERENCIA").toInt() == 0 && situacaoNota != u"C"
-                                   && situacaoNota != u"R" && situacaoNota != u"O");
+    d->TS_LoteValidade->setTabVisible(a.regras.AbaLotes());
     d->Q_TotalLote.close();
     d->Q_TotalLote.params()[0].setValue(a.campo("SEQUENCIAL_ITEM_ENTRADA").value());
     d->Q_TotalLote.open();
     ClickAdiciona = false;
     d->lotes->Prepara();
-    const bool caixas = categoriaDoItem(d->Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
+    const bool caixas = a.regras.UsaCaixas();
     d->lbQuantidadeCaixa->setVisible(caixas);
     d->DBEdit19->setVisible(caixas);
     if (a.existente) {
@@ -883,15 +863,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MostraAbasDoItem(AberturaItem& a)
     VerificaAplicacaoDireta();
     d->GroupBox1->setVisible(PaisBrasil(valorNota(a.nota, "CODIGO_PAIS").toInt()) || a.iva);
     // Assets
-    controle_patrimonial = categoriaDoItem(d->Q_Categoria, "CONTROLE_PATRIMONIAL").toInt();
+    controle_patrimonial = a.regras.ControlePatrimonial();
     d->TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
-    vOperacaoControlePatrimonial =
-        controle_patrimonial == 1 ? categoriaDoItem(d->Q_Categoria, "OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
+    vOperacaoControlePatrimonial = a.regras.OperacaoPatrimonial();
     d->patrimonio->Prepara();
     GravadoSemEventos = false;
     if (d->TS_DistribuicaoFinanceira->tabVisible())
         d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
-    d->TS_Importacao->setTabVisible(categoriaDoItem(d->Q_Categoria, "IMPORTACAO").toInt() == 1);
+    d->TS_Importacao->setTabVisible(a.regras.AbaImportacao());
     d->importacao->Prepara();
 }
 
@@ -899,7 +878,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MostraAbasDoItem(AberturaItem& a)
 // invoice's or the items'.
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaTravaDoItem(AberturaItem& a)
 {
-    a.travado = a.situacao == u"F" || a.situacao == u"O";
+    a.travado = a.regras.Travada();
     if (a.travado) {
         HabilitaControles(d->Panel1, false);
         HabilitaControles(d->PageControl1, false);
@@ -935,8 +914,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaQuantidadeEstoque(AberturaItem& a)
         d->DBTxtQdtEstoque->setStyleSheet(QString());
         d->lbQuantidadeCaixa->setVisible(false);
         d->DBEdit19->setVisible(false);
-        if (a.novoItem && a.item.isEditing())
-            a.campo("QUANTIDADE_CAIXA").clear();
+        a.regras.LimpaCaixas();
         qtde_caixas_Old = qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
         vCalculaQtdeEstoque = false;
     } else {
@@ -962,9 +940,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConcluiAbertura(AberturaItem& a)
     // the tax areas' opening
     Tributacao->AbreJanela();
     // A stored item of a returned invoice (origin "R") without boxes starts on its batches
-    if (a.existente && categoriaDoItem(d->Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
-        && a.nota.findField(QStringLiteral("ORIGEM")) && a.nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
-        && d->TS_LoteValidade->tabVisible()) {
+    if (a.regras.ComecaNosLotes(d->TS_LoteValidade->tabVisible())) {
         d->PageControl1->setActivePage(d->TS_LoteValidade);
         a.foco = d->lotes->DBGrid2;
     }
@@ -1887,19 +1863,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaCredito(ui::DBCheckBox* Caixa, con
     }
 }
 
-double TF_Nota_Entrada_Detalhe_Item_Novo::EntidadeDaNota()
-{
-    const double fornecedor = valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble();
-    const QVariant entidade = db::mainConnection().scalar(
-        QStringLiteral("SELECT E.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE E"
-                       " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
-                       " LEFT JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE"
-                       " WHERE (:1 <> 0 AND F.CODIGO_FORNECEDOR = :1) OR (:1 = 0 AND C.CODIGO_CLIENTE = :2)"
-                       " ORDER BY E.ID_ENTIDADE"),
-        {fornecedor, valorNota(Nota(), "CODIGO_CLIENTE").toDouble()});
-    return entidade.toDouble();
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
 {
     db::Query& item = m_itens.Q_Item_Entrada();
@@ -2030,38 +1993,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
 {
-    db::Dataset& item = Item();
-    db::Dataset& nota = Nota();
-    const int categoria = valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toInt();
-    const QDateTime entrada = valorNota(nota, "DATA_ENTRADA").toDateTime();
-    const int classificacao = int(campoDe(item, "ID_CLASSIFICACAO_FISCAL").asInteger());
-    // The party's classification comes from the party in the header, not from the list's
-    // derived columns, which a header not stored yet does not have.
-    const ClassificacaoParte parte =
-        ClassificacaoParteNota(categoria, valorNota(nota, "CODIGO_FORNECEDOR").toDouble(),
-                               valorNota(nota, "CODIGO_CLIENTE").toDouble());
-    const int enquadramento = parte.enquadramento;
-    const int entidade = int(EntidadeDaNota());
-    // ICMS
-    const TRetornaRegra icms = BuscaRegraICMS(categoria, valorNota(nota, "UF_CLIENTE_FORNECEDOR").toString(),
-                                              valorNota(nota, "UF_EMPRESA").toString(),
-                                              parte.natureza, enquadramento,
-                                              classificacao, entrada);
+    const RegrasImpostoItem regras(Nota(), Item());
+    const TRetornaRegra icms = regras.ICMS();
     const bool faltaICMS = !RegraEncontrada(icms);
     if (!faltaICMS)
         AplicaRegraICMS(icms);
-    // IPI
-    const TRetornaRegra ipi = BuscaRegraIPI(categoria, classificacao, entidade, entrada);
+    const TRetornaRegra ipi = regras.IPI();
     const bool faltaIPI = !RegraEncontrada(ipi);
     if (!faltaIPI)
         AplicaRegraIPI(ipi);
-    // PIS/COFINS
-    const TRetornaRegra pis = BuscaRegraPISCOFINS(categoria, classificacao, enquadramento, entidade, entrada);
+    const TRetornaRegra pis = regras.PISCOFINS();
     const bool faltaPISCOFINS = !RegraEncontrada(pis);
     if (!faltaPISCOFINS)
         AplicaRegraPISCOFINS(pis);
     if (faltaICMS || faltaIPI || faltaPISCOFINS)
-        MostraRegrasNaoLocalizadas(parte, faltaICMS, faltaIPI, faltaPISCOFINS);
+        MostraRegrasNaoLocalizadas(regras.Parte(), faltaICMS, faltaIPI, faltaPISCOFINS);
 }
 
 // A rule found but not applied: the message with the failure, the item's taxes cleared.

@@ -238,7 +238,7 @@ private:
     void ConcluiAbertura(AberturaItem& a);
     // The material entry's stages (DBEdit1Exit).
     void EntradaMaterial();
-    double EntidadeDaNota();
+    // The rules of the item's keys (RegrasImpostoItem.h), applied one tax at a time.
     void AplicaRegrasImposto();
     // The tax rules found for the item, one tax at a time; a failure while applying one shows
     // it, clears the item's taxes and aborts.

@@ -23,6 +23,14 @@
 using namespace platform;
 
 struct TF_Nota_Entrada_Detalhe_Item_Processos::Private {
+    Private(double sequencialItemEntrada, const QString& tipo, double codigoEmpresa)
+        : FSequencialItemEntrada(sequencialItemEntrada), FTipo(tipo), FCodigoEmpresa(codigoEmpresa) {}
+    double FSequencialItemEntrada = 0;
+    QString FTipo;
+    double FCodigoEmpresa = 0;
+    ui::Grid* grdProcessosItemEntrada = nullptr;
+    ui::Button* btnAdiciona = nullptr;
+    ui::Button* btnExclui = nullptr;
     db::Query qryItemProcesso;
     db::UpdateSql updItemProcesso;
     db::DataSource dsItemProcesso{&qryItemProcesso};
@@ -33,8 +41,7 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
                                                                                const QString& pTipo,
                                                                                double pCodigoEmpresa)
     : TF_Single_Form5(AOwner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos")),
-      FSequencialItemEntrada(pSequencialItemEntrada), FTipo(pTipo), FCodigoEmpresa(pCodigoEmpresa),
-      d(std::make_unique<Private>())
+      d(std::make_unique<Private>(pSequencialItemEntrada, pTipo, pCodigoEmpresa))
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Valores não retidos por Processos Administrativos/Judiciais"));
@@ -73,8 +80,8 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
     q.onNewRecord = [this](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("ID_ITEM_ENTRADA_PROCESSO"))
             .setAsFloat(ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA_PROCESSO")));
-        ds.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(FSequencialItemEntrada);
-        ds.fieldByName(QStringLiteral("TIPO")).setAsString(FTipo);
+        ds.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(d->FSequencialItemEntrada);
+        ds.fieldByName(QStringLiteral("TIPO")).setAsString(d->FTipo);
     };
     q.beforePost = [](db::Dataset& ds) {
         if (ds.fieldByName(QStringLiteral("VALOR")).asFloat() <= 0
@@ -91,34 +98,34 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
     q.afterDelete = grava;
 
     auto* barra = new QHBoxLayout;
-    btnAdiciona = new Button(Cliente(), QStringLiteral("btnAdiciona"), QStringLiteral("Adiciona"));
-    btnAdiciona->setToolTip(QStringLiteral("Adiciona um novo registro"));
-    btnExclui = new Button(Cliente(), QStringLiteral("btnExclui"), QStringLiteral("Exclui"));
-    btnExclui->setToolTip(QStringLiteral("Exclui o registro corrente"));
-    barra->addWidget(btnAdiciona);
-    barra->addWidget(btnExclui);
+    d->btnAdiciona = new Button(Cliente(), QStringLiteral("btnAdiciona"), QStringLiteral("Adiciona"));
+    d->btnAdiciona->setToolTip(QStringLiteral("Adiciona um novo registro"));
+    d->btnExclui = new Button(Cliente(), QStringLiteral("btnExclui"), QStringLiteral("Exclui"));
+    d->btnExclui->setToolTip(QStringLiteral("Exclui o registro corrente"));
+    barra->addWidget(d->btnAdiciona);
+    barra->addWidget(d->btnExclui);
     barra->addStretch();
     auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
     raiz->addLayout(barra);
-    grdProcessosItemEntrada = new Grid(Cliente(), QStringLiteral("grdProcessosItemEntrada"));
-    grdProcessosItemEntrada->setDataSource(&d->dsItemProcesso);
+    d->grdProcessosItemEntrada = new Grid(Cliente(), QStringLiteral("grdProcessosItemEntrada"));
+    d->grdProcessosItemEntrada->setDataSource(&d->dsItemProcesso);
     GridColumn* processo =
-        grdProcessosItemEntrada->addColumn(QStringLiteral("NUMERO_PROCESSO"), QStringLiteral("Processo"), GridColumn::ButtonEdit);
+        d->grdProcessosItemEntrada->addColumn(QStringLiteral("NUMERO_PROCESSO"), QStringLiteral("Processo"), GridColumn::ButtonEdit);
     processo->readOnly = true;
     processo->onButtonClick = [this](GridColumn&) { ui::firewall([&] { PesquisaProcesso(); }); };
     for (const auto& [campo, titulo] : {std::pair{"DESCRICAO_TIPO_PROCESSO", "Tipo"},
                                         std::pair{"CODIGO_INDICATIVO_SUSPENSAO", "Código Indicativo"},
                                         std::pair{"DESCRICAO_INDICATIVO_SUSPENSAO", "Indicativo de Suspensão"},
                                         std::pair{"DATA_DECISAO", "Data Decisão"}})
-        grdProcessosItemEntrada->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo))->readOnly = true;
-    GridColumn* valor = grdProcessosItemEntrada->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor Retido"));
+        d->grdProcessosItemEntrada->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo))->readOnly = true;
+    GridColumn* valor = d->grdProcessosItemEntrada->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor Retido"));
     valor->displayFormat = QStringLiteral("R$ ,0.00");
     valor->footer = {GridSummary::Sum, QStringLiteral("R$ ,0.00")};
-    grdProcessosItemEntrada->setFooterVisible(true);
-    AlinhaValoresDaGrade(*grdProcessosItemEntrada);
-    raiz->addWidget(grdProcessosItemEntrada, 1);
-    QObject::connect(btnAdiciona, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnAdicionaClick(); }); });
-    QObject::connect(btnExclui, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnExcluiClick(); }); });
+    d->grdProcessosItemEntrada->setFooterVisible(true);
+    AlinhaValoresDaGrade(*d->grdProcessosItemEntrada);
+    raiz->addWidget(d->grdProcessosItemEntrada, 1);
+    QObject::connect(d->btnAdiciona, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnAdicionaClick(); }); });
+    QObject::connect(d->btnExclui, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnExcluiClick(); }); });
     resize(800, 360);
     OnShow = [this] { FormShow(); };
     finishCreate();
@@ -133,10 +140,10 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::FormShow()
     TF_Single_Form5::FormShow();
     db::Query& q = d->qryItemProcesso;
     q.close();
-    q.paramByName(QStringLiteral("sequencial_item_entrada")).setAsFloat(FSequencialItemEntrada);
-    q.paramByName(QStringLiteral("tipo")).setAsString(FTipo);
+    q.paramByName(QStringLiteral("sequencial_item_entrada")).setAsFloat(d->FSequencialItemEntrada);
+    q.paramByName(QStringLiteral("tipo")).setAsString(d->FTipo);
     for (const char* p : {"codigo_empresa", "codigo_empresa_grupo", "codigo_empresa_filial"})
-        q.paramByName(QString::fromLatin1(p)).setAsFloat(FCodigoEmpresa);
+        q.paramByName(QString::fromLatin1(p)).setAsFloat(d->FCodigoEmpresa);
     q.open();
     q.fieldByName(QStringLiteral("NUMERO_PROCESSO")).editMask = QStringLiteral("9999999\\.99\\.9999\\.9\\.99\\.9999;0;_");
 }
@@ -207,7 +214,7 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::btnExcluiClick()
     db::Query& q = d->qryItemProcesso;
     if (q.active() && !q.isEmpty())
         q.remove();
-    grdProcessosItemEntrada->setFocus();
+    d->grdProcessosItemEntrada->setFocus();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Processos::B_SairClick()

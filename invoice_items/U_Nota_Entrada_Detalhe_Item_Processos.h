@@ -9,10 +9,6 @@
 #include <memory>
 
 namespace platform::db { class Query; }
-namespace platform::ui {
-class Button;
-class Grid;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Item_Processos : public TF_Single_Form5 {
 public:
@@ -29,14 +25,6 @@ public:
     // The search over every suspension of every process; no choice drops the pending row.
     void PesquisaProcesso();
     void B_SairClick() override;
-
-    platform::ui::Grid* grdProcessosItemEntrada = nullptr;
-    platform::ui::Button* btnAdiciona = nullptr;
-    platform::ui::Button* btnExclui = nullptr;
-
-    double FSequencialItemEntrada = 0;
-    QString FTipo;
-    double FCodigoEmpresa = 0;
 
 private:
     struct Private;

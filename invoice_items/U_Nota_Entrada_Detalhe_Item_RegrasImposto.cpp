@@ -77,6 +77,12 @@ QString formatoDe(const QString& campo, const QStringList& taxas)
 struct TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Private {
     db::Query Q_ICMS, Q_IPI, Q_PISCOFINS;
     db::DataSource DS_ICMS{&Q_ICMS}, DS_IPI{&Q_IPI}, DS_PISCOFINS{&Q_PISCOFINS};
+    ui::GroupBox* GroupBoxICMS = nullptr;
+    ui::GroupBox* GroupBoxIPI = nullptr;
+    ui::GroupBox* GroupBoxPISCOFINS = nullptr;
+    ui::VerticalGrid* GridICMS = nullptr;
+    ui::VerticalGrid* GridIPI = nullptr;
+    ui::VerticalGrid* GridPISCOFINS = nullptr;
 };
 
 TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* owner)
@@ -129,9 +135,9 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
         l->addWidget(g);
         linha->addWidget(grupo);
     };
-    grade("GroupBoxICMS", " ICMS ", GroupBoxICMS, GridICMS, &d->DS_ICMS, linhasICMS, taxasICMS);
-    grade("GroupBoxIPI", " IPI ", GroupBoxIPI, GridIPI, &d->DS_IPI, linhasIPI, taxasIPI);
-    grade("GroupBoxPISCOFINS", " PIS/COFINS ", GroupBoxPISCOFINS, GridPISCOFINS, &d->DS_PISCOFINS, linhasPISCOFINS,
+    grade("GroupBoxICMS", " ICMS ", d->GroupBoxICMS, d->GridICMS, &d->DS_ICMS, linhasICMS, taxasICMS);
+    grade("GroupBoxIPI", " IPI ", d->GroupBoxIPI, d->GridIPI, &d->DS_IPI, linhasIPI, taxasIPI);
+    grade("GroupBoxPISCOFINS", " PIS/COFINS ", d->GroupBoxPISCOFINS, d->GridPISCOFINS, &d->DS_PISCOFINS, linhasPISCOFINS,
           taxasPISCOFINS);
     resize(1000, 600);
     OnShow = [this] { FormShow(); };
@@ -181,14 +187,14 @@ void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::FormShow()
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::FormResize()
 {
     const int largura = int(std::trunc((width() - 100) / 3.0));
-    for (QWidget* g : {static_cast<QWidget*>(GroupBoxICMS), static_cast<QWidget*>(GroupBoxIPI),
-                       static_cast<QWidget*>(GroupBoxPISCOFINS)})
+    for (QWidget* g : {static_cast<QWidget*>(d->GroupBoxICMS), static_cast<QWidget*>(d->GroupBoxIPI),
+                       static_cast<QWidget*>(d->GroupBoxPISCOFINS)})
         g->setFixedWidth(std::max(largura, 0));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::resizeEvent(QResizeEvent* e)
 {
     TF_Single_Form5::resizeEvent(e);
-    if (GroupBoxPISCOFINS)
+    if (d && d->GroupBoxPISCOFINS)
         FormResize();
 }

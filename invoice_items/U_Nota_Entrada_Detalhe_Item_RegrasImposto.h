@@ -8,10 +8,6 @@
 #include <memory>
 
 namespace platform::db { class Query; }
-namespace platform::ui {
-class GroupBox;
-class VerticalGrid;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto : public TF_Single_Form5 {
 public:
@@ -28,12 +24,6 @@ public:
     platform::db::Query& Q_ICMS();
     platform::db::Query& Q_IPI();
     platform::db::Query& Q_PISCOFINS();
-    platform::ui::GroupBox* GroupBoxICMS = nullptr;
-    platform::ui::GroupBox* GroupBoxIPI = nullptr;
-    platform::ui::GroupBox* GroupBoxPISCOFINS = nullptr;
-    platform::ui::VerticalGrid* GridICMS = nullptr;
-    platform::ui::VerticalGrid* GridIPI = nullptr;
-    platform::ui::VerticalGrid* GridPISCOFINS = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

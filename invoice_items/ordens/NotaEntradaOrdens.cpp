@@ -442,7 +442,6 @@ void AbaOrdensNota::b_Historico_OCClick()
     visor.AbreNotas(Q_ItensOrdemCompra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).value(),
                     Q_ItensOrdemCompra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value(),
                     Q_ItensOrdemCompra.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
-    visor.lbMaterial->setText(Q_ItensOrdemCompra.fieldByName(QStringLiteral("CODIGO_DESCRICAO_MATERIAL")).asString());
     visor.showModal();
 }
 

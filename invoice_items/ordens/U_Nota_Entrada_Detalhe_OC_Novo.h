@@ -5,13 +5,9 @@
 // button "Histórico OC" of the invoice editor's purchase orders (NotaEntradaOrdens.h).
 #include "shell/C_DetailGrid5.h"
 
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
+#include <memory>
 
-namespace platform::ui {
-class Grid;
-class Label;
-} // namespace platform::ui
+namespace platform::db { class Query; }
 
 class TF_Nota_Entrada_Detalhe_OC_Novo : public TF_DetailGrid5 {
 public:
@@ -19,14 +15,12 @@ public:
     TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner, platform::db::Query& item);
     ~TF_Nota_Entrada_Detalhe_OC_Novo() override;
 
-    // The invoices of the order (year, number) that carry the material.
+    // The invoices of the order (year, number) that carry the material; the caption shows the
+    // item's CODIGO_DESCRICAO_MATERIAL.
     void AbreNotas(const QVariant& ano, const QVariant& numero, const QVariant& material);
-
-    platform::db::Query Q_Notas;
-    platform::db::DataSource DS_Notas{&Q_Notas};
-    platform::ui::Label* lbMaterial = nullptr;
-    platform::ui::Grid* view_Notas = nullptr;
+    platform::db::Query& Q_Notas();
 
 private:
-    platform::db::DataSource m_item;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

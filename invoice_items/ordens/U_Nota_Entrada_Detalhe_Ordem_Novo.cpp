@@ -32,8 +32,19 @@ const char* const fator = "NVL(NULLIF(KORVA_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :
 
 } // namespace
 
+struct TF_Nota_Entrada_Detalhe_Ordem_Novo::Private {
+    explicit Private(AbaOrdensNota& aba) : aba(aba) {}
+    AbaOrdensNota& aba;
+    ui::DBEdit* DBEdit1 = nullptr;   // the order's document number
+    ui::SpeedButton* b_pesquisa = nullptr;
+    ui::Label* Edit1 = nullptr;      // issue date
+    ui::Label* Edit2 = nullptr;      // purchase process
+    ui::Label* Edit4 = nullptr;      // value
+    ui::MenuItem* Enter1 = nullptr;
+};
+
 TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* owner, AbaOrdensNota& aba)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo")), m_aba(aba)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo")), d(std::make_unique<Private>(aba))
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Detalhes Ordem Compra"));
@@ -41,35 +52,35 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
     auto* g = new QGridLayout;
     static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(g);
     g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Ordem Compra")), 0, 0);
-    DBEdit1 = new DBEdit(Cliente(), QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(&aba.DS_Ordem_Compra_Entregue);
-    DBEdit1->setDataField(QStringLiteral("NUMERO_ORDEM"));
-    b_pesquisa = new SpeedButton(Cliente(), QStringLiteral("b_pesquisa"), QStringLiteral("..."));
-    DBEdit1->setSearchButton(b_pesquisa);   // F3
-    g->addWidget(DBEdit1, 0, 1);
-    g->addWidget(b_pesquisa, 0, 2);
+    d->DBEdit1 = new DBEdit(Cliente(), QStringLiteral("DBEdit1"));
+    d->DBEdit1->setDataSource(&aba.DS_Ordem_Compra_Entregue);
+    d->DBEdit1->setDataField(QStringLiteral("NUMERO_ORDEM"));
+    d->b_pesquisa = new SpeedButton(Cliente(), QStringLiteral("b_pesquisa"), QStringLiteral("..."));
+    d->DBEdit1->setSearchButton(d->b_pesquisa);   // F3
+    g->addWidget(d->DBEdit1, 0, 1);
+    g->addWidget(d->b_pesquisa, 0, 2);
     const auto rotulo = [&](int linha, const char* titulo, const char* nome) {
         g->addWidget(new Label(Cliente(), QString(), QString::fromUtf8(titulo)), linha, 0);
         auto* l = new Label(Cliente(), QString::fromLatin1(nome), QString());
         g->addWidget(l, linha, 1, 1, 2);
         return l;
     };
-    Edit1 = rotulo(1, "Data", "Edit1");
-    Edit2 = rotulo(2, "Processo Compra", "Edit2");
-    Edit4 = rotulo(3, "Valor", "Edit4");
-    Enter1 = ItemMenu(this, PopupMenu1(), QStringLiteral("Enter1"), QStringLiteral("Enter"), QKeySequence(Qt::Key_Return));
-    Enter1->setVisible(false);
-    AoClicar(Enter1, this, [this] { Enter1Click(); });
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->Edit1 = rotulo(1, "Data", "Edit1");
+    d->Edit2 = rotulo(2, "Processo Compra", "Edit2");
+    d->Edit4 = rotulo(3, "Valor", "Edit4");
+    d->Enter1 = ItemMenu(this, PopupMenu1(), QStringLiteral("Enter1"), QStringLiteral("Enter"), QKeySequence(Qt::Key_Return));
+    d->Enter1->setVisible(false);
+    AoClicar(d->Enter1, this, [this] { Enter1Click(); });
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Ordem_Novo::*f)()) {
         disconnect(b, nullptr, this, nullptr);
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
-    clique(b_pesquisa, &TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick);
+    clique(d->b_pesquisa, &TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick);
     clique(B_Novo(), &TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick);
     clique(B_Grava(), &TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick);
     OnShow = [this] { FormShow(); };
-    setFirstTabField(DBEdit1);
+    setFirstTabField(d->DBEdit1);
     finishCreate();
 }
 
@@ -77,25 +88,25 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::~TF_Nota_Entrada_Detalhe_Ordem_Novo() { runD
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::limpaRotulos()
 {
-    Edit1->clear();
-    Edit2->clear();
-    Edit4->clear();
+    d->Edit1->clear();
+    d->Edit2->clear();
+    d->Edit4->clear();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::FormShow()
 {
-    setFirstTabField(DBEdit1);
+    setFirstTabField(d->DBEdit1);
     TF_DetailGridComum::FormShow();
     limpaRotulos();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
 {
-    if (ui::canFocus(DBEdit1))
-        DBEdit1->setFocus();
+    if (ui::canFocus(d->DBEdit1))
+        d->DBEdit1->setFocus();
     if (!F_PesquisaGlobal)
         return;
-    db::Dataset& h = m_aba.Cabecalho();
+    db::Dataset& h = d->aba.Cabecalho();
     const QString f = QString::fromLatin1(fator);
     const QString sql =
         QStringLiteral("SELECT SUBSTR(OC.ANO_ORDEM_COMPRA || '/' || OC.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\","
@@ -117,7 +128,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
     q.close();
     q.sql().clear();
     q.sql().add(sql);
-    q.paramByName(QStringLiteral("cgc")).setValue(m_aba.CgcReferencia());
+    q.paramByName(QStringLiteral("cgc")).setValue(d->aba.CgcReferencia());
     q.paramByName(QStringLiteral("emissao")).setValue(h.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
     q.paramByName(QStringLiteral("empresa")).setValue(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     F_PesquisaGlobal->ResultField = 2;
@@ -135,7 +146,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
 {
     db::Query& q = *MainTable;
-    const QString texto = DBEdit1->text().trimmed();
+    const QString texto = d->DBEdit1->text().trimmed();
     if (!texto.isEmpty()) {
         if (!q.isEditing())
             q.edit();
@@ -144,14 +155,14 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
     const QString numero = q.fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed();
     if (numero.isEmpty())
         return;
-    db::Dataset& h = m_aba.Cabecalho();
+    db::Dataset& h = d->aba.Cabecalho();
     auto st = db::mainConnection().prepare(QStringLiteral("SELECT OC.DATA_EMISSAO, OC.ANO_PROCESSO, OC.NUMERO_PROCESSO, OC.VALOR_TOTAL * ")
                                 + QString::fromLatin1(fator)
                                 + QStringLiteral(", OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA")
                                 + AbaOrdensNota::SqlOrdensEntregaveis(false)
                                 + QStringLiteral(" AND TRIM(OC.NUMERO_ORDEM) = :numero ORDER BY OC.NUMERO_ORDEM_COMPRA"));
     st->bind(QStringLiteral("EMISSAO"), h.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
-    st->bind(QStringLiteral("CGC"), m_aba.CgcReferencia());
+    st->bind(QStringLiteral("CGC"), d->aba.CgcReferencia());
     st->bind(QStringLiteral("NUMERO"), numero);
     st->execute();
     if (!st->next()) {
@@ -160,9 +171,9 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
         q.fieldByName(QStringLiteral("NUMERO_ORDEM")).clear();
         return;
     }
-    Edit1->setText(st->value(0).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
-    Edit2->setText(db::isNull(st->value(2)) ? QString() : st->asString(1) + u'/' + st->asString(2));
-    Edit4->setText(text::FormatFloat(QStringLiteral(",0.00"), st->asDouble(3)));
+    d->Edit1->setText(st->value(0).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    d->Edit2->setText(db::isNull(st->value(2)) ? QString() : st->asString(1) + u'/' + st->asString(2));
+    d->Edit4->setText(text::FormatFloat(QStringLiteral(",0.00"), st->asDouble(3)));
     q.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).setValue(st->value(4));
     q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setValue(st->value(5));
 }
@@ -178,7 +189,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(const QVariant& nota, co
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
 {
-    TF_Nota_Entrada_Detalhe_Novo& e = m_aba.Editor();
+    TF_Nota_Entrada_Detalhe_Novo& e = d->aba.Editor();
     if (e.GERAR_ITEM_ENTRADA != 1 || !e.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible())
         return;
     db::Query& q = *MainTable;
@@ -191,7 +202,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
                    q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value());
     if (ItensNotaEntrada* itens = ItensNotaEntrada::De(e))
         itens->AbreItens();
-    m_aba.atualizaDados();
+    d->aba.atualizaDados();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick()
@@ -216,8 +227,8 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick()
     if (q.isEditing() && q.fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed().isEmpty() && !db::isNull(ordem)) {
         q.cancel();
         ExecutaGeracao(nota, ano, ordem);
-        m_aba.AbreOrdens();
-        m_aba.atualizaDados();
+        d->aba.AbreOrdens();
+        d->aba.atualizaDados();
         q.append();
     }
 }

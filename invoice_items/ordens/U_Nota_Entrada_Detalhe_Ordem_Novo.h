@@ -6,13 +6,9 @@
 // GERAR_ITEM_ENTRADA) and takes the invoice totals from its orders.
 #include "shell/C_DetailGrid2.h"
 
+#include <memory>
+
 class AbaOrdensNota;
-namespace platform::ui {
-class DBEdit;
-class Label;
-class MenuItem;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Ordem_Novo : public TF_DetailGrid2 {
 public:
@@ -32,14 +28,8 @@ public:
     // back and is raised again.
     static void ExecutaGeracao(const QVariant& nota, const QVariant& ano, const QVariant& ordem);
 
-    platform::ui::DBEdit* DBEdit1 = nullptr;    // the order's document number
-    platform::ui::SpeedButton* b_pesquisa = nullptr;
-    platform::ui::Label* Edit1 = nullptr;       // issue date
-    platform::ui::Label* Edit2 = nullptr;       // purchase process
-    platform::ui::Label* Edit4 = nullptr;       // value
-    platform::ui::MenuItem* Enter1 = nullptr;
-
 private:
     void limpaRotulos();
-    AbaOrdensNota& m_aba;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
 
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -383,18 +384,18 @@ TEST_F(DistribuicaoDoItem, DespesasMarcadasViramLinhasDoItem)
             tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo"), [&](Form& f) {
                 auto& d = static_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(f);
                 d.FormShow();
-                platform::db::Query& q = d.Q_ViagemDespesa;
+                platform::db::Query& q = d.Q_ViagemDespesa();
                 EXPECT_EQ(q.recordCount(), 2);
-                EXPECT_EQ(d.ComboCampo->currentText(), QStringLiteral("Cód. Veiculo"));
+                EXPECT_EQ(d.component<QComboBox>("ComboCampo")->currentText(), QStringLiteral("Cód. Veiculo"));
                 if (c.marca) {
                     d.btnMarcarTodosImportarClick();
-                    EXPECT_EQ(d.lblTotal->text(), QStringLiteral("00.000.204,60"));
+                    EXPECT_EQ(d.component<platform::ui::Label>("lblTotal")->text(), QStringLiteral("00.000.204,60"));
                     EXPECT_TRUE(q.locate(QStringLiteral("ID_CTE_VIAGEM_DESPESA"), 2));
                     q.edit();
                     q.fieldByName(QStringLiteral("DESPESA_VALOR")).setAsFloat(100);
                     q.post();
                 }
-                EXPECT_EQ(d.lblTotal->text(), c.total);
+                EXPECT_EQ(d.component<platform::ui::Label>("lblTotal")->text(), c.total);
                 d.btnGravarClick();
                 return ModalResult::Ok;
             });
@@ -453,40 +454,40 @@ TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
             };
             for (const Caso& c : casos) {
                 SCOPED_TRACE(c.campo);
-                d.ComboCampo->setCurrentText(QString::fromUtf8(c.campo));
-                d.ComboBox2->setCurrentText(QString::fromLatin1(c.operador));
-                d.edPesquisa->setText(QString::fromUtf8(c.valor));
+                d.component<QComboBox>("ComboCampo")->setCurrentText(QString::fromUtf8(c.campo));
+                d.component<QComboBox>("ComboBox2")->setCurrentText(QString::fromLatin1(c.operador));
+                d.component<platform::ui::Edit>("edPesquisa")->setText(QString::fromUtf8(c.valor));
                 d.btnLocalizarClick();
-                EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), c.linhas);
+                EXPECT_EQ(d.Q_ViagemDespesa().recordCount(), c.linhas);
             }
             // a number column takes numbers only
-            d.ComboCampo->setCurrentText(QStringLiteral("Viagem"));
-            d.edPesquisa->setText(QStringLiteral("5x"));
+            d.component<QComboBox>("ComboCampo")->setCurrentText(QStringLiteral("Viagem"));
+            d.component<platform::ui::Edit>("edPesquisa")->setText(QStringLiteral("5x"));
             tui::dialogs().expect(MsgKind::Error, "Valor Inválido!");
             d.btnLocalizarClick();
-            EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), 2);
+            EXPECT_EQ(d.Q_ViagemDespesa().recordCount(), 2);
             // the same search again keeps the ticks; another one reads the list again unticked
             const auto marcadas = [&] {
                 int n = 0;
-                for (d.Q_ViagemDespesa.first(); !d.Q_ViagemDespesa.eof(); d.Q_ViagemDespesa.next())
-                    n += d.Q_ViagemDespesa.fieldByName(QStringLiteral("SELECIONADO")).asInteger();
+                for (d.Q_ViagemDespesa().first(); !d.Q_ViagemDespesa().eof(); d.Q_ViagemDespesa().next())
+                    n += d.Q_ViagemDespesa().fieldByName(QStringLiteral("SELECIONADO")).asInteger();
                 return n;
             };
-            d.ComboCampo->setCurrentText(QStringLiteral("Viagem"));
-            d.ComboBox2->setCurrentText(QStringLiteral("="));
-            d.edPesquisa->setText(QStringLiteral("501"));
+            d.component<QComboBox>("ComboCampo")->setCurrentText(QStringLiteral("Viagem"));
+            d.component<QComboBox>("ComboBox2")->setCurrentText(QStringLiteral("="));
+            d.component<platform::ui::Edit>("edPesquisa")->setText(QStringLiteral("501"));
             d.btnLocalizarClick();
             d.btnMarcarTodosImportarClick();
             d.btnLocalizarClick();
             EXPECT_EQ(marcadas(), 2);
-            d.edPesquisa->clear();
+            d.component<platform::ui::Edit>("edPesquisa")->clear();
             d.btnLocalizarClick();
             EXPECT_EQ(marcadas(), 0);
             // the search runs through the list's filter: its last criterion stays in force
             d.ULTIMO_CRITERIO_Filtro = QStringLiteral("DESPESA_VALOR = 120");
-            d.edPesquisa->setText(QStringLiteral("501"));
+            d.component<platform::ui::Edit>("edPesquisa")->setText(QStringLiteral("501"));
             d.btnLocalizarClick();
-            EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), 1);
+            EXPECT_EQ(d.Q_ViagemDespesa().recordCount(), 1);
             EXPECT_EQ(d.ULTIMA_CONDICAO_EXTRA, QStringLiteral("UPPER(X.ID_CTE_VIAGEM) = :VALOR_PESQUISA"));
             return ModalResult::Cancel;
         });

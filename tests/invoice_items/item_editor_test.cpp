@@ -697,9 +697,9 @@ TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
         bool icms = false, ipi = true, pis = false;
         tui::modal().when(QStringLiteral("F_MsgRegraNaoLocalizada"), [&](Form& janela) {
             auto& m = static_cast<TF_MsgRegraNaoLocalizada&>(janela);
-            icms = platform::ui::visibleFlag(m.GroupBoxICMS);
-            ipi = platform::ui::visibleFlag(m.GroupBoxIPI);
-            pis = platform::ui::visibleFlag(m.GroupBoxPISCOFINS);
+            icms = platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxICMS"));
+            ipi = platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxIPI"));
+            pis = platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxPISCOFINS"));
             EXPECT_EQ(F_MsgRegraNaoLocalizada, &m);
             return ModalResult::Ok;
         });
@@ -968,12 +968,12 @@ TEST_F(EditorItem, JanelaDeRegraNaoLocalizadaDescreveNaturezaEEnquadramento)
         TF_MsgRegraNaoLocalizada m(nullptr, &ds, itens().DS_Item_Entrada());
         tui::modal().when(QStringLiteral("F_MsgRegraNaoLocalizada"), ModalResult::Ok);
         m.ChamaTela(false, true, false);
-        EXPECT_FALSE(platform::ui::visibleFlag(m.GroupBoxICMS));
-        EXPECT_TRUE(platform::ui::visibleFlag(m.GroupBoxIPI));
-        EXPECT_FALSE(platform::ui::visibleFlag(m.GroupBoxPISCOFINS));
-        EXPECT_EQ(m.lbNaturezaICMS->text(), QString::fromUtf8(c.textoNatureza));
-        EXPECT_EQ(m.lbEnquadramentoICMS->text(), QString::fromUtf8(c.enquadramentoICMS));
-        EXPECT_EQ(m.lbEnquadramentoPISCOFINS->text(), QString::fromUtf8(c.enquadramentoPIS));
+        EXPECT_FALSE(platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxICMS")));
+        EXPECT_TRUE(platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxIPI")));
+        EXPECT_FALSE(platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxPISCOFINS")));
+        EXPECT_EQ(m.component<platform::ui::Label>("lbNaturezaICMS")->text(), QString::fromUtf8(c.textoNatureza));
+        EXPECT_EQ(m.component<platform::ui::Label>("lbEnquadramentoICMS")->text(), QString::fromUtf8(c.enquadramentoICMS));
+        EXPECT_EQ(m.component<platform::ui::Label>("lbEnquadramentoPISCOFINS")->text(), QString::fromUtf8(c.enquadramentoPIS));
     }
 }
 
@@ -1012,6 +1012,6 @@ TEST_F(EditorItem, VisualizadorMostraAsRegrasDoItemEDivideALargura)
     v.ChamaTela(icms, 0, 0);
     v.resize(1000, 600);
     v.FormResize();
-    EXPECT_EQ(v.GroupBoxICMS->maximumWidth(), 300);
-    EXPECT_EQ(v.GroupBoxPISCOFINS->maximumWidth(), 300);
+    EXPECT_EQ(v.component<platform::ui::GroupBox>("GroupBoxICMS")->maximumWidth(), 300);
+    EXPECT_EQ(v.component<platform::ui::GroupBox>("GroupBoxPISCOFINS")->maximumWidth(), 300);
 }

@@ -182,7 +182,7 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
             dlg.FormShow();
             a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
             dlg.DBEdit1Exit();
-            EXPECT_FALSE(dlg.Edit1->text().isEmpty());
+            EXPECT_FALSE(dlg.component<platform::ui::Label>("Edit1")->text().isEmpty());
             dlg.show();
             QCoreApplication::processEvents();
             EXPECT_EQ(tui::captionFaults(dlg), QStringList()) << "captions whole and apart from their values";
@@ -435,10 +435,10 @@ TEST_F(OrdensDaNota, HistoricoDaOrdemSoParaMaterialDasOrdens)
     ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1008));
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_OC_Novo"), [&](Form& f) {
         auto& v = static_cast<TF_Nota_Entrada_Detalhe_OC_Novo&>(f);
-        EXPECT_EQ(v.lbMaterial->text(), QStringLiteral("1008 - LUVA NITRILICA CAIXA 100 UN"));
-        EXPECT_EQ(v.Q_Notas.recordCount(), 1);
-        EXPECT_EQ(v.Q_Notas.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("ABERTA"));
-        EXPECT_DOUBLE_EQ(v.Q_Notas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 20);
+        EXPECT_EQ(v.component<platform::ui::Label>("lbMaterial")->text(), QStringLiteral("1008 - LUVA NITRILICA CAIXA 100 UN"));
+        EXPECT_EQ(v.Q_Notas().recordCount(), 1);
+        EXPECT_EQ(v.Q_Notas().fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("ABERTA"));
+        EXPECT_DOUBLE_EQ(v.Q_Notas().fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 20);
         return ModalResult::Ok;
     });
     a.b_Historico_OCClick();

@@ -368,9 +368,9 @@ TEST_F(OrdensImportacao, CategoriaSemRegraMostraAJanelaDeRegraNaoLocalizada)
     tui::modal().when(QStringLiteral("F_MsgRegraNaoLocalizada"), [&](platform::ui::Form& janela) {
         auto& m = static_cast<TF_MsgRegraNaoLocalizada&>(janela);
         EXPECT_EQ(F_MsgRegraNaoLocalizada, &m);
-        icms = platform::ui::visibleFlag(m.GroupBoxICMS);
-        ipi = platform::ui::visibleFlag(m.GroupBoxIPI);
-        pis = platform::ui::visibleFlag(m.GroupBoxPISCOFINS);
+        icms = platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxICMS"));
+        ipi = platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxIPI"));
+        pis = platform::ui::visibleFlag(m.component<platform::ui::GroupBox>("GroupBoxPISCOFINS"));
         if (auto* t = m.findChild<platform::ui::DBText*>(QStringLiteral("DBTextMaterial")))
             produto = t->text();
         if (auto* t = m.findChild<platform::ui::DBText*>(QStringLiteral("DBTextCategoria")))
