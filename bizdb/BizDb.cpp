@@ -7,6 +7,7 @@
 #include "platform/db/Server.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace bizdb {
@@ -96,6 +97,35 @@ int serverRoutinesVersion() { return kServerRoutinesVersion; }
 void installServerRoutines(Connection& conn)
 {
     platform::db::runServerScript(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726062);\n") + serverRoutinesSql());
+}
+
+void installDatabaseLinkRoutines(Connection& conn, const QString& link)
+{
+    if (!isServerDatabase(conn)) return;
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]{0,30}$"));
+    const QString l = link.trimmed().toLower();
+    if (!plain.match(l).hasMatch()) throw Error(QStringLiteral("ORA-02019: nome de conexão com banco de dados remoto inválido: %1").arg(link));
+    QStringList lower;
+    for (const QString& s : schemaNames()) lower << s.toLower();
+    const QString all = serverRoutinesSql();
+    QString script;
+    for (const char* routine : {"korva_mat__composicao_virtual"}) {
+        const QString head = QStringLiteral("CREATE OR REPLACE FUNCTION public.") + QLatin1String(routine) + u'(';
+        const qsizetype from = all.indexOf(head);
+        const qsizetype to = from < 0 ? -1 : all.indexOf(QStringLiteral("END $$;"), from);
+        if (to < 0) throw Error(QStringLiteral("Rotina %1 não encontrada nas rotinas do servidor").arg(QLatin1String(routine)));
+        QString def = all.mid(from, to + 7 - from);
+        const QString name = QLatin1String(routine);
+        const qsizetype sep = name.indexOf(QStringLiteral("__"));
+        def.replace(head, QStringLiteral("CREATE OR REPLACE FUNCTION public.\"%1$%2%3\"(").arg(name.left(sep), l, name.mid(sep)));
+        // The body's tables are the link's: schema.table -> "schema$link".table.
+        for (const QString& schema : std::as_const(lower)) {
+            const QRegularExpression ref(QStringLiteral("\\b%1\\.").arg(schema));
+            def.replace(ref, QStringLiteral("\"%1$%2\".").arg(schema, l));
+        }
+        script += def + u'\n';
+    }
+    platform::db::runServerScript(conn, script);
 }
 
 void installWriteTriggers(Connection& conn)

@@ -85,6 +85,15 @@ void installWriteTriggers(platform::db::Connection& conn);
 // creates, alters or drops. Run by the creation and the upgrade, in the open transaction.
 void grantWorkstationRights(platform::db::Connection& conn, const QString& role);
 
+// On a server: the functions of the routines this system calls inside SQL over a database
+// link (today korva_mat.composicao_virtual@MASTER), made for the link `link` over the
+// administrator's schemas "schema$link": public."schema$link__routine", each the function of
+// server/rotinas.sql reading the link's schemas instead of this database's. Made again when
+// present; run by the administrator (the owner's login) once the link's schemas exist, with
+// the workstations' rights on them given as on the system's own schemas. Nothing on a file
+// (the routines run there at the link's site by themselves).
+void installDatabaseLinkRoutines(platform::db::Connection& conn, const QString& link);
+
 // The progress of a new database: steps done of the total, after each step; returning false
 // stops the creation, which then throws Error.
 using BuildProgress = std::function<bool(int done, int total)>;

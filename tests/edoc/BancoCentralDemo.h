@@ -19,7 +19,7 @@ namespace korva::test {
 // The replacement order 9612 is the central database's: a copy of this one (a file of its
 // own on the file engine, the schemas "<schema>$master" on the server) in which it holds the
 // box 000960003, and it is gone from here. The central copy has no entry batches: the
-// box's S.I.F. is read here.
+// box's S.I.F. is read here. The central sequence of boxes starts at 700000.
 class BancoCentralDemo {
 public:
     void prepara(platform::db::Connection& c0)
@@ -27,25 +27,34 @@ public:
         const char* const central = "UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113";
         if (korva::test::BizDb::onServer()) {
             QString sql;
-            for (const char* esquema : {"korva_ven", "korva_fin"})
+            for (const char* esquema : {"korva_ven", "korva_fin", "korva_mat"})
                 sql += QStringLiteral("CREATE SCHEMA \"%1$master\";").arg(QString::fromLatin1(esquema));
             for (const char* t : {"korva_ven.pedido", "korva_ven.item_pedido", "korva_ven.item_pedido_lote", "korva_ven.produto",
-                                  "korva_ven.composicao", "korva_ven.grupo_produto", "korva_fin.cliente"}) {
+                                  "korva_ven.composicao", "korva_ven.grupo_produto", "korva_ven.consistencia_item_recepcao",
+                                  "korva_fin.cliente", "korva_mat.material"}) {
                 const QString tabela = QString::fromLatin1(t);
                 const qsizetype ponto = tabela.indexOf(u'.');
                 sql += QStringLiteral("CREATE TABLE \"%1$master\".%2 AS SELECT * FROM %3;").arg(tabela.left(ponto), tabela.mid(ponto + 1), tabela);
             }
-            sql += QStringLiteral("UPDATE \"korva_ven$master\".item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113;");
+            sql += QStringLiteral("ALTER TABLE \"korva_ven$master\".item_pedido_lote ADD PRIMARY KEY (id_item_pedido_lote);"
+                                  "CREATE SEQUENCE \"korva_ven$master\".sq_item_pedido_lote START 700000;"
+                                  "UPDATE \"korva_ven$master\".item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113;");
             platform::db::runServerScript(c0, sql);
+            ::bizdb::installDatabaseLinkRoutines(c0, QStringLiteral("MASTER"));
             endereco = std::make_unique<Variavel>("KORVA_DBLINK_MASTER", QStringLiteral("MASTER"));
         } else {
+            // The central file with its side file of sequences.
             const QString arquivo = pasta.filePath(QStringLiteral("central.db"));
             char* erro = nullptr;
             ASSERT_EQ(sqlite3_exec(c0.handle(), ("VACUUM INTO '" + arquivo.toStdString() + "'").c_str(), nullptr, nullptr, &erro),
                       SQLITE_OK) << (erro ? erro : "");
+            ASSERT_EQ(sqlite3_exec(c0.handle(), ("VACUUM aut INTO '" + arquivo.toStdString() + ".autonomous'").c_str(), nullptr, nullptr, &erro),
+                      SQLITE_OK) << (erro ? erro : "");
             auto c = ::bizdb::open(arquivo);
             c->execute(QString::fromLatin1(central));
             c->execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada"));
+            c->execute(QStringLiteral("DROP SEQUENCE korva_ven.sq_item_pedido_lote"));
+            c->execute(QStringLiteral("CREATE SEQUENCE korva_ven.sq_item_pedido_lote START WITH 700000"));
             endereco = std::make_unique<Variavel>("KORVA_DBLINK_MASTER", arquivo);
         }
         c0.execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_pedido = 9612"));
