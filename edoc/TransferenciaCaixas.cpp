@@ -191,6 +191,10 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     db::TransactionIfNone tx(banco);
     try {
+        // The central side's lock before its first read in the transaction: another
+        // workstation writing there is waited for, not met at once.
+        if (fonteRemota || alvoRemoto)
+            db::mainConnection().lockDatabaseLinkForWrite(QStringLiteral("MASTER"));
         db::Query caixa(noLado(QStringLiteral("SELECT L.NUMERO_CAIXA, L.SEQUENCIAL_ITEM_PEDIDO, L.SEQUENCIAL_PRODUTO,"
                                               " SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO"
                                               " FROM korva_ven.item_pedido_lote@L L LEFT JOIN korva_ven.produto@L P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"

@@ -100,6 +100,9 @@ public:
     virtual void schemasRegistered() = 0;
     // A database link attached (its schemas registered already).
     virtual void databaseLinkAttached(const QString& /*link*/, const QString& /*address*/) {}
+    // Connection::lockDatabaseLinkForWrite: the linked file's write lock for the open
+    // transaction (nothing on an engine whose locks are the rows').
+    virtual void lockDatabaseLinkForWrite(const QString& /*link*/) {}
 
     // The digests of the users' and roles' passwords (never the passwords).
     virtual std::optional<PasswordDigest> readDigest(SecretTable table, const QString& name) = 0;

@@ -126,6 +126,13 @@ Connection::AtLink::~AtLink()
 
 QString Connection::linkSite() const { return d->linkSite; }
 
+void Connection::lockDatabaseLinkForWrite(const QString& link)
+{
+    const QString name = link.trimmed().toUpper();
+    if (!hasDatabaseLink(name)) throw Error(dialect::unknownLinkMessage(name));
+    d->lockDatabaseLinkForWrite(name);
+}
+
 static void bindPositional(Statement& st, const std::vector<QVariant>& values)
 {
     if (int(values.size()) > st.parameterCount())

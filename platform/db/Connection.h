@@ -236,6 +236,13 @@ public:
     };
     // The link the connection works at, upper case; empty: this database.
     QString linkSite() const;
+    // Inside a transaction that will write a linked database: takes that database's write
+    // lock now, waiting for it as the transaction's own (on the file, the busy timeout). Call
+    // it before the transaction reads the linked database: on the file a transaction that has
+    // read a file meets another program's write on it at once (SQLite cannot let a read
+    // snapshot wait for a writer) instead of waiting. Nothing outside a transaction, nor on a
+    // server (its locks are the rows'). An unknown link throws ORA-02019.
+    void lockDatabaseLinkForWrite(const QString& link);
     bool hasRoutine(const QString& qualifiedName) const;
 
     SessionState& session();

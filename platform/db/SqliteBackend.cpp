@@ -1101,6 +1101,25 @@ void SqliteBackend::databaseLinkAttached(const QString& link, const QString& add
     keptStore.reset();
 }
 
+// The no-op write of the open transaction's lock, on the linked file: the write lock is
+// waited for (the busy timeout) while the transaction has not read that file yet.
+void SqliteBackend::lockDatabaseLinkForWrite(const QString& link)
+{
+    if (!explicitTx) return;
+    // No read of the file first: a read would start the transaction's snapshot there, and a
+    // snapshot meets a writer at once instead of waiting. A file without the table (not one
+    // of this system's) is not locked beforehand.
+    const QByteArray sql = "UPDATE \"ora$link_" + link.toLower().toUtf8() + "\".ora_txlock SET n = n WHERE 0";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw Error(storageError(db, rc), QString::fromUtf8(sql));
+}
+
 void SqliteBackend::schemasRegistered()
 {
     translations.clear();

@@ -54,6 +54,7 @@ struct SqliteBackend final : Backend, dialect::Context {
     std::vector<std::unique_ptr<LinkedFunction>> linkedFunctions;
     void registerLinkedFunction(const std::shared_ptr<RegisteredRoutine>& r, const QString& link);
     void databaseLinkAttached(const QString& link, const QString& address) override;
+    void lockDatabaseLinkForWrite(const QString& link) override;
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
     QHash<QString, std::vector<std::pair<QString, QString>>> columnOrder;   // table -> columns in order
     // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.

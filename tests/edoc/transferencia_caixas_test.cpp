@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <thread>
 
@@ -278,6 +280,28 @@ TEST_F(TransferenciaCaixasCentralTest, AMoveRefusedOnTheCentralSideLeavesBothSid
     EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
     platform::db::Connection::AtLink central(conn(), QStringLiteral("MASTER"));
     EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
+}
+
+// Another program writing the central file while a box is moved there: the move waits for
+// it (here a short wait), then refuses with the database's reason and nothing moved.
+TEST_F(TransferenciaCaixasCentralTest, AMoveWaitsForAnotherWriterOfTheCentralFile)
+{
+    KORVA_FILE_ONLY("a trava de escrita do arquivo central");
+    ASSERT_TRUE(temBancoCentral());
+    auto outra = platform::db::Connection::open(central.pasta.filePath(QStringLiteral("central.db")));
+    outra->startTransaction();
+    korva::test::BizDb::limitLockWait(conn(), 300);
+    QElapsedTimer espera;
+    espera.start();
+    try {
+        transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO"));
+        ADD_FAILURE() << "moved";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("O banco de dados está em uso por outro programa"))) << e.message().toStdString();
+    }
+    EXPECT_GE(espera.elapsed(), 250) << "refused at once instead of waiting";
+    outra->rollback();
+    EXPECT_EQ(caixasDoPedido(9611), 3);
 }
 
 // On a server: the connection cut (pg_terminate_backend from another connection) while a
