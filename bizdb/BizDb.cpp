@@ -128,6 +128,35 @@ void installDatabaseLinkRoutines(Connection& conn, const QString& link)
     platform::db::runServerScript(conn, script);
 }
 
+void createDemoCentralDatabase(Connection& demo, const QString& centralFile)
+{
+    if (isServerDatabase(demo) || !demo.handle())
+        throw Error(QStringLiteral("O banco central de demonstração é um arquivo; no servidor o administrador cria os esquemas \"<esquema>$master\""));
+    if (QFile::exists(centralFile) || QFile::exists(centralFile + QStringLiteral(".autonomous")))
+        throw Error(QStringLiteral("O arquivo %1 já existe; escolha outro para o banco central").arg(centralFile));
+    for (const auto& [schema, target] : {std::pair<const char*, QString>{"main", centralFile},
+                                         std::pair<const char*, QString>{"aut", centralFile + QStringLiteral(".autonomous")}}) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("VACUUM ") + schema + " INTO ?1";
+        const QByteArray file = target.toUtf8();
+        int rc = sqlite3_prepare_v2(demo.handle(), sql.constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) sqlite3_bind_text(st, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw Error(QStringLiteral("Não foi possível copiar o banco para %1: %2").arg(target, QString::fromUtf8(sqlite3_errmsg(demo.handle()))));
+    }
+    {
+        auto central = open(centralFile);
+        central->execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113"));
+        central->execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada"));
+        central->execute(QStringLiteral("DROP SEQUENCE korva_ven.sq_item_pedido_lote"));
+        central->execute(QStringLiteral("CREATE SEQUENCE korva_ven.sq_item_pedido_lote START WITH 700000"));
+    }
+    demo.execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_pedido = 9612"));
+    demo.execute(QStringLiteral("DELETE FROM korva_ven.pedido WHERE sequencial_pedido = 9612"));
+}
+
 void installWriteTriggers(Connection& conn)
 {
     if (isServerDatabase(conn)) {

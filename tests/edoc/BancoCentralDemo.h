@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -24,7 +23,6 @@ class BancoCentralDemo {
 public:
     void prepara(platform::db::Connection& c0)
     {
-        const char* const central = "UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113";
         if (korva::test::BizDb::onServer()) {
             QString sql;
             for (const char* esquema : {"korva_ven", "korva_fin", "korva_mat"})
@@ -42,23 +40,14 @@ public:
             platform::db::runServerScript(c0, sql);
             ::bizdb::installDatabaseLinkRoutines(c0, QStringLiteral("MASTER"));
             endereco = std::make_unique<Variavel>("KORVA_DBLINK_MASTER", QStringLiteral("MASTER"));
+            c0.execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_pedido = 9612"));
+            c0.execute(QStringLiteral("DELETE FROM korva_ven.pedido WHERE sequencial_pedido = 9612"));
         } else {
-            // The central file with its side file of sequences.
+            // The demo's central file (bizdb::createDemoCentralDatabase), with its side file.
             const QString arquivo = pasta.filePath(QStringLiteral("central.db"));
-            char* erro = nullptr;
-            ASSERT_EQ(sqlite3_exec(c0.handle(), ("VACUUM INTO '" + arquivo.toStdString() + "'").c_str(), nullptr, nullptr, &erro),
-                      SQLITE_OK) << (erro ? erro : "");
-            ASSERT_EQ(sqlite3_exec(c0.handle(), ("VACUUM aut INTO '" + arquivo.toStdString() + ".autonomous'").c_str(), nullptr, nullptr, &erro),
-                      SQLITE_OK) << (erro ? erro : "");
-            auto c = ::bizdb::open(arquivo);
-            c->execute(QString::fromLatin1(central));
-            c->execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada"));
-            c->execute(QStringLiteral("DROP SEQUENCE korva_ven.sq_item_pedido_lote"));
-            c->execute(QStringLiteral("CREATE SEQUENCE korva_ven.sq_item_pedido_lote START WITH 700000"));
+            ::bizdb::createDemoCentralDatabase(c0, arquivo);
             endereco = std::make_unique<Variavel>("KORVA_DBLINK_MASTER", arquivo);
         }
-        c0.execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_pedido = 9612"));
-        c0.execute(QStringLiteral("DELETE FROM korva_ven.pedido WHERE sequencial_pedido = 9612"));
     }
 
     QTemporaryDir pasta;
