@@ -249,13 +249,11 @@ void Translator::callStep(const std::vector<Token>& toks)
     }
     QString name = path.join(u'.');
     // schema.routine@LINK: the routine registered under its name runs at the link's site.
-    const LinkedName linked = linkedName(path.isEmpty() ? QString() : path[0]);
+    LinkedName linked = linkedName(path.isEmpty() ? QString() : path[0]);
     if (!linked.link.isEmpty()) {
-        if (!m_ctx.isSchema(path[0])) {
-            if (m_ctx.isSchema(linked.schema)) throw Error(unknownLinkMessage(linked.link));
-        } else {
-            name = withoutLink(name);
-        }
+        if (m_ctx.isSchema(path[0])) name = withoutLink(name);
+        else if (m_ctx.isSchema(linked.schema)) throw Error(unknownLinkMessage(linked.link));
+        else linked = {};   // a name of its own with a '$', no link
     }
     const RoutineInfo* info = m_ctx.routine(name);
     if (!info)
