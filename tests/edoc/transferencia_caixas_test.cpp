@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -253,6 +254,24 @@ TEST_F(TransferenciaCaixasCentralTest, EachMoveWithACentralOrderPutsTheBoxOnTheT
         platform::db::Connection::AtLink central(conn(), QStringLiteral("MASTER"));
         EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
     }
+}
+
+// While the box is copied into the central table replication mode is on at both sides (read
+// by a trigger of this connection on that table: here and at the central side).
+TEST_F(TransferenciaCaixasCentralTest, TheCopyRunsWithReplicationModeOnAtBothSides)
+{
+    KORVA_FILE_ONLY("um gatilho temporário desta conexão sobre a tabela do arquivo central");
+    ASSERT_TRUE(temBancoCentral());
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(conn().handle(),
+                           "CREATE TEMP TABLE modo_visto (aqui, central);"
+                           "CREATE TEMP TRIGGER ve_modo AFTER INSERT ON \"ora$link_master\".\"korva_ven.item_pedido_lote\" BEGIN"
+                           " INSERT INTO modo_visto VALUES (KORVA__PKG_RPL__REPLICATION_MODE(), \"KORVA$MASTER__PKG_RPL__REPLICATION_MODE\"()); END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK) << (erro ? erro : "");
+    transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT GROUP_CONCAT(aqui || '/' || central) FROM temp.modo_visto")).toString(), QStringLiteral("1/1"));
+    EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
 }
 
 // The central insert refused (its id taken there): the error comes back, the box stays here
