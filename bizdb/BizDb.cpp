@@ -7,6 +7,7 @@
 #include "platform/db/Server.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace bizdb {
@@ -96,6 +97,64 @@ int serverRoutinesVersion() { return kServerRoutinesVersion; }
 void installServerRoutines(Connection& conn)
 {
     platform::db::runServerScript(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726062);\n") + serverRoutinesSql());
+}
+
+void installDatabaseLinkRoutines(Connection& conn, const QString& link)
+{
+    if (!isServerDatabase(conn)) return;
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]{0,30}$"));
+    const QString l = link.trimmed().toLower();
+    if (!plain.match(l).hasMatch()) throw Error(QStringLiteral("ORA-02019: nome de conexão com banco de dados remoto inválido: %1").arg(link));
+    QStringList lower;
+    for (const QString& s : schemaNames()) lower << s.toLower();
+    const QString all = serverRoutinesSql();
+    QString script;
+    for (const char* routine : {"korva_mat__composicao_virtual"}) {
+        const QString head = QStringLiteral("CREATE OR REPLACE FUNCTION public.") + QLatin1String(routine) + u'(';
+        const qsizetype from = all.indexOf(head);
+        const qsizetype to = from < 0 ? -1 : all.indexOf(QStringLiteral("END $$;"), from);
+        if (to < 0) throw Error(QStringLiteral("Rotina %1 não encontrada nas rotinas do servidor").arg(QLatin1String(routine)));
+        QString def = all.mid(from, to + 7 - from);
+        const QString name = QLatin1String(routine);
+        const qsizetype sep = name.indexOf(QStringLiteral("__"));
+        def.replace(head, QStringLiteral("CREATE OR REPLACE FUNCTION public.\"%1$%2%3\"(").arg(name.left(sep), l, name.mid(sep)));
+        // The body's tables are the link's: schema.table -> "schema$link".table.
+        for (const QString& schema : std::as_const(lower)) {
+            const QRegularExpression ref(QStringLiteral("\\b%1\\.").arg(schema));
+            def.replace(ref, QStringLiteral("\"%1$%2\".").arg(schema, l));
+        }
+        script += def + u'\n';
+    }
+    platform::db::runServerScript(conn, script);
+}
+
+void createDemoCentralDatabase(Connection& demo, const QString& centralFile)
+{
+    if (isServerDatabase(demo) || !demo.handle())
+        throw Error(QStringLiteral("O banco central de demonstração é um arquivo; no servidor o administrador cria os esquemas \"<esquema>$master\""));
+    if (QFile::exists(centralFile) || QFile::exists(centralFile + QStringLiteral(".autonomous")))
+        throw Error(QStringLiteral("O arquivo %1 já existe; escolha outro para o banco central").arg(centralFile));
+    for (const auto& [schema, target] : {std::pair<const char*, QString>{"main", centralFile},
+                                         std::pair<const char*, QString>{"aut", centralFile + QStringLiteral(".autonomous")}}) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("VACUUM ") + schema + " INTO ?1";
+        const QByteArray file = target.toUtf8();
+        int rc = sqlite3_prepare_v2(demo.handle(), sql.constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) sqlite3_bind_text(st, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw Error(QStringLiteral("Não foi possível copiar o banco para %1: %2").arg(target, QString::fromUtf8(sqlite3_errmsg(demo.handle()))));
+    }
+    {
+        auto central = open(centralFile);
+        central->execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = 96122 WHERE id_item_pedido_lote = 96113"));
+        central->execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada"));
+        central->execute(QStringLiteral("DROP SEQUENCE korva_ven.sq_item_pedido_lote"));
+        central->execute(QStringLiteral("CREATE SEQUENCE korva_ven.sq_item_pedido_lote START WITH 700000"));
+    }
+    demo.execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_pedido = 9612"));
+    demo.execute(QStringLiteral("DELETE FROM korva_ven.pedido WHERE sequencial_pedido = 9612"));
 }
 
 void installWriteTriggers(Connection& conn)

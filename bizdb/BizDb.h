@@ -85,6 +85,23 @@ void installWriteTriggers(platform::db::Connection& conn);
 // creates, alters or drops. Run by the creation and the upgrade, in the open transaction.
 void grantWorkstationRights(platform::db::Connection& conn, const QString& role);
 
+// On a server: the functions of the routines this system calls inside SQL over a database
+// link (today korva_mat.composicao_virtual@MASTER), made for the link `link` over the
+// administrator's schemas "schema$link": public."schema$link__routine", each the function of
+// server/rotinas.sql reading the link's schemas instead of this database's. Made again when
+// present; run by the administrator (the owner's login) once the link's schemas exist, with
+// the workstations' rights on them given as on the system's own schemas. Nothing on a file
+// (the routines run there at the link's site by themselves).
+void installDatabaseLinkRoutines(platform::db::Connection& conn, const QString& link);
+
+// The demo's central database behind the link MASTER, for the shipped-box transfer with a
+// central order (a file only; docs/edoc.md): `centralFile` (which must not exist) becomes a
+// copy of the demo database `demo` with its side file, in which the replacement order 9612
+// holds the box 000960003 and the box sequence starts at 700000; the order 9612 leaves
+// `demo`, so it is found only over the link. Then DBLINK_MASTER=centralFile and
+// `korva-host --company 2 --transferencia-caixas 9611:9612` moves 9611's boxes there.
+void createDemoCentralDatabase(platform::db::Connection& demo, const QString& centralFile);
+
 // The progress of a new database: steps done of the total, after each step; returning false
 // stops the creation, which then throws Error.
 using BuildProgress = std::function<bool(int done, int total)>;

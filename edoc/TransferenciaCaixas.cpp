@@ -27,12 +27,6 @@ QString noLado(QString sql, bool remoto)
 
 } // namespace
 
-QString recusaMoveCentral()
-{
-    return QStringLiteral("A transferência de caixas de ou para um pedido do banco central (MASTER) não é feita por este sistema."
-                          " Nenhuma caixa foi transferida.");
-}
-
 bool temBancoCentral()
 {
     if (ConfiguracaoInstalacao(QStringLiteral("DBLINK_MASTER")).trimmed().isEmpty())
@@ -97,7 +91,7 @@ bool pedidoTemComposto(double pedido, bool remoto)
 {
     db::Query q(noLado(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido@L I JOIN korva_ven.produto@L P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                                " WHERE I.SEQUENCIAL_PEDIDO = :pedido"
-                               "   AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR NVL(KORVA_MAT.COMPOSICAO_VIRTUAL(P.CODIGO_MATERIAL), 0) = 1)"), remoto));
+                               "   AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR NVL(KORVA_MAT.COMPOSICAO_VIRTUAL@L(P.CODIGO_MATERIAL), 0) = 1)"), remoto));
     q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
     q.open();
     return q.field(0).asInteger() > 0;
@@ -130,24 +124,98 @@ bool removeControleEtiqueta(const QString& numeroCaixa, double pedidoA, double p
     return true;
 }
 
+namespace {
+
+// The columns a box carries to the other database; the copy empties the rest.
+const char* const kColunasCopiadas = "id_lote, peso, numero_caixa, data_producao, sequencial_produto, quantidade, data_movimentacao,"
+                                     " peso_embalagem, distribuido, id_lote_validade, id_item_prateleira, codigo_almoxarifado";
+
+// The copy of a box into the other database's table (`@A` the target side, `@F` the source
+// side): a new id from the target side's sequence, the target item, released, created by the
+// database user; the account, return and receipt columns empty.
+QString copiaCaixa(bool fonteRemota, bool alvoRemoto)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO korva_ven.item_pedido_lote@A (id_item_pedido_lote, sequencial_item_pedido, %1, liberado, usuario_criacao,"
+        " sequencial_conta_corrente, data_devolucao, id_item_recepcao_produto, id_item_saida_produto, conta_corrente_cancelada)"
+        " SELECT korva_ven.sq_item_pedido_lote.NEXTVAL@A, :seq_item_pedido_destino, %1, 1, USER, NULL, NULL, NULL, NULL, NULL"
+        "   FROM korva_ven.item_pedido_lote@F WHERE id_item_pedido_lote = :id_item_pedido_lote;"
+        " DELETE FROM korva_ven.item_pedido_lote@F WHERE id_item_pedido_lote = :id_item_pedido_lote;").arg(QLatin1String(kColunasCopiadas));
+    sql.replace(QStringLiteral("@A"), alvoRemoto ? QStringLiteral("@MASTER") : QString());
+    sql.replace(QStringLiteral("@F"), fonteRemota ? QStringLiteral("@MASTER") : QString());
+    return sql;
+}
+
+// The move of one box for the pair of sides (parameters id_item_pedido_lote and
+// seq_item_pedido_destino), and the blocks that switch replication mode on and off at the
+// sides it writes: the central side's mode is the central database's own.
+struct Move {
+    QString bloco;
+    QString liga;
+    QString desliga;
+};
+
+Move moveDosLados(bool fonteRemota, bool alvoRemoto)
+{
+    const QString ligaLocal = QStringLiteral("KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;");
+    const QString ligaCentral = QStringLiteral("KORVA.PKG_RPL.ENABLE_REPLICATION_MODE@MASTER;");
+    const QString desligaLocal = QStringLiteral("KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;");
+    const QString desligaCentral = QStringLiteral("KORVA.PKG_RPL.DISABLE_REPLICATION_MODE@MASTER;");
+    const auto bloco = [](const QString& corpo) { return QStringLiteral("BEGIN ") + corpo + QStringLiteral(" END;"); };
+    if (!fonteRemota && !alvoRemoto)
+        return {bloco(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino"
+                                     " WHERE id_item_pedido_lote = :id_item_pedido_lote;"
+                                     " korva_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote);")),
+                {}, {}};
+    if (fonteRemota && alvoRemoto)
+        return {bloco(QStringLiteral("UPDATE korva_ven.item_pedido_lote@MASTER SET sequencial_item_pedido = :seq_item_pedido_destino"
+                                     " WHERE id_item_pedido_lote = :id_item_pedido_lote;"
+                                     " korva_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao@MASTER(:id_item_pedido_lote);")),
+                bloco(ligaCentral), bloco(desligaCentral)};
+    return {bloco(copiaCaixa(fonteRemota, alvoRemoto)), bloco(ligaLocal + u' ' + ligaCentral), bloco(desligaLocal + u' ' + desligaCentral)};
+}
+
+} // namespace
+
 ResultadoTransferencia transferirCaixas(double origem, double destino, double itemDestino, const std::vector<qint64>& ids,
                                         bool cancelamento, const QString& ladoOrigem, const QString& ladoDestino)
 {
-    if (ladoOrigem == QStringLiteral("REMOTO") || ladoDestino == QStringLiteral("REMOTO"))
-        throw db::Error(recusaMoveCentral());
+    const bool fonteRemota = ladoOrigem == QStringLiteral("REMOTO");
+    const bool alvoRemoto = ladoDestino == QStringLiteral("REMOTO");
+    // The link is attached before the transaction (the file attaches none inside one).
+    if (fonteRemota || alvoRemoto)
+        temBancoCentral();
     ResultadoTransferencia r;
     LimpaClausulaIn(1);
     LimpaClausulaIn(2);
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     db::TransactionIfNone tx(banco);
     try {
-        db::Query caixa(QStringLiteral("SELECT L.NUMERO_CAIXA, L.SEQUENCIAL_ITEM_PEDIDO, L.SEQUENCIAL_PRODUTO, SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO"
-                                       " FROM korva_ven.item_pedido_lote L LEFT JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
-                                       " WHERE L.ID_ITEM_PEDIDO_LOTE = :id"));
-        db::Query alvo(consultaItemPedidoDestino());
-        db::Query move(QStringLiteral("BEGIN UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino"
-                                      " WHERE id_item_pedido_lote = :id_item_pedido_lote;"
-                                      " korva_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote); END;"));
+        // The central side's lock before its first read in the transaction: another
+        // workstation writing there is waited for, not met at once.
+        if (fonteRemota || alvoRemoto)
+            db::mainConnection().lockDatabaseLinkForWrite(QStringLiteral("MASTER"));
+        db::Query caixa(noLado(QStringLiteral("SELECT L.NUMERO_CAIXA, L.SEQUENCIAL_ITEM_PEDIDO, L.SEQUENCIAL_PRODUTO,"
+                                              " SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO"
+                                              " FROM korva_ven.item_pedido_lote@L L LEFT JOIN korva_ven.produto@L P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
+                                              " WHERE L.ID_ITEM_PEDIDO_LOTE = :id"), fonteRemota));
+        db::Query alvo(consultaItemPedidoDestino(alvoRemoto));
+        const Move m = moveDosLados(fonteRemota, alvoRemoto);
+        db::Query move(m.bloco);
+        const auto executaMove = [&] {
+            if (m.liga.isEmpty()) {
+                move.execSQL();
+                return;
+            }
+            db::mainConnection().execute(m.liga);
+            try {
+                move.execSQL();
+            } catch (...) {
+                db::mainConnection().execute(m.desliga);
+                throw;
+            }
+            db::mainConnection().execute(m.desliga);
+        };
         db::Query consistencia(QStringLiteral("DELETE FROM korva_ven.consistencia_item_recepcao WHERE numero_caixa = :caixa AND sequencial_pedido = :pedido"
                                               " AND EXISTS (SELECT 1 FROM korva_ven.pedido P JOIN korva_ven.categoria_pedido C"
                                               "   ON C.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO"
@@ -179,7 +247,7 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
                 InsereClausulaIn(2, alvo.field(0).asInteger());
                 move.paramByName(QStringLiteral("seq_item_pedido_destino")).setValue(alvo.field(0).value());
                 move.paramByName(QStringLiteral("id_item_pedido_lote")).setAsInteger(id);
-                move.execSQL();
+                executaMove();
                 movidas << numero;
                 ++r.movidas;
             }
@@ -188,20 +256,24 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
             consistencia.execSQL();
         }
         if (r.movidas > 0) {
+            // The source's former items (here only, outside cancellation and return), and the
+            // target items on the target's side, shipped.
             db::Query itens(QStringLiteral("SELECT DISTINCT CHAVE, NUMERO FROM korva.clausula_in WHERE CHAVE IN (1, 2) ORDER BY CHAVE, NUMERO"));
             itens.open();
-            db::Query atualiza(QStringLiteral("BEGIN korva_ven.pkg_item_pedido_lote.atualiza_item_pedido(:item); END;"));
-            db::Query expedido(QStringLiteral("UPDATE korva_ven.item_pedido SET expedido = 1 WHERE sequencial_item_pedido = :item"));
+            db::Query atualizaFonte(QStringLiteral("BEGIN korva_ven.pkg_item_pedido_lote.atualiza_item_pedido(:item); END;"));
+            db::Query atualizaAlvo(noLado(QStringLiteral("BEGIN UPDATE korva_ven.item_pedido@L SET expedido = 1 WHERE sequencial_item_pedido = :item;"
+                                                         " korva_ven.pkg_item_pedido_lote.atualiza_item_pedido@L(:item); END;"), alvoRemoto));
             for (itens.first(); !itens.eof(); itens.next()) {
                 const qint64 item = itens.field(1).asInteger();
-                if (itens.field(0).asInteger() == 1 && cancelamento)
-                    continue;
-                if (itens.field(0).asInteger() == 2) {
-                    expedido.paramByName(QStringLiteral("item")).setAsInteger(item);
-                    expedido.execSQL();
+                if (itens.field(0).asInteger() == 1) {
+                    if (cancelamento || fonteRemota)
+                        continue;
+                    atualizaFonte.paramByName(QStringLiteral("item")).setAsInteger(item);
+                    atualizaFonte.execSQL();
+                } else {
+                    atualizaAlvo.paramByName(QStringLiteral("item")).setAsInteger(item);
+                    atualizaAlvo.execSQL();
                 }
-                atualiza.paramByName(QStringLiteral("item")).setAsInteger(item);
-                atualiza.execSQL();
             }
         }
         // Every moved box is logged, also when some did not move.

@@ -33,8 +33,6 @@ QString clientePedido(double pedido, bool destino, bool cancelamento, QString* l
 bool pedidoTemComposto(double pedido, bool remoto = false);
 bool pedidoTemSimilar(double pedido, bool remoto = false);
 
-QString recusaMoveCentral();
-
 struct ResultadoTransferencia {
     int movidas = 0;
     QString naoMovidos;   // "Os seguintes produtos não estão cadastrados ..." or empty
@@ -44,8 +42,11 @@ struct ResultadoTransferencia {
 // logs every moved box (a move back along a logged move deletes that row), refreshes the
 // items and commits what it started (a caller's open transaction stays open, with the
 // moves in it). `cancelamento`: the origin's items are not refreshed and a billed origin is
-// accepted. A side "REMOTO" (an order of the central database) is refused with
-// recusaMoveCentral(): nothing moves.
+// accepted. A side "REMOTO" is the central database's: a box between the two databases is
+// copied to the target side (a new id from its sequence) and deleted on the source side, in
+// the same transaction, with replication mode on at both sides meanwhile (off again on any
+// error); the target items are refreshed on the target side, the origin's former items only
+// when the origin is local. On any error nothing is moved on either side.
 ResultadoTransferencia transferirCaixas(double origem, double destino, double itemDestino, const std::vector<qint64>& ids,
                                         bool cancelamento, const QString& ladoOrigem = QStringLiteral("LOCAL"),
                                         const QString& ladoDestino = QStringLiteral("LOCAL"));

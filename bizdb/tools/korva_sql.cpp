@@ -194,6 +194,7 @@ int usage()
     std::cerr << "uso: korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco [--csv] [-c COMANDO]...\n"
                  "     korva-sql --database postgresql://usuário@servidor/banco --create [--demo] [--estacao LOGIN]\n"
                  "     korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco --upgrade [--estacao LOGIN]\n"
+                 "     korva-sql --database ARQUIVO --demo-central ARQUIVO_CENTRAL\n"
                  "(a senha do servidor vem de ~/.pgpass ou PGPASSWORD, nunca da linha de comando)\n";
     return 2;
 }
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
     bool demo = false;
     bool upgradeDb = false;
     QString workstation;
+    QString demoCentral;
     QStringList commands;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -221,6 +223,7 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--upgrade")) upgradeDb = true;
         else if (a == QLatin1String("--estacao") && i + 1 < args.size()) workstation = args[++i];
         else if (a.startsWith(QLatin1String("--estacao="))) workstation = a.mid(10);
+        else if (a == QLatin1String("--demo-central") && i + 1 < args.size()) demoCentral = args[++i];
         else if (a == QLatin1String("-c") && i + 1 < args.size()) commands << args[++i];
         else return usage();
     }
@@ -235,6 +238,15 @@ int main(int argc, char** argv)
                 return 2;
             }
             return createOnServer(file, demo, workstation);
+        }
+        if (!demoCentral.isEmpty()) {
+            if (create || upgradeDb || csv || !commands.isEmpty()) return usage();
+            auto conn = bizdb::open(file);
+            bizdb::createDemoCentralDatabase(*conn, demoCentral);
+            std::cerr << "banco central de demonstração criado em " << demoCentral.toStdString()
+                      << "; o pedido 9612 está só nele. Defina DBLINK_MASTER=" << demoCentral.toStdString()
+                      << " e abra korva-host --company 2 --transferencia-caixas 9611:9612\n";
+            return 0;
         }
         auto conn = bizdb::open(file);
         // Whoever can open the file administers it: the session is the schema owner's.

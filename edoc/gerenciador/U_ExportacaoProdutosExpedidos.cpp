@@ -197,8 +197,6 @@ struct TF_ExportacaoProdutosExpedidos::Private {
             if (f.field(0).asInteger() > 0)
                 erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"), nullptr);
         }
-        if (link_PedidoOrigem == QStringLiteral("REMOTO") || link_PedidoDestino == QStringLiteral("REMOTO"))
-            erro(edoc::recusaMoveCentral(), nullptr);
         edoc::ResultadoTransferencia r;
         try {
             r = edoc::transferirCaixas(pedidoFonte, pedidoAlvo, itemAlvo, ids, self->executandoCancelamentoNFe || self->executandoDevolucao,

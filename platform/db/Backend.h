@@ -39,6 +39,11 @@ public:
     QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;   // lower-case qualified name
     QSet<QString> schemas;                                          // upper case
     QHash<QString, QString> databaseLinks;                          // upper-case link: its address
+    // The site of a routine called over a link (Connection::AtLink): its statements name that
+    // link's objects, and the package state in `session` is that link's meanwhile (the
+    // state of this database waits in linkPackageState under the empty link).
+    QString linkSite;
+    QHash<QString, QVariantHash> linkPackageState;                  // upper-case link
     QHash<QString, qint64> currval;                                 // lower-case sequence name
     // The units of work held on the connection (UnitOfWork, Database.h): while one is, a
     // commit commits nothing and a rollback undoes nothing yet but marks the unit undone.
@@ -93,6 +98,11 @@ public:
     // schemas registered change how names translate.
     virtual void routineRegistered(const std::shared_ptr<RegisteredRoutine>& r) = 0;
     virtual void schemasRegistered() = 0;
+    // A database link attached (its schemas registered already).
+    virtual void databaseLinkAttached(const QString& /*link*/, const QString& /*address*/) {}
+    // Connection::lockDatabaseLinkForWrite: the linked file's write lock for the open
+    // transaction (nothing on an engine whose locks are the rows').
+    virtual void lockDatabaseLinkForWrite(const QString& /*link*/) {}
 
     // The digests of the users' and roles' passwords (never the passwords).
     virtual std::optional<PasswordDigest> readDigest(SecretTable table, const QString& name) = 0;

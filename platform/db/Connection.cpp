@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/Backend.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/LoginProof.h"
 #include "platform/db/PasswordDigest.h"
@@ -90,7 +91,46 @@ Backend& Connection::backend() const { return *d; }
 
 std::unique_ptr<Statement> Connection::prepare(const QString& oracleSql)
 {
+    if (!d->linkSite.isEmpty()) {
+        QSet<QString> own;
+        for (const QString& schema : std::as_const(d->schemas))
+            if (!schema.contains(u'$')) own.insert(schema);
+        return d->prepare(dialect::atLinkSite(oracleSql, d->linkSite, own));
+    }
     return d->prepare(oracleSql);
+}
+
+namespace {
+
+// The package state of the site `to` takes the place of that of `from` in the session.
+void moveSite(Backend& b, const QString& from, const QString& to)
+{
+    std::swap(b.session.packageState, b.linkPackageState[from]);
+    std::swap(b.session.packageState, b.linkPackageState[to]);
+    b.linkSite = to;
+}
+
+} // namespace
+
+Connection::AtLink::AtLink(Connection& c, const QString& link) : m_conn(c), m_previous(c.d->linkSite)
+{
+    const QString name = link.trimmed().toUpper();
+    if (!c.hasDatabaseLink(name)) throw Error(dialect::unknownLinkMessage(name));
+    if (name != m_previous) moveSite(*c.d, m_previous, name);
+}
+
+Connection::AtLink::~AtLink()
+{
+    if (m_conn.d->linkSite != m_previous) moveSite(*m_conn.d, m_conn.d->linkSite, m_previous);
+}
+
+QString Connection::linkSite() const { return d->linkSite; }
+
+void Connection::lockDatabaseLinkForWrite(const QString& link)
+{
+    const QString name = link.trimmed().toUpper();
+    if (!hasDatabaseLink(name)) throw Error(dialect::unknownLinkMessage(name));
+    d->lockDatabaseLinkForWrite(name);
 }
 
 static void bindPositional(Statement& st, const std::vector<QVariant>& values)
@@ -120,7 +160,18 @@ QVariant Connection::scalar(const QString& oracleSql, const std::vector<QVariant
 
 std::vector<qint64> Connection::nextValues(const QString& sequence, int count)
 {
-    return count > 0 ? d->nextvals(sequence.toLower(), count) : std::vector<qint64>();
+    if (count <= 0) return {};
+    QString name = sequence.toLower();
+    // sequence@link, and at a link's site a sequence named without one: the link's.
+    const qsizetype at = name.indexOf(u'@');
+    QString link = at > 0 ? name.mid(at + 1).toUpper() : d->linkSite;
+    if (at > 0) name.truncate(at);
+    if (!link.isEmpty() && dialect::linkOf(name).isEmpty()) {
+        if (!hasDatabaseLink(link)) throw Error(dialect::unknownLinkMessage(link));
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot > 0) name = name.left(dot) + u'$' + link.toLower() + name.mid(dot);
+    }
+    return d->nextvals(name, count);
 }
 
 void Connection::sendQueuedWrites() { d->sendQueuedWrites(); }
@@ -294,25 +345,17 @@ void Connection::attachDatabaseLink(const QString& link, const QString& address)
                                 .arg(name, QString::fromUtf8(sqlite3_errmsg(h))));
         };
         exec("ATTACH DATABASE ?1 AS \"" + alias + "\"", QFileInfo(address).absoluteFilePath().toUtf8());
-        QStringList objects;
-        {
-            sqlite3_stmt* st = nullptr;
-            const QByteArray sql = "SELECT name FROM \"" + alias + "\".sqlite_master WHERE type IN ('table', 'view')";
-            sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
-            while (st && sqlite3_step(st) == SQLITE_ROW)
-                objects << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-        }
-        auto quoted = [](QString n) { return QByteArray("\"") + n.replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"'; };
-        for (const QString& object : std::as_const(objects)) {
-            const qsizetype dot = object.indexOf(u'.');
-            if (dot <= 0 || !d->schemas.contains(object.left(dot).toUpper())) continue;
-            const QString view = object.left(dot) + u'$' + name.toLower() + object.mid(dot);
-            exec("CREATE TEMP VIEW IF NOT EXISTS " + quoted(view) + " AS SELECT * FROM \"" + alias + "\"." + quoted(object));
+        // The first read of the attached file: a file that is no database fails here.
+        try {
+            exec("SELECT count(*) FROM \"" + alias + "\".sqlite_master");
+        } catch (...) {
+            sqlite3_exec(h, ("DETACH DATABASE \"" + alias + "\"").constData(), nullptr, nullptr, nullptr);
+            throw;
         }
     }
     d->databaseLinks.insert(name, address);
     registerSchemas(linked);
+    d->databaseLinkAttached(name, address);
 }
 
 bool Connection::hasRoutine(const QString& qualifiedName) const

@@ -217,6 +217,32 @@ public:
     // harmless. Throws Error when the file is missing, or inside a transaction on the file.
     void attachDatabaseLink(const QString& link, const QString& address);
     bool hasDatabaseLink(const QString& link) const;
+    // While it lives the connection works at the site of a link, as a routine called over
+    // the link (`schema.routine@LINK`) does: every `schema.object` of a registered schema its
+    // statements name without a link is the link's object (its tables, routines and
+    // sequences), and `session().packageState` is the link's own package state (this
+    // database's comes back afterwards). An unknown link throws ORA-02019. Nested at the same
+    // link it changes nothing.
+    class AtLink {
+    public:
+        AtLink(Connection& c, const QString& link);
+        ~AtLink();
+        AtLink(const AtLink&) = delete;
+        AtLink& operator=(const AtLink&) = delete;
+
+    private:
+        Connection& m_conn;
+        QString m_previous;
+    };
+    // The link the connection works at, upper case; empty: this database.
+    QString linkSite() const;
+    // Inside a transaction that will write a linked database: takes that database's write
+    // lock now, waiting for it as the transaction's own (on the file, the busy timeout). Call
+    // it before the transaction reads the linked database: on the file a transaction that has
+    // read a file meets another program's write on it at once (SQLite cannot let a read
+    // snapshot wait for a writer) instead of waiting. Nothing outside a transaction, nor on a
+    // server (its locks are the rows'). An unknown link throws ORA-02019.
+    void lockDatabaseLinkForWrite(const QString& link);
     bool hasRoutine(const QString& qualifiedName) const;
 
     SessionState& session();

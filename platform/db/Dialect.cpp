@@ -1,6 +1,8 @@
 #include "platform/db/Dialect.h"
 
 #include "platform/db/DialectTranslator.h"
+#include "platform/db/DialectTokens.h"
+#include "platform/db/Errors.h"
 
 #include <QHash>
 
@@ -30,6 +32,70 @@ QString sqlFunctionName(const QString& qualifiedName)
     QString s = upperCase(qualifiedName);
     s.replace(u'.', QLatin1String("__"));
     return s;
+}
+
+LinkedName linkedName(const QString& schemaWord)
+{
+    const qsizetype dollar = schemaWord.indexOf(u'$');
+    if (dollar <= 0 || dollar + 1 >= schemaWord.size()) return {};
+    return {schemaWord.left(dollar), upperCase(schemaWord.mid(dollar + 1))};
+}
+
+QString withoutLink(const QString& qualifiedLower)
+{
+    const qsizetype dot = qualifiedLower.indexOf(u'.');
+    const qsizetype dollar = qualifiedLower.indexOf(u'$');
+    if (dollar <= 0 || (dot >= 0 && dollar > dot)) return qualifiedLower;
+    return qualifiedLower.left(dollar) + (dot < 0 ? QString() : qualifiedLower.mid(dot));
+}
+
+QString linkOf(const QString& qualifiedName)
+{
+    const qsizetype dot = qualifiedName.indexOf(u'.');
+    return linkedName(dot < 0 ? qualifiedName : qualifiedName.left(dot)).link;
+}
+
+QString unknownLinkMessage(const QString& link)
+{
+    return QStringLiteral("ORA-02019: a conexão com o banco de dados remoto %1 não existe").arg(upperCase(link));
+}
+
+QString atLinkSite(const QString& oracleSql, const QString& link, const QSet<QString>& schemas)
+{
+    std::vector<Token> toks = tokenize(oracleSql);
+    QString out;
+    out.reserve(oracleSql.size() + 32);
+    for (size_t i = 0; i < toks.size(); ++i) {
+        Token& t = toks[i];
+        if (t.kind == Token::Word && i + 1 < toks.size() && toks[i + 1].isPunct(".") && !t.text.contains(u'$')
+            && (i == 0 || !toks[i - 1].isPunct(".")) && schemas.contains(upperCase(t.text)))
+            t.text += u'$' + link;
+        // "::" comes back as one ':' Punct: written back as it was.
+        out += t.kind == Token::Punct && t.text == QLatin1String(":") ? QStringLiteral("::") : render(t);
+    }
+    return out;
+}
+
+QString linkedTablesAsAttached(const QString& sql, const QSet<QString>& linkedTables)
+{
+    if (sql.isEmpty() || linkedTables.isEmpty()) return sql;
+    const std::vector<Token> toks = tokenize(sql);
+    QString out;
+    out.reserve(sql.size() + 32);
+    const Token* previous = nullptr;   // the last token that is not a blank
+    for (const Token& t : toks) {
+        if (t.kind == Token::Quoted && linkedTables.contains(t.text)
+            && !(previous && (previous->isWord("AS") || previous->isPunct(")")))) {
+            const qsizetype dollar = t.text.indexOf(u'$');
+            const qsizetype dot = t.text.indexOf(u'.');
+            out += quoteIdentifier(QStringLiteral("ora$link_") + t.text.mid(dollar + 1, dot - dollar - 1)) + u'.'
+                   + quoteIdentifier(t.text.left(dollar) + t.text.mid(dot));
+        } else {
+            out += t.kind == Token::Punct && t.text == QLatin1String(":") ? QStringLiteral("::") : render(t);
+        }
+        if (t.kind != Token::Space) previous = &t;
+    }
+    return out;
 }
 
 namespace {

@@ -59,6 +59,7 @@ struct Step {
     std::vector<QString> longNames;
     QString name;                       // SetRole: role; sequences: lower-case name;
                                         // Materialize: the temp table
+    QString link;                       // Call: the routine runs at the site of this link
     QString secret;                     // SetRole: the password (never logged or cached)
     qint64 start = 1;
     qint64 increment = 1;
@@ -137,6 +138,26 @@ void finishForPostgres(Translation& t, const QSet<QString>& schemas);
 
 // The SQLite function name under which a routine is reachable inside statements.
 QString sqlFunctionName(const QString& qualifiedName);
+
+// Names over a database link: the schema word "schema$LINK" is the object of `schema` in
+// the database of LINK (upper case; empty for a name of this database).
+struct LinkedName {
+    QString schema;
+    QString link;
+};
+LinkedName linkedName(const QString& schemaWord);
+// "korva_ven$master.pkg.fn" -> "korva_ven.pkg.fn" (the name registered on the connection).
+QString withoutLink(const QString& qualifiedLower);
+// The link of a qualified name, upper case, or empty.
+QString linkOf(const QString& qualifiedName);
+// ORA-02019 for a link the connection does not know.
+QString unknownLinkMessage(const QString& link);
+// The statement as run at the site of a link: every schema.object of a registered schema
+// (`schemas`, upper case, without a link) named without a link names the link's object.
+QString atLinkSite(const QString& oracleSql, const QString& link, const QSet<QString>& schemas);
+// The SQLite statement with the tables of linked schemas as the attached databases' own
+// tables: "schema$link.object" -> "ora$link_link"."schema.object".
+QString linkedTablesAsAttached(const QString& sql, const QSet<QString>& linkedTables);
 
 // Kind of a declared column type, and its declared size (text columns).
 FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);

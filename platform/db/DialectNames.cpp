@@ -151,6 +151,9 @@ void Translator::countRowSequences(const std::vector<Token>& in)
 bool Translator::appendSequenceCall(std::vector<Token>& out, const Path& path)
 {
     if (!isSequencePath(path.parts)) return false;
+    const LinkedName linked = linkedName(path.parts[0].text);
+    if (!linked.link.isEmpty() && m_ctx.isSchema(linked.schema) && !m_ctx.isSchema(path.parts[0].text))
+        throw Error(unknownLinkMessage(linked.link));
     const QString seq = path.lower(path.parts.size() - 1);
     const auto row = m_rowSequences.constFind(seq);
     if (row != m_rowSequences.constEnd()) {
@@ -176,19 +179,27 @@ bool Translator::appendSequenceCall(std::vector<Token>& out, const Path& path)
 bool Translator::appendSchemaObject(std::vector<Token>& out, const std::vector<Token>& in, const Path& path)
 {
     const std::vector<Token>& parts = path.parts;
-    if (parts.size() < 2 || !m_ctx.isSchema(parts[0].text)
-        || !(parts[0].kind == Token::Word || parts[0].text == upperCase(parts[0].text)))
+    if (parts.size() < 2 || !(parts[0].kind == Token::Word || parts[0].text == upperCase(parts[0].text)))
         return false;
+    const LinkedName linked = linkedName(parts[0].text);
+    if (!linked.link.isEmpty() && m_ctx.isSchema(linked.schema) && !m_ctx.isSchema(parts[0].text))
+        throw Error(unknownLinkMessage(linked.link));
+    if (!m_ctx.isSchema(parts[0].text)) return false;
     auto emitCall = [&](const QString& routine) {
         m_calls.insert(sqlFunctionName(routine), routine);
         if (path.callFollows) out.push_back(wordToken(sqlFunctionName(routine)));
         else appendCall(out, sqlFunctionName(routine));
     };
-    if (parts.size() >= 3 && m_ctx.routine(path.lower(3))) {
+    // A routine over a link (schema.routine@LINK): the registered routine of that name, run
+    // with the link as its site.
+    const auto isRoutine = [&](size_t n) {
+        return m_ctx.routine(linked.link.isEmpty() ? path.lower(n) : withoutLink(path.lower(n)));
+    };
+    if (parts.size() >= 3 && isRoutine(3)) {
         emitCall(path.lower(3));
         return true;
     }
-    if (m_ctx.routine(path.lower(2))) {
+    if (isRoutine(2)) {
         emitCall(path.lower(2));
         return true;
     }

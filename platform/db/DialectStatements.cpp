@@ -247,13 +247,22 @@ void Translator::callStep(const std::vector<Token>& toks)
         if (i < toks.size() && toks[i].isPunct(".")) ++i;
         else break;
     }
-    const QString name = path.join(u'.');
+    QString name = path.join(u'.');
+    // schema.routine@LINK: the routine registered under its name runs at the link's site.
+    LinkedName linked = linkedName(path.isEmpty() ? QString() : path[0]);
+    if (!linked.link.isEmpty()) {
+        if (m_ctx.isSchema(path[0])) name = withoutLink(name);
+        else if (m_ctx.isSchema(linked.schema)) throw Error(unknownLinkMessage(linked.link));
+        else linked = {};   // a name of its own with a '$', no link
+    }
     const RoutineInfo* info = m_ctx.routine(name);
     if (!info)
-        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(upperCase(name)));
+        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados")
+                        .arg(upperCase(name) + (linked.link.isEmpty() ? QString() : u'@' + linked.link)));
     Step s;
     s.kind = StepKind::Call;
     s.routine = name;
+    s.link = linked.link;
     std::vector<std::vector<Token>> args;
     if (i < toks.size()) {
         if (!toks[i].isPunct("(") || !toks.back().isPunct(")"))
@@ -568,6 +577,13 @@ Translation Translator::run(const QString& sql)
         statement(std::move(toks));
     }
     if (m_out.safeSql.isEmpty()) m_out.safeSql = sql;
+    if (m_ctx.target() == Target::Sqlite) {
+        QSet<QString> linked;
+        for (const QString& table : std::as_const(m_tables))
+            if (!linkedName(table.section(u'.', 0, 0)).link.isEmpty()) linked.insert(table);
+        if (!linked.isEmpty())
+            for (Step& st : m_out.steps) st.sql = linkedTablesAsAttached(st.sql, linked);
+    }
     return std::move(m_out);
 }
 

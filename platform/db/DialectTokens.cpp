@@ -242,13 +242,17 @@ std::vector<Token> tokenize(const QString& sql, QStringList* blockComments)
             }
         }
     }
-    // A database link, schema.object@LINK, names the object of the schema schema$LINK.
-    for (size_t k = 0; k + 4 < out.size(); ++k) {
-        if (out[k].kind == Token::Word && out[k + 1].isPunct(".") && out[k + 2].kind == Token::Word
-            && out[k + 3].isPunct("@") && out[k + 4].kind == Token::Word) {
-            out[k].text += u'$' + out[k + 4].text;
-            out.erase(out.begin() + qsizetype(k) + 3, out.begin() + qsizetype(k) + 5);
-        }
+    // A database link names the object of the schema schema$LINK: schema.object@LINK, and so
+    // schema.package.routine@LINK and schema.sequence.NEXTVAL@LINK (the link after the whole
+    // dotted name, as Oracle writes it).
+    for (size_t k = 2; k + 1 < out.size(); ++k) {
+        if (!out[k].isPunct("@") || out[k + 1].kind != Token::Word || out[k - 1].kind != Token::Word) continue;
+        size_t first = k - 1;
+        while (first >= 2 && out[first - 1].isPunct(".") && out[first - 2].kind == Token::Word) first -= 2;
+        if (first == k - 1 || (first > 0 && out[first - 1].isPunct("."))) continue;
+        out[first].text += u'$' + out[k + 1].text;
+        out.erase(out.begin() + qsizetype(k), out.begin() + qsizetype(k) + 2);
+        --k;
     }
     return out;
 }

@@ -1858,6 +1858,8 @@ void PgStatement::runCall(const Step& step)
                         sql());
     RoutineCall call{*d->q, args, {}, {}, {}};
     try {
+        std::optional<Connection::AtLink> site;
+        if (!step.link.isEmpty()) site.emplace(*d->q, step.link);
         r.fn(call);
     } catch (const Error& e) {
         throw Error(e.message(), sql());

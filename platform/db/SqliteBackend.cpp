@@ -47,6 +47,11 @@ QString errorText(sqlite3* handle)
         return m.captured(1) == QLatin1String("UPDATE")
                    ? QStringLiteral("ORA-54017: operação UPDATE não permitida em colunas virtuais (%1)").arg(m.captured(2).toUpper())
                    : QStringLiteral("ORA-54013: operação INSERT não permitida em colunas virtuais (%1)").arg(m.captured(2).toUpper());
+    // A table missing from a linked database: Oracle's code, the object named as written.
+    static const QRegularExpression linked(QStringLiteral("^no such table: ora\\$link_([A-Za-z0-9_]+)\\.(.*)$"));
+    const QRegularExpressionMatch l = linked.match(text);
+    if (l.hasMatch())
+        return QStringLiteral("ORA-00942: a tabela ou view não existe (%1@%2)").arg(l.captured(2).toUpper(), l.captured(1).toUpper());
     return text;
 }
 
@@ -191,6 +196,10 @@ SqliteBackend::~SqliteBackend()
     }
     translations.clear();   // finalizes the statements pooled in them
     sqlite3_finalize(nextvalStatement);
+    for (LinkedFile& f : linkedFiles) {
+        sqlite3_finalize(f.nextval);
+        if (f.side) sqlite3_close_v2(f.side);
+    }
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
@@ -242,8 +251,12 @@ void SqliteBackend::readColumns(const QString& table)
     // The pragma itself, spelled as pragma_table_info(?1) spells it for its own run (the name
     // as a quoted literal): the same rows without the table-valued function's layer around
     // them, which cost a third of the reading.
-    const QByteArray t = table.toUtf8();
-    char* sql = sqlite3_mprintf("PRAGMA table_info=%Q", t.constData());
+    // A table of a linked schema (schema$link.object) is the linked file's "schema.object".
+    const dialect::LinkedName linked = dialect::linkedName(table.section(u'.', 0, 0));
+    const QByteArray t = (linked.link.isEmpty() ? table : linked.schema + u'.' + table.section(u'.', 1)).toUtf8();
+    const QByteArray attached = "ora$link_" + linked.link.toLower().toUtf8();
+    char* sql = linked.link.isEmpty() ? sqlite3_mprintf("PRAGMA table_info=%Q", t.constData())
+                                      : sqlite3_mprintf("PRAGMA \"%w\".table_info=%Q", attached.constData(), t.constData());
     sqlite3_stmt* st = nullptr;
     if (sql && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && st) {
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -578,12 +591,37 @@ qint64 SqliteBackend::nextval(const QString& sequence)
     // Prepared once for the connection: an import takes a value for every item it writes.
     const char* sql = "UPDATE ora_sequence SET value = CASE WHEN started THEN value + increment ELSE value END, "
                       "started = 1 WHERE name = ?1 RETURNING value";
-    if (!nextvalStatement && sqlite3_prepare_v3(side, sql, -1, SQLITE_PREPARE_PERSISTENT, &nextvalStatement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(nextvalStatement);
-        nextvalStatement = nullptr;
+    sqlite3* handle = side;
+    sqlite3_stmt** prepared = &nextvalStatement;
+    QString name = sequence;
+    QString shown = sequence.toUpper();
+    // schema$link.sequence: the sequence of the linked database, in its own side file.
+    const QString link = dialect::linkOf(sequence);
+    if (!link.isEmpty()) {
+        auto f = linkedFiles.find(link);
+        if (f == linkedFiles.end()) throw Error(dialect::unknownLinkMessage(link));
+        name = dialect::withoutLink(sequence.toLower());
+        shown = name.toUpper() + u'@' + link;
+        if (!f->side) {
+            const QByteArray sideFile = (f->file + QStringLiteral(".autonomous")).toUtf8();
+            sqlite3* h = nullptr;
+            if (sqlite3_open_v2(sideFile.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(h);
+                throw Error(QStringLiteral("ORA-02289: a sequência %1 não existe").arg(shown));
+            }
+            sqlite3_busy_timeout(h, kBusyTimeoutMs);
+            f->side = h;
+        }
+        handle = f->side;
+        prepared = &f->nextval;
+    }
+    if (!*prepared && sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, prepared, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(*prepared);
+        *prepared = nullptr;
+        if (handle != side) throw Error(QStringLiteral("ORA-02289: a sequência %1 não existe").arg(shown));
         fail(side, QString::fromLatin1(sql));
     }
-    sqlite3_stmt* st = nextvalStatement;
+    sqlite3_stmt* st = *prepared;
     struct Rearma {
         sqlite3_stmt* st;
         ~Rearma()
@@ -592,12 +630,12 @@ qint64 SqliteBackend::nextval(const QString& sequence)
             sqlite3_clear_bindings(st);
         }
     } rearma{st};
-    const QByteArray n = sequence.toUtf8();
+    const QByteArray n = name.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) {
-        const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(sequence.toUpper())
-                                              : storageError(side, rc);
+        const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(shown)
+                                              : storageError(handle, rc);
         throw Error(msg);
     }
     const qint64 v = sqlite3_column_int64(st, 0);
@@ -606,7 +644,7 @@ qint64 SqliteBackend::nextval(const QString& sequence)
     // out then would give it out again at the next NEXTVAL.
     const int end = sqlite3_step(st);
     if (end != SQLITE_DONE) {
-        const QString msg = storageError(side, end);
+        const QString msg = storageError(handle, end);
         throw Error(msg);
     }
     currval.insert(sequence, v);
@@ -1023,6 +1061,65 @@ static void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// A routine called inside SQL over a link: it runs at the link's site.
+static void callLinkedRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* f = static_cast<SqliteBackend::LinkedFunction*>(sqlite3_user_data(ctx));
+    std::vector<QVariant> args;
+    args.reserve(size_t(argc));
+    for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
+    RoutineCall call{*f->routine->connection, args, {}, {}, {}};
+    try {
+        Connection::AtLink site(*f->routine->connection, f->link);
+        setResult(ctx, f->routine->fn(call));
+    } catch (const Error& e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void SqliteBackend::registerLinkedFunction(const std::shared_ptr<RegisteredRoutine>& r, const QString& link)
+{
+    const QString name = r->info.name.toLower();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot <= 0) return;
+    linkedFunctions.push_back(std::make_unique<LinkedFunction>(LinkedFunction{r.get(), link}));
+    const QByteArray fname = dialect::sqlFunctionName(name.left(dot) + u'$' + link.toLower() + name.mid(dot)).toUtf8();
+    const int flags = SQLITE_UTF8 | (r->info.deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, fname.constData(), -1, flags, linkedFunctions.back().get(), callLinkedRoutine, nullptr,
+                               nullptr, nullptr);
+}
+
+void SqliteBackend::databaseLinkAttached(const QString& link, const QString& address)
+{
+    linkedFiles.insert(link, LinkedFile{QFileInfo(address).absoluteFilePath()});
+    for (const auto& r : std::as_const(routines))
+        if (r->info.isFunction) registerLinkedFunction(r, link);
+    translations.clear();
+    keptStore.reset();
+}
+
+// The no-op write of the open transaction's lock, on the linked file: the write lock is
+// waited for (the busy timeout) while the transaction has not read that file yet.
+void SqliteBackend::lockDatabaseLinkForWrite(const QString& link)
+{
+    if (!explicitTx) return;
+    // No read of the file first: a read would start the transaction's snapshot there, and a
+    // snapshot meets a writer at once instead of waiting. A file without the table (not one
+    // of this system's) is not locked beforehand.
+    const QByteArray sql = "UPDATE \"ora$link_" + link.toLower().toUtf8() + "\".ora_txlock SET n = n WHERE 0";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw Error(storageError(db, rc), QString::fromUtf8(sql));
+}
+
 void SqliteBackend::schemasRegistered()
 {
     translations.clear();
@@ -1038,6 +1135,7 @@ void SqliteBackend::routineRegistered(const std::shared_ptr<RegisteredRoutine>& 
     const int flags = SQLITE_UTF8 | (r->info.deterministic ? SQLITE_DETERMINISTIC : 0);
     for (sqlite3* h : {db, side})
         sqlite3_create_function_v2(h, fname.constData(), -1, flags, r.get(), callRoutine, nullptr, nullptr, nullptr);
+    for (auto it = linkedFiles.cbegin(); it != linkedFiles.cend(); ++it) registerLinkedFunction(r, it.key());
 }
 
 } // namespace platform::db

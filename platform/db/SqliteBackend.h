@@ -37,6 +37,24 @@ struct SqliteBackend final : Backend, dialect::Context {
     QHash<QString, std::vector<sqlite3_stmt*>> freeStatements;
     int cachedStatements = 0;
     sqlite3_stmt* nextvalStatement = nullptr;   // NEXTVAL's write on the side file, prepared once
+    // A database link: its file attached as "ora$link_<link>", the side file of its sequences
+    // opened at the first NEXTVAL of one of them.
+    struct LinkedFile {
+        QString file;
+        sqlite3* side = nullptr;
+        sqlite3_stmt* nextval = nullptr;
+    };
+    QHash<QString, LinkedFile> linkedFiles;       // upper-case link
+    // The SQL functions of the routines over each link (schema$link.routine): the routine
+    // runs at the link's site.
+    struct LinkedFunction {
+        RegisteredRoutine* routine;
+        QString link;
+    };
+    std::vector<std::unique_ptr<LinkedFunction>> linkedFunctions;
+    void registerLinkedFunction(const std::shared_ptr<RegisteredRoutine>& r, const QString& link);
+    void databaseLinkAttached(const QString& link, const QString& address) override;
+    void lockDatabaseLinkForWrite(const QString& link) override;
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
     QHash<QString, std::vector<std::pair<QString, QString>>> columnOrder;   // table -> columns in order
     // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.

@@ -221,6 +221,8 @@ private:
                             shownSql());
         RoutineCall call{m_conn, args, {}, {}, {}};
         try {
+            std::optional<Connection::AtLink> site;
+            if (!step.link.isEmpty()) site.emplace(m_conn, step.link);
             r.fn(call);
         } catch (const Error& e) {
             throw Error(e.message(), shownSql());

@@ -54,25 +54,25 @@ TEST_F(ExportacaoExpedidosTest, CancellationMovesEveryBoxWhenShownAndTheUndoMove
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(), 0);
 }
 
-// A replacement order of the central database: found there, and the move to it is refused
-// whole with the reason; every box stays on the origin.
-TEST_F(ExportacaoExpedidosTest, AReplacementInTheCentralDatabaseIsFoundAndTheMoveRefused)
+// A replacement order of the central database: found there, and on showing every box of the
+// local origin goes into the central order.
+TEST_F(ExportacaoExpedidosTest, AReplacementInTheCentralDatabaseTakesEveryBoxWhenShown)
 {
     korva::test::BancoCentralDemo central;
     ASSERT_NO_FATAL_FAILURE(central.prepara(conn()));
     F_ExportacaoProdutosExpedidos = new TF_ExportacaoProdutosExpedidos(nullptr);
-    tui::dialogs().expect(MsgKind::Error, "A transferência de caixas de ou para um pedido do banco central (MASTER) não é feita por este sistema."
-                                          " Nenhuma caixa foi transferida.");
     tui::modal().when(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](platform::ui::Form& f) {
         EXPECT_EQ(f.component<platform::ui::Label>(QStringLiteral("lblPedidoDestino"))->text(), QStringLiteral("MERCADO CENTRAL DE CARNES LTDA"));
-        EXPECT_EQ(caixasDoPedido(9611), 3);
+        EXPECT_EQ(caixasDoPedido(9611), 0);
         f.closeForm();
         return ModalResult::Ok;
     });
     F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9611, 9612);
-    EXPECT_FALSE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
     delete F_ExportacaoProdutosExpedidos;
-    EXPECT_EQ(caixasDoPedido(9611), 3);
+    EXPECT_EQ(caixasDoPedido(9611), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote@MASTER L JOIN korva_ven.item_pedido@MASTER I"
+                                           " ON I.sequencial_item_pedido = L.sequencial_item_pedido WHERE I.sequencial_pedido = 9612")).toInt(), 4);
 }
 
 TEST_F(ExportacaoExpedidosTest, AComposedOriginMovesNothingAndRefusesAllItems)

@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
 using namespace edoc;
 
 namespace {
@@ -189,12 +195,166 @@ TEST_F(TransferenciaCaixasCentralTest, TheCentralOrdersBoxesAndItemsAreReadThrou
     EXPECT_TRUE(pedidoTemComposto(9613, true));
 }
 
-// A move with an order of the central database is refused as a whole and moves nothing.
-TEST_F(TransferenciaCaixasCentralTest, AMoveWithACentralOrderIsRefusedAndMovesNothing)
+// The moves with a central order: a box between the databases is copied to the target side
+// (a new id from that side's sequence, released, created by the database user, the account
+// and receipt columns empty) and deleted on the source side; between two central orders it
+// changes item there. The target item is shipped on its side, the move is logged here, and
+// replication mode is off on both sides afterwards.
+TEST_F(TransferenciaCaixasCentralTest, EachMoveWithACentralOrderPutsTheBoxOnTheTargetSide)
 {
-    EXPECT_THROW(transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO")), platform::db::Error);
+    ASSERT_TRUE(temBancoCentral());
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_conta_corrente = 5, liberado = 0, id_lote = 77"
+                                  " WHERE id_item_pedido_lote IN (96111, 96113)"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote@MASTER SET sequencial_conta_corrente = 5, liberado = 0, id_lote = 77"
+                                  " WHERE id_item_pedido_lote IN (96111, 96113)"));
+    struct Caso {
+        double origem, destino;
+        qint64 caixa;
+        const char* ladoOrigem;
+        const char* ladoDestino;
+        qint64 itemAlvo;
+        bool novoId;   // a copy with a new id from the target side's sequence
+    };
+    const Caso casos[] = {
+        {9611, 9612, 96111, "LOCAL", "REMOTO", 96121, true},
+        {9612, 9611, 96113, "REMOTO", "LOCAL", 96112, true},
+        {9611, 9612, 96112, "REMOTO", "REMOTO", 96121, false},
+    };
+    const auto lado = [](bool remoto) { return remoto ? QStringLiteral("@MASTER") : QString(); };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.ladoOrigem) + " -> " + k.ladoDestino);
+        const bool fonteRemota = QLatin1String(k.ladoOrigem) == QLatin1String("REMOTO");
+        const bool alvoRemoto = QLatin1String(k.ladoDestino) == QLatin1String("REMOTO");
+        const QString numero = conn().scalar(QStringLiteral("SELECT numero_caixa FROM korva_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :1")
+                                                 .arg(lado(fonteRemota)), {k.caixa}).toString();
+        const qint64 proximo = k.novoId ? conn().nextValues(QStringLiteral("korva_ven.sq_item_pedido_lote") + lado(alvoRemoto), 1).at(0) + 1 : k.caixa;
+        conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido%1 SET expedido = 0, quantidade_peso = 0 WHERE sequencial_item_pedido = :1")
+                           .arg(lado(alvoRemoto)), {k.itemAlvo});
+        const int logsAntes = logs();
+
+        const ResultadoTransferencia r = transferirCaixas(k.origem, k.destino, 0, {k.caixa}, true, QString::fromLatin1(k.ladoOrigem),
+                                                          QString::fromLatin1(k.ladoDestino));
+        EXPECT_EQ(r.movidas, 1);
+        if (k.novoId)
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :1")
+                                        .arg(lado(fonteRemota)), {k.caixa}).toInt(), 0) << "deleted on the source side";
+        const QString movida = conn().scalar(QStringLiteral("SELECT numero_caixa || '/' || sequencial_item_pedido || '/' || id_lote || '/'"
+                                                            " || liberado || '/' || usuario_criacao || '/' || NVL(sequencial_conta_corrente, 0)"
+                                                            " FROM korva_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :1")
+                                                 .arg(lado(alvoRemoto)), {proximo}).toString();
+        if (k.novoId)
+            EXPECT_EQ(movida, QStringLiteral("%1/%2/77/1/KORVA/0").arg(numero).arg(k.itemAlvo));
+        else
+            EXPECT_TRUE(movida.startsWith(QStringLiteral("%1/%2/").arg(numero).arg(k.itemAlvo))) << movida.toStdString();
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT expedido || '/' || CASE WHEN quantidade_peso > 0 THEN 'peso' END FROM korva_ven.item_pedido%1"
+                                               " WHERE sequencial_item_pedido = :1").arg(lado(alvoRemoto)), {k.itemAlvo}).toString(),
+                  QStringLiteral("1/peso"));
+        EXPECT_EQ(logs(), logsAntes + 1);
+        EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
+        platform::db::Connection::AtLink central(conn(), QStringLiteral("MASTER"));
+        EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
+    }
+}
+
+// While the box is copied into the central table replication mode is on at both sides (read
+// by a trigger of this connection on that table: here and at the central side).
+TEST_F(TransferenciaCaixasCentralTest, TheCopyRunsWithReplicationModeOnAtBothSides)
+{
+    KORVA_FILE_ONLY("um gatilho temporário desta conexão sobre a tabela do arquivo central");
+    ASSERT_TRUE(temBancoCentral());
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(conn().handle(),
+                           "CREATE TEMP TABLE modo_visto (aqui, central);"
+                           "CREATE TEMP TRIGGER ve_modo AFTER INSERT ON \"ora$link_master\".\"korva_ven.item_pedido_lote\" BEGIN"
+                           " INSERT INTO modo_visto VALUES (KORVA__PKG_RPL__REPLICATION_MODE(), \"KORVA$MASTER__PKG_RPL__REPLICATION_MODE\"()); END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK) << (erro ? erro : "");
+    transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT GROUP_CONCAT(aqui || '/' || central) FROM temp.modo_visto")).toString(), QStringLiteral("1/1"));
+    EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
+}
+
+// The central insert refused (its id taken there): the error comes back, the box stays here
+// and nothing is written on either side; replication mode is off on both sides.
+TEST_F(TransferenciaCaixasCentralTest, AMoveRefusedOnTheCentralSideLeavesBothSidesAsTheyWere)
+{
+    ASSERT_TRUE(temBancoCentral());
+    const qint64 proximo = conn().nextValues(QStringLiteral("korva_ven.sq_item_pedido_lote@MASTER"), 1).at(0) + 1;
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_pedido_lote@MASTER (id_item_pedido_lote, sequencial_item_pedido, numero_caixa)"
+                                  " VALUES (:1, 96122, 'OCUPADA')"), {proximo});
+    const auto centrais = [&] {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote@MASTER")).toInt();
+    };
+    const int antes = centrais();
+    try {
+        transferirCaixas(9611, 9612, 0, {96111, 96112}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO"));
+        ADD_FAILURE() << "moved";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00001"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(caixasDoPedido(9611), 3);
+    EXPECT_EQ(centrais(), antes);
     EXPECT_EQ(logs(), 0);
+    EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
+    platform::db::Connection::AtLink central(conn(), QStringLiteral("MASTER"));
+    EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
+}
+
+// Another program writing the central file while a box is moved there: the move waits for
+// it (here a short wait), then refuses with the database's reason and nothing moved.
+TEST_F(TransferenciaCaixasCentralTest, AMoveWaitsForAnotherWriterOfTheCentralFile)
+{
+    KORVA_FILE_ONLY("a trava de escrita do arquivo central");
+    ASSERT_TRUE(temBancoCentral());
+    auto outra = platform::db::Connection::open(central.pasta.filePath(QStringLiteral("central.db")));
+    outra->startTransaction();
+    korva::test::BizDb::limitLockWait(conn(), 300);
+    QElapsedTimer espera;
+    espera.start();
+    try {
+        transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO"));
+        ADD_FAILURE() << "moved";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("O banco de dados está em uso por outro programa"))) << e.message().toStdString();
+    }
+    EXPECT_GE(espera.elapsed(), 250) << "refused at once instead of waiting";
+    outra->rollback();
+    EXPECT_EQ(caixasDoPedido(9611), 3);
+}
+
+// On a server: the connection cut (pg_terminate_backend from another connection) while a
+// local box is being copied to the central order, its insert waiting on another
+// workstation's row: the box stays here, once, and is not in the central order.
+TEST_F(TransferenciaCaixasCentralTest, AConnectionCutInTheMiddleOfAMoveLeavesTheBoxOnOneSide)
+{
+    if (!korva::test::BizDb::onServer()) GTEST_SKIP() << "o corte da conexão é o do servidor";
+    ASSERT_TRUE(temBancoCentral());
+    const qint64 pid = conn().scalar(QStringLiteral("SELECT pg_backend_pid() FROM DUAL")).toLongLong();
+    auto outra = bizdb.openAnother();
+    outra->attachDatabaseLink(QStringLiteral("MASTER"), QStringLiteral("MASTER"));
+    const qint64 proximo = outra->nextValues(QStringLiteral("korva_ven.sq_item_pedido_lote@MASTER"), 1).at(0) + 1;
+    outra->startTransaction();
+    outra->execute(QStringLiteral("INSERT INTO korva_ven.item_pedido_lote@MASTER (id_item_pedido_lote, sequencial_item_pedido, numero_caixa)"
+                                  " VALUES (:1, 96122, 'OUTRA')"), {proximo});
+    std::thread corte([&] {
+        auto admin = bizdb.openAnother();
+        for (int i = 0; i < 100; ++i) {
+            if (admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :1 AND wait_event_type = 'Lock'"), {pid}).toInt() > 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        platform::db::runServerScript(*admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    });
+    EXPECT_THROW(transferirCaixas(9611, 9612, 0, {96111}, true, QStringLiteral("LOCAL"), QStringLiteral("REMOTO")), platform::db::Error);
+    corte.join();
+    outra->rollback();
+    auto depois = bizdb.openAnother();
+    depois->attachDatabaseLink(QStringLiteral("MASTER"), QStringLiteral("MASTER"));
+    EXPECT_EQ(depois->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote WHERE numero_caixa = '000960001'")).toInt(), 1);
+    EXPECT_EQ(depois->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote@MASTER L JOIN korva_ven.item_pedido@MASTER I"
+                                            " ON I.sequencial_item_pedido = L.sequencial_item_pedido"
+                                            " WHERE I.sequencial_pedido = 9612 AND L.numero_caixa = '000960001'")).toInt(), 0);
 }
 
 } // namespace

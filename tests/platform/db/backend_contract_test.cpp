@@ -544,6 +544,114 @@ TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
               QStringLiteral("4/4/15"));
 }
 
+// Another database behind a link (schema.object@CENTRAL): its tables written in this
+// connection's one transaction (a rollback undoes both sides, a commit keeps both), with its
+// column rules; its routines (schema.routine@CENTRAL) run there, with its own package state
+// and its own sequences; a missing link or object is said plainly. The central side is a
+// file of its own, or the schema "<schema>$central" of the server.
+TEST_P(BackendContract, ALinkedDatabaseIsWrittenInTheTransactionAndItsRoutinesRunThere)
+{
+    const QString central = schema + QStringLiteral("$CENTRAL");
+    QString address = QStringLiteral("CENTRAL");
+    if (GetParam() == Engine::Postgres) {
+        conn->execute(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(central.toLower()));
+        runServerScript(*conn, QStringLiteral("CREATE SCHEMA \"%1\"").arg(central.toLower()));
+        conn->attachDatabaseLink(QStringLiteral("CENTRAL"), address);   // on a server: the schemas' names
+    } else {
+        address = dir.filePath(QStringLiteral("central.db"));
+        auto c = Connection::open(address);
+        c->registerSchemas({schema});
+    }
+    const auto centralSide = [&](const char* sql) {
+        if (GetParam() == Engine::Postgres) {
+            conn->execute(t(sql).replace(schema + u'.', central + u'.'));
+        } else {
+            auto c = Connection::open(address);
+            c->registerSchemas({schema});
+            c->execute(t(sql));
+        }
+    };
+    centralSide("CREATE TABLE S.NOTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(10), VALOR NUMBER(15,2),"
+                " DATA DATE, CONSTRAINT PK_NOTA PRIMARY KEY (ID), CONSTRAINT CK_NOTA CHECK (VALOR >= 0))");
+    centralSide("CREATE SEQUENCE S.SQ_NOTA START WITH 500");
+    conn->execute(t("CREATE SEQUENCE S.SQ_NOTA START WITH 1"));
+    conn->attachDatabaseLink(QStringLiteral("CENTRAL"), address);   // again on a server: harmless
+
+    const QString modo = schema.toLower() + QStringLiteral(".pkg_contrato.modo");
+    const QString s = schema;
+    conn->registerRoutine({schema.toLower() + QStringLiteral(".pkg_contrato.liga"), {}, false, false}, [modo](RoutineCall& c) {
+        c.connection.session().packageState.insert(modo, 1);
+        return QVariant();
+    });
+    conn->registerRoutine({schema.toLower() + QStringLiteral(".pkg_contrato.marca"), {ParamDirection::In}, false, false},
+                          [modo, s](RoutineCall& c) {
+        c.connection.execute(QStringLiteral("UPDATE %1.NOTA SET NOME = :1 WHERE ID = :2").arg(s),
+                             {QStringLiteral("modo %1").arg(c.connection.session().packageState.value(modo, 0).toInt()), c.args.at(0)});
+        return QVariant();
+    });
+    conn->registerRoutine({schema.toLower() + QStringLiteral(".pkg_contrato.proxima"), {ParamDirection::Out}, false, false},
+                          [s](RoutineCall& c) {
+        c.args.at(0) = c.connection.scalar(QStringLiteral("SELECT %1.SQ_NOTA.NEXTVAL FROM DUAL").arg(s));
+        return QVariant();
+    });
+
+    const auto move = [&] {
+        conn->startTransaction();
+        conn->execute(t("INSERT INTO S.NOTA@CENTRAL (ID, NOME, VALOR, DATA) SELECT S.SQ_NOTA.NEXTVAL@CENTRAL, NOME, VALOR, DATA"
+                        " FROM S.NOTA WHERE ID = 1"));
+        conn->execute(t("DELETE FROM S.ITEM WHERE NOTA = 1"));
+        EXPECT_EQ(conn->execute(t("DELETE FROM S.NOTA WHERE ID = 1")), 1);
+    };
+    const auto both = [&] {
+        return text("SELECT (SELECT COUNT(*) FROM S.NOTA WHERE ID = 1) || '/' || NVL((SELECT MAX(ID || ' ' || NOME || ' ' || VALOR"
+                    " || ' ' || TO_CHAR(DATA, 'DD/MM/YYYY')) FROM S.NOTA@CENTRAL), '-') FROM DUAL");
+    };
+    move();
+    conn->rollback();
+    EXPECT_EQ(both(), QStringLiteral("1/-"));
+    move();
+    conn->commit();
+    EXPECT_EQ(both(), QStringLiteral("0/501 Alfa 10,5 31/03/2024"));
+    EXPECT_EQ(conn->execute(t("UPDATE S.NOTA@CENTRAL SET VALOR = VALOR + 1 WHERE ID = 501")), 1);
+    EXPECT_EQ(errorOf("UPDATE S.NOTA@CENTRAL SET NOME = 'longo demais' WHERE ID = 501").left(9), QStringLiteral("ORA-12899"));
+    EXPECT_EQ(errorOf("UPDATE S.NOTA@CENTRAL SET VALOR = -1 WHERE ID = 501").left(9), QStringLiteral("ORA-02290"));
+
+    // Routines over the link: their statements, package state and sequences are the central side's.
+    conn->execute(t("BEGIN S.PKG_CONTRATO.LIGA@CENTRAL; S.PKG_CONTRATO.MARCA@CENTRAL(501); S.PKG_CONTRATO.MARCA(2); END;"));
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA@CENTRAL WHERE ID = 501") + u'|' + text("SELECT NOME FROM S.NOTA WHERE ID = 2"),
+              QStringLiteral("modo 1|modo 0"));
+    EXPECT_FALSE(conn->session().packageState.contains(modo));
+    conn->execute(t("BEGIN S.PKG_CONTRATO.LIGA; END;"));
+    conn->execute(t("BEGIN S.PKG_CONTRATO.MARCA(2); END;"));
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 2"), QStringLiteral("modo 1"));
+    auto proxima = conn->prepare(t("BEGIN S.PKG_CONTRATO.PROXIMA@CENTRAL(:v); END;"));
+    proxima->execute();
+    EXPECT_EQ(proxima->outValue(0).toLongLong(), 502);
+    auto local = conn->prepare(t("BEGIN S.PKG_CONTRATO.PROXIMA(:v); END;"));
+    local->execute();
+    EXPECT_EQ(local->outValue(0).toLongLong(), 1);
+    EXPECT_EQ(conn->nextValues(t("S.SQ_NOTA@CENTRAL"), 1).at(0), 503);
+
+    struct Case {
+        const char* sql;
+        const char* starts;
+    };
+    const Case refused[] = {
+        {"SELECT COUNT(*) FROM S.NOTA@NENHUM", "ORA-02019"},
+        {"BEGIN S.PKG_CONTRATO.LIGA@NENHUM; END;", "ORA-02019"},
+        {"SELECT S.SQ_NOTA.NEXTVAL@NENHUM FROM DUAL", "ORA-02019"},
+        {"SELECT COUNT(*) FROM S.NAO_HA@CENTRAL", "ORA-00942"},
+        {"BEGIN S.PKG_CONTRATO.NAO_HA@CENTRAL; END;", "Rotina "},
+        {"SELECT S.SQ_NAO_HA.NEXTVAL@CENTRAL FROM DUAL", "ORA-02289"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.sql);
+        const QString e = errorOf(c.sql);
+        EXPECT_TRUE(e.startsWith(QString::fromLatin1(c.starts))) << e.toStdString();
+    }
+    if (GetParam() == Engine::Postgres) conn->execute(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(central.toLower()));
+}
+
 TEST_P(BackendContract, TwoWorkstationsLockingTheSameRow)
 {
     if (GetParam() == Engine::Sqlite) GTEST_SKIP() << "o arquivo embutido tranca o banco inteiro na transação";
