@@ -5,6 +5,7 @@
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/MateriaisDaPassagem.h"
+#include "xml_import/TributacaoItemEntrada.h"
 
 #include "shell/U_KORVA.h"
 
@@ -23,33 +24,9 @@
 using namespace platform;
 using xml_import::CamposDoConjunto;
 using xml_import::cents;
+using xml_import::TributosGravados;
 
 namespace {
-
-// A company's code as the situation tables key it: zeros in front up to three characters.
-QString codigoSituacaoGravada(const QString& codigo)
-{
-    return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, u'0');
-}
-
-// A row of a situation table: whether the code exists, its kind of taxation and its second
-// flag (ICMS: substitution; PIS/COFINS: taxed at rate zero).
-struct SituacaoGravada {
-    bool existe = false;
-    qint64 tipo = 0, outro = 0;
-};
-
-// What the item's taxes write: the credits of the situations and their rates, bases and values.
-struct TributosGravados {
-    double valorIpi = 0;            // the row's IPI value as the pass left it
-    double aliquotaIpiNfe = 0, baseIpi = 0, valorIpiNfe = 0;
-    int creditaIpi = 0;
-    double icms = 0, valorIcmsNfe = 0, baseIcms = 0, baseIcmsSt = 0;
-    int creditaIcms = 0, creditaIcmsSt = 0;
-    QString pis, cofins;            // the situations written (PIS takes COFINS's when it has none)
-    bool creditaPis = false, creditaCofins = false;
-    double aliquotaPis = 0, aliquotaCofins = 0, basePis = 0, baseCofins = 0, valorPisNfe = 0, valorCofinsNfe = 0;
-};
 
 const char* const kInsereItemEntrada =
     "INSERT INTO KORVA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
@@ -112,16 +89,28 @@ private:
     std::map<const char*, int> m_indices;
 };
 
-// The items of one save, one grouped row after another: the situations and CFOP credits of
-// the items repeat, so each is read once per save.
+// The items of one save, one grouped row after another: the CFOP credits of the items repeat,
+// so each is read once per save (the situations once by the item's tax treatment).
 class GravacaoItensEntrada {
 public:
     GravacaoItensEntrada(NucleoDePara& janela, double nota)
         : w(janela), g(janela.RxMemoryDataAux), c(janela.RxMemoryDataAux), m_nota(nota),
-          m_cte(EspecieDocumento() == QStringLiteral("CTe"))
+          m_cte(EspecieDocumento() == QStringLiteral("CTe")), m_tributacao(regrasTributacao(janela, m_cte))
+    {
+    }
+
+    // The document's total (vTPrest of a CT-e, vNF of an NF-e) and the window's variant.
+    static xml_import::TributacaoItemEntrada::Regras regrasTributacao(const NucleoDePara& w, bool cte)
     {
         const QString& total = w.ValorTotal;
-        m_totalDocumento = total.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(total, m_cte ? "vTPrest" : "vNF");
+        xml_import::TributacaoItemEntrada::Regras r;
+        r.cte = cte;
+        r.totalDocumento = total.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(total, cte ? "vTPrest" : "vNF");
+        r.baseCteDoDocumento = w.Geracao.baseCteDoDocumento;
+        r.valoresNfeCalculados = w.Geracao.valoresNfeCalculados;
+        r.basesPisCofinsPeloPis = w.Geracao.basesPisCofinsPeloPis;
+        r.basesVaziasPeloValor = w.Geracao.basesVaziasPeloValor;
+        return r;
     }
 
     // The materials of all the save's rows, read before the first: the warehouses each may
@@ -214,7 +203,9 @@ public:
             w.validaUnidadeMedida(unidade);
             m_unidadesValidas.insert(unidade);
         }
-        const TributosGravados t = tributos();
+        const TributosGravados t = m_tributacao.tributos(g);
+        if (m_tributacao.geraCustoMedio())
+            w.geraCustoMedio = true;
         insere(item, t);
         if (m_cte) {
             w.AliquotasItemGravado = NucleoDePara::AliquotasItem{t.icms, t.aliquotaIpiNfe, t.aliquotaPis, t.aliquotaCofins};
@@ -245,154 +236,6 @@ private:
             m_proximo = 0;
         }
         return double(m_numeros.at(m_proximo++));
-    }
-
-    // The row's rates, bases and values by the company's situations; the bases the item's
-    // parts give where the row has none are written into the row.
-    TributosGravados tributos()
-    {
-        TributosGravados t;
-        // The base computed from the item's parts, each rounded to the cent first.
-        m_baseCalculada = cents(c.num("ProdutoValor")) - cents(c.num("DescontoItem")) + cents(c.num("DespesasAcessorias"))
-                          + cents(c.num("ValorFrete"));
-        tributosIpi(t);
-        tributosIcms(t);
-        tributosPisCofins(t);
-        if (w.Geracao.basesVaziasPeloValor) {
-            // A base nothing gave is the item's value less its discount.
-            const double liquido = c.num("ProdutoValor") - c.num("DescontoItem");
-            for (double* base : {&t.basePis, &t.baseCofins, &t.baseIcms, &t.baseIcmsSt, &t.baseIpi})
-                if (*base == 0)
-                    *base = liquido;
-        }
-        if (g.isEditing())
-            g.post();
-        return t;
-    }
-
-    void escreve(const char* coluna, double v)
-    {
-        if (!g.isEditing())
-            g.edit();
-        c(coluna).setAsFloat(v);
-    }
-
-    void tributosIpi(TributosGravados& t)
-    {
-        const SituacaoGravada s = situacao(m_situacoesIpi,
-                                           QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                                                          " WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
-                                           codigoSituacaoGravada(c.txt("IpiPara")));
-        t.valorIpi = c.num("ValorIPI");
-        if (!s.existe || s.tipo == 1) {
-            t.creditaIpi = 1;
-            t.aliquotaIpiNfe = c.num("AliquotaIPI");
-            if (m_cte && w.Geracao.baseCteDoDocumento) {
-                t.baseIpi = m_totalDocumento;
-            } else {
-                t.baseIpi = c.num("BaseCalculoIPI");
-                if (t.baseIpi == 0) {
-                    t.baseIpi = m_baseCalculada;
-                    escreve("BaseCalculoIPI", t.baseIpi);
-                }
-            }
-            w.geraCustoMedio = true;
-        }
-        if (t.aliquotaIpiNfe > 0 && w.Geracao.valoresNfeCalculados)
-            escreve("ValorIPI", t.aliquotaIpiNfe * t.baseIpi / 100);
-        t.valorIpiNfe = c.num("ValorIPI");
-    }
-
-    void tributosIcms(TributosGravados& t)
-    {
-        const SituacaoGravada s = situacao(m_situacoesIcms,
-                                           QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-                                                          " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
-                                           codigoSituacaoGravada(c.txt("IcmsPara")));
-        if (!s.existe || s.tipo == 1) {
-            t.icms = c.num("AliquotaIcms");
-            t.valorIcmsNfe = c.num("ValorIcms");
-            t.creditaIcms = 1;
-            w.geraCustoMedio = true;
-        }
-        if (s.existe && s.outro == 1) {
-            t.creditaIcmsSt = 1;
-            w.geraCustoMedio = true;
-        }
-        const bool baseDoDocumento = m_cte && w.Geracao.baseCteDoDocumento;
-        t.baseIcms = baseDoDocumento ? m_totalDocumento : c.num("BaseCalculoIcms");
-        if (!baseDoDocumento && t.baseIcms == 0) {
-            t.baseIcms = m_baseCalculada;
-            escreve("BaseCalculoIcms", t.baseIcms);
-        }
-        t.baseIcmsSt = c.num("BaseCalculoIcmsST");
-    }
-
-    // PIS and COFINS, each by its own situation code (COFINS's when PIS has none).
-    void tributosPisCofins(TributosGravados& t)
-    {
-        t.cofins = c.txt("CofinsPara");
-        t.pis = c.txt("PisPara").isEmpty() ? t.cofins : c.txt("PisPara");
-        const auto credito = [this](const QString& codigo) {
-            const SituacaoGravada sp = situacao(m_situacoesPisCofins,
-                                                QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO"
-                                                               " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"),
-                                                codigo);
-            return !sp.existe || (sp.tipo == 1 && sp.outro != 1);
-        };
-        t.creditaPis = credito(t.pis);
-        t.creditaCofins = credito(t.cofins);
-        t.aliquotaPis = t.creditaPis ? c.num("AliquotaPis") : 0;
-        t.aliquotaCofins = t.creditaCofins ? c.num("AliquotaCofins") : 0;
-        if (t.creditaPis || t.creditaCofins)
-            w.geraCustoMedio = true;
-        t.basePis = c.num("BaseCalculoPIS");
-        t.baseCofins = c.num("BaseCalculoCofins");
-        if (w.Geracao.basesPisCofinsPeloPis) {
-            // The PIS base decides for both taxes, whatever the document.
-            if (t.basePis == 0) {
-                t.basePis = t.baseCofins = m_baseCalculada;
-                escreve("BaseCalculoPIS", t.basePis);
-                escreve("BaseCalculoCofins", t.baseCofins);
-            }
-        } else if (!m_cte) {
-            if (t.basePis == 0) {
-                t.basePis = m_baseCalculada;
-                escreve("BaseCalculoPIS", t.basePis);
-            }
-            if (t.baseCofins == 0) {
-                t.baseCofins = m_baseCalculada;
-                escreve("BaseCalculoCofins", t.baseCofins);
-            }
-        }
-        t.valorPisNfe = t.creditaPis ? c.num("ValorPIS") : 0;
-        t.valorCofinsNfe = t.creditaCofins ? c.num("ValorCofins") : 0;
-        if (!w.Geracao.valoresNfeCalculados)
-            return;   // the document's values, as the pass left them
-        if (t.aliquotaPis > 0) {
-            t.valorPisNfe = t.aliquotaPis * t.basePis / 100;
-            escreve("ValorPIS", t.valorPisNfe);
-        }
-        if (t.aliquotaCofins > 0) {
-            t.valorCofinsNfe = t.aliquotaCofins * t.baseCofins / 100;
-            escreve("ValorCofins", t.valorCofinsNfe);
-        }
-    }
-
-    SituacaoGravada situacao(std::map<QString, SituacaoGravada>& lidas, const QString& sql, const QString& codigo)
-    {
-        if (auto it = lidas.find(codigo); it != lidas.end())
-            return it->second;
-        db::Query& q = w.consulta(sql);
-        q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
-        q.open();
-        SituacaoGravada r;
-        if (!q.isEmpty()) {
-            r.existe = true;
-            r.tipo = q.field(0).asInteger();
-            r.outro = q.fieldCount() > 1 ? q.field(1).asInteger() : 0;
-        }
-        return lidas[codigo] = r;
     }
 
     // The PIS/COFINS credit kind and base of a CFOP.
@@ -507,9 +350,7 @@ private:
     CamposDoConjunto c;
     const double m_nota;
     const bool m_cte;
-    double m_totalDocumento = 0;
-    double m_baseCalculada = 0;
-    std::map<QString, SituacaoGravada> m_situacoesIpi, m_situacoesIcms, m_situacoesPisCofins;
+    xml_import::TributacaoItemEntrada m_tributacao;
     std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
     std::unique_ptr<InsercaoItemEntrada> m_insercao;
     int m_linhas = 0;
