@@ -4,6 +4,7 @@
 #include "xml_import/NucleoDeParaControles.h"
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/LinhasDaPassagem.h"
+#include "xml_import/MapeamentoCategoria.h"
 #include "xml_import/MateriaisDaPassagem.h"
 #include "xml_import/RespostasDaPassagem.h"
 
@@ -15,7 +16,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NumEdit.h"
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -24,24 +24,14 @@ using namespace xml_import;
 
 namespace {
 
-// The code as the supplier's tax code is shown: every "-1" removed.
-QString semMenosUmV1(QString s) { return s.remove(QStringLiteral("-1")); }
-
-// An IPI code as the mapping tables keep it: no ".", zeros in front up to three characters.
-QString ipiDaTabelaV1(QString s)
-{
-    s.remove(QLatin1Char('.'));
-    return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
-}
-
 // One mapping pass of the first window: an NF-e 2.00 item's or a CT-e 1.04 line's row of
 // RxMemoryData, built from the document and mapped by the category's tables, step by step.
-// The columns are found once for the pass; a mapping row is read once per table and code,
-// the issuer's suppliers once.
+// The columns are found once for the pass; a mapping row is read once per table and code
+// (a CFOP that is no number looked up as the text it is), the issuer's suppliers once.
 class PassagemDeParaV1 {
 public:
     PassagemDeParaV1(TF_Nota_Entrada_DE_PARA_Produtos& janela, const QVariant& categoria)
-        : w(janela), g(janela.RxMemoryData), c(janela.RxMemoryData), m_categoria(categoria)
+        : w(janela), g(janela.RxMemoryData), c(janela.RxMemoryData), m_mapa(categoria, {.cfopSoNumeros = false})
     {
     }
 
@@ -54,24 +44,14 @@ private:
         if (!valor.isEmpty())
             c(coluna).setAsFloat(valorDocumento(valor, membro));
     }
-    // The company's code for a supplier's code in one of the category's tables (none: no row).
-    std::optional<QString> mapeado(const char* tabela, const char* de, const char* para, const QString& codigo);
     std::optional<QString> cfopPara(const QString& cfop)
     {
-        return mapeado("depara_natureza_operacao", "codigo_natureza_operacao_de", "codigo_natureza_operacao_para", cfop);
+        const auto para = m_mapa.cfop(cfop);
+        return para ? std::optional<QString>(para->toString()) : std::nullopt;
     }
-    std::optional<QString> icmsPara(const QString& cst)
-    {
-        return mapeado("depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", cst);
-    }
-    std::optional<QString> ipiPara(const QString& cst)
-    {
-        return mapeado("depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para", ipiDaTabelaV1(cst));
-    }
-    std::optional<QString> pisCofinsPara(const QString& cst)
-    {
-        return mapeado("depara_st_pis_cofins", "codigo_st_pis_cofins_de", "codigo_st_pis_cofins_para", cst);
-    }
+    std::optional<QString> icmsPara(const QString& cst) { return m_mapa.icms(cst); }
+    std::optional<QString> ipiPara(const QString& cst) { return m_mapa.ipi(cst); }
+    std::optional<QString> pisCofinsPara(const QString& cst) { return m_mapa.pisCofins(cst); }
     void material(const QString& codigo);
     void guardaIcms(const fiscal::impostos::Icms& r);
 
@@ -85,22 +65,8 @@ private:
     TF_Nota_Entrada_DE_PARA_Produtos& w;
     db::MemTable& g;
     CamposDoConjunto c;
-    const QVariant m_categoria;
-    std::map<std::pair<const char*, QString>, std::optional<QString>> m_mapeados;
+    const MapeamentoCategoria m_mapa;
 };
-
-std::optional<QString> PassagemDeParaV1::mapeado(const char* tabela, const char* de, const char* para, const QString& codigo)
-{
-    const auto chave = std::make_pair(tabela, codigo);
-    if (const auto lido = m_mapeados.find(chave); lido != m_mapeados.end())
-        return lido->second;
-    db::Query& q = w.consulta(QStringLiteral("SELECT %3 FROM korva_mat.%1 WHERE %2 = :DE AND sequencial_categoria_entrada = :CATEGORIA")
-                                  .arg(QString::fromLatin1(tabela), QString::fromLatin1(de), QString::fromLatin1(para)));
-    q.paramByName(QStringLiteral("DE")).setAsString(codigo);
-    q.paramByName(QStringLiteral("CATEGORIA")).setValue(m_categoria);
-    q.open();
-    return m_mapeados[chave] = q.isEmpty() ? std::optional<QString>() : std::optional<QString>(q.field(0).asString());
-}
 
 // A material the row cannot take (missing or blocked) is told and left empty; the pass goes on.
 void PassagemDeParaV1::material(const QString& codigo)
@@ -154,7 +120,7 @@ void PassagemDeParaV1::mapeiaCte(procCTe_v104::IXMLCteProc* cte)
         c("ProdutoValorLiquido").setAsFloat(valores[i]);
         c("ProdutoQtde").setAsFloat(1);
         c("CfopDe").setAsString(cfop);
-        c("IcmsDe").setAsString(semMenosUmV1(w.CstICMS));
+        c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
         w.abreParametrosCte(linhasCte[i].nome);
         if (!w.Q_parametros_cte.isEmpty())
             linhaCteComParametro(cfop);
@@ -280,7 +246,7 @@ void PassagemDeParaV1::tributosDoItem(procNFe_v200::IXMLDet* det)
     auto* imposto = det->Get_imposto();
     guardaIcms(fiscal::impostos::icmsNFe(imposto->Get_ICMS(), w.Geracao.sn900SemCsosn ? fiscal::impostos::UltimoGrupoIcms::SemTeste
                                                                                        : fiscal::impostos::UltimoGrupoIcms::ComCodigo));
-    c("IcmsDe").setAsString(semMenosUmV1(w.CstICMS));
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
     c("IcmsPara").setAsString(icmsPara(w.CstICMS).value_or(QString()));
 
     const fiscal::impostos::Tributo ipi = fiscal::impostos::ipiNFe(imposto->Get_IPI());
@@ -288,7 +254,7 @@ void PassagemDeParaV1::tributosDoItem(procNFe_v200::IXMLDet* det)
     w.AliquotaIPI = t(ipi.aliquota);
     w.BaseIPI = t(ipi.base);
     w.ValorIPI = t(ipi.valor);
-    c("IpiDe").setAsString(semMenosUmV1(w.CstIPI));
+    c("IpiDe").setAsString(codigoSemMenosUm(w.CstIPI));
     c("IpiPara").setAsString(ipiPara(w.CstIPI).value_or(QString()));
 
     const fiscal::impostos::Tributo cofins = fiscal::impostos::cofinsNFe(imposto->Get_COFINS());
@@ -301,8 +267,8 @@ void PassagemDeParaV1::tributosDoItem(procNFe_v200::IXMLDet* det)
     w.AliquotaPIS = t(pis.aliquota);
     w.BasePIS = t(pis.base);
     w.ValorPIS = t(pis.valor);
-    c("CofinsDe").setAsString(semMenosUmV1(w.CstCOFINS));
-    c("PisDe").setAsString(semMenosUmV1(w.CstPIS));
+    c("CofinsDe").setAsString(codigoSemMenosUm(w.CstCOFINS));
+    c("PisDe").setAsString(codigoSemMenosUm(w.CstPIS));
     c("CofinsPara").setAsString(pisCofinsPara(w.CstCOFINS).value_or(QString()));
     c("PisPara").setAsString(w.CstPIS.isEmpty() ? QString() : pisCofinsPara(w.CstPIS).value_or(QString()));
 }

@@ -1,533 +1,65 @@
-// The items of the save of the mapping windows: each grouped row of RxMemoryDataAux becomes
-// an item of the invoice with its tax treatment (which taxes the company's situations credit,
-// with the rates, bases and values that go with them), written through one statement
-// prepared for the whole save.
+// The save's items of the mapping windows: the window's answers to the items' writing
+// (GravacaoItensEntrada.h) and its variant of the columns.
 #include "xml_import/NucleoDePara.h"
+
 #include "xml_import/DeParaV3Comum.h"
-#include "xml_import/MateriaisDaPassagem.h"
+#include "xml_import/GravacaoItensEntrada.h"
 
 #include "shell/U_KORVA.h"
 
-#include "platform/db/Connection.h"
-#include "platform/db/Errors.h"
-#include "platform/db/Field.h"
-
-#include <QStringList>
-
-#include <algorithm>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
-
-using namespace platform;
-using xml_import::CamposDoConjunto;
-using xml_import::cents;
 
 namespace {
 
-// A company's code as the situation tables key it: zeros in front up to three characters.
-QString codigoSituacaoGravada(const QString& codigo)
-{
-    return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, u'0');
-}
-
-// A row of a situation table: whether the code exists, its kind of taxation and its second
-// flag (ICMS: substitution; PIS/COFINS: taxed at rate zero).
-struct SituacaoGravada {
-    bool existe = false;
-    qint64 tipo = 0, outro = 0;
-};
-
-// What the item's taxes write: the credits of the situations and their rates, bases and values.
-struct TributosGravados {
-    double valorIpi = 0;            // the row's IPI value as the pass left it
-    double aliquotaIpiNfe = 0, baseIpi = 0, valorIpiNfe = 0;
-    int creditaIpi = 0;
-    double icms = 0, valorIcmsNfe = 0, baseIcms = 0, baseIcmsSt = 0;
-    int creditaIcms = 0, creditaIcmsSt = 0;
-    QString pis, cofins;            // the situations written (PIS takes COFINS's when it has none)
-    bool creditaPis = false, creditaCofins = false;
-    double aliquotaPis = 0, aliquotaCofins = 0, basePis = 0, baseCofins = 0, valorPisNfe = 0, valorCofinsNfe = 0;
-};
-
-const char* const kInsereItemEntrada =
-    "INSERT INTO KORVA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
-    " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO,"
-    " VALOR_ACRESCIMO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS,"
-    " VALOR_MERCADORIA, VALOR_IPI,"
-    " SEQUENCIAL_ITEM_ENTRADA, VALOR_UNITARIO_ITEM, PERCENTUAL_DESCONTO_ITEM, VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA,"
-    " QUANTIDADE_UND, APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS,"
-    " CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE,"
-    " VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI,"
-    " ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS,"
-    " VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA,"
-    " CREDITA_ICMS_ST, ALIQUOTA_REDUCAO_ICMS_ST, VALOR_FRETE, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO,"
-    " CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, DESPESAS_ACESSORIAS,"
-    " TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM, DESTACA_IPI_BASE_CALCULO_ICMS,"
-    " DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF, VALOR_IPI_NFE,"
-    " LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE,"
-    " LIBERADO_VALOR_ISS, SEQUENCIAL_NOTA_SAIDA, QUANTIDADE_CAIXA, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI,"
-    " ID_PARAMETRO_IMP_ENT_PISCOFINS, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, ALIQUOTA_RED_ICMS_ST_RETIDO,"
-    " FORMATO_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO)"
-    " VALUES (:ALMOX, :MATERIAL, :NOTA, :EMPRESA, :QUANTIDADE, :VALOR_UNITARIO, :VALOR_TOTAL, :IPI, :ICMS, 0, 0, 0, 0,"
-    " :UNIDADE, :QTDE_CONVERSAO, :REDUCAO, :CREDITA_IPI, :CREDITA_ICMS, :MERCADORIA, :VALOR_IPI, :ITEM, :UNITARIO_ITEM,"
-    " 0,"
-    " :DESCONTO_ITEM, :UNIDADE_ENTRADA, :QTDE_UND, :APLICACAO_DIRETA, :CFOP, :CST_ICMS, :CREDITA_PIS, :CREDITA_COFINS,"
-    " :ALIQ_PIS, :ALIQ_COFINS, :SITUACAO_ICMS, :BASE_ICMS, :ALIQ_ICMS_NFE, :VALOR_ICMS_NFE, :BASE_ST, :ALIQ_ST, :VALOR_ST,"
-    " :CST_IPI, :BASE_IPI, :ALIQ_IPI_NFE, :CST_PIS, :CST_COFINS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS,"
-    " :ALIQ_COFINS, :VALOR_COFINS, 0, :CREDITA_ST, :REDUCAO, :FRETE, :TIPO_CREDITO, :BASE_CREDITO, 0, 0, 0, 0,"
-    " :DESPESAS, 0, 0, 0, :DESTACA, 0, 0, 0, 0, :VALOR_IPI_NFE, :LIB, :LIB, :LIB, :LIB, :LIB, :SEQ_SAIDA, :CAIXA,"
-    " :REGRA_ICMS, :REGRA_IPI, :REGRA_PISCOFINS, :ST_RET_BASE, :ST_RET_ALIQ, :ST_RET_RED, :ST_RET_FORMATO,"
-    " :ST_RET_VALOR)";
-
-// The statement of the save's item insert, prepared once, bound by name per item (each name
-// once, whatever times the text repeats it).
-class InsercaoItemEntrada {
+class RespostasDaJanela final : public xml_import::JanelaDaGravacaoItens {
 public:
-    InsercaoItemEntrada() : m_st(xml_import::conexao().prepare(QString::fromLatin1(kInsereItemEntrada))) {}
-    void valor(const char* nome, const QVariant& v)
+    explicit RespostasDaJanela(NucleoDePara& janela) : w(janela) {}
+    bool almoxarifadoDoMaterial(double almoxarifado, double material) override
     {
-        auto it = m_indices.find(nome);
-        if (it == m_indices.end())
-            it = m_indices.emplace(nome, m_st->parameterIndex(QString::fromLatin1(nome))).first;
-        if (it->second < 0)
-            throw db::Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(QString::fromLatin1(nome)), m_st->sql());
-        m_st->bind(it->second, db::isNull(v) ? QVariant() : v);
+        return w.validaAlmoxarifadoMaterial(almoxarifado, material);
     }
-    // On a server the row travels with the save's next statement (Statement::executeQueued):
-    // nothing of the save reads it back before the commit, and a refused row fails the save.
-    void executa()
+    void validaUnidade(const QString& unidade) override { w.validaUnidadeMedida(unidade); }
+    double quantidadeNaUnidade(double material, double quantidade, double convertida, const QString& unidade) override
     {
-        m_st->executeQueued([](db::Statement& gravado) {
-            if (gravado.rowsAffected() != 1)
-                throw db::Error(QStringLiteral("Falha na inclusão do item da nota: %1 linhas gravadas em vez de uma").arg(gravado.rowsAffected()),
-                                gravado.sql());
-        });
-        m_st->reset();
+        return w.retornaQtd(material, quantidade, convertida, unidade);
+    }
+    void creditaImposto() override { w.geraCustoMedio = true; }
+    void aprendeParametrosCte(const xml_import::AliquotasDoItem& a) override
+    {
+        w.AliquotasItemGravado = NucleoDePara::AliquotasItem{a.icms, a.ipi, a.pis, a.cofins};
+        struct Limpa {
+            std::optional<NucleoDePara::AliquotasItem>& a;
+            ~Limpa() { a.reset(); }
+        } limpa{w.AliquotasItemGravado};
+        w.gravaParametrosCte();
     }
 
 private:
-    std::unique_ptr<db::Statement> m_st;
-    std::map<const char*, int> m_indices;
-};
-
-// The items of one save, one grouped row after another: the situations and CFOP credits of
-// the items repeat, so each is read once per save.
-class GravacaoItensEntrada {
-public:
-    GravacaoItensEntrada(NucleoDePara& janela, double nota)
-        : w(janela), g(janela.RxMemoryDataAux), c(janela.RxMemoryDataAux), m_nota(nota),
-          m_cte(EspecieDocumento() == QStringLiteral("CTe"))
-    {
-        const QString& total = w.ValorTotal;
-        m_totalDocumento = total.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(total, m_cte ? "vTPrest" : "vNF");
-    }
-
-    // The materials of all the save's rows, read before the first: the warehouses each may
-    // take and its flag that adds the IPI to the ICMS base.
-    void leMateriais()
-    {
-        std::set<qlonglong> codigos;
-        m_linhas = 0;
-        for (g.first(); !g.eof(); g.next()) {
-            ++m_linhas;
-            if (const auto n = xml_import::numeroDoCodigo(c.txt("ProdutoPara")))
-                codigos.insert(*n);
-        }
-        const std::vector<qlonglong> ordenados(codigos.begin(), codigos.end());
-        for (const QVariantMap& l : xml_import::emFaixas(
-                 QStringLiteral("SELECT codigo_material, destaca_ipi_base_calculo_icms FROM korva_mat.material"
-                                " WHERE codigo_material BETWEEN :1 AND :2"),
-                 {}, ordenados)) {
-            const qlonglong n = l.value(QStringLiteral("CODIGO_MATERIAL")).toLongLong();
-            if (codigos.count(n))
-                m_destaca[n].push_back(l.value(QStringLiteral("DESTACA_IPI_BASE_CALCULO_ICMS")));
-        }
-        for (const QVariantMap& l : xml_import::emFaixas(
-                 QStringLiteral("SELECT codigo_material, codigo_almoxarifado FROM korva_mat.estoque"
-                                " WHERE codigo_material BETWEEN :1 AND :2"),
-                 {}, ordenados))
-            m_estoques.emplace(l.value(QStringLiteral("CODIGO_MATERIAL")).toDouble(), l.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toDouble());
-        m_materiaisLidos = std::move(codigos);
-        leFatoresCompra();
-    }
-
-    // The purchase factor of every row's material and unit (the item's quantity in its unit),
-    // a few dozen to a statement instead of one statement per item.
-    void leFatoresCompra()
-    {
-        if (w.calcula_qtd != 0)
-            return;
-        std::vector<std::pair<double, QString>> pares;
-        std::set<std::pair<double, QString>> vistos;
-        for (g.first(); !g.eof(); g.next()) {
-            std::pair<double, QString> p{c.num("ProdutoPara"), c.txt("UnidadeMaterial")};
-            if (vistos.insert(p).second)
-                pares.push_back(std::move(p));
-        }
-        const size_t porComando = 40;
-        for (size_t inicio = 0; inicio < pares.size(); inicio += porComando) {
-            const size_t fim = std::min(pares.size(), inicio + porComando);
-            QStringList colunas;
-            std::vector<QVariant> valores;
-            for (size_t i = inicio; i < fim; ++i) {
-                colunas << QStringLiteral("korva_mat.f_fator_conversao_compra(:%1, :%2)").arg(valores.size() + 1).arg(valores.size() + 2);
-                valores.push_back(pares[i].first);
-                valores.push_back(pares[i].second);
-            }
-            // A factor that fails is read again at its item, which fails there as before.
-            try {
-                auto st = xml_import::conexao().prepare(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM dual"));
-                for (size_t i = 0; i < valores.size(); ++i)
-                    st->bind(int(i), valores[i]);
-                st->execute();
-                if (!st->next())
-                    continue;
-                for (size_t i = inicio; i < fim; ++i)
-                    m_fatores[pares[i]] = st->asDouble(int(i - inicio));
-            } catch (const db::ConnectionLost&) {
-                throw;
-            } catch (const db::Error&) {
-            }
-        }
-    }
-
-    // The item's quantity in its purchase unit, as NucleoDePara::retornaQtd gives it.
-    double quantidadeNaUnidade(double convertida)
-    {
-        if (w.calcula_qtd == 0)
-            if (auto it = m_fatores.find({c.num("ProdutoPara"), c.txt("UnidadeMaterial")}); it != m_fatores.end())
-                return it->second * c.num("ProdutoQtde");
-        return w.retornaQtd(c.num("ProdutoPara"), c.num("ProdutoQtde"), convertida, c.txt("UnidadeMaterial"));
-    }
-
-    void gravaLinha()
-    {
-        const double item = numeroDoItem();
-        // A warehouse the material's stock rows hold passes; any other is told by the check.
-        const double almoxarifado = c.num("CodigoAlmoxarifado"), material = c.num("ProdutoPara");
-        if (!m_estoques.count({material, almoxarifado}) && !w.validaAlmoxarifadoMaterial(almoxarifado, material))
-            db::abort();
-        // A unit found once is found for every row (a missing one ends the save).
-        if (const QString unidade = c.txt("UnidadeMaterial"); !m_unidadesValidas.count(unidade)) {
-            w.validaUnidadeMedida(unidade);
-            m_unidadesValidas.insert(unidade);
-        }
-        const TributosGravados t = tributos();
-        insere(item, t);
-        if (m_cte) {
-            w.AliquotasItemGravado = NucleoDePara::AliquotasItem{t.icms, t.aliquotaIpiNfe, t.aliquotaPis, t.aliquotaCofins};
-            struct Limpa {
-                std::optional<NucleoDePara::AliquotasItem>& a;
-                ~Limpa() { a.reset(); }
-            } limpa{w.AliquotasItemGravado};
-            w.gravaParametrosCte();
-        }
-    }
-
-private:
-    // The item's number from its sequence: the numbers of all the save's rows taken at its
-    // first row, in the rows' order (one round trip on a server; a missing sequence takes the
-    // system's message, as ProximoSequencial gives it).
-    double numeroDoItem()
-    {
-        if (m_proximo >= m_numeros.size()) {
-            // A row past the ones counted before the first (none is added meanwhile) takes its own.
-            const int quantos = m_numeros.empty() ? std::max(m_linhas, 1) : 1;
-            try {
-                m_numeros = xml_import::conexao().nextValues(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"), quantos);
-            } catch (const db::Error& e) {
-                if (e.message().contains(QStringLiteral("ORA-02289")))
-                    throw db::Error(QStringLiteral("Sequence KORVA_MAT.SQ_ITEM_ENTRADA não existe!"), e.sql());
-                throw;
-            }
-            m_proximo = 0;
-        }
-        return double(m_numeros.at(m_proximo++));
-    }
-
-    // The row's rates, bases and values by the company's situations; the bases the item's
-    // parts give where the row has none are written into the row.
-    TributosGravados tributos()
-    {
-        TributosGravados t;
-        // The base computed from the item's parts, each rounded to the cent first.
-        m_baseCalculada = cents(c.num("ProdutoValor")) - cents(c.num("DescontoItem")) + cents(c.num("DespesasAcessorias"))
-                          + cents(c.num("ValorFrete"));
-        tributosIpi(t);
-        tributosIcms(t);
-        tributosPisCofins(t);
-        if (w.Geracao.basesVaziasPeloValor) {
-            // A base nothing gave is the item's value less its discount.
-            const double liquido = c.num("ProdutoValor") - c.num("DescontoItem");
-            for (double* base : {&t.basePis, &t.baseCofins, &t.baseIcms, &t.baseIcmsSt, &t.baseIpi})
-                if (*base == 0)
-                    *base = liquido;
-        }
-        if (g.isEditing())
-            g.post();
-        return t;
-    }
-
-    void escreve(const char* coluna, double v)
-    {
-        if (!g.isEditing())
-            g.edit();
-        c(coluna).setAsFloat(v);
-    }
-
-    void tributosIpi(TributosGravados& t)
-    {
-        const SituacaoGravada s = situacao(m_situacoesIpi,
-                                           QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                                                          " WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
-                                           codigoSituacaoGravada(c.txt("IpiPara")));
-        t.valorIpi = c.num("ValorIPI");
-        if (!s.existe || s.tipo == 1) {
-            t.creditaIpi = 1;
-            t.aliquotaIpiNfe = c.num("AliquotaIPI");
-            if (m_cte && w.Geracao.baseCteDoDocumento) {
-                t.baseIpi = m_totalDocumento;
-            } else {
-                t.baseIpi = c.num("BaseCalculoIPI");
-                if (t.baseIpi == 0) {
-                    t.baseIpi = m_baseCalculada;
-                    escreve("BaseCalculoIPI", t.baseIpi);
-                }
-            }
-            w.geraCustoMedio = true;
-        }
-        if (t.aliquotaIpiNfe > 0 && w.Geracao.valoresNfeCalculados)
-            escreve("ValorIPI", t.aliquotaIpiNfe * t.baseIpi / 100);
-        t.valorIpiNfe = c.num("ValorIPI");
-    }
-
-    void tributosIcms(TributosGravados& t)
-    {
-        const SituacaoGravada s = situacao(m_situacoesIcms,
-                                           QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-                                                          " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
-                                           codigoSituacaoGravada(c.txt("IcmsPara")));
-        if (!s.existe || s.tipo == 1) {
-            t.icms = c.num("AliquotaIcms");
-            t.valorIcmsNfe = c.num("ValorIcms");
-            t.creditaIcms = 1;
-            w.geraCustoMedio = true;
-        }
-        if (s.existe && s.outro == 1) {
-            t.creditaIcmsSt = 1;
-            w.geraCustoMedio = true;
-        }
-        const bool baseDoDocumento = m_cte && w.Geracao.baseCteDoDocumento;
-        t.baseIcms = baseDoDocumento ? m_totalDocumento : c.num("BaseCalculoIcms");
-        if (!baseDoDocumento && t.baseIcms == 0) {
-            t.baseIcms = m_baseCalculada;
-            escreve("BaseCalculoIcms", t.baseIcms);
-        }
-        t.baseIcmsSt = c.num("BaseCalculoIcmsST");
-    }
-
-    // PIS and COFINS, each by its own situation code (COFINS's when PIS has none).
-    void tributosPisCofins(TributosGravados& t)
-    {
-        t.cofins = c.txt("CofinsPara");
-        t.pis = c.txt("PisPara").isEmpty() ? t.cofins : c.txt("PisPara");
-        const auto credito = [this](const QString& codigo) {
-            const SituacaoGravada sp = situacao(m_situacoesPisCofins,
-                                                QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO"
-                                                               " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"),
-                                                codigo);
-            return !sp.existe || (sp.tipo == 1 && sp.outro != 1);
-        };
-        t.creditaPis = credito(t.pis);
-        t.creditaCofins = credito(t.cofins);
-        t.aliquotaPis = t.creditaPis ? c.num("AliquotaPis") : 0;
-        t.aliquotaCofins = t.creditaCofins ? c.num("AliquotaCofins") : 0;
-        if (t.creditaPis || t.creditaCofins)
-            w.geraCustoMedio = true;
-        t.basePis = c.num("BaseCalculoPIS");
-        t.baseCofins = c.num("BaseCalculoCofins");
-        if (w.Geracao.basesPisCofinsPeloPis) {
-            // The PIS base decides for both taxes, whatever the document.
-            if (t.basePis == 0) {
-                t.basePis = t.baseCofins = m_baseCalculada;
-                escreve("BaseCalculoPIS", t.basePis);
-                escreve("BaseCalculoCofins", t.baseCofins);
-            }
-        } else if (!m_cte) {
-            if (t.basePis == 0) {
-                t.basePis = m_baseCalculada;
-                escreve("BaseCalculoPIS", t.basePis);
-            }
-            if (t.baseCofins == 0) {
-                t.baseCofins = m_baseCalculada;
-                escreve("BaseCalculoCofins", t.baseCofins);
-            }
-        }
-        t.valorPisNfe = t.creditaPis ? c.num("ValorPIS") : 0;
-        t.valorCofinsNfe = t.creditaCofins ? c.num("ValorCofins") : 0;
-        if (!w.Geracao.valoresNfeCalculados)
-            return;   // the document's values, as the pass left them
-        if (t.aliquotaPis > 0) {
-            t.valorPisNfe = t.aliquotaPis * t.basePis / 100;
-            escreve("ValorPIS", t.valorPisNfe);
-        }
-        if (t.aliquotaCofins > 0) {
-            t.valorCofinsNfe = t.aliquotaCofins * t.baseCofins / 100;
-            escreve("ValorCofins", t.valorCofinsNfe);
-        }
-    }
-
-    SituacaoGravada situacao(std::map<QString, SituacaoGravada>& lidas, const QString& sql, const QString& codigo)
-    {
-        if (auto it = lidas.find(codigo); it != lidas.end())
-            return it->second;
-        db::Query& q = w.consulta(sql);
-        q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
-        q.open();
-        SituacaoGravada r;
-        if (!q.isEmpty()) {
-            r.existe = true;
-            r.tipo = q.field(0).asInteger();
-            r.outro = q.fieldCount() > 1 ? q.field(1).asInteger() : 0;
-        }
-        return lidas[codigo] = r;
-    }
-
-    // The PIS/COFINS credit kind and base of a CFOP.
-    std::pair<QVariant, QVariant> creditosCfop(const QString& cfop)
-    {
-        if (auto it = m_creditosCfop.find(cfop); it != m_creditosCfop.end())
-            return it->second;
-        db::Query& q = w.consulta(QStringLiteral("SELECT (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
-                                                 " WHERE T.CODIGO_NATUREZA_OPERACAO = :CFOP),"
-                                                 " (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
-                                                 " WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP) FROM DUAL"));
-        q.paramByName(QStringLiteral("CFOP")).setAsString(cfop);
-        q.open();
-        return m_creditosCfop[cfop] = {q.field(0).value(), q.field(1).value()};
-    }
-
-    // The material's flag that adds the IPI to the ICMS base (null without the material).
-    QVariant destacaIpi(const QString& material)
-    {
-        if (const auto n = xml_import::numeroDoCodigo(material); n && m_materiaisLidos.count(*n)) {
-            const auto lido = m_destaca.find(*n);
-            if (lido == m_destaca.end())
-                return QVariant();
-            if (lido->second.size() == 1)
-                return lido->second.front();
-        }
-        db::Query& q = w.consulta(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
-        q.paramByName(QStringLiteral("M")).setAsString(material);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
-    }
-
-    void insere(double item, const TributosGravados& t)
-    {
-        const double convertida = c.num("QuantidadeConvertida");
-        const double valor = c.num("ProdutoValor");
-        const double desconto = c.num("DescontoItem");
-        const QVariant nulo;
-        const auto [tipoCredito, baseCredito] = creditosCfop(c.txt("CfopPara"));
-        const QString material = c.txt("ProdutoPara");
-        const QVariant destaca = w.Geracao.destacaIpiDoMaterial ? destacaIpi(material) : QVariant(0);
-        const bool automatico = w.vImpostoEntradaAutomatico;
-        const double seqSaida = c.num("SequencialNotaSaida");
-        InsercaoItemEntrada& s = m_insercao ? *m_insercao : *(m_insercao = std::make_unique<InsercaoItemEntrada>());
-        s.valor("ALMOX", c("CodigoAlmoxarifado").value());
-        s.valor("MATERIAL", material);
-        s.valor("NOTA", m_nota);
-        s.valor("EMPRESA", w.CodigoEmpresa);
-        s.valor("QUANTIDADE", w.Geracao.quantidadeNoItem ? QVariant(convertida) : nulo);
-        s.valor("VALOR_UNITARIO", convertida > 0 ? valor / convertida : valor);
-        s.valor("VALOR_TOTAL", valor - desconto + (t.valorIpi > 0 && w.Geracao.valorTotalComIpi ? t.valorIpi : 0));
-        s.valor("IPI", c.num("AliquotaIPI"));
-        s.valor("ICMS", t.icms);
-        s.valor("UNIDADE", c.txt("UnidadeMaterial"));
-        s.valor("QTDE_CONVERSAO", c.num("ProdutoQtde"));
-        s.valor("REDUCAO", c("ReducaoIcms").value());
-        s.valor("CREDITA_IPI", t.creditaIpi);
-        s.valor("CREDITA_ICMS", t.creditaIcms);
-        s.valor("MERCADORIA", valor - desconto);
-        s.valor("VALOR_IPI", t.valorIpi);
-        s.valor("ITEM", item);
-        s.valor("UNITARIO_ITEM", c.num("ProdutoUnitario"));
-        s.valor("DESCONTO_ITEM", desconto);
-        s.valor("UNIDADE_ENTRADA", c.txt(w.Geracao.unidadeEntradaEstoque ? "UnidadeEstoque" : "UnidadeMaterial"));
-        s.valor("QTDE_UND", quantidadeNaUnidade(convertida));
-        s.valor("APLICACAO_DIRETA", c("AplicacaoDireta").value());
-        s.valor("CFOP", c.txt("CfopPara"));
-        s.valor("CST_ICMS", c.txt("IcmsPara"));
-        s.valor("SITUACAO_ICMS", w.Geracao.situacaoIcmsNoItem ? QVariant(c.txt("IcmsPara")) : nulo);
-        s.valor("CREDITA_PIS", t.creditaPis ? 1 : 0);
-        s.valor("CREDITA_COFINS", t.creditaCofins ? 1 : 0);
-        s.valor("ALIQ_PIS", t.aliquotaPis);
-        s.valor("ALIQ_COFINS", t.aliquotaCofins);
-        s.valor("BASE_ICMS", t.baseIcms);
-        s.valor("ALIQ_ICMS_NFE", t.icms);
-        s.valor("VALOR_ICMS_NFE", t.valorIcmsNfe);
-        s.valor("BASE_ST", t.baseIcmsSt);
-        s.valor("ALIQ_ST", c.num("AliquotaIcmsST"));
-        s.valor("VALOR_ST", c.num("ValorIcmsST"));
-        s.valor("CST_IPI", c.txt("IpiPara"));
-        s.valor("BASE_IPI", t.baseIpi);
-        s.valor("ALIQ_IPI_NFE", t.aliquotaIpiNfe);
-        s.valor("CST_PIS", t.pis);
-        s.valor("CST_COFINS", t.cofins);
-        s.valor("BASE_PIS", t.basePis);
-        s.valor("VALOR_PIS", t.valorPisNfe);
-        s.valor("BASE_COFINS", t.baseCofins);
-        s.valor("VALOR_COFINS", t.valorCofinsNfe);
-        s.valor("CREDITA_ST", t.creditaIcmsSt);
-        s.valor("FRETE", c.num("ValorFrete"));
-        s.valor("TIPO_CREDITO", tipoCredito);
-        s.valor("BASE_CREDITO", baseCredito);
-        s.valor("DESPESAS", c.num("DespesasAcessorias"));
-        s.valor("DESTACA", destaca);
-        s.valor("VALOR_IPI_NFE", t.valorIpiNfe);
-        s.valor("LIB", automatico ? 0 : 1);
-        s.valor("SEQ_SAIDA", w.vRealizaApontamentoRetornoNotaRemessa == 1 && seqSaida != 0 ? QVariant(seqSaida) : nulo);
-        s.valor("CAIXA", c("QtdeCxPc").value());
-        s.valor("REGRA_ICMS", automatico ? c("id_parametro_imp_ent_ICMS").value() : nulo);
-        s.valor("REGRA_IPI", automatico ? c("id_parametro_imp_ent_IPI").value() : nulo);
-        s.valor("REGRA_PISCOFINS", automatico ? c("id_parametro_imp_ent_PISCOFINS").value() : nulo);
-        s.valor("ST_RET_BASE", c.num("BASE_CALCULO_ICMS_ST_RETIDO"));
-        s.valor("ST_RET_ALIQ", c.num("ALIQUOTA_ICMS_ST_RETIDO"));
-        s.valor("ST_RET_RED", c.num("ALIQUOTA_RED_ICMS_ST_RETIDO"));
-        s.valor("ST_RET_FORMATO", c("FORMATO_ICMS_ST_RETIDO").value());
-        s.valor("ST_RET_VALOR", c.num("VALOR_ICMS_ST_RETIDO"));
-        s.executa();
-    }
-
     NucleoDePara& w;
-    db::Dataset& g;
-    CamposDoConjunto c;
-    const double m_nota;
-    const bool m_cte;
-    double m_totalDocumento = 0;
-    double m_baseCalculada = 0;
-    std::map<QString, SituacaoGravada> m_situacoesIpi, m_situacoesIcms, m_situacoesPisCofins;
-    std::map<QString, std::pair<QVariant, QVariant>> m_creditosCfop;
-    std::unique_ptr<InsercaoItemEntrada> m_insercao;
-    int m_linhas = 0;
-    std::map<std::pair<double, QString>, double> m_fatores;   // (material, unit) -> purchase factor
-    std::vector<qint64> m_numeros;
-    size_t m_proximo = 0;
-    std::set<qlonglong> m_materiaisLidos;
-    std::map<qlonglong, std::vector<QVariant>> m_destaca;
-    std::set<std::pair<double, double>> m_estoques;   // (material, warehouse)
-    std::set<QString> m_unidadesValidas;
 };
 
 } // namespace
 
 void NucleoDePara::gravaItens(double nota)
 {
-    GravacaoItensEntrada gravacao(*this, nota);
-    gravacao.leMateriais();
-    for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next())
-        gravacao.gravaLinha();
+    xml_import::ParametrosGravacaoItens p;
+    p.nota = nota;
+    p.empresa = CodigoEmpresa;
+    p.tributacao.cte = EspecieDocumento() == QStringLiteral("CTe");
+    p.tributacao.totalDocumento =
+        ValorTotal.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(ValorTotal, p.tributacao.cte ? "vTPrest" : "vNF");
+    p.tributacao.baseCteDoDocumento = Geracao.baseCteDoDocumento;
+    p.tributacao.valoresNfeCalculados = Geracao.valoresNfeCalculados;
+    p.tributacao.basesPisCofinsPeloPis = Geracao.basesPisCofinsPeloPis;
+    p.tributacao.basesVaziasPeloValor = Geracao.basesVaziasPeloValor;
+    p.quantidadePorConversao = calcula_qtd != 0;
+    p.impostoEntradaAutomatico = vImpostoEntradaAutomatico;
+    p.apontaRetornoRemessa = vRealizaApontamentoRetornoNotaRemessa == 1;
+    p.destacaIpiDoMaterial = Geracao.destacaIpiDoMaterial;
+    p.quantidadeNoItem = Geracao.quantidadeNoItem;
+    p.valorTotalComIpi = Geracao.valorTotalComIpi;
+    p.unidadeEntradaEstoque = Geracao.unidadeEntradaEstoque;
+    p.situacaoIcmsNoItem = Geracao.situacaoIcmsNoItem;
+    RespostasDaJanela respostas(*this);
+    xml_import::GravacaoItensEntrada(RxMemoryDataAux, p, respostas).grava();
 }

@@ -7,6 +7,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/LeituraNFe.h"
 #include "xml_import/LinhasDaPassagem.h"
+#include "xml_import/MapeamentoCategoria.h"
 #include "xml_import/MateriaisDaPassagem.h"
 
 #include "fiscal_documents/binding/Binding.h"
@@ -29,64 +30,6 @@ using namespace xml_import;
 
 namespace {
 
-QString semMenosUm(QString s) { return s.remove(QStringLiteral("-1")); }
-
-// The IPI code as the mapping table keeps it: no ".", zeros in front up to three characters.
-QString codigoIpiMapeamento(QString s)
-{
-    s.remove(QLatin1Char('.'));
-    return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
-}
-
-// A CFOP that is no number has no mapping row (the table keys it as a number): the row
-// waits for the user, and the save's CFOP rule refuses it.
-std::optional<QVariantMap> mapeamentoCfop(const QString& cfop, const QVariant& categoria)
-{
-    // Digits only (as ^\d+$ matches: a newline may end them).
-    const QStringView v = cfop.endsWith(u'\n') ? QStringView(cfop).chopped(1) : QStringView(cfop);
-    if (v.isEmpty() || !std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
-                                        " WHERE codigo_natureza_operacao_de = :1 AND sequencial_categoria_entrada = :2"),
-                         {cfop, categoria});
-}
-
-std::optional<QVariantMap> mapeamentoIcms(const QString& cst, const QVariant& categoria)
-{
-    return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_st_para FROM korva_mat.depara_situacao_tributaria"
-                                        " WHERE codigo_st_de = :1 AND sequencial_categoria_entrada = :2"),
-                         {cst, categoria});
-}
-
-std::optional<QVariantMap> mapeamentoIpi(const QString& cst, const QVariant& categoria)
-{
-    return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_situacao_ipi_para FROM korva_mat.depara_situacao_tributaria_ipi"
-                                        " WHERE codigo_situacao_ipi_de = :1 AND sequencial_categoria_entrada = :2"),
-                         {cst, categoria});
-}
-
-// The company's PIS/COFINS code for a supplier's, with the code's default rates for the
-// company's incidence (non-cumulative when INCIDENCIA_TRIB_PIS_COFINS is 1 or unset); without
-// default rates the code alone, by category and supplier's code only.
-std::optional<QVariantMap> mapeamentoPisCofins(const QString& cst, const QVariant& categoria, double empresa, bool padrao)
-{
-    if (!padrao)
-        return primeiraLinha(respostasDaPassagem(), QStringLiteral("SELECT codigo_st_pis_cofins_para FROM korva_mat.depara_st_pis_cofins"
-                                                                   " WHERE codigo_st_pis_cofins_de = :1 AND sequencial_categoria_entrada = :2"),
-                             {cst, categoria});
-    return primeiraLinha(
-        respostasDaPassagem(), QStringLiteral("SELECT d.codigo_st_pis_cofins_para,"
-                       "       CASE WHEN NVL(e.incidencia_trib_pis_cofins, 1) = 1 THEN s.aliq_pis_nao_cumulativo"
-                       "            ELSE s.aliq_pis_cumulativo END aliq_pis_default,"
-                       "       CASE WHEN NVL(e.incidencia_trib_pis_cofins, 1) = 1 THEN s.aliq_cofins_nao_cumulativo"
-                       "            ELSE s.aliq_cofins_cumulativo END aliq_cofins_default"
-                       "  FROM korva_mat.depara_st_pis_cofins d"
-                       "  JOIN korva_fis.empresa e ON e.codigo_empresa = :1"
-                       "  LEFT JOIN korva_fis.situacao_tributaria_pis_cofins s ON s.codigo_situacao_pis_cofins = d.codigo_st_pis_cofins_para"
-                       " WHERE d.codigo_st_pis_cofins_de = :2 AND d.sequencial_categoria_entrada = :3"),
-        {empresa, cst, categoria});
-}
-
 QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
 {
     return linha ? linha->value(QString::fromLatin1(coluna)).toString() : QString();
@@ -98,7 +41,8 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
 class PassagemDeParaV3 {
 public:
     PassagemDeParaV3(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& janela, const QVariant& categoria, QWidget* botaoRegras)
-        : w(janela), d(janela.RxMemoryData), c(janela.RxMemoryData), m_categoria(categoria), m_botaoRegras(botaoRegras)
+        : w(janela), d(janela.RxMemoryData), c(janela.RxMemoryData), m_categoria(categoria),
+          m_mapa(categoria, {.cfopSoNumeros = true}), m_botaoRegras(botaoRegras)
     {
     }
 
@@ -144,16 +88,19 @@ private:
     void icmsDoItem(const ImpostosItemNFe& impostos);
     void ipiDoItem(const ImpostosItemNFe& impostos);
     void pisCofinsDoItem(const ImpostosItemNFe& impostos, const QString& item);
-    void valoresPisCofinsPadrao(const std::optional<QVariantMap>& pis, const std::optional<QVariantMap>& cofins);
+    void valoresPisCofinsPadrao(const std::optional<MapeamentoCategoria::PisCofinsComAliquotas>& pis,
+                                const std::optional<MapeamentoCategoria::PisCofinsComAliquotas>& cofins);
     void valoresDosImpostos(const QString& item);
 
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w;
     db::MemTable& d;
     CamposDoConjunto c;
     const QVariant m_categoria;
+    const MapeamentoCategoria m_mapa;
     QWidget* m_botaoRegras;
     // The item in hand: its material link and its mapped CFOP.
-    std::optional<QVariantMap> m_vinculo, m_cfopPara;
+    std::optional<QVariantMap> m_vinculo;
+    std::optional<QVariant> m_cfopPara;
 };
 
 // ---- CT-e: one row per freight component, or one "FRETE".
@@ -217,19 +164,19 @@ void PassagemDeParaV3::linhaCteComParametro(const QString& cfop)
     emEdicao(d);   // the material step posts the row
     c("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
     c("CfopDe").setAsString(cfop);
-    const auto cfopPara = mapeamentoCfop(cfop, m_categoria);
+    const auto cfopPara = m_mapa.cfop(cfop);
     w.retornaIcmsCTe();
-    c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
-    const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
+    const auto icmsPara = m_mapa.icms(w.CstICMS);
     if (w.Geracao.parametroCteAntesDoModo)
         codigosDoParametroCte();
     if (w.vImpostoEntradaAutomatico) {
         regrasDoCte();
     } else {
         codigosDoParametroCte();
-        c("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
+        c("CfopPara").setAsString(cfopPara ? cfopPara->toString() : QString());
         if (icmsPara)
-            c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
+            c("IcmsPara").setAsString(*icmsPara);
         ocultaRegras();
     }
 }
@@ -243,24 +190,24 @@ void PassagemDeParaV3::linhaCteSemParametro(const QString& cfop, double basePart
     for (const char* coluna : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
         c(coluna).clear();
     c("CfopDe").setAsString(cfop);
-    const auto cfopPara = mapeamentoCfop(cfop, m_categoria);
+    const auto cfopPara = m_mapa.cfop(cfop);
     w.retornaIcmsCTe();
-    c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
-    const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
+    const auto icmsPara = m_mapa.icms(w.CstICMS);
     c("IpiDe").setAsString(w.CstIPI);
-    const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
+    const auto ipiPara = m_mapa.ipi(w.CstIPI);
     if (w.vImpostoEntradaAutomatico) {
         regrasDoCte();
         zera({"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"});
         w.CstPIS.clear();
         return;
     }
-    c("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
-    c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
+    c("CfopPara").setAsString(cfopPara ? cfopPara->toString() : QString());
+    c("IcmsPara").setAsString(icmsPara.value_or(QString()));
     w.AliquotaIPI = w.BaseIPI = w.ValorIPI = QStringLiteral("0");
     w.CstIPI = QStringLiteral("053");
     if (ipiPara)
-        c("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
+        c("IpiPara").setAsString(*ipiPara);
     w.CstCOFINS.clear();
     w.CstPIS.clear();
     c("CofinsDe").clear();
@@ -330,7 +277,7 @@ void PassagemDeParaV3::mapeiaNFe()
         }
         c("CfopDe").setAsString(prod.CFOP);
         materialDoItem(prod.cProd);
-        m_cfopPara = mapeamentoCfop(prod.CFOP, m_categoria);
+        m_cfopPara = m_mapa.cfop(prod.CFOP);
         // The item's tax groups, read once for its ICMS, IPI, PIS and COFINS steps (each
         // read all four before).
         const ImpostosItemNFe impostos = w.impostosItemNFe(i);
@@ -365,13 +312,13 @@ void PassagemDeParaV3::materialDoItem(const QString& cProd)
 void PassagemDeParaV3::icmsDoItem(const ImpostosItemNFe& impostos)
 {
     w.retornaIcmsNFe(impostos);
-    c("IcmsDe").setAsString(semMenosUm(w.CstICMS));
-    const auto icmsPara = mapeamentoIcms(w.CstICMS, m_categoria);
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
+    const auto icmsPara = m_mapa.icms(w.CstICMS);
     if (w.vImpostoEntradaAutomatico) {
         w.regraImpostoICMS(true);
     } else {
-        c("CfopPara").setAsString(texto(m_cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
-        c("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
+        c("CfopPara").setAsString(m_cfopPara ? m_cfopPara->toString() : QString());
+        c("IcmsPara").setAsString(icmsPara.value_or(QString()));
     }
     regrasAposImposto();
 }
@@ -379,14 +326,14 @@ void PassagemDeParaV3::icmsDoItem(const ImpostosItemNFe& impostos)
 void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
 {
     w.retornaIpiNFe(impostos);
-    c("IpiDe").setAsString(semMenosUm(w.CstIPI));
-    const auto ipiPara = mapeamentoIpi(codigoIpiMapeamento(w.CstIPI), m_categoria);
+    c("IpiDe").setAsString(codigoSemMenosUm(w.CstIPI));
+    const auto ipiPara = m_mapa.ipi(w.CstIPI);
     if (w.vImpostoEntradaAutomatico) {
         w.regraImpostoIPI();
         regrasAposImposto();
         return;
     }
-    c("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
+    c("IpiPara").setAsString(ipiPara.value_or(QString()));
     if (w.CstIPI.isEmpty() && m_vinculo && w.Geracao.ipiDeEntradaAnterior) {
         // No IPI group: the situation of the latest entry of this material from this
         // supplier under the mapped operation code.
@@ -397,7 +344,7 @@ void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
                            "   AND ne.codigo_fornecedor = :3 AND ie.situacao_tributaria_ipi IS NOT NULL"
                            " ORDER BY ne.data_entrada DESC, ne.sequencial_nota_entrada DESC FETCH FIRST 1 ROWS ONLY"),
             {m_vinculo->value(QStringLiteral("CODIGO_MATERIAL")),
-             m_cfopPara ? m_cfopPara->value(QStringLiteral("CODIGO_NATUREZA_OPERACAO_PARA")) : QVariant(0),
+             m_cfopPara ? *m_cfopPara : QVariant(0),
              m_vinculo->value(QStringLiteral("CODIGO_FORNECEDOR"))});
         if (anterior)
             c("IpiPara").setAsString(texto(anterior, "SITUACAO_TRIBUTARIA_IPI"));
@@ -409,10 +356,10 @@ void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
 void PassagemDeParaV3::pisCofinsDoItem(const ImpostosItemNFe& impostos, const QString& item)
 {
     w.retornaCofinsNFe(impostos);
-    c("CofinsDe").setAsString(semMenosUm(w.CstCOFINS));
+    c("CofinsDe").setAsString(codigoSemMenosUm(w.CstCOFINS));
     w.retornaPisNFe(impostos);
     if (db::Field* pisDe = c.achado("PisDe"))
-        pisDe->setAsString(semMenosUm(w.CstPIS));
+        pisDe->setAsString(codigoSemMenosUm(w.CstPIS));
     if (w.vImpostoEntradaAutomatico) {
         w.regraImpostoPISCOFINS();
         return;
@@ -424,27 +371,37 @@ void PassagemDeParaV3::pisCofinsDoItem(const ImpostosItemNFe& impostos, const QS
     seTexto("BaseCalculoPIS", w.BasePIS, item + QStringLiteral(" / imposto / PIS / vBC"));
     seTexto("ValorPIS", w.ValorPIS, item + QStringLiteral(" / imposto / PIS"));
 
-    const bool padrao = w.Geracao.aliquotaPisCofinsPadrao;
-    const auto cofins = mapeamentoPisCofins(w.CstCOFINS, m_categoria, w.CodigoEmpresa, padrao);
-    const auto pis = w.CstPIS == w.CstCOFINS ? cofins : mapeamentoPisCofins(w.CstPIS, m_categoria, w.CodigoEmpresa, padrao);
-    if (padrao)
+    // Without default rates the code alone, by category and supplier's code only.
+    std::optional<QString> pisPara, cofinsPara;
+    if (w.Geracao.aliquotaPisCofinsPadrao) {
+        const auto cofins = m_mapa.pisCofinsComAliquotas(w.CstCOFINS, w.CodigoEmpresa);
+        const auto pis = w.CstPIS == w.CstCOFINS ? cofins : m_mapa.pisCofinsComAliquotas(w.CstPIS, w.CodigoEmpresa);
         valoresPisCofinsPadrao(pis, cofins);
-    if (db::Field* pisPara = c.achado("PisPara"))
-        pisPara->setAsString(texto(pis, "CODIGO_ST_PIS_COFINS_PARA"));
-    c("CofinsPara").setAsString(texto(cofins, "CODIGO_ST_PIS_COFINS_PARA"));
+        if (pis)
+            pisPara = pis->codigo;
+        if (cofins)
+            cofinsPara = cofins->codigo;
+    } else {
+        cofinsPara = m_mapa.pisCofins(w.CstCOFINS);
+        pisPara = w.CstPIS == w.CstCOFINS ? cofinsPara : m_mapa.pisCofins(w.CstPIS);
+    }
+    if (db::Field* campo = c.achado("PisPara"))
+        campo->setAsString(pisPara.value_or(QString()));
+    c("CofinsPara").setAsString(cofinsPara.value_or(QString()));
     valoresDosImpostos(item);
     ocultaRegras();
 }
 
 // A mapped code's default rate, when it has one, with its value on the item's base (the net
 // value when the document gives none).
-void PassagemDeParaV3::valoresPisCofinsPadrao(const std::optional<QVariantMap>& pis, const std::optional<QVariantMap>& cofins)
+void PassagemDeParaV3::valoresPisCofinsPadrao(const std::optional<MapeamentoCategoria::PisCofinsComAliquotas>& pis,
+                                              const std::optional<MapeamentoCategoria::PisCofinsComAliquotas>& cofins)
 {
-    auto padrao = [&](const std::optional<QVariantMap>& linha, const char* coluna, const char* aliquota, const char* base,
-                      const char* valor) {
+    auto padrao = [&](const std::optional<MapeamentoCategoria::PisCofinsComAliquotas>& linha, bool doPis, const char* aliquota,
+                      const char* base, const char* valor) {
         if (!linha)
             return;
-        const double a = linha->value(QString::fromLatin1(coluna)).toDouble();
+        const double a = doPis ? linha->aliquotaPis : linha->aliquotaCofins;
         if (a <= 0)
             return;
         c(aliquota).setAsFloat(a);
@@ -453,8 +410,8 @@ void PassagemDeParaV3::valoresPisCofinsPadrao(const std::optional<QVariantMap>& 
         c(valor).setAsFloat(cents(c(aliquota).asFloat() * c(base).asFloat() / 100));
         w.permiteAlterarAliqPISCOFINS = true;
     };
-    padrao(pis, "ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
-    padrao(cofins, "ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+    padrao(pis, true, "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+    padrao(cofins, false, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
 }
 
 // The document's ICMS and IPI rates, bases and values (table mode), each into its column.

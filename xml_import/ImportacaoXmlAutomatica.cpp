@@ -192,161 +192,180 @@ QString TextoDoDocumento(const QString& arquivoOuChave)
     return q.field(0).asString();
 }
 
-ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, double categoria)
+namespace {
+
+// What the checks before any window decide of a document: its kind and layout, the window
+// of that layout, the company's settings with the manager.
+struct DocumentoVerificado {
+    QString especie, versao;
+    bool primeira = false, segunda = false;
+    edoc::ParametrosManager parametros;
+};
+
+// The checks that need no window, on the text parsed once (whether it is XML, the refusals,
+// the addressee), each of which read it on its own before: four parses of a 500-item
+// document cost about as much as writing a tenth of its items. The window reads it again
+// through its own reader. The refusal's text, empty when the document passes.
+QString verificaDocumento(const QString& texto, double empresa, DocumentoVerificado& doc)
 {
-    ResultadoImportacaoXml r;
-    // The registers the import reads and never writes, read again by the window's and the
-    // editor's checks at each save of the header: each read once per document on a server.
-    db::Connection::KnownReads cadastros(db::mainConnection(),
-        {QStringLiteral("korva.config_korva"), QStringLiteral("korva_fis.empresa"), QStringLiteral("korva_mat.fornecedor"),
-         QStringLiteral("korva_ven.entidade"), QStringLiteral("korva_mat.categoria_nota_entrada"),
-         QStringLiteral("korva_fis.modelo_documento_efd"), QStringLiteral("korva_mat.estado"),
-         QStringLiteral("korva_mat.integracao_recurso"), QStringLiteral("korva_mat.integracao_api"),
-         QStringLiteral("korva_fis.situacao_tributaria_ipi"), QStringLiteral("korva_mat.nota_entrada_parametros")});
-    const auto recusa = [&r](const QString& linha) {
-        r.erros << linha;
-        return r;
-    };
-    // Parsed once for the checks before the window (whether it is XML, the refusals, the
-    // addressee), each of which read it on its own before: four parses of a 500-item
-    // document cost about as much as writing a tenth of its items. The window reads it again
-    // through its own reader.
-    auto lido = std::make_unique<pugi::xml_document>();
+    pugi::xml_document lido;
     {
         const QByteArray utf8 = texto.toUtf8();
-        if (!lido->load_buffer(utf8.constData(), size_t(utf8.size())) || !lido->document_element())
-            return recusa(QStringLiteral("O documento não é um arquivo XML!"));
+        if (!lido.load_buffer(utf8.constData(), size_t(utf8.size())) || !lido.document_element())
+            return QStringLiteral("O documento não é um arquivo XML!");
     }
     const QString tag = raiz(texto);
     if (tag.isEmpty())
-        return recusa(QStringLiteral("O documento não é uma NF-e nem um CT-e processado (nfeProc ou cteProc)."));
-    const QString especie = tag == QStringLiteral("nfeProc") ? QStringLiteral("NFE") : QStringLiteral("CTE");
-    QString versao;
+        return QStringLiteral("O documento não é uma NF-e nem um CT-e processado (nfeProc ou cteProc).");
+    doc.especie = tag == QStringLiteral("nfeProc") ? QStringLiteral("NFE") : QStringLiteral("CTE");
     try {
-        versao = VersaoDocumento(texto, especie);
+        doc.versao = VersaoDocumento(texto, doc.especie);
     } catch (...) {
-        return recusa(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception()));
+        return QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception());
     }
+    const QString& especie = doc.especie;
+    const QString& versao = doc.versao;
     // The layout chooses the window: NF-e 2.00 and CT-e 1.04 the first, NF-e 3.10 and CT-e
     // 2.00 the second, the current ones the third.
-    const bool primeira = TF_Nota_Entrada_DE_PARA_Produtos::LeLayout(especie, versao);
-    const bool segunda = !primeira
-                         && (especie == QStringLiteral("NFE") ? versao == QStringLiteral("3.10") : versao == QStringLiteral("2.00"));
-    if (!primeira && !segunda && especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
-        return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"));
-    if (!primeira && !segunda && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
-        return recusa(MensagemVersaoCTe());
-    if (const QString r = RecusaDocumentoFiscal(*lido, especie, empresa); !r.isEmpty())
-        return recusa(r);
-    const edoc::ParametrosManager parametros = edoc::LeParametrosManager(empresa);
-    if (!DestinatariosDocumento(*lido, especie).contains(parametros.cnpj))
-        return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
-    lido.reset();
+    doc.primeira = TF_Nota_Entrada_DE_PARA_Produtos::LeLayout(especie, versao);
+    doc.segunda = !doc.primeira
+                  && (especie == QStringLiteral("NFE") ? versao == QStringLiteral("3.10") : versao == QStringLiteral("2.00"));
+    const bool terceira = !doc.primeira && !doc.segunda;
+    if (terceira && especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
+        return QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!");
+    if (terceira && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+        return MensagemVersaoCTe();
+    if (QString r = RecusaDocumentoFiscal(lido, especie, empresa); !r.isEmpty())
+        return r;
+    doc.parametros = edoc::LeParametrosManager(empresa);
+    if (!DestinatariosDocumento(lido, especie).contains(doc.parametros.cnpj))
+        return QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada.");
+    return {};
+}
 
-    // Nothing is shown and nothing waits for a user the import does not have, from the
-    // editor's creation on: a message box becomes a line of the result; a window asked for
-    // modally is answered "Cancelar" and said; an error a window's handler meets (the error
-    // window on screen) stops the import, before its commit, with its text.
-    ui::ScriptedDialogs caixas;
-    caixas.setAutoAnswerOk(true);
-    ui::ScriptedModalRunner janelasModais;
-    QStringList falhasDasJanelas;
-    const ui::ScopedExceptionHandler errosDasJanelas(
-        [&falhasDasJanelas](std::exception_ptr e) { falhasDasJanelas << ui::exceptionMessage(e); });
-    const auto falhaDasJanelas = [&falhasDasJanelas, &janelasModais]() -> QString {
-        QStringList linhas = falhasDasJanelas;
-        for (const QString& nome : janelasModais.shown())
+// Nothing is shown and nothing waits for a user the import does not have, for as long as
+// this lives: a message box becomes a line of the result; a window asked for modally is
+// answered "Cancelar" and said; an error a window's handler meets (the error window on
+// screen) stops the import, before its commit, with its text.
+class ImportacaoSemUsuario {
+public:
+    ImportacaoSemUsuario()
+        : m_erros([this](std::exception_ptr e) { m_falhas << ui::exceptionMessage(e); })
+    {
+        m_caixas.setAutoAnswerOk(true);
+    }
+    ImportacaoSemUsuario(const ImportacaoSemUsuario&) = delete;
+    ImportacaoSemUsuario& operator=(const ImportacaoSemUsuario&) = delete;
+
+    // The errors the windows' handlers met and the modal windows answered "Cancelar", one a
+    // line; empty when none.
+    QString falhas() const
+    {
+        QStringList linhas = m_falhas;
+        for (const QString& nome : m_modais.shown())
             linhas << QStringLiteral("Janela sem resposta na importação sem janela, tomada como \"Cancelar\": ") + nome;
         return linhas.join(u'\n');
-    };
-    // Without a list window open, the invoice goes to the list's query and editor alone (no
-    // window is built for them) for the third window's close. The first window hands its
-    // invoice to no editor; the second one's only puts it before the user, whom an import
-    // without a list window does not have.
-    std::optional<nota_entrada::NotaSemLista> semLista;
-    if (!F_Nota_Entrada_Novo && !primeira && !segunda) {
-        RegistraFechamentoNota();
-        semLista.emplace();
     }
-    // The editor is built before anything is mapped or written, as a list built with its
-    // editor had it (a list opened for a user builds it later).
-    if (DestinoNotaImportada* destino = nota_entrada::DestinoDaImportacao())
-        destino->EditorNotas();
-    if (const QString f = falhaDasJanelas(); !f.isEmpty())
-        return recusa(f);
     // A question has nobody to answer it: it is taken as "Não" (or "Cancelar"), which may be
     // what stopped the import, so it is said with the warnings.
-    const auto caixasMostradas = [&caixas, &r] {
-        for (const ui::DialogCall& c : caixas.calls()) {
+    void caixasMostradas(QStringList& erros) const
+    {
+        for (const ui::DialogCall& c : m_caixas.calls()) {
             if (c.dialog != ui::DialogKind::Message)
                 continue;
             if (c.buttons != ui::Buttons::Ok && c.answer != ui::toString(ui::ModalResult::Yes)
                 && c.answer != ui::toString(ui::ModalResult::Ok))
-                r.erros << QStringLiteral("Pergunta sem resposta na importação sem janela, tomada como \"Não\": ") + c.text;
+                erros << QStringLiteral("Pergunta sem resposta na importação sem janela, tomada como \"Não\": ") + c.text;
             else if (c.kind == ui::MsgKind::Error || c.kind == ui::MsgKind::Warning)
-                r.erros << c.text;
+                erros << c.text;
         }
-    };
+    }
 
-    QElapsedTimer relogio;
-    relogio.start();
-    std::unique_ptr<NucleoDePara> janela;
-    if (primeira)
-        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(F_Nota_Entrada_Novo);
-    else if (segunda)
-        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(F_Nota_Entrada_Novo);
-    else
-        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
-    // Declared after the windows: it runs before they are destroyed.
-    SaidaDasJanelas saida(semLista.has_value());
-    if (semLista)
-        saida.vaoSair({janela.get(), semLista->EditorNotas()});
-    NucleoDePara& w = *janela;
-    w.ModoAutomatico = true;
+private:
+    ui::ScriptedDialogs m_caixas;
+    ui::ScriptedModalRunner m_modais;
+    QStringList m_falhas;
+    const ui::ScopedExceptionHandler m_erros;
+};
+
+std::unique_ptr<NucleoDePara> janelaDoLeiaute(const DocumentoVerificado& doc)
+{
+    if (doc.primeira)
+        return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(F_Nota_Entrada_Novo);
+    if (doc.segunda)
+        return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(F_Nota_Entrada_Novo);
+    return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
+}
+
+// The checks on the document the window loaded: a key no invoice of the company has, a
+// manifestation that lets an entry be made, a registered issuer, an entry category (the
+// supplier's last when none is given). The refusal's text, empty when the document passes.
+QString verificaDocumentoCarregado(NucleoDePara& w, double empresa, double& categoria)
+{
+    {
+        db::Query existe(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                                        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));
+        existe.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+        existe.paramByName(QStringLiteral("CHAVE_ACESSO")).setAsString(w.nChaveAcesso);
+        existe.open();
+        if (!existe.isEmpty())
+            return QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema - Documento: ")
+                   + existe.field(0).asString() + QStringLiteral(" - Data de Entrada: ") + existe.field(1).asString()
+                   + QStringLiteral(" - Chave de Acesso: ") + w.nChaveAcesso;
+    }
+    // A document the company disowned, or said was not carried out or disputed, makes no
+    // invoice, as "Gerar Nota Entrada" of the list refuses it.
+    if (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR"), QStringLiteral("X")}
+            .contains(db::mainConnection()
+                          .scalar(QStringLiteral("SELECT TIPO_EVENTO FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE ID_HISTORICO_MANIFESTO ="
+                                                 " (SELECT MAX(ID_HISTORICO_MANIFESTO) FROM KORVA_NFE.HISTORICO_MANIFESTO"
+                                                 " WHERE CHAVE_ACESSO = :1)"),
+                                  {w.nChaveAcesso})
+                          .toString()))
+        return QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da "
+                              "Operação\", \"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ")
+               + w.nChaveAcesso;
+    db::Query fornecedor(QStringLiteral("SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
+                                        " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
+    fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(w.CNPJEmitente());
+    fornecedor.open();
+    if (fornecedor.field(0).isNull())
+        return QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + w.nChaveAcesso;
+    w.codigo_fornecedor = fornecedor.field(0).asFloat();
+    if (categoria <= 0)
+        categoria = CategoriaDoFornecedor(empresa, w.codigo_fornecedor);
+    if (categoria <= 0)
+        return QStringLiteral("Nenhuma nota importada deste fornecedor indica a categoria de entrada: importe o primeiro "
+                              "documento dele pela janela de importação. Chave de Acesso: ")
+               + w.nChaveAcesso;
+    return {};
+}
+
+// How far the import went into its unit of work before it stopped.
+struct EtapaGravacao {
     bool naUnidade = false, confirmando = false;
+};
+
+// The load, the mapping and the save of the document in the window, the save and the
+// editor's close as one unit of work: whatever stops the import (a kill, a lost connection,
+// a refused close), the document ends absent, or saved and closed; an absent one is imported
+// again as any other. A failure goes into r.erros; false when the loaded document was
+// refused (its line alone in r.erros), before anything was mapped.
+bool carregaMapeiaGrava(NucleoDePara& w, const QString& texto, double empresa, double categoria, const DocumentoVerificado& doc,
+                        const ImportacaoSemUsuario& semUsuario, QElapsedTimer& relogio, ResultadoImportacaoXml& r,
+                        EtapaGravacao& etapa)
+{
     try {
         w.CodigoEmpresa = empresa;
-        w.UfEmpresa = parametros.uf;
-        w.nEspecie = especie;
+        w.UfEmpresa = doc.parametros.uf;
+        w.nEspecie = doc.especie;
         w.CarregaXML(texto.toUtf8());
-        w.ExecutaWS(especie);
+        w.ExecutaWS(doc.especie);
         w.nChaveAcesso = SomenteNumeros(w.ChaveDoDocumento());
-        {
-            db::Query existe(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
-                                            " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));
-            existe.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-            existe.paramByName(QStringLiteral("CHAVE_ACESSO")).setAsString(w.nChaveAcesso);
-            existe.open();
-            if (!existe.isEmpty())
-                return recusa(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema - Documento: ")
-                              + existe.field(0).asString() + QStringLiteral(" - Data de Entrada: ") + existe.field(1).asString()
-                              + QStringLiteral(" - Chave de Acesso: ") + w.nChaveAcesso);
+        if (const QString recusa = verificaDocumentoCarregado(w, empresa, categoria); !recusa.isEmpty()) {
+            r.erros << recusa;
+            return false;
         }
-        // A document the company disowned, or said was not carried out or disputed, makes no
-        // invoice, as "Gerar Nota Entrada" of the list refuses it.
-        if (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR"), QStringLiteral("X")}
-                .contains(db::mainConnection()
-                              .scalar(QStringLiteral("SELECT TIPO_EVENTO FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE ID_HISTORICO_MANIFESTO ="
-                                                     " (SELECT MAX(ID_HISTORICO_MANIFESTO) FROM KORVA_NFE.HISTORICO_MANIFESTO"
-                                                     " WHERE CHAVE_ACESSO = :1)"),
-                                      {w.nChaveAcesso})
-                              .toString()))
-            return recusa(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da "
-                                         "Operação\", \"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ")
-                          + w.nChaveAcesso);
-        db::Query fornecedor(QStringLiteral("SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
-                                            " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
-        fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(w.CNPJEmitente());
-        fornecedor.open();
-        if (fornecedor.field(0).isNull())
-            return recusa(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + w.nChaveAcesso);
-        w.codigo_fornecedor = fornecedor.field(0).asFloat();
-        if (categoria <= 0)
-            categoria = CategoriaDoFornecedor(empresa, w.codigo_fornecedor);
-        if (categoria <= 0)
-            return recusa(QStringLiteral("Nenhuma nota importada deste fornecedor indica a categoria de entrada: importe o primeiro "
-                                         "documento dele pela janela de importação. Chave de Acesso: ")
-                          + w.nChaveAcesso);
         // Shown first, then the entry date, as the window "Importar XML" opens is shown to the
         // user who types the date: the second window decides at the show, on an empty date,
         // that the entry-tax rules do not apply, on either road.
@@ -357,13 +376,10 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         w.DefineCategoria(QString::number(qlonglong(categoria)));
         r.msMapeamento = double(relogio.nsecsElapsed()) / 1e6;
         relogio.restart();
-        // The save and the editor's close are one unit of work: whatever stops the import (a
-        // kill, a lost connection, a refused close), the document ends absent, or saved and
-        // closed; an absent one is imported again as any other.
         db::UnitOfWork unidade(db::mainConnection());
-        naUnidade = true;
+        etapa.naUnidade = true;
         w.B_GravaClick();
-        if (const QString f = falhaDasJanelas(); !f.isEmpty())
+        if (const QString f = semUsuario.falhas(); !f.isEmpty())
             throw db::Error(f);
         r.msFechamento = w.MsEntrega;
         if (ImportadoComInconsistencias())
@@ -373,25 +389,24 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         // What is still queued for the server goes first: a failure there is before the
         // commit, so nothing of the document was written.
         db::mainConnection().sendQueuedWrites();
-        confirmando = true;
+        etapa.confirmando = true;
         unidade.commit();
         r.msGravacao = double(relogio.nsecsElapsed()) / 1e6 - r.msFechamento;
     } catch (const db::Abort&) {
-        caixasMostradas();
+        semUsuario.caixasMostradas(r.erros);
         if (r.erros.isEmpty())
             r.erros << QStringLiteral("Importação interrompida.");
     } catch (...) {
         r.erros << ui::exceptionMessage(std::current_exception());
-        caixasMostradas();
+        semUsuario.caixasMostradas(r.erros);
     }
-    r.numero = w.NumeroNota;
-    if (naUnidade && !r.erros.isEmpty()) {
-        // Rolled back (or, at a commit the server never answered, not known): nothing is
-        // read again on a connection that may be gone.
-        r.erros << (confirmando ? QStringLiteral("Importe o documento de novo: se ele foi gravado, a importação dirá que já existe.")
-                                : QStringLiteral("Nada deste documento foi gravado; corrija a causa, se houver, e importe-o de novo."));
-        return r;
-    }
+    return true;
+}
+
+// The invoice as the import left it: its situation, or none when it was rolled back; an
+// invoice the editor's close left with inconsistencies is said.
+void concluiResultado(NucleoDePara& w, const ImportacaoSemUsuario& semUsuario, ResultadoImportacaoXml& r)
+{
     r.sequencial = w.SequencialNota;
     if (r.sequencial > 0) {
         db::Query s(QStringLiteral("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"));
@@ -404,8 +419,70 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     if (r.erros.isEmpty() && ImportadoComInconsistencias()) {
         r.erros << QStringLiteral("Documento ") + r.numero + QStringLiteral(" - Importado com inconsistências! ")
                        + w.MotivoInconsistencia();
-        caixasMostradas();   // what the editor's close said before it refused
+        semUsuario.caixasMostradas(r.erros);   // what the editor's close said before it refused
     }
+}
+
+} // namespace
+
+ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, double categoria)
+{
+    ResultadoImportacaoXml r;
+    // The registers the import reads and never writes, read again by the window's and the
+    // editor's checks at each save of the header: each read once per document on a server.
+    db::Connection::KnownReads cadastros(db::mainConnection(),
+        {QStringLiteral("korva.config_korva"), QStringLiteral("korva_fis.empresa"), QStringLiteral("korva_mat.fornecedor"),
+         QStringLiteral("korva_ven.entidade"), QStringLiteral("korva_mat.categoria_nota_entrada"),
+         QStringLiteral("korva_fis.modelo_documento_efd"), QStringLiteral("korva_mat.estado"),
+         QStringLiteral("korva_mat.integracao_recurso"), QStringLiteral("korva_mat.integracao_api"),
+         QStringLiteral("korva_fis.situacao_tributaria_ipi"), QStringLiteral("korva_mat.nota_entrada_parametros")});
+    DocumentoVerificado doc;
+    if (const QString recusa = verificaDocumento(texto, empresa, doc); !recusa.isEmpty()) {
+        r.erros << recusa;
+        return r;
+    }
+
+    // From the editor's creation on.
+    const ImportacaoSemUsuario semUsuario;
+    // Without a list window open, the invoice goes to the list's query and editor alone (no
+    // window is built for them) for the third window's close. The first window hands its
+    // invoice to no editor; the second one's only puts it before the user, whom an import
+    // without a list window does not have.
+    std::optional<nota_entrada::NotaSemLista> semLista;
+    if (!F_Nota_Entrada_Novo && !doc.primeira && !doc.segunda) {
+        RegistraFechamentoNota();
+        semLista.emplace();
+    }
+    // The editor is built before anything is mapped or written, as a list built with its
+    // editor had it (a list opened for a user builds it later).
+    if (DestinoNotaImportada* destino = nota_entrada::DestinoDaImportacao())
+        destino->EditorNotas();
+    if (const QString f = semUsuario.falhas(); !f.isEmpty()) {
+        r.erros << f;
+        return r;
+    }
+
+    QElapsedTimer relogio;
+    relogio.start();
+    std::unique_ptr<NucleoDePara> janela = janelaDoLeiaute(doc);
+    // Declared after the windows: it runs before they are destroyed.
+    SaidaDasJanelas saida(semLista.has_value());
+    if (semLista)
+        saida.vaoSair({janela.get(), semLista->EditorNotas()});
+    NucleoDePara& w = *janela;
+    w.ModoAutomatico = true;
+    EtapaGravacao etapa;
+    if (!carregaMapeiaGrava(w, texto, empresa, categoria, doc, semUsuario, relogio, r, etapa))
+        return r;
+    r.numero = w.NumeroNota;
+    if (etapa.naUnidade && !r.erros.isEmpty()) {
+        // Rolled back (or, at a commit the server never answered, not known): nothing is
+        // read again on a connection that may be gone.
+        r.erros << (etapa.confirmando ? QStringLiteral("Importe o documento de novo: se ele foi gravado, a importação dirá que já existe.")
+                                      : QStringLiteral("Nada deste documento foi gravado; corrija a causa, se houver, e importe-o de novo."));
+        return r;
+    }
+    concluiResultado(w, semUsuario, r);
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "xml_import/ArquivoDocumento.h"
 #include "xml_import/ImportacaoXmlAutomatica.h"
+#include "xml_import/RegrasImportacaoXml.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -366,29 +367,6 @@ auto passo(const QString& titulo, F&& f) -> decltype(f())
     }
 }
 
-// The mapping window a document's layout version goes to (NF-e 2.00, 3.10 and 4.00; CT-e
-// 1.04, 3.00 and 4.00, any other the second); a version no window reads stops the import.
-TF_Dados_XML_Novo::Geracao geracaoDoDocumento(bool cte, const QString& versao, QWidget* foco)
-{
-    using Geracao = TF_Dados_XML_Novo::Geracao;
-    Geracao geracao = Geracao::V3;
-    if (!cte) {
-        if (versao == QStringLiteral("2.00"))
-            geracao = Geracao::V1;
-        else if (versao == QStringLiteral("3.10"))
-            geracao = Geracao::V2;
-        else if (versao != QStringLiteral("4.00"))
-            para(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"));
-    } else if (versao.isEmpty()) {
-        para(QStringLiteral("O documento não é um CT-e processado (cteProc)."), foco, ui::MsgKind::Error);
-    } else if (versao == QStringLiteral("1.04")) {
-        geracao = Geracao::V1;
-    } else if (versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00")) {
-        geracao = Geracao::V2;
-    }
-    return geracao;
-}
-
 } // namespace
 
 void TF_Dados_XML_Novo::B_ImportaClick()
@@ -422,7 +400,9 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     // NF-e's text without the root of a layout is a version no window reads.
     if (cte && versao.isEmpty())
         passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { fiscal::TXMLDocument(texto.toStdString()).SetActive(true); });
-    const Geracao geracao = geracaoDoDocumento(cte, versao, d->edt_ChaveAcesso);
+    Geracao geracao;
+    if (const auto r = xml_import::geracaoDoDocumento(cte, versao, geracao))
+        recusa(*r);
 
     d->janela.reset();
     std::unique_ptr<NucleoDePara> janela = inicializaDePara(geracao, cte, pasta, chave, especie, texto);
@@ -440,62 +420,34 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     ui::focusControl(d->edt_ChaveAcesso);
 }
 
+void TF_Dados_XML_Novo::recusa(const xml_import::RecusaImportacao& r)
+{
+    using xml_import::FocoImportacao;
+    QWidget* foco = r.foco == FocoImportacao::Entrada        ? static_cast<QWidget*>(d->edt_ChaveAcesso)
+                    : r.foco == FocoImportacao::ChaveDaPasta ? static_cast<QWidget*>(d->edtChaveAcesso)
+                    : r.foco == FocoImportacao::Backup       ? static_cast<QWidget*>(d->edtCaminhoBackup)
+                                                             : nullptr;
+    para(r.mensagem, foco, r.tipo, r.titulo);
+}
+
 // The folder road: the one file of the folder whose name holds the key, the backup folder
 // made; the file's text.
 QString TF_Dados_XML_Novo::leDocumentoDaPasta(const QString& entrada, QString& chave)
 {
     const QString backup = d->edtCaminhoBackup->text().trimmed();
-    if (backup.isEmpty())
-        para(QStringLiteral("É necessário informar o caminho de backup dos arquivos! Por favor Verifique!"), d->edtCaminhoBackup);
-    if (d->edtChaveAcesso->text().trimmed().isEmpty())
-        para(QStringLiteral("É necessário informar a chave a ser localizada! Por favor Verifique!"), d->edtChaveAcesso);
     chave = d->edtChaveAcesso->text();
-    if (!chaveDeAcesso(chave))
-        para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), d->edtChaveAcesso);
+    QString arquivo;
+    if (const auto r = xml_import::arquivoDaPasta(entrada, backup, chave, arquivo))
+        recusa(*r);
     const QDir origem(entrada);
-    QStringList achados;
-    // Every file of the folder, hidden ones too; folders and devices are no document.
-    const QFileInfoList arquivos = origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& f : arquivos)
-        if (f.fileName().contains(chave))
-            achados << f.fileName();
-    // No file named after the key: the documents themselves, by their own key (the Id of
-    // infCte or infNFe; a key a document only refers to is another document's).
-    int lidos = 0;
-    if (achados.isEmpty()) {
-        const QRegularExpression propria(QStringLiteral("Id\\s*=\\s*[\"'](?:CTe|NFe)%1[\"']").arg(chave));
-        for (const QFileInfo& f : arquivos) {
-            QByteArray bytes;
-            try {
-                bytes = xml_import::LeArquivoDocumento(f.filePath());
-            } catch (const db::Error&) {
-                continue;   // not readable, or no document's size: none of the key
-            }
-            ++lidos;
-            if (propria.match(QString::fromLatin1(bytes)).hasMatch())
-                achados << f.fileName();
-        }
-    }
-    if (achados.isEmpty())
-        para(QStringLiteral("Arquivo xml não encontrado! Procurado em %1: um arquivo .xml cujo nome contém a chave %2 ou cujo "
-                            "documento é o da chave (%3 arquivo(s) .xml lido(s)).")
-                 .arg(QDir::toNativeSeparators(origem.absolutePath()), chave)
-                 .arg(lidos),
-             d->edtChaveAcesso);
-    // One file per key: which of several to take is the user's to say.
-    if (achados.size() > 1)
-        para(QStringLiteral("Mais de um arquivo contém a chave ") + chave + QStringLiteral(" em ") + entrada
-                 + QStringLiteral(":\r\n") + achados.join(QStringLiteral("\r\n"))
-                 + QStringLiteral("\r\nDeixe na pasta apenas o arquivo a importar."),
-             d->edtChaveAcesso);
     if (!QDir().mkpath(backup))
         para(QStringLiteral("Não foi possível criar a pasta de backup ") + backup + QStringLiteral("."), d->edtCaminhoBackup,
              ui::MsgKind::Error);
     const QString texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "),
-                                [&] { return leArquivo(origem.filePath(achados.first())); });
+                                [&] { return leArquivo(origem.filePath(arquivo)); });
     d->CaminhoChaveAcesso = origem.absolutePath();
     d->CaminhoChaveAcessoBackup = QDir(backup).absolutePath();
-    d->arquivoEncontrado = achados.first();
+    d->arquivoEncontrado = arquivo;
     return texto;
 }
 
@@ -560,39 +512,15 @@ std::unique_ptr<NucleoDePara> TF_Dados_XML_Novo::inicializaDePara(Geracao geraca
 // in production and its supplier.
 void TF_Dados_XML_Novo::confereDocumentoNovo(NucleoDePara& janela, bool cte)
 {
-    const double empresa = d->codEmpresa.toDouble();
-    const QString chaveDocumento = SomenteNumeros(janela.ChaveDoDocumento());
-    {
-        db::Query q(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
-                                   " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-        q.paramByName(QStringLiteral("CHAVE_ACESSO")).setAsString(chaveDocumento);
-        q.open();
-        if (!chaveDocumento.isEmpty() && !q.isEmpty())
-            para(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema") + CR + CR
-                     + QStringLiteral("Documento: ") + q.field(0).asString() + CR + QStringLiteral("Data de Entrada: ")
-                     + q.field(1).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
-                 d->edt_ChaveAcesso, ui::MsgKind::Error);
-    }
-    if (!cte) {
-        // In production the document must be addressed to the company (both CNPJs by their digits).
-        if (d->ambiente == QStringLiteral("1")) {
-            db::Query q(QStringLiteral("SELECT CGC FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-            q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-            q.open();
-            if (SomenteNumeros(d->FCNPJDestinatario) != SomenteNumeros(q.isEmpty() ? QString() : q.field(0).asString()))
-                para(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."), d->edt_ChaveAcesso,
-                     ui::MsgKind::Error, QStringLiteral("Erro"));
-        }
-        db::Query f(QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, E.UF FROM KORVA_MAT.FORNECEDOR F"
-                                   " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CGC"
-                                   " ORDER BY F.CODIGO_FORNECEDOR"));
-        f.paramByName(QStringLiteral("CGC")).setAsString(janela.CNPJEmitente());
-        f.open();
-        if (f.isEmpty())
-            para(QStringLiteral("Fornecedor não cadastrado"), d->edt_ChaveAcesso, ui::MsgKind::Information, QStringLiteral("Importação XML"));
-        janela.codigo_fornecedor = f.field(0).asFloat();
-    }
+    xml_import::DocumentoNovo documento;
+    documento.empresa = d->codEmpresa.toDouble();
+    documento.chave = SomenteNumeros(janela.ChaveDoDocumento());
+    documento.cte = cte;
+    documento.producao = d->ambiente == QStringLiteral("1");
+    documento.cnpjDestinatario = d->FCNPJDestinatario;
+    documento.cnpjEmitente = cte ? QString() : janela.CNPJEmitente();
+    if (const auto r = xml_import::confereDocumentoNovo(documento, janela.codigo_fornecedor))
+        recusa(*r);
 }
 
 void TF_Dados_XML_Novo::moverXML()

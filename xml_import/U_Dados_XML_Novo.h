@@ -13,6 +13,8 @@
 //
 // The last folders are the user's preferences ("caminho", "caminhoBackup" of the key
 // "NotaEntradaImportacaoXML", shell/Preferencias.h).
+#include "xml_import/RegrasImportacaoXml.h"
+
 #include "shell/C_Form5.h"
 
 #include <QString>
@@ -65,7 +67,7 @@ public:
     std::function<void(NucleoDePara&)> AoPrepararJanela;
 
     // The mapping window of a layout version: the first, second or third.
-    enum class Geracao { V1, V2, V3 };
+    using Geracao = xml_import::GeracaoJanela;
 
 private:
     // The import's steps: the document of the folder road and of the NF-e road, its
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<NucleoDePara> inicializaDePara(Geracao geracao, bool cte, bool pasta, const QString& chave,
                                                        const QString& especie, const QString& texto);
     void confereDocumentoNovo(NucleoDePara& janela, bool cte);
+    // A refusal of the import's rules: its message, the focus in its field; the import stops.
+    [[noreturn]] void recusa(const xml_import::RecusaImportacao& r);
     void escolheRoad();   // the controls of the road the two radio groups choose
     void limitaEntrada();
     struct Private;
