@@ -471,7 +471,7 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
         auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
         d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
         d.DBEdit1Exit();
-        EXPECT_TRUE(d.b_Nota->isEnabled());
+        EXPECT_TRUE(d.component<platform::ui::SpeedButton>("b_Nota")->isEnabled());
         // The supplier's invoices in the freight invoice's company, supplier and company bound.
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
