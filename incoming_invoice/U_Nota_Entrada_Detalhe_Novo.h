@@ -20,6 +20,9 @@
 #include <vector>
 
 class QComboBox;
+namespace nota_entrada {
+struct EstadoCategoria;
+}
 class QTimer;
 namespace platform::db {
 class DataSource;
@@ -217,10 +220,10 @@ private:
     void GuardaValoresDaNota(platform::db::Dataset& h);
     void MostraEstadoDaNota(platform::db::Dataset& h, const QString& situacao);
     void MostraAbasDaNota(platform::db::Dataset& h, const QString& situacao, bool insere);
-    // The category's exit (DBEdit28Exit), part by part.
-    void LeFlagsDaCategoria(const nota_entrada::CategoriaEntrada& c);
-    void AplicaGruposDaCategoria(platform::db::Dataset& h, const nota_entrada::CategoriaEntrada& c, bool insere);
-    void AtualizaPaineisDaCategoria(platform::db::Dataset& h, bool insere, double sequencial);
+    // The window's members the category's rules set (NotaEntradaCategoriaNota.h), and the
+    // window's steps between those rules.
+    nota_entrada::EstadoCategoria EstadoDaCategoria();
+    class Tela;
     void MontaControles();
     void MontaCabecalho();
     void MontaBarra();
@@ -230,7 +233,6 @@ private:
     void LocalizaParte(bool fornecedor);
     bool PorCnpj() const;
     QString CampoParte() const;
-    void NumeraNotaPropria(const nota_entrada::CategoriaEntrada& c, bool devolucao);
     void DefineValoresEditaveis(bool editaveis);
     void RestauraParteDigitada(const char* coluna);
     void TravaDataDoBoletim(platform::ui::DBDateEdit* edit, const QString& nome);
