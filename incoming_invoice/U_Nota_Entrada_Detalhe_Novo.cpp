@@ -342,9 +342,29 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     g->setContentsMargins(4, 4, 4, 4);
     cab->addWidget(d->pnTopoEsquerdo, 3);
 
-    // The header: company, category and model, party, document, dates, currency and key,
-    // amounts, then the panels the category shows or hides.
-    FormBuilder(d->pnTopoEsquerdo, g, m_lista).add({
+    FormBuilder campos(d->pnTopoEsquerdo, g, m_lista);
+    MontaCamposDaNota(campos);
+    MontaValoresEPaineis(campos);
+    // The header keeps its places whatever the category shows or hides: a field that hides
+    // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
+    g->setRowStretch(10, 1);
+    g->setColumnStretch(8, 1);
+    for (QWidget* w : d->pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+
+    MontaGruposDoCabecalho(cab);
+    raiz->addWidget(d->Panel1);
+}
+
+// The header's fields: company, category and model, party, document, dates, currency and key.
+void TF_Nota_Entrada_Detalhe_Novo::MontaCamposDaNota(platform::ui::FormBuilder& campos)
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    campos.add({
         //       name                      caption / field                  width   row col span
         label   ("lbEmpresa",              "Empresa",                               {0, 0}),
         dbEdit  ("DBEdit5",                "CODIGO_EMPRESA",                 60,    {0, 1}).to(d->DBEdit5),
@@ -419,6 +439,15 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
                 }),
             spring(1),
         }),
+    });
+}
+
+// The amounts, then the panels the category shows or hides.
+void TF_Nota_Entrada_Detalhe_Novo::MontaValoresEPaineis(platform::ui::FormBuilder& campos)
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    campos.add({
         label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
         label   ("lbDBEdit6",              "Frete",                                 {6, 2}),
@@ -462,17 +491,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         label   ("lbUFDestino",            "UF Destino",                            {9, 4}).to(d->lbUFDestino),
         bound<ui::DBComboBox>("DBComboUFDestino", "UF_DESTINO",                {9, 5}).to(d->DBComboUFDestino),
     });
-    // The header keeps its places whatever the category shows or hides: a field that hides
-    // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
-    g->setRowStretch(10, 1);
-    g->setColumnStretch(8, 1);
-    for (QWidget* w : d->pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-    }
+}
 
-    // right-hand groups of the header, in a column of their own width
+// The right-hand groups of the header, in a column of their own width.
+void TF_Nota_Entrada_Detalhe_Novo::MontaGruposDoCabecalho(QHBoxLayout* cab)
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
     FormBuilder(d->Panel1, cab, m_lista).add({
         container("pnlGruposCabecalho", boxed()).width(230).column({
             groupBox("GroupBox1",               "Ordens de Compra",             boxed()).to(d->GroupBox1).column({
@@ -494,7 +519,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
             spring(1),
         }),
     });
-    raiz->addWidget(d->Panel1);
 }
 
 // The close, divergence and protocol buttons on the tool bar, their menu entries and the status.

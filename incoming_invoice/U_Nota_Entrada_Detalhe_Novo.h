@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 namespace nota_entrada {
 struct EstadoCategoria;
 }
@@ -32,6 +33,7 @@ namespace platform::ui {
 class DBDateEdit;
 class DBEdit;
 class DBText;
+class FormBuilder;
 class GroupBox;
 class Label;
 class PageControl;
@@ -226,6 +228,9 @@ private:
     class Tela;
     void MontaControles();
     void MontaCabecalho();
+    void MontaCamposDaNota(platform::ui::FormBuilder& campos);
+    void MontaValoresEPaineis(platform::ui::FormBuilder& campos);
+    void MontaGruposDoCabecalho(QHBoxLayout* cab);
     void MontaBarra();
     void MontaAbas();
     void LigaEventos();
