@@ -408,8 +408,7 @@ void ImpostosNotaEntrada::b_adiciona_tributacaoClick()
     SalvaCabecalho(Editor, *Editor.Cabecalho());
     if (!Q_Grid_Tributacao.active())
         AtualizaGridTributacao();
-    F_Tributacao->rtipoimposto->setEnabled(true);
-    F_Tributacao->Panel1->setVisible(true);
+    F_Tributacao->AbreTipoImposto();
     F_Tributacao->NovoRegistro(Q_Grid_Tributacao);
     Editor.PageControl1Change();
 }
@@ -489,7 +488,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
                            && (tipo == 1 || tipo == 2 || tipo == 3 || tipo == 4 || tipo == 8 || (tipo == 11 && !frete));
     if (db::isNull(permitido) || reservado) {
         ui::dialogs().error(QStringLiteral("Tipo imposto inválido !"));
-        ui::focusControl(F_Outra_Tributacao->DBEdit4);
+        F_Outra_Tributacao->FocaTipoImposto();
         db::abort();
     }
     auto st = c.prepare(QStringLiteral("SELECT NVL(RETENCAO_FONTE, 0), NVL(BASE_CALCULO_CUMULATIVA, 0)"
@@ -502,7 +501,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
     if (retido)
         define(q, "DESTACADO", 0);
     // The withholding code
-    if (!F_Outra_Tributacao->PanelCodigoRetencao->isHidden() && q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull()) {
+    if (F_Outra_Tributacao->PedeCodigoRetencao() && q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull()) {
         ui::dialogs().warning(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."));
         db::abort();
     }
@@ -529,7 +528,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
             const QString formato = QStringLiteral("#.00########");
             ui::dialogs().warning(QStringLiteral("ATENÇÃO: a base de cálculo informada (%1) está maior que o total da nota (%2)")
                                       .arg(text::FormatFloat(formato, base), text::FormatFloat(formato, total)));
-            ui::focusControl(F_Outra_Tributacao->DBEdit1);
+            F_Outra_Tributacao->FocaBaseCalculo();
             db::abort();
         }
     }
@@ -688,42 +687,55 @@ void ImpostosNotaEntrada::FormClose()
 
 // ---------------------------------------------------------------- the typed tax row
 
+struct TF_Nota_Entrada_Detalhe_Tributacao_Novo::Private {
+    ui::DBRadioGroup* rtipoimposto = nullptr;
+    ui::DBRadioGroup* cx = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr;   // base
+    ui::DBEdit* DBEdit2 = nullptr;   // rate
+    ui::DBEdit* DBEdit3 = nullptr;   // value
+    ui::DBEdit* DBEdit4 = nullptr;   // corresponding rate
+    ui::DBEdit* DBEdit5 = nullptr;   // observations
+    ui::Panel* Panel1 = nullptr;
+};
+
 TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo(QWidget* owner, ImpostosNotaEntrada& aba)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Tributacao_Novo")), m_aba(aba)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Tributacao_Novo"))
+    , m_aba(aba)
+    , d(std::make_unique<Private>())
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Nota Entrada Tributação Detalhe "));
     db::DataSource* ds = &aba.ds_grid_tributacao;
-    Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
-    auto* l = new QFormLayout(Panel1);
-    rtipoimposto = new DBRadioGroup(Panel1, QStringLiteral("rtipoimposto"), QStringLiteral("Tipo Imposto"));
-    rtipoimposto->setItems({QStringLiteral("ICMS"), QStringLiteral("IPI")});
-    rtipoimposto->setValues({QStringLiteral("1"), QStringLiteral("2")});
-    rtipoimposto->setDataSource(ds);
-    rtipoimposto->setDataField(QStringLiteral("CODIGO_TIPO_IMPOSTO"));
-    l->addRow(rtipoimposto);
-    cx = new DBRadioGroup(Panel1, QStringLiteral("cx"), QStringLiteral("Tipo Tributação"));
+    d->Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
+    auto* l = new QFormLayout(d->Panel1);
+    d->rtipoimposto = new DBRadioGroup(d->Panel1, QStringLiteral("rtipoimposto"), QStringLiteral("Tipo Imposto"));
+    d->rtipoimposto->setItems({QStringLiteral("ICMS"), QStringLiteral("IPI")});
+    d->rtipoimposto->setValues({QStringLiteral("1"), QStringLiteral("2")});
+    d->rtipoimposto->setDataSource(ds);
+    d->rtipoimposto->setDataField(QStringLiteral("CODIGO_TIPO_IMPOSTO"));
+    l->addRow(d->rtipoimposto);
+    d->cx = new DBRadioGroup(d->Panel1, QStringLiteral("cx"), QStringLiteral("Tipo Tributação"));
     QStringList tipos;
     for (const char* t : textosTributacao)
         tipos << QString::fromUtf8(t);
-    cx->setItems(tipos);
-    cx->setValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
-    cx->setDataSource(ds);
-    cx->setDataField(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"));
-    l->addRow(cx);
-    DBEdit1 = editDe(Panel1, l, "DBEdit1", "Base Cálculo", ds, "BASE_CALCULO");
-    DBEdit2 = editDe(Panel1, l, "DBEdit2", "Alíquota", ds, "ALIQUOTA");
-    DBEdit3 = editDe(Panel1, l, "DBEdit3", "Valor Imposto", ds, "IMPOSTO_CREDITADO");
-    DBEdit4 = editDe(Panel1, l, "DBEdit4", "Alíquota Correspondente", ds, "ALIQUOTA_ICMS_CORRESP");
-    DBEdit5 = editDe(Panel1, l, "DBEdit5", "Observações", ds, "OBSERVACOES");
-    Cliente()->layout()->addWidget(Panel1);
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    rtipoimposto->OnClick = [this] { HabilitaCampos(); };
-    cx->OnClick = [this] {
+    d->cx->setItems(tipos);
+    d->cx->setValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    d->cx->setDataSource(ds);
+    d->cx->setDataField(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"));
+    l->addRow(d->cx);
+    d->DBEdit1 = editDe(d->Panel1, l, "DBEdit1", "Base Cálculo", ds, "BASE_CALCULO");
+    d->DBEdit2 = editDe(d->Panel1, l, "DBEdit2", "Alíquota", ds, "ALIQUOTA");
+    d->DBEdit3 = editDe(d->Panel1, l, "DBEdit3", "Valor Imposto", ds, "IMPOSTO_CREDITADO");
+    d->DBEdit4 = editDe(d->Panel1, l, "DBEdit4", "Alíquota Correspondente", ds, "ALIQUOTA_ICMS_CORRESP");
+    d->DBEdit5 = editDe(d->Panel1, l, "DBEdit5", "Observações", ds, "OBSERVACOES");
+    Cliente()->layout()->addWidget(d->Panel1);
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->rtipoimposto->OnClick = [this] { HabilitaCampos(); };
+    d->cx->OnClick = [this] {
         if (MainTable && MainTable->state() == db::DatasetState::Insert)
             cxExit();
     };
-    setFirstTabField(DBEdit1);
+    setFirstTabField(d->DBEdit1);
     finishCreate();
 }
 
@@ -752,18 +764,18 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::HabilitaCampos()
                           && (q.state() == db::DatasetState::Insert
                               || (q.state() == db::DatasetState::Edit && texto(&q, "ORIGEM") == u"M"));
     if (editavel) {
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, rtipoimposto, cx})
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, d->rtipoimposto, d->cx})
             pinta(w, true);
         if (q.state() == db::DatasetState::Insert)
             define(q, "CODIGO_TIPO_TRIBUTACAO", 2);
-        for (int i = 0; i < cx->count(); ++i)
-            cx->setItemEnabled(i, i == 1 || i == 2);
-        pinta(DBEdit2, false);
-        pinta(DBEdit3, false);
-        pinta(DBEdit4, true);
-        pinta(DBEdit5, true);
+        for (int i = 0; i < d->cx->count(); ++i)
+            d->cx->setItemEnabled(i, i == 1 || i == 2);
+        pinta(d->DBEdit2, false);
+        pinta(d->DBEdit3, false);
+        pinta(d->DBEdit4, true);
+        pinta(d->DBEdit5, true);
     } else {
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, rtipoimposto, cx, DBEdit2, DBEdit3, DBEdit4})
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, d->rtipoimposto, d->cx, d->DBEdit2, d->DBEdit3, d->DBEdit4})
             pinta(w, false);
     }
 }
@@ -773,6 +785,12 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit()
     db::Query& q = m_aba.Q_Grid_Tributacao;
     if (q.isEditing())
         define(q, "IMPOSTO_CREDITADO", numero(&q, "ALIQUOTA") * numero(&q, "BASE_CALCULO") / 100);
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::AbreTipoImposto()
+{
+    d->rtipoimposto->setEnabled(true);
+    d->Panel1->setVisible(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit()
@@ -785,9 +803,26 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit()
 
 // ---------------------------------------------------------------- the other tax
 
+struct TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::Private {
+    double baseCalculo_Old = 0, baseCalculo_New = 0, aliquota_Old = 0, aliquota_New = 0;
+    ui::DBEdit* DBEdit4 = nullptr;   // tax kind
+    ui::SpeedButton* b_imposto = nullptr;
+    ui::DBText* DBTextImposto = nullptr;
+    ui::Panel* PanelCodigoRetencao = nullptr;
+    ui::DBEdit* DBEdit5 = nullptr;   // withholding code
+    ui::SpeedButton* b_CodigoRetencao = nullptr;
+    ui::DBText* DBTextRetencao = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr;   // base
+    ui::DBEdit* DBEdit2 = nullptr;   // rate
+    ui::DBEdit* DBEdit3 = nullptr;   // value
+    ui::DBCheckBox* chkLiberadoImposto = nullptr;
+};
+
 TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(QWidget* owner,
                                                                                              ImpostosNotaEntrada& aba)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo")), m_aba(aba)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"))
+    , m_aba(aba)
+    , d(std::make_unique<Private>())
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Detalhes Imposto"));
@@ -795,52 +830,52 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     auto* painel = new Panel(Cliente(), QStringLiteral("Panel1"));
     auto* l = new QFormLayout(painel);
     auto* linhaImposto = new QHBoxLayout;
-    DBEdit4 = new DBEdit(painel, QStringLiteral("DBEdit4"));
-    DBEdit4->setDataSource(ds);
-    DBEdit4->setDataField(QStringLiteral("CODIGO_TIPO_IMPOSTO"));
-    b_imposto = new SpeedButton(painel, QStringLiteral("b_imposto"), QStringLiteral("..."));
-    DBEdit4->setSearchButton(b_imposto);
-    DBTextImposto = new DBText(painel, QStringLiteral("DBTextImposto"));
-    DBTextImposto->setDataSource(ds);
-    DBTextImposto->setDataField(QStringLiteral("NOME_IMPOSTO"));
-    linhaImposto->addWidget(DBEdit4);
-    linhaImposto->addWidget(b_imposto);
-    linhaImposto->addWidget(DBTextImposto);
+    d->DBEdit4 = new DBEdit(painel, QStringLiteral("DBEdit4"));
+    d->DBEdit4->setDataSource(ds);
+    d->DBEdit4->setDataField(QStringLiteral("CODIGO_TIPO_IMPOSTO"));
+    d->b_imposto = new SpeedButton(painel, QStringLiteral("b_imposto"), QStringLiteral("..."));
+    d->DBEdit4->setSearchButton(d->b_imposto);
+    d->DBTextImposto = new DBText(painel, QStringLiteral("DBTextImposto"));
+    d->DBTextImposto->setDataSource(ds);
+    d->DBTextImposto->setDataField(QStringLiteral("NOME_IMPOSTO"));
+    linhaImposto->addWidget(d->DBEdit4);
+    linhaImposto->addWidget(d->b_imposto);
+    linhaImposto->addWidget(d->DBTextImposto);
     l->addRow(QStringLiteral("Imposto"), linhaImposto);
-    PanelCodigoRetencao = new Panel(painel, QStringLiteral("PanelCodigoRetencao"));
-    auto* linhaRetencao = new QHBoxLayout(PanelCodigoRetencao);
-    linhaRetencao->addWidget(new Label(PanelCodigoRetencao, QStringLiteral("lbCodigoRetencao"), QStringLiteral("Código Retenção")));
-    DBEdit5 = new DBEdit(PanelCodigoRetencao, QStringLiteral("DBEdit5"));
-    DBEdit5->setDataSource(ds);
-    DBEdit5->setDataField(QStringLiteral("CODIGO_RETENCAO"));
-    b_CodigoRetencao = new SpeedButton(PanelCodigoRetencao, QStringLiteral("b_CodigoRetencao"), QStringLiteral("..."));
-    DBEdit5->setSearchButton(b_CodigoRetencao);
-    DBTextRetencao = new DBText(PanelCodigoRetencao, QStringLiteral("DBTextRetencao"));
-    DBTextRetencao->setDataSource(ds);
-    DBTextRetencao->setDataField(QStringLiteral("DESCRICAO_CODIGO_RETENCAO"));
-    linhaRetencao->addWidget(DBEdit5);
-    linhaRetencao->addWidget(b_CodigoRetencao);
-    linhaRetencao->addWidget(DBTextRetencao);
-    l->addRow(PanelCodigoRetencao);
-    DBEdit1 = editDe(painel, l, "DBEdit1", "Base Cálculo", ds, "BASE_CALCULO");
-    DBEdit2 = editDe(painel, l, "DBEdit2", "Alíquota", ds, "ALIQUOTA");
-    DBEdit3 = editDe(painel, l, "DBEdit3", "Valor", ds, "IMPOSTO_CREDITADO");
-    chkLiberadoImposto = new DBCheckBox(painel, QStringLiteral("chkLiberadoImposto"), QString());
-    chkLiberadoImposto->valueChecked = QStringLiteral("1");
-    chkLiberadoImposto->valueUnchecked = QStringLiteral("0");
-    chkLiberadoImposto->setDataSource(ds);
-    chkLiberadoImposto->setDataField(QStringLiteral("LIBERADO_IMPOSTO_CREDITADO"));
-    chkLiberadoImposto->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-    l->addRow(chkLiberadoImposto);
+    d->PanelCodigoRetencao = new Panel(painel, QStringLiteral("PanelCodigoRetencao"));
+    auto* linhaRetencao = new QHBoxLayout(d->PanelCodigoRetencao);
+    linhaRetencao->addWidget(new Label(d->PanelCodigoRetencao, QStringLiteral("lbCodigoRetencao"), QStringLiteral("Código Retenção")));
+    d->DBEdit5 = new DBEdit(d->PanelCodigoRetencao, QStringLiteral("DBEdit5"));
+    d->DBEdit5->setDataSource(ds);
+    d->DBEdit5->setDataField(QStringLiteral("CODIGO_RETENCAO"));
+    d->b_CodigoRetencao = new SpeedButton(d->PanelCodigoRetencao, QStringLiteral("b_CodigoRetencao"), QStringLiteral("..."));
+    d->DBEdit5->setSearchButton(d->b_CodigoRetencao);
+    d->DBTextRetencao = new DBText(d->PanelCodigoRetencao, QStringLiteral("DBTextRetencao"));
+    d->DBTextRetencao->setDataSource(ds);
+    d->DBTextRetencao->setDataField(QStringLiteral("DESCRICAO_CODIGO_RETENCAO"));
+    linhaRetencao->addWidget(d->DBEdit5);
+    linhaRetencao->addWidget(d->b_CodigoRetencao);
+    linhaRetencao->addWidget(d->DBTextRetencao);
+    l->addRow(d->PanelCodigoRetencao);
+    d->DBEdit1 = editDe(painel, l, "DBEdit1", "Base Cálculo", ds, "BASE_CALCULO");
+    d->DBEdit2 = editDe(painel, l, "DBEdit2", "Alíquota", ds, "ALIQUOTA");
+    d->DBEdit3 = editDe(painel, l, "DBEdit3", "Valor", ds, "IMPOSTO_CREDITADO");
+    d->chkLiberadoImposto = new DBCheckBox(painel, QStringLiteral("chkLiberadoImposto"), QString());
+    d->chkLiberadoImposto->valueChecked = QStringLiteral("1");
+    d->chkLiberadoImposto->valueUnchecked = QStringLiteral("0");
+    d->chkLiberadoImposto->setDataSource(ds);
+    d->chkLiberadoImposto->setDataField(QStringLiteral("LIBERADO_IMPOSTO_CREDITADO"));
+    d->chkLiberadoImposto->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+    l->addRow(d->chkLiberadoImposto);
     Cliente()->layout()->addWidget(painel);
-    AoClicar(b_imposto, this, [this] { b_impostoClick(); });
-    AoClicar(b_CodigoRetencao, this, [this] { b_CodigoRetencaoClick(); });
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit5->OnExit = [this] { DBEdit5Exit(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    chkLiberadoImposto->OnClick = [this] { chkLiberadoImpostoClick(); };
-    setFirstTabField(DBEdit4);
+    AoClicar(d->b_imposto, this, [this] { b_impostoClick(); });
+    AoClicar(d->b_CodigoRetencao, this, [this] { b_CodigoRetencaoClick(); });
+    d->DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    d->DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->chkLiberadoImposto->OnClick = [this] { chkLiberadoImpostoClick(); };
+    setFirstTabField(d->DBEdit4);
     finishCreate();
 }
 
@@ -855,6 +890,21 @@ bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::Fechada() const
     return s == u"F" || s == u"C";
 }
 
+bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::PedeCodigoRetencao() const
+{
+    return !d->PanelCodigoRetencao->isHidden();
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FocaTipoImposto()
+{
+    ui::focusControl(d->DBEdit4);
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FocaBaseCalculo()
+{
+    ui::focusControl(d->DBEdit1);
+}
+
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow()
 {
     TF_DetailGrid2::FormShow();
@@ -867,16 +917,16 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow()
     B_Grava()->setEnabled(!fechada);
     for (platform::ui::MenuItem* m : {Adiciona1(), Novo1(), Grava1(), Modifica1()})
         m->setEnabled(!fechada);
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, chkLiberadoImposto})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, d->DBEdit2, d->DBEdit3, d->chkLiberadoImposto})
         pinta(w, !fechada);
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit4, DBEdit5, b_imposto, b_CodigoRetencao})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit4, d->DBEdit5, d->b_imposto, d->b_CodigoRetencao})
         pinta(w, !fechada && inserindo);
     if (!fechada && !inserindo && texto(&q, "TIPO_ALIQUOTA_IMP_RETENCAO") == u"F")
-        pinta(DBEdit2, false);
-    ui::focusControl(DBEdit4->isEnabled() ? static_cast<QWidget*>(DBEdit4) : static_cast<QWidget*>(DBEdit1));
-    baseCalculo_Old = numero(&q, "BASE_CALCULO");
-    aliquota_Old = numero(&q, "ALIQUOTA");
-    baseCalculo_New = aliquota_New = 0;
+        pinta(d->DBEdit2, false);
+    ui::focusControl(d->DBEdit4->isEnabled() ? static_cast<QWidget*>(d->DBEdit4) : static_cast<QWidget*>(d->DBEdit1));
+    d->baseCalculo_Old = numero(&q, "BASE_CALCULO");
+    d->aliquota_Old = numero(&q, "ALIQUOTA");
+    d->baseCalculo_New = d->aliquota_New = 0;
     chkLiberadoImpostoClick();
 }
 
@@ -898,7 +948,7 @@ QString sqlTiposPermitidos(bool frete)
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick()
 {
-    if (!b_imposto->isEnabled() || !F_PesquisaGlobal)
+    if (!d->b_imposto->isEnabled() || !F_PesquisaGlobal)
         return;
     db::Dataset* nota = m_aba.Editor.Cabecalho();
     const int pais = m_aba.PaisNota();
@@ -942,25 +992,25 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit()
             db::abort();
         }
         if (st->asString(2) == u"F") {
-            pinta(DBEdit2, false);
+            pinta(d->DBEdit2, false);
             if (q.isEditing())
                 define(q, "ALIQUOTA", st->value(3));
         } else if (!Fechada()) {
-            pinta(DBEdit2, true);
+            pinta(d->DBEdit2, true);
         }
         dirf = st->asDouble(1) == 1;
     }
     st.reset();
-    PanelCodigoRetencao->setVisible(dirf);
+    d->PanelCodigoRetencao->setVisible(dirf);
     if (!dirf && q.isEditing() && !q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull())
         define(q, "CODIGO_RETENCAO", QVariant());
-    if (!chkLiberadoImposto->hasFocus())
-        ui::focusControl(dirf ? static_cast<QWidget*>(DBEdit5) : static_cast<QWidget*>(DBEdit1));
+    if (!d->chkLiberadoImposto->hasFocus())
+        ui::focusControl(dirf ? static_cast<QWidget*>(d->DBEdit5) : static_cast<QWidget*>(d->DBEdit1));
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_CodigoRetencaoClick()
 {
-    if (!b_CodigoRetencao->isEnabled() || !F_PesquisaGlobal)
+    if (!d->b_CodigoRetencao->isEnabled() || !F_PesquisaGlobal)
         return;
     F_PesquisaGlobal->Query->setSql(QStringLiteral(
         "SELECT R.CODIGO_RETENCAO \"Código Retenção\", R.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_RETENCAO_IRRF R"
@@ -1003,12 +1053,12 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit()
     db::Query& q = m_aba.Q_Outra_Tributacao;
     if (!q.isEditing())
         return;
-    baseCalculo_New = numero(&q, "BASE_CALCULO");
-    if (baseCalculo_New != baseCalculo_Old && chkLiberadoImposto->isChecked())
-        chkLiberadoImposto->setChecked(false);
-    if (numero(&q, "ALIQUOTA") != 0 && !chkLiberadoImposto->isChecked())
+    d->baseCalculo_New = numero(&q, "BASE_CALCULO");
+    if (d->baseCalculo_New != d->baseCalculo_Old && d->chkLiberadoImposto->isChecked())
+        d->chkLiberadoImposto->setChecked(false);
+    if (numero(&q, "ALIQUOTA") != 0 && !d->chkLiberadoImposto->isChecked())
         define(q, "IMPOSTO_CREDITADO", numero(&q, "ALIQUOTA") / 100 * numero(&q, "BASE_CALCULO"));
-    baseCalculo_Old = baseCalculo_New;
+    d->baseCalculo_Old = d->baseCalculo_New;
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit()
@@ -1016,12 +1066,12 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit()
     db::Query& q = m_aba.Q_Outra_Tributacao;
     if (!q.isEditing())
         return;
-    aliquota_New = numero(&q, "ALIQUOTA");
-    if (aliquota_New != aliquota_Old && chkLiberadoImposto->isChecked())
-        chkLiberadoImposto->setChecked(false);
-    if (numero(&q, "ALIQUOTA") != 0 && !chkLiberadoImposto->isChecked())
+    d->aliquota_New = numero(&q, "ALIQUOTA");
+    if (d->aliquota_New != d->aliquota_Old && d->chkLiberadoImposto->isChecked())
+        d->chkLiberadoImposto->setChecked(false);
+    if (numero(&q, "ALIQUOTA") != 0 && !d->chkLiberadoImposto->isChecked())
         define(q, "IMPOSTO_CREDITADO", numero(&q, "ALIQUOTA") / 100 * numero(&q, "BASE_CALCULO"));
-    aliquota_Old = aliquota_New;
+    d->aliquota_Old = d->aliquota_New;
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::chkLiberadoImpostoClick()
@@ -1029,12 +1079,12 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::chkLiberadoImpostoClick()
     db::Query& q = m_aba.Q_Outra_Tributacao;
     if (!q.isEditing())
         return;
-    const bool marcado = chkLiberadoImposto->isChecked();
+    const bool marcado = d->chkLiberadoImposto->isChecked();
     define(q, "LIBERADO_IMPOSTO_CREDITADO", marcado ? 1 : 0);
-    DBEdit3->setReadOnly(!marcado);
-    ui::setBackground(DBEdit3, marcado ? QColor(0xFF, 0xFF, 0x80) : QColor(0xF0, 0xF0, 0xF0));
+    d->DBEdit3->setReadOnly(!marcado);
+    ui::setBackground(d->DBEdit3, marcado ? QColor(0xFF, 0xFF, 0x80) : QColor(0xF0, 0xF0, 0xF0));
     if (marcado)
-        ui::focusControl(DBEdit3);
+        ui::focusControl(d->DBEdit3);
     else
         DBEdit2Exit();
 }

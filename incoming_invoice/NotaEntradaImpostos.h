@@ -19,14 +19,7 @@
 #include <memory>
 
 namespace platform::ui {
-class CheckBox;
-class DBCheckBox;
-class DBEdit;
-class DBRadioGroup;
-class DBText;
 class Grid;
-class Label;
-class Panel;
 class SpeedButton;
 class MenuItem;
 } // namespace platform::ui
@@ -45,18 +38,13 @@ public:
     void HabilitaCampos();
     void DBEdit2Exit();     // rate: value := rate x base / 100
     void cxExit();          // taxation type chosen while inserting: its default observation
-
-    platform::ui::DBRadioGroup* rtipoimposto = nullptr;
-    platform::ui::DBRadioGroup* cx = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;   // base
-    platform::ui::DBEdit* DBEdit2 = nullptr;   // rate
-    platform::ui::DBEdit* DBEdit3 = nullptr;   // value
-    platform::ui::DBEdit* DBEdit4 = nullptr;   // corresponding rate
-    platform::ui::DBEdit* DBEdit5 = nullptr;   // observations
-    platform::ui::Panel* Panel1 = nullptr;
+    // Before a row is added: the kind of tax open and the row's fields shown.
+    void AbreTipoImposto();
 
 private:
     ImpostosNotaEntrada& m_aba;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // The other or withheld tax ("Detalhes Imposto").
@@ -74,23 +62,17 @@ public:
     void DBEdit2Exit();          // rate
     void chkLiberadoImpostoClick();
 
-    double baseCalculo_Old = 0, baseCalculo_New = 0, aliquota_Old = 0, aliquota_New = 0;
-
-    platform::ui::DBEdit* DBEdit4 = nullptr;   // tax kind
-    platform::ui::SpeedButton* b_imposto = nullptr;
-    platform::ui::DBText* DBTextImposto = nullptr;
-    platform::ui::Panel* PanelCodigoRetencao = nullptr;
-    platform::ui::DBEdit* DBEdit5 = nullptr;   // withholding code
-    platform::ui::SpeedButton* b_CodigoRetencao = nullptr;
-    platform::ui::DBText* DBTextRetencao = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;   // base
-    platform::ui::DBEdit* DBEdit2 = nullptr;   // rate
-    platform::ui::DBEdit* DBEdit3 = nullptr;   // value
-    platform::ui::DBCheckBox* chkLiberadoImposto = nullptr;
+    // The row's checks before its post: whether the tax kind asks for a withholding code (its
+    // panel shows), and the field a refusal leaves the focus on.
+    bool PedeCodigoRetencao() const;
+    void FocaTipoImposto();
+    void FocaBaseCalculo();
 
 private:
     bool Fechada() const;   // the invoice is closed ('F') or cancelled ('C')
     ImpostosNotaEntrada& m_aba;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 class ImpostosNotaEntrada : public AbaNotaEntrada {

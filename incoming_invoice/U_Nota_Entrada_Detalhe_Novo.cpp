@@ -2,6 +2,7 @@
 
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCategoriaNota.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -341,9 +342,29 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     g->setContentsMargins(4, 4, 4, 4);
     cab->addWidget(d->pnTopoEsquerdo, 3);
 
-    // The header: company, category and model, party, document, dates, currency and key,
-    // amounts, then the panels the category shows or hides.
-    FormBuilder(d->pnTopoEsquerdo, g, m_lista).add({
+    FormBuilder campos(d->pnTopoEsquerdo, g, m_lista);
+    MontaCamposDaNota(campos);
+    MontaValoresEPaineis(campos);
+    // The header keeps its places whatever the category shows or hides: a field that hides
+    // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
+    g->setRowStretch(10, 1);
+    g->setColumnStretch(8, 1);
+    for (QWidget* w : d->pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+
+    MontaGruposDoCabecalho(cab);
+    raiz->addWidget(d->Panel1);
+}
+
+// The header's fields: company, category and model, party, document, dates, currency and key.
+void TF_Nota_Entrada_Detalhe_Novo::MontaCamposDaNota(platform::ui::FormBuilder& campos)
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    campos.add({
         //       name                      caption / field                  width   row col span
         label   ("lbEmpresa",              "Empresa",                               {0, 0}),
         dbEdit  ("DBEdit5",                "CODIGO_EMPRESA",                 60,    {0, 1}).to(d->DBEdit5),
@@ -418,6 +439,15 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
                 }),
             spring(1),
         }),
+    });
+}
+
+// The amounts, then the panels the category shows or hides.
+void TF_Nota_Entrada_Detalhe_Novo::MontaValoresEPaineis(platform::ui::FormBuilder& campos)
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    campos.add({
         label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
         dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
         label   ("lbDBEdit6",              "Frete",                                 {6, 2}),
@@ -461,17 +491,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
         label   ("lbUFDestino",            "UF Destino",                            {9, 4}).to(d->lbUFDestino),
         bound<ui::DBComboBox>("DBComboUFDestino", "UF_DESTINO",                {9, 5}).to(d->DBComboUFDestino),
     });
-    // The header keeps its places whatever the category shows or hides: a field that hides
-    // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
-    g->setRowStretch(10, 1);
-    g->setColumnStretch(8, 1);
-    for (QWidget* w : d->pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-    }
+}
 
-    // right-hand groups of the header, in a column of their own width
+// The right-hand groups of the header, in a column of their own width.
+void TF_Nota_Entrada_Detalhe_Novo::MontaGruposDoCabecalho(QHBoxLayout* cab)
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
     FormBuilder(d->Panel1, cab, m_lista).add({
         container("pnlGruposCabecalho", boxed()).width(230).column({
             groupBox("GroupBox1",               "Ordens de Compra",             boxed()).to(d->GroupBox1).column({
@@ -493,7 +519,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
             spring(1),
         }),
     });
-    raiz->addWidget(d->Panel1);
 }
 
 // The close, divergence and protocol buttons on the tool bar, their menu entries and the status.
@@ -823,15 +848,6 @@ void OrdenaDocumentoEComplemento(TF_Nota_Entrada_Detalhe_Novo& e, bool documento
     QWidget::setTabOrder(primeiro, segundo);
 }
 
-// The cost system (setting DATA_SISTEMA_CUSTO_NE) applies to an invoice entered on or after
-// its start date.
-bool custoSeAplicaNaEntrada(db::Dataset* h)
-{
-    const QVariant inicio = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
-    const QVariant entrada = valor(h, "DATA_ENTRADA");
-    return !platform::db::isBlank(inicio) && !platform::db::isBlank(entrada) && inicio.toDateTime() <= entrada.toDateTime();
-}
-
 // The access key is typed only for an electronic document model of an invoice the company
 // does not number itself.
 void ExibeChaveAcesso(TF_Nota_Entrada_Detalhe_Novo& e)
@@ -1051,10 +1067,8 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotoesDaSituacao(db::Dataset& cabecal
 void TF_Nota_Entrada_Detalhe_Novo::AplicaDistribuicaoEPlanoContas(db::Dataset& cabecalho, bool insere)
 {
     db::Dataset* h = &cabecalho;
-    if (insere)
-        d->GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
-    else
-        d->GrCusto->setVisible(custoSeAplicaNaEntrada(h));
+    EstadoCategoria estado = EstadoDaCategoria();
+    d->GrCusto->setVisible(PreparacaoNota(db::mainConnection(), cabecalho, estado).CustoSeAplica(insere));
     // Unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
@@ -1072,33 +1086,12 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaDistribuicaoEPlanoContas(db::Dataset& c
 // Category flags, the bulletin buttons and the requester panel by the divergence workflow.
 void TF_Nota_Entrada_Detalhe_Novo::LeRegrasDaCategoria(db::Dataset& cabecalho)
 {
-    db::Dataset* h = &cabecalho;
-    if (const auto c = LeCategoria(numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"))) {
-        obriga_ordem_compra = c->inteiro("OBRIGATORIO_ORDEM_COMPRA", 1);
-        contrato_despesa = c->inteiro("CONTRATO_DESPESA");
-        valida_comissao = c->liga("VALIDA_COMISSAO");
-        valida_comissao_compra = c->liga("VALIDA_COMISSAO_COMPRA");
-        valida_fechamento_frete_compra = c->liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
-        solicita_boletim_ocorrencia = c->inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
-        exige_ordem_abastecimento = c->inteiro("EXIGE_ORDEM_ABASTECIMENTO");
-        d->utiliza_registroc100 = c->inteiro("EFD_REGISTROC100");
-        vObrigatorioTituloPagar = c->inteiro("OBRIGATORIO_TITULO_PAGAR");
-        vRealizaApontamentoRetornoNotaRemessa = c->inteiro("REALIZAR_APONTAMENTO_RET_REM");
-    } else {
-        // No category row: every flag as a null column reads.
-        obriga_ordem_compra = 1;
-        contrato_despesa = solicita_boletim_ocorrencia = exige_ordem_abastecimento = 0;
-        valida_comissao = valida_comissao_compra = valida_fechamento_frete_compra = false;
-    }
-    const bool boletim = h->state() == db::DatasetState::Edit && solicita_boletim_ocorrencia == 1;
-    d->SpeedButton8->setEnabled(boletim);
-    d->SpeedButton9->setEnabled(boletim);
-    // Requester panel by the divergence workflow
-    d->utiliza_workflow = db::mainConnection()
-                           .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
-                                                  " WHERE ID_TABELA_BASE = 1"))
-                           .toInt();
-    d->panel_Solicitante->setVisible(d->utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    EstadoCategoria estado = EstadoDaCategoria();
+    const PreparacaoNota::Regras r = PreparacaoNota(db::mainConnection(), cabecalho, estado).LeRegrasDaCategoria();
+    d->SpeedButton8->setEnabled(r.boletim);
+    d->SpeedButton9->setEnabled(r.boletim);
+    d->utiliza_workflow = r.workflow;
+    d->panel_Solicitante->setVisible(r.solicitante);
     if (d->tbsTransporte->tabVisible())
         ExibePlacaVeiculo();
 }
@@ -1106,18 +1099,13 @@ void TF_Nota_Entrada_Detalhe_Novo::LeRegrasDaCategoria(db::Dataset& cabecalho)
 // Current-account panels.
 void TF_Nota_Entrada_Detalhe_Novo::AplicaPaineisContaCorrente()
 {
-    if (valida_comissao) {
-        d->PnlContaCorrente->setVisible(true);
-        d->Pnl_FechamentoComissaEntidade->setVisible(false);
-    } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
-        d->PnlContaCorrente->setVisible(false);
-        d->Pnl_FechamentoComissaEntidade->setVisible(true);
-        d->Lb_ComissaoEntidade->setText(valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
-                                                            : QStringLiteral("Fechamento Frete Compra"));
-    } else {
-        d->PnlContaCorrente->setVisible(false);
-        d->Pnl_FechamentoComissaEntidade->setVisible(false);
-    }
+    const PainelComissao painel = PainelDeComissao(EstadoDaCategoria());
+    d->PnlContaCorrente->setVisible(painel == PainelComissao::ContaCorrente);
+    const bool fechamento = painel == PainelComissao::FechamentoComissaoCompra || painel == PainelComissao::FechamentoFreteCompra;
+    d->Pnl_FechamentoComissaEntidade->setVisible(fechamento);
+    if (fechamento)
+        d->Lb_ComissaoEntidade->setText(painel == PainelComissao::FechamentoComissaoCompra ? QStringLiteral("Fechamento Comissão Compra")
+                                                                                       : QStringLiteral("Fechamento Frete Compra"));
 }
 
 // The values the header's exits compare with, the tax group's title, the number mask.
@@ -1132,12 +1120,8 @@ void TF_Nota_Entrada_Detalhe_Novo::GuardaValoresDaNota(db::Dataset& cabecalho)
     d->GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
                             ? QStringLiteral("IVA")
                             : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
-    // A foreign entity has no number mask
-    if (texto(h, "TIPO_ENTIDADE") == QLatin1String("E"))
-        if (db::Field* f = campo(h, "NOTA_ENTRADA")) {
-            f->displayFormat.clear();
-            f->editMask.clear();
-        }
+    EstadoCategoria estado = EstadoDaCategoria();
+    PreparacaoNota(db::mainConnection(), cabecalho, estado).NumeroDeEntidadeEstrangeira();
     d->gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
 }
 
@@ -1238,7 +1222,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
         if (aba == d->TabSheetCusto) {
             if (situacao != QLatin1String("F"))
                 SalvaCabecalho(*this, *h);
-            d->GrCusto->setVisible(custoSeAplicaNaEntrada(h));
+            d->GrCusto->setVisible(CustoSeAplicaNaEntrada(h));
             if (ui::visibleFlag(d->GrCusto))
                 c.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:1); COMMIT; END;"),
                           {nota()});
@@ -2089,8 +2073,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira()
 
 bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira(const QVariant& entrada)
 {
-    const QVariant inicio = LeConfiguracao(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA"));
-    return !platform::db::isBlank(inicio) && !platform::db::isBlank(entrada) && entrada.toDateTime().date() >= inicio.toDateTime().date();
+    return nota_entrada::UsaNovaDevolucaoFinanceira(entrada);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit()
@@ -2199,33 +2182,71 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
         w->setVisible(g.origemVisivel);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::NumeraNotaPropria(const CategoriaEntrada& c, bool devolucao)
-{
-    db::Dataset* h = Cabecalho();
-    auto parametro = [&](const char* coluna) {
-        return db::mainConnection().scalar(QStringLiteral("SELECT %1 FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1")
-                                    .arg(QString::fromLatin1(coluna)),
-                                {numero(h, "CODIGO_EMPRESA")});
-    };
-    if (emInsercao(h)) {
-        if (vNFE_Produtor_Rural == 1) {
-            define(h, "ESPECIE", parametro("ESPECIE_NFE_ENT_PRODUTOR_RURAL"));
-            define(h, "SERIE", parametro("SERIE_NFE_ENT_PRODUTOR_RURAL"));
-        } else if (devolucao) {
-            define(h, "SERIE", parametro("SERIE_DEVOLUCAO_SAIDA"));
-            define(h, "ESPECIE", parametro("ESPECIE_DEVOLUCAO_SAIDA"));
-        } else {
-            define(h, "SERIE", parametro("SERIE_MATERIA_PRIMA"));
-            define(h, "ESPECIE", parametro("ESPECIE_MATERIA_PRIMA"));
-        }
-        define(h, "NOTA_ENTRADA",
-               NumeroNFe(numero(h, "CODIGO_EMPRESA"), TipoNotaNumeracao(devolucao, vNFE_Produtor_Rural == 1)));
-        define(h, "ORIGEM", QStringLiteral("D"));
+// The editor's steps between the category's rules.
+class TF_Nota_Entrada_Detalhe_Novo::Tela : public TelaCategoria {
+public:
+    explicit Tela(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e) {}
+    void EscondeDocumentosRelacionados() override { m_e.d->tsDocumentosRelacionados->setTabVisible(false); }
+    void ValoresEditaveis(bool editaveis) override { m_e.DefineValoresEditaveis(editaveis); }
+    void EscondeFrete() override { m_e.d->TabSheetFrete->setTabVisible(false); }
+    void AplicaGrupos(const GruposCategoria& g) override { m_e.AplicaGrupos(g); }
+    void ParteDaNota(bool cliente) override { m_e.HabilitaFornecedorOuCliente(cliente ? 1 : 0); }
+    void CamposDoNumero(bool abertos) override
+    {
+        Private& d = *m_e.d;
+        for (QWidget* w : {static_cast<QWidget*>(d.DBEdit2), static_cast<QWidget*>(d.DBEdit3), static_cast<QWidget*>(d.DBEdit4),
+                           static_cast<QWidget*>(d.DBEdit25), static_cast<QWidget*>(d.DBEdit30)})
+            w->setEnabled(abertos);
     }
-    Q_UNUSED(c);
-    for (QWidget* w : {static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3), static_cast<QWidget*>(d->DBEdit4),
-                       static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30)})
-        w->setEnabled(false);
+    void PaineisDaCategoria(int workflowAtivo, bool pedeSolicitante) override
+    {
+        Private& d = *m_e.d;
+        d.utiliza_workflow = workflowAtivo;
+        d.panel_Solicitante->setVisible(pedeSolicitante);
+        d.Panel1->setMinimumHeight(ui::visibleFlag(d.grbContratoDespesas) ? 320 : 220);
+        d.SpeedButton8->setEnabled(m_e.solicita_boletim_ocorrencia == 1);
+        d.SpeedButton9->setEnabled(m_e.solicita_boletim_ocorrencia == 1);
+    }
+    void AplicaModelo() override
+    {
+        m_e.AplicaModeloEnergia();
+        m_e.exibePageControlInferior();
+        m_e.AplicaRegrasTransporteModelo();
+    }
+    void MostraChaveAcesso() override
+    {
+        ExibeChaveAcesso(m_e);
+        m_e.AtualizaPainelConsultaSefaz();
+    }
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& m_e;
+};
+
+EstadoCategoria TF_Nota_Entrada_Detalhe_Novo::EstadoDaCategoria()
+{
+    return EstadoCategoria{v_atualiza_boletim,
+                           NFE_transferenciaICMS,
+                           d->NFeEstorno,
+                           vInformarQtdeAuxMovEstoque,
+                           vNFE_Produtor_Rural,
+                           d->utiliza_registroc100,
+                           vObrigatorioTituloPagar,
+                           vRealizaApontamentoRetornoNotaRemessa,
+                           utilizaQuantidadeCaixa,
+                           FsolicitarBoletimOcorrencia,
+                           valida_comissao,
+                           valida_comissao_compra,
+                           valida_fechamento_frete_compra,
+                           d->v_codigo_modelo_documento_old,
+                           v_credito_icms_ativo_permanente,
+                           Estoque,
+                           v_nf_importacao_cat108,
+                           obriga_ordem_compra,
+                           contrato_despesa,
+                           solicita_boletim_ocorrencia,
+                           exige_ordem_abastecimento,
+                           v_sequencial_categoria_entrada_old};
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
@@ -2233,137 +2254,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
     db::Dataset* h = Cabecalho();
     if (!h || !h->active())
         return;
-    const double sequencial = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
-    const std::optional<CategoriaEntrada> cat = LeCategoria(sequencial);
-    // In any state
-    if (cat) {
-        v_atualiza_boletim = cat->inteiro("IMPRIME_NOTA_DEVOLUCAO") == 0;
-        NFE_transferenciaICMS = cat->liga("NOTA_TRANSFERENCIA_ICMS");
-        d->NFeEstorno = cat->liga("NFE_ESTORNO");
-    }
-    if (!emEdicao(h))
-        return;
-    const bool insere = emInsercao(h);
-    d->tsDocumentosRelacionados->setTabVisible(false);
-    // Description of a new or changed category, only when active and permitted
-    const db::Field* fc = campo(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
-    if (insere || (fc && fc->oldValue().toDouble() != sequencial)) {
-        if (cat && CategoriaPermitida(sequencial)) {
-            define(h, "NOME_CATEGORIA", cat->valor("NOME_CATEGORIA"));
-            define(h, "CATEGORIA_NOTA_COMPLEMENTO", cat->valor("NOTA_COMPLEMENTO"));
-        } else {
-            define(h, "NOME_CATEGORIA", QString());
-            define(h, "CATEGORIA_NOTA_COMPLEMENTO", QVariant());
-        }
-    }
-    vInformarQtdeAuxMovEstoque = parametrosListaDoEditor(*this).vCalculoFaturamento == QLatin1String("METODO_M")
-                                         && cat
-                                     ? cat->inteiro("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
-                                     : 0;
-    if (cat) {
-        LeFlagsDaCategoria(*cat);
-        DefineCabecalhoDaCategoria(*h, *cat, insere);
-        if (insere)
-            d->v_codigo_modelo_documento_old = cat->texto("CODIGO_MODELO_DOCUMENTO_EFD");
-        v_credito_icms_ativo_permanente = cat->inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
-        DefineEspecieProdutorRural(*h, *cat);
-        AplicaGruposDaCategoria(*h, *cat, insere);
-    }
-    AtualizaPaineisDaCategoria(*h, insere, sequencial);
-}
-
-// The category's flags the editor's other rules read.
-void TF_Nota_Entrada_Detalhe_Novo::LeFlagsDaCategoria(const CategoriaEntrada& c)
-{
-    vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
-    d->utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
-    vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
-    vRealizaApontamentoRetornoNotaRemessa = c.inteiro("REALIZAR_APONTAMENTO_RET_REM");
-    utilizaQuantidadeCaixa = c.inteiro("UTILIZA_QUANTIDADE_CAIXA");
-    FsolicitarBoletimOcorrencia = c.inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
-    valida_comissao = c.liga("VALIDA_COMISSAO");
-    valida_comissao_compra = c.liga("VALIDA_COMISSAO_COMPRA");
-    valida_fechamento_frete_compra = c.liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
-}
-
-// The values locked by the category, its groups and party, and the numbering of the invoice.
-void TF_Nota_Entrada_Detalhe_Novo::AplicaGruposDaCategoria(db::Dataset& cabecalho, const CategoriaEntrada& c, bool insere)
-{
-    db::Dataset* h = &cabecalho;
-    // Values locked at 0 by the fixed-asset ICMS credit
-    ContextoCategoria ctx;
-    ctx.modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
-    ctx.utilizaObjetoCustoEntrada = LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1;
-    ctx.novaDevolucaoFinanceira = UsaNovaDevolucaoFinanceira();
-    const GruposCategoria g = GruposDaCategoria(c, ctx);
-    if (g.valoresTravados) {
-        for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
-            define(h, f, 0);
-        DefineValoresEditaveis(false);
-    } else {
-        DefineValoresEditaveis(true);
-    }
-    // Stock
-    Estoque = c.liga("ESTOQUE");
-    // Tabs and groups of the category
-    d->TabSheetFrete->setTabVisible(false);
-    if (!g.ufDestino && emEdicao(h))
-        define(h, "UF_DESTINO", QVariant());
-    AplicaGrupos(g);
-    // The party of a return is the client
-    HabilitaFornecedorOuCliente(g.cliente ? 1 : 0);
-    define(h, g.cliente ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE", QVariant());
-    // A return numbered by the company
-    const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
-    if (g.cliente && insere && imprime)
-        NumeraDevolucaoDaEmpresa(*h);
-    // A hidden origin invoice has no value
-    if (!g.origemVisivel) {
-        define(h, "NOTA_COMPLEMENTO", QVariant());
-        define(h, "SERIE_COMPLEMENTO", QVariant());
-    }
-    // Own numbering through the NF-e number generator, or typed numbers
-    if (parametrosListaDoEditor(*this).utiliza_nfe == 1 && imprime) {
-        NumeraNotaPropria(c, g.cliente);
-    } else {
-        if (insere)
-            define(h, "ORIGEM", QStringLiteral("M"));
-        for (QWidget* w : {static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3),
-                           static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->DBEdit25),
-                           static_cast<QWidget*>(d->DBEdit30)})
-            w->setEnabled(true);
-        if (texto(h, "SITUACAO") != QLatin1String("F") && insere) {
-            if (!c.texto("ESPECIE_PADRAO").isEmpty())
-                define(h, "ESPECIE", c.valor("ESPECIE_PADRAO"));
-        }
-    }
-    // Import invoice under CAT 108
-    v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
-    if (!platform::db::isBlank(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
-        obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
-}
-
-// The requester of the workflow, the header's height, the bulletin buttons, the model's rules.
-void TF_Nota_Entrada_Detalhe_Novo::AtualizaPaineisDaCategoria(db::Dataset& cabecalho, bool insere, double sequencial)
-{
-    db::Dataset* h = &cabecalho;
-    d->utiliza_workflow = db::mainConnection()
-                           .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
-                                                  " WHERE ID_TABELA_BASE = 1"))
-                           .toInt();
-    d->panel_Solicitante->setVisible(d->utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
-    d->Panel1->setMinimumHeight(ui::visibleFlag(d->grbContratoDespesas) ? 320 : 220);
-    d->SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
-    d->SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
-    // An NF-e of a new invoice
-    if (texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55") && insere)
-        define(h, "ESPECIE", QStringLiteral("NFe"));
-    AplicaModeloEnergia();
-    exibePageControlInferior();
-    AplicaRegrasTransporteModelo();
-    v_sequencial_categoria_entrada_old = sequencial;
-    ExibeChaveAcesso(*this);
-    AtualizaPainelConsultaSefaz();
+    EstadoCategoria estado = EstadoDaCategoria();
+    Tela tela(*this);
+    const ParametrosListaNotas p = parametrosListaDoEditor(*this);
+    SaidaCategoria(db::mainConnection(), *h, estado, tela,
+                   {p.vCalculoFaturamento == QLatin1String("METODO_M"), p.utiliza_nfe == 1})
+        .Executa();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()

@@ -20,6 +20,10 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
+namespace nota_entrada {
+struct EstadoCategoria;
+}
 class QTimer;
 namespace platform::db {
 class DataSource;
@@ -29,6 +33,7 @@ namespace platform::ui {
 class DBDateEdit;
 class DBEdit;
 class DBText;
+class FormBuilder;
 class GroupBox;
 class Label;
 class PageControl;
@@ -217,12 +222,15 @@ private:
     void GuardaValoresDaNota(platform::db::Dataset& h);
     void MostraEstadoDaNota(platform::db::Dataset& h, const QString& situacao);
     void MostraAbasDaNota(platform::db::Dataset& h, const QString& situacao, bool insere);
-    // The category's exit (DBEdit28Exit), part by part.
-    void LeFlagsDaCategoria(const nota_entrada::CategoriaEntrada& c);
-    void AplicaGruposDaCategoria(platform::db::Dataset& h, const nota_entrada::CategoriaEntrada& c, bool insere);
-    void AtualizaPaineisDaCategoria(platform::db::Dataset& h, bool insere, double sequencial);
+    // The window's members the category's rules set (NotaEntradaCategoriaNota.h), and the
+    // window's steps between those rules.
+    nota_entrada::EstadoCategoria EstadoDaCategoria();
+    class Tela;
     void MontaControles();
     void MontaCabecalho();
+    void MontaCamposDaNota(platform::ui::FormBuilder& campos);
+    void MontaValoresEPaineis(platform::ui::FormBuilder& campos);
+    void MontaGruposDoCabecalho(QHBoxLayout* cab);
     void MontaBarra();
     void MontaAbas();
     void LigaEventos();
@@ -230,7 +238,6 @@ private:
     void LocalizaParte(bool fornecedor);
     bool PorCnpj() const;
     QString CampoParte() const;
-    void NumeraNotaPropria(const nota_entrada::CategoriaEntrada& c, bool devolucao);
     void DefineValoresEditaveis(bool editaveis);
     void RestauraParteDigitada(const char* coluna);
     void TravaDataDoBoletim(platform::ui::DBDateEdit* edit, const QString& nome);

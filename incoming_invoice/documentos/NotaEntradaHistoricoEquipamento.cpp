@@ -147,7 +147,7 @@ void AbaHistoricoEquipamento::Q_HistoricoEquipBeforePost()
     if (q.fieldByName(QStringLiteral("N")).asInteger() == 0) {
         ui::dialogs().information(QStringLiteral("Bem Inválido! Não existe lançamentos para o mesmo nesta nota !"));
         if (F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo)
-            ui::focusControl(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->DBEdit4);
+            F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->FocaBem();
         db::abort();
     }
     Q_HistoricoEquip.fieldByName(QStringLiteral("OBSERVACAO"))

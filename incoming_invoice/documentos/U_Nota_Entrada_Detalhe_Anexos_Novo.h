@@ -5,14 +5,11 @@
 // transaction; changing only the description keeps the stored file.
 #include "shell/C_DetailGrid5.h"
 
+#include <memory>
+
 namespace platform::db {
 class DataSource;
 }
-namespace platform::ui {
-class DBEdit;
-class DBMemo;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Anexos_Novo : public TF_DetailGrid5 {
 public:
@@ -24,8 +21,7 @@ public:
     // Inside the save's transaction, after the row was applied: the chosen file's bytes.
     void GravaArquivo();
 
-    QString arquivoAnexado;              // full path of the file chosen for this row
-    platform::ui::DBEdit* edtArquivo = nullptr;
-    platform::ui::SpeedButton* B_Anexo = nullptr;
-    platform::ui::DBMemo* edtDescricao = nullptr;
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

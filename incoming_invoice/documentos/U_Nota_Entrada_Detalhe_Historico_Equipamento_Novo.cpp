@@ -16,9 +16,17 @@
 using namespace platform;
 namespace ui = platform::ui;
 
+struct TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::Private {
+    ui::DBEdit* DBEdit4 = nullptr;
+    ui::SpeedButton* b_equipamento = nullptr;
+    ui::DBText* DBTextDescricao = nullptr;
+    ui::DBMemo* DBMemoObservacoes = nullptr;
+};
+
 TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(
     QWidget* owner, db::DataSource* DS_HistoricoEquip)
     : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"))
+    , d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Histórico do Equipamento"));
     auto* form = new QFormLayout;
@@ -26,28 +34,28 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     // from its value.
     form->setHorizontalSpacing(8);
     auto* linha = new QHBoxLayout;
-    DBEdit4 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit4"));
-    DBEdit4->setDataSource(DS_HistoricoEquip);
-    DBEdit4->setDataField(QStringLiteral("CODIGO_BEM"));
-    b_equipamento = new ui::SpeedButton(Cliente(), QStringLiteral("b_equipamento"), QStringLiteral("..."));
-    DBEdit4->setSearchButton(b_equipamento);
-    DBTextDescricao = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
-    DBTextDescricao->setDataSource(DS_HistoricoEquip);
-    DBTextDescricao->setDataField(QStringLiteral("DESCRICAO"));
-    linha->addWidget(DBEdit4);
-    linha->addWidget(b_equipamento);
-    linha->addWidget(DBTextDescricao, 1);
+    d->DBEdit4 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit4"));
+    d->DBEdit4->setDataSource(DS_HistoricoEquip);
+    d->DBEdit4->setDataField(QStringLiteral("CODIGO_BEM"));
+    d->b_equipamento = new ui::SpeedButton(Cliente(), QStringLiteral("b_equipamento"), QStringLiteral("..."));
+    d->DBEdit4->setSearchButton(d->b_equipamento);
+    d->DBTextDescricao = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
+    d->DBTextDescricao->setDataSource(DS_HistoricoEquip);
+    d->DBTextDescricao->setDataField(QStringLiteral("DESCRICAO"));
+    linha->addWidget(d->DBEdit4);
+    linha->addWidget(d->b_equipamento);
+    linha->addWidget(d->DBTextDescricao, 1);
     form->addRow(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Bem")), linha);
-    DBMemoObservacoes = new ui::DBMemo(Cliente(), QStringLiteral("DBMemo1"));
-    DBMemoObservacoes->setDataSource(DS_HistoricoEquip);
-    DBMemoObservacoes->setDataField(QStringLiteral("OBSERVACOES"));
-    DBMemoObservacoes->setMaxLength(512);
-    DBMemoObservacoes->setTabChangesFocus(false);
-    form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Observações")), DBMemoObservacoes);
+    d->DBMemoObservacoes = new ui::DBMemo(Cliente(), QStringLiteral("DBMemo1"));
+    d->DBMemoObservacoes->setDataSource(DS_HistoricoEquip);
+    d->DBMemoObservacoes->setDataField(QStringLiteral("OBSERVACOES"));
+    d->DBMemoObservacoes->setMaxLength(512);
+    d->DBMemoObservacoes->setTabChangesFocus(false);
+    form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Observações")), d->DBMemoObservacoes);
     Cliente()->layout()->addItem(form);
-    setFirstTabField(DBEdit4);
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    AoClicar(b_equipamento, this, [this] { b_equipamentoClick(); });
+    setFirstTabField(d->DBEdit4);
+    d->DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    AoClicar(d->b_equipamento, this, [this] { b_equipamentoClick(); });
     finishCreate();
 }
 
@@ -63,9 +71,14 @@ QString TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::SqlBensDaNota()
                           " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND UPPER(B.DESCRICAO) LIKE :WordSearch");
 }
 
+void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::FocaBem()
+{
+    ui::focusControl(d->DBEdit4);
+}
+
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick()
 {
-    ui::focusControl(DBEdit4);
+    ui::focusControl(d->DBEdit4);
     if (!F_PesquisaGlobal || !MainTable) return;
     F_PesquisaGlobal->Query->setSql(SqlBensDaNota());
     F_PesquisaGlobal->Query->paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(Nota);
@@ -90,7 +103,7 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit()
     q.open();
     if (q.isEmpty()) {
         ui::dialogs().information(QStringLiteral("Bem Inválido! Não existe lançamento para o mesmo nesta nota !"));
-        ui::focusControl(DBEdit4);
+        ui::focusControl(d->DBEdit4);
         db::abort();
     }
     MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(q.fieldByName(QStringLiteral("CODIGO_BEM")).asString());

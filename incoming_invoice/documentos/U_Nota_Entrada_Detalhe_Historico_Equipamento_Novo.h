@@ -6,15 +6,11 @@
 // note is stored.
 #include "shell/C_DetailGrid2.h"
 
+#include <memory>
+
 namespace platform::db {
 class DataSource;
 }
-namespace platform::ui {
-class DBEdit;
-class DBMemo;
-class DBText;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo : public TF_DetailGrid2 {
 public:
@@ -26,10 +22,11 @@ public:
 
     void b_equipamentoClick();
     void DBEdit4Exit();
+    void FocaBem();                      // the focus on the asset's code, as a refused note leaves it
 
     double Nota = 0;                     // the invoice whose items' assets may be noted
-    platform::ui::DBEdit* DBEdit4 = nullptr;
-    platform::ui::SpeedButton* b_equipamento = nullptr;
-    platform::ui::DBText* DBTextDescricao = nullptr;
-    platform::ui::DBMemo* DBMemoObservacoes = nullptr;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

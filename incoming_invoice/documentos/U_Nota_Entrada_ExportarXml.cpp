@@ -1,6 +1,8 @@
 #include "incoming_invoice/documentos/U_Nota_Entrada_ExportarXml.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
@@ -110,16 +112,37 @@ const char* const SqlNotas = R"(SELECT 0 "CHECK", N.SEQUENCIAL_NOTA_ENTRADA, N.C
 
 } // namespace
 
+struct TF_Nota_Entrada_ExportarXml::Private {
+    db::Query Q_Empresa;
+    db::Query Q_Nota_Entrada;
+    db::DataSource DS_Nota_Entrada{&Q_Nota_Entrada};
+    ui::ComboBox* Combo_Empresa = nullptr;
+    ui::Label* lbCaminho = nullptr;
+    ui::DateEdit* DataInicialEd = nullptr;
+    ui::DateEdit* DataFinalEd = nullptr;
+    ui::Grid* view_NotasEntrada = nullptr;
+    ui::Button* b_SelecionarTodos = nullptr;
+    ui::Button* b_DesmarcarTodos = nullptr;
+    ui::Button* b_InverterSelecao = nullptr;
+    ui::Label* lbAbertas = nullptr;
+    ui::Label* lbDivergentes = nullptr;
+    ui::Label* lbCanceladas = nullptr;
+    ui::Label* lbFechadas = nullptr;
+    ui::Label* lbAdvertencias = nullptr;
+    ui::Label* lbDenegadas = nullptr;
+};
+
 TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
     : TF_DetailGrid5(owner, QStringLiteral("F_Nota_Entrada_ExportarXml"))
+    , d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Exportar XML"));
-    Q_Empresa.setSql(QString::fromUtf8(SqlEmpresas));
-    Q_Empresa.afterScroll = [this](Dataset&) { Q_EmpresaAfterScroll(); };
-    Q_Nota_Entrada.setSql(QString::fromUtf8(SqlNotas));
-    Q_Nota_Entrada.setCachedUpdates(true);
-    Q_Nota_Entrada.afterOpen = [this](Dataset&) {
-        if (db::Field* f = Q_Nota_Entrada.findField(QStringLiteral("VALOR_TOTAL"))) f->displayFormat = QStringLiteral("###,###,##0.00");
+    d->Q_Empresa.setSql(QString::fromUtf8(SqlEmpresas));
+    d->Q_Empresa.afterScroll = [this](Dataset&) { Q_EmpresaAfterScroll(); };
+    d->Q_Nota_Entrada.setSql(QString::fromUtf8(SqlNotas));
+    d->Q_Nota_Entrada.setCachedUpdates(true);
+    d->Q_Nota_Entrada.afterOpen = [this](Dataset&) {
+        if (db::Field* f = d->Q_Nota_Entrada.findField(QStringLiteral("VALOR_TOTAL"))) f->displayFormat = QStringLiteral("###,###,##0.00");
     };
 
     B_Grava()->setText(QStringLiteral("&Exportar"));
@@ -131,24 +154,24 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
     auto* topo = new QHBoxLayout;
     auto* lbEmpresa = new ui::Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("E&mpresa"));
     topo->addWidget(lbEmpresa);
-    Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
-    lbEmpresa->setBuddy(Combo_Empresa);   // the "&" marks the shortcut letter (Alt+M)
-    topo->addWidget(Combo_Empresa, 1);
+    d->Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    lbEmpresa->setBuddy(d->Combo_Empresa);   // the "&" marks the shortcut letter (Alt+M)
+    topo->addWidget(d->Combo_Empresa, 1);
     topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbCaminhoTitulo"), QStringLiteral("Caminho")));
-    lbCaminho = new ui::Label(Cliente(), QStringLiteral("lbCaminho"));
-    topo->addWidget(lbCaminho, 1);
+    d->lbCaminho = new ui::Label(Cliente(), QStringLiteral("lbCaminho"));
+    topo->addWidget(d->lbCaminho, 1);
     topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbPeriodo"), QStringLiteral("Período Entrada")));
-    DataInicialEd = new ui::DateEdit(Cliente(), QStringLiteral("DataInicialEd"));
-    DataFinalEd = new ui::DateEdit(Cliente(), QStringLiteral("DataFinalEd"));
-    for (ui::DateEdit* d : {DataInicialEd, DataFinalEd})
+    d->DataInicialEd = new ui::DateEdit(Cliente(), QStringLiteral("DataInicialEd"));
+    d->DataFinalEd = new ui::DateEdit(Cliente(), QStringLiteral("DataFinalEd"));
+    for (ui::DateEdit* d : {d->DataInicialEd, d->DataFinalEd})
         d->setMinimumWidth(d->fittingWidth());   // the whole date beside the calendar button
-    topo->addWidget(DataInicialEd);
-    topo->addWidget(DataFinalEd);
+    topo->addWidget(d->DataInicialEd);
+    topo->addWidget(d->DataFinalEd);
     static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(topo);
 
-    view_NotasEntrada = new ui::Grid(Cliente(), QStringLiteral("view_NotasEntrada"));
-    view_NotasEntrada->setDataSource(&DS_Nota_Entrada);
-    auto* check = view_NotasEntrada->addColumn(QStringLiteral("CHECK"), QStringLiteral("Check"), ui::GridColumn::CheckBox);
+    d->view_NotasEntrada = new ui::Grid(Cliente(), QStringLiteral("view_NotasEntrada"));
+    d->view_NotasEntrada->setDataSource(&d->DS_Nota_Entrada);
+    auto* check = d->view_NotasEntrada->addColumn(QStringLiteral("CHECK"), QStringLiteral("Check"), ui::GridColumn::CheckBox);
     check->displayChecked = QStringLiteral("1");
     check->displayUnchecked = QStringLiteral("0");
     const std::pair<const char*, const char*> colunas[] = {
@@ -159,39 +182,39 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
         {"VALOR_TOTAL", "Valor Total"}, {"CHAVE_ACESSO_NFE", "Chave de Acesso"}, {"CRIACAO", "Criação"},
         {"IMPORTADA_D", "Importada"}, {"ULTIMO_EVENTO", "MDe"}};
     for (const auto& [campo, titulo] : colunas) {
-        auto* c = view_NotasEntrada->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+        auto* c = d->view_NotasEntrada->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
         c->readOnly = true;
     }
-    Cliente()->layout()->addWidget(view_NotasEntrada);
+    Cliente()->layout()->addWidget(d->view_NotasEntrada);
 
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(new ui::Label(Cliente(), QStringLiteral("lbLegenda"), QStringLiteral("Legenda:")));
-    lbAbertas = new ui::Label(Cliente(), QStringLiteral("lbLegendaAbertas"), QStringLiteral("Abertas"));
-    lbDivergentes = new ui::Label(Cliente(), QStringLiteral("lbLegendaDivergentes"), QStringLiteral("Divergentes"));
-    lbCanceladas = new ui::Label(Cliente(), QStringLiteral("lbLegendaCanceladas"), QStringLiteral("Canceladas"));
-    lbFechadas = new ui::Label(Cliente(), QStringLiteral("lbLegendaFechadas"), QStringLiteral("Fechadas"));
-    lbAdvertencias = new ui::Label(Cliente(), QStringLiteral("lbLegendaAdvertencias"), QStringLiteral("Advertências"));
-    lbDenegadas = new ui::Label(Cliente(), QStringLiteral("lbLegendaDenegadas"), QStringLiteral("Denegadas"));
-    for (QWidget* w : std::initializer_list<QWidget*>{lbAbertas, lbDivergentes, lbCanceladas, lbFechadas, lbAdvertencias, lbDenegadas})
+    d->lbAbertas = new ui::Label(Cliente(), QStringLiteral("lbLegendaAbertas"), QStringLiteral("Abertas"));
+    d->lbDivergentes = new ui::Label(Cliente(), QStringLiteral("lbLegendaDivergentes"), QStringLiteral("Divergentes"));
+    d->lbCanceladas = new ui::Label(Cliente(), QStringLiteral("lbLegendaCanceladas"), QStringLiteral("Canceladas"));
+    d->lbFechadas = new ui::Label(Cliente(), QStringLiteral("lbLegendaFechadas"), QStringLiteral("Fechadas"));
+    d->lbAdvertencias = new ui::Label(Cliente(), QStringLiteral("lbLegendaAdvertencias"), QStringLiteral("Advertências"));
+    d->lbDenegadas = new ui::Label(Cliente(), QStringLiteral("lbLegendaDenegadas"), QStringLiteral("Denegadas"));
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lbAbertas, d->lbDivergentes, d->lbCanceladas, d->lbFechadas, d->lbAdvertencias, d->lbDenegadas})
         rodape->addWidget(w);
     rodape->addStretch();
-    b_SelecionarTodos = new ui::Button(Cliente(), QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
-    b_DesmarcarTodos = new ui::Button(Cliente(), QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
-    b_InverterSelecao = new ui::Button(Cliente(), QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
-    rodape->addWidget(b_SelecionarTodos);
-    rodape->addWidget(b_DesmarcarTodos);
-    rodape->addWidget(b_InverterSelecao);
+    d->b_SelecionarTodos = new ui::Button(Cliente(), QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
+    d->b_DesmarcarTodos = new ui::Button(Cliente(), QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
+    d->b_InverterSelecao = new ui::Button(Cliente(), QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    rodape->addWidget(d->b_SelecionarTodos);
+    rodape->addWidget(d->b_DesmarcarTodos);
+    rodape->addWidget(d->b_InverterSelecao);
     static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(rodape);
 
     // Each cell in the colour of the legend label of the row's status; the selected row white on navy.
-    view_NotasEntrada->onCustomDrawCell = [this](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
+    d->view_NotasEntrada->onCustomDrawCell = [this](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
         if (s.selected) {
             s.text = Qt::white;
             s.background = QColor(0, 0, 128);
             return;
         }
-        const QHash<QString, ui::Label*> cores = {{"D", lbDivergentes}, {"A", lbAbertas}, {"F", lbFechadas},
-                                                  {"V", lbAdvertencias}, {"C", lbCanceladas}, {"R", lbDenegadas}};
+        const QHash<QString, ui::Label*> cores = {{"D", d->lbDivergentes}, {"A", d->lbAbertas}, {"F", d->lbFechadas},
+                                                  {"V", d->lbAdvertencias}, {"C", d->lbCanceladas}, {"R", d->lbDenegadas}};
         ui::Label* l = cores.value(r.text(QStringLiteral("SITUACAO")), nullptr);
         s.text = l ? l->palette().color(QPalette::WindowText) : QColor(Qt::black);
     };
@@ -199,11 +222,11 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
     auto clique = [this](QPushButton* b, std::function<void()> f) {
         QObject::connect(b, &QPushButton::clicked, this, [f = std::move(f)] { ui::firewall([&] { f(); }); });
     };
-    clique(b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });
-    clique(b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
-    clique(b_InverterSelecao, [this] { b_InverterSelecaoClick(); });
-    QObject::connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
-    for (ui::DateEdit* d : {DataInicialEd, DataFinalEd}) d->OnExit = [this] { AtualizaDados(); };
+    clique(d->b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });
+    clique(d->b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
+    clique(d->b_InverterSelecao, [this] { b_InverterSelecaoClick(); });
+    QObject::connect(d->Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
+    for (ui::DateEdit* d : {d->DataInicialEd, d->DataFinalEd}) d->OnExit = [this] { AtualizaDados(); };
     finishCreate();
 }
 
@@ -212,65 +235,87 @@ TF_Nota_Entrada_ExportarXml::~TF_Nota_Entrada_ExportarXml()
     runDestroy();
 }
 
+db::Query& TF_Nota_Entrada_ExportarXml::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
+
+void TF_Nota_Entrada_ExportarXml::DefinePeriodo(const QDate& inicial, const QDate& final)
+{
+    d->DataInicialEd->setDate(inicial);
+    d->DataFinalEd->setDate(final);
+}
+
+void TF_Nota_Entrada_ExportarXml::CoresDaLegenda(const QWidget& lista)
+{
+    const std::pair<const char*, ui::Label*> legendas[] = {
+        {"CkbAbertas", d->lbAbertas},       {"CkbAdvertencia", d->lbAdvertencias}, {"CkbDivergentes", d->lbDivergentes},
+        {"CkbCanceladas", d->lbCanceladas}, {"CkbDenegadas", d->lbDenegadas},      {"CkbFechadas", d->lbFechadas},
+    };
+    for (const auto& [caixa, rotulo] : legendas)
+        if (const QWidget* c = lista.findChild<QWidget*>(QString::fromLatin1(caixa))) {
+            QPalette p = rotulo->palette();
+            p.setColor(QPalette::WindowText, c->palette().color(QPalette::WindowText));
+            rotulo->setPalette(p);
+        }
+}
+
 double TF_Nota_Entrada_ExportarXml::empresaEscolhida() const
 {
-    return Combo_Empresa->currentIndex() < 0 ? EmpresaLista : Combo_Empresa->currentData().toDouble();
+    return d->Combo_Empresa->currentIndex() < 0 ? EmpresaLista : d->Combo_Empresa->currentData().toDouble();
 }
 
 void TF_Nota_Entrada_ExportarXml::abreNotas(double empresa)
 {
-    Q_Nota_Entrada.close();
-    Q_Nota_Entrada.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-    Q_Nota_Entrada.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DataInicialEd->date().startOfDay());
-    Q_Nota_Entrada.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DataFinalEd->date().startOfDay());
-    Q_Nota_Entrada.open();
+    d->Q_Nota_Entrada.close();
+    d->Q_Nota_Entrada.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    d->Q_Nota_Entrada.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(d->DataInicialEd->date().startOfDay());
+    d->Q_Nota_Entrada.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(d->DataFinalEd->date().startOfDay());
+    d->Q_Nota_Entrada.open();
 }
 
 void TF_Nota_Entrada_ExportarXml::AtualizaDados()
 {
-    Q_Empresa.close();
-    Q_Empresa.open();
-    const QSignalBlocker b(Combo_Empresa);
-    Combo_Empresa->clear();
-    for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next())
-        Combo_Empresa->addItem(Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
-                               Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), EmpresaLista);
-    Combo_Empresa->setCurrentIndex(Combo_Empresa->findData(EmpresaLista));
+    d->Q_Empresa.close();
+    d->Q_Empresa.open();
+    const QSignalBlocker b(d->Combo_Empresa);
+    d->Combo_Empresa->clear();
+    for (d->Q_Empresa.first(); !d->Q_Empresa.eof(); d->Q_Empresa.next())
+        d->Combo_Empresa->addItem(d->Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
+                               d->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    d->Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), EmpresaLista);
+    d->Combo_Empresa->setCurrentIndex(d->Combo_Empresa->findData(EmpresaLista));
     Q_EmpresaAfterScroll();
     abreNotas(EmpresaLista);
 }
 
 void TF_Nota_Entrada_ExportarXml::Combo_EmpresaCloseUp()
 {
-    Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresaEscolhida());
+    d->Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresaEscolhida());
     abreNotas(empresaEscolhida());
 }
 
 void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll()
 {
-    lbCaminho->setText(Q_Empresa.active() && !Q_Empresa.isEmpty() ? Q_Empresa.fieldByName(QStringLiteral("CAMINHO_BASE")).asString() : QString());
+    d->lbCaminho->setText(d->Q_Empresa.active() && !d->Q_Empresa.isEmpty() ? d->Q_Empresa.fieldByName(QStringLiteral("CAMINHO_BASE")).asString() : QString());
 }
 
 void TF_Nota_Entrada_ExportarXml::marca(const std::function<int(int)>& novo)
 {
-    if (!Q_Nota_Entrada.active() || Q_Nota_Entrada.isEmpty()) return;
-    const int atual = Q_Nota_Entrada.recNo();
-    Q_Nota_Entrada.disableControls();
+    if (!d->Q_Nota_Entrada.active() || d->Q_Nota_Entrada.isEmpty()) return;
+    const int atual = d->Q_Nota_Entrada.recNo();
+    d->Q_Nota_Entrada.disableControls();
     try {
-        for (Q_Nota_Entrada.first(); !Q_Nota_Entrada.eof(); Q_Nota_Entrada.next()) {
-            db::Field& c = Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK"));
-            Q_Nota_Entrada.edit();
+        for (d->Q_Nota_Entrada.first(); !d->Q_Nota_Entrada.eof(); d->Q_Nota_Entrada.next()) {
+            db::Field& c = d->Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK"));
+            d->Q_Nota_Entrada.edit();
             c.setAsInteger(novo(int(c.asInteger())));
-            Q_Nota_Entrada.post();
+            d->Q_Nota_Entrada.post();
         }
     } catch (...) {
-        Q_Nota_Entrada.setRecNo(atual);
-        Q_Nota_Entrada.enableControls();
+        d->Q_Nota_Entrada.setRecNo(atual);
+        d->Q_Nota_Entrada.enableControls();
         throw;
     }
-    Q_Nota_Entrada.setRecNo(atual);
-    Q_Nota_Entrada.enableControls();
+    d->Q_Nota_Entrada.setRecNo(atual);
+    d->Q_Nota_Entrada.enableControls();
 }
 
 void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick() { marca([](int) { return 1; }); }
@@ -280,15 +325,15 @@ void TF_Nota_Entrada_ExportarXml::b_InverterSelecaoClick() { marca([](int v) { r
 void TF_Nota_Entrada_ExportarXml::B_GravaClick()
 {
     bool algum = false;
-    if (Q_Nota_Entrada.active())
-        for (int r = 0; r < Q_Nota_Entrada.rowCount() && !algum; ++r)
-            algum = Q_Nota_Entrada.valueAt(r, Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK")).index()).toInt() == 1;
+    if (d->Q_Nota_Entrada.active())
+        for (int r = 0; r < d->Q_Nota_Entrada.rowCount() && !algum; ++r)
+            algum = d->Q_Nota_Entrada.valueAt(r, d->Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK")).index()).toInt() == 1;
     if (!algum) {
         ui::dialogs().information(QStringLiteral("Não há notas fiscais selecionadas."), QStringLiteral("Informação"));
         return;
     }
-    Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresaEscolhida());
-    const QString base = Q_Empresa.isEmpty() ? QString() : Q_Empresa.fieldByName(QStringLiteral("CAMINHO_BASE")).asString();
+    d->Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresaEscolhida());
+    const QString base = d->Q_Empresa.isEmpty() ? QString() : d->Q_Empresa.fieldByName(QStringLiteral("CAMINHO_BASE")).asString();
     if (base.trimmed().isEmpty()) {
         ui::dialogs().information(QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos Parâmetros Fiscais."),
                                   QStringLiteral("Informação"));
@@ -297,29 +342,29 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick()
     if (ui::dialogs().confirm(QStringLiteral("Deseja exportar o arquivo XML das Notas selecionadas?"), ui::Buttons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    const QString cnpj = Q_Empresa.fieldByName(QStringLiteral("CGC")).asString();
-    const int atual = Q_Nota_Entrada.recNo();
-    Q_Nota_Entrada.disableControls();
+    const QString cnpj = d->Q_Empresa.fieldByName(QStringLiteral("CGC")).asString();
+    const int atual = d->Q_Nota_Entrada.recNo();
+    d->Q_Nota_Entrada.disableControls();
     try {
-        for (Q_Nota_Entrada.first(); !Q_Nota_Entrada.eof(); Q_Nota_Entrada.next()) {
-            db::Field& c = Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK"));
+        for (d->Q_Nota_Entrada.first(); !d->Q_Nota_Entrada.eof(); d->Q_Nota_Entrada.next()) {
+            db::Field& c = d->Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK"));
             if (c.asInteger() == 1) {
                 const QString pasta = nota_entrada::PastaXmlExportado(
-                    base, cnpj, Q_Nota_Entrada.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date());
-                nota_entrada::GravaXmlExportado(pasta, Q_Nota_Entrada.fieldByName(QStringLiteral("CHAVE")).asString(),
-                                                Q_Nota_Entrada.fieldByName(QStringLiteral("DOWNLOAD")).asBytes());
+                    base, cnpj, d->Q_Nota_Entrada.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date());
+                nota_entrada::GravaXmlExportado(pasta, d->Q_Nota_Entrada.fieldByName(QStringLiteral("CHAVE")).asString(),
+                                                d->Q_Nota_Entrada.fieldByName(QStringLiteral("DOWNLOAD")).asBytes());
             }
-            Q_Nota_Entrada.edit();
+            d->Q_Nota_Entrada.edit();
             c.setAsInteger(0);
-            Q_Nota_Entrada.post();
+            d->Q_Nota_Entrada.post();
         }
     } catch (...) {
-        Q_Nota_Entrada.setRecNo(atual);
-        Q_Nota_Entrada.enableControls();
+        d->Q_Nota_Entrada.setRecNo(atual);
+        d->Q_Nota_Entrada.enableControls();
         throw;
     }
-    Q_Nota_Entrada.setRecNo(atual);
-    Q_Nota_Entrada.enableControls();
+    d->Q_Nota_Entrada.setRecNo(atual);
+    d->Q_Nota_Entrada.enableControls();
     ui::dialogs().information(QStringLiteral("Arquivos exportados com sucesso no caminho \"%1\"!").arg(base), QStringLiteral("Informação"));
 }
 
@@ -328,8 +373,7 @@ void RegistraExportacaoXml()
     TF_Nota_Entrada_Novo::AbreExportacaoXml = [](TF_Nota_Entrada_Novo& lista) {
         auto F_Nota_Entrada_ExportarXml = std::make_unique<TF_Nota_Entrada_ExportarXml>(&lista);
         const QDate hoje = DataHoraServidor().date();
-        F_Nota_Entrada_ExportarXml->DataInicialEd->setDate(hoje);
-        F_Nota_Entrada_ExportarXml->DataFinalEd->setDate(hoje);
+        F_Nota_Entrada_ExportarXml->DefinePeriodo(hoje, hoje);
         F_Nota_Entrada_ExportarXml->EmpresaLista = lista.EmpresaSelecionada();
         F_Nota_Entrada_ExportarXml->AtualizaDados();
         // The number (its mask where the company country asks for one), amounts, weights,
@@ -338,7 +382,7 @@ void RegistraExportacaoXml()
                                  "VALOR_IPI", "VALOR_SERVICO", "VALOR_TITULO", "SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO",
                                  "QUANTIDADE_VOLUMES", "CHAVE_ACESSO_NFE"}) {
             const db::Field* daLista = lista.Q_Nota_Entrada().findField(QString::fromLatin1(nome));
-            db::Field* campo = F_Nota_Entrada_ExportarXml->Q_Nota_Entrada.findField(QString::fromLatin1(nome));
+            db::Field* campo = F_Nota_Entrada_ExportarXml->Q_Nota_Entrada().findField(QString::fromLatin1(nome));
             if (!daLista || !campo)
                 continue;
             if (!daLista->displayFormat.isEmpty())
@@ -346,21 +390,7 @@ void RegistraExportacaoXml()
             if (!daLista->editMask.isEmpty())
                 campo->editMask = daLista->editMask;
         }
-        // The legend in the colours of the list's status boxes (the rows are drawn in them).
-        const std::pair<const char*, ui::Label*> legendas[] = {
-            {"CkbAbertas", F_Nota_Entrada_ExportarXml->lbAbertas},
-            {"CkbAdvertencia", F_Nota_Entrada_ExportarXml->lbAdvertencias},
-            {"CkbDivergentes", F_Nota_Entrada_ExportarXml->lbDivergentes},
-            {"CkbCanceladas", F_Nota_Entrada_ExportarXml->lbCanceladas},
-            {"CkbDenegadas", F_Nota_Entrada_ExportarXml->lbDenegadas},
-            {"CkbFechadas", F_Nota_Entrada_ExportarXml->lbFechadas},
-        };
-        for (const auto& [caixa, rotulo] : legendas)
-            if (const QWidget* c = lista.findChild<QWidget*>(QString::fromLatin1(caixa))) {
-                QPalette p = rotulo->palette();
-                p.setColor(QPalette::WindowText, c->palette().color(QPalette::WindowText));
-                rotulo->setPalette(p);
-            }
+        F_Nota_Entrada_ExportarXml->CoresDaLegenda(lista);
         F_Nota_Entrada_ExportarXml->showModal();
     };
 }

@@ -7,20 +7,15 @@
 // digits with a valid check digit only, so no stored value can lead outside the base folder.
 #include "shell/C_DetailGrid5.h"
 
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
-
 #include <QByteArray>
 #include <QDate>
 
-namespace platform::ui {
-class ComboBox;
-class DateEdit;
-class Grid;
-class Label;
-class SpeedButton;
-class Button;
-} // namespace platform::ui
+#include <functional>
+#include <memory>
+
+namespace platform::db {
+class Query;
+}
 
 namespace nota_entrada {
 
@@ -57,27 +52,16 @@ public:
     void Combo_EmpresaCloseUp();
     void Q_EmpresaAfterScroll();
 
-    platform::db::Query Q_Empresa;
-    platform::db::Query Q_Nota_Entrada;
-    platform::db::DataSource DS_Nota_Entrada{&Q_Nota_Entrada};
-    platform::ui::ComboBox* Combo_Empresa = nullptr;
-    platform::ui::Label* lbCaminho = nullptr;
-    platform::ui::DateEdit* DataInicialEd = nullptr;
-    platform::ui::DateEdit* DataFinalEd = nullptr;
-    platform::ui::Grid* view_NotasEntrada = nullptr;
-    platform::ui::Button* b_SelecionarTodos = nullptr;
-    platform::ui::Button* b_DesmarcarTodos = nullptr;
-    platform::ui::Button* b_InverterSelecao = nullptr;
-    // Legend labels; the list window gives them its status colours.
-    platform::ui::Label* lbAbertas = nullptr;
-    platform::ui::Label* lbDivergentes = nullptr;
-    platform::ui::Label* lbCanceladas = nullptr;
-    platform::ui::Label* lbFechadas = nullptr;
-    platform::ui::Label* lbAdvertencias = nullptr;
-    platform::ui::Label* lbDenegadas = nullptr;
+    platform::db::Query& Q_Nota_Entrada();
+    // The period of entry dates AtualizaDados lists.
+    void DefinePeriodo(const QDate& inicial, const QDate& final);
+    // The legend in the colours of the list window's status boxes (the rows are drawn in them).
+    void CoresDaLegenda(const QWidget& lista);
 
 private:
     void abreNotas(double empresa);
     void marca(const std::function<int(int)>& novo);
     double empresaEscolhida() const;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

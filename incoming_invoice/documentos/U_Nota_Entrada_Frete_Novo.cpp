@@ -18,8 +18,17 @@
 using namespace platform;
 namespace ui = platform::ui;
 
+struct TF_Nota_Entrada_Frete_Novo::Private {
+    ui::DBEdit* DBEdit1 = nullptr;
+    ui::SpeedButton* b_fornecedor = nullptr;
+    ui::DBText* DBText1 = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;
+    ui::SpeedButton* b_Nota = nullptr;
+};
+
 TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataSource* DS_Frete_Nota)
     : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Frete_Novo"))
+    , d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Rateio de Frete"));
     auto* form = new QFormLayout;
@@ -27,33 +36,33 @@ TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataS
     // from its value.
     form->setHorizontalSpacing(8);
     auto* l1 = new QHBoxLayout;
-    DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(DS_Frete_Nota);
-    DBEdit1->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
-    b_fornecedor = new ui::SpeedButton(Cliente(), QStringLiteral("b_fornecedor"), QStringLiteral("..."));
-    DBEdit1->setSearchButton(b_fornecedor);
-    DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
-    DBText1->setDataSource(DS_Frete_Nota);
-    DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL"));
-    l1->addWidget(DBEdit1);
-    l1->addWidget(b_fornecedor);
-    l1->addWidget(DBText1, 1);
+    d->DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
+    d->DBEdit1->setDataSource(DS_Frete_Nota);
+    d->DBEdit1->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
+    d->b_fornecedor = new ui::SpeedButton(Cliente(), QStringLiteral("b_fornecedor"), QStringLiteral("..."));
+    d->DBEdit1->setSearchButton(d->b_fornecedor);
+    d->DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
+    d->DBText1->setDataSource(DS_Frete_Nota);
+    d->DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL"));
+    l1->addWidget(d->DBEdit1);
+    l1->addWidget(d->b_fornecedor);
+    l1->addWidget(d->DBText1, 1);
     form->addRow(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Fornecedor")), l1);
     auto* l2 = new QHBoxLayout;
-    DBEdit2 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit2"));
-    DBEdit2->setDataSource(DS_Frete_Nota);
-    DBEdit2->setDataField(QStringLiteral("NOTA_ENTRADA"));
-    b_Nota = new ui::SpeedButton(Cliente(), QStringLiteral("b_Nota"), QStringLiteral("..."));
-    l2->addWidget(DBEdit2);
-    l2->addWidget(b_Nota);
+    d->DBEdit2 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit2"));
+    d->DBEdit2->setDataSource(DS_Frete_Nota);
+    d->DBEdit2->setDataField(QStringLiteral("NOTA_ENTRADA"));
+    d->b_Nota = new ui::SpeedButton(Cliente(), QStringLiteral("b_Nota"), QStringLiteral("..."));
+    l2->addWidget(d->DBEdit2);
+    l2->addWidget(d->b_Nota);
     l2->addStretch();
     form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Nota Entrada")), l2);
     Cliente()->layout()->addItem(form);
-    setFirstTabField(DBEdit1);
+    setFirstTabField(d->DBEdit1);
     OnShow = [this] { FormShow(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    AoClicar(b_fornecedor, this, [this] { b_fornecedorClick(); });
-    AoClicar(b_Nota, this, [this] { b_NotaClick(); });
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    AoClicar(d->b_fornecedor, this, [this] { b_fornecedorClick(); });
+    AoClicar(d->b_Nota, this, [this] { b_NotaClick(); });
     finishCreate();
 }
 
@@ -65,8 +74,8 @@ TF_Nota_Entrada_Frete_Novo::~TF_Nota_Entrada_Frete_Novo()
 void TF_Nota_Entrada_Frete_Novo::FormShow()
 {
     TF_DetailGridComum::FormShow();
-    b_Nota->setEnabled(false);
-    ui::focusControl(DBEdit1);
+    d->b_Nota->setEnabled(false);
+    ui::focusControl(d->DBEdit1);
 }
 
 void TF_Nota_Entrada_Frete_Novo::b_fornecedorClick()
@@ -92,7 +101,7 @@ void TF_Nota_Entrada_Frete_Novo::DBEdit1Exit()
                                                            QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigo.value());
         MainTable->fieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(nome);
     }
-    b_Nota->setEnabled(!DBEdit1->text().trimmed().isEmpty());
+    d->b_Nota->setEnabled(!d->DBEdit1->text().trimmed().isEmpty());
 }
 
 void TF_Nota_Entrada_Frete_Novo::b_NotaClick()

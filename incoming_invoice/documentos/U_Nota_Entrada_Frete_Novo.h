@@ -5,14 +5,11 @@
 // company (asking which one when the supplier has several of that number).
 #include "shell/C_DetailGrid2.h"
 
+#include <memory>
+
 namespace platform::db {
 class DataSource;
 }
-namespace platform::ui {
-class DBEdit;
-class DBText;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Frete_Novo : public TF_DetailGrid2 {
 public:
@@ -29,9 +26,8 @@ public:
     void Grava() override;               // ObtemSequencialNota, then the base save
 
     double Empresa = 0;                  // the freight invoice's company
-    platform::ui::DBEdit* DBEdit1 = nullptr;
-    platform::ui::SpeedButton* b_fornecedor = nullptr;
-    platform::ui::DBText* DBText1 = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;
-    platform::ui::SpeedButton* b_Nota = nullptr;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

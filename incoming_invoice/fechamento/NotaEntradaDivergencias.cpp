@@ -569,6 +569,7 @@ void AbaConferencia::Q_DivergenciaRecepcaoFisicaDetAfterOpen()
 struct TF_Consulta_Divergencia_Detalhe_Novo::Private {
     db::Query Query1;
     db::DataSource DataSource1{&Query1};
+    ui::Grid* Grid1 = nullptr;
 };
 
 TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidget* owner)
@@ -580,15 +581,15 @@ TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidg
                      "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_OCORR_ITEM O"
                      "                    WHERE O.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA)"
                      " ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"_s);
-    Grid1 = new ui::Grid(Cliente(), u"Grid1"_s);
-    Grid1->setDataSource(&d->DataSource1);
-    colunasDivergencia(Grid1);
-    Grid1->setReadOnly(true);
-    Cliente()->layout()->addWidget(Grid1);
+    d->Grid1 = new ui::Grid(Cliente(), u"Grid1"_s);
+    d->Grid1->setDataSource(&d->DataSource1);
+    colunasDivergencia(d->Grid1);
+    d->Grid1->setReadOnly(true);
+    Cliente()->layout()->addWidget(d->Grid1);
     resize(680, 300);
     OnShow = [this] {
         FormShow();
-        if (ui::canFocus(Grid1)) ui::focusControl(Grid1);
+        if (ui::canFocus(d->Grid1)) ui::focusControl(d->Grid1);
     };
 }
 
@@ -605,21 +606,28 @@ void TF_Consulta_Divergencia_Detalhe_Novo::Abre(double nota)
 
 // ---------------------------------------------------------------- justification
 
+struct TF_Consulta_Divergencia_Baixar::Private {
+    ui::Memo* Memo1 = nullptr;
+};
+
 TF_Consulta_Divergencia_Baixar::TF_Consulta_Divergencia_Baixar(QWidget* owner)
     : TFilter(owner, u"F_Consulta_Divergencia_Baixar"_s)
+    , d(std::make_unique<Private>())
 {
     setCaption(u"Informe uma Justificativa..."_s);
-    Memo1 = new ui::Memo(Cliente(), u"Memo1"_s);
-    Memo1->setMaxLength(250);
-    Cliente()->layout()->addWidget(Memo1);
+    d->Memo1 = new ui::Memo(Cliente(), u"Memo1"_s);
+    d->Memo1->setMaxLength(250);
+    Cliente()->layout()->addWidget(d->Memo1);
     resize(420, 180);
 }
 
+TF_Consulta_Divergencia_Baixar::~TF_Consulta_Divergencia_Baixar() = default;
+
 void TF_Consulta_Divergencia_Baixar::B_OKClick()
 {
-    if (Memo1->toPlainText().trimmed().isEmpty()) {
+    if (d->Memo1->toPlainText().trimmed().isEmpty()) {
         ui::dialogs().error(u"Justificativa inválida !"_s);
-        ui::focusControl(Memo1);
+        ui::focusControl(d->Memo1);
         return;
     }
     setModalResult(ui::ModalResult::Ok);
@@ -632,4 +640,4 @@ void TF_Consulta_Divergencia_Baixar::B_CancelaClick()
     closeForm();
 }
 
-QString TF_Consulta_Divergencia_Baixar::Justificativa() const { return Memo1->toPlainText(); }
+QString TF_Consulta_Divergencia_Baixar::Justificativa() const { return d->Memo1->toPlainText(); }

@@ -99,7 +99,6 @@ public:
     ~TF_Consulta_Divergencia_Detalhe_Novo() override;
     void Abre(double nota);
     platform::db::Query& Query1();
-    platform::ui::Grid* Grid1 = nullptr;
 
 private:
     struct Private;
@@ -111,8 +110,12 @@ private:
 class TF_Consulta_Divergencia_Baixar : public TFilter {
 public:
     explicit TF_Consulta_Divergencia_Baixar(QWidget* owner = nullptr);
+    ~TF_Consulta_Divergencia_Baixar() override;
     void B_OKClick() override;
     void B_CancelaClick() override;
     QString Justificativa() const;
-    platform::ui::Memo* Memo1 = nullptr;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

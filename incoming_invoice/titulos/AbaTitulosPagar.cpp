@@ -242,7 +242,7 @@ void AbaTitulosPagar::b_add_vencimentoClick()
         TF_Nota_Entrada_Detalhe_Titulo_Adiantamento adiantamentos(nullptr, double(k));
         adiantamentos.AposVincular = [this] { AbreTitulos(); };
         adiantamentos.Abre(h.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString(), h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-        if (!adiantamentos.Q_Titulo_Adiantamento.isEmpty()) adiantamentos.showModal();
+        if (!adiantamentos.Q_Titulo_Adiantamento().isEmpty()) adiantamentos.showModal();
     }
 
     const nota_entrada::SaldoTitulos saldo = nota_entrada::SaldoParaTitulos(c, k);

@@ -529,12 +529,12 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         if (!permitido) {
             if (!unificado) {
                 ui::dialogs().warning(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"));
-                para(dlg.DBEdit1);
+                para(dlg.CampoObjetoCusto());
             }
             // The header commitment's account, as the editor's own account check last read it.
             if (m_e.Q_ContaContabil.possui_objeto_custo > 1) {
                 ui::dialogs().warning(QStringLiteral("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"));
-                para(dlg.DBEdit1);
+                para(dlg.CampoObjetoCusto());
             }
         }
     }
@@ -565,11 +565,11 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         st.reset();
         if (!existe) {
             ui::dialogs().error(QStringLiteral("Conta Contábil inválida !"));
-            para(dlg.DBEdit3);
+            para(dlg.CampoConta());
         }
         if (filhos) {
             ui::dialogs().error(QStringLiteral("Conta Contábil não é do último nível !"));
-            para(dlg.DBEdit3);
+            para(dlg.CampoConta());
         }
         campo("CODIGO_CONTA_CONTABIL").setValue(numeroConta);
     }

@@ -86,6 +86,24 @@ QString consultaConta()
 
 } // namespace
 
+struct TF_Nota_Entrada_Detalhe_Custo_Novo::Private {
+    double new_conta = 0, old_conta = 0;
+    QString v_ConsultaConta;
+    ui::Panel* PanelValor = nullptr;
+    ui::DBEdit* DBEdit4 = nullptr;   // value
+    ui::DBText* DBTextDistribuido = nullptr;
+    ui::DBText* DBTextADistribuir = nullptr;
+    ui::GroupBox* GroupBoxDestino = nullptr;
+    ui::Label* lbEmpenho = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;   // commitment (unified chart: account)
+    ui::SpeedButton* b_empenho = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr;   // cost object
+    ui::SpeedButton* b_ObjetoCusto = nullptr;
+    ui::Panel* Panel1 = nullptr;      // separate chart: the account
+    ui::DBEdit* DBEdit3 = nullptr;
+    ui::SpeedButton* b_ContaContabil = nullptr;
+};
+
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& a)
 {
     return QStringLiteral("(%1.CODIGO_EMPRESA = :empresa OR %1.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA"
@@ -94,7 +112,9 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& a)
 }
 
 TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* owner, AbaCustoNota& aba)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo")), m_aba(aba)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"))
+    , m_aba(aba)
+    , d(std::make_unique<Private>())
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Detalhes Distribuição Financeira"));
@@ -114,65 +134,65 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
         t->setDataField(QString::fromLatin1(campo));
         return t;
     };
-    PanelValor = new Panel(Cliente(), QStringLiteral("PanelValor"));
+    d->PanelValor = new Panel(Cliente(), QStringLiteral("PanelValor"));
     {
-        auto* l = new QHBoxLayout(PanelValor);
-        l->addWidget(new Label(PanelValor, QString(), QStringLiteral("Valor")));
-        DBEdit4 = edit(PanelValor, "DBEdit4", "VALOR");
-        l->addWidget(DBEdit4);
-        l->addWidget(new Label(PanelValor, QString(), QStringLiteral("Distribuído")));
-        DBTextDistribuido = texto(PanelValor, "DBTextDistribuido", "VALOR_DISTRIBUIDO", totais);
-        l->addWidget(DBTextDistribuido);
-        l->addWidget(new Label(PanelValor, QString(), QStringLiteral("A Distribuir")));
-        DBTextADistribuir = texto(PanelValor, "DBTextADistribuir", "A_DISTRIBUIR", totais);
-        l->addWidget(DBTextADistribuir);
+        auto* l = new QHBoxLayout(d->PanelValor);
+        l->addWidget(new Label(d->PanelValor, QString(), QStringLiteral("Valor")));
+        d->DBEdit4 = edit(d->PanelValor, "DBEdit4", "VALOR");
+        l->addWidget(d->DBEdit4);
+        l->addWidget(new Label(d->PanelValor, QString(), QStringLiteral("Distribuído")));
+        d->DBTextDistribuido = texto(d->PanelValor, "DBTextDistribuido", "VALOR_DISTRIBUIDO", totais);
+        l->addWidget(d->DBTextDistribuido);
+        l->addWidget(new Label(d->PanelValor, QString(), QStringLiteral("A Distribuir")));
+        d->DBTextADistribuir = texto(d->PanelValor, "DBTextADistribuir", "A_DISTRIBUIR", totais);
+        l->addWidget(d->DBTextADistribuir);
     }
-    raiz->addWidget(PanelValor);
-    GroupBoxDestino = new GroupBox(Cliente(), QStringLiteral("GroupBoxDestino"), QStringLiteral("Destino"));
-    auto* g = new QGridLayout(GroupBoxDestino);
-    raiz->addWidget(GroupBoxDestino);
-    lbEmpenho = new Label(GroupBoxDestino, QStringLiteral("lbEmpenho"), QStringLiteral("Empenho"));
-    DBEdit2 = edit(GroupBoxDestino, "DBEdit2", "CODIGO_EMPENHO");
-    b_empenho = new SpeedButton(GroupBoxDestino, QStringLiteral("b_empenho"), QStringLiteral("..."));
-    g->addWidget(lbEmpenho, 0, 0);
-    g->addWidget(DBEdit2, 0, 1);
-    g->addWidget(b_empenho, 0, 2);
-    g->addWidget(texto(GroupBoxDestino, "DBTextEmpenho", "DESCRICAO_EMPENHO", ds), 0, 3);
-    g->addWidget(new Label(GroupBoxDestino, QString(), QStringLiteral("Objeto Custo")), 1, 0);
-    DBEdit1 = edit(GroupBoxDestino, "DBEdit1", "CODIGO_OBJETO_CUSTO");
-    b_ObjetoCusto = new SpeedButton(GroupBoxDestino, QStringLiteral("b_ObjetoCusto"), QStringLiteral("..."));
-    g->addWidget(DBEdit1, 1, 1);
-    g->addWidget(b_ObjetoCusto, 1, 2);
-    g->addWidget(texto(GroupBoxDestino, "DBTextObjetoCusto", "DESCRICAO_OBJETO_CUSTO", ds), 1, 3);
-    Panel1 = new Panel(GroupBoxDestino, QStringLiteral("Panel1"));
+    raiz->addWidget(d->PanelValor);
+    d->GroupBoxDestino = new GroupBox(Cliente(), QStringLiteral("GroupBoxDestino"), QStringLiteral("Destino"));
+    auto* g = new QGridLayout(d->GroupBoxDestino);
+    raiz->addWidget(d->GroupBoxDestino);
+    d->lbEmpenho = new Label(d->GroupBoxDestino, QStringLiteral("lbEmpenho"), QStringLiteral("Empenho"));
+    d->DBEdit2 = edit(d->GroupBoxDestino, "DBEdit2", "CODIGO_EMPENHO");
+    d->b_empenho = new SpeedButton(d->GroupBoxDestino, QStringLiteral("b_empenho"), QStringLiteral("..."));
+    g->addWidget(d->lbEmpenho, 0, 0);
+    g->addWidget(d->DBEdit2, 0, 1);
+    g->addWidget(d->b_empenho, 0, 2);
+    g->addWidget(texto(d->GroupBoxDestino, "DBTextEmpenho", "DESCRICAO_EMPENHO", ds), 0, 3);
+    g->addWidget(new Label(d->GroupBoxDestino, QString(), QStringLiteral("Objeto Custo")), 1, 0);
+    d->DBEdit1 = edit(d->GroupBoxDestino, "DBEdit1", "CODIGO_OBJETO_CUSTO");
+    d->b_ObjetoCusto = new SpeedButton(d->GroupBoxDestino, QStringLiteral("b_ObjetoCusto"), QStringLiteral("..."));
+    g->addWidget(d->DBEdit1, 1, 1);
+    g->addWidget(d->b_ObjetoCusto, 1, 2);
+    g->addWidget(texto(d->GroupBoxDestino, "DBTextObjetoCusto", "DESCRICAO_OBJETO_CUSTO", ds), 1, 3);
+    d->Panel1 = new Panel(d->GroupBoxDestino, QStringLiteral("Panel1"));
     {
-        auto* l = new QHBoxLayout(Panel1);
+        auto* l = new QHBoxLayout(d->Panel1);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new Label(Panel1, QString(), QStringLiteral("Conta Contábil")));
-        DBEdit3 = edit(Panel1, "DBEdit3", "CONTA");
-        b_ContaContabil = new SpeedButton(Panel1, QStringLiteral("b_ContaContabil"), QStringLiteral("..."));
-        l->addWidget(DBEdit3);
-        l->addWidget(b_ContaContabil);
-        l->addWidget(texto(Panel1, "DBTextConta", "DESCRICAO_CONTA_CONTABIL", ds), 1);
+        l->addWidget(new Label(d->Panel1, QString(), QStringLiteral("Conta Contábil")));
+        d->DBEdit3 = edit(d->Panel1, "DBEdit3", "CONTA");
+        d->b_ContaContabil = new SpeedButton(d->Panel1, QStringLiteral("b_ContaContabil"), QStringLiteral("..."));
+        l->addWidget(d->DBEdit3);
+        l->addWidget(d->b_ContaContabil);
+        l->addWidget(texto(d->Panel1, "DBTextConta", "DESCRICAO_CONTA_CONTABIL", ds), 1);
     }
-    g->addWidget(Panel1, 2, 0, 1, 4);
+    g->addWidget(d->Panel1, 2, 0, 1, 4);
     // F3 clicks the search button of the edit while the button is enabled.
-    DBEdit2->setSearchButton(b_empenho);
-    DBEdit1->setSearchButton(b_ObjetoCusto);
-    DBEdit3->setSearchButton(b_ContaContabil);
-    DBEdit2->OnEnter = [this] { DBEdit2Enter(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    d->DBEdit2->setSearchButton(d->b_empenho);
+    d->DBEdit1->setSearchButton(d->b_ObjetoCusto);
+    d->DBEdit3->setSearchButton(d->b_ContaContabil);
+    d->DBEdit2->OnEnter = [this] { DBEdit2Enter(); };
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdit3->OnExit = [this] { DBEdit3Exit(); };
     const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Custo_Novo::*f)()) {
         disconnect(b, nullptr, this, nullptr);
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
-    clique(b_empenho, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick);
-    clique(b_ObjetoCusto, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick);
-    clique(b_ContaContabil, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick);
+    clique(d->b_empenho, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick);
+    clique(d->b_ObjetoCusto, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick);
+    clique(d->b_ContaContabil, &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick);
     OnShow = [this] { FormShow(); };
-    setFirstTabField(DBEdit4);
+    setFirstTabField(d->DBEdit4);
     finishCreate();
 }
 
@@ -198,30 +218,30 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::situacao() const
 void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
 {
     db::Query& q = m_aba.Q_DistribuicaoCusto;
-    setFirstTabField(DBEdit4);
-    new_conta = old_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
-    v_ConsultaConta = consultaConta();
+    setFirstTabField(d->DBEdit4);
+    d->new_conta = d->old_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+    d->v_ConsultaConta = consultaConta();
     const QString s = situacao().left(1);
     const bool encerrada = s == u"C" || s == u"F" || s == u"R";
     if (!encerrada) {
-        HabilitaControles(PanelValor, true);
-        HabilitaControles(GroupBoxDestino, true);
+        HabilitaControles(d->PanelValor, true);
+        HabilitaControles(d->GroupBoxDestino, true);
     }
     if (!vchecaFormShow) {
-        if (ui::canFocus(DBEdit4))
-            DBEdit4->setFocus();
+        if (ui::canFocus(d->DBEdit4))
+            d->DBEdit4->setFocus();
         vchecaFormShow = true;
     }
     TF_DetailGridComum::FormShow();
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     if (q.state() == db::DatasetState::Edit && plano_contas_unificado == 1)
         verifica_conta_contabil(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
-    lbEmpenho->setText(plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
-    Panel1->setVisible(plano_contas_unificado != 1);
+    d->lbEmpenho->setText(plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+    d->Panel1->setVisible(plano_contas_unificado != 1);
     const bool fechada = situacao() == u"F";
     if (fechada) {
-        HabilitaControles(PanelValor, false);
-        HabilitaControles(GroupBoxDestino, false);
+        HabilitaControles(d->PanelValor, false);
+        HabilitaControles(d->GroupBoxDestino, false);
     }
     B_Novo()->setEnabled(!fechada);
     B_Grava()->setEnabled(!fechada);
@@ -237,7 +257,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QString& 
     const QString s = situacao().left(1);
     if (s == u"C" || s == u"F" || s == u"R")
         return;
-    const bool mudou = q.state() == db::DatasetState::Insert || new_conta != old_conta;
+    const bool mudou = q.state() == db::DatasetState::Insert || d->new_conta != d->old_conta;
     if (!q.isEditing())
         q.edit();
     if (mudou)
@@ -245,13 +265,13 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QString& 
     // A line whose account did not change keeps the object it has.
     const contabil::ObjetoDaConta o = mudou ? contabil::AplicaObjetoCusto(q, c) : contabil::ObjetoCustoDaConta(c);
     const bool livre = o == contabil::ObjetoDaConta::Escolhido;
-    b_ObjetoCusto->setEnabled(livre);
-    DBEdit1->setReadOnly(!livre);
+    d->b_ObjetoCusto->setEnabled(livre);
+    d->DBEdit1->setReadOnly(!livre);
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter()
 {
-    old_conta = numero(m_aba.Q_DistribuicaoCusto.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+    d->old_conta = numero(m_aba.Q_DistribuicaoCusto.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
 }
 
 // The account proposed for the commitment (separate charts): the commitment's own account,
@@ -260,7 +280,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter()
 void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
 {
     db::Query& q = m_aba.Q_DistribuicaoCusto;
-    QString sql = v_ConsultaConta.isEmpty() ? consultaConta() : v_ConsultaConta;
+    QString sql = d->v_ConsultaConta.isEmpty() ? consultaConta() : d->v_ConsultaConta;
     TF_Nota_Entrada_Detalhe_Novo& e = m_aba.Editor();
     if (e.component<platform::ui::TabSheet>("tsDocumentosRelacionados") && e.component<platform::ui::TabSheet>("tsDocumentosRelacionados")->tabVisible()
         && db::mainConnection()
@@ -290,9 +310,9 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
     if (!vchecaFormShow)
         return;
     db::Query& q = m_aba.Q_DistribuicaoCusto;
-    new_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+    d->new_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
-    if (codigo.isEmpty() || !DBEdit1->isEnabled())
+    if (codigo.isEmpty() || !d->DBEdit1->isEnabled())
         return;
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
@@ -314,8 +334,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
                                  " visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
                 : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar"
                                  " ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"));
-        if (ui::canFocus(DBEdit2))
-            DBEdit2->setFocus();
+        if (ui::canFocus(d->DBEdit2))
+            d->DBEdit2->setFocus();
         throw db::Abort();
     }
     if (!q.isEditing())
@@ -325,8 +345,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
 {
-    if (ui::canFocus(DBEdit2))
-        DBEdit2->setFocus();
+    if (ui::canFocus(d->DBEdit2))
+        d->DBEdit2->setFocus();
     const QString sql = QStringLiteral("/*PRG# 7093*/ ") + empenhosValidos(plano_contas_unificado, referenciada());
     auto parametros = nota_entrada::ParametrosRestricao(sql, Nota());
     if (sql.contains(QLatin1String(":empresa")))
@@ -346,7 +366,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
         return;
     db::Query& q = m_aba.Q_DistribuicaoCusto;
     const QVariant objeto = q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
-    if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !DBEdit1->isEnabled())
+    if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !d->DBEdit1->isEnabled())
         return;
     const QString empenho = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (plano_contas_unificado == 1)
@@ -374,8 +394,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
     if (!achou || !ativo) {
         ui::dialogs().warning(!achou ? QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!")
                                      : QStringLiteral("Objeto de Custo não esta Ativo!!"));
-        if (ui::canFocus(DBEdit1))
-            DBEdit1->setFocus();
+        if (ui::canFocus(d->DBEdit1))
+            d->DBEdit1->setFocus();
         throw db::Abort();
     }
     if (!q.isEditing())
@@ -387,8 +407,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
 {
-    if (ui::canFocus(DBEdit1))
-        DBEdit1->setFocus();
+    if (ui::canFocus(d->DBEdit1))
+        d->DBEdit1->setFocus();
     const QString empenho = m_aba.Q_DistribuicaoCusto.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
@@ -432,8 +452,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
     if (!st->next()) {
         st.reset();
         ui::dialogs().warning(QStringLiteral("Conta contábil não cadastrada ou inativa!"));
-        if (ui::canFocus(DBEdit3))
-            DBEdit3->setFocus();
+        if (ui::canFocus(d->DBEdit3))
+            d->DBEdit3->setFocus();
         throw db::Abort();
     }
     const QVariant codigo = st->value(0), descricao = st->value(1);
@@ -462,4 +482,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
         m_aba.Q_DistribuicaoCusto.edit();
     m_aba.Q_DistribuicaoCusto.fieldByName(QStringLiteral("CONTA")).setValue(v);
     DBEdit3Exit();
+}
+
+QWidget* TF_Nota_Entrada_Detalhe_Custo_Novo::CampoObjetoCusto() const
+{
+    return d->DBEdit1;
+}
+
+QWidget* TF_Nota_Entrada_Detalhe_Custo_Novo::CampoConta() const
+{
+    return d->DBEdit3;
 }

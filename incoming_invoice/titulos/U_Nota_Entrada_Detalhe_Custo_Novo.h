@@ -8,15 +8,9 @@
 
 #include <QVariant>
 
+#include <memory>
+
 class AbaCustoNota;
-namespace platform::ui {
-class DBEdit;
-class DBText;
-class GroupBox;
-class Label;
-class Panel;
-class SpeedButton;
-} // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Custo_Novo : public TF_DetailGrid2 {
 public:
@@ -24,9 +18,7 @@ public:
     ~TF_Nota_Entrada_Detalhe_Custo_Novo() override;
 
     int plano_contas_unificado = 0;   // the setting, read at every show
-    double new_conta = 0, old_conta = 0;
     bool vchecaFormShow = false;
-    QString v_ConsultaConta;
 
     // The account rules of a commitment under the unified chart: the row's cost object
     // fixed, free or cleared by the account's cost centre and cost objects.
@@ -48,19 +40,9 @@ public:
     void DBEdit3Exit();
     void b_ContaContabilClick();
 
-    platform::ui::Panel* PanelValor = nullptr;
-    platform::ui::DBEdit* DBEdit4 = nullptr;   // value
-    platform::ui::DBText* DBTextDistribuido = nullptr;
-    platform::ui::DBText* DBTextADistribuir = nullptr;
-    platform::ui::GroupBox* GroupBoxDestino = nullptr;
-    platform::ui::Label* lbEmpenho = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;   // commitment (unified chart: account)
-    platform::ui::SpeedButton* b_empenho = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;   // cost object
-    platform::ui::SpeedButton* b_ObjetoCusto = nullptr;
-    platform::ui::Panel* Panel1 = nullptr;      // separate chart: the account
-    platform::ui::DBEdit* DBEdit3 = nullptr;
-    platform::ui::SpeedButton* b_ContaContabil = nullptr;
+    // The cost object's and the account's fields, where the row's checks on the list leave the focus.
+    QWidget* CampoObjetoCusto() const;
+    QWidget* CampoConta() const;
 
 private:
     QVariant Empresa() const;
@@ -71,4 +53,6 @@ private:
     AbaCustoNota& m_aba;
     int m_centroCusto = 0, m_objetosConta = 0;
     QVariant m_empresaConta;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

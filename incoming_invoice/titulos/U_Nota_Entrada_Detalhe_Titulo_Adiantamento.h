@@ -3,16 +3,14 @@
 // advance and contract titles with an open value, offered when titles are added to an
 // invoice; "Adiciona no Vencimento" links the chosen settled ones to the invoice and
 // records what each one pays of it (nota_entrada::VinculaAdiantamentos).
-#include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
 #include "shell/C_Form.h"
 
 #include <functional>
+#include <memory>
 
-namespace platform::ui {
-class Grid;
-class SpeedButton;
-} // namespace platform::ui
+namespace platform::db {
+class Query;
+}
 
 class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento : public TF_Single_Form {
 public:
@@ -23,10 +21,7 @@ public:
     void Abre(const QString& cgcFornecedor, const QVariant& empresa);
     void SpeedButton1Click();
 
-    platform::db::Query Q_Titulo_Adiantamento;
-    platform::db::DataSource DS_Titulo_Adiantamento{&Q_Titulo_Adiantamento};
-    platform::ui::Grid* DBGrid1 = nullptr;
-    platform::ui::SpeedButton* SpeedButton1 = nullptr;
+    platform::db::Query& Q_Titulo_Adiantamento();
     // Runs after titles were linked (the editor reopens its title list).
     std::function<void()> AposVincular;
 
@@ -34,4 +29,6 @@ private:
     double m_nota;
     QString m_cgc;
     QVariant m_empresa;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

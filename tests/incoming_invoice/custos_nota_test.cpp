@@ -114,12 +114,12 @@ TEST_F(EditorFinanceiro, NovaLinhaTomaORestanteDaNota)
         EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 600);
         EXPECT_EQ(q.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("M"));
         // unified chart: the account without cost centre takes no cost object
-        EXPECT_EQ(dlg.lbEmpenho->text(), QStringLiteral("Conta Contábil"));
-        EXPECT_FALSE(dlg.Panel1->isVisibleTo(&dlg));
+        EXPECT_EQ(dlg.component<platform::ui::Label>(QStringLiteral("lbEmpenho"))->text(), QStringLiteral("Conta Contábil"));
+        EXPECT_FALSE(dlg.component<platform::ui::Panel>(QStringLiteral("Panel1"))->isVisibleTo(&dlg));
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("4203"));
         dlg.DBEdit2Exit();
         EXPECT_TRUE(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).isNull());
-        EXPECT_FALSE(dlg.b_ObjetoCusto->isEnabled());
+        EXPECT_FALSE(dlg.component<platform::ui::SpeedButton>(QStringLiteral("b_ObjetoCusto"))->isEnabled());
         dlg.B_GravaClick();
         return ModalResult::Ok;
     });

@@ -471,7 +471,7 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
         auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
         d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
         d.DBEdit1Exit();
-        EXPECT_TRUE(d.b_Nota->isEnabled());
+        EXPECT_TRUE(d.component<platform::ui::SpeedButton>("b_Nota")->isEnabled());
         // The supplier's invoices in the freight invoice's company, supplier and company bound.
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
@@ -675,14 +675,13 @@ protected:
         conn().execute("UPDATE korva_fis.parametro_livros SET caminho_base = :1 WHERE codigo_empresa = 1", {base.path()});
         janela = std::make_unique<TF_Nota_Entrada_ExportarXml>(nullptr);
         janela->EmpresaLista = 1;
-        janela->DataInicialEd->setDate(QDate::currentDate().addDays(-70));
-        janela->DataFinalEd->setDate(QDate::currentDate());
+        janela->DefinePeriodo(QDate::currentDate().addDays(-70), QDate::currentDate());
         janela->AtualizaDados();
     }
     int marcadas()
     {
         int n = 0;
-        auto& q = janela->Q_Nota_Entrada;
+        auto& q = janela->Q_Nota_Entrada();
         for (int r = 0; r < q.rowCount(); ++r) n += q.valueAt(r, q.fieldByName(QStringLiteral("CHECK")).index()).toInt();
         return n;
     }
@@ -692,12 +691,12 @@ protected:
 
 TEST_F(DialogoExportarXml, ExportaMarcadasPorMesDeEntradaUmaVezELimpaMarcas)
 {
-    auto& q = janela->Q_Nota_Entrada;
+    auto& q = janela->Q_Nota_Entrada();
     const int esperadas = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada n JOIN korva_fis.mde_xmlnfe x ON x.chave = n.chave_acesso_nfe"
                                         " WHERE n.codigo_empresa = 1 AND n.data_entrada >= TRUNC(SYSDATE) - 70").toInt();
     ASSERT_GT(esperadas, 2);
     EXPECT_EQ(q.recordCount(), esperadas);
-    EXPECT_EQ(janela->lbCaminho->text(), base.path());
+    EXPECT_EQ(janela->component<platform::ui::Label>(QStringLiteral("lbCaminho"))->text(), base.path());
 
     tui::dialogs().expect(MsgKind::Information, "Não há notas fiscais selecionadas.");
     janela->B_GravaClick();
@@ -746,14 +745,14 @@ TEST_F(DialogoExportarXml, RotulosInteirosDatasInteirasEAtalhoDaEmpresa)
     QCoreApplication::processEvents();
     EXPECT_EQ(tui::captionFaults(*janela), QStringList());
     // the period's dates show whole
-    for (platform::ui::DateEdit* d : {janela->DataInicialEd, janela->DataFinalEd})
+    for (platform::ui::DateEdit* d : {janela->component<platform::ui::DateEdit>(QStringLiteral("DataInicialEd")), janela->component<platform::ui::DateEdit>(QStringLiteral("DataFinalEd"))})
         EXPECT_GE(d->width(), d->fittingWidth()) << d->objectName().toStdString();
     janela->hide();
 }
 
 TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
 {
-    auto& q = janela->Q_Nota_Entrada;
+    auto& q = janela->Q_Nota_Entrada();
     const int daEmpresa1 = q.recordCount();
     // An invoice a customer return points to, and one without stored XML, leave the list.
     q.first();
@@ -766,10 +765,10 @@ TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
     EXPECT_EQ(q.recordCount(), daEmpresa1 - 2);
 
     // "<Todas>": the permitted companies' invoices, no folder, no export.
-    const int todas = janela->Combo_Empresa->findData(0.0);
+    const int todas = janela->component<platform::ui::ComboBox>(QStringLiteral("Combo_Empresa"))->findData(0.0);
     ASSERT_GE(todas, 0);
-    EXPECT_EQ(janela->Combo_Empresa->itemText(todas), QStringLiteral("<Todas>"));
-    janela->Combo_Empresa->setCurrentIndex(todas);
+    EXPECT_EQ(janela->component<platform::ui::ComboBox>(QStringLiteral("Combo_Empresa"))->itemText(todas), QStringLiteral("<Todas>"));
+    janela->component<platform::ui::ComboBox>(QStringLiteral("Combo_Empresa"))->setCurrentIndex(todas);
     janela->Combo_EmpresaCloseUp();
     EXPECT_GE(q.recordCount(), daEmpresa1 - 2);
     janela->b_SelecionarTodosClick();
@@ -778,7 +777,7 @@ TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
     EXPECT_TRUE(arquivosAbaixo(base.path()).isEmpty());
     // A date change puts the list back on the list window's company.
     janela->AtualizaDados();
-    EXPECT_EQ(janela->Combo_Empresa->currentData().toDouble(), 1.0);
+    EXPECT_EQ(janela->component<platform::ui::ComboBox>(QStringLiteral("Combo_Empresa"))->currentData().toDouble(), 1.0);
     EXPECT_EQ(q.recordCount(), daEmpresa1 - 2);
 }
 
@@ -790,11 +789,11 @@ TEST_F(EditorDocumentos, ListaAbreExportacaoNaDataDoServidorENaEmpresaDaLista)
         auto& x = static_cast<TF_Nota_Entrada_ExportarXml&>(w);
         mostrou = true;
         EXPECT_EQ(x.EmpresaLista, lista->EmpresaSelecionada());
-        EXPECT_EQ(x.DataInicialEd->date(), QDate::currentDate());
-        EXPECT_EQ(x.DataFinalEd->date(), QDate::currentDate());
-        EXPECT_TRUE(x.Q_Nota_Entrada.active());
+        EXPECT_EQ(x.component<platform::ui::DateEdit>(QStringLiteral("DataInicialEd"))->date(), QDate::currentDate());
+        EXPECT_EQ(x.component<platform::ui::DateEdit>(QStringLiteral("DataFinalEd"))->date(), QDate::currentDate());
+        EXPECT_TRUE(x.Q_Nota_Entrada().active());
         // the key shown with the list's mask
-        const platform::db::Field* chave = x.Q_Nota_Entrada.findField(QStringLiteral("CHAVE_ACESSO_NFE"));
+        const platform::db::Field* chave = x.Q_Nota_Entrada().findField(QStringLiteral("CHAVE_ACESSO_NFE"));
         EXPECT_TRUE(chave && !chave->editMask.isEmpty()
                     && chave->editMask == lista->Q_Nota_Entrada().fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).editMask);
         // the legend in the colours of the list's status boxes

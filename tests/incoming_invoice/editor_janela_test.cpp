@@ -1175,16 +1175,16 @@ TEST_F(EditorNaJanela, OutroImpostoDaNotaFechadaSoSeConsulta)
                 d.FormShow();
                 for (QObject* c : std::initializer_list<QObject*>{d.B_Grava(), d.B_Novo(), d.findChild<platform::ui::MenuItem*>(QStringLiteral("Grava1")), d.Novo1(), d.findChild<platform::ui::MenuItem*>(QStringLiteral("Adiciona1")), d.findChild<platform::ui::MenuItem*>(QStringLiteral("Modifica1"))})
                     EXPECT_EQ(c->property("enabled").toBool(), caso.editavel) << c->objectName().toStdString();
-                EXPECT_EQ(d.DBEdit1->isEnabled(), caso.editavel);
-                EXPECT_FALSE(d.DBEdit4->isEnabled()) << "the kind of a stored row stays";
+                EXPECT_EQ(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit1"))->isEnabled(), caso.editavel);
+                EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit4"))->isEnabled()) << "the kind of a stored row stays";
                 if (caso.editavel) {
-                    d.chkLiberadoImposto->setChecked(true);
+                    d.component<platform::ui::DBCheckBox>(QStringLiteral("chkLiberadoImposto"))->setChecked(true);
                     d.chkLiberadoImpostoClick();
-                    EXPECT_FALSE(d.DBEdit3->isReadOnly());
+                    EXPECT_FALSE(d.component<platform::ui::DBEdit>(QStringLiteral("DBEdit3"))->isReadOnly());
                     q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).setAsFloat(9);
                     q.fieldByName(QStringLiteral("BASE_CALCULO")).setAsFloat(200);
                     d.DBEdit1Exit();
-                    EXPECT_FALSE(d.chkLiberadoImposto->isChecked());
+                    EXPECT_FALSE(d.component<platform::ui::DBCheckBox>(QStringLiteral("chkLiberadoImposto"))->isChecked());
                     EXPECT_NEAR(q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).asFloat(), 3, 1e-9);
                     q.cancel();
                 }

@@ -603,7 +603,7 @@ TEST_F(Fechamento, BaixaDiretaComJustificativaFechaANota)
     const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
-        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Chave conferida no DANFE"_s);
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).component<platform::ui::Memo>(u"Memo1"_s)->setPlainText(u"Chave conferida no DANFE"_s);
         return ModalResult::Ok;
     });
     baixa();
@@ -628,7 +628,7 @@ TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
     const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
-        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Aguardando o comprador"_s);
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).component<platform::ui::Memo>(u"Memo1"_s)->setPlainText(u"Aguardando o comprador"_s);
         return ModalResult::Ok;
     });
     baixa();
@@ -662,7 +662,7 @@ TEST_F(Fechamento, SemLinhaDeWorkflowReabrirDivergenciasDestravaAJanela)
     const QStringList antes = habilitados();
     ASSERT_TRUE(antes.contains(u"b_conferir_nota"_s));
     tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
-        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Aguardando o comprador"_s);
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).component<platform::ui::Memo>(u"Memo1"_s)->setPlainText(u"Aguardando o comprador"_s);
         return ModalResult::Ok;
     });
     baixa();
@@ -895,7 +895,7 @@ TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
     conn().execute(u"INSERT INTO korva_mat.parametro_materiais_usuario_cp (codigo_empresa, usuario) VALUES (1, 'OPERADOR')"_s);
     loginDe(u"operador "_s);
     tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
-        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Liberado pelo comprador"_s);
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).component<platform::ui::Memo>(u"Memo1"_s)->setPlainText(u"Liberado pelo comprador"_s);
         return ModalResult::Ok;
     });
     baixa();

@@ -590,7 +590,7 @@ TEST_F(GrupoTitulos, AdiantamentoOferecidoComORessarcimentoEmAberto)
     AbaTitulosPagar& a = naNota(k);
     bool ofereceu = false;
     tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](platform::ui::Form& w) {
-        platform::db::Query& t = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(w).Q_Titulo_Adiantamento;
+        platform::db::Query& t = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(w).Q_Titulo_Adiantamento();
         ofereceu = t.locate(QStringLiteral("NUMERO_TITULO"), QStringLiteral("ADT-0043"));
         EXPECT_TRUE(ofereceu);
         if (ofereceu) {

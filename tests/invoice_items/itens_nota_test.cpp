@@ -1394,7 +1394,7 @@ TEST_F(ItensNota, OutrosImpostosChecadosAntesDeGravar)
         q.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setAsFloat(c.tipo);
         q.fieldByName(QStringLiteral("BASE_CALCULO")).setAsFloat(c.base);
         q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).setValue(c.retencao);
-        t.F_Outra_Tributacao->PanelCodigoRetencao->setVisible(c.painelRetencao);
+        t.F_Outra_Tributacao->component<platform::ui::Panel>(QStringLiteral("PanelCodigoRetencao"))->setVisible(c.painelRetencao);
         if (*c.mensagem) {
             tui::dialogs().expect(c.kind, QString::fromUtf8(c.mensagem));
             EXPECT_THROW(q.post(), platform::db::Abort);
