@@ -1,5 +1,7 @@
 #include "platform/db/DialectTokens.h"
 
+#include <QRegularExpression>
+
 #include "platform/db/Errors.h"
 
 #include <array>
@@ -274,8 +276,15 @@ QString quoteString(const QString& text)
 QString withProgramMarks(const QString& source, const QString& translated)
 {
     if (!source.contains(QLatin1String("/*"))) return translated;
+    QStringList comments;
+    tokenize(source, &comments);
+    // A mark is a program's number, bare or after "PRG" ("/*9038*/", "/*PRG #1754*/"); the
+    // statements' other comments (the placeholders a filter replaces) stay behind.
+    static const QRegularExpression mark(QStringLiteral("^/\\*\\s*(PRG\\s*#?\\s*)?\\d+\\s*\\*/$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QStringList marks;
-    tokenize(source, &marks);
+    for (const QString& c : comments)
+        if (mark.match(c).hasMatch()) marks.push_back(c);
     if (marks.isEmpty()) return translated;
     int first = 0;
     while (first < translated.size() && translated[first].isSpace()) ++first;

@@ -69,8 +69,8 @@ private:
 // "/* ... */" whole, in order). An unterminated string, quoted name or comment throws Error.
 std::vector<Token> tokenize(const QString& sql, QStringList* blockComments = nullptr);
 
-// A query's program marks: the block comments of `source` ("SELECT /*9038*/ ...", which the
-// tokens read as blanks) written again after the first word of `translated` when that is a
+// A query's program marks: the block comments of `source` that hold a program's number
+// ("SELECT /*9038*/ ...", "/*PRG #1754*/"; the tokens read comments as blanks) written again after the first word of `translated` when that is a
 // SELECT or WITH, so that the statement the engine runs carries them (a database's statement
 // log shows which program ran it). Other statements and texts without comments unchanged.
 QString withProgramMarks(const QString& source, const QString& translated);

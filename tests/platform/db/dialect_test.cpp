@@ -88,6 +88,10 @@ TEST(DialectToken, MarcasDoProgramaChegamAoTextoQueOBancoExecuta)
          "WITH /*7*/ /*8*/ A AS (SELECT 1) SELECT * FROM A"},
         {"SELECT '/*não*/' FROM DUAL -- fim", "SELECT '/*não*/'", "SELECT '/*não*/'"},
         {"UPDATE /*9038*/ T SET A = 1", "UPDATE \"t\" SET A = 1", "UPDATE \"t\" SET A = 1"},
+        {"SELECT /*PRG #1754*/ A FROM T WHERE 1 = 1 /*FILTRO*/", "SELECT A FROM \"t\" WHERE 1 = 1",
+         "SELECT /*PRG #1754*/ A FROM \"t\" WHERE 1 = 1"},
+        {"SELECT A FROM T /*CHAVE(I)*/ WHERE 1 = 1 /*CHAVE(F)*/", "SELECT A FROM \"t\" WHERE 1 = 1",
+         "SELECT A FROM \"t\" WHERE 1 = 1"},
         {"SELECT 1 FROM DUAL", "SELECT 1", "SELECT 1"},
     };
     for (const Caso& c : casos)
