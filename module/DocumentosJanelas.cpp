@@ -123,7 +123,7 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
     if (janela == u"seta-chave-nfse") {
         // The key of a rejected NFS-e, for the session company.
         TF_eDocSetaChaveNFSe f(nullptr, EmpresaAtual().toDouble());
-        f.edNFSe->setText(argumento.trimmed());
+        f.setNumeroRps(argumento.trimmed());
         const bool ok = f.showModal() == platform::ui::ModalResult::Ok;
         std::printf("%s\n", ok ? "Chave aplicada." : "Chave não aplicada.");
         std::fflush(stdout);

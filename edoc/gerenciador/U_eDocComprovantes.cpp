@@ -153,9 +153,9 @@ void TF_eDoc::btnComprovanteClick()
         TF_eDoc_Impressao_Comprovantes escolha(this);
         if (escolha.showModal() != ui::ModalResult::Ok)
             return;
-        if (escolha.cbxComprovanteEntrega->isChecked())
+        if (escolha.comprovanteEntrega())
             imprimeComprovante(13, escolha.vVisualiza);
-        if (escolha.cbxRelacaoCanhotos->isChecked())
+        if (escolha.relacaoCanhotos())
             imprimirRelacaoCanhotos(escolha.vVisualiza);
     } catch (const db::Abort&) {
     } catch (const std::exception& e) {

@@ -425,7 +425,7 @@ void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
                         aplicada = informaChaveNFSe(rps);
                     } else {
                         TF_eDocSetaChaveNFSe chave(this, p.Q_Parametros.empresa);
-                        chave.edNFSe->setText(rps);
+                        chave.setNumeroRps(rps);
                         aplicada = chave.showModal() == ui::ModalResult::Ok;
                     }
                     if (aplicada)
