@@ -9,7 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "edoc/NFeTexto.h"
-#include "edoc/gerenciador/U_CupomPDV.h"
+#include "edoc/pdv/U_CupomPDV.h"
 #include "edoc/gerenciador/U_ExportacaoProdutosExpedidos.h"
 #include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
 #include "edoc/gerenciador/U_eDocValidaNumeroNota.h"

@@ -16,6 +16,7 @@
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/pdv/PontoDeVenda.h"
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/titulos/NotaEntradaContrato.h"
 #include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
@@ -119,6 +120,7 @@ void Inicializa()
     impressao::RegistraOperacoesLista();
     impressao::RegistraFormularioGerenciador();
     documentos::RegistraOperacoesDocumentos();
+    edoc::RegistraPontoDeVenda();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.

@@ -2,6 +2,8 @@
 // the selection buttons, the show event and the toolbar handlers.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
@@ -105,6 +107,8 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc
     ligaEventos();
     ligaViagemRomaneio();
     ligaCancelamento();
+    for (const edoc::TipoRegistrado& tipo : edoc::tiposRegistrados())
+        m_paginas.emplace_back(tipo.nome, tipo.fabrica(*this));
     finishCreate();
 }
 
@@ -112,6 +116,17 @@ TF_eDoc::~TF_eDoc()
 {
     if (F_eDoc == this)
         F_eDoc = nullptr;
+}
+
+edoc::PaginaEDoc* TF_eDoc::pagina(const QString& nome)
+{
+    for (const auto& [tipo, pagina] : m_paginas)
+        if (tipo == nome)
+            return pagina.get();
+    for (const edoc::TipoRegistrado& tipo : edoc::tiposRegistrados())
+        if (tipo.nome == nome)
+            return m_paginas.emplace_back(tipo.nome, tipo.fabrica(*this)).second.get();
+    return nullptr;
 }
 
 void TF_eDoc::criaControles()

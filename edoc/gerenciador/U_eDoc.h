@@ -22,10 +22,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
-namespace edoc { class OperacoesPDV; }
+namespace edoc { class PaginaEDoc; }
 namespace boleto { class GerenciadorDocumentos; }
 enum class TOperacaoBoleto;
 class TF_eDocImpressaoBoleto;
@@ -700,9 +702,10 @@ public:
     };
     PassosDesfazerFaturamento passosDesfazerFaturamento;
 
-    // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/gerenciador/PontoDeVenda.h),
-    // for the point-of-sale program that owns this window
-    edoc::OperacoesPDV& pdv();
+    // ---- the kinds of document this window hosts (edoc/gerenciador/PaginaEDoc.h): the page of
+    // the kind registered under `nome`, made on first demand when the kind registered after the
+    // window was made; nullptr for a kind not registered.
+    edoc::PaginaEDoc* pagina(const QString& nome);
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
     // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
@@ -770,7 +773,8 @@ private:
     std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
     void ligaEventos();
     std::unique_ptr<Private> d;
-    std::shared_ptr<edoc::OperacoesPDV> m_pdv;
+    // Declared after d: the kinds' pages go before the controls and datasets they use.
+    std::vector<std::pair<QString, std::unique_ptr<edoc::PaginaEDoc>>> m_paginas;
 };
 
 extern TF_eDoc* F_eDoc;
