@@ -11,7 +11,7 @@
 #include "edoc/NFeTexto.h"
 #include "edoc/pdv/U_CupomPDV.h"
 #include "edoc/gerenciador/U_ExportacaoProdutosExpedidos.h"
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 #include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"

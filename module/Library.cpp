@@ -16,6 +16,7 @@
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/pdv/PontoDeVenda.h"
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/titulos/NotaEntradaContrato.h"
@@ -121,6 +122,7 @@ void Inicializa()
     impressao::RegistraFormularioGerenciador();
     documentos::RegistraOperacoesDocumentos();
     edoc::RegistraPontoDeVenda();
+    edoc::RegistraNFSe();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
@@ -318,7 +320,7 @@ void AbreGerenciadorEDoc(const QString& documento)
         LimpaClausulaIn(21);
         for (int id : ids)
             InsereClausulaIn(21, id);
-        F_eDoc->gerenciarNFSe(21);
+        edoc::nfse(*F_eDoc).gerenciarNFSe(21);
         LimpaClausulaIn(21);
         return;
     }

@@ -1,5 +1,7 @@
 #include "edoc/gerenciador/PaginaEDoc.h"
 
+#include "edoc/gerenciador/U_eDoc.h"
+
 #include <algorithm>
 
 namespace edoc {
@@ -23,5 +25,8 @@ void RegistraPaginaEDoc(const QString& nome, FabricaPaginaEDoc fabrica)
 }
 
 const std::vector<TipoRegistrado>& tiposRegistrados() { return registro(); }
+
+// Never active, never asked: the NF-e selection, as the frame's own toolbar would take it.
+platform::db::Query& PaginaSemLista::selecionar() { return gerenciador().selecionarNFe(); }
 
 } // namespace edoc

@@ -19,14 +19,47 @@
 #include <vector>
 
 class TF_eDoc;
+namespace platform::db { class Query; }
 
 namespace edoc {
 
-// What the frame asks of a kind. The frame calls it at its own steps; a kind that offers
-// none of them is still reachable by its name (its own entry points take the frame).
+// What the frame asks of a kind. The toolbar's operations go to the kind whose page is the
+// visible one (ativa); a kind without a page of its own (the point of sale) is reached by its
+// name only, through its own entry points, which take the frame.
 class PaginaEDoc {
 public:
+    explicit PaginaEDoc(TF_eDoc& gerenciador) : m_gerenciador(gerenciador) {}
     virtual ~PaginaEDoc() = default;
+    TF_eDoc& gerenciador() const { return m_gerenciador; }
+
+    virtual bool ativa() { return false; }
+    // The page's ticked documents (key 1 of KORVA.CLAUSULA_IN, the frame's selection query).
+    virtual platform::db::Query& selecionar() = 0;
+    // "Envia", "Resolve", "Atualiza Status" on the page's selection.
+    virtual void enviar(platform::db::Query& selecao) = 0;
+    virtual void resolver(platform::db::Query& selecao) = 0;
+    virtual void atualizarStatus() = 0;
+    // The e-mails of the selection; the XML of one document into `pasta` (raises with the reason).
+    virtual void reenviarEmails(platform::db::Query& selecao) = 0;
+    virtual void exportarXml(const QString& chave, const QString& pasta, double id_nota) = 0;
+    // One authorised document of the cancellation loop.
+    virtual void cancelar(const QString& chave, double id_nota) = 0;
+
+private:
+    TF_eDoc& m_gerenciador;
+};
+
+// A kind reached by its name only: none of the toolbar's operations is ever asked of it.
+class PaginaSemLista : public PaginaEDoc {
+public:
+    using PaginaEDoc::PaginaEDoc;
+    platform::db::Query& selecionar() override;
+    void enviar(platform::db::Query&) override {}
+    void resolver(platform::db::Query&) override {}
+    void atualizarStatus() override {}
+    void reenviarEmails(platform::db::Query&) override {}
+    void exportarXml(const QString&, const QString&, double) override {}
+    void cancelar(const QString&, double) override {}
 };
 
 using FabricaPaginaEDoc = std::function<std::unique_ptr<PaginaEDoc>(TF_eDoc&)>;

@@ -118,6 +118,14 @@ TF_eDoc::~TF_eDoc()
         F_eDoc = nullptr;
 }
 
+edoc::PaginaEDoc* TF_eDoc::paginaAtiva()
+{
+    for (const auto& [tipo, pagina] : m_paginas)
+        if (pagina->ativa())
+            return pagina.get();
+    return nullptr;
+}
+
 edoc::PaginaEDoc* TF_eDoc::pagina(const QString& nome)
 {
     for (const auto& [tipo, pagina] : m_paginas)

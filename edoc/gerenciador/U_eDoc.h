@@ -243,10 +243,6 @@ public:
     void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
     // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
     void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
-    // On the NFS-e page: the manager's XML of the NFS-e (its number and issue date, the
-    // company's city and CNPJ), fetched from the address the manager replies (only on its own
-    // host) into pasta/<number>.xml; raises with the reason.
-    void exportarXmlNFSe(const QString& pasta, double id_nota);
 
     // ---- mail and XML export of CT-e (U_eDocEmailXmlCTe.cpp), the CT-e branches of the two
     // facades above. Both checks refuse (warning, silent abort) a selection holding a CT-e
@@ -611,48 +607,10 @@ public:
     // abort for any other document or for none.
     void verificaSelecaoAutorizada(platform::db::Query& selecao);
 
-    // ---- NFS-e road (U_eDocNFSe.cpp): the page "NFSe" on the fiscal notes the caller listed
-    // under the key `id_nota_fiscal` of KORVA.CLAUSULA_IN; the RPS of the manager's standard
-    // pattern or, for a company of the city BIRIGUI, of its own pattern; each line of the
-    // send's reply handled by itself.
-    void gerenciarNFSe(int id_nota_fiscal);
+    // ---- the NFS-e page (its road: edoc/nfse/PaginaNFSe.h): the page "NFSe" is the visible
+    // one; its ticked notes under key 1 of KORVA.CLAUSULA_IN, in Q_NFeSelecionada.
     bool paginaNFSeAtiva();
     platform::db::Query& selecionarNFSe();
-    void remarcarSelecaoNFSe(platform::db::Dataset& conjunto);
-    // The page's selection buttons: 1 ticks every row, 0 none, -1 inverts.
-    void marcarTodosNFSe(int valor);
-    void carregarModosNFSe();
-    // The environment shown is the company's setting; the manager is not asked.
-    void atualizarStatusNFSe();
-    void enviarNFSe(platform::db::Query& selecao);
-    void enviarLoteNFSe(platform::db::Query& selecao);
-    void gerarNFSe(TNFe& rNFe);
-    // The print-data text of the note's receivable titles; null without titles.
-    QVariant dadosImpressaoNFSe(double id_nota);
-    void adicionarImpressoraTX2(TNFe& rNFe);
-    void resolverNFSe(platform::db::Query& selecao);
-    void descartarNFSe(double id);
-    QString obterHandleNFSe(double id);
-    QString consultarNFSePorHandle(const QString& handle);
-    QString consultarNFSePorIntegracao(double id);
-    QString consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie);
-    QString consultarNFSeExistente(const QString& linha);
-    bool nfseLocalizada(const QString& retorno);
-    TRetornoManager interpretarRetornoNFSe(const QString& retorno);
-    void aplicarRetornoNFSe(const TRetornoManager& r);
-    void verificaSelecaoReenviarEmailNFSe(platform::db::Query& selecao);
-    void gerenciaReenvioemailsNFSe(platform::db::Query& selecao);
-    void enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade);
-    // The NFS-e e-mail of each invoice of `selecao` (ID_NOTA_FISCAL, NOME_DEST, NUMERO_DOCUMENTO,
-    // ID_ENTIDADE_DEST), the toolbar off while it runs and on again also after a failure
-    // (U_eDocEnvioEmailNFSe.cpp).
-    void gerenciaEnvioemailsNFSe(platform::db::Query& selecao);
-    // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
-    // request to the manager and the situation C in one transaction; refused, it stays A.
-    void cancelarNFSeAutorizada(double id);
-    // The key dialog of a send's RPS that the city hall rejected without a key, with its RPS
-    // number; true when a key was applied (empty: TF_eDocSetaChaveNFSe, modal).
-    std::function<bool(const QString& rps)> informaChaveNFSe;
 
     // ---- invoice-form print panel of a company without NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user
@@ -706,6 +664,9 @@ public:
     // the kind registered under `nome`, made on first demand when the kind registered after the
     // window was made; nullptr for a kind not registered.
     edoc::PaginaEDoc* pagina(const QString& nome);
+    // The page of a registered kind that is the visible one; nullptr when the visible page is
+    // one of the frame's own (NF-e, orders, loads, CT-e, trips, MDF-e).
+    edoc::PaginaEDoc* paginaAtiva();
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
     // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
@@ -759,6 +720,8 @@ public:
     QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
 
     struct Private;
+    // The controls and datasets, for the kinds' sources (they include U_eDocPrivate.h).
+    Private& partes() { return *d; }
 
 private:
     void criaControles();

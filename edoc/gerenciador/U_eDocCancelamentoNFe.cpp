@@ -2,6 +2,8 @@
 // manager and the recording of the cancellation, all or nothing.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 
 #include "shell/U_KORVA.h"
@@ -23,8 +25,8 @@ void TF_eDoc::ligaCancelamento()
         return vDadosCancelamento;
     };
     cancelarNFe = [this](const QString& chave, double id) {
-        if (paginaNFSeAtiva())
-            cancelarNFSeAutorizada(id);
+        if (edoc::PaginaEDoc* k = paginaAtiva())
+            k->cancelar(chave, id);
         else
             cancelarNFeAutorizada(chave, id);
     };

@@ -3,6 +3,8 @@
 // kinds' pages come with their own roads. Also the NF-e mode list of the combo.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "edoc/gerenciador/U_Inutilizacao_CTe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 
@@ -17,8 +19,8 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
-    if (paginaNFSeAtiva()) {
-        enviarNFSe(selecionarNFSe());
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->enviar(k->selecionar());
         return;
     }
     if (paginaMDFeAtiva()) {
@@ -34,8 +36,8 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
-    if (paginaNFSeAtiva()) {
-        resolverNFSe(selecionarNFSe());
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->resolver(k->selecionar());
         return;
     }
     if (paginaMDFeAtiva()) {
@@ -55,8 +57,8 @@ void TF_eDoc::atualizarStatusFacade()
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        if (paginaNFSeAtiva())
-            atualizarStatusNFSe();
+        if (edoc::PaginaEDoc* k = paginaAtiva())
+            k->atualizarStatus();
         else if (paginaMDFeAtiva())
             consultarStatusMDFe();
         else if (abaCTeAtiva())
@@ -126,7 +128,10 @@ void TF_eDoc::cancelarFacade()
         return;
     }
     // The NF-e and the NFS-e page cancel their own selection.
-    auto selecao = [this]() -> db::Query& { return paginaNFSeAtiva() ? selecionarNFSe() : selecionarNFe(); };
+    auto selecao = [this]() -> db::Query& {
+        edoc::PaginaEDoc* k = paginaAtiva();
+        return k ? k->selecionar() : selecionarNFe();
+    };
     verificaSelecaoCancelamento(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;

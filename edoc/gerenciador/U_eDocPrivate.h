@@ -115,7 +115,6 @@ struct TF_eDoc::Private {
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
     std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
-    std::shared_ptr<struct PaginaNFSe> nfse;   // the NFS-e page's own state (U_eDocNFSe.cpp)
     // The fuelling orders' logo: read the first time they print in this window, then kept.
     bool logoAbastecimentoLido = false;
     QImage logoAbastecimento;

@@ -198,3 +198,27 @@ double TF_eDoc::tipoDocumentoNota(double id_nota)
     q.open();
     return q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asFloat();
 }
+
+bool TF_eDoc::paginaNFSeAtiva()
+{
+    Private& p = *d;
+    return p.TabSheetNFSe->tabVisible() && p.PageControl1->activePage() == p.TabSheetNFSe;
+}
+
+db::Query& TF_eDoc::selecionarNFSe()
+{
+    Private& p = *d;
+    LimpaClausulaIn(1);
+    if (p.Q_NFSe.active()) {
+        const db::Bookmark marca = p.Q_NFSe.bookmark();
+        for (p.Q_NFSe.first(); !p.Q_NFSe.eof(); p.Q_NFSe.next())
+            if (p.Q_NFSe.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+                InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        if (p.Q_NFSe.bookmarkValid(marca))
+            p.Q_NFSe.gotoBookmark(marca);
+    }
+    p.Q_NFeSelecionada.close();
+    p.Q_NFeSelecionada.open();
+    p.Q_NFeSelecionada.first();
+    return p.Q_NFeSelecionada;
+}

@@ -772,9 +772,9 @@ namespace edoc {
 namespace {
 
 // The point of sale's page of a manager window: its operations, writing to the window's log.
-class PaginaPDV final : public PaginaEDoc {
+class PaginaPDV final : public PaginaSemLista {
 public:
-    explicit PaginaPDV(TF_eDoc& gerenciador)
+    explicit PaginaPDV(TF_eDoc& gerenciador) : PaginaSemLista(gerenciador)
     {
         operacoes.exibirLog = [&gerenciador](const QString& texto, ui::ResultColor cor) { gerenciador.exibirLog(texto, cor); };
         operacoes.limparLog = [&gerenciador] { gerenciador.limpaLog(); };

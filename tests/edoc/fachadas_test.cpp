@@ -7,6 +7,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
@@ -98,7 +99,7 @@ protected:
         } else if (pagina == QLatin1String("nfse")) {
             LimpaClausulaIn(17);
             InsereClausulaIn(17, 9861);
-            F_eDoc->gerenciarNFSe(17);
+            edoc::nfse(*F_eDoc).gerenciarNFSe(17);
         } else if (pagina == QLatin1String("cte")) {
             LimpaClausulaIn(15);
             InsereClausulaIn(15, 7702);
@@ -541,7 +542,7 @@ TEST_F(FachadasGerenciador, SelecaoDaPaginaComOsCamposQueAsOperacoesLeem)
     });
     LimpaClausulaIn(17);
     InsereClausulaIn(17, 9861);
-    F_eDoc->gerenciarNFSe(17);
+    edoc::nfse(*F_eDoc).gerenciarNFSe(17);
 }
 
 } // namespace

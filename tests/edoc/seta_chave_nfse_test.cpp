@@ -4,7 +4,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 
 #include "shell/instalacao/Instalacao.h"
 
