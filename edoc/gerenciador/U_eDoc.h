@@ -94,7 +94,7 @@ public:
     void btnEnviaClick();
     void btnResolveClick();
     void btnCancelaClick();
-    void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
+    void btnInutilizaClick();   // the voiding dialog of the page's kind (U_eDocFacades.cpp)
     void btnAtualizaStatusClick();
     void CopiarChaveAcesso1Click();
     // ---- what the window shows when it opens (U_eDocExibicao.cpp): the click on the access

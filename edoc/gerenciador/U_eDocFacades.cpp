@@ -166,6 +166,12 @@ void TF_eDoc::reabreParametrosVendasCancelamento()
     p.Q_ParametrosVendas.open();
 }
 
+void TF_eDoc::btnInutilizaClick()
+{
+    limpaLog();
+    inutilizarFacade();
+}
+
 void TF_eDoc::inutilizarFacade()
 {
     if (paginaMDFeAtiva()) {
