@@ -16,6 +16,7 @@
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/pdv/PontoDeVenda.h"
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
@@ -123,6 +124,7 @@ void Inicializa()
     documentos::RegistraOperacoesDocumentos();
     edoc::RegistraPontoDeVenda();
     edoc::RegistraNFSe();
+    edoc::RegistraMDFe();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
@@ -332,7 +334,7 @@ void AbreGerenciadorEDoc(const QString& documento)
     if (tipo == QLatin1String("cte"))
         F_eDoc->gerenciarCTe();
     else if (tipo == QLatin1String("mdfe"))
-        F_eDoc->gerenciarMDFe();
+        edoc::mdfe(*F_eDoc).gerenciarMDFe();
     else if (tipo == QLatin1String("romaneio"))
         F_eDoc->gerenciarRomaneio();
     else

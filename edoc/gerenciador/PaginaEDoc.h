@@ -19,6 +19,7 @@
 #include <vector>
 
 class TF_eDoc;
+struct TRetornoManager;
 namespace platform::db { class Query; }
 
 namespace edoc {
@@ -33,17 +34,32 @@ public:
     TF_eDoc& gerenciador() const { return m_gerenciador; }
 
     virtual bool ativa() { return false; }
+    // The page's own controls, made before its list is first opened (by the kind's entry or by
+    // the frame's road that shows the page beside another).
+    virtual void montaPagina() {}
     // The page's ticked documents (key 1 of KORVA.CLAUSULA_IN, the frame's selection query).
     virtual platform::db::Query& selecionar() = 0;
-    // "Envia", "Resolve", "Atualiza Status" on the page's selection.
-    virtual void enviar(platform::db::Query& selecao) = 0;
-    virtual void resolver(platform::db::Query& selecao) = 0;
+    // "Envia", "Resolve", "Atualiza Status", the mode combo's list, "Reenvia Email".
+    virtual void enviar() = 0;
+    virtual void resolver() = 0;
     virtual void atualizarStatus() = 0;
-    // The e-mails of the selection; the XML of one document into `pasta` (raises with the reason).
-    virtual void reenviarEmails(platform::db::Query& selecao) = 0;
-    virtual void exportarXml(const QString& chave, const QString& pasta, double id_nota) = 0;
-    // One authorised document of the cancellation loop.
+    virtual void carregarModos() = 0;
+    virtual void reenviarEmails() = 0;
+    // A change of the mode combo, for a kind with modes of its own (true: done); false leaves
+    // the NF-e's modes to the frame.
+    virtual bool alteraModo() { return false; }
+    // The selection buttons: 1 ticks every row shown, 0 none, -1 inverts.
+    virtual void marcarTodos(int valor) = 0;
+    // "Cancela" and "Exporta" of a kind with a road of its own (true: done); false leaves the
+    // frame's NF-e road to run, calling cancelar and exportarXml for each ticked document.
+    virtual bool cancelaSelecao() { return false; }
+    virtual bool exportaSelecao() { return false; }
     virtual void cancelar(const QString& chave, double id_nota) = 0;
+    virtual void exportarXml(const QString& chave, const QString& pasta, double id_nota) = 0;
+    // "Imprime" (visualiza false) and "Preview" of a kind that prints its own (true: done).
+    virtual bool imprime(bool /*visualiza*/) { return false; }
+    // A document's verdict at the manager by its key, for a kind that consults its own.
+    virtual bool consulta(const QString& /*chave*/, double /*id*/, TRetornoManager& /*retorno*/) { return false; }
 
 private:
     TF_eDoc& m_gerenciador;
@@ -54,12 +70,14 @@ class PaginaSemLista : public PaginaEDoc {
 public:
     using PaginaEDoc::PaginaEDoc;
     platform::db::Query& selecionar() override;
-    void enviar(platform::db::Query&) override {}
-    void resolver(platform::db::Query&) override {}
+    void enviar() override {}
+    void resolver() override {}
     void atualizarStatus() override {}
-    void reenviarEmails(platform::db::Query&) override {}
-    void exportarXml(const QString&, const QString&, double) override {}
+    void carregarModos() override {}
+    void reenviarEmails() override {}
+    void marcarTodos(int) override {}
     void cancelar(const QString&, double) override {}
+    void exportarXml(const QString&, const QString&, double) override {}
 };
 
 using FabricaPaginaEDoc = std::function<std::unique_ptr<PaginaEDoc>(TF_eDoc&)>;

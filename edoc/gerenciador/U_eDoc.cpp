@@ -743,10 +743,9 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 void TF_eDoc::b_SelecionarTodosClick()
 {
-    if (paginaNFSeAtiva())
-        return;   // the service invoices are ticked one by one
-    if (paginaMDFeAtiva()) {
-        marcarTodosMDFe(1);
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(1);
         return;
     }
     const ListaSelecao l = listaSelecao(*d);
@@ -780,10 +779,9 @@ void TF_eDoc::b_SelecionarTodosClick()
 
 void TF_eDoc::b_DesmarcarTodosClick()
 {
-    if (paginaNFSeAtiva())
-        return;   // the service invoices are ticked one by one
-    if (paginaMDFeAtiva()) {
-        marcarTodosMDFe(0);
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(0);
         return;
     }
     const ListaSelecao l = listaSelecao(*d);
@@ -803,10 +801,9 @@ void TF_eDoc::b_DesmarcarTodosClick()
 
 void TF_eDoc::b_InverterSelecaoClick()
 {
-    if (paginaNFSeAtiva())
-        return;   // the service invoices are ticked one by one
-    if (paginaMDFeAtiva()) {
-        inverterSelecaoMDFe();
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(-1);
         return;
     }
     const ListaSelecao l = listaSelecao(*d);

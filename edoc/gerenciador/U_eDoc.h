@@ -53,8 +53,6 @@ struct TMDFe {
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao, retorno_completo;
 };
 
-struct PaginaMDFe;
-
 // What the cancellation reason dialog hands back: the user's justification and reason
 // (D sale withdrawn, N new billing) with the physical reception or the destination order it
 // needs, the reprint choice and whether the cancellation was confirmed.
@@ -400,64 +398,11 @@ public:
     // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
     void Q_ViagemAfterScroll();
 
-    // ---- MDF-e road (U_eDocMDFe.cpp): the MDF-e page on the manifests the caller stored
-    // under key 16 of KORVA.CLAUSULA_IN (closed for typing), its list, status and modes,
-    // send, resolve, discard, the situations, and the events of an authorised manifest.
-    void gerenciarMDFe();
+    // ---- the MDF-e page (its road: edoc/mdfe/PaginaMDFe.h): the page is the visible one; the
+    // display formats of its list; its ticked manifests under key 1 of KORVA.CLAUSULA_IN.
     bool paginaMDFeAtiva();
-    PaginaMDFe& paginaMDFe();
     void Q_MDFeAfterOpen(platform::db::Dataset& q);
     platform::db::Query& selecionarMDFe();
-    void marcarTodosMDFe(int valor);
-    void inverterSelecaoMDFe();
-    void reselecionarMDFe(platform::db::Dataset& conjunto);
-    void carregarModosMDFe();
-    TFormaEmissao formaEmissaoMDFe();
-    void consultarStatusMDFe();
-    void exibirStatusMDFe(const QString& retorno);
-    void alterarModoMDFe(const QString& modo);
-    bool validaSelecaoMDFe(const QString& operacao);
-    void enviarMDFe(platform::db::Query& selecao);
-    void enviarLoteMDFe(platform::db::Query& selecao, TRetornoManager& retorno);
-    void setarFormaEmissaoMDFe(TMDFe& mdfe);
-    void resolverMDFe(platform::db::Query& selecao);
-    TRetornoManager resolveMDFe(int id_mdfe, const QString& chave, const QString& numero);
-    TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
-    void descartarMDFe(const QString& chave);
-    void atualizarSituacaoMDFe(const TRetornoManager& retorno, bool resolve);
-    void setarXmlMDFe(const TRetornoManager& retorno);
-    void setarSituacaoMDFeProcessamento(double id_mdfe);
-    void setarSituacaoMDFeAutorizado(const TRetornoManager& retorno);
-    void setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave);
-    void setarSituacaoMDFeDenegado(double id_mdfe);
-    void setarSituacaoMDFeDigitacao(double id_mdfe);
-    void setarSituacaoMDFeEncerrado(const TRetornoManager& retorno);
-    QString obterXmlCancelamentoMDFe(const QString& chave);
-    void exibirRetornoMDFe(const TRetornoManager& retorno);
-    // Cancellation: the manifest stays A until the manager answers 135.
-    void verificaSelecaoCancelamentoMDFe(platform::db::Query& selecao);
-    void gerenciaCancelamentoMDFe(platform::db::Query& selecao);
-    void cancelarMDFe(double id_mdfe);
-    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
-    void btnEncerraClick();
-    void encerrarFacade();
-    void gerenciaEncerramentoMDFe(platform::db::Query& selecao);
-    void encerrarMDFe(double id_mdfe);
-    void btnInserirCondutorClick();
-    QVariant pesquisarCondutor();
-    void inserirCondutorMDFe();
-    void gravarCondutorMDFe(platform::db::Query& condutor, double id_mdfe, int sequencia);
-    void btnObservacaoMDFeClick();
-    void verificaSelecaoReenviarEmailMDFe(platform::db::Query& selecao);
-    void gerenciaReenvioEmailsMDFe(platform::db::Query& selecao);
-    void enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero);
-    void verificaSelecaoExportaXMLMDFe(platform::db::Query& selecao);
-    void exportarXmlMDFe(const QString& chave, const QString& caminho);
-    // The manager prints each ticked manifest closed, authorised or cancelled, or issued in
-    // contingency, on the printer chosen for the manager; the others are named.
-    void imprimirMDFe();
-    void previewMDFe();
-    void cancelarMDFeFacade();
     // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):
     // one queued notification per carrier address and e-mail of at most ten invoices.
     void EnviarEmailTransportadora(platform::db::Query& notas);
@@ -466,21 +411,9 @@ public:
     // The MDF-e page beside a load's or a trip's tab when that load (its master) or trip has manifests.
     void verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
     void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
-    void reenviarEmailMDFeFacade();
-    void exportarXmlMDFeFacade();
     // True when a manifest that lists the NF-e (id_cte 0) or the CT-e (id_nota_fiscal 0) is
     // neither in typing nor cancelled; `descricao` gets that manifest's situation.
     bool existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
-    // The employee search of the driver inclusion (its code, or Null); empty: the global
-    // search over the employees of the driver function.
-    std::function<QVariant()> pesquisaCondutorMDFe;
-    // The observation dialog of a manifest in typing; empty: TF_eDocObservacao on the first
-    // ticked manifest.
-    std::function<void(double id_mdfe)> observacaoMDFe;
-    // The download of a DAMDFE from the manager's host, and the opening of the merged PDF
-    // (empty: the HTTP layer and AbreArquivo).
-    std::function<QByteArray(const QString& url)> baixarArquivoMDFe;
-    std::function<void(const QString& arquivo)> abreArquivoMDFe;
 
     // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
     // letters of the ticked CT-e; a letter printed before goes the second-copy road: a

@@ -105,11 +105,7 @@ void TF_eDoc::verificaSelecaoExportaXml(db::Query& notas)
 void TF_eDoc::reenviarEmailFacade()
 {
     if (edoc::PaginaEDoc* k = paginaAtiva()) {
-        k->reenviarEmails(k->selecionar());
-        return;
-    }
-    if (paginaMDFeAtiva()) {
-        reenviarEmailMDFeFacade();
+        k->reenviarEmails();
         return;
     }
     BotoesEmailXmlDesabilitados botoes(*this);
@@ -207,10 +203,8 @@ void TF_eDoc::enviaEmailPorEndereco(db::Query& email, const QString& caminho, co
 
 void TF_eDoc::exportarXmlFacade()
 {
-    if (paginaMDFeAtiva()) {
-        exportarXmlMDFeFacade();
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->exportaSelecao())
         return;
-    }
     BotoesEmailXmlDesabilitados botoes(*this);
     // The CT-e and trip pages export their ticked CT-e, the NFS-e page its ticked NFS-e.
     const bool cte = abaCTeAtiva();
@@ -240,11 +234,11 @@ void TF_eDoc::exportarXmlFacade()
 
 void TF_eDoc::gerenciaExportacao(db::Query& notas, const QString& caminho)
 {
-    const bool mdfe = paginaMDFeAtiva();
+    edoc::PaginaEDoc* mdfe = paginaMDFeAtiva() ? paginaAtiva() : nullptr;
     const bool cte = !mdfe && abaCTeAtiva();
     for (notas.first(); !notas.eof(); notas.next()) {
         if (mdfe)
-            exportarXmlMDFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho);
+            mdfe->exportarXml(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho, 0);
         else if (cte)
             exportarXmlCTe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho);
         else

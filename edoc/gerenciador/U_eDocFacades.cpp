@@ -20,11 +20,7 @@ using platform::ui::ResultColor;
 void TF_eDoc::enviarFacade()
 {
     if (edoc::PaginaEDoc* k = paginaAtiva()) {
-        k->enviar(k->selecionar());
-        return;
-    }
-    if (paginaMDFeAtiva()) {
-        enviarMDFe(selecionarMDFe());
+        k->enviar();
         return;
     }
     if (abaCTeAtiva()) {
@@ -37,11 +33,7 @@ void TF_eDoc::enviarFacade()
 void TF_eDoc::resolverFacade()
 {
     if (edoc::PaginaEDoc* k = paginaAtiva()) {
-        k->resolver(k->selecionar());
-        return;
-    }
-    if (paginaMDFeAtiva()) {
-        resolverMDFe(selecionarMDFe());
+        k->resolver();
         return;
     }
     if (abaCTeAtiva()) {
@@ -59,8 +51,6 @@ void TF_eDoc::atualizarStatusFacade()
     try {
         if (edoc::PaginaEDoc* k = paginaAtiva())
             k->atualizarStatus();
-        else if (paginaMDFeAtiva())
-            consultarStatusMDFe();
         else if (abaCTeAtiva())
             consultarStatusServicoCTe();
         else
@@ -78,10 +68,8 @@ void TF_eDoc::alterarModoFacade()
         alterarModoCTe(formaEmissaoSelecionadaCTe().descricao);
         return;
     }
-    if (paginaMDFeAtiva()) {
-        alterarModoMDFe(formaEmissaoMDFe().descricao);
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->alteraModo())
         return;
-    }
     alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
     HabilitarControleContingenciaEPEC(true);
 }
@@ -93,10 +81,8 @@ void TF_eDoc::cancelarFacade()
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{this};
-    if (paginaMDFeAtiva()) {
-        cancelarMDFeFacade();
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->cancelaSelecao())
         return;
-    }
     if (abaCTeAtiva()) {
         if (!verificaSelecaoCancelamentoCTe(selecionarCTe()))
             return;

@@ -13,6 +13,18 @@ using namespace edoc::janela;
 
 namespace {
 
+const QString kSqlMDFeSelecionado = QStringLiteral("SELECT") + kColunasListaMDFe + QStringLiteral(
+    ", V.NUMERO_PROTOCOLO, TO_CHAR(V.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO"
+    " FROM KORVA_FIS.V_MDFE V WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)");
+
+// The manifests that list the NF-e or the CT-e (the other id 0).
+const QString kSqlMDFeDocumentos = QStringLiteral(
+    "SELECT M.ID_MDFE, M.SITUACAO_MDFE, SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO"
+    "  FROM KORVA_FIS.MDFE M WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM KORVA_FIS.MDFE_DOCUMENTO D"
+    "       WHERE (:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE))"
+    " ORDER BY M.ID_MDFE");
+
+
 // The ticked rows of a list grid, in record order, under key 1.
 void selecionaNotasDaLista(db::Query& q, int* reentregas)
 {
@@ -221,4 +233,56 @@ db::Query& TF_eDoc::selecionarNFSe()
     p.Q_NFeSelecionada.open();
     p.Q_NFeSelecionada.first();
     return p.Q_NFeSelecionada;
+}
+
+bool TF_eDoc::paginaMDFeAtiva()
+{
+    Private& p = *d;
+    return p.TabSheetMDFe->tabVisible() && p.PageControl1->activePage() == p.TabSheetMDFe;
+}
+
+void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
+{
+    if (db::Field* f = q.findField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+        f->displayFormat = QStringLiteral("#,0.00");
+    if (db::Field* f = q.findField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+        f->displayFormat = QStringLiteral("#,0");
+}
+
+db::Query& TF_eDoc::selecionarMDFe()
+{
+    Private& p = *d;
+    if (p.Q_MDFeSelecionado.sql().isEmpty())
+        p.Q_MDFeSelecionado.setSql(kSqlMDFeSelecionado);
+    LimpaClausulaIn(1);
+    if (p.Q_MDFe.active()) {
+        const db::Bookmark marca = p.Q_MDFe.bookmark();
+        for (p.Q_MDFe.first(); !p.Q_MDFe.eof(); p.Q_MDFe.next())
+            if (p.Q_MDFe.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
+                InsereClausulaIn(1, p.Q_MDFe.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
+        if (p.Q_MDFe.bookmarkValid(marca))
+            p.Q_MDFe.gotoBookmark(marca);
+    }
+    p.Q_MDFeSelecionado.close();
+    p.Q_MDFeSelecionado.open();
+    p.Q_MDFeSelecionado.first();
+    return p.Q_MDFeSelecionado;
+}
+
+bool TF_eDoc::existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao)
+{
+    db::Query q(kSqlMDFeDocumentos);
+    q.paramByName(QStringLiteral("ID_CTE")).setAsFloat(id_cte);
+    q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsFloat(id_nota_fiscal);
+    q.open();
+    // Any live manifest blocks, not only the first one found.
+    for (q.first(); !q.eof(); q.next()) {
+        const QString s = q.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+        if (s != QLatin1String("D") && s != QLatin1String("C")) {
+            if (descricao)
+                *descricao = q.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString();
+            return true;
+        }
+    }
+    return false;
 }

@@ -70,10 +70,13 @@ public:
 
     bool ativa() override;
     platform::db::Query& selecionar() override;
-    void enviar(platform::db::Query& selecao) override { enviarNFSe(selecao); }
-    void resolver(platform::db::Query& selecao) override { resolverNFSe(selecao); }
+    void enviar() override { enviarNFSe(selecionar()); }
+    void resolver() override { resolverNFSe(selecionar()); }
     void atualizarStatus() override { atualizarStatusNFSe(); }
-    void reenviarEmails(platform::db::Query& selecao) override { gerenciaReenvioemailsNFSe(selecao); }
+    void carregarModos() override { carregarModosNFSe(); }
+    void reenviarEmails() override { gerenciaReenvioemailsNFSe(selecionar()); }
+    // The service invoices are ticked one by one.
+    void marcarTodos(int) override {}
     void exportarXml(const QString&, const QString& pasta, double id_nota) override { exportarXmlNFSe(pasta, id_nota); }
     void cancelar(const QString&, double id_nota) override { cancelarNFSeAutorizada(id_nota); }
 

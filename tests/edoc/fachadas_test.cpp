@@ -7,6 +7,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
@@ -107,7 +108,7 @@ protected:
         } else {
             LimpaClausulaIn(16);
             InsereClausulaIn(16, 5801);
-            F_eDoc->gerenciarMDFe();
+            edoc::mdfe(*F_eDoc).gerenciarMDFe();
         }
         delete F_eDoc;
         F_eDoc = nullptr;
@@ -477,7 +478,7 @@ TEST_F(FachadasGerenciador, CancelamentoDeManifestoECTePerguntaEReabreParametros
             LimpaClausulaIn(16);
             InsereClausulaIn(16, 5801);
             InsereClausulaIn(16, 5802);
-            F_eDoc->gerenciarMDFe();
+            edoc::mdfe(*F_eDoc).gerenciarMDFe();
         } else {
             LimpaClausulaIn(15);
             InsereClausulaIn(15, 7702);
