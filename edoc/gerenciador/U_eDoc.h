@@ -10,6 +10,8 @@
 //
 // The operations of each part of the window live in their own file (U_eDoc*.cpp); the
 // controls and datasets are found by their names (component<T>("btnEnvia")).
+#include "edoc/gerenciador/DadosCancelamento.h"
+
 #include "edoc/AverbacaoSeguro.h"
 #include "edoc/RetornoManager.h"
 #include "shell/C_Form5.h"
@@ -51,21 +53,6 @@ struct TMDFe {
     int id_mdfe = 0;
     QStringList MDFe;               // the TX2 lines
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao, retorno_completo;
-};
-
-// What the cancellation reason dialog hands back: the user's justification and reason
-// (D sale withdrawn, N new billing) with the physical reception or the destination order it
-// needs, the reprint choice and whether the cancellation was confirmed.
-struct DadosCancelamento {
-    bool confirmado = false;
-    QString justificativa, motivo;
-    int sequencial_pedido_destino = 0, id_recepcao_produto = 0, reimprime = 0;
-    // Several documents with reader-shipped boxes: each one's reception and destination, by
-    // id_nota_fiscal (the single values above serve the others).
-    struct PorDocumento {
-        int id_recepcao_produto = 0, sequencial_pedido_destino = 0;
-    };
-    std::map<qint64, PorDocumento> documentos;
 };
 
 class TF_eDoc : public TF_Single_Form5 {

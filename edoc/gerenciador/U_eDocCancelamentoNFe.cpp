@@ -16,6 +16,20 @@
 using namespace edoc::janela;
 using platform::ui::ResultColor;
 
+// The reason dialog over this window: its NF-e selection, its load page, the reason kept here.
+TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia)
+    : TF_eDocCancelamento(
+          gerenciador ? GerenciadorCancelamento{gerenciador, [gerenciador]() -> db::Query* { return &gerenciador->Q_NFeSelecionada(); },
+                                                [gerenciador] {
+                                                    auto* romaneio = gerenciador->component<ui::TabSheet>(QStringLiteral("TabSheetRomaneio"));
+                                                    return romaneio && romaneio->tabVisible();
+                                                },
+                                                [gerenciador](const DadosCancelamento& dados) { gerenciador->dadosCancelamento(dados); }}
+                      : GerenciadorCancelamento{},
+          std::move(transferencia))
+{
+}
+
 void TF_eDoc::ligaCancelamento()
 {
     dialogoCancelamento = [this](const QString&) {

@@ -3,6 +3,8 @@
 // resolve or cancellation, the NF-e cancellation loop and the small lookups of the builders.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/U_eDocObservacao.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
@@ -285,4 +287,84 @@ bool TF_eDoc::existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* des
         }
     }
     return false;
+}
+
+// ---- observations: the manager's entry points and the dialog over this window
+
+void TF_eDoc::btnObservacoesRomaneioClick()
+{
+    observacoes();
+}
+
+void TF_eDoc::btnObservacoesCompraGadoClick()
+{
+    observacoes();
+}
+
+void TF_eDoc::verificaSelecaoObservacoes(db::Query& notas)
+{
+    int linhas = 0, naoDigitacao = 0, canceladas = 0;
+    for (notas.first(); !notas.eof(); notas.next()) {
+        ++linhas;
+        const QString s = notas.fieldByName(QStringLiteral("SITUACAO")).asString();
+        naoDigitacao += s != QLatin1String("D");
+        canceladas += s == QLatin1String("C");
+    }
+    notas.first();
+    if (linhas == 0) {
+        ui::dialogs().warning(QStringLiteral("Selecione uma nota para prosseguir!"));
+        db::abort();
+    }
+    // Notes in typing are edited; cancelled notes alone are only shown. A cancelled note
+    // beside others must not open the others for writing.
+    if (naoDigitacao > 0 && canceladas != linhas) {
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
+        db::abort();
+    }
+}
+
+void TF_eDoc::observacoes()
+{
+    db::Query& notas = selecionarNFe();
+    verificaSelecaoObservacoes(notas);
+    const double id = selecionarNFe().fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
+    TF_eDocObservacao dialogo(this);
+    F_eDocObservacao = &dialogo;
+    dialogo.abreNFe(id);
+    dialogo.showModal();
+}
+
+void TF_eDoc::verificarSelecaoObservacaoCTe(db::Query& selecao)
+{
+    if (!selecao.active() || selecao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        db::abort();
+    }
+    bool foraDeDigitacao = false;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
+    selecao.first();
+    if (foraDeDigitacao) {
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitação!"));
+        db::abort();
+    }
+}
+
+void TF_eDoc::btnObservacoesViagemClick()
+{
+    verificarSelecaoObservacaoCTe(selecionarCTe());
+    const double id = selecionarCTe().fieldByName(QStringLiteral("ID_CTE")).asFloat();
+    TF_eDocObservacao dialogo(this);
+    F_eDocObservacao = &dialogo;
+    dialogo.abreCTe(id);
+    dialogo.showModal();
+}
+
+TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* gerenciador)
+    : TF_eDocObservacao(SelecoesObservacao{gerenciador,
+                                           gerenciador ? std::function<db::Query&()>([gerenciador]() -> db::Query& { return gerenciador->selecionarNFe(); })
+                                                       : std::function<db::Query&()>(),
+                                           [gerenciador]() -> db::Query& { return gerenciador->selecionarCTe(); },
+                                           [gerenciador]() -> db::Query& { return gerenciador->selecionarMDFe(); }})
+{
 }
