@@ -1,6 +1,7 @@
 #pragma once
-// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files
-// (not for callers: they find controls by name).
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
+// by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
+// controls by name.
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
