@@ -215,4 +215,75 @@ QString palavraServidor(const QString& modo)
     return modo;
 }
 
+// ---- status replies
+
+namespace {
+
+QString limpoStatus(const QString& t)
+{
+    QString r = t;
+    r.replace(u'|', u' ').replace(u';', u' ');
+    return r.trimmed();
+}
+
+// Delphi's Pos: a missing marker is position 0, so a deletion up to it removes its length
+// (plus the extra characters) from the start and a copy before it is empty.
+void apagaAte(QString& t, const QString& marca, int extra)
+{
+    const qsizetype p = t.indexOf(marca);
+    t.remove(0, (p < 0 ? 0 : p) + marca.size() + extra);
+}
+
+QString antes(const QString& t, const QString& marca)
+{
+    const qsizetype p = t.indexOf(marca);
+    return p < 0 ? QString() : limpoStatus(t.left(p));
+}
+
+} // namespace
+
+TStatusNFCe lerStatusNFCe(const QString& retorno)
+{
+    TStatusNFCe s;
+    QString t = retorno;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t = t.trimmed();
+    apagaAte(t, QStringLiteral("AMBIENTE="), 0);
+    s.Ambiente = antes(t, QStringLiteral("MODOATUAL"));
+    apagaAte(t, QStringLiteral("MODOATUAL="), 0);
+    const QString modo = antes(t, QStringLiteral("NORMAL="));
+    if (modo == u"Normal") s.Modo = 0;
+    else if (modo == u"FSDA" || modo == u"FS") s.Modo = 1;
+    else if (modo == u"DPEC") s.Modo = 2;
+    else if (modo == u"SCAN") s.Modo = 3;
+    apagaAte(t, QStringLiteral("SCAN="), 4);
+    s.SitScan = antes(t, QStringLiteral("NORMAL="));
+    apagaAte(t, QStringLiteral("NORMAL="), 4);
+    s.SitSefaz = antes(t, QStringLiteral("[Estatística]"));
+    return s;
+}
+
+TStatusNFCe lerStatusNFeParametros(const QString& retorno)
+{
+    TStatusNFCe s;
+    QString t = retorno;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t = t.trimmed();
+    apagaAte(t, QStringLiteral("AMBIENTE="), 0);
+    s.Ambiente = antes(t, QStringLiteral("MODOATUAL"));
+    apagaAte(t, QStringLiteral("MODOATUAL="), 0);
+    const QString modo = antes(t, QStringLiteral("SCAN="));
+    if (modo == u"Normal") s.Modo = 0;
+    else if (modo == u"FSDA" || modo == u"FS") s.Modo = 1;
+    else if (modo == u"DPEC") s.Modo = 2;
+    else if (modo == u"SCAN") s.Modo = 3;
+    else if (modo == u"SVCAN" || modo == u"EPEC") s.Modo = 4;
+    else if (modo == u"SVCRS") s.Modo = 5;
+    apagaAte(t, QStringLiteral("SCAN="), 13);
+    s.SitScan = antes(t, QStringLiteral("NORMAL="));
+    apagaAte(t, QStringLiteral("NORMAL="), 13);
+    s.SitSefaz = antes(t, QStringLiteral("[Estatística]"));
+    return s;
+}
+
 } // namespace edoc

@@ -29,6 +29,13 @@ struct TFormaEmissao {
     QString MotivoContingencia;
 };
 
+// A status reply of the manager: environment, mode code (-1 when the mode text is not one
+// of the table's), contingency server and SEFAZ situations.
+struct TStatusNFCe {
+    QString Ambiente, SitScan, SitSefaz;
+    int Modo = -1;
+};
+
 namespace edoc {
 
 // The page a consult belongs to: MDF-e lines carry closing date and protocol, CT-e lines the
@@ -77,5 +84,10 @@ StatusManager lerStatusManager(const QString& retorno);
 QString modoDoStatus(const QString& modoAtual);
 // The server's word of a mode: "FS-DA" FSDA, "SVC-AN" SVCAN, "SVC-RS" SVCRS, others unchanged.
 QString palavraServidor(const QString& modo);
+
+// The manager's NFC-e status reply (/nfce/status): Normal, FSDA/FS, DPEC, SCAN as modes 0-3.
+TStatusNFCe lerStatusNFCe(const QString& retorno);
+// The same reply in the NF-e parameter form: also SVCAN/EPEC (4) and SVCRS (5).
+TStatusNFCe lerStatusNFeParametros(const QString& retorno);
 
 } // namespace edoc

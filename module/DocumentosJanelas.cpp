@@ -9,9 +9,9 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "edoc/NFeTexto.h"
-#include "edoc/gerenciador/U_CupomPDV.h"
+#include "edoc/pdv/U_CupomPDV.h"
 #include "edoc/gerenciador/U_ExportacaoProdutosExpedidos.h"
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 #include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
@@ -123,7 +123,7 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
     if (janela == u"seta-chave-nfse") {
         // The key of a rejected NFS-e, for the session company.
         TF_eDocSetaChaveNFSe f(nullptr, EmpresaAtual().toDouble());
-        f.edNFSe->setText(argumento.trimmed());
+        f.setNumeroRps(argumento.trimmed());
         const bool ok = f.showModal() == platform::ui::ModalResult::Ok;
         std::printf("%s\n", ok ? "Chave aplicada." : "Chave não aplicada.");
         std::fflush(stdout);

@@ -16,6 +16,9 @@
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/mdfe/PaginaMDFe.h"
+#include "edoc/nfse/PaginaNFSe.h"
+#include "edoc/pdv/PontoDeVenda.h"
 #include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/titulos/NotaEntradaContrato.h"
 #include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
@@ -119,6 +122,9 @@ void Inicializa()
     impressao::RegistraOperacoesLista();
     impressao::RegistraFormularioGerenciador();
     documentos::RegistraOperacoesDocumentos();
+    edoc::RegistraPontoDeVenda();
+    edoc::RegistraNFSe();
+    edoc::RegistraMDFe();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
@@ -316,7 +322,7 @@ void AbreGerenciadorEDoc(const QString& documento)
         LimpaClausulaIn(21);
         for (int id : ids)
             InsereClausulaIn(21, id);
-        F_eDoc->gerenciarNFSe(21);
+        edoc::nfse(*F_eDoc).gerenciarNFSe(21);
         LimpaClausulaIn(21);
         return;
     }
@@ -328,7 +334,7 @@ void AbreGerenciadorEDoc(const QString& documento)
     if (tipo == QLatin1String("cte"))
         F_eDoc->gerenciarCTe();
     else if (tipo == QLatin1String("mdfe"))
-        F_eDoc->gerenciarMDFe();
+        edoc::mdfe(*F_eDoc).gerenciarMDFe();
     else if (tipo == QLatin1String("romaneio"))
         F_eDoc->gerenciarRomaneio();
     else

@@ -40,4 +40,31 @@ for d in "${!row[@]}"; do
     fi
   done < <(grep -rnE '^\s*#\s*include *"[a-z_]+/' "$d" --include='*.h' --include='*.cpp' --include='*.inc' || true)
 done
+
+# Inside edoc/: the client without windows (edoc/ itself) below the manager frame
+# (edoc/gerenciador/), the frame below the kinds of document it hosts, a sub-folder each. A
+# kind uses the frame and the client, never another kind; the frame reaches a kind only
+# through its registry (edoc/gerenciador/PaginaEDoc.h), never by an include.
+KINDS=" nfe cte mdfe nfse pdv "
+part_of() {
+  local rest=${1#edoc/}
+  local top=${rest%%/*}
+  if [ "$top" = "$rest" ]; then echo base
+  elif [ "$top" = gerenciador ] || [[ $KINDS == *" $top "* ]]; then echo "$top"
+  else echo base
+  fi
+}
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  [[ $hit =~ (#[[:space:]]*include[[:space:]]*\"edoc/([a-z_]+)/[^\"]*\") ]] || continue
+  target=${BASH_REMATCH[2]}
+  own=$(part_of "$file")
+  if [[ $KINDS == *" $target "* ]] && [ "$target" != "$own" ]; then
+    echo "$file: ${BASH_REMATCH[1]}"
+    found=1
+  elif [ "$target" = gerenciador ] && [ "$own" = base ]; then
+    echo "$file: ${BASH_REMATCH[1]}"
+    found=1
+  fi
+done < <(grep -rnE '^\s*#\s*include *"edoc/[a-z_]+/' edoc --include='*.h' --include='*.cpp' --include='*.inc' || true)
 exit $found

@@ -9,7 +9,7 @@
 
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
-#include "edoc/gerenciador/PontoDeVenda.h"
+#include "edoc/pdv/PontoDeVenda.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"

@@ -6,7 +6,6 @@
 
 #include "edoc/gerenciador/InutilizacaoFaixa.h"
 #include "edoc/ManagerAPIWeb.h"
-#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -178,10 +177,4 @@ void TF_Inutilizacao_eDoc::inutiliza()
             ui::dialogs().information(mensagem.trimmed());
         },
         d->campos, [this] { d->atualizaGrid(vNotaServicoEletronica); });
-}
-
-void TF_eDoc::btnInutilizaClick()
-{
-    limpaLog();
-    inutilizarFacade();
 }

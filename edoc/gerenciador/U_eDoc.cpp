@@ -2,6 +2,8 @@
 // the selection buttons, the show event and the toolbar handlers.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
@@ -105,6 +107,8 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc
     ligaEventos();
     ligaViagemRomaneio();
     ligaCancelamento();
+    for (const edoc::TipoRegistrado& tipo : edoc::tiposRegistrados())
+        m_paginas.emplace_back(tipo.nome, tipo.fabrica(*this));
     finishCreate();
 }
 
@@ -112,6 +116,25 @@ TF_eDoc::~TF_eDoc()
 {
     if (F_eDoc == this)
         F_eDoc = nullptr;
+}
+
+edoc::PaginaEDoc* TF_eDoc::paginaAtiva()
+{
+    for (const auto& [tipo, pagina] : m_paginas)
+        if (pagina->ativa())
+            return pagina.get();
+    return nullptr;
+}
+
+edoc::PaginaEDoc* TF_eDoc::pagina(const QString& nome)
+{
+    for (const auto& [tipo, pagina] : m_paginas)
+        if (tipo == nome)
+            return pagina.get();
+    for (const edoc::TipoRegistrado& tipo : edoc::tiposRegistrados())
+        if (tipo.nome == nome)
+            return m_paginas.emplace_back(tipo.nome, tipo.fabrica(*this)).second.get();
+    return nullptr;
 }
 
 void TF_eDoc::criaControles()
@@ -720,10 +743,9 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 void TF_eDoc::b_SelecionarTodosClick()
 {
-    if (paginaNFSeAtiva())
-        return;   // the service invoices are ticked one by one
-    if (paginaMDFeAtiva()) {
-        marcarTodosMDFe(1);
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(1);
         return;
     }
     const ListaSelecao l = listaSelecao(*d);
@@ -757,10 +779,9 @@ void TF_eDoc::b_SelecionarTodosClick()
 
 void TF_eDoc::b_DesmarcarTodosClick()
 {
-    if (paginaNFSeAtiva())
-        return;   // the service invoices are ticked one by one
-    if (paginaMDFeAtiva()) {
-        marcarTodosMDFe(0);
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(0);
         return;
     }
     const ListaSelecao l = listaSelecao(*d);
@@ -780,10 +801,9 @@ void TF_eDoc::b_DesmarcarTodosClick()
 
 void TF_eDoc::b_InverterSelecaoClick()
 {
-    if (paginaNFSeAtiva())
-        return;   // the service invoices are ticked one by one
-    if (paginaMDFeAtiva()) {
-        inverterSelecaoMDFe();
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(-1);
         return;
     }
     const ListaSelecao l = listaSelecao(*d);

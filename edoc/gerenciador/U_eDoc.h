@@ -10,6 +10,8 @@
 //
 // The operations of each part of the window live in their own file (U_eDoc*.cpp); the
 // controls and datasets are found by their names (component<T>("btnEnvia")).
+#include "edoc/gerenciador/DadosCancelamento.h"
+
 #include "edoc/AverbacaoSeguro.h"
 #include "edoc/RetornoManager.h"
 #include "shell/C_Form5.h"
@@ -22,10 +24,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
-namespace edoc { class OperacoesPDV; }
+namespace edoc { class PaginaEDoc; }
 namespace boleto { class GerenciadorDocumentos; }
 enum class TOperacaoBoleto;
 class TF_eDocImpressaoBoleto;
@@ -49,23 +53,6 @@ struct TMDFe {
     int id_mdfe = 0;
     QStringList MDFe;               // the TX2 lines
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao, retorno_completo;
-};
-
-struct PaginaMDFe;
-
-// What the cancellation reason dialog hands back: the user's justification and reason
-// (D sale withdrawn, N new billing) with the physical reception or the destination order it
-// needs, the reprint choice and whether the cancellation was confirmed.
-struct DadosCancelamento {
-    bool confirmado = false;
-    QString justificativa, motivo;
-    int sequencial_pedido_destino = 0, id_recepcao_produto = 0, reimprime = 0;
-    // Several documents with reader-shipped boxes: each one's reception and destination, by
-    // id_nota_fiscal (the single values above serve the others).
-    struct PorDocumento {
-        int id_recepcao_produto = 0, sequencial_pedido_destino = 0;
-    };
-    std::map<qint64, PorDocumento> documentos;
 };
 
 class TF_eDoc : public TF_Single_Form5 {
@@ -92,7 +79,7 @@ public:
     void btnEnviaClick();
     void btnResolveClick();
     void btnCancelaClick();
-    void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
+    void btnInutilizaClick();   // the voiding dialog of the page's kind (U_eDocFacades.cpp)
     void btnAtualizaStatusClick();
     void CopiarChaveAcesso1Click();
     // ---- what the window shows when it opens (U_eDocExibicao.cpp): the click on the access
@@ -241,10 +228,6 @@ public:
     void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
     // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
     void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
-    // On the NFS-e page: the manager's XML of the NFS-e (its number and issue date, the
-    // company's city and CNPJ), fetched from the address the manager replies (only on its own
-    // host) into pasta/<number>.xml; raises with the reason.
-    void exportarXmlNFSe(const QString& pasta, double id_nota);
 
     // ---- mail and XML export of CT-e (U_eDocEmailXmlCTe.cpp), the CT-e branches of the two
     // facades above. Both checks refuse (warning, silent abort) a selection holding a CT-e
@@ -402,64 +385,11 @@ public:
     // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
     void Q_ViagemAfterScroll();
 
-    // ---- MDF-e road (U_eDocMDFe.cpp): the MDF-e page on the manifests the caller stored
-    // under key 16 of KORVA.CLAUSULA_IN (closed for typing), its list, status and modes,
-    // send, resolve, discard, the situations, and the events of an authorised manifest.
-    void gerenciarMDFe();
+    // ---- the MDF-e page (its road: edoc/mdfe/PaginaMDFe.h): the page is the visible one; the
+    // display formats of its list; its ticked manifests under key 1 of KORVA.CLAUSULA_IN.
     bool paginaMDFeAtiva();
-    PaginaMDFe& paginaMDFe();
     void Q_MDFeAfterOpen(platform::db::Dataset& q);
     platform::db::Query& selecionarMDFe();
-    void marcarTodosMDFe(int valor);
-    void inverterSelecaoMDFe();
-    void reselecionarMDFe(platform::db::Dataset& conjunto);
-    void carregarModosMDFe();
-    TFormaEmissao formaEmissaoMDFe();
-    void consultarStatusMDFe();
-    void exibirStatusMDFe(const QString& retorno);
-    void alterarModoMDFe(const QString& modo);
-    bool validaSelecaoMDFe(const QString& operacao);
-    void enviarMDFe(platform::db::Query& selecao);
-    void enviarLoteMDFe(platform::db::Query& selecao, TRetornoManager& retorno);
-    void setarFormaEmissaoMDFe(TMDFe& mdfe);
-    void resolverMDFe(platform::db::Query& selecao);
-    TRetornoManager resolveMDFe(int id_mdfe, const QString& chave, const QString& numero);
-    TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
-    void descartarMDFe(const QString& chave);
-    void atualizarSituacaoMDFe(const TRetornoManager& retorno, bool resolve);
-    void setarXmlMDFe(const TRetornoManager& retorno);
-    void setarSituacaoMDFeProcessamento(double id_mdfe);
-    void setarSituacaoMDFeAutorizado(const TRetornoManager& retorno);
-    void setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave);
-    void setarSituacaoMDFeDenegado(double id_mdfe);
-    void setarSituacaoMDFeDigitacao(double id_mdfe);
-    void setarSituacaoMDFeEncerrado(const TRetornoManager& retorno);
-    QString obterXmlCancelamentoMDFe(const QString& chave);
-    void exibirRetornoMDFe(const TRetornoManager& retorno);
-    // Cancellation: the manifest stays A until the manager answers 135.
-    void verificaSelecaoCancelamentoMDFe(platform::db::Query& selecao);
-    void gerenciaCancelamentoMDFe(platform::db::Query& selecao);
-    void cancelarMDFe(double id_mdfe);
-    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
-    void btnEncerraClick();
-    void encerrarFacade();
-    void gerenciaEncerramentoMDFe(platform::db::Query& selecao);
-    void encerrarMDFe(double id_mdfe);
-    void btnInserirCondutorClick();
-    QVariant pesquisarCondutor();
-    void inserirCondutorMDFe();
-    void gravarCondutorMDFe(platform::db::Query& condutor, double id_mdfe, int sequencia);
-    void btnObservacaoMDFeClick();
-    void verificaSelecaoReenviarEmailMDFe(platform::db::Query& selecao);
-    void gerenciaReenvioEmailsMDFe(platform::db::Query& selecao);
-    void enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero);
-    void verificaSelecaoExportaXMLMDFe(platform::db::Query& selecao);
-    void exportarXmlMDFe(const QString& chave, const QString& caminho);
-    // The manager prints each ticked manifest closed, authorised or cancelled, or issued in
-    // contingency, on the printer chosen for the manager; the others are named.
-    void imprimirMDFe();
-    void previewMDFe();
-    void cancelarMDFeFacade();
     // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):
     // one queued notification per carrier address and e-mail of at most ten invoices.
     void EnviarEmailTransportadora(platform::db::Query& notas);
@@ -468,21 +398,9 @@ public:
     // The MDF-e page beside a load's or a trip's tab when that load (its master) or trip has manifests.
     void verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
     void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
-    void reenviarEmailMDFeFacade();
-    void exportarXmlMDFeFacade();
     // True when a manifest that lists the NF-e (id_cte 0) or the CT-e (id_nota_fiscal 0) is
     // neither in typing nor cancelled; `descricao` gets that manifest's situation.
     bool existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
-    // The employee search of the driver inclusion (its code, or Null); empty: the global
-    // search over the employees of the driver function.
-    std::function<QVariant()> pesquisaCondutorMDFe;
-    // The observation dialog of a manifest in typing; empty: TF_eDocObservacao on the first
-    // ticked manifest.
-    std::function<void(double id_mdfe)> observacaoMDFe;
-    // The download of a DAMDFE from the manager's host, and the opening of the merged PDF
-    // (empty: the HTTP layer and AbreArquivo).
-    std::function<QByteArray(const QString& url)> baixarArquivoMDFe;
-    std::function<void(const QString& arquivo)> abreArquivoMDFe;
 
     // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
     // letters of the ticked CT-e; a letter printed before goes the second-copy road: a
@@ -609,48 +527,10 @@ public:
     // abort for any other document or for none.
     void verificaSelecaoAutorizada(platform::db::Query& selecao);
 
-    // ---- NFS-e road (U_eDocNFSe.cpp): the page "NFSe" on the fiscal notes the caller listed
-    // under the key `id_nota_fiscal` of KORVA.CLAUSULA_IN; the RPS of the manager's standard
-    // pattern or, for a company of the city BIRIGUI, of its own pattern; each line of the
-    // send's reply handled by itself.
-    void gerenciarNFSe(int id_nota_fiscal);
+    // ---- the NFS-e page (its road: edoc/nfse/PaginaNFSe.h): the page "NFSe" is the visible
+    // one; its ticked notes under key 1 of KORVA.CLAUSULA_IN, in Q_NFeSelecionada.
     bool paginaNFSeAtiva();
     platform::db::Query& selecionarNFSe();
-    void remarcarSelecaoNFSe(platform::db::Dataset& conjunto);
-    // The page's selection buttons: 1 ticks every row, 0 none, -1 inverts.
-    void marcarTodosNFSe(int valor);
-    void carregarModosNFSe();
-    // The environment shown is the company's setting; the manager is not asked.
-    void atualizarStatusNFSe();
-    void enviarNFSe(platform::db::Query& selecao);
-    void enviarLoteNFSe(platform::db::Query& selecao);
-    void gerarNFSe(TNFe& rNFe);
-    // The print-data text of the note's receivable titles; null without titles.
-    QVariant dadosImpressaoNFSe(double id_nota);
-    void adicionarImpressoraTX2(TNFe& rNFe);
-    void resolverNFSe(platform::db::Query& selecao);
-    void descartarNFSe(double id);
-    QString obterHandleNFSe(double id);
-    QString consultarNFSePorHandle(const QString& handle);
-    QString consultarNFSePorIntegracao(double id);
-    QString consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie);
-    QString consultarNFSeExistente(const QString& linha);
-    bool nfseLocalizada(const QString& retorno);
-    TRetornoManager interpretarRetornoNFSe(const QString& retorno);
-    void aplicarRetornoNFSe(const TRetornoManager& r);
-    void verificaSelecaoReenviarEmailNFSe(platform::db::Query& selecao);
-    void gerenciaReenvioemailsNFSe(platform::db::Query& selecao);
-    void enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade);
-    // The NFS-e e-mail of each invoice of `selecao` (ID_NOTA_FISCAL, NOME_DEST, NUMERO_DOCUMENTO,
-    // ID_ENTIDADE_DEST), the toolbar off while it runs and on again also after a failure
-    // (U_eDocEnvioEmailNFSe.cpp).
-    void gerenciaEnvioemailsNFSe(platform::db::Query& selecao);
-    // One authorised NFS-e (the cancellation loop on the NFS-e page): the database side, the
-    // request to the manager and the situation C in one transaction; refused, it stays A.
-    void cancelarNFSeAutorizada(double id);
-    // The key dialog of a send's RPS that the city hall rejected without a key, with its RPS
-    // number; true when a key was applied (empty: TF_eDocSetaChaveNFSe, modal).
-    std::function<bool(const QString& rps)> informaChaveNFSe;
 
     // ---- invoice-form print panel of a company without NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user
@@ -700,9 +580,13 @@ public:
     };
     PassosDesfazerFaturamento passosDesfazerFaturamento;
 
-    // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/gerenciador/PontoDeVenda.h),
-    // for the point-of-sale program that owns this window
-    edoc::OperacoesPDV& pdv();
+    // ---- the kinds of document this window hosts (edoc/gerenciador/PaginaEDoc.h): the page of
+    // the kind registered under `nome`, made on first demand when the kind registered after the
+    // window was made; nullptr for a kind not registered.
+    edoc::PaginaEDoc* pagina(const QString& nome);
+    // The page of a registered kind that is the visible one; nullptr when the visible page is
+    // one of the frame's own (NF-e, orders, loads, CT-e, trips, MDF-e).
+    edoc::PaginaEDoc* paginaAtiva();
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
     // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
@@ -756,6 +640,8 @@ public:
     QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
 
     struct Private;
+    // The controls and datasets, for the kinds' sources (they include U_eDocPrivate.h).
+    Private& partes() { return *d; }
 
 private:
     void criaControles();
@@ -770,7 +656,8 @@ private:
     std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
     void ligaEventos();
     std::unique_ptr<Private> d;
-    std::shared_ptr<edoc::OperacoesPDV> m_pdv;
+    // Declared after d: the kinds' pages go before the controls and datasets they use.
+    std::vector<std::pair<QString, std::unique_ptr<edoc::PaginaEDoc>>> m_paginas;
 };
 
 extern TF_eDoc* F_eDoc;

@@ -4,6 +4,8 @@
 // the cancellation.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "edoc/TX2CTe.h"
 
 #include "shell/instalacao/Instalacao.h"
@@ -329,8 +331,9 @@ int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
 
 TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
 {
-    if (paginaMDFeAtiva())
-        return consultarMDFe(chave, id);
+    TRetornoManager retorno;
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->consulta(chave, id, retorno))
+        return retorno;
     if (abaCTeAtiva())
         return consultarCTe(chave, id);
     return consultarNFePorChave(chave, id);

@@ -5,7 +5,6 @@
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 
 #include "edoc/TransferenciaCaixas.h"
-#include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_ExportacaoProdutosExpedidos.h"
 
 #include "platform/db/Errors.h"
@@ -182,7 +181,8 @@ std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono)
 }
 
 struct TF_eDocCancelamento::Private {
-    TF_eDoc* gerenciador = nullptr;
+    GerenciadorCancelamento gerenciador;
+    platform::db::Query* selecao() const { return gerenciador.selecao ? gerenciador.selecao() : nullptr; }
     ui::SpeedButton* SpeedButton3 = nullptr;
     ui::Panel* pnlJustificativa = nullptr;
     ui::Memo* MemoJustificativaCancelamento = nullptr;
@@ -337,27 +337,28 @@ struct TF_eDocCancelamento::Private {
     // every way out shows the whole selection again.
     void filtraSelecao()
     {
-        if (!gerenciador || !gerenciador->Q_NFeSelecionada().active())
+        db::Query* s = selecao();
+        if (!s || !s->active())
             return;
         QSet<qint64> ids;
         for (const DocumentoComLeitor& doc : documentos)
             ids.insert(doc.idNota);
-        db::Query& sel = gerenciador->Q_NFeSelecionada();
+        db::Query& sel = *s;
         sel.setFiltered(false);
         sel.setFilter([ids](db::Dataset& ds) { return ids.contains(qint64(ds.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat())); });
         sel.setFiltered(true);
     }
     void desligaFiltro()
     {
-        if (gerenciador && gerenciador->Q_NFeSelecionada().filtered())
-            gerenciador->Q_NFeSelecionada().setFiltered(false);
+        if (db::Query* s = selecao(); s && s->filtered())
+            s->setFiltered(false);
     }
 };
 
-TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia)
-    : TF_Single_Form5(gerenciador, QStringLiteral("F_eDocCancelamento")), d(std::make_unique<Private>())
+TF_eDocCancelamento::TF_eDocCancelamento(GerenciadorCancelamento gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia)
+    : TF_Single_Form5(gerenciador.janela, QStringLiteral("F_eDocCancelamento")), d(std::make_unique<Private>())
 {
-    d->gerenciador = gerenciador;
+    d->gerenciador = std::move(gerenciador);
     d->dono = this;
     d->transferencia = transferencia ? std::move(transferencia) : TransferenciaPelaJanela(this);
     setCaption(QStringLiteral("Cancelamento"));
@@ -507,8 +508,7 @@ void TF_eDocCancelamento::FormShow()
     d->vConfirma = false;
     d->vMotivoCancelamento = QStringLiteral("D");
     d->vRecepcaoFisica = d->vPedidoDestino = 0;
-    ui::TabSheet* romaneio = d->gerenciador ? d->gerenciador->component<ui::TabSheet>(QStringLiteral("TabSheetRomaneio")) : nullptr;
-    configura(romaneio && romaneio->tabVisible());
+    configura(d->gerenciador.paginaRomaneio && d->gerenciador.paginaRomaneio());
 }
 
 void TF_eDocCancelamento::configura(bool notaFaturamento)
@@ -524,7 +524,7 @@ void TF_eDocCancelamento::configura(bool notaFaturamento)
     d->notaSaida = d->empresa = 0;
     d->documentos.clear();
     d->vVariosDocumentosComLeitor = false;
-    if (notaFaturamento && d->gerenciador) {
+    if (notaFaturamento && d->gerenciador.janela) {
         // The selected documents whose order has an item shipped with the box reader.
         db::Query leitor(QStringLiteral(
             "SELECT S.SEQUENCIAL_PEDIDO, S.SEQUENCIAL_NOTA_SAIDA, S.CODIGO_EMPRESA, S.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO"
@@ -899,13 +899,13 @@ void TF_eDocCancelamento::SpeedButton3Click()
     d->carregaDadosCancelamento();
     // The reprint choice goes back as 0 when the selected document's company uses NF-e.
     int reimprime = imprime;
-    if (d->gerenciador) {
-        db::Query& sel = d->gerenciador->Q_NFeSelecionada();
+    if (db::Query* s = d->selecao()) {
+        db::Query& sel = *s;
         if (sel.active() && !sel.isEmpty() && sel.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1)
             reimprime = 0;
     }
-    if (d->gerenciador)
-        d->gerenciador->dadosCancelamento(d->dados(true, reimprime));
+    if (d->gerenciador.devolve)
+        d->gerenciador.devolve(d->dados(true, reimprime));
     d->vConfirma = true;
     closeForm();
 }
@@ -913,8 +913,8 @@ void TF_eDocCancelamento::SpeedButton3Click()
 void TF_eDocCancelamento::B_SairClick()
 {
     d->carregaDadosCancelamento();
-    if (d->gerenciador)
-        d->gerenciador->dadosCancelamento(d->dados(false, 0));
+    if (d->gerenciador.devolve)
+        d->gerenciador.devolve(d->dados(false, 0));
     d->desligaFiltro();
     closeForm();
 }

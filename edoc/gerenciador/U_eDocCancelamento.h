@@ -8,6 +8,8 @@
 //     TF_eDocCancelamento dialogo(F_eDoc);
 //     dialogo.showModal();
 //     if (F_eDoc->cancelamento().confirmado) ...
+#include "edoc/gerenciador/DadosCancelamento.h"
+
 #include "shell/C_Form5.h"
 
 #include <QVariant>
@@ -16,6 +18,17 @@
 #include <memory>
 
 class TF_eDoc;
+namespace platform::db { class Query; }
+
+// What the dialog asks of the manager window that opens it: the window, its selection of the
+// documents to cancel (nullptr: none), whether its load page is shown, and where the reason
+// goes back.
+struct GerenciadorCancelamento {
+    QWidget* janela = nullptr;
+    std::function<platform::db::Query*()> selecao;
+    std::function<bool()> paginaRomaneio;
+    std::function<void(const DadosCancelamento&)> devolve;
+};
 
 // The shipped-box moves a cancellation by "Novo Faturamento" needs (by default the transfer
 // window TF_ExportacaoProdutosExpedidos): move every box of the origin order to the
@@ -35,6 +48,8 @@ std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono);
 
 class TF_eDocCancelamento : public TF_Single_Form5 {
 public:
+    explicit TF_eDocCancelamento(GerenciadorCancelamento gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia = {});
+    // Over the manager window (defined with the window, U_eDocCancelamentoNFe.cpp).
     explicit TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia = {});
     ~TF_eDocCancelamento() override;
 

@@ -2,6 +2,8 @@
 // manager and the recording of the cancellation, all or nothing.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 
 #include "shell/U_KORVA.h"
@@ -14,6 +16,20 @@
 using namespace edoc::janela;
 using platform::ui::ResultColor;
 
+// The reason dialog over this window: its NF-e selection, its load page, the reason kept here.
+TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia)
+    : TF_eDocCancelamento(
+          gerenciador ? GerenciadorCancelamento{gerenciador, [gerenciador]() -> db::Query* { return &gerenciador->Q_NFeSelecionada(); },
+                                                [gerenciador] {
+                                                    auto* romaneio = gerenciador->component<ui::TabSheet>(QStringLiteral("TabSheetRomaneio"));
+                                                    return romaneio && romaneio->tabVisible();
+                                                },
+                                                [gerenciador](const DadosCancelamento& dados) { gerenciador->dadosCancelamento(dados); }}
+                      : GerenciadorCancelamento{},
+          std::move(transferencia))
+{
+}
+
 void TF_eDoc::ligaCancelamento()
 {
     dialogoCancelamento = [this](const QString&) {
@@ -23,8 +39,8 @@ void TF_eDoc::ligaCancelamento()
         return vDadosCancelamento;
     };
     cancelarNFe = [this](const QString& chave, double id) {
-        if (paginaNFSeAtiva())
-            cancelarNFSeAutorizada(id);
+        if (edoc::PaginaEDoc* k = paginaAtiva())
+            k->cancelar(chave, id);
         else
             cancelarNFeAutorizada(chave, id);
     };

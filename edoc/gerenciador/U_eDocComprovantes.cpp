@@ -153,9 +153,9 @@ void TF_eDoc::btnComprovanteClick()
         TF_eDoc_Impressao_Comprovantes escolha(this);
         if (escolha.showModal() != ui::ModalResult::Ok)
             return;
-        if (escolha.cbxComprovanteEntrega->isChecked())
+        if (escolha.comprovanteEntrega())
             imprimeComprovante(13, escolha.vVisualiza);
-        if (escolha.cbxRelacaoCanhotos->isChecked())
+        if (escolha.relacaoCanhotos())
             imprimirRelacaoCanhotos(escolha.vVisualiza);
     } catch (const db::Abort&) {
     } catch (const std::exception& e) {
@@ -489,8 +489,28 @@ void TF_eDoc::btnContingenciaClick()
             QStringLiteral("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique"));
         return;
     }
-    if (abreContingenciaEPEC)
+    if (abreContingenciaEPEC) {
         abreContingenciaEPEC(*this);
-    else
-        TF_eDocContingenciaEPEC::abre(*this);
+        return;
+    }
+    TF_eDocContingenciaEPEC lista(this);
+    lista.showModal();
+}
+
+// The pending-EPEC list over this window: its company, log, selection and NF-e resolve.
+TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
+    : TF_eDocContingenciaEPEC(GerenciadorContingenciaEPEC{
+          gerenciador,
+          [gerenciador]() -> int {
+              if (!gerenciador)
+                  return 0;
+              if (gerenciador->vCodigoEmpresa != 0)
+                  return gerenciador->vCodigoEmpresa;
+              db::Query& ativa = gerenciador->retornaQueryAtiva();
+              return ativa.active() && !ativa.isEmpty() ? int(ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()) : 0;
+          },
+          [gerenciador]() -> ui::ResultPanel* { return gerenciador ? gerenciador->RichProgresso() : nullptr; },
+          [gerenciador]() -> db::Query& { return gerenciador->Q_NFeSelecionada(); },
+          [gerenciador](db::Query& notas) { gerenciador->resolverNFeFacade(notas); }})
+{
 }

@@ -1,7 +1,6 @@
 // The manager's mode settings the document manager reads or sets around a send and a print:
 // the automatic numbering of a kind of document, the taxable-unit print option, and the
 // environment of the NFC-e status.
-#include "edoc/gerenciador/PontoDeVenda.h"
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -60,5 +59,5 @@ void TF_eDoc::setarImprimirUnidadeTributada()
 
 QString TF_eDoc::ambienteStatusNFCeManager()
 {
-    return edoc::OperacoesPDV::ValidarStatusNFeParametros(d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfce/status"))).Ambiente.trimmed();
+    return edoc::lerStatusNFeParametros(d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfce/status"))).Ambiente.trimmed();
 }

@@ -3,7 +3,6 @@
 // its origin, and the transmission through the document manager.
 #include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
 
-#include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -70,7 +69,7 @@ const QString kItensPorOrigemEPEC = QStringLiteral(
 } // namespace
 
 struct TF_eDocContingenciaEPEC::Private {
-    TF_eDoc* gerenciador = nullptr;
+    GerenciadorContingenciaEPEC gerenciador;
     db::Query Q_Nota;
     db::DataSource DS_Nota;
     ui::Grid* cxGridNFe = nullptr;
@@ -85,12 +84,7 @@ struct TF_eDocContingenciaEPEC::Private {
     // The company of the documents the manager shows.
     int empresa() const
     {
-        if (!gerenciador)
-            return 0;
-        if (gerenciador->vCodigoEmpresa != 0)
-            return gerenciador->vCodigoEmpresa;
-        db::Query& ativa = gerenciador->retornaQueryAtiva();
-        return ativa.active() && !ativa.isEmpty() ? int(ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()) : 0;
+        return gerenciador.codigoEmpresa ? gerenciador.codigoEmpresa() : 0;
     }
     void escreveEnviados() { lblTransmQTD->setText(QStringLiteral("%1 / %2").arg(qtdEnvio).arg(qtdTotal)); }
 
@@ -131,8 +125,8 @@ struct TF_eDocContingenciaEPEC::Private {
     void copiarLogGerenciador()
     {
         RichProgresso->clearLines();
-        if (gerenciador && gerenciador->RichProgresso())
-            for (const ui::ResultPanel::Line& l : gerenciador->RichProgresso()->lines())
+        if (ui::ResultPanel* log = gerenciador.progresso ? gerenciador.progresso() : nullptr)
+            for (const ui::ResultPanel::Line& l : log->lines())
                 RichProgresso->appendLine(l.text, l.color, l.bold);
         RichProgresso->setFocus();
     }
@@ -163,11 +157,11 @@ struct TF_eDocContingenciaEPEC::Private {
     }
 };
 
-TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
-    : TF_DetailGrid5(gerenciador, QStringLiteral("F_eDocContingenciaEPEC")), d(std::make_unique<Private>())
+TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(GerenciadorContingenciaEPEC gerenciador)
+    : TF_DetailGrid5(gerenciador.janela, QStringLiteral("F_eDocContingenciaEPEC")), d(std::make_unique<Private>())
 {
     Private& p = *d;
-    p.gerenciador = gerenciador;
+    p.gerenciador = std::move(gerenciador);
     setCaption(QStringLiteral("Documentos em Contingência EPEC não Autorizados"));
     resize(1000, 600);
     p.Q_Nota.setSql(kSqlContingenciaEPEC);
@@ -257,12 +251,6 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
 
 TF_eDocContingenciaEPEC::~TF_eDocContingenciaEPEC() = default;
 
-void TF_eDocContingenciaEPEC::abre(TF_eDoc& gerenciador)
-{
-    TF_eDocContingenciaEPEC lista(&gerenciador);
-    lista.showModal();
-}
-
 db::Query& TF_eDocContingenciaEPEC::Q_Nota() { return d->Q_Nota; }
 ui::ResultPanel* TF_eDocContingenciaEPEC::RichProgresso() const { return d->RichProgresso; }
 QString TF_eDocContingenciaEPEC::textoEnviados() const { return d->lblTransmQTD->text(); }
@@ -322,7 +310,6 @@ void TF_eDocContingenciaEPEC::regerarNFe(int id_nota_fiscal)
 void TF_eDocContingenciaEPEC::processar(bool regerar)
 {
     Private& p = *d;
-    TF_eDoc& g = *p.gerenciador;
     struct Controles {
         TF_eDocContingenciaEPEC& janela;
         ~Controles()
@@ -353,10 +340,11 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
     p.RichProgresso->clearLines();
     p.exibirProgresso(QStringLiteral("Aguarde o processamento em vermelho"), ResultColor::Red);
     p.RichProgresso->setFocus();
-    g.Q_NFeSelecionada().close();
-    g.Q_NFeSelecionada().open();
+    db::Query& selecao = p.gerenciador.selecao();
+    selecao.close();
+    selecao.open();
     p.Q_Nota.first();
-    g.resolverNFeFacade(p.Q_Nota);
+    p.gerenciador.resolver(p.Q_Nota);
     p.copiarLogGerenciador();
     p.exibirProgresso(QStringLiteral("Processo Concluído"), ResultColor::Black);
 }

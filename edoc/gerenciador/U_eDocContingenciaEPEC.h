@@ -11,6 +11,7 @@
 // The manager opens it from its pending-EPEC button in the normal mode only.
 #include "shell/C_DetailGrid5.h"
 
+#include <functional>
 #include <memory>
 
 class TF_eDoc;
@@ -18,13 +19,22 @@ class TF_eDoc;
 namespace platform::db { class Query; }
 namespace platform::ui { class Grid; class Label; class ResultPanel; }
 
+// What the list asks of the manager window that opens it.
+struct GerenciadorContingenciaEPEC {
+    QWidget* janela = nullptr;                                 // the list's owner
+    std::function<int()> codigoEmpresa;                        // the company of the documents shown (0: none)
+    std::function<platform::ui::ResultPanel*()> progresso;     // the manager's log, copied after a run
+    std::function<platform::db::Query&()> selecao;             // the manager's selection of the marked NF-e
+    std::function<void(platform::db::Query&)> resolver;        // the manager's NF-e resolve of the marked rows
+};
+
 class TF_eDocContingenciaEPEC : public TF_DetailGrid5 {
 public:
+    explicit TF_eDocContingenciaEPEC(GerenciadorContingenciaEPEC gerenciador);
+    // Over the manager window (defined with the window, U_eDocComprovantes.cpp).
     explicit TF_eDocContingenciaEPEC(TF_eDoc* gerenciador);
     ~TF_eDocContingenciaEPEC() override;
 
-    // Opens the list modally over the manager.
-    static void abre(TF_eDoc& gerenciador);
 
     // Handlers (also driven by tests).
     void FormShow();

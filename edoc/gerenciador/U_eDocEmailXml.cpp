@@ -3,6 +3,8 @@
 // the folder the user chose, and the recipient's cancellation XML of a cancelled NF-e.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "boletos/U_EdocImpressaoBoleto.h"
 
 #include "shell/U_KORVA.h"
@@ -20,11 +22,6 @@ using namespace edoc::janela;
 using platform::ui::ResultColor;
 
 namespace {
-
-// The NFS-e whose XML is exported: its number, issue date and company.
-const QString kSqlNFSeExportacao = QStringLiteral(
-    "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL N"
-    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal");
 
 // The billing addresses ('FA') of an entity, oldest first.
 const QString kSqlEmailCobrancaEntidade = QStringLiteral(
@@ -107,12 +104,8 @@ void TF_eDoc::verificaSelecaoExportaXml(db::Query& notas)
 
 void TF_eDoc::reenviarEmailFacade()
 {
-    if (paginaNFSeAtiva()) {
-        gerenciaReenvioemailsNFSe(selecionarNFSe());
-        return;
-    }
-    if (paginaMDFeAtiva()) {
-        reenviarEmailMDFeFacade();
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->reenviarEmails();
         return;
     }
     BotoesEmailXmlDesabilitados botoes(*this);
@@ -210,15 +203,13 @@ void TF_eDoc::enviaEmailPorEndereco(db::Query& email, const QString& caminho, co
 
 void TF_eDoc::exportarXmlFacade()
 {
-    if (paginaMDFeAtiva()) {
-        exportarXmlMDFeFacade();
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->exportaSelecao())
         return;
-    }
     BotoesEmailXmlDesabilitados botoes(*this);
     // The CT-e and trip pages export their ticked CT-e, the NFS-e page its ticked NFS-e.
     const bool cte = abaCTeAtiva();
-    const bool nfse = !cte && paginaNFSeAtiva();
-    auto selecao = [&]() -> db::Query& { return cte ? selecionarCTe() : nfse ? selecionarNFSe() : selecionarNFe(); };
+    edoc::PaginaEDoc* pagina = cte ? nullptr : paginaAtiva();
+    auto selecao = [&]() -> db::Query& { return cte ? selecionarCTe() : pagina ? pagina->selecionar() : selecionarNFe(); };
     if (cte)
         verificaSelecaoExportaXMLCTe(selecao());
     else
@@ -243,11 +234,11 @@ void TF_eDoc::exportarXmlFacade()
 
 void TF_eDoc::gerenciaExportacao(db::Query& notas, const QString& caminho)
 {
-    const bool mdfe = paginaMDFeAtiva();
+    edoc::PaginaEDoc* mdfe = paginaMDFeAtiva() ? paginaAtiva() : nullptr;
     const bool cte = !mdfe && abaCTeAtiva();
     for (notas.first(); !notas.eof(); notas.next()) {
         if (mdfe)
-            exportarXmlMDFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho);
+            mdfe->exportarXml(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho, 0);
         else if (cte)
             exportarXmlCTe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho);
         else
@@ -261,8 +252,8 @@ void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double 
     Private& p = *d;
     exibirLog(QStringLiteral("Recuperando XML"));
     try {
-        if (paginaNFSeAtiva()) {
-            exportarXmlNFSe(pasta, id_nota);
+        if (edoc::PaginaEDoc* k = paginaAtiva()) {
+            k->exportarXml(chave, pasta, id_nota);
             return;
         }
         const QString k = chave.trimmed();
@@ -286,56 +277,6 @@ void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double 
         habilitaBotoesNFe(true, true);
         throw db::Error(mensagem);
     }
-}
-
-void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota)
-{
-    Private& p = *d;
-    db::Query nota(kSqlNFSeExportacao);
-    nota.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(id_nota);
-    nota.open();
-    if (nota.isEmpty())
-        throw db::Error(QStringLiteral("NFS-e %1 não encontrada.").arg(qint64(id_nota)));
-    const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed();
-    // The number names the file: only digits, so that it cannot leave the folder.
-    if (numero.isEmpty() || SomenteNumeros(numero) != numero)
-        throw db::Error(QStringLiteral("Número da NFS-e inválido: ") + numero);
-    if (!p.parametrosAbertos || p.Q_Parametros.empresa != nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())
-        p.abreParametros(nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    const QString emissao = nota.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-    // One document: its own number is the range's first and last.
-    const QString endereco = p.IdHTTP1
-                                 .post(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
-                                       {{QStringLiteral("DtInicial"), emissao},
-                                        {QStringLiteral("DtFinal"), emissao},
-                                        {QStringLiteral("NInicial"), numero},
-                                        {QStringLiteral("NFinal"), numero},
-                                        {QStringLiteral("Tipo"), QStringLiteral("EMISSAO")},
-                                        {QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
-                                        {QStringLiteral("URL"), QStringLiteral("1")},
-                                        {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj}})
-                                 .trimmed();
-    edoc::validaException(endereco, p.delimitador);
-    // Only the manager's own host and port: the reply must not send the workstation elsewhere.
-    const QUrl url(endereco, QUrl::StrictMode);
-    const QUrl servidor(p.IdHTTP1.ServerURL());
-    auto porta = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()
-        || url.host().compare(servidor.host(), Qt::CaseInsensitive) != 0 || porta(url) != porta(servidor))
-        throw db::Error(QStringLiteral("O endereço do XML informado pelo Manager eDoc não pertence ao servidor configurado: ")
-                        + endereco.left(200));
-    platform::net::HttpRequest pedido;
-    pedido.url = url.toString();
-    const platform::net::HttpReply resposta = platform::net::send(pedido);
-    const QString xml = QString::fromUtf8(resposta.body);
-    if (resposta.status < 200 || resposta.status >= 300 || !xml.trimmed().startsWith(u'<'))
-        throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um XML."));
-    if (!QDir(pasta).exists())
-        throw db::Error(QStringLiteral("A pasta %1 não existe.").arg(pasta));
-    QSaveFile arquivo(QDir(pasta).filePath(numero + QStringLiteral(".xml")));
-    const QByteArray bytes = xml.toUtf8();
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
 }
 
 bool TF_eDoc::consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro)

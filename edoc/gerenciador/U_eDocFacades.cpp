@@ -3,6 +3,8 @@
 // kinds' pages come with their own roads. Also the NF-e mode list of the combo.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "edoc/gerenciador/U_Inutilizacao_CTe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 
@@ -17,12 +19,8 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
-    if (paginaNFSeAtiva()) {
-        enviarNFSe(selecionarNFSe());
-        return;
-    }
-    if (paginaMDFeAtiva()) {
-        enviarMDFe(selecionarMDFe());
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->enviar();
         return;
     }
     if (abaCTeAtiva()) {
@@ -34,12 +32,8 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
-    if (paginaNFSeAtiva()) {
-        resolverNFSe(selecionarNFSe());
-        return;
-    }
-    if (paginaMDFeAtiva()) {
-        resolverMDFe(selecionarMDFe());
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->resolver();
         return;
     }
     if (abaCTeAtiva()) {
@@ -55,10 +49,8 @@ void TF_eDoc::atualizarStatusFacade()
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        if (paginaNFSeAtiva())
-            atualizarStatusNFSe();
-        else if (paginaMDFeAtiva())
-            consultarStatusMDFe();
+        if (edoc::PaginaEDoc* k = paginaAtiva())
+            k->atualizarStatus();
         else if (abaCTeAtiva())
             consultarStatusServicoCTe();
         else
@@ -76,10 +68,8 @@ void TF_eDoc::alterarModoFacade()
         alterarModoCTe(formaEmissaoSelecionadaCTe().descricao);
         return;
     }
-    if (paginaMDFeAtiva()) {
-        alterarModoMDFe(formaEmissaoMDFe().descricao);
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->alteraModo())
         return;
-    }
     alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
     HabilitarControleContingenciaEPEC(true);
 }
@@ -91,10 +81,8 @@ void TF_eDoc::cancelarFacade()
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{this};
-    if (paginaMDFeAtiva()) {
-        cancelarMDFeFacade();
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->cancelaSelecao())
         return;
-    }
     if (abaCTeAtiva()) {
         if (!verificaSelecaoCancelamentoCTe(selecionarCTe()))
             return;
@@ -126,7 +114,10 @@ void TF_eDoc::cancelarFacade()
         return;
     }
     // The NF-e and the NFS-e page cancel their own selection.
-    auto selecao = [this]() -> db::Query& { return paginaNFSeAtiva() ? selecionarNFSe() : selecionarNFe(); };
+    auto selecao = [this]() -> db::Query& {
+        edoc::PaginaEDoc* k = paginaAtiva();
+        return k ? k->selecionar() : selecionarNFe();
+    };
     verificaSelecaoCancelamento(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
@@ -159,6 +150,12 @@ void TF_eDoc::reabreParametrosVendasCancelamento()
     p.Q_ParametrosVendas.close();
     p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     p.Q_ParametrosVendas.open();
+}
+
+void TF_eDoc::btnInutilizaClick()
+{
+    limpaLog();
+    inutilizarFacade();
 }
 
 void TF_eDoc::inutilizarFacade()

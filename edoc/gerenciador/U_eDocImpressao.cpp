@@ -4,6 +4,8 @@
 // the preview any document the manager cannot render, go to the conference copy drawn here.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
 
@@ -426,10 +428,8 @@ QString TF_eDoc::baixarPdfNFSe(const QString& numero, const QString& serie, cons
 void TF_eDoc::previewFacade()
 {
     try {
-        if (paginaMDFeAtiva()) {
-            previewMDFe();
+        if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(true))
             return;
-        }
         if (abaCTeAtiva()) {
             previewCTe();
             return;
@@ -449,10 +449,8 @@ void TF_eDoc::previewFacade()
 void TF_eDoc::imprimeFacade()
 {
     Private& p = *d;
-    if (paginaMDFeAtiva()) {
-        imprimirMDFe();
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(false))
         return;
-    }
     if (abaCTeAtiva()) {
         imprimirCTe();
         return;

@@ -1,7 +1,5 @@
 #include "edoc/gerenciador/U_eDocObservacao.h"
 
-#include "edoc/gerenciador/U_eDoc.h"
-
 #include "shell/C_Comum.h"
 
 #include "platform/db/Connection.h"
@@ -57,7 +55,7 @@ const EscritorObservacao kObservacaoMDFe{
 } // namespace
 
 struct TF_eDocObservacao::Private {
-    TF_eDoc* gerenciador = nullptr;
+    SelecoesObservacao gerenciador;
     db::Query Q_Observacoes{kSqlObservacoesEdoc};
     ui::SpeedButton* B_Grava = nullptr;
     ui::Memo* DBMemo1 = nullptr;
@@ -116,10 +114,10 @@ bool TF_eDocObservacao::Private::grava(const EscritorObservacao& e, db::Query& s
     }
 }
 
-TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* gerenciador)
-    : TF_Single_Form5(gerenciador, QStringLiteral("F_eDocObservacao")), d(std::make_unique<Private>())
+TF_eDocObservacao::TF_eDocObservacao(SelecoesObservacao gerenciador)
+    : TF_Single_Form5(gerenciador.janela, QStringLiteral("F_eDocObservacao")), d(std::make_unique<Private>())
 {
-    d->gerenciador = gerenciador;
+    d->gerenciador = std::move(gerenciador);
     setCaption(QStringLiteral("Observações"));
     resize(520, 300);
     d->B_Grava = BotaoBarra(barra(), QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Grava as observações"));
@@ -166,8 +164,8 @@ void TF_eDocObservacao::FormShow()
     TF_Single_Form5::FormShow();
     // A cancelled NF-e keeps the text it was authorised with.
     bool cancelada = false;
-    if (d->porNFe && d->gerenciador) {
-        db::Query& notas = d->gerenciador->selecionarNFe();
+    if (d->porNFe && d->gerenciador.nfe) {
+        db::Query& notas = d->gerenciador.nfe();
         cancelada = notas.active() && !notas.isEmpty()
                     && notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C");
     }
@@ -185,18 +183,18 @@ void TF_eDocObservacao::B_GravaClick()
 
 bool TF_eDocObservacao::gravaObservacoes()
 {
-    if (!d->gerenciador)
+    if (!d->gerenciador.janela)
         return false;
     const QString t = tipo();
     if (t == QLatin1String("ct"))
-        return gravarObservacaoCTe(d->gerenciador->selecionarCTe());
+        return gravarObservacaoCTe(d->gerenciador.cte());
     // A manifest's text goes to the ticked manifests, not to the (empty) NF-e selection.
     if (t == QLatin1String("mdf"))
-        return gravarObservacaoMDFe(d->gerenciador->selecionarMDFe());
+        return gravarObservacaoMDFe(d->gerenciador.mdfe());
     if (t == QLatin1String("ne"))
-        return gravarObservacaoEntrada(d->gerenciador->selecionarNFe());
+        return gravarObservacaoEntrada(d->gerenciador.nfe());
     if (t == QLatin1String("ns"))
-        return gravarObservacaoSaida(d->gerenciador->selecionarNFe());
+        return gravarObservacaoSaida(d->gerenciador.nfe());
     ui::dialogs().warning(QStringLiteral("O documento selecionado não possui nota fiscal para gravar as observações!"));
     return false;
 }
@@ -219,75 +217,4 @@ bool TF_eDocObservacao::gravarObservacaoCTe(db::Query& ctes)
 bool TF_eDocObservacao::gravarObservacaoMDFe(db::Query& manifestos)
 {
     return d->grava(kObservacaoMDFe, manifestos, true);
-}
-
-// ---- the manager's entry points
-
-void TF_eDoc::btnObservacoesRomaneioClick()
-{
-    observacoes();
-}
-
-void TF_eDoc::btnObservacoesCompraGadoClick()
-{
-    observacoes();
-}
-
-void TF_eDoc::verificaSelecaoObservacoes(db::Query& notas)
-{
-    int linhas = 0, naoDigitacao = 0, canceladas = 0;
-    for (notas.first(); !notas.eof(); notas.next()) {
-        ++linhas;
-        const QString s = notas.fieldByName(QStringLiteral("SITUACAO")).asString();
-        naoDigitacao += s != QLatin1String("D");
-        canceladas += s == QLatin1String("C");
-    }
-    notas.first();
-    if (linhas == 0) {
-        ui::dialogs().warning(QStringLiteral("Selecione uma nota para prosseguir!"));
-        db::abort();
-    }
-    // Notes in typing are edited; cancelled notes alone are only shown. A cancelled note
-    // beside others must not open the others for writing.
-    if (naoDigitacao > 0 && canceladas != linhas) {
-        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
-        db::abort();
-    }
-}
-
-void TF_eDoc::observacoes()
-{
-    db::Query& notas = selecionarNFe();
-    verificaSelecaoObservacoes(notas);
-    const double id = selecionarNFe().fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
-    TF_eDocObservacao dialogo(this);
-    F_eDocObservacao = &dialogo;
-    dialogo.abreNFe(id);
-    dialogo.showModal();
-}
-
-void TF_eDoc::verificarSelecaoObservacaoCTe(db::Query& selecao)
-{
-    if (!selecao.active() || selecao.isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
-        db::abort();
-    }
-    bool foraDeDigitacao = false;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
-    selecao.first();
-    if (foraDeDigitacao) {
-        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitação!"));
-        db::abort();
-    }
-}
-
-void TF_eDoc::btnObservacoesViagemClick()
-{
-    verificarSelecaoObservacaoCTe(selecionarCTe());
-    const double id = selecionarCTe().fieldByName(QStringLiteral("ID_CTE")).asFloat();
-    TF_eDocObservacao dialogo(this);
-    F_eDocObservacao = &dialogo;
-    dialogo.abreCTe(id);
-    dialogo.showModal();
 }

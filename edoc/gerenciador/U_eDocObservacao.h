@@ -11,13 +11,23 @@
 //     dialogo.showModal();
 #include "shell/C_Form5.h"
 
+#include <functional>
 #include <memory>
 
 class TF_eDoc;
 namespace platform::db { class Query; }
 
+// What the dialog asks of the manager window that opens it: the window, and its ticked NF-e,
+// CT-e and manifests.
+struct SelecoesObservacao {
+    QWidget* janela = nullptr;
+    std::function<platform::db::Query&()> nfe, cte, mdfe;
+};
+
 class TF_eDocObservacao : public TF_Single_Form5 {
 public:
+    explicit TF_eDocObservacao(SelecoesObservacao gerenciador);
+    // Over the manager window (defined with the window, U_eDocSelecao.cpp).
     explicit TF_eDocObservacao(TF_eDoc* gerenciador);
     ~TF_eDocObservacao() override;
 

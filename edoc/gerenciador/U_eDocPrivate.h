@@ -1,6 +1,7 @@
 #pragma once
-// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files
-// (not for callers: they find controls by name).
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
+// by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
+// controls by name.
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -28,6 +29,16 @@ namespace db = platform::db;
 namespace ui = platform::ui;
 
 inline const QString kCr = QStringLiteral("\r");
+
+inline const QString kColunasListaMDFe = QStringLiteral(
+    " V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
+    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,"
+    " V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME, V.VEICULO1_PLACA, V.DATA_EMISSAO, V.TOTAL_VALOR_MERCADORIA_TRANSP,"
+    " V.USUARIO_CRIACAO, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
+    "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
 
 // After the manager refused a resolve: the document's situation is asked again, as the tax
 // authority may have answered meanwhile. A known verdict is returned; a consult that fails,
@@ -114,8 +125,7 @@ struct TF_eDoc::Private {
     edoc::GeradorTX2CTe geradorCTe;
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
-    std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
-    std::shared_ptr<struct PaginaNFSe> nfse;   // the NFS-e page's own state (U_eDocNFSe.cpp)
+    platform::db::Query Q_MDFeSelecionado;   // the MDF-e page's ticked manifests
     // The fuelling orders' logo: read the first time they print in this window, then kept.
     bool logoAbastecimentoLido = false;
     QImage logoAbastecimento;

@@ -3,6 +3,8 @@
 // (its connection, modes, status and buttons).
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Firewall.h"
@@ -134,7 +136,9 @@ void TF_eDoc::configurarAbaAtiva()
     } else if (a == p.TabSheetMDFe) {
         // The manifests of the load or trip beside it: the manager is set up for their
         // issuer, with the MDF-e's reasons, modes and service status.
-        paginaMDFe();
+        edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe"));
+        if (mdfe)
+            mdfe->montaPagina();
         p.Q_MDFe.close();
         p.Q_MDFe.open();
         Q_MDFeAfterOpen(p.Q_MDFe);
@@ -149,7 +153,9 @@ void TF_eDoc::configurarAbaAtiva()
         p.Q_MDFe.first();
         configurarParametrosEDoc(p.Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
         carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
-        carregarModosMDFe();
-        consultarStatusMDFe();
+        if (mdfe) {
+            mdfe->carregarModos();
+            mdfe->atualizarStatus();
+        }
     }
 }

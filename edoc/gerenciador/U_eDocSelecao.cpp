@@ -3,6 +3,8 @@
 // resolve or cancellation, the NF-e cancellation loop and the small lookups of the builders.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/U_eDocObservacao.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
@@ -12,6 +14,18 @@
 using namespace edoc::janela;
 
 namespace {
+
+const QString kSqlMDFeSelecionado = QStringLiteral("SELECT") + kColunasListaMDFe + QStringLiteral(
+    ", V.NUMERO_PROTOCOLO, TO_CHAR(V.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO"
+    " FROM KORVA_FIS.V_MDFE V WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)");
+
+// The manifests that list the NF-e or the CT-e (the other id 0).
+const QString kSqlMDFeDocumentos = QStringLiteral(
+    "SELECT M.ID_MDFE, M.SITUACAO_MDFE, SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO"
+    "  FROM KORVA_FIS.MDFE M WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM KORVA_FIS.MDFE_DOCUMENTO D"
+    "       WHERE (:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE))"
+    " ORDER BY M.ID_MDFE");
+
 
 // The ticked rows of a list grid, in record order, under key 1.
 void selecionaNotasDaLista(db::Query& q, int* reentregas)
@@ -197,4 +211,160 @@ double TF_eDoc::tipoDocumentoNota(double id_nota)
     q.paramByName(QStringLiteral("id")).setAsFloat(id_nota);
     q.open();
     return q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asFloat();
+}
+
+bool TF_eDoc::paginaNFSeAtiva()
+{
+    Private& p = *d;
+    return p.TabSheetNFSe->tabVisible() && p.PageControl1->activePage() == p.TabSheetNFSe;
+}
+
+db::Query& TF_eDoc::selecionarNFSe()
+{
+    Private& p = *d;
+    LimpaClausulaIn(1);
+    if (p.Q_NFSe.active()) {
+        const db::Bookmark marca = p.Q_NFSe.bookmark();
+        for (p.Q_NFSe.first(); !p.Q_NFSe.eof(); p.Q_NFSe.next())
+            if (p.Q_NFSe.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+                InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        if (p.Q_NFSe.bookmarkValid(marca))
+            p.Q_NFSe.gotoBookmark(marca);
+    }
+    p.Q_NFeSelecionada.close();
+    p.Q_NFeSelecionada.open();
+    p.Q_NFeSelecionada.first();
+    return p.Q_NFeSelecionada;
+}
+
+bool TF_eDoc::paginaMDFeAtiva()
+{
+    Private& p = *d;
+    return p.TabSheetMDFe->tabVisible() && p.PageControl1->activePage() == p.TabSheetMDFe;
+}
+
+void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
+{
+    if (db::Field* f = q.findField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+        f->displayFormat = QStringLiteral("#,0.00");
+    if (db::Field* f = q.findField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+        f->displayFormat = QStringLiteral("#,0");
+}
+
+db::Query& TF_eDoc::selecionarMDFe()
+{
+    Private& p = *d;
+    if (p.Q_MDFeSelecionado.sql().isEmpty())
+        p.Q_MDFeSelecionado.setSql(kSqlMDFeSelecionado);
+    LimpaClausulaIn(1);
+    if (p.Q_MDFe.active()) {
+        const db::Bookmark marca = p.Q_MDFe.bookmark();
+        for (p.Q_MDFe.first(); !p.Q_MDFe.eof(); p.Q_MDFe.next())
+            if (p.Q_MDFe.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
+                InsereClausulaIn(1, p.Q_MDFe.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
+        if (p.Q_MDFe.bookmarkValid(marca))
+            p.Q_MDFe.gotoBookmark(marca);
+    }
+    p.Q_MDFeSelecionado.close();
+    p.Q_MDFeSelecionado.open();
+    p.Q_MDFeSelecionado.first();
+    return p.Q_MDFeSelecionado;
+}
+
+bool TF_eDoc::existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao)
+{
+    db::Query q(kSqlMDFeDocumentos);
+    q.paramByName(QStringLiteral("ID_CTE")).setAsFloat(id_cte);
+    q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsFloat(id_nota_fiscal);
+    q.open();
+    // Any live manifest blocks, not only the first one found.
+    for (q.first(); !q.eof(); q.next()) {
+        const QString s = q.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+        if (s != QLatin1String("D") && s != QLatin1String("C")) {
+            if (descricao)
+                *descricao = q.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- observations: the manager's entry points and the dialog over this window
+
+void TF_eDoc::btnObservacoesRomaneioClick()
+{
+    observacoes();
+}
+
+void TF_eDoc::btnObservacoesCompraGadoClick()
+{
+    observacoes();
+}
+
+void TF_eDoc::verificaSelecaoObservacoes(db::Query& notas)
+{
+    int linhas = 0, naoDigitacao = 0, canceladas = 0;
+    for (notas.first(); !notas.eof(); notas.next()) {
+        ++linhas;
+        const QString s = notas.fieldByName(QStringLiteral("SITUACAO")).asString();
+        naoDigitacao += s != QLatin1String("D");
+        canceladas += s == QLatin1String("C");
+    }
+    notas.first();
+    if (linhas == 0) {
+        ui::dialogs().warning(QStringLiteral("Selecione uma nota para prosseguir!"));
+        db::abort();
+    }
+    // Notes in typing are edited; cancelled notes alone are only shown. A cancelled note
+    // beside others must not open the others for writing.
+    if (naoDigitacao > 0 && canceladas != linhas) {
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
+        db::abort();
+    }
+}
+
+void TF_eDoc::observacoes()
+{
+    db::Query& notas = selecionarNFe();
+    verificaSelecaoObservacoes(notas);
+    const double id = selecionarNFe().fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
+    TF_eDocObservacao dialogo(this);
+    F_eDocObservacao = &dialogo;
+    dialogo.abreNFe(id);
+    dialogo.showModal();
+}
+
+void TF_eDoc::verificarSelecaoObservacaoCTe(db::Query& selecao)
+{
+    if (!selecao.active() || selecao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        db::abort();
+    }
+    bool foraDeDigitacao = false;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
+    selecao.first();
+    if (foraDeDigitacao) {
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitação!"));
+        db::abort();
+    }
+}
+
+void TF_eDoc::btnObservacoesViagemClick()
+{
+    verificarSelecaoObservacaoCTe(selecionarCTe());
+    const double id = selecionarCTe().fieldByName(QStringLiteral("ID_CTE")).asFloat();
+    TF_eDocObservacao dialogo(this);
+    F_eDocObservacao = &dialogo;
+    dialogo.abreCTe(id);
+    dialogo.showModal();
+}
+
+TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* gerenciador)
+    : TF_eDocObservacao(SelecoesObservacao{gerenciador,
+                                           gerenciador ? std::function<db::Query&()>([gerenciador]() -> db::Query& { return gerenciador->selecionarNFe(); })
+                                                       : std::function<db::Query&()>(),
+                                           [gerenciador]() -> db::Query& { return gerenciador->selecionarCTe(); },
+                                           [gerenciador]() -> db::Query& { return gerenciador->selecionarMDFe(); }})
+{
 }

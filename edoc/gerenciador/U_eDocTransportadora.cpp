@@ -4,6 +4,8 @@
 // outside this system; and the manifests of a load or a trip shown on the MDF-e page.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/PaginaEDoc.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
@@ -181,7 +183,8 @@ void TF_eDoc::verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_via
 void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem)
 {
     Private& p = *d;
-    paginaMDFe();
+    if (edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe")))
+        mdfe->montaPagina();
     p.Q_MDFe.close();
     p.Q_MDFe.setSql(kSqlMDFeRomaneioViagem);
     p.Q_MDFe.paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);

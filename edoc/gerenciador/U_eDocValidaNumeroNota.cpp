@@ -12,14 +12,18 @@
 
 namespace ui = platform::ui;
 
-TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(QWidget* owner) : TFilter5(owner, QStringLiteral("F_eDocValidaNumeroNota"))
+struct TF_eDocValidaNumeroNota::Private {
+    ui::Edit* Edit1 = nullptr;   // the first form's number
+};
+
+TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(QWidget* owner) : TFilter5(owner, QStringLiteral("F_eDocValidaNumeroNota")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Formulário de Confirmação"));
     auto* grupo = new ui::GroupBox(Cliente(), QStringLiteral("GroupBox1"), QStringLiteral("Informe o Número da Nota"));
     auto* l = new QHBoxLayout(grupo);
     l->addWidget(new ui::Label(grupo, QStringLiteral("Label1"), QStringLiteral("Número")));
-    Edit1 = new ui::Edit(grupo, QStringLiteral("Edit1"));
-    l->addWidget(Edit1);
+    d->Edit1 = new ui::Edit(grupo, QStringLiteral("Edit1"));
+    l->addWidget(d->Edit1);
     if (QLayout* corpo = Cliente()->layout())
         corpo->addWidget(grupo);
     // The tool bar's OK checks the number before the base behaviour.
@@ -32,19 +36,19 @@ TF_eDocValidaNumeroNota::~TF_eDocValidaNumeroNota() = default;
 
 void TF_eDocValidaNumeroNota::SpeedButton2Click()
 {
-    const QString digitado = Edit1->text().trimmed();
+    const QString digitado = d->Edit1->text().trimmed();
     if (digitado.isEmpty()) {
         ui::dialogs().error(QStringLiteral("É necessário informar o número da Nota!"));
-        Edit1->setFocus();
+        d->Edit1->setFocus();
         platform::db::abort();
     }
     bool ok = false;
     const double numero = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(digitado, &ok);
     if (!ok || numero != v_numero_nota) {
-        ui::dialogs().error(QStringLiteral("O Número de Documento informado (") + Edit1->text()
+        ui::dialogs().error(QStringLiteral("O Número de Documento informado (") + d->Edit1->text()
                             + QStringLiteral(") não corresponde com a Sequencia correta de Numeração das Notas (")
                             + QString::number(v_numero_nota, 'g', 17) + QStringLiteral("). Por favor, verifique!"));
-        Edit1->setFocus();
+        d->Edit1->setFocus();
         platform::db::abort();
     }
     TFilter5::SpeedButton2Click();

@@ -8,7 +8,7 @@
 //     if (dialogo.showModal() == platform::ui::ModalResult::Ok) ...
 #include "shell/C_Filter5.h"
 
-namespace platform::ui { class Edit; }
+#include <memory>
 
 class TF_eDocValidaNumeroNota : public TFilter5 {
 public:
@@ -16,8 +16,11 @@ public:
     ~TF_eDocValidaNumeroNota() override;
 
     double v_numero_nota = 0;
-    platform::ui::Edit* Edit1 = nullptr;
 
     // An empty or other number: an error box, the dialog stays open (silent abort).
     void SpeedButton2Click();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -8,16 +8,21 @@
 
 namespace ui = platform::ui;
 
+struct TF_eDoc_Impressao_Comprovantes::Private {
+    ui::CheckBox* cbxComprovanteEntrega = nullptr;
+    ui::CheckBox* cbxRelacaoCanhotos = nullptr;
+};
+
 TF_eDoc_Impressao_Comprovantes::TF_eDoc_Impressao_Comprovantes(QWidget* owner)
-    : TF_Print_Form5(owner, QStringLiteral("F_eDoc_Impressao_Comprovantes"))
+    : TF_Print_Form5(owner, QStringLiteral("F_eDoc_Impressao_Comprovantes")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Impressão Comprovantes"));
     B_Imprime()->setText(QStringLiteral("Im&prime"));
     auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
-    cbxComprovanteEntrega = new ui::CheckBox(Cliente(), QStringLiteral("cbxComprovanteEntrega"), QStringLiteral("Comprovante de Entrega"));
-    cbxRelacaoCanhotos = new ui::CheckBox(Cliente(), QStringLiteral("cbxRelacaoCanhotos"), QStringLiteral("Relação de Canhotos"));
-    layout->addWidget(cbxComprovanteEntrega);
-    layout->addWidget(cbxRelacaoCanhotos);
+    d->cbxComprovanteEntrega = new ui::CheckBox(Cliente(), QStringLiteral("cbxComprovanteEntrega"), QStringLiteral("Comprovante de Entrega"));
+    d->cbxRelacaoCanhotos = new ui::CheckBox(Cliente(), QStringLiteral("cbxRelacaoCanhotos"), QStringLiteral("Relação de Canhotos"));
+    layout->addWidget(d->cbxComprovanteEntrega);
+    layout->addWidget(d->cbxRelacaoCanhotos);
     layout->addStretch(1);
     resize(320, 160);
     OnShow = [this] { FormShow(); };
@@ -25,6 +30,9 @@ TF_eDoc_Impressao_Comprovantes::TF_eDoc_Impressao_Comprovantes(QWidget* owner)
 }
 
 TF_eDoc_Impressao_Comprovantes::~TF_eDoc_Impressao_Comprovantes() = default;
+
+bool TF_eDoc_Impressao_Comprovantes::comprovanteEntrega() const { return d->cbxComprovanteEntrega->isChecked(); }
+bool TF_eDoc_Impressao_Comprovantes::relacaoCanhotos() const { return d->cbxRelacaoCanhotos->isChecked(); }
 
 // Closed any other way (its window button, "Sair"), the chooser answers Cancel.
 void TF_eDoc_Impressao_Comprovantes::FormShow()
@@ -44,7 +52,7 @@ void TF_eDoc_Impressao_Comprovantes::B_VisualizaClick(QObject*)
 
 void TF_eDoc_Impressao_Comprovantes::confirma(bool visualiza)
 {
-    if (!cbxComprovanteEntrega->isChecked() && !cbxRelacaoCanhotos->isChecked()) {
+    if (!d->cbxComprovanteEntrega->isChecked() && !d->cbxRelacaoCanhotos->isChecked()) {
         ui::dialogs().warning(QStringLiteral("Não foi selecionado uma opção para impressão!"));
         throw platform::db::Abort();
     }

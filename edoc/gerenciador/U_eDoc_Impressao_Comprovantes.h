@@ -4,10 +4,10 @@
 // list. It closes with OK only when a box is ticked; vVisualiza tells preview from print.
 //
 //     TF_eDoc_Impressao_Comprovantes escolha(this);
-//     if (escolha.showModal() == ModalResult::Ok && escolha.cbxComprovanteEntrega->isChecked()) ...
+//     if (escolha.showModal() == ModalResult::Ok && escolha.comprovanteEntrega()) ...
 #include "shell/C_Print_Form5.h"
 
-namespace platform::ui { class CheckBox; }
+#include <memory>
 
 class TF_eDoc_Impressao_Comprovantes : public TF_Print_Form5 {
 public:
@@ -18,10 +18,13 @@ public:
     void B_ImprimeClick(QObject* Sender) override;
     void B_VisualizaClick(QObject* Sender) override;
 
-    platform::ui::CheckBox* cbxComprovanteEntrega = nullptr;
-    platform::ui::CheckBox* cbxRelacaoCanhotos = nullptr;
+    // The boxes ticked: the delivery receipt, the stub list.
+    bool comprovanteEntrega() const;
+    bool relacaoCanhotos() const;
     bool vVisualiza = false;
 
 private:
     void confirma(bool visualiza);
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -50,8 +50,8 @@ protected:
     {
         tui::modal().when(QStringLiteral("F_eDoc_Impressao_Comprovantes"), [=](platform::ui::Form& f) {
             auto& e = static_cast<TF_eDoc_Impressao_Comprovantes&>(f);
-            e.cbxComprovanteEntrega->setChecked(entrega);
-            e.cbxRelacaoCanhotos->setChecked(canhotos);
+            e.component<platform::ui::CheckBox>(QStringLiteral("cbxComprovanteEntrega"))->setChecked(entrega);
+            e.component<platform::ui::CheckBox>(QStringLiteral("cbxRelacaoCanhotos"))->setChecked(canhotos);
             if (visualiza)
                 e.B_VisualizaClick(nullptr);
             else
@@ -258,7 +258,7 @@ TEST_F(ComprovantesNFe, EscolhaSemOpcaoNaoFecha)
     tui::dialogs().expect(MsgKind::Warning, "Não foi selecionado uma opção para impressão!");
     imprime->click();
     EXPECT_NE(escolha.modalResult(), ModalResult::Ok);
-    escolha.cbxRelacaoCanhotos->setChecked(true);
+    escolha.component<platform::ui::CheckBox>(QStringLiteral("cbxRelacaoCanhotos"))->setChecked(true);
     escolha.component<platform::ui::SpeedButton>(QStringLiteral("B_Visualiza"))->click();
     EXPECT_EQ(escolha.modalResult(), ModalResult::Ok);
     EXPECT_TRUE(escolha.vVisualiza);

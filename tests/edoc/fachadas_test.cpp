@@ -7,6 +7,8 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/mdfe/PaginaMDFe.h"
+#include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
@@ -98,7 +100,7 @@ protected:
         } else if (pagina == QLatin1String("nfse")) {
             LimpaClausulaIn(17);
             InsereClausulaIn(17, 9861);
-            F_eDoc->gerenciarNFSe(17);
+            edoc::nfse(*F_eDoc).gerenciarNFSe(17);
         } else if (pagina == QLatin1String("cte")) {
             LimpaClausulaIn(15);
             InsereClausulaIn(15, 7702);
@@ -106,7 +108,7 @@ protected:
         } else {
             LimpaClausulaIn(16);
             InsereClausulaIn(16, 5801);
-            F_eDoc->gerenciarMDFe();
+            edoc::mdfe(*F_eDoc).gerenciarMDFe();
         }
         delete F_eDoc;
         F_eDoc = nullptr;
@@ -476,7 +478,7 @@ TEST_F(FachadasGerenciador, CancelamentoDeManifestoECTePerguntaEReabreParametros
             LimpaClausulaIn(16);
             InsereClausulaIn(16, 5801);
             InsereClausulaIn(16, 5802);
-            F_eDoc->gerenciarMDFe();
+            edoc::mdfe(*F_eDoc).gerenciarMDFe();
         } else {
             LimpaClausulaIn(15);
             InsereClausulaIn(15, 7702);
@@ -541,7 +543,7 @@ TEST_F(FachadasGerenciador, SelecaoDaPaginaComOsCamposQueAsOperacoesLeem)
     });
     LimpaClausulaIn(17);
     InsereClausulaIn(17, 9861);
-    F_eDoc->gerenciarNFSe(17);
+    edoc::nfse(*F_eDoc).gerenciarNFSe(17);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/manager/FakeManagerMDFe.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -76,7 +77,7 @@ protected:
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarMDFe();
+        edoc::mdfe(*F_eDoc).gerenciarMDFe();
     }
     static void marca(TF_eDoc& j, const QList<int>& ids)
     {
@@ -145,16 +146,16 @@ TEST_F(GerenciadorMDFe, AbreNaPaginaComOsManifestosMarcados)
         EXPECT_EQ(q.fieldByName(QStringLiteral("TOTAL_QUANTIDADE_DOC")).asInteger(), 2);
         EXPECT_EQ(q.fieldByName(QStringLiteral("VEICULO1_PLACA")).asString(), "HTK2B45");
         // Invert on a list where every row is ticked unticks them all.
-        j.inverterSelecaoMDFe();
+        edoc::mdfe(j).inverterSelecaoMDFe();
         EXPECT_TRUE(j.selecionarMDFe().isEmpty());
-        j.marcarTodosMDFe(1);
+        edoc::mdfe(j).marcarTodosMDFe(1);
         EXPECT_EQ(j.selecionarMDFe().recordCount(), 2);
     });
     conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_fechamento = NULL"));
     tui::dialogs().expect(MsgKind::Warning, "Nenhum documento eletrônico (Próprio) a ser gerenciado");
     delete F_eDoc;
     F_eDoc = new TF_eDoc(nullptr);
-    F_eDoc->gerenciarMDFe();   // a list without closed manifests does not open
+    edoc::mdfe(*F_eDoc).gerenciarMDFe();   // a list without closed manifests does not open
 }
 
 TEST_F(GerenciadorMDFe, VereditosDoEnvio)
@@ -181,7 +182,7 @@ TEST_F(GerenciadorMDFe, VereditosDoEnvio)
         manager.mdfe().vereditos(chave(5801), c.vereditos);
         manager.mdfe().modo(c.contingencia ? QStringLiteral("Contingência") : QStringLiteral("Normal"));
         abre([&](TF_eDoc& j) {
-            EXPECT_EQ(j.formaEmissaoMDFe().codigo, c.contingencia ? 2 : 1) << "the status read at show selects the server's mode";
+            EXPECT_EQ(edoc::mdfe(j).formaEmissaoMDFe().codigo, c.contingencia ? 2 : 1) << "the status read at show selects the server's mode";
             if (c.contingencia) {
                 auto* motivo = j.component<platform::ui::ComboBox>(QStringLiteral("ComboBoxMotivoContingencia"));
                 motivo->addItem(QStringLiteral("Falha na SEFAZ"));
@@ -246,10 +247,10 @@ TEST_F(GerenciadorMDFe, ObservacoesDoManifestoEmDigitacao)
     abre([&](TF_eDoc& j) {
         marca(j, {5801, 5802});
         tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de MDFe em digitaçao!");
-        EXPECT_THROW(j.btnObservacaoMDFeClick(), platform::db::Abort);
+        EXPECT_THROW(edoc::mdfe(j).btnObservacaoMDFeClick(), platform::db::Abort);
         marca(j, {});
         tui::dialogs().expect(MsgKind::Warning, "Selecione um mdfe para prosseguir!");
-        EXPECT_THROW(j.btnObservacaoMDFeClick(), platform::db::Abort);
+        EXPECT_THROW(edoc::mdfe(j).btnObservacaoMDFeClick(), platform::db::Abort);
         marca(j, {5801});
         tui::modal().when(QStringLiteral("F_eDocObservacao"), [](platform::ui::Form& f) {
             auto* memo = f.component<platform::ui::Memo>(QStringLiteral("DBMemo1"));
@@ -258,7 +259,7 @@ TEST_F(GerenciadorMDFe, ObservacoesDoManifestoEmDigitacao)
             f.component<platform::ui::SpeedButton>(QStringLiteral("B_Grava"))->click();
             return ModalResult::Ok;
         });
-        j.btnObservacaoMDFeClick();
+        edoc::mdfe(j).btnObservacaoMDFeClick();
     });
     EXPECT_EQ(coluna(5801, "informacao_complementar").toString(), "Carga refrigerada\r\nManter a -18 graus\r\n");
     EXPECT_EQ(coluna(5802, "informacao_complementar"), antes5802) << "an authorised manifest keeps its text";
@@ -394,20 +395,20 @@ TEST_F(GerenciadorMDFe, EncerramentoECondutoresNumerados)
     abre([&](TF_eDoc& j) {
         // Two drivers, each event with its own number; an employee without a driver is a red line.
         QList<QVariant> codigos{17, 58, 2};
-        j.pesquisaCondutorMDFe = [&] { return codigos.takeFirst(); };
+        edoc::mdfe(j).pesquisaCondutorMDFe = [&] { return codigos.takeFirst(); };
         marca(j, {5802});
-        j.btnInserirCondutorClick();
+        edoc::mdfe(j).btnInserirCondutorClick();
         EXPECT_TRUE(linhas(j, ResultColor::Red).contains(QStringLiteral("Condutor 17não localizado..."))) << log(j);
-        j.btnInserirCondutorClick();
-        j.btnInserirCondutorClick();
+        edoc::mdfe(j).btnInserirCondutorClick();
+        edoc::mdfe(j).btnInserirCondutorClick();
         tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?").answer(ModalResult::Yes);
-        j.btnEncerraClick();
+        edoc::mdfe(j).btnEncerraClick();
         EXPECT_TRUE(linhas(j, ResultColor::Green).filter(QStringLiteral("MDFe: 5802 : Resultado: 135")).size() == 1) << log(j);
         // A closed manifest takes no further driver.
         marca(j, {5802});
-        j.pesquisaCondutorMDFe = [] { return QVariant(58); };
+        edoc::mdfe(j).pesquisaCondutorMDFe = [] { return QVariant(58); };
         tui::dialogs().expect(MsgKind::Warning, "Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!");
-        j.btnInserirCondutorClick();
+        edoc::mdfe(j).btnInserirCondutorClick();
     });
     const auto inclusoes = pedidos("inccond");
     ASSERT_EQ(inclusoes.size(), 2);
@@ -433,15 +434,15 @@ TEST_F(GerenciadorMDFe, InclusaoDeCondutorMostraOMotivoERecusaNaoGrava)
     autorizado5802();
     const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe_motorista WHERE id_mdfe = 5802")).toInt();
     abre([&](TF_eDoc& j) {
-        j.pesquisaCondutorMDFe = [] { return QVariant(58); };
+        edoc::mdfe(j).pesquisaCondutorMDFe = [] { return QVariant(58); };
         marca(j, {5802});
-        j.btnInserirCondutorClick();
+        edoc::mdfe(j).btnInserirCondutorClick();
         const QStringList verdes = linhas(j, ResultColor::Green);
         EXPECT_EQ(verdes.filter(QRegularExpression(QStringLiteral("^Inclusão de condutor homologada - Protocolo: \\d+$"))).size(), 1) << log(j);
         EXPECT_TRUE(verdes.filter(QStringLiteral("|")).isEmpty()) << log(j);
         manager.responde(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), QStringList{QStringLiteral("958260000100009|220|Rejeição: MDF-e não está autorizado")});
         marca(j, {5802});
-        EXPECT_THROW(j.btnInserirCondutorClick(), platform::db::Error);
+        EXPECT_THROW(edoc::mdfe(j).btnInserirCondutorClick(), platform::db::Error);
     });
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe_motorista WHERE id_mdfe = 5802")).toInt(), antes + 1);
 }
@@ -471,13 +472,13 @@ TEST_F(GerenciadorMDFe, StatusEModo)
         EXPECT_EQ(combo->count(), 2);
         combo->setCurrentIndex(1);
         tui::dialogs().expect(MsgKind::Information, "Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência.");
-        j.alterarModoMDFe(j.formaEmissaoMDFe().descricao);
+        edoc::mdfe(j).alterarModoMDFe(edoc::mdfe(j).formaEmissaoMDFe().descricao);
         EXPECT_EQ(manager.mdfe().modo(), "Contingência");
         EXPECT_EQ(pedidos("modo").last().campos.value(QStringLiteral("Modo")), "CONTINGENCIA");
         // An expired certificate: the status button comes back after the cool-down.
         manager.responde(QStringLiteral("/ManagerAPIWeb/mdfe/status"), QStringList{QStringLiteral("EXCEPTION|X|CERTIFICADO VENCIDO EM 01/01/2026")});
         j.TimerAtualizaStatusTimer();
-        j.consultarStatusMDFe();
+        edoc::mdfe(j).consultarStatusMDFe();
         EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnAtualizaStatus"))->isEnabled());
         EXPECT_TRUE(j.findChild<QTimer*>(QStringLiteral("TimerAtualizaStatus"))->isActive());
         j.TimerAtualizaStatusTimer();
@@ -564,7 +565,7 @@ TEST_F(GerenciadorMDFe, PreviewBaixaSoDoManagerEMesclaOsAutorizados)
     autorizado5802();
     abre([&](TF_eDoc& j) {
         QStringList abertos;
-        j.abreArquivoMDFe = [&](const QString& arquivo) { abertos << arquivo; };
+        edoc::mdfe(j).abreArquivoMDFe = [&](const QString& arquivo) { abertos << arquivo; };
         marca(j, {5801, 5802});
         tui::dialogs().expect(MsgKind::Warning, "Os Documentos 5801 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!\r"
                                                 "OS outros Documentos Selecionados foram impressos!");
@@ -579,7 +580,7 @@ TEST_F(GerenciadorMDFe, PreviewBaixaSoDoManagerEMesclaOsAutorizados)
         abertos.clear();
         marca(j, {5802});
         bool baixou = false;
-        j.baixarArquivoMDFe = [&](const QString&) {
+        edoc::mdfe(j).baixarArquivoMDFe = [&](const QString&) {
             baixou = true;
             return QByteArray("%PDF-1.4");
         };
@@ -606,12 +607,12 @@ TEST_F(GerenciadorMDFe, PreviewDeContingenciaEmDigitacaoEArquivoQueNaoEPdf)
     manager.mdfe().manifesto(m);
     abre([&](TF_eDoc& j) {
         QStringList abertos;
-        j.abreArquivoMDFe = [&](const QString& arquivo) { abertos << arquivo; };
+        edoc::mdfe(j).abreArquivoMDFe = [&](const QString& arquivo) { abertos << arquivo; };
         marca(j, {5801});
         j.btnPreviewClick();
         ASSERT_EQ(abertos.size(), 1) << log(j);
         abertos.clear();
-        j.baixarArquivoMDFe = [](const QString&) { return QByteArray("<html>Erro interno</html>"); };
+        edoc::mdfe(j).baixarArquivoMDFe = [](const QString&) { return QByteArray("<html>Erro interno</html>"); };
         marca(j, {5801});
         j.btnPreviewClick();
         EXPECT_EQ(linhas(j, ResultColor::Red).filter(QStringLiteral("não é um PDF")).size(), 1) << log(j);

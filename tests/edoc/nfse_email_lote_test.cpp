@@ -6,6 +6,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
@@ -48,7 +49,7 @@ protected:
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarNFSe(17);
+        edoc::nfse(*F_eDoc).gerenciarNFSe(17);
     }
     static QStringList vermelhas(TF_eDoc& j)
     {
@@ -82,7 +83,7 @@ TEST_F(EmailNFSeEmLote, CadaNotaTentaSeuEmailEOsBotoesVoltam)
             }
             platform::db::Query& selecao = j.selecionarNFSe();
             ASSERT_EQ(selecao.recordCount(), 2);
-            j.gerenciaEnvioemailsNFSe(selecao);
+            edoc::nfse(j).gerenciaEnvioemailsNFSe(selecao);
             const QStringList r = vermelhas(j);
             EXPECT_EQ(r.size(), 2) << r.join(u'|').toStdString();
             EXPECT_EQ(r.filter(QStringLiteral("Não existe email cadastrado para destinatário: FRIOS E CONGELADOS PAULISTA LTDA, nota :862")).size(), 1)

@@ -9,6 +9,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
+#include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 
@@ -67,7 +68,7 @@ protected:
         for (qint64 id : ids)
             conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (17, :1)"), {id});
         F_eDoc = new TF_eDoc(nullptr);
-        F_eDoc->informaChaveNFSe = [this](const QString& rps) {
+        edoc::nfse(*F_eDoc).informaChaveNFSe = [this](const QString& rps) {
             chavesPedidas << rps;
             return false;
         };
@@ -80,7 +81,7 @@ protected:
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarNFSe(17);
+        edoc::nfse(*F_eDoc).gerenciarNFSe(17);
     }
     static QStringList linhas(TF_eDoc& j, ResultColor cor)
     {
@@ -95,7 +96,7 @@ protected:
     {
         TNFe n;
         n.id_nota = int(id);
-        j.gerarNFSe(n);
+        edoc::nfse(j).gerarNFSe(n);
         const QDate hoje = QDate::currentDate();
         return n.NFe.join(u'\n')
             .replace(hoje.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("<HOJE>"))
@@ -268,7 +269,7 @@ TEST_F(GerenciadorNFSe, ChaveInformadaDaRejeitadaSemChaveResolveDeNovo)
     m.nfse().vereditos(QStringLiteral("9861"), {{QStringLiteral("REJEITADA"), QStringLiteral("Chave não retornada")},
                                                 {QStringLiteral("AUTORIZADA"), QStringLiteral("Autorizada")}});
     abre({9861}, [&](TF_eDoc& j) {
-        j.informaChaveNFSe = [this](const QString& rps) {
+        edoc::nfse(j).informaChaveNFSe = [this](const QString& rps) {
             chavesPedidas << rps;
             return true;
         };
@@ -359,7 +360,7 @@ TEST_F(GerenciadorNFSe, ResolveEDescarte)
         EXPECT_TRUE(novamente) << linhas(j, ResultColor::Red).join(u'\n').toStdString() << "/" << linhas(j, ResultColor::Black).join(u'\n').toStdString();
 
         try {
-            j.descartarNFSe(9861);
+            edoc::nfse(j).descartarNFSe(9861);
             ADD_FAILURE() << "descarte sem erro";
         } catch (const platform::db::Error& e) {
             EXPECT_EQ(e.message(), "Problemas ao descartar NFse do Manager e-Doc!NFSe não encontrada no Manager e-Doc! CNPJ 12345678000195"
@@ -411,7 +412,7 @@ TEST_F(GerenciadorNFSe, StatusPeloAmbienteEEmailRecusado)
         j.b_SelecionarTodosClick();
         EXPECT_EQ(j.selecionarNFSe().recordCount(), 1);
         tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Para a(s) NFSe(s) 861 selecionada(s) não é permitido envio de email!"));
-        EXPECT_THROW(j.gerenciaReenvioemailsNFSe(j.selecionarNFSe()), platform::db::Abort);
+        EXPECT_THROW(edoc::nfse(j).gerenciaReenvioemailsNFSe(j.selecionarNFSe()), platform::db::Abort);
     });
 }
 
@@ -597,7 +598,7 @@ TEST_F(GerenciadorNFSe, PreviewDaConferenciaComItensEParcelasDeCadaNota)
                 return true;
             };
             EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isVisibleTo(&j));
-            j.marcarTodosNFSe(1);   // a cancelled note is ticked by hand
+            edoc::nfse(j).marcarTodosNFSe(1);   // a cancelled note is ticked by hand
             if (c.titulo862 || c.pdf862) {
                 j.btnPreviewClick();
             } else {
@@ -677,7 +678,7 @@ TEST_F(GerenciadorNFSe, ImpressaoPelaImpressoraOuPdfDoManager)
                 impressos << a;
                 return true;
             };
-            j.marcarTodosNFSe(1);
+            edoc::nfse(j).marcarTodosNFSe(1);
             j.component<platform::ui::SpeedButton>(QStringLiteral("btnImprime"))->click();
             vermelhas = linhas(j, ResultColor::Red);
             EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isEnabled());
@@ -713,7 +714,7 @@ TEST_F(GerenciadorNFSe, ExportacaoDoXmlDaNFSe)
             tui::dialogs().expect(MsgKind::Error, QStringLiteral("Problemas ao exportar XML!"));
         QStringList vermelhas;
         abre({9861}, [&](TF_eDoc& j) {
-            j.marcarTodosNFSe(1);
+            edoc::nfse(j).marcarTodosNFSe(1);
             j.component<platform::ui::SpeedButton>(QStringLiteral("btnExporta"))->click();
             vermelhas = linhas(j, ResultColor::Red);
         });

@@ -246,7 +246,7 @@ TEST(ValidaNumeroNota, SoONumeroEsperadoFechaComOk)
         TF_eDocValidaNumeroNota dialogo;
         EXPECT_EQ(dialogo.caption(), "Formulário de Confirmação");
         dialogo.v_numero_nota = 1234;
-        dialogo.Edit1->setText(QString::fromUtf8(c.digitado));
+        dialogo.component<platform::ui::Edit>(QStringLiteral("Edit1"))->setText(QString::fromUtf8(c.digitado));
         if (c.erro) {
             tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.erro));
             EXPECT_THROW(dialogo.SpeedButton2Click(), platform::db::Abort);

@@ -3,7 +3,9 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/gerenciador/U_CupomPDV.h"
+#include "edoc/mdfe/PaginaMDFe.h"
+#include "edoc/nfse/PaginaNFSe.h"
+#include "edoc/pdv/U_CupomPDV.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -41,8 +43,8 @@ void PrintTo(const Entrada& e, std::ostream* os) { *os << e.pagina; }
 const Entrada entradas[] = {
     {"CTe", 15, {7701, 7702, 7703}, [](TF_eDoc& j) { j.gerenciarCTe(); }},
     {"Viagem", 14, {7711}, [](TF_eDoc& j) { j.gerenciarViagem(); }},
-    {"MDFe", 16, {5801, 5802}, [](TF_eDoc& j) { j.gerenciarMDFe(); }},
-    {"NFSe", 17, {9861}, [](TF_eDoc& j) { j.gerenciarNFSe(17); }},
+    {"MDFe", 16, {5801, 5802}, [](TF_eDoc& j) { edoc::mdfe(j).gerenciarMDFe(); }},
+    {"NFSe", 17, {9861}, [](TF_eDoc& j) { edoc::nfse(j).gerenciarNFSe(17); }},
     {"Romaneio", 14, {5970}, [](TF_eDoc& j) { j.gerenciarRomaneio(); }},
 };
 

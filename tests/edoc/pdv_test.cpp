@@ -5,9 +5,9 @@
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/gerenciador/PontoDeVenda.h"
-#include "edoc/gerenciador/U_SAT.h"
-#include "edoc/gerenciador/U_CupomPDV.h"
+#include "edoc/pdv/PontoDeVenda.h"
+#include "edoc/pdv/U_SAT.h"
+#include "edoc/pdv/U_CupomPDV.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"

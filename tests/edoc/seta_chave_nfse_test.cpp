@@ -4,7 +4,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -68,9 +68,9 @@ TEST_F(SetaChaveNFSe, ChaveAplicadaSoAoRpsRejeitado)
         SCOPED_TRACE(c.chave + std::string(" ") + c.rps);
         TF_eDocSetaChaveNFSe dialogo(nullptr, 1, BancoNFSeArquivo(arquivo));
         EXPECT_EQ(dialogo.caption(), "Informe Chave NFSe");
-        EXPECT_FALSE(dialogo.edNFSe->isEnabled());
-        dialogo.edChave->setText(QString::fromLatin1(c.chave));
-        dialogo.edNFSe->setText(QString::fromLatin1(c.rps));
+        EXPECT_FALSE(dialogo.component<platform::ui::Edit>(QStringLiteral("edNFSe"))->isEnabled());
+        dialogo.component<platform::ui::Edit>(QStringLiteral("edChave"))->setText(QString::fromLatin1(c.chave));
+        dialogo.component<platform::ui::Edit>(QStringLiteral("edNFSe"))->setText(QString::fromLatin1(c.rps));
         tui::dialogs().expect(c.aviso, QString::fromUtf8(c.mensagem));
         if (c.aplica) {
             dialogo.B_OKClick();
@@ -92,8 +92,8 @@ TEST_F(SetaChaveNFSe, ChaveAplicadaSoAoRpsRejeitado)
 TEST_F(SetaChaveNFSe, BancoDoManagerAusenteENomeado)
 {
     TF_eDocSetaChaveNFSe dialogo(nullptr, 1, BancoNFSeArquivo(pasta.filePath(QStringLiteral("nao-existe.db"))));
-    dialogo.edChave->setText(QStringLiteral("ABCD-XYZW"));
-    dialogo.edNFSe->setText(QStringLiteral("551"));
+    dialogo.component<platform::ui::Edit>(QStringLiteral("edChave"))->setText(QStringLiteral("ABCD-XYZW"));
+    dialogo.component<platform::ui::Edit>(QStringLiteral("edNFSe"))->setText(QStringLiteral("551"));
     EXPECT_THROW(
         {
             try {

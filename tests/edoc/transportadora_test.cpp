@@ -5,6 +5,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
@@ -192,6 +193,7 @@ TEST_F(EmailTransportadora, ManifestosDoRomaneioMestreRecarregamAPaginaMDFe)
     const int fechados = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.mdfe WHERE sequencial_romaneio = 5001"
                                                       " AND situacao_fechamento = 'F'")).toInt();
     ASSERT_GT(fechados, 0);
+    edoc::RegistraMDFe();   // the MDF-e page the load road shows, as the module's start-up registers it
     conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_romaneio_mestre)"
                                   " VALUES (5098, 1, 5001)"));
     struct Caso {

@@ -132,7 +132,7 @@ protected:
     {
         tui::modal().when(QStringLiteral("F_eDocValidaNumeroNota"), [numero](platform::ui::Form& f) {
             auto& dialogo = static_cast<TF_eDocValidaNumeroNota&>(f);
-            dialogo.Edit1->setText(numero);
+            dialogo.component<platform::ui::Edit>(QStringLiteral("Edit1"))->setText(numero);
             dialogo.SpeedButton2Click();
             return dialogo.modalResult();
         });

@@ -1,7 +1,7 @@
 // The point-of-sale stand-in of one coupon: the tape and the operations' buttons.
-#include "edoc/gerenciador/U_CupomPDV.h"
+#include "edoc/pdv/U_CupomPDV.h"
 
-#include "edoc/gerenciador/PontoDeVenda.h"
+#include "edoc/pdv/PontoDeVenda.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"

@@ -8,7 +8,7 @@
 //     TNFCe cfe; cfe.id_NFCe = idCupom;
 //     const TRetornoManager r = sat.enviarCFESat(false, cfe, "E", "CAIXA02", fita);
 //     if (!sat.falhaImpressao().isEmpty()) ...                 // authorised, not printed
-#include "edoc/gerenciador/PontoDeVenda.h"
+#include "edoc/pdv/PontoDeVenda.h"
 
 #include <memory>
 #include <stdexcept>

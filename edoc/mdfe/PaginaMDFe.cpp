@@ -3,8 +3,10 @@
 // discard, the XML kept on the manifest and the situation writers; then the events of an
 // authorised manifest (cancellation, closing, a further driver), the observations, the
 // e-mail to the parties of its documents, the XML export and the DAMDFE preview.
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/mdfe/PaginaMDFe.h"
+
 #include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "edoc/TX2CTe.h"
 #include "edoc/TX2MDFe.h"
@@ -28,11 +30,12 @@
 using namespace edoc::janela;
 using platform::ui::ResultColor;
 
+namespace edoc {
+
 // What the MDF-e page keeps besides the window's shared controls.
-struct PaginaMDFe {
-    db::Query Q_MDFeSelecionado;
+struct PaginaMDFe::Private {
     db::DataSource DS_MDFe;
-    ui::Grid* cxGridDBTVMDFe = nullptr;
+    ui::Grid* cxGridDBTVMDFe = nullptr;   // made with the page's first list
     ui::SpeedButton *btnInserirCondutor = nullptr, *btnObservacaoMDFe = nullptr;
     edoc::GeradorTX2MDFe gerador;
     QString ultimaRespostaCancelamento;
@@ -40,15 +43,6 @@ struct PaginaMDFe {
 
 namespace {
 
-const QString kColunasListaMDFe = QStringLiteral(
-    " V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
-    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,"
-    " V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME, V.VEICULO1_PLACA, V.DATA_EMISSAO, V.TOTAL_VALOR_MERCADORIA_TRANSP,"
-    " V.USUARIO_CRIACAO, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
-    "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
 
 // The closed-for-typing manifests stored under key 16, every row ticked.
 const QString kSqlMDFe = QStringLiteral("SELECT /*9038*/ 1 SEL,") + kColunasListaMDFe
@@ -56,9 +50,6 @@ const QString kSqlMDFe = QStringLiteral("SELECT /*9038*/ 1 SEL,") + kColunasList
                                           " WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16)"
                                           "   AND V.SITUACAO_FECHAMENTO = 'F' ORDER BY V.NUMERO_MDFE");
 
-const QString kSqlMDFeSelecionado = QStringLiteral("SELECT") + kColunasListaMDFe + QStringLiteral(
-    ", V.NUMERO_PROTOCOLO, TO_CHAR(V.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO"
-    " FROM KORVA_FIS.V_MDFE V WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)");
 
 // The load's own NF-e that are neither authorised, in a contingency nor cancelled, of every
 // ticked manifest.
@@ -105,12 +96,6 @@ const QString kSqlMDFeEmail = QStringLiteral(
     "   UNION SELECT M.EMITENTE_ID_ENTIDADE FROM KORVA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE)"
     " ORDER BY EE.EMAIL");
 
-// The manifests that list the NF-e or the CT-e (the other id 0).
-const QString kSqlMDFeDocumentos = QStringLiteral(
-    "SELECT M.ID_MDFE, M.SITUACAO_MDFE, SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO"
-    "  FROM KORVA_FIS.MDFE M WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM KORVA_FIS.MDFE_DOCUMENTO D"
-    "       WHERE (:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE))"
-    " ORDER BY M.ID_MDFE");
 
 QStringList linhasRespostaMDFe(const QString& r)
 {
@@ -188,13 +173,12 @@ void recusaMDFe(const QString& mensagem)
 
 // ---------------------------------------------------------------- page, list and ticks
 
-PaginaMDFe& TF_eDoc::paginaMDFe()
+void PaginaMDFe::montaPagina()
 {
-    Private& p = *d;
-    if (p.mdfe)
-        return *p.mdfe;
-    p.mdfe = std::make_shared<PaginaMDFe>();
-    PaginaMDFe& m = *p.mdfe;
+    TF_eDoc::Private& p = gerenciador().partes();
+    if (d->cxGridDBTVMDFe)
+        return;
+    Private& m = *d;
     m.DS_MDFe.setDataset(&p.Q_MDFe);
     auto* l = new QVBoxLayout(p.TabSheetMDFe);
     auto* botoes = new QHBoxLayout;
@@ -204,9 +188,9 @@ PaginaMDFe& TF_eDoc::paginaMDFe()
     botoes->addWidget(m.btnInserirCondutor);
     botoes->addStretch();
     l->addLayout(botoes);
-    connect(m.btnInserirCondutor, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnInserirCondutorClick(); }); });
-    connect(m.btnObservacaoMDFe, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnObservacaoMDFeClick(); }); });
-    connect(p.btnEncerra, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnEncerraClick(); }); });
+    QObject::connect(m.btnInserirCondutor, &QAbstractButton::clicked, &gerenciador(), [this] { ui::firewall([&] { btnInserirCondutorClick(); }); });
+    QObject::connect(m.btnObservacaoMDFe, &QAbstractButton::clicked, &gerenciador(), [this] { ui::firewall([&] { btnObservacaoMDFeClick(); }); });
+    QObject::connect(p.btnEncerra, &QAbstractButton::clicked, &gerenciador(), [this] { ui::firewall([&] { btnEncerraClick(); }); });
     auto* g = new ui::Grid(p.TabSheetMDFe, QStringLiteral("cxGridDBTVMDFe"));
     m.cxGridDBTVMDFe = g;
     g->setDataSource(&m.DS_MDFe);
@@ -234,28 +218,12 @@ PaginaMDFe& TF_eDoc::paginaMDFe()
     p.Q_MDFe.setSql(kSqlMDFe);
     // Ticks live in memory only: nothing is written.
     p.Q_MDFe.setCachedUpdates(true);
-    m.Q_MDFeSelecionado.setSql(kSqlMDFeSelecionado);
-    return m;
 }
 
-bool TF_eDoc::paginaMDFeAtiva()
+void PaginaMDFe::gerenciarMDFe()
 {
-    Private& p = *d;
-    return p.TabSheetMDFe->tabVisible() && p.PageControl1->activePage() == p.TabSheetMDFe;
-}
-
-void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
-{
-    if (db::Field* f = q.findField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
-        f->displayFormat = QStringLiteral("#,0.00");
-    if (db::Field* f = q.findField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
-        f->displayFormat = QStringLiteral("#,0");
-}
-
-void TF_eDoc::gerenciarMDFe()
-{
-    Private& p = *d;
-    paginaMDFe();
+    TF_eDoc::Private& p = gerenciador().partes();
+    montaPagina();
     for (ui::TabSheet* t : {p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetNFe, p.TabSheetViagem})
         t->setTabVisible(false);
     p.TabSheetMDFe->setTabVisible(true);
@@ -270,49 +238,31 @@ void TF_eDoc::gerenciarMDFe()
     p.ordenaBotoesImpressao(true);
     p.Q_MDFe.close();
     p.Q_MDFe.open();
-    Q_MDFeAfterOpen(p.Q_MDFe);
+    gerenciador().Q_MDFeAfterOpen(p.Q_MDFe);
     if (p.Q_MDFe.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
         return;
     }
     p.Q_MDFe.first();
     p.abreParametros(p.Q_MDFe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    configurarParametrosEDoc(p.Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
-    VerificaVencimentoCertificado(QStringLiteral("mdfe"));
-    carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    gerenciador().configurarParametrosEDoc(p.Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
+    gerenciador().VerificaVencimentoCertificado(QStringLiteral("mdfe"));
+    gerenciador().carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
     carregarModosMDFe();
     p.Panel1->setVisible(true);
     p.pnlGerenciador->setVisible(true);
     p.Pnl_Impressao->setVisible(false);
-    showModal();
+    gerenciador().showModal();
 }
 
-db::Query& TF_eDoc::selecionarMDFe()
+void PaginaMDFe::marcarTodosMDFe(int valor)
 {
-    Private& p = *d;
-    PaginaMDFe& m = paginaMDFe();
-    LimpaClausulaIn(1);
-    if (p.Q_MDFe.active()) {
-        const db::Bookmark marca = p.Q_MDFe.bookmark();
-        for (p.Q_MDFe.first(); !p.Q_MDFe.eof(); p.Q_MDFe.next())
-            if (p.Q_MDFe.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
-                InsereClausulaIn(1, p.Q_MDFe.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
-        if (p.Q_MDFe.bookmarkValid(marca))
-            p.Q_MDFe.gotoBookmark(marca);
-    }
-    m.Q_MDFeSelecionado.close();
-    m.Q_MDFeSelecionado.open();
-    m.Q_MDFeSelecionado.first();
-    return m.Q_MDFeSelecionado;
-}
-
-void TF_eDoc::marcarTodosMDFe(int valor)
-{
-    Private& p = *d;
-    PaginaMDFe& m = paginaMDFe();
+    TF_eDoc::Private& p = gerenciador().partes();
+    montaPagina();
+    Private& m = *d;
     p.Q_MDFe.close();
     p.Q_MDFe.open();
-    Q_MDFeAfterOpen(p.Q_MDFe);
+    gerenciador().Q_MDFeAfterOpen(p.Q_MDFe);
     QList<QVariant> numeros;
     for (int i = 0; i < m.cxGridDBTVMDFe->shownRowCount(); ++i) {
         const int linha = m.cxGridDBTVMDFe->datasetRow(i);
@@ -327,10 +277,11 @@ void TF_eDoc::marcarTodosMDFe(int valor)
         }
 }
 
-void TF_eDoc::inverterSelecaoMDFe()
+void PaginaMDFe::inverterSelecaoMDFe()
 {
-    Private& p = *d;
-    PaginaMDFe& m = paginaMDFe();
+    TF_eDoc::Private& p = gerenciador().partes();
+    montaPagina();
+    Private& m = *d;
     if (!p.Q_MDFe.active())
         return;
     QList<QVariant> numeros;
@@ -348,16 +299,16 @@ void TF_eDoc::inverterSelecaoMDFe()
         }
 }
 
-void TF_eDoc::reselecionarMDFe(db::Dataset& conjunto)
+void PaginaMDFe::reselecionarMDFe(db::Dataset& conjunto)
 {
     try {
         QList<QVariant> ids;
         for (conjunto.first(); !conjunto.eof(); conjunto.next())
             ids << conjunto.fieldByName(QStringLiteral("ID_MDFE")).value();
-        db::Query& ativa = retornaQueryAtiva();
+        db::Query& ativa = gerenciador().retornaQueryAtiva();
         ativa.close();
         ativa.open();
-        Q_MDFeAfterOpen(ativa);
+        gerenciador().Q_MDFeAfterOpen(ativa);
         for (ativa.first(); !ativa.eof(); ativa.next()) {
             ativa.edit();
             ativa.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
@@ -373,15 +324,15 @@ void TF_eDoc::reselecionarMDFe(db::Dataset& conjunto)
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Black);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Black);
     }
 }
 
 // ---------------------------------------------------------------- status and modes
 
-void TF_eDoc::carregarModosMDFe()
+void PaginaMDFe::carregarModosMDFe()
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     ui::ComboBox* c = p.comboModo;
     const QSignalBlocker bloqueio(c);
     c->clear();
@@ -391,10 +342,10 @@ void TF_eDoc::carregarModosMDFe()
     ui::setTag(c, 0);
 }
 
-TFormaEmissao TF_eDoc::formaEmissaoMDFe()
+TFormaEmissao PaginaMDFe::formaEmissaoMDFe()
 {
     TFormaEmissao f;
-    if (d->comboModo->currentIndex() == 1) {
+    if (gerenciador().partes().comboModo->currentIndex() == 1) {
         f.codigo = 2;
         f.descricao = QStringLiteral("CONTINGENCIA");
     } else {
@@ -404,20 +355,20 @@ TFormaEmissao TF_eDoc::formaEmissaoMDFe()
     return f;
 }
 
-void TF_eDoc::consultarStatusMDFe()
+void PaginaMDFe::consultarStatusMDFe()
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     if (!p.btnAtualizaStatus->isEnabled())
         return;
     try {
         p.btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+        gerenciador().exibirLog(QStringLiteral("Consultando Status do Serviço..."));
         const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/status"));
         // After an expired certificate the button comes back after the cool-down too.
-        if (!verificaCertificadoVencido(r)) {
+        if (!gerenciador().verificaCertificadoVencido(r)) {
             edoc::validaException(r, p.delimitador);
             exibirStatusMDFe(r);
-            limpaLog();
+            gerenciador().limpaLog();
         }
         p.TimerAtualizaStatus->start();
     } catch (const db::Abort&) {
@@ -429,9 +380,9 @@ void TF_eDoc::consultarStatusMDFe()
     }
 }
 
-void TF_eDoc::exibirStatusMDFe(const QString& retorno)
+void PaginaMDFe::exibirStatusMDFe(const QString& retorno)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     auto depois = [&](const QString& texto, const QString& marca) -> QString {
         const qsizetype i = texto.indexOf(marca);
         if (i < 0)
@@ -458,16 +409,16 @@ void TF_eDoc::exibirStatusMDFe(const QString& retorno)
     }
 }
 
-void TF_eDoc::alterarModoMDFe(const QString& modo)
+void PaginaMDFe::alterarModoMDFe(const QString& modo)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
-        limpaLog();
-        exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
+        gerenciador().limpaLog();
+        gerenciador().exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
         const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/modo?Modo=") + codificaMDFe(modo));
-        exibirLog(QStringLiteral("recuperando retorno ..."));
+        gerenciador().exibirLog(QStringLiteral("recuperando retorno ..."));
         edoc::validaException(r, p.delimitador);
-        validarModo(r);
+        gerenciador().validarModo(r);
         p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
         if (modo.toUpper() != QLatin1String("NORMAL")) {
             p.GroupBoxMotivoContingencia->setVisible(true);
@@ -479,7 +430,7 @@ void TF_eDoc::alterarModoMDFe(const QString& modo)
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")
                             + QString::fromUtf8(e.what()));
         consultarStatusMDFe();
@@ -488,9 +439,9 @@ void TF_eDoc::alterarModoMDFe(const QString& modo)
 
 // ---------------------------------------------------------------- send
 
-bool TF_eDoc::validaSelecaoMDFe(const QString& operacao)
+bool PaginaMDFe::validaSelecaoMDFe(const QString& operacao)
 {
-    db::Query& sel = paginaMDFe().Q_MDFeSelecionado;
+    db::Query& sel = gerenciador().partes().Q_MDFeSelecionado;
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
     if (!sel.active() || sel.isEmpty()) {
@@ -504,14 +455,14 @@ bool TF_eDoc::validaSelecaoMDFe(const QString& operacao)
                                     : QStringLiteral("Atenção! Somente é permitido resolver MDFe em Processamento!\rUtilize o botão enviar caso tenha MDFe em Digitação."));
         ok = false;
     }
-    if (envio && formaEmissaoMDFe().codigo == 2 && motivoContingenciaSelecionado().trimmed().isEmpty()) {
+    if (envio && formaEmissaoMDFe().codigo == 2 && gerenciador().motivoContingenciaSelecionado().trimmed().isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
         ok = false;
     }
     return ok;
 }
 
-void TF_eDoc::enviarMDFe(db::Query& selecao)
+void PaginaMDFe::enviarMDFe(db::Query& selecao)
 {
     // Every ticked manifest's load: its NF-e must be authorised, in a contingency or cancelled.
     {
@@ -531,41 +482,42 @@ void TF_eDoc::enviarMDFe(db::Query& selecao)
     try {
         if (!selecao.isEmpty())
             consultarStatusMDFe();
-        limpaLog();
+        gerenciador().limpaLog();
         TRetornoManager retorno;
         enviarLoteMDFe(selecao, retorno);
-        exibirLog(QString());
+        gerenciador().exibirLog(QString());
         reselecionarMDFe(selecao);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
         reselecionarMDFe(selecao);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& mdfe)
+void PaginaMDFe::setarFormaEmissaoMDFe(TMDFe& mdfe)
 {
     const TFormaEmissao f = formaEmissaoMDFe();
     mdfe.descricaoFormaEmissao = f.descricao;
     const bool contingencia = f.codigo == 2;
     blocoMDFe(QStringLiteral("BEGIN UPDATE korva_fis.mdfe SET forma_emissao = :1, contingencia_data = CASE WHEN :2 = 1 THEN SYSDATE END,"
                              " contingencia_justificativa = :3 WHERE id_mdfe = :4; COMMIT; END;"),
-              {int(f.codigo), contingencia ? 1 : 0, contingencia ? QVariant(motivoContingenciaSelecionado()) : QVariant(), mdfe.id_mdfe},
+              {int(f.codigo), contingencia ? 1 : 0, contingencia ? QVariant(gerenciador().motivoContingenciaSelecionado()) : QVariant(), mdfe.id_mdfe},
               QStringLiteral("Problemas ao setar a forma de Emissão do MDFe! "));
 }
 
-void TF_eDoc::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
+void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
 {
-    Private& p = *d;
-    PaginaMDFe& m = paginaMDFe();
+    TF_eDoc::Private& p = gerenciador().partes();
+    montaPagina();
+    Private& m = *d;
     const QString config = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/modo?GetConfig=1"));
     for (const QString& l : linhasRespostaMDFe(config))
         if (l.section(u'=', 0, 0).trimmed().compare(QLatin1String("NumeroAutomatico"), Qt::CaseInsensitive) == 0
             && l.section(u'=', 1).trimmed() == QLatin1String("1"))
             throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      "
                                            "automática ativa no ManagerEdoc."));
-    exibirLog(QStringLiteral("Montando lote de envio MDFe..."));
+    gerenciador().exibirLog(QStringLiteral("Montando lote de envio MDFe..."));
     const double lote = edoc::proximoLoteMDFe();
     QStringList texto{QStringLiteral("Formato=tx2")};
     m.gerador.ambiente = p.lblAmbiente->text();
@@ -585,11 +537,11 @@ void TF_eDoc::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
         mdfe.chave_acesso = tx2.chaveAcesso;
         texto << tx2.linhas;
         ids << mdfe.id_mdfe;
-        exibirLog(QStringLiteral("MDFe ") + selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString() + QStringLiteral(" adicionado ao lote."));
+        gerenciador().exibirLog(QStringLiteral("MDFe ") + selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString() + QStringLiteral(" adicionado ao lote."));
     }
     for (double id : ids)
         setarSituacaoMDFeProcessamento(id);
-    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+    gerenciador().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
     const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), {{QStringLiteral("arquivo"), texto.join(u'\n')}});
     edoc::validaException(resposta, p.delimitador);
     // The keys of the reply: the second field, or the first one of a contingency line.
@@ -636,17 +588,17 @@ void TF_eDoc::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
                 } catch (const std::exception&) {
                 }
             }
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
     }
 }
 
 // ---------------------------------------------------------------- consult, resolve, discard
 
-TRetornoManager TF_eDoc::consultarMDFe(const QString& chave, double id_mdfe)
+TRetornoManager PaginaMDFe::consultarMDFe(const QString& chave, double id_mdfe)
 {
-    Private& p = *d;
-    configurarParametrosEDoc();
+    TF_eDoc::Private& p = gerenciador().partes();
+    gerenciador().configurarParametrosEDoc();
     const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=") + kCamposConsultaMDFe
                                     + QStringLiteral("&Filtro=chave=") + codificaMDFe(chave));
     // An exception is never read as a manifest's situation.
@@ -657,10 +609,10 @@ TRetornoManager TF_eDoc::consultarMDFe(const QString& chave, double id_mdfe)
     return retorno;
 }
 
-void TF_eDoc::resolverMDFe(db::Query& selecao)
+void PaginaMDFe::resolverMDFe(db::Query& selecao)
 {
     try {
-        limpaLog();
+        gerenciador().limpaLog();
         if (formaEmissaoMDFe().codigo != 1) {
             ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
             return;
@@ -673,27 +625,27 @@ void TF_eDoc::resolverMDFe(db::Query& selecao)
             resolveMDFe(int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger()),
                         selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(),
                         selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString());
-            exibirLog(QString());
+            gerenciador().exibirLog(QString());
         }
         reselecionarMDFe(selecao);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
         reselecionarMDFe(selecao);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-TRetornoManager TF_eDoc::resolveMDFe(int id_mdfe, const QString& chave, const QString& numero)
+TRetornoManager PaginaMDFe::resolveMDFe(int id_mdfe, const QString& chave, const QString& numero)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     TRetornoManager r;
     try {
-        exibirLog(QStringLiteral("Consultando MDFe ..."));
+        gerenciador().exibirLog(QStringLiteral("Consultando MDFe ..."));
         r = consultarMDFe(chave, id_mdfe);
         if (pendenteMDFe(r.situacao)) {
-            exibirLog(QStringLiteral("Setando parâmetros ..."));
-            exibirLog(QStringLiteral("Resolvendo MDFe..."));
+            gerenciador().exibirLog(QStringLiteral("Setando parâmetros ..."));
+            gerenciador().exibirLog(QStringLiteral("Resolvendo MDFe..."));
             bool resolvido = false;
             try {
                 const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
@@ -710,7 +662,7 @@ TRetornoManager TF_eDoc::resolveMDFe(int id_mdfe, const QString& chave, const QS
                 }
                 // The tax authority may have answered meanwhile: the situation is asked again
                 // and written only when known; otherwise the manifest stays in processing.
-                exibirLog(mensagem, ResultColor::Red);
+                gerenciador().exibirLog(mensagem, ResultColor::Red);
                 r = situacaoAposResolveRecusado(
                     mensagem, [&] { return consultarMDFe(chave, id_mdfe); }, [](const QString& s) { return pendenteMDFe(s); });
             }
@@ -721,20 +673,20 @@ TRetornoManager TF_eDoc::resolveMDFe(int id_mdfe, const QString& chave, const QS
         }
         if (r.numero_documento.isEmpty())
             r.numero_documento = numero;
-        exibirLog(QStringLiteral("Processando retorno..."));
+        gerenciador().exibirLog(QStringLiteral("Processando retorno..."));
         atualizarSituacaoMDFe(r, true);
         exibirRetornoMDFe(r);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
     return r;
 }
 
-void TF_eDoc::descartarMDFe(const QString& chave)
+void PaginaMDFe::descartarMDFe(const QString& chave)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/descarta"), {{QStringLiteral("chaveNota"), chave}});
         edoc::validaException(r, p.delimitador);
@@ -747,7 +699,7 @@ void TF_eDoc::descartarMDFe(const QString& chave)
 
 // ---------------------------------------------------------------- situations
 
-void TF_eDoc::atualizarSituacaoMDFe(const TRetornoManager& r, bool resolve)
+void PaginaMDFe::atualizarSituacaoMDFe(const TRetornoManager& r, bool resolve)
 {
     setarXmlMDFe(r);
     const double id = r.id_documento;
@@ -767,9 +719,9 @@ void TF_eDoc::atualizarSituacaoMDFe(const TRetornoManager& r, bool resolve)
     }
 }
 
-void TF_eDoc::setarXmlMDFe(const TRetornoManager& r)
+void PaginaMDFe::setarXmlMDFe(const TRetornoManager& r)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     QString xml = r.xmlDestinatario;
     if (xml.trimmed().isEmpty()) {
         try {
@@ -794,13 +746,13 @@ void TF_eDoc::setarXmlMDFe(const TRetornoManager& r)
     }
 }
 
-void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe)
+void PaginaMDFe::setarSituacaoMDFeProcessamento(double id_mdfe)
 {
     blocoMDFe(QStringLiteral("BEGIN UPDATE korva_fis.mdfe SET situacao_mdfe = 'P', usuario_transmissao = :1 WHERE id_mdfe = :2; COMMIT; END;"),
               {UsuarioAtual().trimmed(), id_mdfe}, QStringLiteral("Problemas ao setar a MDFe em processamento\r"));
 }
 
-void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& r)
+void PaginaMDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& r)
 {
     if (r.situacao != QLatin1String("A"))
         return;
@@ -809,7 +761,7 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& r)
               {r.dataAutorizacao, r.protocolo, r.id_documento}, QStringLiteral("Problemas ao setar a MDFe para Autorizada\r"));
 }
 
-void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave)
+void PaginaMDFe::setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave)
 {
     QString data;
     try {
@@ -826,18 +778,18 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const QString& chave)
                         QStringLiteral("Problemas ao setar a MDFe Cancelado\r"));
 }
 
-void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe)
+void PaginaMDFe::setarSituacaoMDFeDenegado(double id_mdfe)
 {
     blocoReplicacaoMDFe(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = 'G' WHERE id_mdfe = :1"), {id_mdfe}, QString());
 }
 
-void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe)
+void PaginaMDFe::setarSituacaoMDFeDigitacao(double id_mdfe)
 {
     blocoMDFe(QStringLiteral("BEGIN UPDATE korva_fis.mdfe SET situacao_mdfe = 'D', forma_emissao = 1 WHERE id_mdfe = :1; COMMIT; END;"), {id_mdfe},
               QStringLiteral("Problemas ao setar a MDFe em digitação\r"));
 }
 
-void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& r)
+void PaginaMDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& r)
 {
     if (r.situacao != QLatin1String("E"))
         return;
@@ -848,9 +800,9 @@ void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& r)
               QStringLiteral("Problemas ao setar a MDFe para Enerrada\r"));
 }
 
-QString TF_eDoc::obterXmlCancelamentoMDFe(const QString& chave)
+QString PaginaMDFe::obterXmlCancelamentoMDFe(const QString& chave)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
         const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=")
                                         + codificaMDFe(chave));
@@ -866,27 +818,27 @@ QString TF_eDoc::obterXmlCancelamentoMDFe(const QString& chave)
     }
 }
 
-void TF_eDoc::exibirRetornoMDFe(const TRetornoManager& r)
+void PaginaMDFe::exibirRetornoMDFe(const TRetornoManager& r)
 {
     const QString base = QStringLiteral("MDFe: ") + r.numero_documento + QStringLiteral(" : Resultado: ");
     if (r.situacao == QLatin1String("C") || (r.situacao == QLatin1String("P") && r.descricaoFormaEmissao == QLatin1String("CONTINGENCIA"))) {
-        exibirLog(base + r.descricaoRetorno, ResultColor::Green);
+        gerenciador().exibirLog(base + r.descricaoRetorno, ResultColor::Green);
         return;
     }
     const QString linha = base + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
     if (r.situacao == QLatin1String("P") || r.situacao == QLatin1String("D") || r.situacao == QLatin1String("G"))
-        exibirLog(linha, ResultColor::Red);
+        gerenciador().exibirLog(linha, ResultColor::Red);
     else if (r.situacao == QLatin1String("A") || r.situacao == QLatin1String("E"))
-        exibirLog(linha, ResultColor::Green);
+        gerenciador().exibirLog(linha, ResultColor::Green);
     else
-        exibirLog(linha, ResultColor::Black);
+        gerenciador().exibirLog(linha, ResultColor::Black);
 }
 
 // ---------------------------------------------------------------- cancellation
 
-void TF_eDoc::verificaSelecaoCancelamentoMDFe(db::Query& selecao)
+void PaginaMDFe::verificaSelecaoCancelamentoMDFe(db::Query& selecao)
 {
-    vTipoDocumentoCancelamento = QStringLiteral("0");
+    gerenciador().vTipoDocumentoCancelamento = QStringLiteral("0");
     const QStringList fora = numerosMDFe(selecao, [](const QString& s) { return s.left(1) != QLatin1String("A") && s.left(1) != QLatin1String("E"); });
     if (!fora.isEmpty())
         recusaMDFe(QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) ") + fora.join(u',')
@@ -895,12 +847,12 @@ void TF_eDoc::verificaSelecaoCancelamentoMDFe(db::Query& selecao)
         recusaMDFe(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
 }
 
-void TF_eDoc::gerenciaCancelamentoMDFe(db::Query& selecao)
+void PaginaMDFe::gerenciaCancelamentoMDFe(db::Query& selecao)
 {
-    if (!dialogoCancelamento)
+    if (!gerenciador().dialogoCancelamento)
         return;
-    const DadosCancelamento dados = dialogoCancelamento(vTipoDocumentoCancelamento);
-    dadosCancelamento(dados);
+    const DadosCancelamento dados = gerenciador().dialogoCancelamento(gerenciador().vTipoDocumentoCancelamento);
+    gerenciador().dadosCancelamento(dados);
     if (!dados.confirmado)
         return;
     consultarStatusMDFe();
@@ -909,9 +861,9 @@ void TF_eDoc::gerenciaCancelamentoMDFe(db::Query& selecao)
     reselecionarMDFe(selecao);
 }
 
-void TF_eDoc::cancelarMDFe(double id_mdfe)
+void PaginaMDFe::cancelarMDFe(double id_mdfe)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     db::Query q(kSqlCancelamentoMDFe);
     q.paramByName(QStringLiteral("ID_MDFE")).setAsFloat(id_mdfe);
     q.open();
@@ -919,19 +871,19 @@ void TF_eDoc::cancelarMDFe(double id_mdfe)
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"));
         return;
     }
-    paginaMDFe().ultimaRespostaCancelamento.clear();
-    if (!cancelamento().confirmado)
+    d->ultimaRespostaCancelamento.clear();
+    if (!gerenciador().cancelamento().confirmado)
         return;
-    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    gerenciador().exibirLog(QStringLiteral("Configurando Cancelamento..."));
     // The manifest stays authorised until the manager answers 135: the record of the
     // cancellation and its commit come with that answer, anything else rolls back.
     db::TransactionIfNone transacao(db::mainConnection());
     try {
-        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
-        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        gerenciador().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"),
                                          {{QStringLiteral("ChaveNota"), q.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString()},
-                                          {QStringLiteral("Justificativa"), cancelamento().justificativa},
+                                          {QStringLiteral("Justificativa"), gerenciador().cancelamento().justificativa},
                                           {QStringLiteral("DHEvento"), q.fieldByName(QStringLiteral("DATA_HORA_EVENTO")).asString()}});
         edoc::validaException(r, p.delimitador);
         validaRetornoCancelamentoMDFe(r, id_mdfe);
@@ -943,78 +895,78 @@ void TF_eDoc::cancelarMDFe(double id_mdfe)
     }
 }
 
-QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
+QString PaginaMDFe::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
 {
-    const QString d = delimitador();
+    const QString d = gerenciador().delimitador();
     const QStringList campos = retorno.trimmed().split(d);
     if (campos.size() < 3)
         throw db::Error(QStringLiteral("Resposta do cancelamento sem protocolo, código e motivo: ") + retorno.trimmed());
     const QString protocolo = campos.at(0).trimmed();
     const QString codigo = campos.at(1).trimmed();
     const QString motivo = retorno.trimmed().section(d, 2).trimmed();
-    paginaMDFe().ultimaRespostaCancelamento = motivo;
+    this->d->ultimaRespostaCancelamento = motivo;
     if (codigo != QLatin1String("135"))
         throw db::Error(motivo);
     db::mainConnection().execute(QStringLiteral("UPDATE korva_fis.mdfe SET numero_protocolo_cancelamento = :1, justificativa_cancelamento = :2,"
                                                 " usuario_cancelamento = :3, situacao_mdfe = 'C' WHERE id_mdfe = :4"),
-                                 {protocolo, cancelamento().justificativa, UsuarioAtual().trimmed(), id_mdfe});
-    exibirLog(QString(), ResultColor::Green);
-    exibirLog(motivo, ResultColor::Green);
+                                 {protocolo, gerenciador().cancelamento().justificativa, UsuarioAtual().trimmed(), id_mdfe});
+    gerenciador().exibirLog(QString(), ResultColor::Green);
+    gerenciador().exibirLog(motivo, ResultColor::Green);
     return codigo;
 }
 
-void TF_eDoc::cancelarMDFeFacade()
+void PaginaMDFe::cancelarMDFeFacade()
 {
-    verificaSelecaoCancelamentoMDFe(selecionarMDFe());
+    verificaSelecaoCancelamentoMDFe(gerenciador().selecionarMDFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     try {
-        reabreParametrosVendasCancelamento();
-        limpaLog();
-        dadosCancelamento(DadosCancelamento{});
-        habilitaBotoesNFe(false);
-        gerenciaCancelamentoMDFe(selecionarMDFe());
+        gerenciador().reabreParametrosVendasCancelamento();
+        gerenciador().limpaLog();
+        gerenciador().dadosCancelamento(DadosCancelamento{});
+        gerenciador().habilitaBotoesNFe(false);
+        gerenciaCancelamentoMDFe(gerenciador().selecionarMDFe());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        reselecionarMDFe(selecionarMDFe());
-        exibirLog(QString());
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        reselecionarMDFe(gerenciador().selecionarMDFe());
+        gerenciador().exibirLog(QString());
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
 // ---------------------------------------------------------------- closing
 
-void TF_eDoc::btnEncerraClick()
+void PaginaMDFe::btnEncerraClick()
 {
     encerrarFacade();
 }
 
-void TF_eDoc::encerrarFacade()
+void PaginaMDFe::encerrarFacade()
 {
-    if (!paginaMDFeAtiva())
+    if (!gerenciador().paginaMDFeAtiva())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
-    limpaLog();
-    habilitaBotoesNFe(false);
-    db::Query& selecao = selecionarMDFe();
+    } reabilita{&gerenciador()};
+    gerenciador().limpaLog();
+    gerenciador().habilitaBotoesNFe(false);
+    db::Query& selecao = gerenciador().selecionarMDFe();
     try {
         gerenciaEncerramentoMDFe(selecao);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
         reselecionarMDFe(selecao);
-        exibirLog(QString());
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QString());
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::gerenciaEncerramentoMDFe(db::Query& selecao)
+void PaginaMDFe::gerenciaEncerramentoMDFe(db::Query& selecao)
 {
     consultarStatusMDFe();
     for (selecao.first(); !selecao.eof(); selecao.next())
@@ -1022,9 +974,9 @@ void TF_eDoc::gerenciaEncerramentoMDFe(db::Query& selecao)
     reselecionarMDFe(selecao);
 }
 
-void TF_eDoc::encerrarMDFe(double id_mdfe)
+void PaginaMDFe::encerrarMDFe(double id_mdfe)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     db::Query q(kSqlEncerramentoMDFe);
     q.paramByName(QStringLiteral("ID_MDFE")).setAsFloat(id_mdfe);
     q.open();
@@ -1032,11 +984,11 @@ void TF_eDoc::encerrarMDFe(double id_mdfe)
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"));
         return;
     }
-    exibirLog(QStringLiteral("Configurando Encerramento..."));
+    gerenciador().exibirLog(QStringLiteral("Configurando Encerramento..."));
     db::TransactionIfNone transacao(db::mainConnection());
     try {
-        exibirLog(QStringLiteral("Carregando dados Encerramento..."));
-        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        gerenciador().exibirLog(QStringLiteral("Carregando dados Encerramento..."));
+        gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
         auto c = [&](const char* n) { return q.fieldByName(QString::fromLatin1(n)).asString(); };
         const QString chave = c("CHAVE_ACESSO");
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"),
@@ -1048,7 +1000,7 @@ void TF_eDoc::encerrarMDFe(double id_mdfe)
                                           {QStringLiteral("CodUfEncerramento"), c("EMITENTE_UF_CODIGO_IBGE")},
                                           {QStringLiteral("CodMunicipioEncerramento"), c("EMITENTE_MUNICIPIO_CODIGO")}});
         edoc::validaException(r, p.delimitador);
-        exibirLog(QStringLiteral("Processando retorno..."));
+        gerenciador().exibirLog(QStringLiteral("Processando retorno..."));
         transacao.commit();
         const TRetornoManager retorno = consultarMDFe(chave, id_mdfe);
         setarSituacaoMDFeEncerrado(retorno);
@@ -1063,13 +1015,13 @@ void TF_eDoc::encerrarMDFe(double id_mdfe)
 
 // ---------------------------------------------------------------- driver inclusion
 
-void TF_eDoc::btnInserirCondutorClick()
+void PaginaMDFe::btnInserirCondutorClick()
 {
-    selecionarMDFe();
+    gerenciador().selecionarMDFe();
     inserirCondutorMDFe();
 }
 
-QVariant TF_eDoc::pesquisarCondutor()
+QVariant PaginaMDFe::pesquisarCondutor()
 {
     if (pesquisaCondutorMDFe)
         return pesquisaCondutorMDFe();
@@ -1083,35 +1035,35 @@ QVariant TF_eDoc::pesquisarCondutor()
         1, 2, 3, pgStyle::pgWordSearch);
 }
 
-void TF_eDoc::inserirCondutorMDFe()
+void PaginaMDFe::inserirCondutorMDFe()
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     const QVariant codigo = pesquisarCondutor();
     if (codigo.isNull() || codigo.toString().trimmed().isEmpty())
         return;
     db::Query condutor(kSqlDadosCondutorMDFe);
     condutor.paramByName(QStringLiteral("CODIGO")).setValue(codigo);
     condutor.open();
-    exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."));
+    gerenciador().exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."));
     if (condutor.isEmpty()) {
-        exibirLog(QStringLiteral("Condutor ") + codigo.toString() + QStringLiteral("não localizado..."), ResultColor::Red);
+        gerenciador().exibirLog(QStringLiteral("Condutor ") + codigo.toString() + QStringLiteral("não localizado..."), ResultColor::Red);
         return;
     }
-    db::Query& selecao = selecionarMDFe();
+    db::Query& selecao = gerenciador().selecionarMDFe();
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         if (selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString() != QLatin1String("A")) {
             ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!"));
-            limpaLog();
+            gerenciador().limpaLog();
             return;
         }
         const double id = selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat();
-        exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."));
+        gerenciador().exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."));
         db::TransactionIfNone transacao(db::mainConnection());
         db::Query q(kSqlEncerramentoMDFe);
         q.paramByName(QStringLiteral("ID_MDFE")).setAsFloat(id);
         q.open();
-        exibirLog(QStringLiteral("Carregando dados Condutor..."));
-        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        gerenciador().exibirLog(QStringLiteral("Carregando dados Condutor..."));
+        gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
         // Each inclusion event of the manifest carries its own sequence number.
         const QString sequencia = q.fieldByName(QStringLiteral("SEQUENCIA_CONDUTOR")).asString();
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"),
@@ -1131,11 +1083,11 @@ void TF_eDoc::inserirCondutorMDFe()
             throw db::Error(QStringLiteral("Inclusão do condutor recusada: ") + campos.at(1).trimmed() + QStringLiteral(" - ") + motivo);
         gravarCondutorMDFe(condutor, id, sequencia.toInt());
         transacao.commit();
-        exibirLog(campos.size() >= 3 ? motivo + QStringLiteral(" - Protocolo: ") + campos.at(0).trimmed() : motivo, ResultColor::Green);
+        gerenciador().exibirLog(campos.size() >= 3 ? motivo + QStringLiteral(" - Protocolo: ") + campos.at(0).trimmed() : motivo, ResultColor::Green);
     }
 }
 
-void TF_eDoc::gravarCondutorMDFe(db::Query& condutor, double id_mdfe, int sequencia)
+void PaginaMDFe::gravarCondutorMDFe(db::Query& condutor, double id_mdfe, int sequencia)
 {
     if (condutor.isEmpty())
         return;
@@ -1148,9 +1100,9 @@ void TF_eDoc::gravarCondutorMDFe(db::Query& condutor, double id_mdfe, int sequen
 
 // ---------------------------------------------------------------- observations
 
-void TF_eDoc::btnObservacaoMDFeClick()
+void PaginaMDFe::btnObservacaoMDFeClick()
 {
-    db::Query& selecao = selecionarMDFe();
+    db::Query& selecao = gerenciador().selecionarMDFe();
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Selecione um mdfe para prosseguir!"));
     if (!numerosMDFe(selecao, [](const QString& s) { return s != QLatin1String("D"); }).isEmpty())
@@ -1160,7 +1112,7 @@ void TF_eDoc::btnObservacaoMDFeClick()
         observacaoMDFe(id);
         return;
     }
-    TF_eDocObservacao dialogo(this);
+    TF_eDocObservacao dialogo(&gerenciador());
     F_eDocObservacao = &dialogo;
     dialogo.abreMDFe(id);
     dialogo.showModal();
@@ -1168,7 +1120,7 @@ void TF_eDoc::btnObservacaoMDFeClick()
 
 // ---------------------------------------------------------------- e-mail and XML
 
-void TF_eDoc::verificaSelecaoReenviarEmailMDFe(db::Query& selecao)
+void PaginaMDFe::verificaSelecaoReenviarEmailMDFe(db::Query& selecao)
 {
     // A closed manifest (E) was authorised: it is mailed as an authorised one.
     const QStringList fora = numerosMDFe(
@@ -1181,32 +1133,32 @@ void TF_eDoc::verificaSelecaoReenviarEmailMDFe(db::Query& selecao)
         recusaMDFe(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
 }
 
-void TF_eDoc::reenviarEmailMDFeFacade()
+void PaginaMDFe::reenviarEmailMDFeFacade()
 {
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
-    habilitaBotoesNFe(false);
-    verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+    } reabilita{&gerenciador()};
+    gerenciador().habilitaBotoesNFe(false);
+    verificaSelecaoReenviarEmailMDFe(gerenciador().selecionarMDFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da MDFe?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
-    limpaLog();
-    gerenciaReenvioEmailsMDFe(selecionarMDFe());
+    gerenciador().limpaLog();
+    gerenciaReenvioEmailsMDFe(gerenciador().selecionarMDFe());
 }
 
-void TF_eDoc::gerenciaReenvioEmailsMDFe(db::Query& selecao)
+void PaginaMDFe::gerenciaReenvioEmailsMDFe(db::Query& selecao)
 {
     for (selecao.first(); !selecao.eof(); selecao.next())
         enviarEmailMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger()),
                         selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString());
 }
 
-void TF_eDoc::enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero)
+void PaginaMDFe::enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero)
 {
-    Private& p = *d;
-    exibirLog(QStringLiteral("Configurando envio de email..."));
-    exibirLog(QStringLiteral("Carregando parâmetros..."));
+    TF_eDoc::Private& p = gerenciador().partes();
+    gerenciador().exibirLog(QStringLiteral("Configurando envio de email..."));
+    gerenciador().exibirLog(QStringLiteral("Carregando parâmetros..."));
     db::Query email(kSqlMDFeEmail);
     email.paramByName(QStringLiteral("ID_MDFE")).setAsInteger(id_mdfe);
     email.open();
@@ -1214,26 +1166,26 @@ void TF_eDoc::enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& 
     for (email.first(); !email.eof(); email.next()) {
         const QString endereco = email.fieldByName(QStringLiteral("EMAIL")).asString().trimmed();
         try {
-            exibirLog(QStringLiteral("Enviando email..."));
+            gerenciador().exibirLog(QStringLiteral("Enviando email..."));
             const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/email"),
                                              {{QStringLiteral("EmailDestinatario"), endereco},
                                               {QStringLiteral("ChaveNota"), chave},
                                               {QStringLiteral("Assunto"), QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais")},
                                               {QStringLiteral("Texto"), QStringLiteral("Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais")},
                                               {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
-            exibirLog(QStringLiteral("Recuperando retorno..."));
+            gerenciador().exibirLog(QStringLiteral("Recuperando retorno..."));
             edoc::validaException(r, p.delimitador);
-            exibirLog(r.trimmed() + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + endereco, ResultColor::Green);
+            gerenciador().exibirLog(r.trimmed() + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + endereco, ResultColor::Green);
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            habilitaBotoesNFe(true, true);
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            gerenciador().habilitaBotoesNFe(true, true);
+            gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
     }
 }
 
-void TF_eDoc::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
+void PaginaMDFe::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
 {
     const QStringList fora = numerosMDFe(selecao, [](const QString& s) {
         return s.left(1) != QLatin1String("A") && s.left(1) != QLatin1String("E") && s.left(1) != QLatin1String("C");
@@ -1246,39 +1198,39 @@ void TF_eDoc::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
         recusaMDFe(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
 }
 
-void TF_eDoc::exportarXmlMDFeFacade()
+void PaginaMDFe::exportarXmlMDFeFacade()
 {
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
-    habilitaBotoesNFe(false);
-    verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+    } reabilita{&gerenciador()};
+    gerenciador().habilitaBotoesNFe(false);
+    verificaSelecaoExportaXMLMDFe(gerenciador().selecionarMDFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     const QString pasta = ui::dialogs().folder(QStringLiteral("Selecione a pasta"));
     if (pasta.trimmed().isEmpty())
         return;
     try {
-        limpaLog();
-        db::Query& selecao = selecionarMDFe();
+        gerenciador().limpaLog();
+        db::Query& selecao = gerenciador().selecionarMDFe();
         for (selecao.first(); !selecao.eof(); selecao.next())
             exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), pasta);
-        exibirLog(QString(), ResultColor::Green);
-        exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ResultColor::Green);
+        gerenciador().exibirLog(QString(), ResultColor::Green);
+        gerenciador().exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ResultColor::Green);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QStringLiteral(" "));
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QStringLiteral(" "));
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::exportarXmlMDFe(const QString& chave, const QString& caminho)
+void PaginaMDFe::exportarXmlMDFe(const QString& chave, const QString& caminho)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
-        exibirLog(QStringLiteral("Recuperando XML"));
+        gerenciador().exibirLog(QStringLiteral("Recuperando XML"));
         const QString xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + codificaMDFe(chave));
         edoc::validaException(xml, p.delimitador);
         QSaveFile f(QDir(caminho).filePath(chave + QStringLiteral(".xml")));
@@ -1288,25 +1240,25 @@ void TF_eDoc::exportarXmlMDFe(const QString& chave, const QString& caminho)
         throw;
     } catch (const std::exception& e) {
         ui::dialogs().error(QStringLiteral("Problemas ao exportar XML!\r") + QString::fromUtf8(e.what()));
-        habilitaBotoesNFe(true, true);
+        gerenciador().habilitaBotoesNFe(true, true);
         throw db::Error(QString::fromUtf8(e.what()));
     }
 }
 
 // ---------------------------------------------------------------- print
 
-void TF_eDoc::imprimirMDFe()
+void PaginaMDFe::imprimirMDFe()
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
-    habilitaBotoesNFe(false);
-    db::Query& selecao = selecionarMDFe();
+    } reabilita{&gerenciador()};
+    gerenciador().habilitaBotoesNFe(false);
+    db::Query& selecao = gerenciador().selecionarMDFe();
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
-    const QString impressora = codificaMDFe(impressoraEDocSelecionada());
+    const QString impressora = codificaMDFe(gerenciador().impressoraEDocSelecionada());
     QStringList fora;
     bool imprimiu = false;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
@@ -1335,15 +1287,15 @@ void TF_eDoc::imprimirMDFe()
 
 // ---------------------------------------------------------------- preview
 
-void TF_eDoc::previewMDFe()
+void PaginaMDFe::previewMDFe()
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
-    habilitaBotoesNFe(false);
-    db::Query& selecao = selecionarMDFe();
+    } reabilita{&gerenciador()};
+    gerenciador().habilitaBotoesNFe(false);
+    db::Query& selecao = gerenciador().selecionarMDFe();
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
     QStringList recusados, pdfs;
@@ -1402,20 +1354,64 @@ void TF_eDoc::previewMDFe()
 
 // ---------------------------------------------------------------- manifests of a document
 
-bool TF_eDoc::existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao)
+PaginaMDFe::PaginaMDFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>()) {}
+
+PaginaMDFe::~PaginaMDFe() = default;
+
+bool PaginaMDFe::ativa() { return gerenciador().paginaMDFeAtiva(); }
+
+db::Query& PaginaMDFe::selecionar() { return gerenciador().selecionarMDFe(); }
+
+bool PaginaMDFe::alteraModo()
 {
-    db::Query q(kSqlMDFeDocumentos);
-    q.paramByName(QStringLiteral("ID_CTE")).setAsFloat(id_cte);
-    q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsFloat(id_nota_fiscal);
-    q.open();
-    // Any live manifest blocks, not only the first one found.
-    for (q.first(); !q.eof(); q.next()) {
-        const QString s = q.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
-        if (s != QLatin1String("D") && s != QLatin1String("C")) {
-            if (descricao)
-                *descricao = q.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString();
-            return true;
-        }
-    }
-    return false;
+    alterarModoMDFe(formaEmissaoMDFe().descricao);
+    return true;
 }
+
+void PaginaMDFe::marcarTodos(int valor)
+{
+    if (valor < 0)
+        inverterSelecaoMDFe();
+    else
+        marcarTodosMDFe(valor);
+}
+
+bool PaginaMDFe::cancelaSelecao()
+{
+    cancelarMDFeFacade();
+    return true;
+}
+
+bool PaginaMDFe::exportaSelecao()
+{
+    exportarXmlMDFeFacade();
+    return true;
+}
+
+bool PaginaMDFe::imprime(bool visualiza)
+{
+    if (visualiza)
+        previewMDFe();
+    else
+        imprimirMDFe();
+    return true;
+}
+
+bool PaginaMDFe::consulta(const QString& chave, double id, TRetornoManager& retorno)
+{
+    retorno = consultarMDFe(chave, id);
+    return true;
+}
+
+void RegistraMDFe()
+{
+    RegistraPaginaEDoc(QStringLiteral("mdfe"), [](TF_eDoc& f) { return std::make_unique<PaginaMDFe>(f); });
+}
+
+PaginaMDFe& mdfe(TF_eDoc& gerenciador)
+{
+    RegistraMDFe();
+    return *static_cast<PaginaMDFe*>(gerenciador.pagina(QStringLiteral("mdfe")));
+}
+
+} // namespace edoc

@@ -1,7 +1,7 @@
 #pragma once
 // TF_CupomPDV ("Cupom"): a stand-in of the point of sale for one coupon: its tape (the
 // coupon, its items and payments, then the progress lines of each operation) and a button
-// per public point-of-sale operation of the document manager (edoc/gerenciador/PontoDeVenda.h).
+// per public point-of-sale operation of the document manager (edoc/pdv/PontoDeVenda.h).
 //
 //     TF_CupomPDV f(6001);      // korva-host --cupom 6001
 //     f.showModal();

@@ -1,8 +1,8 @@
 #pragma once
 // The point-of-sale documents of the fiscal-document manager: a consumer coupon
 // (korva_pdv.cupom) issued as NFC-e, as the NF-e a point of sale issues for a coupon, or as
-// CF-e SAT (edoc/gerenciador/U_SAT.h). A point-of-sale program calls these operations; the document
-// manager offers them as TF_eDoc::pdv().
+// CF-e SAT (edoc/pdv/U_SAT.h). A point-of-sale program calls these operations; the document
+// manager offers them as edoc::pdv(manager), its point-of-sale page.
 //
 //     edoc::OperacoesPDV pdv;                      // the module's connection "Data_Base"
 //     pdv.conexaoPDV = QStringLiteral("PDV");      // or the point of sale's own Database alias
@@ -42,15 +42,10 @@ struct TNFCe {
     TTipoEnvioNFCe TipoEnvio = TTipoEnvioNFCe::teNFCE;
 };
 
-// A status reply of the manager: environment, mode code (-1 when the mode text is not one
-// of the table's), contingency server and SEFAZ situations.
-struct TStatusNFCe {
-    QString Ambiente, SitScan, SitSefaz;
-    int Modo = -1;
-};
-
 // The coupon tape (mmFita); nullptr: no tape.
 using FitaCupom = platform::ui::ResultPanel;
+
+class TF_eDoc;
 
 namespace edoc {
 
@@ -174,5 +169,10 @@ private:
 // The brand code of a card's operator name (TBAND_YA06): its exact name first, then the
 // first pattern it contains ("VISA" 01 ... "TICKET" 27); "99" when none.
 QString bandeiraCartao(const QString& nome);
+
+// The point-of-sale page of the manager window (registered at the module's start-up, or here
+// on first use): its operations write to the window's progress log.
+void RegistraPontoDeVenda();
+OperacoesPDV& pdv(TF_eDoc& gerenciador);
 
 } // namespace edoc

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 
 #include "shell/instalacao/Instalacao.h"
 
@@ -14,6 +14,11 @@
 
 namespace db = platform::db;
 namespace ui = platform::ui;
+
+struct TF_eDocSetaChaveNFSe::Private {
+    ui::Edit* edChave = nullptr;   // upper case
+    ui::Edit* edNFSe = nullptr;    // the RPS number, set by the caller
+};
 
 namespace {
 
@@ -60,19 +65,19 @@ std::unique_ptr<BancoNFSeManager> BancoNFSeDaInstalacao()
 }
 
 TF_eDocSetaChaveNFSe::TF_eDocSetaChaveNFSe(QWidget* owner, double codigoEmpresa, std::unique_ptr<BancoNFSeManager> banco)
-    : TFilter(owner, QStringLiteral("F_eDocSetaChaveNFSe")), m_empresa(codigoEmpresa), m_banco(std::move(banco))
+    : TFilter(owner, QStringLiteral("F_eDocSetaChaveNFSe")), d(std::make_unique<Private>()), m_empresa(codigoEmpresa), m_banco(std::move(banco))
 {
     setCaption(QStringLiteral("Informe Chave NFSe"));
     auto* painel = new QWidget(Cliente());
     auto* g = new QGridLayout(painel);
     g->addWidget(new ui::Label(painel, QStringLiteral("Label1"), QStringLiteral("Informe Chave Consultada na Prefeitura")), 0, 0);
-    edChave = new ui::Edit(painel, QStringLiteral("edChave"));
-    g->addWidget(edChave, 0, 1);
+    d->edChave = new ui::Edit(painel, QStringLiteral("edChave"));
+    g->addWidget(d->edChave, 0, 1);
     g->addWidget(new ui::Label(painel, QStringLiteral("Label2"), QStringLiteral("NFSe")), 1, 0);
-    edNFSe = new ui::Edit(painel, QStringLiteral("edNFSe"));
-    edNFSe->setEnabled(false);
-    edNFSe->setFocusPolicy(Qt::NoFocus);
-    g->addWidget(edNFSe, 1, 1);
+    d->edNFSe = new ui::Edit(painel, QStringLiteral("edNFSe"));
+    d->edNFSe->setEnabled(false);
+    d->edNFSe->setFocusPolicy(Qt::NoFocus);
+    g->addWidget(d->edNFSe, 1, 1);
     auto* explicacao = new ui::Label(painel, QStringLiteral("Label3"),
                                      QStringLiteral("É necessário informar manualmente a chave da nota consultada na prefeitura. Porque por "
                                                     "algum motivo a prefeitura não retornou essa chave da nota que é composta por 8 letras "
@@ -81,20 +86,22 @@ TF_eDocSetaChaveNFSe::TF_eDocSetaChaveNFSe(QWidget* owner, double codigoEmpresa,
     g->addWidget(explicacao, 2, 0, 1, 2);
     if (QLayout* corpo = Cliente()->layout())
         corpo->addWidget(painel);
-    QObject::connect(edChave, &QLineEdit::textEdited, edChave, [this](const QString& t) {
-        const int cursor = edChave->cursorPosition();
-        edChave->setText(t.toUpper());
-        edChave->setCursorPosition(cursor);
+    QObject::connect(d->edChave, &QLineEdit::textEdited, d->edChave, [this](const QString& t) {
+        const int cursor = d->edChave->cursorPosition();
+        d->edChave->setText(t.toUpper());
+        d->edChave->setCursorPosition(cursor);
     });
     finishCreate();
 }
 
 TF_eDocSetaChaveNFSe::~TF_eDocSetaChaveNFSe() = default;
 
+void TF_eDocSetaChaveNFSe::setNumeroRps(const QString& rps) { d->edNFSe->setText(rps); }
+
 void TF_eDocSetaChaveNFSe::B_OKClick()
 {
-    const QString chave = edChave->text().trimmed().toUpper();
-    const QString rps = edNFSe->text().trimmed();
+    const QString chave = d->edChave->text().trimmed().toUpper();
+    const QString rps = d->edNFSe->text().trimmed();
     if (chave.size() < 8 || rps.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Informe a chave!"));
         db::abort();

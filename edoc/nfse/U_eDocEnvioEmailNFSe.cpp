@@ -1,20 +1,26 @@
 // The NFS-e e-mail of every invoice of a selection, one after the other, with the toolbar off
 // while it runs.
+#include "edoc/nfse/PaginaNFSe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "platform/db/Field.h"
 
 using namespace edoc::janela;
 
-void TF_eDoc::gerenciaEnvioemailsNFSe(db::Query& selecao)
+namespace edoc {
+
+void PaginaNFSe::gerenciaEnvioemailsNFSe(db::Query& selecao)
 {
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
-    habilitaBotoesNFe(false);
+    } reabilita{&gerenciador()};
+    gerenciador().habilitaBotoesNFe(false);
     for (selecao.first(); !selecao.eof(); selecao.next())
         enviarEmailNFSe(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat(), selecao.fieldByName(QStringLiteral("NOME_DEST")).asString(),
                         selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
                         selecao.fieldByName(QStringLiteral("ID_ENTIDADE_DEST")).asFloat());
 }
+
+} // namespace edoc

@@ -1,8 +1,8 @@
 // What follows the authorisation of a point-of-sale document (cancel, void, print, preview,
 // e-mail, XML), the emission modes and service status, and the CF-e SAT operations.
-#include "edoc/gerenciador/PontoDeVendaPrivate.h"
+#include "edoc/pdv/PontoDeVendaPrivate.h"
 
-#include "edoc/gerenciador/U_SAT.h"
+#include "edoc/pdv/U_SAT.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Database.h"
@@ -304,74 +304,9 @@ void OperacoesPDV::RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFi
 
 // ---- status and modes
 
-namespace {
+TStatusNFCe OperacoesPDV::ValidarStatusNFCe(const QString& retorno) { return lerStatusNFCe(retorno); }
 
-QString limpoStatus(const QString& t)
-{
-    QString r = t;
-    r.replace(u'|', u' ').replace(u';', u' ');
-    return r.trimmed();
-}
-
-// Delphi's Pos: a missing marker is position 0, so a deletion up to it removes its length
-// (plus the extra characters) from the start and a copy before it is empty.
-void apagaAte(QString& t, const QString& marca, int extra)
-{
-    const qsizetype p = t.indexOf(marca);
-    t.remove(0, (p < 0 ? 0 : p) + marca.size() + extra);
-}
-
-QString antes(const QString& t, const QString& marca)
-{
-    const qsizetype p = t.indexOf(marca);
-    return p < 0 ? QString() : limpoStatus(t.left(p));
-}
-
-} // namespace
-
-TStatusNFCe OperacoesPDV::ValidarStatusNFCe(const QString& retorno)
-{
-    TStatusNFCe s;
-    QString t = retorno;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    t = t.trimmed();
-    apagaAte(t, QStringLiteral("AMBIENTE="), 0);
-    s.Ambiente = antes(t, QStringLiteral("MODOATUAL"));
-    apagaAte(t, QStringLiteral("MODOATUAL="), 0);
-    const QString modo = antes(t, QStringLiteral("NORMAL="));
-    if (modo == u"Normal") s.Modo = 0;
-    else if (modo == u"FSDA" || modo == u"FS") s.Modo = 1;
-    else if (modo == u"DPEC") s.Modo = 2;
-    else if (modo == u"SCAN") s.Modo = 3;
-    apagaAte(t, QStringLiteral("SCAN="), 4);
-    s.SitScan = antes(t, QStringLiteral("NORMAL="));
-    apagaAte(t, QStringLiteral("NORMAL="), 4);
-    s.SitSefaz = antes(t, QStringLiteral("[Estatística]"));
-    return s;
-}
-
-TStatusNFCe OperacoesPDV::ValidarStatusNFeParametros(const QString& retorno)
-{
-    TStatusNFCe s;
-    QString t = retorno;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    t = t.trimmed();
-    apagaAte(t, QStringLiteral("AMBIENTE="), 0);
-    s.Ambiente = antes(t, QStringLiteral("MODOATUAL"));
-    apagaAte(t, QStringLiteral("MODOATUAL="), 0);
-    const QString modo = antes(t, QStringLiteral("SCAN="));
-    if (modo == u"Normal") s.Modo = 0;
-    else if (modo == u"FSDA" || modo == u"FS") s.Modo = 1;
-    else if (modo == u"DPEC") s.Modo = 2;
-    else if (modo == u"SCAN") s.Modo = 3;
-    else if (modo == u"SVCAN" || modo == u"EPEC") s.Modo = 4;
-    else if (modo == u"SVCRS") s.Modo = 5;
-    apagaAte(t, QStringLiteral("SCAN="), 13);
-    s.SitScan = antes(t, QStringLiteral("NORMAL="));
-    apagaAte(t, QStringLiteral("NORMAL="), 13);
-    s.SitSefaz = antes(t, QStringLiteral("[Estatística]"));
-    return s;
-}
+TStatusNFCe OperacoesPDV::ValidarStatusNFeParametros(const QString& retorno) { return lerStatusNFeParametros(retorno); }
 
 TStatusNFCe OperacoesPDV::ConsultarStatusNFCe(FitaCupom* mmFita)
 {

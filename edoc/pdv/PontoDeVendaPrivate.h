@@ -1,6 +1,6 @@
 #pragma once
 // What the files of the point-of-sale operations share (PontoDeVenda*.cpp only).
-#include "edoc/gerenciador/PontoDeVenda.h"
+#include "edoc/pdv/PontoDeVenda.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"

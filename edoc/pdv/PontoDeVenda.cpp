@@ -1,9 +1,10 @@
 // The point-of-sale operations of the fiscal-document manager: set-up and coupon log, send,
 // consult, resolve, discard and resend of an NFC-e (or of the NF-e of a coupon), and the
 // situations they write on the coupon.
-#include "edoc/gerenciador/PontoDeVendaPrivate.h"
+#include "edoc/pdv/PontoDeVendaPrivate.h"
 
-#include "edoc/gerenciador/U_SAT.h"
+#include "edoc/pdv/U_SAT.h"
+#include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Errors.h"
@@ -766,12 +767,32 @@ bool OperacoesPDV::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaE
 
 } // namespace edoc
 
-edoc::OperacoesPDV& TF_eDoc::pdv()
-{
-    if (!m_pdv) {
-        m_pdv = std::make_shared<edoc::OperacoesPDV>();
-        m_pdv->exibirLog = [this](const QString& texto, platform::ui::ResultColor cor) { exibirLog(texto, cor); };
-        m_pdv->limparLog = [this]() { limpaLog(); };
+namespace edoc {
+
+namespace {
+
+// The point of sale's page of a manager window: its operations, writing to the window's log.
+class PaginaPDV final : public PaginaSemLista {
+public:
+    explicit PaginaPDV(TF_eDoc& gerenciador) : PaginaSemLista(gerenciador)
+    {
+        operacoes.exibirLog = [&gerenciador](const QString& texto, ui::ResultColor cor) { gerenciador.exibirLog(texto, cor); };
+        operacoes.limparLog = [&gerenciador] { gerenciador.limpaLog(); };
     }
-    return *m_pdv;
+    OperacoesPDV operacoes;
+};
+
+} // namespace
+
+void RegistraPontoDeVenda()
+{
+    RegistraPaginaEDoc(QStringLiteral("pdv"), [](TF_eDoc& f) { return std::make_unique<PaginaPDV>(f); });
 }
+
+OperacoesPDV& pdv(TF_eDoc& gerenciador)
+{
+    RegistraPontoDeVenda();
+    return static_cast<PaginaPDV*>(gerenciador.pagina(QStringLiteral("pdv")))->operacoes;
+}
+
+} // namespace edoc

@@ -1,18 +1,24 @@
 // The NFS-e road of the document manager: the page of service invoices, the RPS in the
 // manager's TX2 format (its standard pattern and the pattern of the city of Birigui), the
 // batch send with its replies, resolve, discard, the status panel and the e-mail resend.
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/nfse/PaginaNFSe.h"
+
+#include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 
 #include "edoc/EmailDocumento.h"
-#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
+#include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
+#include <QSaveFile>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,12 +26,20 @@
 using namespace edoc::janela;
 using platform::ui::ResultColor;
 
-struct PaginaNFSe {
+namespace edoc {
+
+struct PaginaNFSe::Private {
     db::DataSource DS_NFSe;
-    ui::Grid* cxGridNFSeDBTb = nullptr;
+    ui::Grid* cxGridNFSeDBTb = nullptr;   // made with the page's first list
 };
 
 namespace {
+
+// The NFS-e whose XML is exported: its number, issue date and company.
+const QString kSqlNFSeExportacao = QStringLiteral(
+    "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL N"
+    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal");
+
 
 const QString kNfseCampos = QStringLiteral("nprotocolo,idintegracao,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nrps,serie,nprotcanc");
 const QString kNfseConsulta = QStringLiteral("/ManagerAPIWeb/nfse/consulta");
@@ -192,18 +206,11 @@ QString nfseEntre(const QString& linha, const QString& inicio)
 
 } // namespace
 
-bool TF_eDoc::paginaNFSeAtiva()
+void PaginaNFSe::gerenciarNFSe(int id_nota_fiscal)
 {
-    Private& p = *d;
-    return p.TabSheetNFSe->tabVisible() && p.PageControl1->activePage() == p.TabSheetNFSe;
-}
-
-void TF_eDoc::gerenciarNFSe(int id_nota_fiscal)
-{
-    Private& p = *d;
-    if (!p.nfse) {
-        p.nfse = std::make_shared<PaginaNFSe>();
-        PaginaNFSe& n = *p.nfse;
+    TF_eDoc::Private& p = gerenciador().partes();
+    if (!d->cxGridNFSeDBTb) {
+        Private& n = *d;
         n.DS_NFSe.setDataset(&p.Q_NFSe);
         auto* l = new QVBoxLayout(p.TabSheetNFSe);
         auto* g = new ui::Grid(p.TabSheetNFSe, QStringLiteral("cxGridNFSeDBTb"));
@@ -242,47 +249,29 @@ void TF_eDoc::gerenciarNFSe(int id_nota_fiscal)
     }
     const double empresa = p.Q_NFSe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
     p.abreParametros(empresa);
-    configurarParametrosEDoc();
-    VerificaVencimentoCertificado(QStringLiteral("nfse"));
-    carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    gerenciador().configurarParametrosEDoc();
+    gerenciador().VerificaVencimentoCertificado(QStringLiteral("nfse"));
+    gerenciador().carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
     p.Q_ParametrosVendas.close();
     p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     p.Q_ParametrosVendas.open();
     if (p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 1) {
         p.Panel1->setVisible(false);
         p.Pnl_Impressao->setVisible(true);
-        resize(width(), 607 - p.Panel1->height());
+        gerenciador().resize(gerenciador().width(), 607 - p.Panel1->height());
         p.BtnCancelaFormulario->setEnabled(false);
     } else {
         p.Panel1->setVisible(true);
         p.Pnl_Impressao->setVisible(false);
-        resize(width(), 600);
+        gerenciador().resize(gerenciador().width(), 600);
     }
-    showModal();
+    gerenciador().showModal();
     carregarModosNFSe();
 }
 
-db::Query& TF_eDoc::selecionarNFSe()
+void PaginaNFSe::marcarTodosNFSe(int valor)
 {
-    Private& p = *d;
-    LimpaClausulaIn(1);
-    if (p.Q_NFSe.active()) {
-        const db::Bookmark marca = p.Q_NFSe.bookmark();
-        for (p.Q_NFSe.first(); !p.Q_NFSe.eof(); p.Q_NFSe.next())
-            if (p.Q_NFSe.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
-                InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-        if (p.Q_NFSe.bookmarkValid(marca))
-            p.Q_NFSe.gotoBookmark(marca);
-    }
-    p.Q_NFeSelecionada.close();
-    p.Q_NFeSelecionada.open();
-    p.Q_NFeSelecionada.first();
-    return p.Q_NFeSelecionada;
-}
-
-void TF_eDoc::marcarTodosNFSe(int valor)
-{
-    db::Query& q = d->Q_NFSe;
+    db::Query& q = gerenciador().partes().Q_NFSe;
     if (!q.active())
         return;
     for (q.first(); !q.eof(); q.next()) {
@@ -294,18 +283,18 @@ void TF_eDoc::marcarTodosNFSe(int valor)
     q.first();
 }
 
-void TF_eDoc::carregarModosNFSe()
+void PaginaNFSe::carregarModosNFSe()
 {
-    ui::ComboBox* c = d->comboModo;
+    ui::ComboBox* c = gerenciador().partes().comboModo;
     const QSignalBlocker bloqueio(c);
     c->clear();
     c->addItem(QStringLiteral("Normal"));
     c->setCurrentIndex(0);
 }
 
-void TF_eDoc::atualizarStatusNFSe()
+void PaginaNFSe::atualizarStatusNFSe()
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     if (!p.btnAtualizaStatus->isEnabled())
         return;
     p.btnAtualizaStatus->setEnabled(false);
@@ -320,35 +309,35 @@ void TF_eDoc::atualizarStatusNFSe()
     p.TimerAtualizaStatus->stop();
 }
 
-void TF_eDoc::enviarNFSe(db::Query& selecao)
+void PaginaNFSe::enviarNFSe(db::Query& selecao)
 {
     try {
-        if (!validarSelecaoEnvio(QStringLiteral("E")))
+        if (!gerenciador().validarSelecaoEnvio(QStringLiteral("E")))
             return;
         if (!selecao.isEmpty())
             atualizarStatusNFSe();
-        limpaLog();
+        gerenciador().limpaLog();
         enviarLoteNFSe(selecao);
-        exibirLog(QString());
+        gerenciador().exibirLog(QString());
         // The boletos of the authorised notes' titles; a failure there is a red line.
         try {
-            gerarBoletosNFe(selecao);
+            gerenciador().gerarBoletosNFe(selecao);
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
         remarcarSelecaoNFSe(selecao);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::remarcarSelecaoNFSe(db::Dataset& conjunto)
+void PaginaNFSe::remarcarSelecaoNFSe(db::Dataset& conjunto)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
         QList<QVariant> ids;
         for (conjunto.first(); !conjunto.eof(); conjunto.next())
@@ -363,15 +352,15 @@ void TF_eDoc::remarcarSelecaoNFSe(db::Dataset& conjunto)
             p.Q_NFSe.post();
         }
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()));
+        gerenciador().exibirLog(QString::fromUtf8(e.what()));
     }
 }
 
-void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
+void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     const QString cidade = p.Q_Parametros.cidade;
-    exibirLog(QStringLiteral("Montando lote de envio NFSe..."));
+    gerenciador().exibirLog(QStringLiteral("Montando lote de envio NFSe..."));
     QStringList lote{QStringLiteral("formato=tx2")};
     if (!cidadeBirigui(cidade))
         lote << QStringLiteral("padrao=TecnoNFSe");
@@ -391,9 +380,9 @@ void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
         gerarNFSe(rps);
         lote << rps.NFe;
         numeros << numero;
-        exibirLog(QStringLiteral("NFSe ") + numero + QStringLiteral(" adicionada ao lote."));
+        gerenciador().exibirLog(QStringLiteral("NFSe ") + numero + QStringLiteral(" adicionada ao lote."));
     }
-    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."));
+    gerenciador().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."));
     const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}});
     QStringList linhas = QString(resposta).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
@@ -424,8 +413,8 @@ void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
                     if (informaChaveNFSe) {
                         aplicada = informaChaveNFSe(rps);
                     } else {
-                        TF_eDocSetaChaveNFSe chave(this, p.Q_Parametros.empresa);
-                        chave.edNFSe->setText(rps);
+                        TF_eDocSetaChaveNFSe chave(&gerenciador(), p.Q_Parametros.empresa);
+                        chave.setNumeroRps(rps);
                         aplicada = chave.showModal() == ui::ModalResult::Ok;
                     }
                     if (aplicada)
@@ -435,19 +424,19 @@ void TF_eDoc::enviarLoteNFSe(db::Query& selecao)
             edoc::validaException(linha, p.delimitador);
             const TRetornoManager r = interpretarRetornoNFSe(linha);
             aplicarRetornoNFSe(r);
-            exibirRetornoDocumento(r, QStringLiteral("NFS-e"));
+            gerenciador().exibirRetornoDocumento(r, QStringLiteral("NFS-e"));
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
             remarcarSelecaoNFSe(selecao);
         }
     }
 }
 
-void TF_eDoc::gerarNFSe(TNFe& rNFe)
+void PaginaNFSe::gerarNFSe(TNFe& rNFe)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     rNFe.NFe.clear();
     rNFe.NFe << QStringLiteral("INCLUIRRPS");
     const QVariant dadosImpressao = dadosImpressaoNFSe(rNFe.id_nota);
@@ -495,7 +484,7 @@ void TF_eDoc::gerarNFSe(TNFe& rNFe)
     }
 }
 
-QVariant TF_eDoc::dadosImpressaoNFSe(double id_nota)
+QVariant PaginaNFSe::dadosImpressaoNFSe(double id_nota)
 {
     db::Query t(QStringLiteral(
         "SELECT MAX(T.NUMERO_TITULO) NUMERO, SUM(T.VALOR) VALOR, COUNT(*) QTDE, MAX(T.DATA_VENCIMENTO) VENCIMENTO,"
@@ -518,9 +507,9 @@ QVariant TF_eDoc::dadosImpressaoNFSe(double id_nota)
            + t.fieldByName(QStringLiteral("ENDERECO")).asString();
 }
 
-void TF_eDoc::adicionarImpressoraTX2(TNFe& rNFe)
+void PaginaNFSe::adicionarImpressoraTX2(TNFe& rNFe)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     p.Q_UsuarioPreferencias.close();
     p.Q_UsuarioPreferencias.open();
     if (p.Q_UsuarioPreferencias.isEmpty())
@@ -533,43 +522,43 @@ void TF_eDoc::adicionarImpressoraTX2(TNFe& rNFe)
         rNFe.NFe << QStringLiteral("IMPRESSORA=") + impressora;
 }
 
-QString TF_eDoc::consultarNFSePorHandle(const QString& handle)
+QString PaginaNFSe::consultarNFSePorHandle(const QString& handle)
 {
-    return d->IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
+    return gerenciador().partes().IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
                           + QString::fromLatin1(edoc::CodificaValor(handle)));
 }
 
-QString TF_eDoc::consultarNFSePorIntegracao(double id)
+QString PaginaNFSe::consultarNFSePorIntegracao(double id)
 {
-    return d->IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos
+    return gerenciador().partes().IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos
                           + QStringLiteral("&visao=TspdNFSe&Filtro=idintegracao=") + QString::number(qlonglong(id)));
 }
 
-QString TF_eDoc::consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie)
+QString PaginaNFSe::consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie)
 {
-    return d->IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
+    return gerenciador().partes().IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
                           + QString::fromLatin1(edoc::CodificaValor(cnpj)) + QStringLiteral("+and+nrps=")
                           + QString::fromLatin1(edoc::CodificaValor(nrps)) + QStringLiteral("+and+serie=")
                           + QString::fromLatin1(edoc::CodificaValor(serie)));
 }
 
-QString TF_eDoc::consultarNFSeExistente(const QString& linha)
+QString PaginaNFSe::consultarNFSeExistente(const QString& linha)
 {
     const QString rps = nfseEntre(linha, QStringLiteral("rps("));
     const QString serie = nfseEntre(linha, QStringLiteral("série("));
-    return consultarNFSePorRps(d->Q_Parametros.cnpj, rps, serie);
+    return consultarNFSePorRps(gerenciador().partes().Q_Parametros.cnpj, rps, serie);
 }
 
-bool TF_eDoc::nfseLocalizada(const QString& retorno)
+bool PaginaNFSe::nfseLocalizada(const QString& retorno)
 {
     return !retorno.toUpper().contains(QLatin1String("NENHUM"));
 }
 
-TRetornoManager TF_eDoc::interpretarRetornoNFSe(const QString& retorno)
+TRetornoManager PaginaNFSe::interpretarRetornoNFSe(const QString& retorno)
 {
     // The eleven consult fields in the order asked: nprotocolo, idintegracao, motivo,
     // situacao, envemail, email, dtCancelamento, dtAutorizacao, nrps, serie, nprotcanc.
-    const QStringList f = retorno.trimmed().split(d->delimitador);
+    const QStringList f = retorno.trimmed().split(gerenciador().partes().delimitador);
     if (f.size() < 4)
         throw db::Error(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ") + kCr + retorno);
     auto campo = [&](int i) { return i < f.size() ? f.at(i).trimmed() : QString(); };
@@ -608,7 +597,7 @@ TRetornoManager TF_eDoc::interpretarRetornoNFSe(const QString& retorno)
     return r;
 }
 
-void TF_eDoc::aplicarRetornoNFSe(const TRetornoManager& r)
+void PaginaNFSe::aplicarRetornoNFSe(const TRetornoManager& r)
 {
     const double id = r.id_documento;
     if (id <= 0)
@@ -638,9 +627,9 @@ void TF_eDoc::aplicarRetornoNFSe(const TRetornoManager& r)
     }
 }
 
-QString TF_eDoc::obterHandleNFSe(double id)
+QString PaginaNFSe::obterHandleNFSe(double id)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     const QString r = p.IdHTTP1.get(kNfseConsulta + QStringLiteral("?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=")
                                     + QString::fromLatin1(edoc::CodificaValor(p.Q_Parametros.cnpj)) + QStringLiteral("+and+idintegracao=")
                                     + QString::number(qlonglong(id)));
@@ -650,9 +639,9 @@ QString TF_eDoc::obterHandleNFSe(double id)
     return r.trimmed();
 }
 
-void TF_eDoc::descartarNFSe(double id)
+void PaginaNFSe::descartarNFSe(double id)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
         const QString handle = obterHandleNFSe(id);
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/descarta"),
@@ -665,49 +654,49 @@ void TF_eDoc::descartarNFSe(double id)
     }
 }
 
-void TF_eDoc::resolverNFSe(db::Query& selecao)
+void PaginaNFSe::resolverNFSe(db::Query& selecao)
 {
-    Private& p = *d;
-    if (!validarSelecaoEnvio(QStringLiteral("R")) || selecao.isEmpty())
+    TF_eDoc::Private& p = gerenciador().partes();
+    if (!gerenciador().validarSelecaoEnvio(QStringLiteral("R")) || selecao.isEmpty())
         return;
     atualizarStatusNFSe();
-    limpaLog();
-    exibirLog(QStringLiteral("Resolvendo..."));
+    gerenciador().limpaLog();
+    gerenciador().exibirLog(QStringLiteral("Resolvendo..."));
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         const double id = selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
         const QString numero = selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
         try {
-            exibirLog(QStringLiteral("NFSe ") + numero);
-            exibirLog(QStringLiteral("Consultando primeira tentativa..."));
+            gerenciador().exibirLog(QStringLiteral("NFSe ") + numero);
+            gerenciador().exibirLog(QStringLiteral("Consultando primeira tentativa..."));
             QString r = consultarNFSePorIntegracao(id);
             edoc::validaException(r, p.delimitador);
             if (!nfseLocalizada(r)) {
-                exibirLog(QStringLiteral("  NFSe não localizada..."));
-                exibirLog(QStringLiteral("Consultando segunda tentativa......"));
+                gerenciador().exibirLog(QStringLiteral("  NFSe não localizada..."));
+                gerenciador().exibirLog(QStringLiteral("Consultando segunda tentativa......"));
                 r = consultarNFSePorRps(p.Q_Parametros.cnpj, numero, selecao.fieldByName(QStringLiteral("SERIE")).asString());
                 edoc::validaException(r, p.delimitador);
             }
             if (nfseLocalizada(r)) {
-                exibirLog(QStringLiteral("Resolvendo NFSe..."));
+                gerenciador().exibirLog(QStringLiteral("Resolvendo NFSe..."));
                 const TRetornoManager ret = interpretarRetornoNFSe(r);
                 aplicarRetornoNFSe(ret);
-                exibirRetornoDocumento(ret, QStringLiteral("NFS-e"));
+                gerenciador().exibirRetornoDocumento(ret, QStringLiteral("NFS-e"));
             } else {
                 nfseBloco(QStringLiteral("BEGIN UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal = :1; COMMIT; END;"), {id},
                           QStringLiteral("Problemas ao setar a NFSe em digitação"));
-                exibirLog(QStringLiteral("  NFSe não localizada, envie-a novamente..."));
+                gerenciador().exibirLog(QStringLiteral("  NFSe não localizada, envie-a novamente..."));
             }
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
     }
-    exibirLog(QString());
+    gerenciador().exibirLog(QString());
     remarcarSelecaoNFSe(selecao);
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmailNFSe(db::Query& selecao)
+void PaginaNFSe::verificaSelecaoReenviarEmailNFSe(db::Query& selecao)
 {
     QStringList recusadas;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
@@ -727,40 +716,40 @@ void TF_eDoc::verificaSelecaoReenviarEmailNFSe(db::Query& selecao)
     }
 }
 
-void TF_eDoc::gerenciaReenvioemailsNFSe(db::Query& selecao)
+void PaginaNFSe::gerenciaReenvioemailsNFSe(db::Query& selecao)
 {
     struct Reabilita {
         TF_eDoc& j;
         ~Reabilita() { j.habilitaBotoesNFe(true); }
-    } reabilita{*this};
+    } reabilita{gerenciador()};
     verificaSelecaoReenviarEmailNFSe(selecao);
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
-    limpaLog();
-    habilitaBotoesNFe(false);
+    gerenciador().limpaLog();
+    gerenciador().habilitaBotoesNFe(false);
     for (selecao.first(); !selecao.eof(); selecao.next())
         enviarEmailNFSe(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat(), selecao.fieldByName(QStringLiteral("NOME_DEST")).asString(),
                         selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
                         selecao.fieldByName(QStringLiteral("ID_ENTIDADE_DEST")).asFloat());
 }
 
-void TF_eDoc::enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade)
+void PaginaNFSe::enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     try {
         const QString assunto = QStringLiteral("Envio de Nota de Serviço Eletronica - ") + numero;
         const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
-        exibirLog(QStringLiteral("Configurando envio de email..."));
-        exibirLog(QStringLiteral("Carregando parâmetros..."));
+        gerenciador().exibirLog(QStringLiteral("Configurando envio de email..."));
+        gerenciador().exibirLog(QStringLiteral("Carregando parâmetros..."));
         db::Query email(QStringLiteral("SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
                                        " WHERE ID_ENTIDADE = :id AND TIPO_MAIL = 'FA'"));
         email.paramByName(QStringLiteral("id")).setAsFloat(idEntidade);
         email.open();
         if (email.isEmpty())
-            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero, ResultColor::Red);
+            gerenciador().exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero, ResultColor::Red);
         for (email.first(); !email.eof(); email.next()) {
             const QString handle = obterHandleNFSe(id);
-            exibirLog(QStringLiteral("Enviando email..."));
+            gerenciador().exibirLog(QStringLiteral("Enviando email..."));
             const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/email"),
                                              {{QStringLiteral("EmailTomador"), email.fieldByName(QStringLiteral("EMAIL")).asString().simplified()},
                                               {QStringLiteral("Handle"), handle},
@@ -768,22 +757,22 @@ void TF_eDoc::enviarEmailNFSe(double id, const QString& nome, const QString& num
                                               {QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
                                               {QStringLiteral("Assunto"), assunto},
                                               {QStringLiteral("Texto"), texto}});
-            exibirLog(QStringLiteral("Recuperando retorno..."));
+            gerenciador().exibirLog(QStringLiteral("Recuperando retorno..."));
             edoc::validaException(r, p.delimitador);
-            exibirLog(QString(r).remove(QStringLiteral("OK,")).trimmed() + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome,
+            gerenciador().exibirLog(QString(r).remove(QStringLiteral("OK,")).trimmed() + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome,
                       ResultColor::Green);
         }
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        habilitaBotoesNFe(true);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        gerenciador().habilitaBotoesNFe(true);
+        gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::cancelarNFSeAutorizada(double id)
+void PaginaNFSe::cancelarNFSeAutorizada(double id)
 {
-    Private& p = *d;
+    TF_eDoc::Private& p = gerenciador().partes();
     db::Query nota(QStringLiteral("SELECT ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, NVL(SITUACAO, ' ') SITUACAO,"
                                   "       NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
     nota.paramByName(QStringLiteral("id")).setAsFloat(id);
@@ -794,24 +783,24 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
     }
     // An MDF-e on its way (neither in typing nor cancelled) still carries the note.
     QString mdfe;
-    if (existeMDFeAtivo(0, id, &mdfe)) {
+    if (gerenciador().existeMDFeAtivo(0, id, &mdfe)) {
         ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
                               + mdfe + QStringLiteral("\"!"));
         return;
     }
-    mensagemCancelamento.clear();
-    if (!vDadosCancelamento.confirmado)
+    gerenciador().mensagemCancelamento.clear();
+    if (!gerenciador().cancelamento().confirmado)
         return;
     const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
-    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    gerenciador().exibirLog(QStringLiteral("Configurando Cancelamento..."));
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     try {
         // The database side and the recording of C are one transaction: a refused request
         // leaves the NFS-e authorised.
         db::TransactionIfNone tx(banco);
-        executarCancelamentoNFe(id, nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime());
-        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
-        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        gerenciador().executarCancelamentoNFe(id, nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime());
+        gerenciador().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
                                                 {{QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
                                                  {QStringLiteral("SerieRPS"), nota.fieldByName(QStringLiteral("SERIE")).asString()},
@@ -825,8 +814,8 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         edoc::validaException(consulta, p.delimitador);
         const TRetornoManager r = nfseLocalizada(consulta) ? interpretarRetornoNFSe(consulta) : TRetornoManager{};
         if (r.situacao != QLatin1String("C")) {
-            exibirLog(QString(), ResultColor::Green);
-            exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
+            gerenciador().exibirLog(QString(), ResultColor::Green);
+            gerenciador().exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
                           + (r.descricaoSituacao.isEmpty() ? QStringLiteral("não localizada") : r.descricaoSituacao) + QStringLiteral("\". ")
                           + resposta.trimmed().section(p.delimitador, 1),
                       ResultColor::Red);
@@ -838,10 +827,10 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         grava.paramByName(QStringLiteral("id")).setAsFloat(id);
         grava.execSQL();
         tx.commit();
-        mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
-        exibirLog(QString(), ResultColor::Green);
-        exibirLog(mensagemCancelamento, ResultColor::Green);
-        mensagemCancelamento.clear();
+        gerenciador().mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+        gerenciador().exibirLog(QString(), ResultColor::Green);
+        gerenciador().exibirLog(gerenciador().mensagemCancelamento, ResultColor::Green);
+        gerenciador().mensagemCancelamento.clear();
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -850,3 +839,74 @@ void TF_eDoc::cancelarNFSeAutorizada(double id)
         throw db::Error(mensagem);
     }
 }
+
+void PaginaNFSe::exportarXmlNFSe(const QString& pasta, double id_nota)
+{
+    TF_eDoc::Private& p = gerenciador().partes();
+    db::Query nota(kSqlNFSeExportacao);
+    nota.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(id_nota);
+    nota.open();
+    if (nota.isEmpty())
+        throw db::Error(QStringLiteral("NFS-e %1 não encontrada.").arg(qint64(id_nota)));
+    const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed();
+    // The number names the file: only digits, so that it cannot leave the folder.
+    if (numero.isEmpty() || SomenteNumeros(numero) != numero)
+        throw db::Error(QStringLiteral("Número da NFS-e inválido: ") + numero);
+    if (!p.parametrosAbertos || p.Q_Parametros.empresa != nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())
+        p.abreParametros(nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    const QString emissao = nota.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    // One document: its own number is the range's first and last.
+    const QString endereco = p.IdHTTP1
+                                 .post(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+                                       {{QStringLiteral("DtInicial"), emissao},
+                                        {QStringLiteral("DtFinal"), emissao},
+                                        {QStringLiteral("NInicial"), numero},
+                                        {QStringLiteral("NFinal"), numero},
+                                        {QStringLiteral("Tipo"), QStringLiteral("EMISSAO")},
+                                        {QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+                                        {QStringLiteral("URL"), QStringLiteral("1")},
+                                        {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj}})
+                                 .trimmed();
+    edoc::validaException(endereco, p.delimitador);
+    // Only the manager's own host and port: the reply must not send the workstation elsewhere.
+    const QUrl url(endereco, QUrl::StrictMode);
+    const QUrl servidor(p.IdHTTP1.ServerURL());
+    auto porta = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()
+        || url.host().compare(servidor.host(), Qt::CaseInsensitive) != 0 || porta(url) != porta(servidor))
+        throw db::Error(QStringLiteral("O endereço do XML informado pelo Manager eDoc não pertence ao servidor configurado: ")
+                        + endereco.left(200));
+    platform::net::HttpRequest pedido;
+    pedido.url = url.toString();
+    const platform::net::HttpReply resposta = platform::net::send(pedido);
+    const QString xml = QString::fromUtf8(resposta.body);
+    if (resposta.status < 200 || resposta.status >= 300 || !xml.trimmed().startsWith(u'<'))
+        throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um XML."));
+    if (!QDir(pasta).exists())
+        throw db::Error(QStringLiteral("A pasta %1 não existe.").arg(pasta));
+    QSaveFile arquivo(QDir(pasta).filePath(numero + QStringLiteral(".xml")));
+    const QByteArray bytes = xml.toUtf8();
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
+        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+}
+
+PaginaNFSe::PaginaNFSe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>()) {}
+
+PaginaNFSe::~PaginaNFSe() = default;
+
+bool PaginaNFSe::ativa() { return gerenciador().paginaNFSeAtiva(); }
+
+db::Query& PaginaNFSe::selecionar() { return gerenciador().selecionarNFSe(); }
+
+void RegistraNFSe()
+{
+    RegistraPaginaEDoc(QStringLiteral("nfse"), [](TF_eDoc& f) { return std::make_unique<PaginaNFSe>(f); });
+}
+
+PaginaNFSe& nfse(TF_eDoc& gerenciador)
+{
+    RegistraNFSe();
+    return *static_cast<PaginaNFSe*>(gerenciador.pagina(QStringLiteral("nfse")));
+}
+
+} // namespace edoc

@@ -5,7 +5,7 @@
 // key + "_" + today (dd/mm/yyyy 00:00:00) + "_1_" + the IBGE code of the company's city.
 //
 //     TF_eDocSetaChaveNFSe dialogo(this, codigoEmpresa);
-//     dialogo.edNFSe->setText(numeroRps);
+//     dialogo.setNumeroRps(numeroRps);
 //     dialogo.showModal();
 #include "shell/C_Filter.h"
 
@@ -13,8 +13,6 @@
 #include <QString>
 
 #include <memory>
-
-namespace platform::ui { class Edit; }
 
 // The manager server's own database, reached only through this interface.
 class BancoNFSeManager {
@@ -36,8 +34,8 @@ public:
     TF_eDocSetaChaveNFSe(QWidget* owner, double codigoEmpresa, std::unique_ptr<BancoNFSeManager> banco = {});
     ~TF_eDocSetaChaveNFSe() override;
 
-    platform::ui::Edit* edChave = nullptr;   // upper case
-    platform::ui::Edit* edNFSe = nullptr;    // the RPS number, set by the caller
+    // The RPS number the key is for (the dialog shows it, the user cannot change it).
+    void setNumeroRps(const QString& rps);
 
     // A key under 8 characters or no RPS: "Informe a chave!"; no rejected RPS of that number:
     // a warning and nothing changed; else "Ok, chave aplicada!" and OK. The dialog stays open
@@ -45,6 +43,8 @@ public:
     void B_OKClick() override;
 
 private:
+    struct Private;
+    std::unique_ptr<Private> d;
     double m_empresa = 0;
     std::unique_ptr<BancoNFSeManager> m_banco;
 };

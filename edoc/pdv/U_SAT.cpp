@@ -1,6 +1,6 @@
 // The CF-e SAT client: the coupon's SAT settings, its TX2 text, the send with its consult,
 // the cancel, the print, and the reading of the SAT service's replies.
-#include "edoc/gerenciador/U_SAT.h"
+#include "edoc/pdv/U_SAT.h"
 
 #include "edoc/ManagerAPIWeb.h"
 #include "edoc/gerenciador/U_eDoc.h"

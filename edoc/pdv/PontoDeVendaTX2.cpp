@@ -1,7 +1,7 @@
 // The TX2 text of a point-of-sale coupon (NFC-e, or the NF-e a point of sale issues for a
 // coupon): the batch number, the tag queries whose column names are the field names, and
 // the groups in their order.
-#include "edoc/gerenciador/PontoDeVendaPrivate.h"
+#include "edoc/pdv/PontoDeVendaPrivate.h"
 
 #include "edoc/TX2NFe.h"
 
