@@ -10,6 +10,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/mdfe/PaginaMDFe.h"
 
 #include "shell/U_KORVA.h"
 
@@ -1031,16 +1032,16 @@ TEST_F(GerenciadorCTe, ListasDasPaginasDeTransporteLevamAMarcaDoGerenciador)
         const char* pagina;
         int chave;                  // of korva.clausula_in the opening reads
         QList<int> ids;
-        void (TF_eDoc::*abertura)();
+        void (*abertura)(TF_eDoc&);
         const char* paginaMDFe;     // the MDF-e page beside, made the active one (nullptr: none)
         const char* coluna;         // a column of the list
     };
     const Caso casos[] = {
-        {"CTe", 15, {7701, 7702, 7703}, &TF_eDoc::gerenciarCTe, nullptr, "ID_CTE"},
-        {"Viagem", 14, {7711}, &TF_eDoc::gerenciarViagem, nullptr, "ID_CTE_VIAGEM"},
-        {"MDFe ao lado da viagem", 14, {7711}, &TF_eDoc::gerenciarViagem, "TabSheetMDFe", "ID_MDFE"},
-        {"MDFe", 16, {5801, 5802}, &TF_eDoc::gerenciarMDFe, nullptr, "ID_MDFE"},
-        {"MDFe ao lado do romaneio", 14, {5001}, &TF_eDoc::gerenciarRomaneio, "TabSheetMDFe", "ID_MDFE"},
+        {"CTe", 15, {7701, 7702, 7703}, [](TF_eDoc& j) { j.gerenciarCTe(); }, nullptr, "ID_CTE"},
+        {"Viagem", 14, {7711}, [](TF_eDoc& j) { j.gerenciarViagem(); }, nullptr, "ID_CTE_VIAGEM"},
+        {"MDFe ao lado da viagem", 14, {7711}, [](TF_eDoc& j) { j.gerenciarViagem(); }, "TabSheetMDFe", "ID_MDFE"},
+        {"MDFe", 16, {5801, 5802}, [](TF_eDoc& j) { edoc::mdfe(j).gerenciarMDFe(); }, nullptr, "ID_MDFE"},
+        {"MDFe ao lado do romaneio", 14, {5001}, [](TF_eDoc& j) { j.gerenciarRomaneio(); }, "TabSheetMDFe", "ID_MDFE"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pagina);
@@ -1061,7 +1062,7 @@ TEST_F(GerenciadorCTe, ListasDasPaginasDeTransporteLevamAMarcaDoGerenciador)
             EXPECT_TRUE(lista.sql().text().contains(QLatin1String("/*9038*/"))) << lista.sql().text().toStdString();
             return ModalResult::Cancel;
         });
-        (F_eDoc->*c.abertura)();
+        c.abertura(*F_eDoc);
         EXPECT_TRUE(mostrada);
         delete F_eDoc;
     }
