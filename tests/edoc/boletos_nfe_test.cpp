@@ -21,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>

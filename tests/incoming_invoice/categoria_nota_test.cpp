@@ -338,3 +338,31 @@ TEST_F(CategoriaDaNota, NumeroDeEntidadeEstrangeiraSemMascara)
 }
 
 } // namespace
+
+namespace {
+
+// The list's row gives the party's entity type: a foreign supplier's invoice ('E') has its
+// number without the company's mask, a national one keeps it.
+TEST_F(CategoriaDaNota, LinhaDaListaTrazOTipoDaEntidadeDoFornecedor)
+{
+    struct Caso {
+        double fornecedor;
+        const char* tipo;
+    };
+    for (const Caso& c : {Caso{105, "E"}, Caso{106, "J"}}) {
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_fornecedor = :1 WHERE sequencial_nota_entrada = 9"),
+                       {c.fornecedor});
+        q.close();
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(f("TIPO_ENTIDADE").asString(), QString::fromLatin1(c.tipo)) << c.fornecedor;
+        platform::db::Field& numero = f("NOTA_ENTRADA");
+        numero.displayFormat = QStringLiteral("000.000");
+        numero.editMask = QStringLiteral("000.000;0");
+        EstadoCategoria e = m.estado();
+        PreparacaoNota(conn(), q, e).NumeroDeEntidadeEstrangeira();
+        EXPECT_EQ(numero.editMask.isEmpty(), c.fornecedor == 105) << c.fornecedor;
+    }
+}
+
+} // namespace
