@@ -4,6 +4,7 @@
 //   korva-sql --database FILE|postgresql://user@host[:port]/db [--csv] [-c STATEMENT]...
 //   korva-sql --database postgresql://user@host[:port]/db --create [--demo] [--estacao LOGIN]
 //   korva-sql --database FILE|postgresql://user@host[:port]/db --upgrade [--estacao LOGIN]
+//   korva-sql --database postgresql://user@host[:port]/db --database-link LINK
 //
 // --create makes the system's schema in an empty database of a server (with --demo, the
 // demo data too), as scripts/create-server-db.sh does; the logins' passwords come from the
@@ -12,6 +13,9 @@
 // --upgrade brings a database of an older schema version up to this program's, as
 // scripts/upgrade-server-db.sh does. Both run as the database's owner; --estacao names the
 // workstations' server login, which gets the rights the screens need (and no other).
+// --database-link makes, once the administrator has made the link's schemas "schema$link",
+// the server functions of the routines the screens call inside SQL over that link
+// (bizdb::installDatabaseLinkRoutines); as the owner. A file needs nothing.
 //
 // On a server the password is libpq's (~/.pgpass, PGPASSFILE or PGPASSWORD), never an
 // argument: a command line is seen by every user of the machine.
@@ -195,6 +199,7 @@ int usage()
                  "     korva-sql --database postgresql://usuário@servidor/banco --create [--demo] [--estacao LOGIN]\n"
                  "     korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco --upgrade [--estacao LOGIN]\n"
                  "     korva-sql --database ARQUIVO --demo-central ARQUIVO_CENTRAL\n"
+                 "     korva-sql --database postgresql://usuário@servidor/banco --database-link LINK\n"
                  "(a senha do servidor vem de ~/.pgpass ou PGPASSWORD, nunca da linha de comando)\n";
     return 2;
 }
@@ -212,6 +217,7 @@ int main(int argc, char** argv)
     bool upgradeDb = false;
     QString workstation;
     QString demoCentral;
+    QString link;
     QStringList commands;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -224,6 +230,7 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--estacao") && i + 1 < args.size()) workstation = args[++i];
         else if (a.startsWith(QLatin1String("--estacao="))) workstation = a.mid(10);
         else if (a == QLatin1String("--demo-central") && i + 1 < args.size()) demoCentral = args[++i];
+        else if (a == QLatin1String("--database-link") && i + 1 < args.size()) link = args[++i];
         else if (a == QLatin1String("-c") && i + 1 < args.size()) commands << args[++i];
         else return usage();
     }
@@ -238,6 +245,19 @@ int main(int argc, char** argv)
                 return 2;
             }
             return createOnServer(file, demo, workstation);
+        }
+        if (!link.isEmpty()) {
+            if (create || upgradeDb || csv || !commands.isEmpty() || !demoCentral.isEmpty()) return usage();
+            if (!platform::db::isServerAddress(file)) {
+                std::cerr << "num arquivo a conexão " << link.toStdString()
+                          << " não precisa de funções: as rotinas rodam no banco da conexão por si\n";
+                return 0;
+            }
+            auto conn = bizdb::open(file);
+            bizdb::installDatabaseLinkRoutines(*conn, link);
+            std::cerr << "funções da conexão " << link.toStdString() << " criadas sobre os esquemas \"<esquema>$"
+                      << link.toLower().toStdString() << "\"\n";
+            return 0;
         }
         if (!demoCentral.isEmpty()) {
             if (create || upgradeDb || csv || !commands.isEmpty()) return usage();

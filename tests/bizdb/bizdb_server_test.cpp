@@ -524,6 +524,33 @@ TEST(ServerDatabase, KorvaSqlCreatesACompanyDatabaseOnce)
     EXPECT_FALSE(err.contains(QLatin1String("segredo"))) << err.toStdString();
 }
 
+// The administrator's command for a database link: over the link's schemas it makes the
+// functions the screens call inside SQL there; a name that is no link's is refused.
+TEST(ServerDatabase, KorvaSqlMakesTheFunctionsOfADatabaseLink)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDb server;
+    auto admin = server.open();
+    platform::db::runServerScript(*admin, QStringLiteral("CREATE SCHEMA \"korva_mat$planta2\";"
+                                                         "CREATE TABLE \"korva_mat$planta2\".material AS SELECT * FROM korva_mat.material"));
+    auto run = [&](const QString& link) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!ServerDb::password().isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), ServerDb::password());
+        p.setProcessEnvironment(env);
+        p.start(korva::test::binaryDir() + QStringLiteral("/bizdb/tools/korva-sql"),
+                {QStringLiteral("--database"), server.address(), QStringLiteral("--database-link"), link});
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    auto [code, err] = run(QStringLiteral("PLANTA2"));
+    EXPECT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname = 'korva_mat$planta2__composicao_virtual'")).toInt(), 1);
+    std::tie(code, err) = run(QStringLiteral("planta2; DROP SCHEMA korva_mat"));
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(err.contains(QLatin1String("ORA-02019"))) << err.toStdString();
+}
+
 // A window's save over cached updates: the invoice's header as the editor holds it, with an
 // update object that names the value it read.
 struct HeaderEditor {
