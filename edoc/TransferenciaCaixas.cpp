@@ -175,6 +175,26 @@ Move moveDosLados(bool fonteRemota, bool alvoRemoto)
     return {bloco(copiaCaixa(fonteRemota, alvoRemoto)), bloco(ligaLocal + u' ' + ligaCentral), bloco(desligaLocal + u' ' + desligaCentral)};
 }
 
+// Replication mode off again after a failed move at every side the move switched it on, the
+// first side's included when the second's switch-on was what failed. The switch-off may fail
+// too (a lost connection): the session's package state, which a reconnection sends to the
+// server again, then says off by itself, so the mode never outlives the move.
+void desligaReplicacao(const Move& m, bool central)
+{
+    db::Connection& c = db::mainConnection();
+    try {
+        c.execute(m.desliga);
+        return;
+    } catch (const db::Error&) {
+    }
+    static const QString modo = QStringLiteral("korva.pkg_rpl.replication_mode");
+    c.session().packageState.insert(modo, 0);
+    if (central) {
+        db::Connection::AtLink noCentral(c, QStringLiteral("MASTER"));
+        c.session().packageState.insert(modo, 0);
+    }
+}
+
 } // namespace
 
 ResultadoTransferencia transferirCaixas(double origem, double destino, double itemDestino, const std::vector<qint64>& ids,
@@ -207,11 +227,11 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
                 move.execSQL();
                 return;
             }
-            db::mainConnection().execute(m.liga);
             try {
+                db::mainConnection().execute(m.liga);
                 move.execSQL();
             } catch (...) {
-                db::mainConnection().execute(m.desliga);
+                desligaReplicacao(m, fonteRemota || alvoRemoto);
                 throw;
             }
             db::mainConnection().execute(m.desliga);

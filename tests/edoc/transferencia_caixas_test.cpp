@@ -355,6 +355,11 @@ TEST_F(TransferenciaCaixasCentralTest, AConnectionCutInTheMiddleOfAMoveLeavesThe
     EXPECT_EQ(depois->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote@MASTER L JOIN korva_ven.item_pedido@MASTER I"
                                             " ON I.sequencial_item_pedido = L.sequencial_item_pedido"
                                             " WHERE I.sequencial_pedido = 9612 AND L.numero_caixa = '000960001'")).toInt(), 0);
+    // Replication mode did not outlive the move: off here (as the server reads it once the
+    // cut connection is opened again) and at the central side.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT korva.pkg_rpl.replication_mode FROM DUAL")).toInt(), 0);
+    platform::db::Connection::AtLink central(conn(), QStringLiteral("MASTER"));
+    EXPECT_EQ(conn().session().packageState.value(QStringLiteral("korva.pkg_rpl.replication_mode"), 0).toInt(), 0);
 }
 
 } // namespace

@@ -437,6 +437,8 @@ TEST_P(BackendContract, AQuerysProgramMarkReachesTheServer)
     if (GetParam() != Engine::Postgres) GTEST_SKIP() << "o arquivo não tem registro de comandos";
     const QString visto = conn->scalar(QStringLiteral("SELECT /*9038*/ query FROM pg_stat_activity WHERE pid = pg_backend_pid()")).toString();
     EXPECT_TRUE(visto.contains(QStringLiteral("/*9038*/"))) << visto.toStdString();
+    // A comment that is no mark stays behind, even one the server would read as nested.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT /* a /* b */ 1 X FROM DUAL")).toInt(), 1);
 }
 
 // On a server: a statement past the connection's time limit fails as a lost connection does,

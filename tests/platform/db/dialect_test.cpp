@@ -68,11 +68,11 @@ TEST(DialectToken, PalavraEmQualquerCaixa)
     }
 }
 
-// The translator's own case mapping gives Qt's answer for every text, the ASCII ones it maps
-// itself and the others it hands to Qt; a punctuation token matches its exact spelling only.
 // A query's program marks survive the translation: the block comments of the Oracle text
-// come right after the first word of the text the engine runs (the tokens read them as
-// blanks); statements other than queries, and texts without comments, are as translated.
+// that hold a program's number come right after the first word of the text the engine runs
+// (the tokens read them as blanks); other comments (placeholders, a comment holding "/*",
+// which the server would read as nested), other statements, and texts without comments are
+// as translated.
 TEST(DialectToken, MarcasDoProgramaChegamAoTextoQueOBancoExecuta)
 {
     using platform::db::dialect::withProgramMarks;
@@ -92,6 +92,7 @@ TEST(DialectToken, MarcasDoProgramaChegamAoTextoQueOBancoExecuta)
          "SELECT /*PRG #1754*/ A FROM \"t\" WHERE 1 = 1"},
         {"SELECT A FROM T /*CHAVE(I)*/ WHERE 1 = 1 /*CHAVE(F)*/", "SELECT A FROM \"t\" WHERE 1 = 1",
          "SELECT A FROM \"t\" WHERE 1 = 1"},
+        {"SELECT /* a /* b */ 1 X FROM DUAL", "SELECT 1 X", "SELECT 1 X"},
         {"SELECT 1 FROM DUAL", "SELECT 1", "SELECT 1"},
     };
     for (const Caso& c : casos)
@@ -99,6 +100,8 @@ TEST(DialectToken, MarcasDoProgramaChegamAoTextoQueOBancoExecuta)
                   std::string(c.esperado)) << c.oracle;
 }
 
+// The translator's own case mapping gives Qt's answer for every text, the ASCII ones it maps
+// itself and the others it hands to Qt; a punctuation token matches its exact spelling only.
 TEST(DialectToken, CaixaEPontuacaoComoAsDoQt)
 {
     using platform::db::dialect::Token;
