@@ -22,7 +22,7 @@ namespace {
 
 // Raised with every upgrade step added to bizdb/upgrade/ (versao_NNN.sql brings a database
 // from version NNN - 1 to NNN).
-constexpr int kSchemaVersion = 16;
+constexpr int kSchemaVersion = 17;
 
 QString upgradeSql(int version)
 {

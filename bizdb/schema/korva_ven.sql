@@ -321,7 +321,9 @@ CREATE TABLE korva_ven.composicao (
   sequencial_produto_composicao NUMBER(10),
   quantidade                    NUMBER(15,4),
   -- The warehouse the child is taken from.
-  codigo_almoxarifado           NUMBER(10)
+  codigo_almoxarifado           NUMBER(10),
+  -- The child product under the name the business statements read (the box transfer's).
+  sequencial_produto_filho      NUMBER(10) GENERATED ALWAYS AS (sequencial_produto_composicao) VIRTUAL
 );
 
 CREATE INDEX korva_ven.ix_composicao_produto ON korva_ven.composicao (sequencial_produto);
