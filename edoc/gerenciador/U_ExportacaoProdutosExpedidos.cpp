@@ -164,7 +164,7 @@ struct TF_ExportacaoProdutosExpedidos::Private {
             g->selectAll();
         std::vector<qint64> ids;
         const int coluna = q.fieldByName(QStringLiteral("ID_ITEM_PEDIDO_LOTE")).index();
-        for (int linha : g->selectedRows())
+        for (int linha : g->selectedRowsInSelectionOrder())
             ids.push_back(q.valueAt(linha, coluna).toLongLong());
         return ids;
     }

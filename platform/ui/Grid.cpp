@@ -594,11 +594,18 @@ void Grid::setMultiSelect(bool on)
 
 std::vector<int> Grid::selectedRows() const
 {
+    std::vector<int> out = selectedRowsInSelectionOrder();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<int> Grid::selectedRowsInSelectionOrder() const
+{
+    // The selection model keeps its ranges in the order they were selected.
     std::vector<int> out;
     for (const QModelIndex& i : view()->selectionModel()->selectedRows())
         if (int r = m_model->datasetRow(i.row()); r >= 0)
             out.push_back(r);
-    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -215,6 +215,7 @@ public:
     void setMultiSelect(bool on);
     bool multiSelect() const { return m_multiSelect; }
     std::vector<int> selectedRows() const;     // dataset rows, in order
+    std::vector<int> selectedRowsInSelectionOrder() const;   // dataset rows, as the user picked them
     void forEachSelectedRow(const std::function<void()>& f);
     void selectAll();
     void clearSelection();

@@ -296,6 +296,12 @@ TEST(Grid, FiltersAndSelectionsAreWalkedWithTheCursorOnEachRow)
     double total = 0;
     w.grid->forEachSelectedRow([&] { total += itens.table[QStringLiteral("VALOR_TOTAL")].asFloat(); });
     EXPECT_DOUBLE_EQ(total, 1234.75);
+    // The order the user picked the rows in: a row picked later comes later, whatever its place.
+    sm->clearSelection();
+    for (int linha : {2, 0, 1})
+        sm->select(w.cell(linha, w.codigo), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(w.grid->selectedRowsInSelectionOrder(), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(w.grid->selectedRows(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(Grid, TitleClickHookOrInMemorySort)
