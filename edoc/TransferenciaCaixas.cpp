@@ -206,8 +206,6 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
     if (fonteRemota || alvoRemoto)
         temBancoCentral();
     ResultadoTransferencia r;
-    LimpaClausulaIn(1);
-    LimpaClausulaIn(2);
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     db::TransactionIfNone tx(banco);
     try {
@@ -215,6 +213,10 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
         // workstation writing there is waited for, not met at once.
         if (fonteRemota || alvoRemoto)
             db::mainConnection().lockDatabaseLinkForWrite(QStringLiteral("MASTER"));
+        // Keys 1 and 2 of the key table hold this move's items, inside its transaction, and
+        // are emptied again before it commits: no other workstation's move ever reads them.
+        LimpaClausulaIn(1);
+        LimpaClausulaIn(2);
         db::Query caixa(noLado(QStringLiteral("SELECT L.NUMERO_CAIXA, L.SEQUENCIAL_ITEM_PEDIDO, L.SEQUENCIAL_PRODUTO,"
                                               " SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO"
                                               " FROM korva_ven.item_pedido_lote@L L LEFT JOIN korva_ven.produto@L P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
@@ -309,6 +311,8 @@ ResultadoTransferencia transferirCaixas(double origem, double destino, double it
             log.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime::currentDateTime());
             log.execSQL();
         }
+        LimpaClausulaIn(1);
+        LimpaClausulaIn(2);
         tx.commit();
     } catch (const db::Abort&) {
         throw;

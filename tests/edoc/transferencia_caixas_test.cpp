@@ -48,6 +48,16 @@ TEST_F(TransferenciaCaixasTest, EveryBoxMovesWithOneLogRowEach)
               QStringLiteral("1/41"));
 }
 
+// The move's items under keys 1 and 2 of the shared key table never outlive its transaction:
+// another workstation's move, which reads the same keys, never finds them.
+TEST_F(TransferenciaCaixasTest, TheMovesItemsInTheKeyTableAreGoneWhenItCommits)
+{
+    transferirCaixas(9611, 9612, 0, {96111, 96112}, true);
+    auto outra = bizdb.openAnother();
+    EXPECT_EQ(outra->scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave IN (1, 2)")).toInt(), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT expedido FROM korva_ven.item_pedido WHERE sequencial_item_pedido = 96121")).toInt(), 1);
+}
+
 TEST_F(TransferenciaCaixasTest, AProductMissingFromTheDestinationStaysAndTheOthersAreLogged)
 {
     conn().execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_item_pedido = 96122"));
