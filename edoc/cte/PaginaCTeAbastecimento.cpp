@@ -1,6 +1,8 @@
 // The fuelling orders of the trips of the ticked CT-e: one half-sheet page per order, with
 // the issuer, the station, the truck, the first driver, the quantity and the fuel, and the
 // driver's and the manager's signatures.
+#include "edoc/cte/PaginaCTe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -14,6 +16,8 @@
 
 using namespace edoc::janela;
 namespace rp = platform::report;
+
+namespace edoc {
 
 namespace {
 
@@ -166,7 +170,7 @@ void montaOrdemAbastecimento(rp::Report& r, rp::Pipeline* pipeline, const QImage
 
 } // namespace
 
-void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
+void PaginaCTe::previewAbastecimentoViagem(bool p_imprimir)
 {
     // The selection is stored before the orders are read: a selection that fails stops here,
     // rather than printing whatever key 5 held before.
@@ -203,12 +207,14 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true, false); }
-    } reabilita{this};
-    habilitaBotoesNFe(false, false);
+    } reabilita{&g()};
+    g().habilitaBotoesNFe(false, false);
     if (previewAbastecimento) {
         previewAbastecimento(r);
         return;
     }
-    TF_Preview preview(this);
+    TF_Preview preview(&g());
     preview.Execute(r);
 }
+
+} // namespace edoc
