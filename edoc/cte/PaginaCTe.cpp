@@ -6,6 +6,7 @@
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
 
@@ -153,7 +154,7 @@ bool pendenteCTe(const QString& s)
 
 // ---------------------------------------------------------------- pages and opening
 
-PaginaCTe::PaginaCTe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(&gerenciador.partes())
+PaginaCTe::PaginaCTe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(&gerenciador.partes()), m(std::make_unique<Estado>())
 {
     criaAbasCTe();
     criaBotoesViagem();
@@ -230,7 +231,6 @@ bool PaginaCTe::inutiliza()
 // key 16, in the printing library's window; then the incoming invoices of the letters.
 bool PaginaCTe::documentosTransporte()
 {
-    Private& p = *d;
     try {
         db::Query& sel = selecionarCTe();
         LimpaClausulaIn(16);
@@ -239,8 +239,8 @@ bool PaginaCTe::documentosTransporte()
     } catch (const std::exception&) {
         // The printer lists what key 16 holds.
     }
-    p.cartasFreteNovas.clear();
-    p.cartasFreteImpressas.clear();
+    m->cartasFreteNovas.clear();
+    m->cartasFreteImpressas.clear();
     if (TF_eDoc::abreDocumentosTransporte)
         TF_eDoc::abreDocumentosTransporte();
     geraNotaEntradaCartaFrete();
@@ -269,7 +269,7 @@ void PaginaCTe::criaAbasCTe()
         QObject::connect(averbar, &QAbstractButton::clicked, &g(), [this] { ui::firewall([&] { btnAverbarSeguroClick(); }); });
         l->addWidget(averbar);
         if (!viagem)
-            p.btnAverbarSeguroManual = averbar;
+            m->btnAverbarSeguroManual = averbar;
         auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
         g->setDataSource(&ds);
         g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
@@ -293,7 +293,7 @@ void PaginaCTe::criaAbasCTe()
     p.cxGridDBTViagem = lista(p.TabSheetViagem, "cxGridDBTViagem", p.DS_Viagem, true);
     p.Q_Cte.setSql(kSqlCTeAvulso);
     p.Q_Viagem.setSql(kSqlViagemCTe);
-    p.Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
+    m->Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
     // Moving to a row of another trip shows that trip's manifests on the MDF-e page; walking
     // the rows to collect the ticked ones is no move.
     p.Q_Viagem.afterScroll = [this](db::Dataset& q) {
@@ -304,7 +304,7 @@ void PaginaCTe::criaAbasCTe()
         q->setCachedUpdates(true);
         // A row ticked or unticked by the user: the toolbar follows the ticked CT-e's species.
         q->afterPost = [this](db::Dataset&) {
-            if (!d->remarcandoCTe && ativa())
+            if (!m->remarcandoCTe && ativa())
                 ui::firewall([&] { habilitaBotoesPorEspecieCTe(); });
         };
     }
@@ -389,7 +389,7 @@ void PaginaCTe::gerenciarViagem()
 
 db::Query& PaginaCTe::Q_CTeSelecionado()
 {
-    return d->Q_CTeSelecionado;
+    return m->Q_CTeSelecionado;
 }
 
 // ---------------------------------------------------------------- selection
@@ -444,10 +444,10 @@ db::Query& PaginaCTe::selecionarCTe()
         marcarCTeSelecionados();
     else
         marcarCTeViagemSelecionados();
-    p.Q_CTeSelecionado.close();
-    p.Q_CTeSelecionado.open();
-    p.Q_CTeSelecionado.first();
-    return p.Q_CTeSelecionado;
+    m->Q_CTeSelecionado.close();
+    m->Q_CTeSelecionado.open();
+    m->Q_CTeSelecionado.first();
+    return m->Q_CTeSelecionado;
 }
 
 void PaginaCTe::remarcarSelecaoCTe(db::Dataset& conjunto)
@@ -455,7 +455,7 @@ void PaginaCTe::remarcarSelecaoCTe(db::Dataset& conjunto)
     struct Remarcando {
         bool& f;
         ~Remarcando() { f = false; }
-    } remarcando{d->remarcandoCTe = true};
+    } remarcando{m->remarcandoCTe = true};
     try {
         db::Query& ativa = g().retornaQueryAtiva();
         ativa.close();
@@ -649,7 +649,7 @@ void PaginaCTe::validarStatusCTe(const QString& retorno)
 bool PaginaCTe::verificaSelecaoEnvioCTe(const QString& operacao)
 {
     Private& p = *d;
-    db::Query& sel = p.Q_CTeSelecionado;
+    db::Query& sel = m->Q_CTeSelecionado;
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
     if (!sel.active() || sel.isEmpty()) {
@@ -727,7 +727,7 @@ void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
     QStringList lote;
     const double numeroLote = edoc::montarLoteCTe(lote, p.Q_Parametros.versaoCteModal);
     lote << QStringLiteral("Formato=tx2");
-    p.geradorCTe.log = [this](const QString& t, edoc::GeradorTX2CTe::Cor c) {
+    m->geradorCTe.log = [this](const QString& t, edoc::GeradorTX2CTe::Cor c) {
         g().exibirLog(t, c == edoc::GeradorTX2CTe::Cor::Vermelho ? ResultColor::Red : ResultColor::Black);
     };
     const QString csrt = p.Q_Parametros.enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
@@ -735,13 +735,13 @@ void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
     for (ctes.first(); !ctes.eof(); ctes.next()) {
         const QString numero = ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
         const double id = ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-        if (!p.geradorCTe.validarTagsCTe(numero, id))
+        if (!m->geradorCTe.validarTagsCTe(numero, id))
             continue;
         TCTe cte;
         cte.id_cte = int(id);
         setarFormaEmissaoCTe(id, cte.descricaoFormaEmissao);
         const QString chave = ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
-        const edoc::TX2CTe tx2 = p.geradorCTe.montarCTe(id, p.Q_Parametros.enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
+        const edoc::TX2CTe tx2 = m->geradorCTe.montarCTe(id, p.Q_Parametros.enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
                                                                                                     : QString());
         lote << tx2.linhas;
         ids << id;

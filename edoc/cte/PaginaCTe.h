@@ -10,6 +10,7 @@
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include <functional>
+#include <memory>
 
 namespace edoc {
 
@@ -153,6 +154,9 @@ private:
     // The window's controls and datasets, which the CT-e and trip lists live in.
     using Private = TF_eDoc::Private;
     Private* d;
+    // The page's own state (PaginaCTePrivate.h).
+    struct Estado;
+    std::unique_ptr<Estado> m;
     TF_eDoc& g() const { return gerenciador(); }
     void criaAbasCTe();
     void criaBotoesViagem();

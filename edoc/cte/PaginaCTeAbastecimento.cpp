@@ -4,6 +4,7 @@
 #include "edoc/cte/PaginaCTe.h"
 
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -186,17 +187,17 @@ void PaginaCTe::previewAbastecimentoViagem(bool p_imprimir)
         return;
     }
     // The company's logo, read the first time the orders print in this window.
-    if (!d->logoAbastecimentoLido) {
-        d->logoAbastecimentoLido = true;
+    if (!m->logoAbastecimentoLido) {
+        m->logoAbastecimentoLido = true;
         try {
-            d->logoAbastecimento = LogotipoEmpresa();
+            m->logoAbastecimento = LogotipoEmpresa();
         } catch (const std::exception&) {
-            d->logoAbastecimento = QImage();
+            m->logoAbastecimento = QImage();
         }
     }
     rp::DatasetPipeline pipeline(ordens);
     rp::Report r;
-    montaOrdemAbastecimento(r, &pipeline, d->logoAbastecimento);
+    montaOrdemAbastecimento(r, &pipeline, m->logoAbastecimento);
     if (p_imprimir) {
         if (imprimeAbastecimentoNaImpressora)
             imprimeAbastecimentoNaImpressora(r);

@@ -4,6 +4,7 @@
 #include "edoc/cte/PaginaCTe.h"
 
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "edoc/AverbacaoSeguro.h"
 
@@ -172,9 +173,9 @@ db::Query& PaginaCTe::selecionarCTeAverbacaoPendente()
     q.open();
     for (q.first(); !q.eof(); q.next())
         InsereClausulaIn(1, q.fieldByName(QStringLiteral("ID_CTE")).asFloat());
-    d->Q_CTeSelecionado.close();
-    d->Q_CTeSelecionado.open();
-    return d->Q_CTeSelecionado;
+    m->Q_CTeSelecionado.close();
+    m->Q_CTeSelecionado.open();
+    return m->Q_CTeSelecionado;
 }
 
 void PaginaCTe::averbarSeguroCTe(db::Query& ctes)
@@ -187,9 +188,9 @@ void PaginaCTe::averbarSeguroCTe(db::Query& ctes)
         LimpaClausulaIn(1);
         for (double id : ids)
             InsereClausulaIn(1, id);
-        d->Q_CTeSelecionado.close();
-        d->Q_CTeSelecionado.open();
-        remarcarSelecaoCTe(d->Q_CTeSelecionado);
+        m->Q_CTeSelecionado.close();
+        m->Q_CTeSelecionado.open();
+        remarcarSelecaoCTe(m->Q_CTeSelecionado);
     };
     try {
         if (!ids.isEmpty()) {
@@ -201,7 +202,7 @@ void PaginaCTe::averbarSeguroCTe(db::Query& ctes)
             }
         }
         {
-            db::Query selecao(d->Q_CTeSelecionado.sql().text());
+            db::Query selecao(m->Q_CTeSelecionado.sql().text());
             selecao.open();
             processarAverbacaoCTe(selecao);
         }

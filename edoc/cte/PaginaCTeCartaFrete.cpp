@@ -5,6 +5,7 @@
 #include "edoc/cte/PaginaCTe.h"
 
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -247,7 +248,7 @@ void PaginaCTe::imprimirOuVisualizarCartaFrete(db::Query& cartas, bool p_imprimi
 {
     rp::DatasetPipeline pipeline(cartas);
     rp::Report r;
-    montaCartaFrete(r, &pipeline, cartas, semValor, d->logoCartaFreteCarregado);
+    montaCartaFrete(r, &pipeline, cartas, semValor, m->logoCartaFreteCarregado);
     if (p_imprimir) {
         if (imprimeCartaFreteNaImpressora)
             imprimeCartaFreteNaImpressora(r);
@@ -269,7 +270,6 @@ void PaginaCTe::registrarImpressaoCartaFrete(double sequencial_carta_frete)
 
 void PaginaCTe::imprimeCartaFrete(bool p_imprimir)
 {
-    Private& p = *d;
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true, false); }
@@ -295,8 +295,8 @@ void PaginaCTe::imprimeCartaFrete(bool p_imprimir)
     db::Query impressas(sqlCartaFrete(5)), primeiras(sqlCartaFrete(6));
     impressas.open();
     primeiras.open();
-    p.cartasFreteNovas.clear();
-    p.cartasFreteImpressas.clear();
+    m->cartasFreteNovas.clear();
+    m->cartasFreteImpressas.clear();
     if (!primeiras.isEmpty()) {
         imprimirOuVisualizarCartaFrete(primeiras, p_imprimir, false);
         // Recorded once printed: a print that failed leaves the letter unprinted.
@@ -304,13 +304,13 @@ void PaginaCTe::imprimeCartaFrete(bool p_imprimir)
             if (p_imprimir)
                 registrarImpressaoCartaFrete(primeiras.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat());
             const double cte = primeiras.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-            if (!p.cartasFreteNovas.contains(cte))
-                p.cartasFreteNovas << cte;
+            if (!m->cartasFreteNovas.contains(cte))
+                m->cartasFreteNovas << cte;
         }
     }
     if (!impressas.isEmpty()) {
         for (impressas.first(); !impressas.eof(); impressas.next())
-            p.cartasFreteImpressas << qMakePair(impressas.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat(),
+            m->cartasFreteImpressas << qMakePair(impressas.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat(),
                                                 impressas.fieldByName(QStringLiteral("ID_CTE")).asFloat());
         confirmarReimpressaoCartaFrete(impressas, p_imprimir);
     }
@@ -344,11 +344,10 @@ void PaginaCTe::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_impr
 
 void PaginaCTe::geraNotaEntradaCartaFrete()
 {
-    Private& p = *d;
     const QString gera = QStringLiteral("BEGIN korva_fis.pkg_cte.gerar_nota_entrada_carta_frete(:1); END;");
-    for (double cte : std::as_const(p.cartasFreteNovas))
+    for (double cte : std::as_const(m->cartasFreteNovas))
         db::mainConnection().execute(gera, {cte});
-    for (const auto& [carta, cte] : std::as_const(p.cartasFreteImpressas)) {
+    for (const auto& [carta, cte] : std::as_const(m->cartasFreteImpressas)) {
         const QVariant nota = db::mainConnection().scalar(
             QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE sequencial_carta_frete = :1"), {carta});
         if (nota.isNull())

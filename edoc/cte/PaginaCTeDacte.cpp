@@ -4,6 +4,7 @@
 #include "edoc/cte/PaginaCTe.h"
 
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -166,7 +167,7 @@ void PaginaCTe::previewCTe()
         LimpaClausulaIn(5);
         LimpaClausulaIn(25);
         g().habilitaBotoesNFe(false);
-        p.contadorDacte = 0;
+        m->contadorDacte = 0;
         db::Query& sel = selecionarCTe();
         if (sel.isEmpty()) {
             ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
@@ -209,7 +210,7 @@ void PaginaCTe::previewCTe()
         } catch (const std::exception& e) {
             g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
-        p.contadorDacte = 0;
+        m->contadorDacte = 0;
     }
     for (bool manual : {false, true}) {
         db::Query conferencia(kSqlDacteConferencia);
@@ -226,7 +227,7 @@ void PaginaCTe::previewCTe()
         montaDacteConferencia(r, manual, conferencia, documentos, servicos, pCte, pDocs, pServicos);
         g().exibeRelatorio(r, true);
     }
-    p.contadorDacte = 0;
+    m->contadorDacte = 0;
 }
 
 // ---------------------------------------------------------------- conference reports
@@ -262,7 +263,7 @@ void PaginaCTe::montaDacteConferencia(rp::Report& r, bool manual, db::Query& con
     h.name = manual ? QStringLiteral("ppHeaderBand7") : QStringLiteral("ppHeaderBand1");
     h.height = 92;
     rp::Element& logo = h.add(rp::Element::picture(QStringLiteral("ppImageDacte"), {0, 0, 35, 18}, rp::ImageFit::KeepAspect));
-    r.beforePrint = [&p](rp::Report&) { p.logoDacteCarregado = false; };
+    r.beforePrint = [this](rp::Report&) { m->logoDacteCarregado = false; };
     h.add(rp::Element::label(QStringLiteral("L_Titulo"),
                              manual ? QStringLiteral("CONHECIMENTO DE TRANSPORTE") : QStringLiteral("DACTE - DOCUMENTO PARA CONFERÊNCIA"),
                              {40, 0, 110, 7}))
@@ -300,10 +301,10 @@ void PaginaCTe::montaDacteConferencia(rp::Report& r, bool manual, db::Query& con
     };
     auto veiculos = std::make_shared<VeiculosDacte>();
     r.setPipeline(QStringLiteral("Q_DacteTransportador"), &veiculos->pipeline);
-    h.beforePrint = [&p, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
+    h.beforePrint = [this, &p, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
         // The logo is loaded once per run; a company without one leaves it empty.
-        if (logo.visible && !p.logoDacteCarregado) {
-            p.logoDacteCarregado = true;
+        if (logo.visible && !m->logoDacteCarregado) {
+            m->logoDacteCarregado = true;
             try {
                 logo.image = LogotipoEmpresa();
             } catch (const std::exception&) {
@@ -315,9 +316,9 @@ void PaginaCTe::montaDacteConferencia(rp::Report& r, bool manual, db::Query& con
             q->paramByName(QStringLiteral("id_cte")).setAsFloat(id);
             q->open();
         }
-        ++p.contadorDacte;
+        ++m->contadorDacte;
         if (rp::Element* pagina = b.find(QStringLiteral("ppLabelPagina")))
-            pagina->text = QStringLiteral("1/") + QString::number(p.contadorDacte);
+            pagina->text = QStringLiteral("1/") + QString::number(m->contadorDacte);
     };
 
     rp::DataLevel docs;

@@ -4,6 +4,7 @@
 #include "edoc/cte/PaginaCTe.h"
 
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 
