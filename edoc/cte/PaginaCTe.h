@@ -9,8 +9,17 @@
 #include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
+#include "edoc/AverbacaoSeguro.h"
+
 #include <functional>
 #include <memory>
+
+// One CT-e on its way to the manager server.
+struct TCTe {
+    int id_cte = 0;
+    QStringList CTe;                // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
+};
 
 namespace edoc {
 

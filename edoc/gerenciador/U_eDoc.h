@@ -12,7 +12,6 @@
 // controls and datasets are found by their names (component<T>("btnEnvia")).
 #include "edoc/gerenciador/DadosCancelamento.h"
 
-#include "edoc/AverbacaoSeguro.h"
 #include "edoc/RetornoManager.h"
 #include "shell/C_Form5.h"
 
@@ -38,13 +37,6 @@ class TF_eDocImpressaoBoleto;
 struct TNFe {
     int id_nota = 0;
     QStringList NFe;                // the TX2 lines
-    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
-};
-
-// One CT-e on its way to the manager server.
-struct TCTe {
-    int id_cte = 0;
-    QStringList CTe;                // the TX2 lines
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
 };
 

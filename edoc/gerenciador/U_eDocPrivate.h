@@ -5,7 +5,6 @@
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
-#include "edoc/TX2CTe.h"
 #include "edoc/TX2NFe.h"
 
 #include "platform/db/Connection.h"
