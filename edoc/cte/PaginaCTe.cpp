@@ -1130,7 +1130,7 @@ void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& 
         // of C are one transaction, rolled back on any refusal. One issued by another system is
         // not at the manager; its cancellation is the database's alone, committed here.
         db::TransactionIfNone tx(banco);
-        g().executarCancelamentoCTe(id_cte, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        executarCancelamentoCTe(id_cte, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         const QString justificativa = g().cancelamento().justificativa.trimmed();
         if (foraSistema) {
             gravaCancelamentoCTe(id_cte, QString(), justificativa);
@@ -1286,6 +1286,15 @@ void PaginaCTe::btnObservacoesViagemClick()
     F_eDocObservacao = &dialogo;
     dialogo.abreCTe(id);
     dialogo.showModal();
+}
+
+// The database side of a CT-e's cancellation, inside the caller's transaction.
+void PaginaCTe::executarCancelamentoCTe(double id_cte, const QString& data_cancelamento)
+{
+    g().completaJustificativaCancelamento(QStringLiteral("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORVA_FIS.CTE WHERE ID_CTE = :1"), id_cte);
+    db::mainConnection().execute(
+        QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_USUARIO(USER); korva_fis.pkg_cte.cancelar_cte(:1, :2, 'C'); END;"),
+        {id_cte, data_cancelamento});
 }
 
 } // namespace edoc

@@ -70,6 +70,9 @@ public:
     // True when a receivable title of the CT-e has an amount received (its cancellation is refused).
     bool cteComTituloRecebido(double id_cte);
     void gerenciaCancelamentoCTe(platform::db::Query& ctes);
+    // The database side of the cancellation (TF_eDoc::executarCancelamentoNFe's CT-e twin):
+    // the kept justification completed, korva_fis.pkg_cte.cancelar_cte(id, date as text, 'C').
+    void executarCancelamentoCTe(double id_cte, const QString& data_cancelamento);
     // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
     void Q_ViagemAfterScroll();
 

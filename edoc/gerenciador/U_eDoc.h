@@ -193,9 +193,11 @@ public:
     // NF-e's (korva_nfe.pkg_nota_fiscal.cancelar_nfe with the kept reprint flag, reason,
     // reception and destination order, the document's own when several documents carry
     // reader-shipped boxes) raises the package's translated message; the CT-e's
-    // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text) its own message.
+    // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text, edoc/cte/PaginaCTe.h) its own message.
     void executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento);
-    void executarCancelamentoCTe(double id_cte, const QString& data_cancelamento);
+    // The kept justification, when blank, made the document's own (`sqlPropria`, the document
+    // by :1), else "Erro na Digitação da Nota Fiscal".
+    void completaJustificativaCancelamento(const QString& sqlPropria, double id);
     QString mensagemCancelamento;
     // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
     int vImprimeCancelamento = 0;
