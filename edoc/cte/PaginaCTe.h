@@ -133,8 +133,9 @@ public:
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
-    // ---- the trip page's buttons: "Desfazer Manifestação" undoes the manifestation of the
-    // ticked CT-e (U_eDocDesfazerFaturamento.cpp's check), "Observações" edits their notes.
+    // ---- the trip page's buttons (PaginaCTe.cpp): "Desfazer Manifestação" undoes the
+    // manifestation of each ticked CT-e in its own transaction, after the window's check of the
+    // selection (TF_eDoc::verificaSelecaoFaturamento).
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(int id_viagem, int id_cte);
     // "Observações" of the trip page: the general observations of the first ticked CT-e,
