@@ -16,6 +16,7 @@
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/pdv/PontoDeVenda.h"
@@ -124,6 +125,7 @@ void Inicializa()
     documentos::RegistraOperacoesDocumentos();
     edoc::RegistraPontoDeVenda();
     edoc::RegistraNFSe();
+    edoc::RegistraCTe();
     edoc::RegistraMDFe();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
@@ -332,13 +334,13 @@ void AbreGerenciadorEDoc(const QString& documento)
     for (int id : ids)
         InsereClausulaIn(chave, id);
     if (tipo == QLatin1String("cte"))
-        F_eDoc->gerenciarCTe();
+        edoc::cte(*F_eDoc).gerenciarCTe();
     else if (tipo == QLatin1String("mdfe"))
         edoc::mdfe(*F_eDoc).gerenciarMDFe();
     else if (tipo == QLatin1String("romaneio"))
         F_eDoc->gerenciarRomaneio();
     else
-        F_eDoc->gerenciarViagem();
+        edoc::cte(*F_eDoc).gerenciarViagem();
     LimpaClausulaIn(chave);
 }
 

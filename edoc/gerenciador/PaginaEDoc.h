@@ -60,6 +60,13 @@ public:
     virtual bool imprime(bool /*visualiza*/) { return false; }
     // A document's verdict at the manager by its key, for a kind that consults its own.
     virtual bool consulta(const QString& /*chave*/, double /*id*/, TRetornoManager& /*retorno*/) { return false; }
+    // The manager's operating mode of a kind that asks its own at show ("NORMAL" or
+    // "CONTINGENCIA"; empty: the NF-e's mode is asked, then the service status).
+    virtual QString modoManager() { return {}; }
+    // "Inutiliza" of a kind with a voiding dialog of its own (true: done).
+    virtual bool inutiliza() { return false; }
+    // "Documentos" of a kind whose documents go to the transport-document printer (true: done).
+    virtual bool documentosTransporte() { return false; }
 
 private:
     TF_eDoc& m_gerenciador;

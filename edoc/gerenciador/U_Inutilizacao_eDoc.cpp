@@ -2,7 +2,6 @@
 // manager with the company's own settings, the reply and the stored record.
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
 
 #include "edoc/gerenciador/InutilizacaoFaixa.h"
 #include "edoc/ManagerAPIWeb.h"

@@ -144,9 +144,7 @@ void TF_eDoc::criaControles()
     ui::FormBuilder raiz(cliente, cliente->layout());
     p.criaAlertaContingencia(raiz);
     p.criaPaginas(raiz);
-    criaAbasCTe();
     criaDesfazerFaturamento();
-    criaObservacoesViagem();
     p.Q_NFe.setSql(kSqlNFe);
     p.Q_Romaneio.setSql(kSqlRomaneio);
     p.Q_OrdemCompra.setSql(kSqlOrdemCompra);
@@ -741,14 +739,11 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 } // namespace
 
-void TF_eDoc::b_SelecionarTodosClick()
+namespace {
+
+void selecionaTodos(TF_eDoc::Private& p)
 {
-    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
-    if (edoc::PaginaEDoc* k = paginaAtiva()) {
-        k->marcarTodos(1);
-        return;
-    }
-    const ListaSelecao l = listaSelecao(*d);
+    const ListaSelecao l = listaSelecao(p);
     if (!l.q)
         return;
     db::Query& q = *l.q;
@@ -777,14 +772,9 @@ void TF_eDoc::b_SelecionarTodosClick()
     });
 }
 
-void TF_eDoc::b_DesmarcarTodosClick()
+void desmarcaTodos(TF_eDoc::Private& p)
 {
-    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
-    if (edoc::PaginaEDoc* k = paginaAtiva()) {
-        k->marcarTodos(0);
-        return;
-    }
-    const ListaSelecao l = listaSelecao(*d);
+    const ListaSelecao l = listaSelecao(p);
     if (!l.q)
         return;
     db::Query& q = *l.q;
@@ -799,14 +789,9 @@ void TF_eDoc::b_DesmarcarTodosClick()
     });
 }
 
-void TF_eDoc::b_InverterSelecaoClick()
+void inverteSelecao(TF_eDoc::Private& p)
 {
-    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
-    if (edoc::PaginaEDoc* k = paginaAtiva()) {
-        k->marcarTodos(-1);
-        return;
-    }
-    const ListaSelecao l = listaSelecao(*d);
+    const ListaSelecao l = listaSelecao(p);
     if (!l.q || !l.q->active())
         return;
     db::Query& q = *l.q;
@@ -818,6 +803,48 @@ void TF_eDoc::b_InverterSelecaoClick()
         sel.setAsInteger(sel.asInteger() == 1 ? 0 : 1);
         q.post();
     });
+}
+
+} // namespace
+
+void TF_eDoc::marcarLista(int valor)
+{
+    if (valor == 1)
+        selecionaTodos(*d);
+    else if (valor == 0)
+        desmarcaTodos(*d);
+    else
+        inverteSelecao(*d);
+}
+
+void TF_eDoc::b_SelecionarTodosClick()
+{
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(1);
+        return;
+    }
+    marcarLista(1);
+}
+
+void TF_eDoc::b_DesmarcarTodosClick()
+{
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(0);
+        return;
+    }
+    marcarLista(0);
+}
+
+void TF_eDoc::b_InverterSelecaoClick()
+{
+    // A kind's page ticks its own rows (the NFS-e page none: its rows are ticked one by one).
+    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        k->marcarTodos(-1);
+        return;
+    }
+    marcarLista(-1);
 }
 
 namespace {

@@ -12,7 +12,6 @@
 // controls and datasets are found by their names (component<T>("btnEnvia")).
 #include "edoc/gerenciador/DadosCancelamento.h"
 
-#include "edoc/AverbacaoSeguro.h"
 #include "edoc/RetornoManager.h"
 #include "shell/C_Form5.h"
 
@@ -38,13 +37,6 @@ class TF_eDocImpressaoBoleto;
 struct TNFe {
     int id_nota = 0;
     QStringList NFe;                // the TX2 lines
-    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
-};
-
-// One CT-e on its way to the manager server.
-struct TCTe {
-    int id_cte = 0;
-    QStringList CTe;                // the TX2 lines
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
 };
 
@@ -76,6 +68,9 @@ public:
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
+    // The visible list of the frame's own pages (the CT-e and trip lists among them): 1 ticks
+    // every row shown (on a load list the first 50 only, if the user says so), 0 none, -1 inverts.
+    void marcarLista(int valor);
     void btnEnviaClick();
     void btnResolveClick();
     void btnCancelaClick();
@@ -198,9 +193,11 @@ public:
     // NF-e's (korva_nfe.pkg_nota_fiscal.cancelar_nfe with the kept reprint flag, reason,
     // reception and destination order, the document's own when several documents carry
     // reader-shipped boxes) raises the package's translated message; the CT-e's
-    // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text) its own message.
+    // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text, edoc/cte/PaginaCTe.h) its own message.
     void executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento);
-    void executarCancelamentoCTe(double id_cte, const QString& data_cancelamento);
+    // The kept justification, when blank, made the document's own (`sqlPropria`, the document
+    // by :1), else "Erro na Digitação da Nota Fiscal".
+    void completaJustificativaCancelamento(const QString& sqlPropria, double id);
     QString mensagemCancelamento;
     // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
     int vImprimeCancelamento = 0;
@@ -229,20 +226,6 @@ public:
     // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
     void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
 
-    // ---- mail and XML export of CT-e (U_eDocEmailXmlCTe.cpp), the CT-e branches of the two
-    // facades above. Both checks refuse (warning, silent abort) a selection holding a CT-e
-    // neither authorised nor cancelled, or an empty one.
-    void verificaSelecaoExportaXMLCTe(platform::db::Query& ctes);
-    void verificaSelecaoReenviarEmailCTe(platform::db::Query& ctes);
-    // pasta/<key>.xml from the manager, replaced only by a successful export; raises
-    // "Problemas ao exportar XML!" with the reason.
-    void exportarXmlCTe(const QString& chave, const QString& pasta);
-    // Each CT-e mailed to the billing addresses of the party that pays for it.
-    void gerenciaReenvioEmailsCte(platform::db::Query& ctes);
-    // One mail request per billing address of the entity; a refused address is a red line and
-    // the others (and the caller's other CT-e) are still mailed.
-    void enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double id_entidade);
-    // The recipient's cancellation XML of a cancelled NF-e (the procCancNFe element); false,
     // with the reason in `erro`, when the manager has none or answers something else.
     bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
 
@@ -252,11 +235,6 @@ public:
     void btnObservacoesCompraGadoClick();
     void verificaSelecaoObservacoes(platform::db::Query& notas);
     void observacoes();
-    // "Observações" of the trip page: the general observations of the first ticked CT-e,
-    // written to every ticked one; refused (warning, silent abort) without a ticked CT-e or
-    // with one that is not in typing.
-    void btnObservacoesViagemClick();
-    void verificarSelecaoObservacaoCTe(platform::db::Query& selecao);
 
     // ---- card checks of orders paid through the card checkout (U_eDocCartao.cpp), on the
     // load list's send: the NF-e about to be sent whose order's pre-authorisation expired, is
@@ -336,54 +314,12 @@ public:
     std::function<void(platform::report::Report& relatorio, bool visualizar)> exibeConferencia;
     platform::report::Report& relatorioConferencia();
 
-    // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
-    // (trips under key 14), both filled by whoever opens the window.
-    void gerenciarCTe();
-    void gerenciarViagem();
-    bool abaCTeAtiva();
-    platform::db::Query& selecionarCTe();
-    // The ticked rows of the CT-e list or of the trip list into key 1 (nothing is cleared).
-    void marcarCTeSelecionados();
-    void marcarCTeViagemSelecionados();
-    // 1 when the CT-e's category marks it issued by another system (0 without category).
-    int retornaDocumentoEmitidoForaSistema(double id_cte);
+    // ---- the CT-e and trip lists (their road: edoc/cte/PaginaCTe.h): the display formats of
+    // both lists, shared with the load road's trip page.
+    void Q_CteAfterOpen(platform::db::Dataset& q);
     // One document consulted by key at the manager: a CT-e on the CT-e pages, else an NF-e.
     TRetornoManager consultarDocumento(const QString& chave, double id);
-    platform::db::Query& Q_CTeSelecionado();
-    void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
-    void habilitaBotoesPorEspecieCTe();
-    void carregarModosCTe();
-    TFormaEmissao formaEmissaoSelecionadaCTe();
-    void setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao);
-    QString retornaModoCTe();
-    void alterarModoCTe(const QString& modo);
-    void consultarStatusServicoCTe();
-    void validarStatusCTe(const QString& retorno);
-    bool verificaSelecaoEnvioCTe(const QString& operacao);
-    void enviarCTe(platform::db::Query& ctes);
-    void enviarLoteCTe(platform::db::Query& ctes, TRetornoManager& retorno);
-    TRetornoManager consultarCTe(const QString& chave, double id_cte);
-    void atualizarSituacaoCTe(const TRetornoManager& retorno, bool descartar);
-    void gravarXMLCTe(const TRetornoManager& retorno);
-    void exibirRetornoCTe(const TRetornoManager& retorno);
-    void setarSituacaoCTeProcessamento(double id_cte);
-    void setarSituacaoCTeDigitacao(double id_cte);
-    void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
-    void setarSituacaoCTeDenegado(double id_cte);
-    void setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte);
-    QString buscarXMLCancelamentoCTe(const QString& chave);
-    void resolverCTeSelecionados(platform::db::Query& ctes);
-    TRetornoManager resolverCTe(int id_cte, const QString& chave, const QString& numero);
-    void descartarCTe(const QString& chave);
-    bool verificaSelecaoCancelamentoCTe(platform::db::Query& ctes);
-    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
-    void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
-    // True when a receivable title of the CT-e has an amount received (its cancellation is refused).
-    bool cteComTituloRecebido(double id_cte);
-    void gerenciaCancelamentoCTe(platform::db::Query& ctes);
-    void Q_CteAfterOpen(platform::db::Dataset& q);
-    // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
-    void Q_ViagemAfterScroll();
+
 
     // ---- the MDF-e page (its road: edoc/mdfe/PaginaMDFe.h): the page is the visible one; the
     // display formats of its list; its ticked manifests under key 1 of KORVA.CLAUSULA_IN.
@@ -402,21 +338,6 @@ public:
     // neither in typing nor cancelled; `descricao` gets that manifest's situation.
     bool existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
 
-    // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
-    // letters of the ticked CT-e; a letter printed before goes the second-copy road: a
-    // "Sem Valor" copy, or for the users of korva.parametros_usuario_2via a counted copy when
-    // "Modo Rascunho." is cleared. A letter printed on paper is recorded once it printed.
-    void imprimeCartaFrete(bool p_imprimir);
-    void confirmarReimpressaoCartaFrete(platform::db::Query& impressas, bool p_imprimir);
-    void imprimirOuVisualizarCartaFrete(platform::db::Query& cartas, bool p_imprimir, bool semValor);
-    void registrarImpressaoCartaFrete(double sequencial_carta_frete);
-    // The incoming invoices of the letters of the last print run (korva_fis.pkg_cte.
-    // gerar_nota_entrada_carta_frete): every letter first printed, and every letter printed
-    // before that has no incoming invoice yet. Run after the transport documents.
-    void geraNotaEntradaCartaFrete();
-    // The printer output of the letters (empty: the default printer without a dialog).
-    std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
-
     // ---- the load page's prints (U_eDocRomaneioImpressao.cpp): the commitment term of the
     // loads of the ticked NF-e, through the document model of the company's sales parameters
     // (ID_DOCUMENTO_TERMO_COMPROMISSO), and the load list as a spreadsheet.
@@ -428,23 +349,7 @@ public:
     // loads; set at start-up by the printing library.
     static inline std::function<void(double id_modelo, const QString& romaneios)> imprimeTermoCompromisso;
 
-    // ---- fuelling orders (U_eDocAbastecimento.cpp): prints (true) or previews (false) the
-    // fuelling orders of the trips of the ticked CT-e, one page per order.
-    void previewAbastecimentoViagem(bool p_imprimir);
-    // The printer output and the preview of the orders (empty: the default printer without a
-    // dialog, and the preview window).
-    std::function<void(platform::report::Report&)> imprimeAbastecimentoNaImpressora;
-    std::function<void(platform::report::Report&)> previewAbastecimento;
-
-    // ---- DACTE (U_eDocDacte.cpp): the print and preview of the ticked CT-e. The server
-    // prints (or renders as PDF) the authorised, cancelled and contingency CT-e; preview shows
-    // the others in the conference reports (DACTE for conference; a paper CT its own).
-    void imprimirCTe();
-    void previewCTe();
-    void Q_DacteConferenciaAfterOpen(platform::db::Dataset& q);
-    void montaDacteConferencia(platform::report::Report& r, bool manual, platform::db::Query& conferencia,
-                               platform::db::Query& documentos, platform::db::Query& servicos, platform::report::Pipeline& pCte,
-                               platform::report::Pipeline& pDocs, platform::report::Pipeline& pServicos);
+    // ---- reports of the window (U_eDocComprovantes.cpp), the DACTE's and the delivery documents'.
     // A report of the window to the screen (visualiza) or the default printer; set, it takes
     // the report instead (a caller's own output).
     std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
@@ -453,8 +358,6 @@ public:
     void exibeRelatorio(platform::report::Report& r, bool visualiza);
     // Whether the computer has a default printer (replaceable: tests).
     std::function<bool()> haImpressoraPadrao;
-    // Opens the merged DACTE file (empty: the program's PDF viewer).
-    std::function<void(const QString& arquivo)> abreArquivoDactes;
 
     // ---- delivery documents of the ticked NF-e and the EPEC button (U_eDocComprovantes.cpp):
     // the receipt and the stub list of the NF-e that are authorised, cancelled or denied,
@@ -477,14 +380,6 @@ public:
     void ComboBoxImpressorasCloseUp();
     void gravarPreferenciasImpressao();
     void FormClose();
-
-    // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
-    void btnAverbarSeguroClick();
-    void averbarSeguroCTe(platform::db::Query& ctes);
-    void processarAverbacaoCTe(platform::db::Query& ctes);
-    TXMLAverbacao averbarDocumentoCTe(bool cancelando, double id_cte);
-    void gravarRetornoAverbacao(const TXMLAverbacao& retorno, bool cancelando, double id_cte);
-    platform::db::Query& selecionarCTeAverbacaoPendente();
 
     // ---- transit guides and sanitary certificates (U_eDocCertificados.cpp)
     // An outgoing invoice of the selection as the certificate dialog takes it: its key, its
@@ -563,8 +458,6 @@ public:
     // list undoes the billing of each ticked order in its own transaction (rows done before
     // an error stay undone); "Desfazer Manifestação" on the trip page the ticked CT-e's.
     void btnDesfazerClick();
-    void btnDesfazerFaturamentoCTeClick();
-    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
     // Refuses (warning, silent abort) an empty selection, or a document that is neither in
     // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
     void verificaSelecaoFaturamento(platform::db::Query& selecao);
@@ -585,7 +478,7 @@ public:
     // window was made; nullptr for a kind not registered.
     edoc::PaginaEDoc* pagina(const QString& nome);
     // The page of a registered kind that is the visible one; nullptr when the visible page is
-    // one of the frame's own (NF-e, orders, loads, CT-e, trips, MDF-e).
+    // one of the frame's own (NF-e, orders, loads).
     edoc::PaginaEDoc* paginaAtiva();
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
@@ -647,10 +540,7 @@ private:
     void criaControles();
     void criaMenuChaveAcesso();
     void ligaViagemRomaneio();
-    void criaAbasCTe();
     void criaDesfazerFaturamento();
-    void criaObservacoesViagem();
-    void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;
     std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use

@@ -56,7 +56,7 @@ namespace {
 const QString kJustificativaCancelamentoPadrao = QStringLiteral("Erro na Digitação da Nota Fiscal");
 
 // A blank justification kept by the reason dialog takes the document's own.
-void completaJustificativaCancelamento(QString& justificativa, const QString& sqlPropria, double id)
+void completaJustificativa(QString& justificativa, const QString& sqlPropria, double id)
 {
     if (!justificativa.trimmed().isEmpty())
         return;
@@ -79,7 +79,7 @@ QVariant valorCancelamentoDocumento(int guardado, int doDocumento, bool variosDo
 void TF_eDoc::executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento)
 {
     DadosCancelamento& dados = vDadosCancelamento;
-    completaJustificativaCancelamento(
+    completaJustificativa(
         dados.justificativa, QStringLiteral("SELECT JUSTIFICATIVA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1"), id_nota_fiscal);
     const bool variosDocumentos = !dados.documentos.empty();
     DadosCancelamento::PorDocumento doDocumento;
@@ -97,13 +97,9 @@ void TF_eDoc::executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& da
     }
 }
 
-void TF_eDoc::executarCancelamentoCTe(double id_cte, const QString& data_cancelamento)
+void TF_eDoc::completaJustificativaCancelamento(const QString& sqlPropria, double id)
 {
-    completaJustificativaCancelamento(vDadosCancelamento.justificativa,
-                                      QStringLiteral("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORVA_FIS.CTE WHERE ID_CTE = :1"), id_cte);
-    db::mainConnection().execute(
-        QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_USUARIO(USER); korva_fis.pkg_cte.cancelar_cte(:1, :2, 'C'); END;"),
-        {id_cte, data_cancelamento});
+    completaJustificativa(vDadosCancelamento.justificativa, sqlPropria, id);
 }
 
 void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)

@@ -7,13 +7,17 @@
 #include "edoc/gerenciador/U_eDoc_Impressao_Comprovantes.h"
 
 #include "shell/U_KORVA.h"
+#include "shell/U_Preview.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/report/DatasetPipeline.h"
 #include "platform/report/Pipeline.h"
+#include "platform/report/Render.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QPrinterInfo>
 
 using namespace edoc::janela;
 namespace rp = platform::report;
@@ -513,4 +517,36 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
           [gerenciador]() -> db::Query& { return gerenciador->Q_NFeSelecionada(); },
           [gerenciador](db::Query& notas) { gerenciador->resolverNFeFacade(notas); }})
 {
+}
+
+// A report of the window (the DACTE's, the delivery documents'), to the screen or the printer.
+void TF_eDoc::exibeRelatorio(rp::Report& r, bool visualiza)
+{
+    if (saidaRelatorio) {
+        saidaRelatorio(r, visualiza);
+        return;
+    }
+    const auto mostra = [&] {
+        TF_Preview preview(this);
+        preview.Execute(r);
+    };
+    if (visualiza) {
+        mostra();
+        return;
+    }
+    const bool impressora = haImpressoraPadrao ? haImpressoraPadrao() : !QPrinterInfo::defaultPrinter().isNull();
+    QString falha;
+    if (!impressora) {
+        falha = QStringLiteral("Não há impressora padrão configurada neste computador.");
+    } else {
+        try {
+            rp::print(r.run(), rp::PrintOptions{});
+            return;
+        } catch (const rp::Error& e) {
+            falha = e.message();
+        }
+    }
+    ui::dialogs().error(falha + QStringLiteral(" O relatório não foi impresso: ele é mostrado na visualização, de onde pode ser"
+                                               " impresso ou salvo em PDF."));
+    mostra();
 }

@@ -51,22 +51,7 @@ void TF_eDoc::criaDesfazerFaturamento()
     if (romaneio)
         romaneio->insertWidget(0, desfazer);
     connect(desfazer, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnDesfazerClick(); }); });
-    auto* viagem = qobject_cast<QVBoxLayout*>(p.TabSheetViagem->layout());
-    auto* desfazerCTe = new ui::SpeedButton(p.TabSheetViagem, QStringLiteral("btnDesfazerFaturamentoCTe"),
-                                            QStringLiteral("Desfazer Manifestação"));
-    if (viagem)
-        viagem->insertWidget(0, desfazerCTe);
-    connect(desfazerCTe, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnDesfazerFaturamentoCTeClick(); }); });
     p.Q_Romaneio.afterOpen = [this](db::Dataset& q) { Q_RomaneioAfterOpen(q); };
-}
-
-void TF_eDoc::criaObservacoesViagem()
-{
-    Private& p = *d;
-    auto* botao = new ui::SpeedButton(p.TabSheetViagem, QStringLiteral("btnObservacoesViagem"), QStringLiteral("Observações"));
-    if (auto* viagem = qobject_cast<QVBoxLayout*>(p.TabSheetViagem->layout()))
-        viagem->insertWidget(1, botao);   // beside "Desfazer Manifestação"
-    connect(botao, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnObservacoesViagemClick(); }); });
 }
 
 void TF_eDoc::Q_RomaneioAfterOpen(db::Dataset& q)
@@ -188,48 +173,3 @@ void TF_eDoc::btnDesfazerClick()
     habilitaBotoesNFe(true, false);
 }
 
-void TF_eDoc::btnDesfazerFaturamentoCTeClick()
-{
-    VerificaPermissaoManifestoCTe();
-    verificaSelecaoFaturamento(selecionarCTe());
-    if (ui::dialogs().confirm(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::Buttons::YesNo)
-        != ui::ModalResult::Yes)
-        return;
-    habilitaBotoesNFe(false, false);
-    db::Query& lista = retornaQueryAtiva();
-    std::vector<std::pair<int, int>> ctes;   // trip, CT-e
-    for (lista.first(); !lista.eof(); lista.next()) {
-        if (lista.fieldByName(QStringLiteral("SEL")).asInteger() != 1)
-            continue;
-        const QVariant viagem = valorOuNuloFaturamento(lista, QStringLiteral("ID_CTE_VIAGEM"));
-        ctes.emplace_back(viagem.toInt(), int(lista.fieldByName(QStringLiteral("ID_CTE")).asInteger()));
-    }
-    lista.first();
-    for (const auto& [viagem, cte] : ctes) {
-        try {
-            desfazerFaturamentoCTe(viagem, cte);
-        } catch (...) {
-            habilitaBotoesNFe(true, false);
-            remarcarSelecaoCTe(selecionarCTe());
-            throw;
-        }
-    }
-    ui::dialogs().information(QStringLiteral("Processamento Concluído!"));
-    remarcarSelecaoCTe(selecionarCTe());
-    habilitaBotoesNFe(true, false);
-}
-
-void TF_eDoc::desfazerFaturamentoCTe(int id_viagem, int id_cte)
-{
-    // A CT-e of the trips of a load list (the load list has trips) is undone off whatever trip
-    // holds it; a CT-e of a trip page off that trip.
-    const bool doRomaneio = d->v_sequencial_romaneio_viagem != 0;
-    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
-    db::TransactionIfNone tx(banco);
-    if (doRomaneio)
-        db::mainConnection().execute(QStringLiteral("BEGIN korva_fis.pkg_cte.desfaturar_cte_romaneio(0, :id_cte); END;"), {id_cte});
-    else
-        db::mainConnection().execute(QStringLiteral("BEGIN korva_fis.pkg_cte.desfaturar_cte(:id_viagem, :id_cte); END;"),
-                                     {id_viagem, id_cte});
-    tx.commit();
-}

@@ -4,6 +4,7 @@
 // company's default account decides first: the registration platform takes PM and PA, only
 // SM prints here.
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/PaginaEDoc.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
 
@@ -271,22 +272,9 @@ void TF_eDoc::btnDocumentosClick()
     ControlesDocumentosReabilitados reabilita{[habilita] { habilita(true); }};
 
     // The transport documents of the ticked CT-e.
-    if (abaCTeAtiva() || paginaMDFeAtiva()) {
-        try {
-            db::Query& sel = selecionarCTe();
-            LimpaClausulaIn(16);
-            for (sel.first(); !sel.eof(); sel.next())
-                InsereClausulaIn(16, sel.fieldByName(QStringLiteral("ID_CTE")).asFloat());
-        } catch (const std::exception&) {
-            // The printer lists what key 16 holds.
-        }
-        p.cartasFreteNovas.clear();
-        p.cartasFreteImpressas.clear();
-        if (abreDocumentosTransporte)
-            abreDocumentosTransporte();
-        geraNotaEntradaCartaFrete();
+    // (the MDF-e page's, through the CT-e page beside it).
+    if (edoc::PaginaEDoc* cte = pagina(QStringLiteral("cte")); cte && (cte->ativa() || paginaMDFeAtiva()) && cte->documentosTransporte())
         return;
-    }
 
     db::Query& selecao = selecionarNFe();
     LimpaClausulaIn(7);

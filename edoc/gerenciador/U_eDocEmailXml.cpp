@@ -109,15 +109,6 @@ void TF_eDoc::reenviarEmailFacade()
         return;
     }
     BotoesEmailXmlDesabilitados botoes(*this);
-    if (abaCTeAtiva()) {
-        verificaSelecaoReenviarEmailCTe(selecionarCTe());
-        if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da CTe?"), ui::Buttons::YesNo) == ui::ModalResult::Yes) {
-            limpaLog();
-            habilitaBotoesNFe(false);
-            gerenciaReenvioEmailsCte(selecionarCTe());
-        }
-        return;
-    }
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::Buttons::YesNo)
         == ui::ModalResult::Yes) {
@@ -206,14 +197,10 @@ void TF_eDoc::exportarXmlFacade()
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->exportaSelecao())
         return;
     BotoesEmailXmlDesabilitados botoes(*this);
-    // The CT-e and trip pages export their ticked CT-e, the NFS-e page its ticked NFS-e.
-    const bool cte = abaCTeAtiva();
-    edoc::PaginaEDoc* pagina = cte ? nullptr : paginaAtiva();
-    auto selecao = [&]() -> db::Query& { return cte ? selecionarCTe() : pagina ? pagina->selecionar() : selecionarNFe(); };
-    if (cte)
-        verificaSelecaoExportaXMLCTe(selecao());
-    else
-        verificaSelecaoExportaXml(selecao());
+    // The NFS-e page exports its ticked NFS-e.
+    edoc::PaginaEDoc* pagina = paginaAtiva();
+    auto selecao = [&]() -> db::Query& { return pagina ? pagina->selecionar() : selecionarNFe(); };
+    verificaSelecaoExportaXml(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     const QString pasta = ui::dialogs().folder(QStringLiteral("Selecione a pasta"));
@@ -235,12 +222,9 @@ void TF_eDoc::exportarXmlFacade()
 void TF_eDoc::gerenciaExportacao(db::Query& notas, const QString& caminho)
 {
     edoc::PaginaEDoc* mdfe = paginaMDFeAtiva() ? paginaAtiva() : nullptr;
-    const bool cte = !mdfe && abaCTeAtiva();
     for (notas.first(); !notas.eof(); notas.next()) {
         if (mdfe)
             mdfe->exportarXml(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho, 0);
-        else if (cte)
-            exportarXmlCTe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho);
         else
             exportarXmlNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho,
                            notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());

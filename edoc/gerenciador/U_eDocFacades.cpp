@@ -5,7 +5,6 @@
 
 #include "edoc/gerenciador/PaginaEDoc.h"
 
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -23,10 +22,6 @@ void TF_eDoc::enviarFacade()
         k->enviar();
         return;
     }
-    if (abaCTeAtiva()) {
-        enviarCTe(selecionarCTe());
-        return;
-    }
     enviarNFeFacade(selecionarNFe());
 }
 
@@ -34,10 +29,6 @@ void TF_eDoc::resolverFacade()
 {
     if (edoc::PaginaEDoc* k = paginaAtiva()) {
         k->resolver();
-        return;
-    }
-    if (abaCTeAtiva()) {
-        resolverCTeSelecionados(selecionarCTe());
         return;
     }
     db::Query& notas = selecionarNFe();
@@ -51,8 +42,6 @@ void TF_eDoc::atualizarStatusFacade()
     try {
         if (edoc::PaginaEDoc* k = paginaAtiva())
             k->atualizarStatus();
-        else if (abaCTeAtiva())
-            consultarStatusServicoCTe();
         else
             consultarStatusServico();
     } catch (const db::Abort&) {
@@ -64,10 +53,6 @@ void TF_eDoc::atualizarStatusFacade()
 
 void TF_eDoc::alterarModoFacade()
 {
-    if (abaCTeAtiva()) {
-        alterarModoCTe(formaEmissaoSelecionadaCTe().descricao);
-        return;
-    }
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->alteraModo())
         return;
     alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
@@ -83,36 +68,6 @@ void TF_eDoc::cancelarFacade()
     } reabilita{this};
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->cancelaSelecao())
         return;
-    if (abaCTeAtiva()) {
-        if (!verificaSelecaoCancelamentoCTe(selecionarCTe()))
-            return;
-        if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
-            return;
-        try {
-            reabreParametrosVendasCancelamento();
-            limpaLog();
-            dadosCancelamento(DadosCancelamento{});
-            habilitaBotoesNFe(false);
-            gerenciaCancelamentoCTe(selecionarCTe());
-            averbarSeguroCTe(selecionarCTe());
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            // The endorsements of what was cancelled before the error still go.
-            const QString mensagem = QString::fromUtf8(e.what());
-            try {
-                averbarSeguroCTe(selecionarCTe());
-            } catch (const db::Abort&) {
-                throw;
-            } catch (const std::exception& averbacao) {
-                exibirLog(QString::fromUtf8(averbacao.what()), ResultColor::Red);
-            }
-            remarcarSelecaoCTe(selecionarCTe());
-            exibirLog(QString());
-            exibirLog(mensagem, ResultColor::Red);
-        }
-        return;
-    }
     // The NF-e and the NFS-e page cancel their own selection.
     auto selecao = [this]() -> db::Query& {
         edoc::PaginaEDoc* k = paginaAtiva();
@@ -164,11 +119,8 @@ void TF_eDoc::inutilizarFacade()
         ui::dialogs().warning(QStringLiteral("Falta Desenvolver!"));
         return;
     }
-    if (abaCTeAtiva()) {
-        TF_Inutilizacao_CTe dialogo(this);
-        dialogo.showModal();
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->inutiliza())
         return;
-    }
     TF_Inutilizacao_eDoc dialogo(this);
     dialogo.setarTipoInutilizacao(paginaNFSeAtiva() ? 1 : 0);
     dialogo.showModal();

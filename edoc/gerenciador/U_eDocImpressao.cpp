@@ -430,10 +430,6 @@ void TF_eDoc::previewFacade()
     try {
         if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(true))
             return;
-        if (abaCTeAtiva()) {
-            previewCTe();
-            return;
-        }
         if (paginaNFSeAtiva()) {
             previewNFSe();
             return;
@@ -451,10 +447,6 @@ void TF_eDoc::imprimeFacade()
     Private& p = *d;
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(false))
         return;
-    if (abaCTeAtiva()) {
-        imprimirCTe();
-        return;
-    }
     LimpaClausulaIn(5);
     // On the NFS-e page the ticked NFS-e, through the manager's NFS-e requests.
     const bool nfse = paginaNFSeAtiva();

@@ -2,6 +2,7 @@
 // connection, the certificate line, the EPEC control, the FS-DA permission, the check of
 // the manager at show with its communication panel, and the guard checks of the operations.
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/PaginaEDoc.h"
 
 #include "shell/U_KORVA.h"
 
@@ -216,12 +217,12 @@ void TF_eDoc::consultarModoManager()
 {
     try {
         // A CT-e manager in contingency is not asked the service status.
-        const bool cte = abaCTeAtiva();
-        const QString modoCTe = cte ? retornaModoCTe() : QString();
-        if (!cte)
+        edoc::PaginaEDoc* k = paginaAtiva();
+        const QString modo = k ? k->modoManager() : QString();
+        if (modo.isEmpty())
             d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo"));
         exibirAlertaComunicacao(false, QString());
-        if (!cte || modoCTe == QLatin1String("NORMAL"))
+        if (modo.isEmpty() || modo == QLatin1String("NORMAL"))
             atualizarStatusFacade();
     } catch (const std::exception&) {
         FSemControle = true;

@@ -2,6 +2,7 @@
 // mode, the verdicts written to the database, the resolve and discard of documents in
 // processing, and the service status.
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/PaginaEDoc.h"
 
 #include "edoc/EmailDocumento.h"
 
@@ -543,4 +544,12 @@ void TF_eDoc::atualizarNumeracaoNFe(db::Query& selecao)
     }
     escreve(selecao);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
+{
+    TRetornoManager retorno;
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->consulta(chave, id, retorno))
+        return retorno;
+    return consultarNFePorChave(chave, id);
 }

@@ -5,7 +5,6 @@
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
-#include "edoc/TX2CTe.h"
 #include "edoc/TX2NFe.h"
 
 #include "platform/db/Connection.h"
@@ -79,8 +78,6 @@ struct TF_eDoc::Private {
     platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
     platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
     platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
-    platform::ui::SpeedButton *btnAverbarSeguroManual = nullptr;
-    bool remarcandoCTe = false;
     int v_sequencial_romaneio_selecionado = 0, v_sequencial_romaneio_viagem = 0, v_id_viagem_romaneio = 0;   // the load list's trip
     int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests the MDF-e page shows
     QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
@@ -122,21 +119,8 @@ struct TF_eDoc::Private {
     platform::db::Query Q_ParametrosVendas, Q_NFeSelecionada, Q_UsuarioPreferencias;
     edoc::ClienteManager IdHTTP1;
     edoc::GeradorTX2NFe gerador;
-    edoc::GeradorTX2CTe geradorCTe;
-    platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
     platform::db::Query Q_MDFeSelecionado;   // the MDF-e page's ticked manifests
-    // The fuelling orders' logo: read the first time they print in this window, then kept.
-    bool logoAbastecimentoLido = false;
-    QImage logoAbastecimento;
-    // The freight letters: the logo read at the first printed letter of the window; the
-    // letters of the last print run (first printed: their CT-e; printed before: letter, CT-e).
-    bool logoCartaFreteCarregado = false;
-    QList<double> cartasFreteNovas;
-    QList<QPair<double, double>> cartasFreteImpressas;
-    // The DACTE conference reports: the header prints counted, the logo loaded once per run.
-    int contadorDacte = 0;
-    bool logoDacteCarregado = false;
     // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of
     // "Documentos": read the first time each prints in this window, kept for the next prints.
     struct LogoRelatorioDocumentos {

@@ -120,8 +120,10 @@ void TF_eDoc::configurarAbaAtiva()
         p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
         p.ordenaBotoesImpressao(false);
         configurarParametrosEDoc(p.Q_Viagem.fieldByName(QStringLiteral("CNPJ")).asString());
-        carregarModosCTe();
-        consultarStatusServicoCTe();
+        if (edoc::PaginaEDoc* cte = pagina(QStringLiteral("cte"))) {
+            cte->carregarModos();
+            cte->atualizarStatus();
+        }
     } else if (a == p.TabSheetRomaneio) {
         for (ui::SpeedButton* b : {p.btnComprovante, p.btnPreview, p.btnExporta, p.btnInutiliza})
             b->setVisible(true);
@@ -158,4 +160,11 @@ void TF_eDoc::configurarAbaAtiva()
             mdfe->atualizarStatus();
         }
     }
+}
+
+void TF_eDoc::Q_CteAfterOpen(db::Dataset& q)
+{
+    for (const char* c : {"VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
+        if (db::Field* f = q.findField(QString::fromLatin1(c)))
+            f->displayFormat = QStringLiteral("#,0.00");
 }

@@ -2,6 +2,7 @@
 // Q_NFeSelecionada), the action buttons around long operations, the checks before a send,
 // resolve or cancellation, the NF-e cancellation loop and the small lookups of the builders.
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/PaginaEDoc.h"
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
 
@@ -334,37 +335,24 @@ void TF_eDoc::observacoes()
     dialogo.showModal();
 }
 
-void TF_eDoc::verificarSelecaoObservacaoCTe(db::Query& selecao)
+namespace {
+
+// The ticked CT-e of the CT-e or trip page, through the CT-e page (none without it).
+db::Query& selecaoCTe(TF_eDoc& gerenciador)
 {
-    if (!selecao.active() || selecao.isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
-        db::abort();
-    }
-    bool foraDeDigitacao = false;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
-    selecao.first();
-    if (foraDeDigitacao) {
-        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitação!"));
-        db::abort();
-    }
+    edoc::PaginaEDoc* cte = gerenciador.pagina(QStringLiteral("cte"));
+    if (!cte)
+        throw db::Error(QStringLiteral("Conhecimentos de transporte não disponíveis neste gerenciador."));
+    return cte->selecionar();
 }
 
-void TF_eDoc::btnObservacoesViagemClick()
-{
-    verificarSelecaoObservacaoCTe(selecionarCTe());
-    const double id = selecionarCTe().fieldByName(QStringLiteral("ID_CTE")).asFloat();
-    TF_eDocObservacao dialogo(this);
-    F_eDocObservacao = &dialogo;
-    dialogo.abreCTe(id);
-    dialogo.showModal();
-}
+} // namespace
 
 TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* gerenciador)
     : TF_eDocObservacao(SelecoesObservacao{gerenciador,
                                            gerenciador ? std::function<db::Query&()>([gerenciador]() -> db::Query& { return gerenciador->selecionarNFe(); })
                                                        : std::function<db::Query&()>(),
-                                           [gerenciador]() -> db::Query& { return gerenciador->selecionarCTe(); },
+                                           [gerenciador]() -> db::Query& { return selecaoCTe(*gerenciador); },
                                            [gerenciador]() -> db::Query& { return gerenciador->selecionarMDFe(); }})
 {
 }

@@ -1,5 +1,6 @@
 #include "printing/documentos/OperacoesDocumentos.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Errors.h"
@@ -61,11 +62,11 @@ void RegistraOperacoesDocumentos()
     // manager's own prints.
     RegistraDocumentosGerenciadorEDoc({[](bool imprime) {
                                            if (F_eDoc)
-                                               F_eDoc->imprimeCartaFrete(imprime);
+                                               edoc::cte(*F_eDoc).imprimeCartaFrete(imprime);
                                        },
                                        [](bool imprime) {
                                            if (F_eDoc)
-                                               F_eDoc->previewAbastecimentoViagem(imprime);
+                                               edoc::cte(*F_eDoc).previewAbastecimentoViagem(imprime);
                                        }});
     TF_eDoc::abreCertificado = [](const TF_eDoc::NotaCertificado& n) {
         AbreCertificadoNotaSaida(n.sequencial_nota, n.cidade, n.nome_empresa);

@@ -6,6 +6,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -82,7 +83,7 @@ protected:
                 depois(j);
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarCTe();
+        edoc::cte(*F_eDoc).gerenciarCTe();
         delete F_eDoc;
     }
 };

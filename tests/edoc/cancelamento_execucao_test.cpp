@@ -4,6 +4,7 @@
 // the error each raises.
 #include "tests/support/bizdb/BizDbFixture.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
@@ -141,14 +142,14 @@ TEST_F(CancelamentoNoBanco, CTeComADataEmTextoEOUsuario)
     conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'A', data_cancelamento = NULL, usuario_cancelamento = NULL,"
                                   " justificativa_cancelamento = 'Frete lançado em duplicidade' WHERE id_cte = 7702"));
     F_eDoc->dadosCancelamento(dados(""));
-    F_eDoc->executarCancelamentoCTe(7702, QStringLiteral("17/12/2026 14:30:00"));
+    edoc::cte(*F_eDoc).executarCancelamentoCTe(7702, QStringLiteral("17/12/2026 14:30:00"));
     EXPECT_EQ(F_eDoc->cancelamento().justificativa, "Frete lançado em duplicidade");
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_fis.cte WHERE id_cte = 7702")).toString(), "C");
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT data_cancelamento FROM korva_fis.cte WHERE id_cte = 7702")).toDateTime(),
               QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT usuario_cancelamento FROM korva_fis.cte WHERE id_cte = 7702")).toString(), "KORVA");
     try {
-        F_eDoc->executarCancelamentoCTe(987654, QStringLiteral("17/12/2026 14:30:00"));
+        edoc::cte(*F_eDoc).executarCancelamentoCTe(987654, QStringLiteral("17/12/2026 14:30:00"));
         FAIL() << "an unknown CT-e was cancelled";
     } catch (const platform::db::Error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ORA-20121"))) << e.what();

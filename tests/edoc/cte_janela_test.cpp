@@ -9,6 +9,7 @@
 #include "tests/support/soap/FakeAverbacao.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/mdfe/PaginaMDFe.h"
 
@@ -80,7 +81,7 @@ protected:
             acao(static_cast<TF_eDoc&>(f));
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarCTe();
+        edoc::cte(*F_eDoc).gerenciarCTe();
     }
     // Ticks exactly the given CT-e in the visible list.
     static void marca(TF_eDoc& j, const QList<int>& ids)
@@ -119,7 +120,7 @@ protected:
 TEST_F(GerenciadorCTe, EnviaOCTeEmDigitacaoQueVoltaAutorizadoEAverbado)
 {
     abre([&](TF_eDoc& j) {
-        EXPECT_TRUE(j.abaCTeAtiva());
+        EXPECT_TRUE(edoc::cte(j).ativa());
         EXPECT_EQ(j.component<platform::ui::Label>(QStringLiteral("LblDanfeDacte"))->text(), "DACTE");
         j.btnEnviaClick();
         EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("CTe: 7701 : Resultado: 100  Autorizado o uso do CT-e"))) << log(j);
@@ -145,7 +146,7 @@ TEST_F(GerenciadorCTe, DenegacaoRecusadaPeloBancoTrazAMensagemDoBanco)
 {
     abre([&](TF_eDoc& j) {
         try {
-            j.setarSituacaoCTeDenegado(7799);
+            edoc::cte(j).setarSituacaoCTeDenegado(7799);
             ADD_FAILURE() << "a CT-e that does not exist cannot be denied";
         } catch (const platform::db::Error& e) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-20121"))) << e.message().toStdString();
@@ -237,9 +238,9 @@ TEST_F(GerenciadorCTe, CTeEmitidoForaDoSistemaPelaCategoria)
     conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = 7790 WHERE id_cte = 7702"));
     conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = NULL WHERE id_cte = 7703"));
     TF_eDoc j;
-    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7702), 1);
-    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7701), 0);
-    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7703), 0) << "without category";
+    EXPECT_EQ(edoc::cte(j).retornaDocumentoEmitidoForaSistema(7702), 1);
+    EXPECT_EQ(edoc::cte(j).retornaDocumentoEmitidoForaSistema(7701), 0);
+    EXPECT_EQ(edoc::cte(j).retornaDocumentoEmitidoForaSistema(7703), 0) << "without category";
 }
 
 TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
@@ -275,7 +276,7 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
         int paginas = 0;
         bool falha = true;
         QStringList textos;
-        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) {
+        edoc::cte(j).imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) {
             if (falha)
                 throw platform::db::Error(QStringLiteral("Impressora indisponível"));
             const platform::report::Document doc = r.run();
@@ -284,11 +285,11 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
         };
         marca(j, {7701, 7702});
         tui::dialogs().expect(MsgKind::Warning, "O CT-e 7701 Não esta com situação Autorizada! Por favor Verifique.");
-        EXPECT_THROW(j.imprimeCartaFrete(true), platform::db::Error);
+        EXPECT_THROW(edoc::cte(j).imprimeCartaFrete(true), platform::db::Error);
         EXPECT_EQ(impressoes(), 0) << "a letter that did not print is not recorded as printed";
         falha = false;
         marca(j, {7702});
-        j.imprimeCartaFrete(true);
+        edoc::cte(j).imprimeCartaFrete(true);
         EXPECT_EQ(paginas, 1);
         EXPECT_TRUE(textos.contains("Pedágio") && textos.contains("100,00")) << "the toll the letter carries";
         EXPECT_FALSE(textos.contains("Sem Valor"));
@@ -327,7 +328,7 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
             const int antes = paginas;
             textos.clear();
             marca(j, {7702});
-            j.imprimeCartaFrete(true);
+            edoc::cte(j).imprimeCartaFrete(true);
             if (c.direito) {
                 EXPECT_EQ(titulo, "Reimpressão de Carta frete");
                 EXPECT_EQ(pergunta, "Carta Frete  Nº [17702] já impressa.\rDeseja reimprimir?");
@@ -353,13 +354,13 @@ TEST_F(GerenciadorCTe, CartaFreteDaFrotaPropriaNaoSai)
     conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (77990, 77990, 7702)"));
     abre([&](TF_eDoc& j) {
         int impressas = 0;
-        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { impressas += r.run().pageCount(); };
+        edoc::cte(j).imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { impressas += r.run().pageCount(); };
         marca(j, {7702});
-        j.imprimeCartaFrete(true);
+        edoc::cte(j).imprimeCartaFrete(true);
         EXPECT_EQ(impressas, 0);
         conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET cpf_cnpj = '11222333000181' WHERE id_entidade = 77990"));
         marca(j, {7702});
-        j.imprimeCartaFrete(true);
+        edoc::cte(j).imprimeCartaFrete(true);
         EXPECT_EQ(impressas, 1);
     });
 }
@@ -391,7 +392,7 @@ TEST_F(GerenciadorCTe, AvisosDaCartaFretePeloCiotECabecalhoDaTransportadora)
     };
     abre([&](TF_eDoc& j) {
         QStringList textos;
-        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { textos = r.run().pages.at(0).texts(); };
+        edoc::cte(j).imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { textos = r.run().pages.at(0).texts(); };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
             conn().execute(QStringLiteral("DELETE FROM korva_fis.cte_carta_frete_emissao"));
@@ -400,7 +401,7 @@ TEST_F(GerenciadorCTe, AvisosDaCartaFretePeloCiotECabecalhoDaTransportadora)
                            {c.retira});
             textos.clear();
             marca(j, {7702});
-            j.imprimeCartaFrete(true);
+            edoc::cte(j).imprimeCartaFrete(true);
             for (const QString& t : c.presentes)
                 EXPECT_TRUE(textos.contains(t)) << t.toStdString();
             for (const QString& t : c.ausentes)
@@ -416,9 +417,9 @@ TEST_F(GerenciadorCTe, CartaFreteDaDemonstracaoComCiot)
     abre(
         [&](TF_eDoc& j) {
             QStringList textos;
-            j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { textos = r.run().pages.at(0).texts(); };
+            edoc::cte(j).imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { textos = r.run().pages.at(0).texts(); };
             marca(j, {5851});
-            j.imprimeCartaFrete(true);
+            edoc::cte(j).imprimeCartaFrete(true);
             EXPECT_TRUE(textos.join(u'|').contains(QStringLiteral("REGISTRO NO CIOT: 580000000051")));
             for (const char* t : {"CNPJ", "ADIANTAMENTO DE FRETE", "800,00", "1.480,00", "RTM5F81"})
                 EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
@@ -434,9 +435,9 @@ TEST_F(GerenciadorCTe, NotasDeEntradaDasCartasFreteDaImpressao)
     auto notas = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_carta_frete = 7702")).toInt(); };
     conn().execute(QStringLiteral("DELETE FROM korva_fis.parametros_usuario_2via"));
     const auto documentos = TF_eDoc::abreDocumentosTransporte;
-    TF_eDoc::abreDocumentosTransporte = [] { F_eDoc->imprimeCartaFrete(true); };
+    TF_eDoc::abreDocumentosTransporte = [] { edoc::cte(*F_eDoc).imprimeCartaFrete(true); };
     abre([&](TF_eDoc& j) {
-        j.imprimeCartaFreteNaImpressora = [](platform::report::Report&) {};
+        edoc::cte(j).imprimeCartaFreteNaImpressora = [](platform::report::Report&) {};
         marca(j, {7702});
         j.component<platform::ui::SpeedButton>(QStringLiteral("btnDocumentos"))->click();
         EXPECT_EQ(notas(), 1) << "the first print's letter has its incoming invoice";
@@ -472,9 +473,9 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
     abre(
         [&](TF_eDoc& j) {
             std::vector<platform::report::Document> impressos;
-            j.imprimeAbastecimentoNaImpressora = [&](platform::report::Report& r) { impressos.push_back(r.run()); };
+            edoc::cte(j).imprimeAbastecimentoNaImpressora = [&](platform::report::Report& r) { impressos.push_back(r.run()); };
             marca(j, {7601});
-            j.previewAbastecimentoViagem(true);
+            edoc::cte(j).previewAbastecimentoViagem(true);
             ASSERT_EQ(impressos.size(), 1u);
             const platform::report::Document& doc = impressos.front();
             ASSERT_EQ(doc.pageCount(), 2);
@@ -497,12 +498,12 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
 
             // The preview gets the same orders; a failing preview gives the toolbar back.
             int previstos = 0;
-            j.previewAbastecimento = [&](platform::report::Report& r) {
+            edoc::cte(j).previewAbastecimento = [&](platform::report::Report& r) {
                 previstos = r.run().pageCount();
                 throw platform::db::Error(QStringLiteral("Visualização indisponível"));
             };
             marca(j, {7601});
-            EXPECT_THROW(j.previewAbastecimentoViagem(false), platform::db::Error);
+            EXPECT_THROW(edoc::cte(j).previewAbastecimentoViagem(false), platform::db::Error);
             EXPECT_EQ(previstos, 2);
             EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isEnabled());
 
@@ -530,7 +531,7 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
                 marca(j, {7601});
                 if (c.restam.isEmpty())
                     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não foi Encontrado Dados para a Impressão!"));
-                j.previewAbastecimentoViagem(true);
+                edoc::cte(j).previewAbastecimentoViagem(true);
                 QStringList numeros;
                 for (const auto& d : impressos)
                     for (const auto& p : d.pages)
@@ -543,7 +544,7 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
             conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem_motorista SET id_cte_viagem_motorista = 5800 WHERE id_cte_viagem_motorista = 5812"));
             impressos.clear();
             marca(j, {7601});
-            j.previewAbastecimentoViagem(true);
+            edoc::cte(j).previewAbastecimentoViagem(true);
             ASSERT_EQ(impressos.size(), 1u);
             EXPECT_TRUE(impressos.front().pages[0].texts().contains(QStringLiteral("JOAO CARLOS PEREIRA")));
 
@@ -552,7 +553,7 @@ TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
             impressos.clear();
             marca(j, {7601});
             conn().execute(QStringLiteral("DROP TABLE korva_fis.cte_carta_frete_emissao"));
-            EXPECT_THROW(j.previewAbastecimentoViagem(true), platform::db::Error);
+            EXPECT_THROW(edoc::cte(j).previewAbastecimentoViagem(true), platform::db::Error);
             EXPECT_TRUE(impressos.empty());
         },
         {7601, 7602});
@@ -598,7 +599,7 @@ TEST_F(GerenciadorCTe, DacteImpressoPeloServidorSoDosAutorizadosOuEmContingencia
         }
         marca(j, {});
         tui::dialogs().expect(MsgKind::Warning, "Nenhum Documento Selecionado para ser Impresso!");
-        EXPECT_THROW(j.imprimirCTe(), platform::db::Abort);
+        EXPECT_THROW(edoc::cte(j).imprimirCTe(), platform::db::Abort);
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
     });
 }
@@ -613,7 +614,7 @@ TEST_F(GerenciadorCTe, PreviewJuntaOsDactesDoServidorEMostraOsOutrosNaConferenci
         QStringList abertos;
         QMap<QString, QStringList> relatorios;   // report name: the texts of its pages
         QMap<QString, int> paginas;
-        j.abreArquivoDactes = [&](const QString& arquivo) { abertos << arquivo; };
+        edoc::cte(j).abreArquivoDactes = [&](const QString& arquivo) { abertos << arquivo; };
         j.saidaRelatorio = [&](platform::report::Report& r, bool visualiza) {
             EXPECT_TRUE(visualiza);
             const platform::report::Document doc = r.run();
@@ -773,15 +774,15 @@ TEST_F(GerenciadorCTe, ModoEStatus)
         EXPECT_EQ(combo->count(), 4);
         EXPECT_EQ(combo->currentIndex(), 3) << "the status read at show selects SVC-SP";
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("GroupBoxMotivoContingencia"))->isHidden());
-        EXPECT_EQ(j.formaEmissaoSelecionadaCTe().codigo, 8);
+        EXPECT_EQ(edoc::cte(j).formaEmissaoSelecionadaCTe().codigo, 8);
         combo->setCurrentIndex(0);
         tui::dialogs().expect(platform::ui::MsgKind::Information, "Modo de Emissão alterado com sucesso para Normal");
-        j.alterarModoCTe(QStringLiteral("Normal"));
+        edoc::cte(j).alterarModoCTe(QStringLiteral("Normal"));
         EXPECT_EQ(manager.modoCTe, "Normal");
         // An expired certificate: the status button comes back after the cool-down.
         manager.responde(QStringLiteral("/ManagerAPIWeb/cte/status"), QStringList{QStringLiteral("EXCEPTION|X|CERTIFICADO VENCIDO EM 01/01/2026")});
         j.TimerAtualizaStatusTimer();
-        j.consultarStatusServicoCTe();
+        edoc::cte(j).consultarStatusServicoCTe();
         EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnAtualizaStatus"))->isEnabled());
         EXPECT_TRUE(j.findChild<QTimer*>(QStringLiteral("TimerAtualizaStatus"))->isActive());
         j.TimerAtualizaStatusTimer();
@@ -814,7 +815,7 @@ TEST_F(GerenciadorCTe, RespostasDaAverbacao)
         seguradora.codigoErro = QString::fromLatin1(c.codigo);
         abre([&](TF_eDoc& j) {
             marca(j, {7704});
-            j.btnAverbarSeguroClick();
+            edoc::cte(j).btnAverbarSeguroClick();
             EXPECT_FALSE(linhas(j, c.cor).filter(QString::fromUtf8(c.linha)).isEmpty()) << log(j);
         }, {7704});
         EXPECT_EQ(seguro(7704, "situacao_averbacao").toString(), c.estado);
@@ -833,7 +834,7 @@ TEST_F(GerenciadorCTe, CancelamentoDaAverbacaoMantemONumeroDaAverbacao)
     seguradora.resposta = FakeAverbacao::Averbado;
     abre([&](TF_eDoc& j) {
         marca(j, {7704});
-        j.btnAverbarSeguroClick();
+        edoc::cte(j).btnAverbarSeguroClick();
         EXPECT_FALSE(linhas(j, ResultColor::Green).filter(QStringLiteral("Averbação Seguro. CTe 7704 Cancelamento Averbação com Sucesso!")).isEmpty())
             << log(j);
         EXPECT_TRUE(linhas(j, ResultColor::Green).filter(QStringLiteral("CTe 0")).isEmpty()) << log(j);
@@ -875,7 +876,7 @@ TEST_F(GerenciadorCTe, AverbacaoSoDoCTeNormalComAverbacaoNaoCancelada)
         seguradora.resposta = FakeAverbacao::Averbado;
         abre([&](TF_eDoc& j) {
             marca(j, {7704});
-            j.btnAverbarSeguroClick();
+            edoc::cte(j).btnAverbarSeguroClick();
         }, {7704});
         EXPECT_EQ(seguradora.chamadas().size() - antes, c.chamadas);
         EXPECT_EQ(seguro(7704, "situacao_averbacao").toString(), QString::fromLatin1(c.depois));
@@ -935,7 +936,7 @@ TEST_F(GerenciadorCTe, ListaDaViagemPelosPedidosOuPelaCTeDoEmitenteDaViagem)
                 EXPECT_EQ(listados, c.listados);
                 return ModalResult::Cancel;
             });
-        F_eDoc->gerenciarViagem();
+        edoc::cte(*F_eDoc).gerenciarViagem();
         EXPECT_EQ(mostrada, !c.listados.isEmpty());
         delete F_eDoc;
     }
@@ -983,13 +984,13 @@ TEST_F(GerenciadorCTe, PaginaMDFeAoLadoDaViagemComManifestos)
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             auto& j = static_cast<TF_eDoc&>(f);
             mostrada = true;
-            EXPECT_TRUE(j.abaCTeAtiva()) << "the trip page stays in front";
+            EXPECT_TRUE(edoc::cte(j).ativa()) << "the trip page stays in front";
             platform::db::Query& viagens = j.retornaQueryAtiva();
             EXPECT_EQ(viagens.fieldByName(QStringLiteral("ID_CTE")).asInteger(), 7704);
             if (c.movimento == ParaOutraViagemComRomaneio)
                 j.component<TabSheet>(QStringLiteral("TabSheetRomaneio"))->setTabVisible(true);
             if (c.movimento == PercorreMarcados) {
-                EXPECT_EQ(j.selecionarCTe().recordCount(), 2);
+                EXPECT_EQ(edoc::cte(j).selecionarCTe().recordCount(), 2);
                 EXPECT_EQ(viagens.fieldByName(QStringLiteral("ID_CTE")).asInteger(), 7704) << "the list keeps its row";
             } else if (c.movimento != Parada) {
                 viagens.next();
@@ -1006,7 +1007,7 @@ TEST_F(GerenciadorCTe, PaginaMDFeAoLadoDaViagemComManifestos)
             EXPECT_EQ(listados, c.listados);
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarViagem();
+        edoc::cte(*F_eDoc).gerenciarViagem();
         EXPECT_TRUE(mostrada);
         delete F_eDoc;
     }
@@ -1015,7 +1016,7 @@ TEST_F(GerenciadorCTe, PaginaMDFeAoLadoDaViagemComManifestos)
     InsereClausulaIn(14, 7799);
     F_eDoc = new TF_eDoc(nullptr);
     tui::dialogs().expect(MsgKind::Warning, "Nenhum documento eletrônico a ser gerenciado");
-    F_eDoc->gerenciarViagem();
+    edoc::cte(*F_eDoc).gerenciarViagem();
 }
 
 } // namespace
@@ -1037,9 +1038,9 @@ TEST_F(GerenciadorCTe, ListasDasPaginasDeTransporteLevamAMarcaDoGerenciador)
         const char* coluna;         // a column of the list
     };
     const Caso casos[] = {
-        {"CTe", 15, {7701, 7702, 7703}, [](TF_eDoc& j) { j.gerenciarCTe(); }, nullptr, "ID_CTE"},
-        {"Viagem", 14, {7711}, [](TF_eDoc& j) { j.gerenciarViagem(); }, nullptr, "ID_CTE_VIAGEM"},
-        {"MDFe ao lado da viagem", 14, {7711}, [](TF_eDoc& j) { j.gerenciarViagem(); }, "TabSheetMDFe", "ID_MDFE"},
+        {"CTe", 15, {7701, 7702, 7703}, [](TF_eDoc& j) { edoc::cte(j).gerenciarCTe(); }, nullptr, "ID_CTE"},
+        {"Viagem", 14, {7711}, [](TF_eDoc& j) { edoc::cte(j).gerenciarViagem(); }, nullptr, "ID_CTE_VIAGEM"},
+        {"MDFe ao lado da viagem", 14, {7711}, [](TF_eDoc& j) { edoc::cte(j).gerenciarViagem(); }, "TabSheetMDFe", "ID_MDFE"},
         {"MDFe", 16, {5801, 5802}, [](TF_eDoc& j) { edoc::mdfe(j).gerenciarMDFe(); }, nullptr, "ID_MDFE"},
         {"MDFe ao lado do romaneio", 14, {5001}, [](TF_eDoc& j) { j.gerenciarRomaneio(); }, "TabSheetMDFe", "ID_MDFE"},
     };

@@ -6,6 +6,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -291,16 +292,16 @@ TEST_F(DesfazerFaturamento, CTeDaViagem)
             }
             if (c.aviso) {
                 tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.aviso));
-                EXPECT_THROW(j.btnDesfazerFaturamentoCTeClick(), platform::db::Abort);
+                EXPECT_THROW(edoc::cte(j).btnDesfazerFaturamentoCTeClick(), platform::db::Abort);
             } else {
                 tui::dialogs().expect(MsgKind::Confirmation, "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?")
                     .answer(ModalResult::Yes);
                 tui::dialogs().expect(MsgKind::Information, "Processamento Concluído!");
-                j.btnDesfazerFaturamentoCTeClick();
+                edoc::cte(j).btnDesfazerFaturamentoCTeClick();
             }
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarViagem();
+        edoc::cte(*F_eDoc).gerenciarViagem();
         delete F_eDoc;
         const bool desfeito = !c.aviso;
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_viagem_pedido WHERE id_cte = 7704")), desfeito ? 0 : 1);

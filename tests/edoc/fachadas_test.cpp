@@ -7,6 +7,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
@@ -80,7 +81,7 @@ protected:
             acao(j);
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarCTe();
+        edoc::cte(*F_eDoc).gerenciarCTe();
         delete F_eDoc;
         F_eDoc = nullptr;
     }
@@ -104,7 +105,7 @@ protected:
         } else if (pagina == QLatin1String("cte")) {
             LimpaClausulaIn(15);
             InsereClausulaIn(15, 7702);
-            F_eDoc->gerenciarCTe();
+            edoc::cte(*F_eDoc).gerenciarCTe();
         } else {
             LimpaClausulaIn(16);
             InsereClausulaIn(16, 5801);
@@ -391,7 +392,7 @@ TEST_F(FachadasGerenciador, ModosDaCTeComFsdaNaoPermitido)
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET permite_contigencia_fsda = :1 WHERE codigo_empresa = 1"), {permite});
         abreCTe({7702}, [&](TF_eDoc& j) {
             auto* combo = j.component<QComboBox>(QStringLiteral("comboModo"));
-            j.carregarModosCTe();   // refilled after the show, as the change to a trip page does
+            edoc::cte(j).carregarModosCTe();   // refilled after the show, as the change to a trip page does
             QStringList itens;
             for (int i = 0; i < combo->count(); ++i)
                 itens << combo->itemText(i);
@@ -482,7 +483,7 @@ TEST_F(FachadasGerenciador, CancelamentoDeManifestoECTePerguntaEReabreParametros
         } else {
             LimpaClausulaIn(15);
             InsereClausulaIn(15, 7702);
-            F_eDoc->gerenciarCTe();
+            edoc::cte(*F_eDoc).gerenciarCTe();
         }
         EXPECT_EQ(dialogos, c.resposta == ModalResult::Yes ? 1 : 0);
         delete F_eDoc;

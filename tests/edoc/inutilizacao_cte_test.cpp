@@ -6,7 +6,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
+#include "edoc/cte/U_Inutilizacao_CTe.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

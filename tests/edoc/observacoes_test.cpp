@@ -6,6 +6,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
@@ -211,7 +212,7 @@ TEST_F(ObservacoesNFe, CTeDaViagem)
             EXPECT_EQ(botao->text(), "Observações");
             if (c.aviso) {
                 tui::dialogs().expect(MsgKind::Warning, QString::fromUtf8(c.aviso));
-                EXPECT_THROW(j.btnObservacoesViagemClick(), platform::db::Abort);
+                EXPECT_THROW(edoc::cte(j).btnObservacoesViagemClick(), platform::db::Abort);
             } else {
                 grava(kTexto);
                 tui::dialogs().expect(MsgKind::Warning, "Existe mais de uma CTe selecionada").answer(ModalResult::Yes);
@@ -219,7 +220,7 @@ TEST_F(ObservacoesNFe, CTeDaViagem)
             }
             return ModalResult::Cancel;
         });
-        F_eDoc->gerenciarViagem();
+        edoc::cte(*F_eDoc).gerenciarViagem();
         delete F_eDoc;
         for (int id : {7704, 7706})
             EXPECT_EQ(conn().scalar(QStringLiteral("SELECT observacoes_gerais FROM korva_fis.cte WHERE id_cte = :1"), {id}).toString(),

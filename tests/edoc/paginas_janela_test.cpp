@@ -3,6 +3,7 @@
 #include "tests/support/manager/GerenciadorTest.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/cte/PaginaCTe.h"
 #include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/pdv/U_CupomPDV.h"
@@ -41,8 +42,8 @@ struct Entrada {
 void PrintTo(const Entrada& e, std::ostream* os) { *os << e.pagina; }
 
 const Entrada entradas[] = {
-    {"CTe", 15, {7701, 7702, 7703}, [](TF_eDoc& j) { j.gerenciarCTe(); }},
-    {"Viagem", 14, {7711}, [](TF_eDoc& j) { j.gerenciarViagem(); }},
+    {"CTe", 15, {7701, 7702, 7703}, [](TF_eDoc& j) { edoc::cte(j).gerenciarCTe(); }},
+    {"Viagem", 14, {7711}, [](TF_eDoc& j) { edoc::cte(j).gerenciarViagem(); }},
     {"MDFe", 16, {5801, 5802}, [](TF_eDoc& j) { edoc::mdfe(j).gerenciarMDFe(); }},
     {"NFSe", 17, {9861}, [](TF_eDoc& j) { edoc::nfse(j).gerenciarNFSe(17); }},
     {"Romaneio", 14, {5970}, [](TF_eDoc& j) { j.gerenciarRomaneio(); }},

@@ -2,9 +2,15 @@
 // the CT-e emission modes and server status, the batch send with its verdicts, resolve,
 // discard, consult, the XML kept on the CT-e, the situation writers and the CT-e pieces of
 // the cancellation.
+#include "edoc/cte/PaginaCTe.h"
+
+#include "edoc/gerenciador/U_eDocObservacao.h"
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
+
+#include "edoc/cte/U_Inutilizacao_CTe.h"
 
 #include "edoc/TX2CTe.h"
 
@@ -20,6 +26,8 @@
 
 using namespace edoc::janela;
 using platform::ui::ResultColor;
+
+namespace edoc {
 
 namespace {
 
@@ -146,17 +154,122 @@ bool pendenteCTe(const QString& s)
 
 // ---------------------------------------------------------------- pages and opening
 
-void TF_eDoc::criaAbasCTe()
+PaginaCTe::PaginaCTe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(&gerenciador.partes()), m(std::make_unique<Estado>())
+{
+    criaAbasCTe();
+    criaBotoesViagem();
+}
+
+PaginaCTe::~PaginaCTe() = default;
+
+bool PaginaCTe::alteraModo()
+{
+    alterarModoCTe(formaEmissaoSelecionadaCTe().descricao);
+    return true;
+}
+
+void PaginaCTe::marcarTodos(int valor)
+{
+    g().marcarLista(valor);
+}
+
+bool PaginaCTe::cancelaSelecao()
+{
+    if (!verificaSelecaoCancelamentoCTe(selecionarCTe()))
+        return true;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+        return true;
+    try {
+        g().reabreParametrosVendasCancelamento();
+        g().limpaLog();
+        g().dadosCancelamento(DadosCancelamento{});
+        g().habilitaBotoesNFe(false);
+        gerenciaCancelamentoCTe(selecionarCTe());
+        averbarSeguroCTe(selecionarCTe());
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The endorsements of what was cancelled before the error still go.
+        const QString mensagem = QString::fromUtf8(e.what());
+        try {
+            averbarSeguroCTe(selecionarCTe());
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& averbacao) {
+            g().exibirLog(QString::fromUtf8(averbacao.what()), ResultColor::Red);
+        }
+        remarcarSelecaoCTe(selecionarCTe());
+        g().exibirLog(QString());
+        g().exibirLog(mensagem, ResultColor::Red);
+    }
+    return true;
+}
+
+bool PaginaCTe::imprime(bool visualiza)
+{
+    if (visualiza)
+        previewCTe();
+    else
+        imprimirCTe();
+    return true;
+}
+
+bool PaginaCTe::consulta(const QString& chave, double id, TRetornoManager& retorno)
+{
+    retorno = consultarCTe(chave, id);
+    return true;
+}
+
+bool PaginaCTe::inutiliza()
+{
+    TF_Inutilizacao_CTe dialogo(&g());
+    dialogo.showModal();
+    return true;
+}
+
+// The transport documents (contract, declaration, freight letter) of the ticked CT-e, under
+// key 16, in the printing library's window; then the incoming invoices of the letters.
+bool PaginaCTe::documentosTransporte()
+{
+    try {
+        db::Query& sel = selecionarCTe();
+        LimpaClausulaIn(16);
+        for (sel.first(); !sel.eof(); sel.next())
+            InsereClausulaIn(16, sel.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+    } catch (const std::exception&) {
+        // The printer lists what key 16 holds.
+    }
+    m->cartasFreteNovas.clear();
+    m->cartasFreteImpressas.clear();
+    if (TF_eDoc::abreDocumentosTransporte)
+        TF_eDoc::abreDocumentosTransporte();
+    geraNotaEntradaCartaFrete();
+    return true;
+}
+
+void RegistraCTe()
+{
+    RegistraPaginaEDoc(QStringLiteral("cte"), [](TF_eDoc& f) { return std::make_unique<PaginaCTe>(f); });
+}
+
+PaginaCTe& cte(TF_eDoc& gerenciador)
+{
+    RegistraCTe();
+    return static_cast<PaginaCTe&>(*gerenciador.pagina(QStringLiteral("cte")));
+}
+
+
+void PaginaCTe::criaAbasCTe()
 {
     Private& p = *d;
     auto lista = [&](ui::TabSheet* aba, const char* nome, db::DataSource& ds, bool viagem) {
         auto* l = new QVBoxLayout(aba);
         auto* averbar = new ui::SpeedButton(aba, viagem ? QStringLiteral("btnAverbarSeguro") : QStringLiteral("btnAverbarSeguroManual"),
                                             QStringLiteral("Averbar Seguro"));
-        connect(averbar, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { btnAverbarSeguroClick(); }); });
+        QObject::connect(averbar, &QAbstractButton::clicked, &g(), [this] { ui::firewall([&] { btnAverbarSeguroClick(); }); });
         l->addWidget(averbar);
         if (!viagem)
-            p.btnAverbarSeguroManual = averbar;
+            m->btnAverbarSeguroManual = averbar;
         auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
         g->setDataSource(&ds);
         g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
@@ -180,7 +293,7 @@ void TF_eDoc::criaAbasCTe()
     p.cxGridDBTViagem = lista(p.TabSheetViagem, "cxGridDBTViagem", p.DS_Viagem, true);
     p.Q_Cte.setSql(kSqlCTeAvulso);
     p.Q_Viagem.setSql(kSqlViagemCTe);
-    p.Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
+    m->Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
     // Moving to a row of another trip shows that trip's manifests on the MDF-e page; walking
     // the rows to collect the ticked ones is no move.
     p.Q_Viagem.afterScroll = [this](db::Dataset& q) {
@@ -191,27 +304,20 @@ void TF_eDoc::criaAbasCTe()
         q->setCachedUpdates(true);
         // A row ticked or unticked by the user: the toolbar follows the ticked CT-e's species.
         q->afterPost = [this](db::Dataset&) {
-            if (!d->remarcandoCTe && abaCTeAtiva())
+            if (!m->remarcandoCTe && ativa())
                 ui::firewall([&] { habilitaBotoesPorEspecieCTe(); });
         };
     }
 }
 
-bool TF_eDoc::abaCTeAtiva()
+bool PaginaCTe::ativa()
 {
     Private& p = *d;
     return (p.TabSheetCTe->tabVisible() && p.PageControl1->activePage() == p.TabSheetCTe)
            || (p.TabSheetViagem->tabVisible() && p.PageControl1->activePage() == p.TabSheetViagem);
 }
 
-void TF_eDoc::Q_CteAfterOpen(db::Dataset& q)
-{
-    for (const char* c : {"VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
-        if (db::Field* f = q.findField(QString::fromLatin1(c)))
-            f->displayFormat = QStringLiteral("#,0.00");
-}
-
-void TF_eDoc::abreCTe(bool viagem)
+void PaginaCTe::abreCTe(bool viagem)
 {
     Private& p = *d;
     for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetNFe,
@@ -222,21 +328,21 @@ void TF_eDoc::abreCTe(bool viagem)
     p.PageControl1->setActivePage(aba);
     for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante})
         b->setVisible(false);
-    // "Reenvia Email" and "Exporta XML": the CT-e's mail and XML (U_eDocEmailXmlCTe.cpp).
+    // "Reenvia Email" and "Exporta XML": the CT-e's mail and XML (PaginaCTeEmailXml.cpp).
     for (ui::SpeedButton* b : {p.btnReenvia, p.btnExporta})
         b->setVisible(true);
     p.Panel4->setVisible(true);
     p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
     // "Documentos": the transport documents (contract, declaration, freight letter) of the
     // ticked CT-e, under key 16, in the printing library's window (btnDocumentosClick).
-    p.btnDocumentos->setVisible(bool(abreDocumentosTransporte));
+    p.btnDocumentos->setVisible(bool(g().abreDocumentosTransporte));
     // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
     for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
         b->setVisible(true);
     db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
     q.close();
     q.open();
-    Q_CteAfterOpen(q);
+    g().Q_CteAfterOpen(q);
     if (q.isEmpty()) {
         ui::dialogs().warning(viagem ? QStringLiteral("Nenhum documento eletrônico a ser gerenciado")
                                      : QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
@@ -244,9 +350,9 @@ void TF_eDoc::abreCTe(bool viagem)
     }
     q.first();
     p.abreParametros(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    configurarParametrosEDoc(q.fieldByName(QStringLiteral("CNPJ")).asString());
-    VerificaVencimentoCertificado(QStringLiteral("cte"));
-    carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    g().configurarParametrosEDoc(q.fieldByName(QStringLiteral("CNPJ")).asString());
+    g().VerificaVencimentoCertificado(QStringLiteral("cte"));
+    g().carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
     carregarModosCTe();
     // The first trip's manifests on the MDF-e page beside it (opening the list has shown
     // them already, unless its row named no trip).
@@ -255,10 +361,10 @@ void TF_eDoc::abreCTe(bool viagem)
     p.Panel1->setVisible(true);
     p.pnlGerenciador->setVisible(true);
     p.Pnl_Impressao->setVisible(false);
-    showModal();
+    g().showModal();
 }
 
-void TF_eDoc::Q_ViagemAfterScroll()
+void PaginaCTe::Q_ViagemAfterScroll()
 {
     Private& p = *d;
     // The load page lists its own trips' CT-e with its own manifests.
@@ -268,22 +374,22 @@ void TF_eDoc::Q_ViagemAfterScroll()
     if (viagem == p.v_sequencial_viagem_selecionada)
         return;
     p.v_sequencial_viagem_selecionada = viagem;
-    verificaMDFeRomaneioViagem(0, viagem);
+    g().verificaMDFeRomaneioViagem(0, viagem);
 }
 
-void TF_eDoc::gerenciarCTe()
+void PaginaCTe::gerenciarCTe()
 {
     abreCTe(false);
 }
 
-void TF_eDoc::gerenciarViagem()
+void PaginaCTe::gerenciarViagem()
 {
     abreCTe(true);
 }
 
-db::Query& TF_eDoc::Q_CTeSelecionado()
+db::Query& PaginaCTe::Q_CTeSelecionado()
 {
-    return d->Q_CTeSelecionado;
+    return m->Q_CTeSelecionado;
 }
 
 // ---------------------------------------------------------------- selection
@@ -310,17 +416,17 @@ void marcaCTeDaLista(db::Query& lista)
 
 } // namespace
 
-void TF_eDoc::marcarCTeSelecionados()
+void PaginaCTe::marcarCTeSelecionados()
 {
     marcaCTeDaLista(d->Q_Cte);
 }
 
-void TF_eDoc::marcarCTeViagemSelecionados()
+void PaginaCTe::marcarCTeViagemSelecionados()
 {
     marcaCTeDaLista(d->Q_Viagem);
 }
 
-int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
+int PaginaCTe::retornaDocumentoEmitidoForaSistema(double id_cte)
 {
     return db::mainConnection()
         .scalar(QStringLiteral("SELECT NVL(MAX(K.DOCUMENTO_EMITIDO_FORA_SISTEMA), 0) FROM KORVA_FIS.CTE C"
@@ -329,17 +435,8 @@ int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
         .toInt();
 }
 
-TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
-{
-    TRetornoManager retorno;
-    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->consulta(chave, id, retorno))
-        return retorno;
-    if (abaCTeAtiva())
-        return consultarCTe(chave, id);
-    return consultarNFePorChave(chave, id);
-}
 
-db::Query& TF_eDoc::selecionarCTe()
+db::Query& PaginaCTe::selecionarCTe()
 {
     Private& p = *d;
     LimpaClausulaIn(1);
@@ -347,23 +444,23 @@ db::Query& TF_eDoc::selecionarCTe()
         marcarCTeSelecionados();
     else
         marcarCTeViagemSelecionados();
-    p.Q_CTeSelecionado.close();
-    p.Q_CTeSelecionado.open();
-    p.Q_CTeSelecionado.first();
-    return p.Q_CTeSelecionado;
+    m->Q_CTeSelecionado.close();
+    m->Q_CTeSelecionado.open();
+    m->Q_CTeSelecionado.first();
+    return m->Q_CTeSelecionado;
 }
 
-void TF_eDoc::remarcarSelecaoCTe(db::Dataset& conjunto)
+void PaginaCTe::remarcarSelecaoCTe(db::Dataset& conjunto)
 {
     struct Remarcando {
         bool& f;
         ~Remarcando() { f = false; }
-    } remarcando{d->remarcandoCTe = true};
+    } remarcando{m->remarcandoCTe = true};
     try {
-        db::Query& ativa = retornaQueryAtiva();
+        db::Query& ativa = g().retornaQueryAtiva();
         ativa.close();
         ativa.open();
-        Q_CteAfterOpen(ativa);
+        g().Q_CteAfterOpen(ativa);
         for (conjunto.first(); !conjunto.eof(); conjunto.next()) {
             if (!ativa.locate(QStringLiteral("ID_CTE"), conjunto.fieldByName(QStringLiteral("ID_CTE")).value()))
                 continue;
@@ -372,33 +469,33 @@ void TF_eDoc::remarcarSelecaoCTe(db::Dataset& conjunto)
             ativa.post();
         }
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Black);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Black);
     }
 }
 
 // The toolbar by the species of the last ticked CT-e: an electronic CT-e every operation,
 // a paper CT only printing, nothing ticked nothing; a CT-e another system issued may be
 // cancelled.
-void TF_eDoc::habilitaBotoesPorEspecieCTe()
+void PaginaCTe::habilitaBotoesPorEspecieCTe()
 {
     Private& p = *d;
     db::Query& sel = selecionarCTe();
     if (sel.isEmpty()) {
-        habilitaBotoesNFe(false);
+        g().habilitaBotoesNFe(false);
         return;
     }
     sel.last();
     const QString especie = sel.fieldByName(QStringLiteral("ESPECIE")).asString().trimmed();
     if (especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0) {
-        habilitaBotoesNFe(true, true);
+        g().habilitaBotoesNFe(true, true);
     } else if (especie.compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0) {
-        habilitaBotoesNFe(false);
+        g().habilitaBotoesNFe(false);
         p.btnImprime->setEnabled(true);
         p.btnPreview->setEnabled(true);
         p.BtnCertificados->setEnabled(false);
         p.btnTermoCompromisso->setVisible(false);
     } else {
-        habilitaBotoesNFe(false);
+        g().habilitaBotoesNFe(false);
     }
     if (sel.fieldByName(QStringLiteral("DOCUMENTO_EMITIDO_FORA_SISTEMA")).asInteger() == 1)
         p.btnCancela->setEnabled(true);
@@ -407,7 +504,7 @@ void TF_eDoc::habilitaBotoesPorEspecieCTe()
 
 // ---------------------------------------------------------------- modes and status
 
-void TF_eDoc::carregarModosCTe()
+void PaginaCTe::carregarModosCTe()
 {
     Private& p = *d;
     ui::ComboBox* c = p.comboModo;
@@ -418,10 +515,10 @@ void TF_eDoc::carregarModosCTe()
     c->setProperty("indiceConfirmado", 0);
     ui::setTag(c, 0);
     // FS-DA unavailable for a company that does not allow it, as in the NF-e list.
-    desabilitarItemCombo(1, true);
+    g().desabilitarItemCombo(1, true);
 }
 
-TFormaEmissao TF_eDoc::formaEmissaoSelecionadaCTe()
+TFormaEmissao PaginaCTe::formaEmissaoSelecionadaCTe()
 {
     TFormaEmissao f;
     switch (d->comboModo->currentIndex()) {
@@ -433,18 +530,18 @@ TFormaEmissao TF_eDoc::formaEmissaoSelecionadaCTe()
     return f;
 }
 
-void TF_eDoc::setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao)
+void PaginaCTe::setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao)
 {
     const TFormaEmissao f = formaEmissaoSelecionadaCTe();
     descricaoFormaEmissao = f.descricao;
     const bool fsda = f.codigo == 5;
     blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET forma_emissao = :1, contingencia_data = CASE WHEN :2 = 1 THEN SYSDATE END,"
                             " contingencia_justificativa = :3 WHERE id_cte = :4; COMMIT; END;"),
-             {int(f.codigo), fsda ? 1 : 0, fsda ? QVariant(motivoContingenciaSelecionado()) : QVariant(), id_cte},
+             {int(f.codigo), fsda ? 1 : 0, fsda ? QVariant(g().motivoContingenciaSelecionado()) : QVariant(), id_cte},
              QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "), false);
 }
 
-QString TF_eDoc::retornaModoCTe()
+QString PaginaCTe::retornaModoCTe()
 {
     Private& p = *d;
     const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
@@ -460,17 +557,17 @@ QString TF_eDoc::retornaModoCTe()
     return QStringLiteral("CONTINGENCIA");
 }
 
-void TF_eDoc::alterarModoCTe(const QString& modo)
+void PaginaCTe::alterarModoCTe(const QString& modo)
 {
     Private& p = *d;
     try {
-        limpaLog();
-        exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
+        g().limpaLog();
+        g().exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
         const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?Modo=")
                                         + QString::fromLatin1(edoc::CodificaValor(QString(modo).remove(u'-').trimmed())));
-        exibirLog(QStringLiteral("recuperando retorno ..."));
+        g().exibirLog(QStringLiteral("recuperando retorno ..."));
         edoc::validaException(r, p.delimitador);
-        validarModo(r);
+        g().validarModo(r);
         if (p.comboModo->currentIndex() != 1)
             consultarStatusServicoCTe();
         p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
@@ -485,26 +582,26 @@ void TF_eDoc::alterarModoCTe(const QString& modo)
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!") + kCr
                             + QString::fromUtf8(e.what()));
     }
 }
 
-void TF_eDoc::consultarStatusServicoCTe()
+void PaginaCTe::consultarStatusServicoCTe()
 {
     Private& p = *d;
     if (!p.btnAtualizaStatus->isEnabled())
         return;
     try {
         p.btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+        g().exibirLog(QStringLiteral("Consultando Status do Serviço..."));
         const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/status"));
         // After an expired certificate the button comes back after the cool-down too.
-        if (!verificaCertificadoVencido(r)) {
+        if (!g().verificaCertificadoVencido(r)) {
             edoc::validaException(r, p.delimitador);
             validarStatusCTe(r);
-            limpaLog();
+            g().limpaLog();
         }
         p.TimerAtualizaStatus->start();
     } catch (const db::Abort&) {
@@ -516,7 +613,7 @@ void TF_eDoc::consultarStatusServicoCTe()
     }
 }
 
-void TF_eDoc::validarStatusCTe(const QString& retorno)
+void PaginaCTe::validarStatusCTe(const QString& retorno)
 {
     Private& p = *d;
     const edoc::StatusManager st = edoc::lerStatusManager(retorno);
@@ -549,10 +646,10 @@ void TF_eDoc::validarStatusCTe(const QString& retorno)
 
 // ---------------------------------------------------------------- send
 
-bool TF_eDoc::verificaSelecaoEnvioCTe(const QString& operacao)
+bool PaginaCTe::verificaSelecaoEnvioCTe(const QString& operacao)
 {
     Private& p = *d;
-    db::Query& sel = p.Q_CTeSelecionado;
+    db::Query& sel = m->Q_CTeSelecionado;
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
     if (!sel.active() || sel.isEmpty()) {
@@ -587,7 +684,7 @@ bool TF_eDoc::verificaSelecaoEnvioCTe(const QString& operacao)
             ok = false;
         }
     }
-    if (envio && formaEmissaoSelecionadaCTe().codigo == 5 && motivoContingenciaSelecionado().trimmed().isEmpty()) {
+    if (envio && formaEmissaoSelecionadaCTe().codigo == 5 && g().motivoContingenciaSelecionado().trimmed().isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
         ok = false;
     }
@@ -596,28 +693,28 @@ bool TF_eDoc::verificaSelecaoEnvioCTe(const QString& operacao)
     return ok;
 }
 
-void TF_eDoc::enviarCTe(db::Query& ctes)
+void PaginaCTe::enviarCTe(db::Query& ctes)
 {
     if (!verificaSelecaoEnvioCTe(QStringLiteral("E")))
         return;
     try {
         if (!ctes.isEmpty())
             consultarStatusServicoCTe();
-        limpaLog();
+        g().limpaLog();
         TRetornoManager retorno;
         enviarLoteCTe(ctes, retorno);
-        exibirLog(QString());
+        g().exibirLog(QString());
         averbarSeguroCTe(ctes);
         remarcarSelecaoCTe(ctes);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
         remarcarSelecaoCTe(ctes);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
+void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
 {
     Private& p = *d;
     const QString config = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?GetConfig=1"));
@@ -626,39 +723,39 @@ void TF_eDoc::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
             && l.section(u'=', 1).trimmed() == QLatin1String("1"))
             throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      "
                                            "automática ativa no ManagerEdoc."));
-    exibirLog(QStringLiteral("Montando lote de envio CTe..."));
+    g().exibirLog(QStringLiteral("Montando lote de envio CTe..."));
     QStringList lote;
     const double numeroLote = edoc::montarLoteCTe(lote, p.Q_Parametros.versaoCteModal);
     lote << QStringLiteral("Formato=tx2");
-    p.geradorCTe.log = [this](const QString& t, edoc::GeradorTX2CTe::Cor c) {
-        exibirLog(t, c == edoc::GeradorTX2CTe::Cor::Vermelho ? ResultColor::Red : ResultColor::Black);
+    m->geradorCTe.log = [this](const QString& t, edoc::GeradorTX2CTe::Cor c) {
+        g().exibirLog(t, c == edoc::GeradorTX2CTe::Cor::Vermelho ? ResultColor::Red : ResultColor::Black);
     };
     const QString csrt = p.Q_Parametros.enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
     QList<double> ids;
     for (ctes.first(); !ctes.eof(); ctes.next()) {
         const QString numero = ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
         const double id = ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-        if (!p.geradorCTe.validarTagsCTe(numero, id))
+        if (!m->geradorCTe.validarTagsCTe(numero, id))
             continue;
         TCTe cte;
         cte.id_cte = int(id);
         setarFormaEmissaoCTe(id, cte.descricaoFormaEmissao);
         const QString chave = ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
-        const edoc::TX2CTe tx2 = p.geradorCTe.montarCTe(id, p.Q_Parametros.enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
+        const edoc::TX2CTe tx2 = m->geradorCTe.montarCTe(id, p.Q_Parametros.enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
                                                                                                     : QString());
         lote << tx2.linhas;
         ids << id;
-        exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" adicionado ao lote."));
+        g().exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" adicionado ao lote."));
     }
     // Nothing passed the checks: no request at all.
     if (ids.isEmpty()) {
-        exibirLog(QStringLiteral("Nenhum CTe adicionado ao lote: nada foi enviado. Verifique as mensagens acima."), ResultColor::Red);
+        g().exibirLog(QStringLiteral("Nenhum CTe adicionado ao lote: nada foi enviado. Verifique as mensagens acima."), ResultColor::Red);
         return;
     }
     // In processing once the whole batch is built: a CT-e whose text failed is still typing.
     for (double id : ids)
         setarSituacaoCTeProcessamento(id);
-    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+    g().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
     const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
     edoc::validaException(resposta, p.delimitador);
     const QString consulta = p.IdHTTP1.get(kConsultaLoteCTe + QString::number(numeroLote, 'f', 0));
@@ -694,14 +791,14 @@ void TF_eDoc::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
                 } catch (const std::exception&) {
                 }
             }
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
     }
 }
 
 // ---------------------------------------------------------------- results
 
-TRetornoManager TF_eDoc::consultarCTe(const QString& chave, double id_cte)
+TRetornoManager PaginaCTe::consultarCTe(const QString& chave, double id_cte)
 {
     Private& p = *d;
     const QString r = p.IdHTTP1.get(kConsultaChaveCTe + QString::fromLatin1(edoc::CodificaValor(chave)));
@@ -712,7 +809,7 @@ TRetornoManager TF_eDoc::consultarCTe(const QString& chave, double id_cte)
     return retorno;
 }
 
-void TF_eDoc::atualizarSituacaoCTe(const TRetornoManager& r, bool descartar)
+void PaginaCTe::atualizarSituacaoCTe(const TRetornoManager& r, bool descartar)
 {
     gravarXMLCTe(r);
     const double id = r.id_documento;
@@ -730,7 +827,7 @@ void TF_eDoc::atualizarSituacaoCTe(const TRetornoManager& r, bool descartar)
     }
 }
 
-void TF_eDoc::gravarXMLCTe(const TRetornoManager& r)
+void PaginaCTe::gravarXMLCTe(const TRetornoManager& r)
 {
     Private& p = *d;
     QString xml = r.xmlDestinatario;
@@ -758,35 +855,35 @@ void TF_eDoc::gravarXMLCTe(const TRetornoManager& r)
     }
 }
 
-void TF_eDoc::exibirRetornoCTe(const TRetornoManager& r)
+void PaginaCTe::exibirRetornoCTe(const TRetornoManager& r)
 {
     const QString base = QStringLiteral("CTe: ") + r.numero_documento + QStringLiteral(" : Resultado: ");
     if (r.situacao == QLatin1String("C") || (r.situacao == QLatin1String("P") && r.descricaoFormaEmissao == QLatin1String("FS-DA"))) {
-        exibirLog(base + r.descricaoRetorno, ResultColor::Green);
+        g().exibirLog(base + r.descricaoRetorno, ResultColor::Green);
         return;
     }
     const QString linha = base + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
     if (r.situacao == QLatin1String("P") || r.situacao == QLatin1String("D") || r.situacao == QLatin1String("G"))
-        exibirLog(linha, ResultColor::Red);
+        g().exibirLog(linha, ResultColor::Red);
     else if (r.situacao == QLatin1String("A"))
-        exibirLog(linha, ResultColor::Green);
+        g().exibirLog(linha, ResultColor::Green);
     else
-        exibirLog(linha, ResultColor::Black);
+        g().exibirLog(linha, ResultColor::Black);
 }
 
-void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
+void PaginaCTe::setarSituacaoCTeProcessamento(double id_cte)
 {
     blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET situacao = 'P', usuario_transmissao = :1 WHERE id_cte = :2; COMMIT; END;"),
              {UsuarioAtual().trimmed(), id_cte}, QStringLiteral("Problemas ao setar a CTe em processamento"));
 }
 
-void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte)
+void PaginaCTe::setarSituacaoCTeDigitacao(double id_cte)
 {
     blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET situacao = 'D', forma_emissao = 1 WHERE id_cte = :1; COMMIT; END;"), {id_cte},
              QStringLiteral("Problemas ao setar a CTe em digitação"));
 }
 
-void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& r)
+void PaginaCTe::setarSituacaoCTeAutorizado(const TRetornoManager& r)
 {
     if (r.situacao != QLatin1String("A"))
         return;
@@ -795,13 +892,13 @@ void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& r)
              {r.dataAutorizacao, r.protocolo, r.id_documento}, QStringLiteral("Problemas ao setar a CTe para Autorizada"));
 }
 
-void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
+void PaginaCTe::setarSituacaoCTeDenegado(double id_cte)
 {
     blocoReplicacaoCTe(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'G' WHERE id_cte = :1"), {id_cte}, QString());
     blocoCTe(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, SYSDATE, 'G'); COMMIT; END;"), {id_cte}, QString(), false);
 }
 
-void TF_eDoc::setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte)
+void PaginaCTe::setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte)
 {
     QString data;
     try {
@@ -820,7 +917,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(const QString& chave, const QString& tip
                  QStringLiteral("Problemas ao setar a CTe Cancelado"));
 }
 
-QString TF_eDoc::buscarXMLCancelamentoCTe(const QString& chave)
+QString PaginaCTe::buscarXMLCancelamentoCTe(const QString& chave)
 {
     Private& p = *d;
     try {
@@ -837,10 +934,10 @@ QString TF_eDoc::buscarXMLCancelamentoCTe(const QString& chave)
 
 // ---------------------------------------------------------------- resolve and discard
 
-void TF_eDoc::resolverCTeSelecionados(db::Query& ctes)
+void PaginaCTe::resolverCTeSelecionados(db::Query& ctes)
 {
     try {
-        limpaLog();
+        g().limpaLog();
         if (formaEmissaoSelecionadaCTe().codigo != 1) {
             ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
             return;
@@ -853,7 +950,7 @@ void TF_eDoc::resolverCTeSelecionados(db::Query& ctes)
             resolverCTe(int(ctes.fieldByName(QStringLiteral("ID_CTE")).asInteger()),
                         ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(),
                         ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString());
-            exibirLog(QString());
+            g().exibirLog(QString());
         }
         averbarSeguroCTe(ctes);
         remarcarSelecaoCTe(ctes);
@@ -861,25 +958,25 @@ void TF_eDoc::resolverCTeSelecionados(db::Query& ctes)
         throw;
     } catch (const std::exception& e) {
         remarcarSelecaoCTe(ctes);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-TRetornoManager TF_eDoc::resolverCTe(int id_cte, const QString& chave, const QString& numero)
+TRetornoManager PaginaCTe::resolverCTe(int id_cte, const QString& chave, const QString& numero)
 {
     Private& p = *d;
     TRetornoManager r;
     try {
-        exibirLog(QStringLiteral("Consultando CTe ..."));
+        g().exibirLog(QStringLiteral("Consultando CTe ..."));
         r = consultarCTe(chave, id_cte);
         if (pendenteCTe(r.situacao)) {
-            exibirLog(QStringLiteral("Setando parâmetros ..."));
-            exibirLog(QStringLiteral("Resolvendo CTe..."));
+            g().exibirLog(QStringLiteral("Setando parâmetros ..."));
+            g().exibirLog(QStringLiteral("Resolvendo CTe..."));
             QString resposta;
             bool resolvido = false;
             try {
                 resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                if (edoc::verificaServicoParalisado(resposta, [this](const QString& t) { exibirLog(t, ResultColor::Red); }))
+                if (edoc::verificaServicoParalisado(resposta, [this](const QString& t) { g().exibirLog(t, ResultColor::Red); }))
                     db::abort();   // the service is stopped: the CT-e stays in processing
                 edoc::validaException(resposta, p.delimitador);
                 resolvido = true;
@@ -894,7 +991,7 @@ TRetornoManager TF_eDoc::resolverCTe(int id_cte, const QString& chave, const QSt
                 }
                 // SEFAZ may have authorised it meanwhile: the situation is asked again and
                 // written only when it is known; otherwise it stays in processing.
-                exibirLog(mensagem, ResultColor::Red);
+                g().exibirLog(mensagem, ResultColor::Red);
                 r = situacaoAposResolveRecusado(
                     mensagem, [&] { return consultarCTe(chave, id_cte); }, [](const QString& s) { return pendenteCTe(s); });
             }
@@ -906,18 +1003,18 @@ TRetornoManager TF_eDoc::resolverCTe(int id_cte, const QString& chave, const QSt
         }
         if (r.numero_documento.isEmpty())
             r.numero_documento = numero;
-        exibirLog(QStringLiteral("Processando retorno..."));
+        g().exibirLog(QStringLiteral("Processando retorno..."));
         atualizarSituacaoCTe(r, true);
         exibirRetornoCTe(r);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
     return r;
 }
 
-void TF_eDoc::descartarCTe(const QString& chave)
+void PaginaCTe::descartarCTe(const QString& chave)
 {
     Private& p = *d;
     QString r;
@@ -937,9 +1034,9 @@ void TF_eDoc::descartarCTe(const QString& chave)
 
 // ---------------------------------------------------------------- cancellation
 
-bool TF_eDoc::verificaSelecaoCancelamentoCTe(db::Query& ctes)
+bool PaginaCTe::verificaSelecaoCancelamentoCTe(db::Query& ctes)
 {
-    vTipoDocumentoCancelamento = QStringLiteral("0");
+    g().vTipoDocumentoCancelamento = QStringLiteral("0");
     QStringList naoAutorizadas;
     for (ctes.first(); !ctes.eof(); ctes.next())
         if (ctes.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
@@ -957,14 +1054,14 @@ bool TF_eDoc::verificaSelecaoCancelamentoCTe(db::Query& ctes)
     return true;
 }
 
-QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
+QString PaginaCTe::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
 {
     Q_UNUSED(id_cte);
-    const QString d = this->delimitador();
+    const QString d = g().delimitador();
     const QString codigo = retorno.section(d, 1, 1).trimmed();
-    mensagemCancelamento = retorno.section(d, 2).trimmed();
-    if (mensagemCancelamento.isEmpty())
-        mensagemCancelamento = retorno.trimmed();
+    g().mensagemCancelamento = retorno.section(d, 2).trimmed();
+    if (g().mensagemCancelamento.isEmpty())
+        g().mensagemCancelamento = retorno.trimmed();
     return codigo;
 }
 
@@ -982,7 +1079,7 @@ void gravaCancelamentoCTe(double id_cte, const QString& protocolo, const QString
 
 } // namespace
 
-bool TF_eDoc::cteComTituloRecebido(double id_cte)
+bool PaginaCTe::cteComTituloRecebido(double id_cte)
 {
     // The amount received of a title is its value less what is still open today.
     return db::mainConnection()
@@ -995,7 +1092,7 @@ bool TF_eDoc::cteComTituloRecebido(double id_cte)
            > 0;
 }
 
-void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
+void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
 {
     Private& p = *d;
     db::Query cte(QStringLiteral("SELECT C.SITUACAO, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FORA_SISTEMA,"
@@ -1011,7 +1108,7 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         return;
     }
     QString situacaoMDFe;
-    if (existeMDFeAtivo(id_cte, 0, &situacaoMDFe)) {
+    if (g().existeMDFeAtivo(id_cte, 0, &situacaoMDFe)) {
         ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
                               + situacaoMDFe + QStringLiteral("\"!"));
         return;
@@ -1021,11 +1118,11 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
                                              " baixa do Titulo se quiser continuar o Cancelamento!"));
         return;
     }
-    mensagemCancelamento.clear();
-    if (!cancelamento().confirmado)
+    g().mensagemCancelamento.clear();
+    if (!g().cancelamento().confirmado)
         return;
     const bool foraSistema = cte.fieldByName(QStringLiteral("FORA_SISTEMA")).asInteger() == 1;
-    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    g().exibirLog(QStringLiteral("Configurando Cancelamento..."));
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     bool cancelado = false;
     try {
@@ -1034,16 +1131,16 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         // not at the manager; its cancellation is the database's alone, committed here.
         db::TransactionIfNone tx(banco);
         executarCancelamentoCTe(id_cte, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-        const QString justificativa = cancelamento().justificativa.trimmed();
+        const QString justificativa = g().cancelamento().justificativa.trimmed();
         if (foraSistema) {
             gravaCancelamentoCTe(id_cte, QString(), justificativa);
             tx.commit();
-            exibirLog(QString(), ResultColor::Green);
-            exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" cancelado (emitido fora do sistema)."), ResultColor::Green);
+            g().exibirLog(QString(), ResultColor::Green);
+            g().exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" cancelado (emitido fora do sistema)."), ResultColor::Green);
             return;
         }
-        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
-        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        g().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        g().exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
                                          {{QStringLiteral("ChaveNota"), chave},
                                           {QStringLiteral("Justificativa"), justificativa},
@@ -1053,8 +1150,8 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
         edoc::validaException(r, p.delimitador);
         const QString codigo = validaRetornoCancelamentoCTe(r, id_cte);
         if (codigo != QLatin1String("101") && codigo != QLatin1String("135")) {
-            exibirLog(QString(), ResultColor::Green);
-            exibirLog(mensagemCancelamento, ResultColor::Red);
+            g().exibirLog(QString(), ResultColor::Green);
+            g().exibirLog(g().mensagemCancelamento, ResultColor::Red);
             return;   // rolled back: the CT-e stays authorised
         }
         gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), justificativa);
@@ -1063,30 +1160,141 @@ void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& nu
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + QString::fromUtf8(e.what()), ResultColor::Red);
         ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no"
                                            " campo \"Progresso\" !"));
         throw;
     }
     if (cancelado) {
-        exibirLog(QString(), ResultColor::Green);
-        exibirLog(mensagemCancelamento, ResultColor::Green);
+        g().exibirLog(QString(), ResultColor::Green);
+        g().exibirLog(g().mensagemCancelamento, ResultColor::Green);
         setarSituacaoCTeCancelado(chave, QStringLiteral("N"), id_cte);
     }
 }
 
-void TF_eDoc::gerenciaCancelamentoCTe(db::Query& ctes)
+void PaginaCTe::gerenciaCancelamentoCTe(db::Query& ctes)
 {
-    if (!dialogoCancelamento)
+    if (!g().dialogoCancelamento)
         return;
-    const DadosCancelamento dados = dialogoCancelamento(vTipoDocumentoCancelamento);
+    const DadosCancelamento dados = g().dialogoCancelamento(g().vTipoDocumentoCancelamento);
     if (!dados.confirmado)
         return;
-    dadosCancelamento(dados);
-    limpaLog();
+    g().dadosCancelamento(dados);
+    g().limpaLog();
     consultarStatusServicoCTe();
     for (ctes.first(); !ctes.eof(); ctes.next())
         cancelarCTe(ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat(),
                     ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString());
     remarcarSelecaoCTe(ctes);
 }
+
+// ---------------------------------------------------------------- the trip page's buttons
+
+namespace {
+
+// The field of the row, or null when the selection has no such column.
+QVariant valorOuNuloViagem(db::Dataset& q, const QString& campo)
+{
+    db::Field* f = q.findField(campo);
+    return f ? f->value() : QVariant();
+}
+
+} // namespace
+
+void PaginaCTe::criaBotoesViagem()
+{
+    Private& p = *d;
+    auto* viagem = qobject_cast<QVBoxLayout*>(p.TabSheetViagem->layout());
+    auto* desfazerCTe = new ui::SpeedButton(p.TabSheetViagem, QStringLiteral("btnDesfazerFaturamentoCTe"),
+                                            QStringLiteral("Desfazer Manifestação"));
+    if (viagem)
+        viagem->insertWidget(0, desfazerCTe);
+    QObject::connect(desfazerCTe, &QAbstractButton::clicked, &g(), [this] { ui::firewall([&] { btnDesfazerFaturamentoCTeClick(); }); });
+    auto* botao = new ui::SpeedButton(p.TabSheetViagem, QStringLiteral("btnObservacoesViagem"), QStringLiteral("Observações"));
+    if (viagem)
+        viagem->insertWidget(1, botao);   // beside "Desfazer Manifestação"
+    QObject::connect(botao, &QAbstractButton::clicked, &g(), [this] { ui::firewall([&] { btnObservacoesViagemClick(); }); });
+}
+
+void PaginaCTe::btnDesfazerFaturamentoCTeClick()
+{
+    VerificaPermissaoManifestoCTe();
+    g().verificaSelecaoFaturamento(selecionarCTe());
+    if (ui::dialogs().confirm(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::Buttons::YesNo)
+        != ui::ModalResult::Yes)
+        return;
+    g().habilitaBotoesNFe(false, false);
+    db::Query& lista = g().retornaQueryAtiva();
+    std::vector<std::pair<int, int>> ctes;   // trip, CT-e
+    for (lista.first(); !lista.eof(); lista.next()) {
+        if (lista.fieldByName(QStringLiteral("SEL")).asInteger() != 1)
+            continue;
+        const QVariant viagem = valorOuNuloViagem(lista, QStringLiteral("ID_CTE_VIAGEM"));
+        ctes.emplace_back(viagem.toInt(), int(lista.fieldByName(QStringLiteral("ID_CTE")).asInteger()));
+    }
+    lista.first();
+    for (const auto& [viagem, cte] : ctes) {
+        try {
+            desfazerFaturamentoCTe(viagem, cte);
+        } catch (...) {
+            g().habilitaBotoesNFe(true, false);
+            remarcarSelecaoCTe(selecionarCTe());
+            throw;
+        }
+    }
+    ui::dialogs().information(QStringLiteral("Processamento Concluído!"));
+    remarcarSelecaoCTe(selecionarCTe());
+    g().habilitaBotoesNFe(true, false);
+}
+
+void PaginaCTe::desfazerFaturamentoCTe(int id_viagem, int id_cte)
+{
+    // A CT-e of the trips of a load list (the load list has trips) is undone off whatever trip
+    // holds it; a CT-e of a trip page off that trip.
+    const bool doRomaneio = d->v_sequencial_romaneio_viagem != 0;
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    db::TransactionIfNone tx(banco);
+    if (doRomaneio)
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_fis.pkg_cte.desfaturar_cte_romaneio(0, :id_cte); END;"), {id_cte});
+    else
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_fis.pkg_cte.desfaturar_cte(:id_viagem, :id_cte); END;"),
+                                     {id_viagem, id_cte});
+    tx.commit();
+}
+
+void PaginaCTe::verificarSelecaoObservacaoCTe(db::Query& selecao)
+{
+    if (!selecao.active() || selecao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        db::abort();
+    }
+    bool foraDeDigitacao = false;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        foraDeDigitacao = foraDeDigitacao || selecao.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("D");
+    selecao.first();
+    if (foraDeDigitacao) {
+        ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitação!"));
+        db::abort();
+    }
+}
+
+void PaginaCTe::btnObservacoesViagemClick()
+{
+    verificarSelecaoObservacaoCTe(selecionarCTe());
+    const double id = selecionarCTe().fieldByName(QStringLiteral("ID_CTE")).asFloat();
+    TF_eDocObservacao dialogo(&g());
+    F_eDocObservacao = &dialogo;
+    dialogo.abreCTe(id);
+    dialogo.showModal();
+}
+
+// The database side of a CT-e's cancellation, inside the caller's transaction.
+void PaginaCTe::executarCancelamentoCTe(double id_cte, const QString& data_cancelamento)
+{
+    g().completaJustificativaCancelamento(QStringLiteral("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORVA_FIS.CTE WHERE ID_CTE = :1"), id_cte);
+    db::mainConnection().execute(
+        QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_USUARIO(USER); korva_fis.pkg_cte.cancelar_cte(:1, :2, 'C'); END;"),
+        {id_cte, data_cancelamento});
+}
+
+} // namespace edoc

@@ -1,7 +1,10 @@
 // The cargo-insurance endorsement of the ticked CT-e at the insurer's service, and of the
 // cancelled CT-e whose endorsement cancellation is still pending, with the outcome kept on
 // the CT-e's insurance row.
+#include "edoc/cte/PaginaCTe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "edoc/AverbacaoSeguro.h"
 
@@ -16,6 +19,8 @@
 
 using namespace edoc::janela;
 using platform::ui::ResultColor;
+
+namespace edoc {
 
 namespace {
 
@@ -41,7 +46,7 @@ const QString kSqlCTePendenteAverbacao = QStringLiteral(
 
 } // namespace
 
-TXMLAverbacao TF_eDoc::averbarDocumentoCTe(bool cancelando, double id_cte)
+TXMLAverbacao PaginaCTe::averbarDocumentoCTe(bool cancelando, double id_cte)
 {
     TXMLAverbacao r;
     db::Query q(kSqlDadosAverbacaoCTe);
@@ -64,7 +69,7 @@ TXMLAverbacao TF_eDoc::averbarDocumentoCTe(bool cancelando, double id_cte)
     return edoc::lerRetornoAverbacao(resposta);
 }
 
-void TF_eDoc::gravarRetornoAverbacao(const TXMLAverbacao& r, bool cancelando, double id_cte)
+void PaginaCTe::gravarRetornoAverbacao(const TXMLAverbacao& r, bool cancelando, double id_cte)
 {
     const bool pendente = r.tipoRetorno == TTipoRetorno::trErroAverbacao || r.tipoRetorno == TTipoRetorno::trNaoUtilizaWebService
                           || r.tipoRetorno == TTipoRetorno::trNaoPossuiSeguradora;
@@ -115,7 +120,7 @@ void TF_eDoc::gravarRetornoAverbacao(const TXMLAverbacao& r, bool cancelando, do
     tx.commit();
 }
 
-void TF_eDoc::processarAverbacaoCTe(db::Query& ctes)
+void PaginaCTe::processarAverbacaoCTe(db::Query& ctes)
 {
     for (ctes.first(); !ctes.eof(); ctes.next()) {
         const double id = ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat();
@@ -128,23 +133,23 @@ void TF_eDoc::processarAverbacaoCTe(db::Query& ctes)
             const TXMLAverbacao r = averbarDocumentoCTe(cancelando, id);
             switch (r.tipoRetorno) {
             case TTipoRetorno::trAverbado:
-                exibirLog(QString(), ResultColor::Green);
+                g().exibirLog(QString(), ResultColor::Green);
                 gravarRetornoAverbacao(r, cancelando, id);
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + u' ' + acao + QStringLiteral(" com Sucesso! Protocolo Averbação: ")
+                g().exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + u' ' + acao + QStringLiteral(" com Sucesso! Protocolo Averbação: ")
                               + r.ProtocoloAverbacao,
                           ResultColor::Green);
                 break;
             case TTipoRetorno::trErroAverbacao:
-                exibirLog(QString(), ResultColor::Red);
+                g().exibirLog(QString(), ResultColor::Red);
                 gravarRetornoAverbacao(r, cancelando, id);
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(". Erro: ") + r.CodigoErro + QStringLiteral(" | ")
+                g().exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(". Erro: ") + r.CodigoErro + QStringLiteral(" | ")
                               + r.DescCompletaErro,
                           ResultColor::Red);
                 break;
             case TTipoRetorno::trTeste:
-                exibirLog(QString(), ResultColor::Green);
+                g().exibirLog(QString(), ResultColor::Green);
                 gravarRetornoAverbacao(r, cancelando, id);
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(" Averbado com Sucesso! Protocolo Averbação: ")
+                g().exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(" Averbado com Sucesso! Protocolo Averbação: ")
                               + r.ProtocoloAverbacao + QStringLiteral(" (ambiente de teste da seguradora)"),
                           ResultColor::Green);
                 break;
@@ -154,26 +159,26 @@ void TF_eDoc::processarAverbacaoCTe(db::Query& ctes)
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QString(), ResultColor::Red);
-            exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(". Erro: ") + QString::fromUtf8(e.what()),
+            g().exibirLog(QString(), ResultColor::Red);
+            g().exibirLog(QStringLiteral("Averbação Seguro. CTe ") + numero + QStringLiteral(". Erro: ") + QString::fromUtf8(e.what()),
                       ResultColor::Red);
         }
     }
 }
 
-db::Query& TF_eDoc::selecionarCTeAverbacaoPendente()
+db::Query& PaginaCTe::selecionarCTeAverbacaoPendente()
 {
     LimpaClausulaIn(1);
     db::Query q(kSqlCTePendenteAverbacao);
     q.open();
     for (q.first(); !q.eof(); q.next())
         InsereClausulaIn(1, q.fieldByName(QStringLiteral("ID_CTE")).asFloat());
-    d->Q_CTeSelecionado.close();
-    d->Q_CTeSelecionado.open();
-    return d->Q_CTeSelecionado;
+    m->Q_CTeSelecionado.close();
+    m->Q_CTeSelecionado.open();
+    return m->Q_CTeSelecionado;
 }
 
-void TF_eDoc::averbarSeguroCTe(db::Query& ctes)
+void PaginaCTe::averbarSeguroCTe(db::Query& ctes)
 {
     // The ticked CT-e are kept apart: the pending ones reuse the selection query.
     QList<double> ids;
@@ -183,9 +188,9 @@ void TF_eDoc::averbarSeguroCTe(db::Query& ctes)
         LimpaClausulaIn(1);
         for (double id : ids)
             InsereClausulaIn(1, id);
-        d->Q_CTeSelecionado.close();
-        d->Q_CTeSelecionado.open();
-        remarcarSelecaoCTe(d->Q_CTeSelecionado);
+        m->Q_CTeSelecionado.close();
+        m->Q_CTeSelecionado.open();
+        remarcarSelecaoCTe(m->Q_CTeSelecionado);
     };
     try {
         if (!ids.isEmpty()) {
@@ -197,7 +202,7 @@ void TF_eDoc::averbarSeguroCTe(db::Query& ctes)
             }
         }
         {
-            db::Query selecao(d->Q_CTeSelecionado.sql().text());
+            db::Query selecao(m->Q_CTeSelecionado.sql().text());
             selecao.open();
             processarAverbacaoCTe(selecao);
         }
@@ -207,24 +212,26 @@ void TF_eDoc::averbarSeguroCTe(db::Query& ctes)
         throw;
     } catch (const std::exception& e) {
         retica();
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::btnAverbarSeguroClick()
+void PaginaCTe::btnAverbarSeguroClick()
 {
-    if (FSemControle) {
+    if (g().FSemControle) {
         ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
         db::abort();
     }
-    limpaLog();
-    exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
+    g().limpaLog();
+    g().exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
     // Errors of the run are red lines of the log, never dropped.
     try {
         averbarSeguroCTe(selecionarCTe());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
+
+} // namespace edoc

@@ -2,7 +2,10 @@
 // has printed on paper; the letters printed before as a "Sem Valor" copy, or as a counted copy
 // for the users allowed it; the notices of a letter with or without CIOT and the issuer's
 // header rule of its transport firm; and the incoming invoices of the letters of a run.
+#include "edoc/cte/PaginaCTe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -21,6 +24,8 @@
 
 using namespace edoc::janela;
 namespace rp = platform::report;
+
+namespace edoc {
 
 namespace {
 
@@ -239,23 +244,23 @@ public:
 
 } // namespace
 
-void TF_eDoc::imprimirOuVisualizarCartaFrete(db::Query& cartas, bool p_imprimir, bool semValor)
+void PaginaCTe::imprimirOuVisualizarCartaFrete(db::Query& cartas, bool p_imprimir, bool semValor)
 {
     rp::DatasetPipeline pipeline(cartas);
     rp::Report r;
-    montaCartaFrete(r, &pipeline, cartas, semValor, d->logoCartaFreteCarregado);
+    montaCartaFrete(r, &pipeline, cartas, semValor, m->logoCartaFreteCarregado);
     if (p_imprimir) {
         if (imprimeCartaFreteNaImpressora)
             imprimeCartaFreteNaImpressora(r);
         else
             rp::print(r.run(), rp::PrintOptions{});
     } else {
-        TF_Preview preview(this);
+        TF_Preview preview(&g());
         preview.Execute(r);
     }
 }
 
-void TF_eDoc::registrarImpressaoCartaFrete(double sequencial_carta_frete)
+void PaginaCTe::registrarImpressaoCartaFrete(double sequencial_carta_frete)
 {
     db::mainConnection().execute(QStringLiteral("BEGIN INSERT INTO korva_fis.cte_carta_frete_emissao (id_cte_carta_frete_emissao,"
                                                 " id_cte_carta_frete, usuario, data, sequencial_carta_frete, data_emissao) VALUES"
@@ -263,16 +268,15 @@ void TF_eDoc::registrarImpressaoCartaFrete(double sequencial_carta_frete)
                                  {sequencial_carta_frete, UsuarioAtual().trimmed()});
 }
 
-void TF_eDoc::imprimeCartaFrete(bool p_imprimir)
+void PaginaCTe::imprimeCartaFrete(bool p_imprimir)
 {
-    Private& p = *d;
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true, false); }
-    } reabilita{this};
+    } reabilita{&g()};
     LimpaClausulaIn(5);
     LimpaClausulaIn(6);
-    habilitaBotoesNFe(false, false);
+    g().habilitaBotoesNFe(false, false);
     db::Query& sel = selecionarCTe();
     if (sel.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
@@ -291,8 +295,8 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir)
     db::Query impressas(sqlCartaFrete(5)), primeiras(sqlCartaFrete(6));
     impressas.open();
     primeiras.open();
-    p.cartasFreteNovas.clear();
-    p.cartasFreteImpressas.clear();
+    m->cartasFreteNovas.clear();
+    m->cartasFreteImpressas.clear();
     if (!primeiras.isEmpty()) {
         imprimirOuVisualizarCartaFrete(primeiras, p_imprimir, false);
         // Recorded once printed: a print that failed leaves the letter unprinted.
@@ -300,19 +304,19 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir)
             if (p_imprimir)
                 registrarImpressaoCartaFrete(primeiras.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat());
             const double cte = primeiras.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-            if (!p.cartasFreteNovas.contains(cte))
-                p.cartasFreteNovas << cte;
+            if (!m->cartasFreteNovas.contains(cte))
+                m->cartasFreteNovas << cte;
         }
     }
     if (!impressas.isEmpty()) {
         for (impressas.first(); !impressas.eof(); impressas.next())
-            p.cartasFreteImpressas << qMakePair(impressas.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat(),
+            m->cartasFreteImpressas << qMakePair(impressas.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat(),
                                                 impressas.fieldByName(QStringLiteral("ID_CTE")).asFloat());
         confirmarReimpressaoCartaFrete(impressas, p_imprimir);
     }
 }
 
-void TF_eDoc::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_imprimir)
+void PaginaCTe::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_imprimir)
 {
     const QVariant permite = db::mainConnection().scalar(
         QStringLiteral("SELECT COUNT(*) FROM korva_fis.parametros_usuario_2via WHERE UPPER(usuario) = :1"),
@@ -325,7 +329,7 @@ void TF_eDoc::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_imprim
     QStringList numeros;
     for (impressas.first(); !impressas.eof(); impressas.next())
         numeros << QString::number(impressas.fieldByName(QStringLiteral("NUMERO_CARTA_FRETE")).asInteger());
-    ConfirmaReimpressaoCartaFrete pergunta(this, QStringLiteral("Carta Frete  Nº [") + numeros.join(QStringLiteral(", "))
+    ConfirmaReimpressaoCartaFrete pergunta(&g(), QStringLiteral("Carta Frete  Nº [") + numeros.join(QStringLiteral(", "))
                                                      + QStringLiteral("] já impressa.") + kCr + QStringLiteral("Deseja reimprimir?"));
     if (pergunta.showModal() != ui::ModalResult::Yes)
         return;
@@ -338,16 +342,17 @@ void TF_eDoc::confirmarReimpressaoCartaFrete(db::Query& impressas, bool p_imprim
         registrarImpressaoCartaFrete(impressas.fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).asFloat());
 }
 
-void TF_eDoc::geraNotaEntradaCartaFrete()
+void PaginaCTe::geraNotaEntradaCartaFrete()
 {
-    Private& p = *d;
     const QString gera = QStringLiteral("BEGIN korva_fis.pkg_cte.gerar_nota_entrada_carta_frete(:1); END;");
-    for (double cte : std::as_const(p.cartasFreteNovas))
+    for (double cte : std::as_const(m->cartasFreteNovas))
         db::mainConnection().execute(gera, {cte});
-    for (const auto& [carta, cte] : std::as_const(p.cartasFreteImpressas)) {
+    for (const auto& [carta, cte] : std::as_const(m->cartasFreteImpressas)) {
         const QVariant nota = db::mainConnection().scalar(
             QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE sequencial_carta_frete = :1"), {carta});
         if (nota.isNull())
             db::mainConnection().execute(gera, {cte});
     }
 }
+
+} // namespace edoc

@@ -1,7 +1,10 @@
 // The DACTE of the ticked CT-e: printed by the manager server, or shown as the PDFs it
 // renders; the CT-e it cannot render (not authorised in normal emission) are shown by the
 // window's own conference reports, the DACTE for conference and, for a paper CT, its own.
+#include "edoc/cte/PaginaCTe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -23,6 +26,8 @@
 using namespace edoc::janela;
 using platform::ui::ResultColor;
 namespace rp = platform::report;
+
+namespace edoc {
 
 namespace {
 
@@ -119,44 +124,13 @@ struct ReabilitaBotoesDacte {
 
 } // namespace
 
-void TF_eDoc::exibeRelatorio(rp::Report& r, bool visualiza)
-{
-    if (saidaRelatorio) {
-        saidaRelatorio(r, visualiza);
-        return;
-    }
-    const auto mostra = [&] {
-        TF_Preview preview(this);
-        preview.Execute(r);
-    };
-    if (visualiza) {
-        mostra();
-        return;
-    }
-    const bool impressora = haImpressoraPadrao ? haImpressoraPadrao() : !QPrinterInfo::defaultPrinter().isNull();
-    QString falha;
-    if (!impressora) {
-        falha = QStringLiteral("Não há impressora padrão configurada neste computador.");
-    } else {
-        try {
-            rp::print(r.run(), rp::PrintOptions{});
-            return;
-        } catch (const rp::Error& e) {
-            falha = e.message();
-        }
-    }
-    ui::dialogs().error(falha + QStringLiteral(" O relatório não foi impresso: ele é mostrado na visualização, de onde pode ser"
-                                               " impresso ou salvo em PDF."));
-    mostra();
-}
-
 // ---------------------------------------------------------------- print and preview
 
-void TF_eDoc::imprimirCTe()
+void PaginaCTe::imprimirCTe()
 {
     Private& p = *d;
-    ReabilitaBotoesDacte reabilita{this};
-    habilitaBotoesNFe(false);
+    ReabilitaBotoesDacte reabilita{&g()};
+    g().habilitaBotoesNFe(false);
     db::Query& sel = selecionarCTe();
     if (sel.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
@@ -185,15 +159,15 @@ void TF_eDoc::imprimirCTe()
         ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
 }
 
-void TF_eDoc::previewCTe()
+void PaginaCTe::previewCTe()
 {
     Private& p = *d;
     {
-        ReabilitaBotoesDacte reabilita{this};
+        ReabilitaBotoesDacte reabilita{&g()};
         LimpaClausulaIn(5);
         LimpaClausulaIn(25);
-        habilitaBotoesNFe(false);
-        p.contadorDacte = 0;
+        g().habilitaBotoesNFe(false);
+        m->contadorDacte = 0;
         db::Query& sel = selecionarCTe();
         if (sel.isEmpty()) {
             ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
@@ -217,7 +191,7 @@ void TF_eDoc::previewCTe()
                     throw;
                 } catch (const std::exception& e) {
                     // The DACTE is missing from the merged file; the log says which and why.
-                    exibirLog(QStringLiteral("DACTE ") + sel.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString() + QStringLiteral(": ")
+                    g().exibirLog(QStringLiteral("DACTE ") + sel.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString() + QStringLiteral(": ")
                                   + QString::fromUtf8(e.what()),
                               ResultColor::Red);
                 }
@@ -234,9 +208,9 @@ void TF_eDoc::previewCTe()
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
-        p.contadorDacte = 0;
+        m->contadorDacte = 0;
     }
     for (bool manual : {false, true}) {
         db::Query conferencia(kSqlDacteConferencia);
@@ -245,20 +219,20 @@ void TF_eDoc::previewCTe()
         Q_DacteConferenciaAfterOpen(conferencia);
         if (conferencia.isEmpty())
             continue;
-        ReabilitaBotoesDacte reabilita{this};
-        habilitaBotoesNFe(false);
+        ReabilitaBotoesDacte reabilita{&g()};
+        g().habilitaBotoesNFe(false);
         rp::Report r;
         db::Query documentos(kSqlDocDacte), servicos(kSqlServicoDacte);
         rp::DatasetPipeline pCte(conferencia), pDocs(documentos), pServicos(servicos);
         montaDacteConferencia(r, manual, conferencia, documentos, servicos, pCte, pDocs, pServicos);
-        exibeRelatorio(r, true);
+        g().exibeRelatorio(r, true);
     }
-    p.contadorDacte = 0;
+    m->contadorDacte = 0;
 }
 
 // ---------------------------------------------------------------- conference reports
 
-void TF_eDoc::Q_DacteConferenciaAfterOpen(db::Dataset& q)
+void PaginaCTe::Q_DacteConferenciaAfterOpen(db::Dataset& q)
 {
     for (const char* c : {"ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "ICMS_ALIQUOTA_REDUCAO", "ICMS_VALOR", "VALOR_TOTAL_CARGA",
                           "CTESUB_VALOR_DOCUMENTO", "VALOR_PRESTACAO_SERV_RECEBER", "VALOR_PREST_SERVICO_TOTAL"})
@@ -268,7 +242,7 @@ void TF_eDoc::Q_DacteConferenciaAfterOpen(db::Dataset& q)
 
 // One page per CT-e: the header (issuer, parties, values; the logo once per run), its
 // documents and its service components. `manual` names the paper CT's report (ppRCT).
-void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& conferencia, db::Query& documentos, db::Query& servicos,
+void PaginaCTe::montaDacteConferencia(rp::Report& r, bool manual, db::Query& conferencia, db::Query& documentos, db::Query& servicos,
                                     rp::Pipeline& pCte, rp::Pipeline& pDocs, rp::Pipeline& pServicos)
 {
     Private& p = *d;
@@ -289,7 +263,7 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
     h.name = manual ? QStringLiteral("ppHeaderBand7") : QStringLiteral("ppHeaderBand1");
     h.height = 92;
     rp::Element& logo = h.add(rp::Element::picture(QStringLiteral("ppImageDacte"), {0, 0, 35, 18}, rp::ImageFit::KeepAspect));
-    r.beforePrint = [&p](rp::Report&) { p.logoDacteCarregado = false; };
+    r.beforePrint = [this](rp::Report&) { m->logoDacteCarregado = false; };
     h.add(rp::Element::label(QStringLiteral("L_Titulo"),
                              manual ? QStringLiteral("CONHECIMENTO DE TRANSPORTE") : QStringLiteral("DACTE - DOCUMENTO PARA CONFERÊNCIA"),
                              {40, 0, 110, 7}))
@@ -327,10 +301,10 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
     };
     auto veiculos = std::make_shared<VeiculosDacte>();
     r.setPipeline(QStringLiteral("Q_DacteTransportador"), &veiculos->pipeline);
-    h.beforePrint = [&p, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
+    h.beforePrint = [this, &p, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
         // The logo is loaded once per run; a company without one leaves it empty.
-        if (logo.visible && !p.logoDacteCarregado) {
-            p.logoDacteCarregado = true;
+        if (logo.visible && !m->logoDacteCarregado) {
+            m->logoDacteCarregado = true;
             try {
                 logo.image = LogotipoEmpresa();
             } catch (const std::exception&) {
@@ -342,9 +316,9 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
             q->paramByName(QStringLiteral("id_cte")).setAsFloat(id);
             q->open();
         }
-        ++p.contadorDacte;
+        ++m->contadorDacte;
         if (rp::Element* pagina = b.find(QStringLiteral("ppLabelPagina")))
-            pagina->text = QStringLiteral("1/") + QString::number(p.contadorDacte);
+            pagina->text = QStringLiteral("1/") + QString::number(m->contadorDacte);
     };
 
     rp::DataLevel docs;
@@ -393,3 +367,5 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
         veic.detail.add(rp::Element::dataText(QStringLiteral("ppDB") + QLatin1String(c.campo), QLatin1String(c.campo), {c.x, 0, c.w, 5}));
     r.data.subDetails.push_back(std::move(veic));
 }
+
+} // namespace edoc

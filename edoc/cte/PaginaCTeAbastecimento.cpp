@@ -1,7 +1,10 @@
 // The fuelling orders of the trips of the ticked CT-e: one half-sheet page per order, with
 // the issuer, the station, the truck, the first driver, the quantity and the fuel, and the
 // driver's and the manager's signatures.
+#include "edoc/cte/PaginaCTe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -14,6 +17,8 @@
 
 using namespace edoc::janela;
 namespace rp = platform::report;
+
+namespace edoc {
 
 namespace {
 
@@ -166,7 +171,7 @@ void montaOrdemAbastecimento(rp::Report& r, rp::Pipeline* pipeline, const QImage
 
 } // namespace
 
-void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
+void PaginaCTe::previewAbastecimentoViagem(bool p_imprimir)
 {
     // The selection is stored before the orders are read: a selection that fails stops here,
     // rather than printing whatever key 5 held before.
@@ -182,17 +187,17 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
         return;
     }
     // The company's logo, read the first time the orders print in this window.
-    if (!d->logoAbastecimentoLido) {
-        d->logoAbastecimentoLido = true;
+    if (!m->logoAbastecimentoLido) {
+        m->logoAbastecimentoLido = true;
         try {
-            d->logoAbastecimento = LogotipoEmpresa();
+            m->logoAbastecimento = LogotipoEmpresa();
         } catch (const std::exception&) {
-            d->logoAbastecimento = QImage();
+            m->logoAbastecimento = QImage();
         }
     }
     rp::DatasetPipeline pipeline(ordens);
     rp::Report r;
-    montaOrdemAbastecimento(r, &pipeline, d->logoAbastecimento);
+    montaOrdemAbastecimento(r, &pipeline, m->logoAbastecimento);
     if (p_imprimir) {
         if (imprimeAbastecimentoNaImpressora)
             imprimeAbastecimentoNaImpressora(r);
@@ -203,12 +208,14 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true, false); }
-    } reabilita{this};
-    habilitaBotoesNFe(false, false);
+    } reabilita{&g()};
+    g().habilitaBotoesNFe(false, false);
     if (previewAbastecimento) {
         previewAbastecimento(r);
         return;
     }
-    TF_Preview preview(this);
+    TF_Preview preview(&g());
     preview.Execute(r);
 }
+
+} // namespace edoc

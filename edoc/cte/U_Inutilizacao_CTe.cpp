@@ -1,7 +1,7 @@
 // The voiding of a range of CT-e numbers: the company and issuing carrier, the checks of the
 // range, the request to the manager with the company's settings and the issuer's CNPJ, the
 // reply and the stored record.
-#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
+#include "edoc/cte/U_Inutilizacao_CTe.h"
 
 #include "edoc/gerenciador/InutilizacaoFaixa.h"
 #include "edoc/ManagerAPIWeb.h"

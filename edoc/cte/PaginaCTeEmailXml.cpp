@@ -1,7 +1,10 @@
 // Mail and XML export of CT-e in the document manager (CT-e and trip pages): the selection
 // checks, the mail of each CT-e to the billing addresses of the party that pays for it, and
 // the CT-e's XML saved into the folder the user chose.
+#include "edoc/cte/PaginaCTe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
 
@@ -16,6 +19,8 @@
 
 using namespace edoc::janela;
 using platform::ui::ResultColor;
+
+namespace edoc {
 
 namespace {
 
@@ -62,27 +67,27 @@ void verificaSelecaoEmailXmlCTe(db::Query& ctes, const QString& inicio, const QS
 
 } // namespace
 
-void TF_eDoc::verificaSelecaoExportaXMLCTe(db::Query& ctes)
+void PaginaCTe::verificaSelecaoExportaXMLCTe(db::Query& ctes)
 {
     verificaSelecaoEmailXmlCTe(ctes, QStringLiteral("A(s) CTe(s) "),
                                QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes "
                                               "Autorizadas ou Canceladas! "));
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmailCTe(db::Query& ctes)
+void PaginaCTe::verificaSelecaoReenviarEmailCTe(db::Query& ctes)
 {
     verificaSelecaoEmailXmlCTe(ctes, QStringLiteral("Para a(s) cte(s) "),
                                QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de CTes "
                                               "Autorizadas ou Canceladas! "));
 }
 
-void TF_eDoc::exportarXmlCTe(const QString& chave, const QString& pasta)
+void PaginaCTe::exportarXmlCTe(const QString& chave, const QString& pasta)
 {
     Private& p = *d;
-    exibirLog(QStringLiteral("Recuperando XML"));
+    g().exibirLog(QStringLiteral("Recuperando XML"));
     try {
         if (!p.parametrosAbertos) {
-            db::Query& ativa = retornaQueryAtiva();
+            db::Query& ativa = g().retornaQueryAtiva();
             p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
         }
         const QString k = chave.trimmed();
@@ -106,12 +111,12 @@ void TF_eDoc::exportarXmlCTe(const QString& chave, const QString& pasta)
     } catch (const std::exception& e) {
         const QString mensagem = QStringLiteral("Problemas ao exportar XML!") + kCr + QString::fromUtf8(e.what()).trimmed();
         ui::dialogs().error(mensagem);
-        habilitaBotoesNFe(true);
+        g().habilitaBotoesNFe(true);
         throw db::Error(mensagem);
     }
 }
 
-void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& ctes)
+void PaginaCTe::gerenciaReenvioEmailsCte(db::Query& ctes)
 {
     for (ctes.first(); !ctes.eof(); ctes.next()) {
         const int papel = int(ctes.fieldByName(QStringLiteral("TOMADOR_PAPEL")).asInteger());
@@ -127,12 +132,12 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& ctes)
     }
 }
 
-void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double id_entidade)
+void PaginaCTe::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double id_entidade)
 {
     const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
     const QString texto = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
-    exibirLog(QStringLiteral("Configurando envio de email..."));
-    exibirLog(QStringLiteral("Carregando parâmetros..."));
+    g().exibirLog(QStringLiteral("Configurando envio de email..."));
+    g().exibirLog(QStringLiteral("Carregando parâmetros..."));
     db::Query email(kSqlEmailCobrancaTomadorCTe);
     try {
         email.paramByName(QStringLiteral("id_entidade")).setAsFloat(id_entidade);
@@ -140,14 +145,64 @@ void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QS
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        habilitaBotoesNFe(true);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().habilitaBotoesNFe(true);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         return;
     }
     if (email.isEmpty()) {
-        exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero, ResultColor::Red);
+        g().exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero, ResultColor::Red);
         return;
     }
-    enviaEmailPorEndereco(email, QStringLiteral("/ManagerAPIWeb/cte/email"), chave, assunto, texto, QStringLiteral("CTe"),
+    g().enviaEmailPorEndereco(email, QStringLiteral("/ManagerAPIWeb/cte/email"), chave, assunto, texto, QStringLiteral("CTe"),
                           QStringLiteral("CTe"), numero, nome, false);
 }
+
+namespace {
+
+// The toolbar off while the CT-e's mail or XML runs, back on after.
+struct BotoesEmailXmlCTeDesabilitados {
+    TF_eDoc& janela;
+    explicit BotoesEmailXmlCTeDesabilitados(TF_eDoc& j) : janela(j) { janela.habilitaBotoesNFe(false); }
+    ~BotoesEmailXmlCTeDesabilitados() { janela.habilitaBotoesNFe(true); }
+};
+
+} // namespace
+
+void PaginaCTe::reenviarEmails()
+{
+    BotoesEmailXmlCTeDesabilitados botoes(g());
+    verificaSelecaoReenviarEmailCTe(selecionarCTe());
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da CTe?"), ui::Buttons::YesNo) == ui::ModalResult::Yes) {
+        g().limpaLog();
+        g().habilitaBotoesNFe(false);
+        gerenciaReenvioEmailsCte(selecionarCTe());
+    }
+}
+
+// The CT-e and trip pages export their ticked CT-e.
+bool PaginaCTe::exportaSelecao()
+{
+    BotoesEmailXmlCTeDesabilitados botoes(g());
+    verificaSelecaoExportaXMLCTe(selecionarCTe());
+    if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+        return true;
+    const QString pasta = ui::dialogs().folder(QStringLiteral("Selecione a pasta"));
+    if (pasta.trimmed().isEmpty())
+        return true;
+    try {
+        g().limpaLog();
+        db::Query& ctes = selecionarCTe();
+        for (ctes.first(); !ctes.eof(); ctes.next())
+            exportarXmlCTe(ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
+        g().exibirLog(QString(), ResultColor::Green);
+        g().exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ResultColor::Green);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        g().exibirLog(QStringLiteral(" "));
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+    return true;
+}
+
+} // namespace edoc
