@@ -270,10 +270,14 @@ TEST_F(ExportacaoExpedidosTest, TheMoveButtonsRefuseWhatCannotMoveAndNothingMove
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // Each case starts from the demo's boxes, whatever a case before it moved.
+        conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = CASE id_item_pedido_lote"
+                                      " WHEN 96113 THEN 96112 WHEN 96131 THEN 96131 ELSE 96111 END"
+                                      " WHERE id_item_pedido_lote IN (96111, 96112, 96113, 96131)"));
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.controle_etiqueta"));
         situacao(9611, "A");
         const QString antes = caixas();
         const int logsAntes = logs();
-        const qsizetype mostradas = tui::dialogs().messages().size();
         const QString confirmacao =
             QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de pedido origem/destino ?");
         auto* f = new Janela(nullptr);
@@ -305,8 +309,9 @@ TEST_F(ExportacaoExpedidosTest, TheMoveButtonsRefuseWhatCannotMoveAndNothingMove
         QStringList esperadas{confirmacao};
         if (c.mensagem)
             esperadas << QString::fromUtf8(c.mensagem);
-        EXPECT_EQ(tui::dialogs().messages().mid(mostradas), esperadas);
+        EXPECT_EQ(tui::dialogs().messages(), esperadas);
         EXPECT_TRUE(tui::dialogs().allAnswered());
+        tui::dialogs().clear();   // an answer a case left over is not taken by the next one
         EXPECT_TRUE(tui::takeErrors().isEmpty());
         if (c.mensagem) {
             EXPECT_EQ(caixas(), antes) << "no box moved";
