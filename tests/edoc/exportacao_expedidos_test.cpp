@@ -9,9 +9,15 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +147,181 @@ TEST_F(ExportacaoExpedidosTest, TheDestinationItemIsAnItemOfTheOrderUnlessTheOrd
             EXPECT_THROW(f.Edt_ItemDestinoExit(), platform::db::Abort);
             EXPECT_TRUE(f.component<platform::ui::Label>(QStringLiteral("Lb_ItemDestino"))->text().isEmpty());
         }
+    }
+}
+
+// The move buttons refuse, each with its own message, a move that cannot be made, and then
+// nothing moves and nothing is logged. Orders 9611 (three boxes) and 9612 (none) are open
+// here, so that either can be the source; 9699 is an open order with nothing on it. A button
+// is clicked as the user clicks it: the lists were filled by leaving the edits, the boxes
+// picked in the source grid, the confirmation answered Yes.
+TEST_F(ExportacaoExpedidosTest, TheMoveButtonsRefuseWhatCannotMoveAndNothingMoves)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao, situacao)"
+                                  " VALUES (9699, 5099, 2, 9601, DATE '2026-12-07', 'A')"));
+    using Janela = TF_ExportacaoProdutosExpedidos;
+    const auto edit = [](Janela& f, const char* nome) { return f.component<platform::ui::TNumEdit>(QString::fromLatin1(nome)); };
+    // The user types an order and its item on each side and leaves the edits.
+    const auto lista = [&](Janela& f, int origem, int itemOrigem, int destino, int itemDestino) {
+        edit(f, "nedtPedOrigem")->setValue(origem);
+        f.nedtPedOrigemExit();
+        edit(f, "Edt_ItemOrigem")->setValue(itemOrigem);
+        f.Edt_ItemOrigemExit();
+        edit(f, "nedtPedDestino")->setValue(destino);
+        f.nedtPedDestinoExit();
+        edit(f, "Edt_ItemDestino")->setValue(itemDestino);
+        f.Edt_ItemDestinoExit();
+    };
+    const auto situacao = [&](int pedido, const char* s) {
+        conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET situacao = :1 WHERE sequencial_pedido = :2"), {QString::fromLatin1(s), pedido});
+    };
+    const auto caixas = [&] {
+        return conn().scalar(QStringLiteral("SELECT LISTAGG(id_item_pedido_lote || ':' || sequencial_item_pedido, ',')"
+                                            " WITHIN GROUP (ORDER BY id_item_pedido_lote) FROM korva_ven.item_pedido_lote")).toString();
+    };
+    const auto logs = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(); };
+
+    const char* origemDestino = "9611/0 > 9612/0";
+    const char* destinoOrigem = "9612/0 < 9611/0";
+    struct Caso {
+        const char* nome;
+        bool paraDestino;    // ">" (origin to destination) or "<"
+        bool cancelamento;   // through the cancellation entry, the origin 9613 of composed products
+        std::function<void(Janela&)> prepara;
+        int marcadas;        // boxes the user picks in the source grid
+        const char* mensagem;   // nullptr: the box moves
+    };
+    const Caso casos[] = {
+        {"an origin item and no destination item", true, false, [&](Janela& f) { lista(f, 9611, 1101, 9612, 0); }, 1, "Selecione o item de destino!"},
+        // The two item edits as such, whichever way the boxes go.
+        {"the same, moving back", false, false, [&](Janela& f) { lista(f, 9612, 1101, 9611, 0); }, 1, "Selecione o item de destino!"},
+        {origemDestino, true, false, [&](Janela& f) { lista(f, 9611, 0, 9612, 0); }, 0,
+         "Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !"},
+        {destinoOrigem, false, false, [&](Janela& f) { lista(f, 9612, 0, 9611, 0); }, 0,
+         "Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !"},
+        // An order edit emptied after its boxes were listed: the list stays on screen.
+        {"origin emptied after listing", true, false,
+         [&](Janela& f) {
+             lista(f, 9611, 0, 9612, 0);
+             edit(f, "nedtPedOrigem")->setValue(0);
+             f.nedtPedOrigemExit();
+         },
+         1, "É necessário selecionar o pedido onde se encontram as etiquetas !"},
+        {"destination emptied after listing, moving back", false, false,
+         [&](Janela& f) {
+             lista(f, 9612, 0, 9611, 0);
+             edit(f, "nedtPedDestino")->setValue(0);
+             f.nedtPedDestinoExit();
+         },
+         1, "É necessário selecionar o pedido onde se encontram as etiquetas !"},
+        {"destination emptied after listing", true, false,
+         [&](Janela& f) {
+             lista(f, 9611, 0, 9612, 0);
+             edit(f, "nedtPedDestino")->setValue(0);
+             f.nedtPedDestinoExit();
+         },
+         1, "É necessário selecionar o pedido para onde serão movidas as etiquetas !"},
+        {"origin emptied after listing, moving back", false, false,
+         [&](Janela& f) {
+             lista(f, 9612, 0, 9611, 0);
+             edit(f, "nedtPedOrigem")->setValue(0);
+             f.nedtPedOrigemExit();
+         },
+         1, "É necessário selecionar o pedido para onde serão movidas as etiquetas !"},
+        // The order looked up while open and billed (at another workstation) before the move.
+        {"origin billed after its lookup", true, false,
+         [&](Janela& f) {
+             lista(f, 9611, 0, 9612, 0);
+             situacao(9611, "F");
+         },
+         1, "Não é permitido exportar caixas de Pedidos já Faturados!"},
+        {"destination billed after its lookup, moving back", false, false,
+         [&](Janela& f) {
+             lista(f, 9612, 0, 9611, 0);
+             situacao(9611, "F");
+         },
+         1, "Não é permitido exportar caixas de Pedidos já Faturados!"},
+        // Another order typed on the source side closes its list; the button is still on.
+        {"another origin typed after listing", true, false,
+         [&](Janela& f) {
+             lista(f, 9611, 0, 9612, 0);
+             edit(f, "nedtPedOrigem")->setValue(9699);
+             f.nedtPedOrigemExit();
+         },
+         0, "Nenhum Registro encontrado para transferir !"},
+        {"another destination typed after listing, moving back", false, false,
+         [&](Janela& f) {
+             lista(f, 9612, 0, 9611, 0);
+             edit(f, "nedtPedDestino")->setValue(9699);
+             f.nedtPedDestinoExit();
+         },
+         0, "Nenhum Registro encontrado para transferir !"},
+        // Cancellation: the billed origin is found and its box moves (the composed product's
+        // box into the destination item of the box's own product).
+        {"cancellation of a billed origin", true, true,
+         [&](Janela& f) {
+             edit(f, "Edt_ItemOrigem")->setValue(1103);
+             f.Edt_ItemOrigemExit();
+             edit(f, "Edt_ItemDestino")->setValue(1101);
+             f.Edt_ItemDestinoExit();
+             EXPECT_EQ(f.component<platform::ui::Label>(QStringLiteral("lblPedidoOrigem"))->text(), QStringLiteral("MERCADO CENTRAL DE CARNES LTDA"));
+         },
+         1, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Each case starts from the demo's boxes, whatever a case before it moved.
+        conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = CASE id_item_pedido_lote"
+                                      " WHEN 96113 THEN 96112 WHEN 96131 THEN 96131 ELSE 96111 END"
+                                      " WHERE id_item_pedido_lote IN (96111, 96112, 96113, 96131)"));
+        conn().execute(QStringLiteral("DELETE FROM korva_ven.controle_etiqueta"));
+        situacao(9611, "A");
+        const QString antes = caixas();
+        const int logsAntes = logs();
+        const QString confirmacao =
+            QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de pedido origem/destino ?");
+        auto* f = new Janela(nullptr);
+        F_ExportacaoProdutosExpedidos = f;
+        const auto clica = [&](platform::ui::Form&) {
+            c.prepara(*f);
+            auto* fonte = f->component<platform::ui::Grid>(QString::fromLatin1(c.paraDestino ? "cxGridOrigem" : "cxGridDestino"));
+            for (int linha = 0; linha < c.marcadas; ++linha)
+                fonte->view()->selectionModel()->select(fonte->view()->model()->index(linha, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            auto* botao = f->component<QPushButton>(QString::fromLatin1(c.paraDestino ? "btnOrigemDestino" : "btnDestinoOrigem"));
+            EXPECT_TRUE(botao->isEnabled());
+            tui::dialogs().expect(MsgKind::Confirmation, confirmacao).answer(ModalResult::Yes);
+            if (c.mensagem)
+                tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.mensagem));
+            botao->click();
+            return ModalResult::Ok;
+        };
+        if (c.cancelamento) {
+            tui::modal().when(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](platform::ui::Form& janela) {
+                clica(janela);
+                janela.closeForm();
+                return ModalResult::Ok;
+            });
+            f->SetarPedidoOrigemDestino(9613, 9612);
+        } else {
+            clica(*f);
+        }
+        QStringList esperadas{confirmacao};
+        if (c.mensagem)
+            esperadas << QString::fromUtf8(c.mensagem);
+        EXPECT_EQ(tui::dialogs().messages(), esperadas);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        tui::dialogs().clear();   // an answer a case left over is not taken by the next one
+        EXPECT_TRUE(tui::takeErrors().isEmpty());
+        if (c.mensagem) {
+            EXPECT_EQ(caixas(), antes) << "no box moved";
+            EXPECT_EQ(logs(), logsAntes);
+        } else {
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT sequencial_item_pedido FROM korva_ven.item_pedido_lote WHERE id_item_pedido_lote = 96131")).toInt(),
+                      96121);
+            EXPECT_EQ(logs(), logsAntes + 1);
+        }
+        delete f;
     }
 }
 
