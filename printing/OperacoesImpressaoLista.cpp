@@ -2,7 +2,7 @@
 
 #include "printing/ImpressaoNotaEntrada.h"
 
-#include "edoc/gerenciador/U_NFe.h"
+#include "edoc/nfe/U_NFe.h"
 #include "printing/U_Nota_Entrada_Impressao.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"

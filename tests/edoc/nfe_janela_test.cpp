@@ -3,8 +3,8 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
-#include "edoc/gerenciador/U_NFe.h"
-#include "edoc/gerenciador/U_NFe_Msg.h"
+#include "edoc/nfe/U_NFe.h"
+#include "edoc/nfe/U_NFe_Msg.h"
 
 #include "shell/U_KORVA.h"
 

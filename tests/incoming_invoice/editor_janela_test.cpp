@@ -19,7 +19,7 @@
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "incoming_invoice/titulos/NotaEntradaCusto.h"
 #include "incoming_invoice/titulos/U_Nota_Entrada_Detalhe_Custo_Novo.h"
-#include "edoc/gerenciador/U_NFe.h"
+#include "edoc/nfe/U_NFe.h"
 #include "printing/ImpressaoNotaEntrada.h"
 #include "printing/OperacoesImpressaoLista.h"
 #include "printing/U_Nota_Entrada_Impressao.h"

@@ -1,7 +1,7 @@
-#include "edoc/gerenciador/U_NFe.h"
+#include "edoc/nfe/U_NFe.h"
 
 #include "edoc/NFeTexto.h"
-#include "edoc/gerenciador/U_NFe_Msg.h"
+#include "edoc/nfe/U_NFe_Msg.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"

@@ -1,4 +1,4 @@
-#include "edoc/gerenciador/U_NFe_Msg.h"
+#include "edoc/nfe/U_NFe_Msg.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
