@@ -16,6 +16,7 @@
 #include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/nfe/PaginaNFe.h"
 #include "edoc/cte/PaginaCTe.h"
 #include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
@@ -123,6 +124,7 @@ void Inicializa()
     impressao::RegistraOperacoesLista();
     impressao::RegistraFormularioGerenciador();
     documentos::RegistraOperacoesDocumentos();
+    edoc::RegistraNFe();
     edoc::RegistraPontoDeVenda();
     edoc::RegistraNFSe();
     edoc::RegistraCTe();

@@ -67,6 +67,8 @@ public:
     virtual bool inutiliza() { return false; }
     // "Documentos" of a kind whose documents go to the transport-document printer (true: done).
     virtual bool documentosTransporte() { return false; }
+    // The list of the pending EPEC contingency documents of a kind that issues in EPEC (true: shown).
+    virtual bool contingenciaEPEC() { return false; }
 
 private:
     TF_eDoc& m_gerenciador;

@@ -1,9 +1,9 @@
 // The delivery documents of the ticked NF-e ("Comprovantes"): the delivery receipt, two
 // copies per page of 13 item lines with the receivable titles and, on the last page of each
 // NF-e, its totals, followed by the slaughter traceability of the orders; and the stub list.
-// Also the button of the pending EPEC documents.
+// Also the button of the pending EPEC documents (the list is the NF-e page's).
 #include "edoc/gerenciador/U_eDocPrivate.h"
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/U_eDoc_Impressao_Comprovantes.h"
 
 #include "shell/U_KORVA.h"
@@ -497,26 +497,8 @@ void TF_eDoc::btnContingenciaClick()
         abreContingenciaEPEC(*this);
         return;
     }
-    TF_eDocContingenciaEPEC lista(this);
-    lista.showModal();
-}
-
-// The pending-EPEC list over this window: its company, log, selection and NF-e resolve.
-TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
-    : TF_eDocContingenciaEPEC(GerenciadorContingenciaEPEC{
-          gerenciador,
-          [gerenciador]() -> int {
-              if (!gerenciador)
-                  return 0;
-              if (gerenciador->vCodigoEmpresa != 0)
-                  return gerenciador->vCodigoEmpresa;
-              db::Query& ativa = gerenciador->retornaQueryAtiva();
-              return ativa.active() && !ativa.isEmpty() ? int(ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()) : 0;
-          },
-          [gerenciador]() -> ui::ResultPanel* { return gerenciador ? gerenciador->RichProgresso() : nullptr; },
-          [gerenciador]() -> db::Query& { return gerenciador->Q_NFeSelecionada(); },
-          [gerenciador](db::Query& notas) { gerenciador->resolverNFeFacade(notas); }})
-{
+    if (edoc::PaginaEDoc* nfe = pagina(QStringLiteral("nfe")))
+        nfe->contingenciaEPEC();
 }
 
 // A report of the window (the DACTE's, the delivery documents'), to the screen or the printer.

@@ -8,7 +8,8 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "edoc/gerenciador/U_eDoc.h"
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/nfe/PaginaNFe.h"
+#include "edoc/nfe/U_eDocContingenciaEPEC.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -114,6 +115,26 @@ TEST_F(ContingenciaEPEC, ListaCorrentesEMarcasVoltamAoPadraoAntesDeInverter)
         l.b_DesmarcarTodosClick();
         EXPECT_TRUE(marcadas(l).isEmpty());
     });
+}
+
+TEST_F(ContingenciaEPEC, BotaoDoGerenciadorAbreAListaDosPendentes)
+{
+    edoc::RegistraNFe();
+    int listas = 0;
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        static_cast<TF_eDoc&>(f).btnContingenciaClick();
+        return ModalResult::Cancel;
+    });
+    tui::modal().when(QStringLiteral("F_eDocContingenciaEPEC"), [&](platform::ui::Form& f) {
+        auto& lista = static_cast<TF_eDocContingenciaEPEC&>(f);
+        lista.FormShow();
+        ++listas;
+        EXPECT_EQ(lista.Q_Nota().recordCount(), 3);
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarNFe(int(ids.first()));
+    EXPECT_EQ(listas, 1) << "the pending EPEC button opens the list once";
 }
 
 TEST_F(ContingenciaEPEC, TransmissaoResolveOsListadosEMantemOsMarcados)

@@ -1,7 +1,7 @@
 // The list of the NF-e issued in EPEC contingency and not yet authorised: the marks, the
 // counters that follow the resolve as it walks the list, the regeneration of a document from
 // its origin, and the transmission through the document manager.
-#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/nfe/U_eDocContingenciaEPEC.h"
 
 
 #include "platform/db/Connection.h"

@@ -31,7 +31,7 @@ struct GerenciadorContingenciaEPEC {
 class TF_eDocContingenciaEPEC : public TF_DetailGrid5 {
 public:
     explicit TF_eDocContingenciaEPEC(GerenciadorContingenciaEPEC gerenciador);
-    // Over the manager window (defined with the window, U_eDocComprovantes.cpp).
+    // Over the manager window (defined with the NF-e page, PaginaNFe.cpp).
     explicit TF_eDocContingenciaEPEC(TF_eDoc* gerenciador);
     ~TF_eDocContingenciaEPEC() override;
 
