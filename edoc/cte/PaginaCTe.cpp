@@ -474,7 +474,7 @@ void PaginaCTe::remarcarSelecaoCTe(db::Dataset& conjunto)
 }
 
 // The toolbar by the species of the last ticked CT-e: an electronic CT-e every operation,
-// a paper CT only printing, nothing ticked nothing; a CT-e another system issued may be
+// a paper CT only printing, nothing ticked nothing; a CT-e another system emitted may be
 // cancelled.
 void PaginaCTe::habilitaBotoesPorEspecieCTe()
 {
@@ -1067,7 +1067,7 @@ QString PaginaCTe::validaRetornoCancelamentoCTe(const QString& retorno, double i
 
 namespace {
 
-// The cancellation record of a CT-e: protocol (none for one issued outside the system),
+// The cancellation record of a CT-e: protocol (none for one emitted outside the system),
 // justification, user and the situation C, inside the caller's transaction.
 void gravaCancelamentoCTe(double id_cte, const QString& protocolo, const QString& justificativa)
 {
@@ -1127,7 +1127,7 @@ void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& 
     bool cancelado = false;
     try {
         // The CT-e stays authorised until the manager confirms: the database side and the record
-        // of C are one transaction, rolled back on any refusal. One issued by another system is
+        // of C are one transaction, rolled back on any refusal. One emitted by another system is
         // not at the manager; its cancellation is the database's alone, committed here.
         db::TransactionIfNone tx(banco);
         executarCancelamentoCTe(id_cte, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));

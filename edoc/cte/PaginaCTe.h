@@ -36,7 +36,7 @@ public:
     // The ticked rows of the CT-e list or of the trip list into key 1 (nothing is cleared).
     void marcarCTeSelecionados();
     void marcarCTeViagemSelecionados();
-    // 1 when the CT-e's category marks it issued by another system (0 without category).
+    // 1 when the CT-e's category marks it emitted by another system (0 without category).
     int retornaDocumentoEmitidoForaSistema(double id_cte);
     platform::db::Query& Q_CTeSelecionado();
     void remarcarSelecaoCTe(platform::db::Dataset& conjunto);

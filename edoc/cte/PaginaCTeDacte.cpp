@@ -85,7 +85,7 @@ QString chaveDacte(const QString& chave)
     return QString::fromLatin1(edoc::CodificaValor(chave.trimmed()));
 }
 
-// A CT-e the server renders: authorised or cancelled, or issued in a contingency mode.
+// A CT-e the server renders: authorised or cancelled, or emitted in a contingency mode.
 bool dacteImprimivel(db::Query& sel)
 {
     const QString s = sel.fieldByName(QStringLiteral("SITUACAO")).asString();

@@ -67,7 +67,8 @@ public:
     virtual bool inutiliza() { return false; }
     // "Documentos" of a kind whose documents go to the transport-document printer (true: done).
     virtual bool documentosTransporte() { return false; }
-    // The list of the pending EPEC contingency documents of a kind that issues in EPEC (true: shown).
+    // The EPEC button (btnContingencia): shows the kind's documents emitted in EPEC
+    // contingency and still pending (true: shown; false: the kind has no such list).
     virtual bool contingenciaEPEC() { return false; }
 
 private:

@@ -69,7 +69,7 @@ public:
     void enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero);
     void verificaSelecaoExportaXMLMDFe(platform::db::Query& selecao);
     void exportarXmlMDFe(const QString& chave, const QString& caminho);
-    // The manager prints each ticked manifest closed, authorised or cancelled, or issued in
+    // The manager prints each ticked manifest closed, authorised or cancelled, or emitted in
     // contingency, on the printer chosen for the manager; the others are named.
     void imprimirMDFe();
     void previewMDFe();

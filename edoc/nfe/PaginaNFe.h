@@ -1,7 +1,7 @@
 #pragma once
 // The NF-e of the manager window, a kind of the manager (edoc/gerenciador/PaginaEDoc.h). The
 // NF-e list, its toolbar and the send road are still the window's own; the kind holds the
-// list of the NF-e issued in EPEC contingency that are still pending.
+// list of the NF-e emitted in EPEC contingency that are still pending.
 //
 //     edoc::RegistraNFe();   // at the module's start-up
 #include "edoc/gerenciador/PaginaEDoc.h"

@@ -1,4 +1,4 @@
-// The list of the NF-e issued in EPEC contingency and not yet authorised: the marks, the
+// The list of the NF-e emitted in EPEC contingency and not yet authorised: the marks, the
 // counters that follow the resolve as it walks the list, the regeneration of a document from
 // its origin, and the transmission through the document manager.
 #include "edoc/nfe/U_eDocContingenciaEPEC.h"

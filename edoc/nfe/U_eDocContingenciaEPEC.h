@@ -1,6 +1,6 @@
 #pragma once
 // TF_eDocContingenciaEPEC ("Documentos em Contingência EPEC não Autorizados"): the company's
-// NF-e issued in EPEC contingency that are still in processing or refused, transmitted again
+// NF-e emitted in EPEC contingency that are still in processing or refused, transmitted again
 // through the document manager's resolve. "&Transmitir" and "&Grava" resolve the marked rows;
 // "&Resolver" first regenerates the marked NF-e from their origin. The documents handled stay
 // listed (key 2 of KORVA.CLAUSULA_IN) after their situation changes, so the outcome shows.

@@ -35,7 +35,7 @@ struct PaginaNFSe::Private {
 
 namespace {
 
-// The NFS-e whose XML is exported: its number, issue date and company.
+// The NFS-e whose XML is exported: its number, date of emission and company.
 const QString kSqlNFSeExportacao = QStringLiteral(
     "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL N"
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal");
