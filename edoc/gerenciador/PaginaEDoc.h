@@ -45,13 +45,13 @@ public:
     virtual void atualizarStatus() = 0;
     virtual void carregarModos() = 0;
     virtual void reenviarEmails() = 0;
-    // A change of the mode combo, for a kind with modes of its own (true: done); false leaves
-    // the NF-e's modes to the frame.
+    // A change of the mode combo, for a kind with modes of its own (true: done); false changes
+    // the NF-e kind's mode.
     virtual bool alteraModo() { return false; }
     // The selection buttons: 1 ticks every row shown, 0 none, -1 inverts.
     virtual void marcarTodos(int valor) = 0;
     // "Cancela" and "Exporta" of a kind with a road of its own (true: done); false leaves the
-    // frame's NF-e road to run, calling cancelar and exportarXml for each ticked document.
+    // frame's loops to run, calling cancelar and exportarXml for each ticked document.
     virtual bool cancelaSelecao() { return false; }
     virtual bool exportaSelecao() { return false; }
     virtual void cancelar(const QString& chave, double id_nota) = 0;

@@ -26,6 +26,13 @@ TF_eDoc* F_eDoc = nullptr;
 
 namespace {
 
+// The mode combo's list of the NF-e, by the NF-e's kind.
+void carregaModosNFe(TF_eDoc& janela)
+{
+    if (edoc::PaginaEDoc* nfe = janela.pagina(QStringLiteral("nfe")))
+        nfe->carregarModos();
+}
+
 const QString kSemDocumento = QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
 
 // The NF-e page's one document, with the texts it shows.
@@ -509,7 +516,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         resize(width(), 607 - p.Panel1->height());
         p.BtnCancelaFormulario->setEnabled(false);
     }
-    carregarModosNFe();
+    carregaModosNFe(*this);
 
     V_ExistGuiaRecolhimento = false;
     // An entry invoice of a cattle settlement keeps the order's collection guides.
@@ -563,11 +570,11 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
         carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
         p.Q_OrdemCompra.first();
         V_ExistGuiaRecolhimento = existeGuiaRecolhimento(id_ordem_compra, p.Q_OrdemCompra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-        carregarModosNFe();
+        carregaModosNFe(*this);
         showModal();
         if (p.Q_OrdemCompra.active() && !p.Q_OrdemCompra.isEmpty())
             p.Q_OrdemCompra.edit();
-        carregarModosNFe();
+        carregaModosNFe(*this);
     }
     V_ValidaSigSifApuracaoFechamentoAbate = false;
     V_ExistGuiaRecolhimento = false;
@@ -622,7 +629,7 @@ void TF_eDoc::gerenciarRomaneio()
         resize(width(), 607 - p.Panel1->height());
         p.BtnCancelaFormulario->setEnabled(false);
     }
-    carregarModosNFe();
+    carregaModosNFe(*this);
     // The load's trip and manifests on the pages beside it.
     p.v_sequencial_romaneio_selecionado = int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger());
     verificarViagemRomaneio(p.v_sequencial_romaneio_selecionado);
@@ -630,7 +637,7 @@ void TF_eDoc::gerenciarRomaneio()
     showModal();
     if (p.Q_Romaneio.active() && !p.Q_Romaneio.isEmpty())
         p.Q_Romaneio.edit();
-    carregarModosNFe();
+    carregaModosNFe(*this);
 }
 
 void TF_eDoc::remarcarSelecao(db::Dataset& conjunto)

@@ -1,8 +1,8 @@
 #pragma once
 // TF_eDoc, "Gerenciador e-Doc": the fiscal-document manager window. It shows the company's
-// own electronic documents of one business object on a page per kind and runs their
-// operations at the fiscal-document manager server (edoc/ManagerAPIWeb.h): the NF-e road
-// (send, resend, resolve, discard, status), the emission modes, the selection checks.
+// own electronic documents of one business object on a page per kind and hands the toolbar's
+// operations to the visible page's kind (edoc/gerenciador/PaginaEDoc.h; the NF-e's road is
+// edoc/nfe/PaginaNFe.h); it keeps the lists, the emission modes' combo, the selection checks.
 //
 //     F_eDoc = new TF_eDoc(nullptr);
 //     const TNFe nfe = F_eDoc->gerenciarNFe(idNotaFiscal);   // modal; the list ignores the result
@@ -122,32 +122,15 @@ public:
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
 
-    // ---- NF-e road (U_eDocNFe.cpp)
-    void enviarNFeFacade(platform::db::Query& notas);
-    void enviarLoteNFe(platform::db::Query& notas, TRetornoManager& retorno);
-    TRetornoManager reenviarNFeIgnorandoModo(const QString& id, const QString& chave);
-    TRetornoManager verificarRetornoContingencia(int id, const QString& chave, bool consultarPelaChave, const QString& modo,
-                                                 const QString& resposta);
-    TRetornoManager consultarNFePorChave(const QString& chave, double id);
-    void atualizarSituacaoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
-    void resolverNFeFacade(platform::db::Query& notas);
-    TRetornoManager resolverNFe(int id, const QString& chave);
-    void descartarNFe(const QString& chave);
-    void consultarStatusServico();
-    void gerarTX2NFe(TNFe& nfe);
-    void atualizarNumeracaoNFe(platform::db::Query& selecao);
-
-    // ---- emission modes (U_eDocModos.cpp)
+    // ---- emission modes the kinds share (U_eDocModos.cpp; the NF-e's mode change and list:
+    // edoc/nfe/PaginaNFe.h)
     QString validarStatus(const QString& retorno);
-    void alterarModoManagerNFe(const QString& modo);
     void validarModo(const QString& retorno);
     void comboModoChange();
     void comboModoCloseUp();
     TFormaEmissao formaEmissaoSelecionada();
     QString motivoContingenciaSelecionado();
     void carregarMotivosContingencia(const QString& lista);
-    void setarFormaEmissaoNota(int id_nota, int forma, const QString& justificativa);
-    void atualizarFormaEmissaoNFe(TNFe& nfe);
     void TrataIndicadoresContingencia(const TFormaEmissao& forma);
     void exibirRetornoDocumento(const TRetornoManager& retorno, const QString& rotulo);
 
@@ -164,7 +147,6 @@ public:
     // Q_ParametrosVendas reopened for the company of the visible list's current row, before
     // the manifests' or CT-e's cancellation.
     void reabreParametrosVendasCancelamento();
-    void carregarModosNFe();
 
     // ---- selection, buttons, checks, cancellation loops (U_eDocSelecao.cpp)
     platform::db::Query& selecionarNFe();
@@ -179,14 +161,12 @@ public:
     std::function<DadosCancelamento(const QString& tipoDocumento)> dialogoCancelamento;
     std::function<void(const QString& chave, double id_nota_fiscal)> cancelarNFe;
 
-    // ---- NF-e cancellation (U_eDocCancelamentoNFe.cpp)
+    // ---- cancellation's shared side (U_eDocCancelamentoNFe.cpp): the reason kept, the
+    // database side of the NF-e, of a printed invoice and of the NFS-e (the NF-e kind's
+    // cancellation of an authorised NF-e: edoc/nfe/PaginaNFe.h)
     // Keeps what the reason dialog handed back until its next call.
     void dadosCancelamento(const DadosCancelamento& dados);
     const DadosCancelamento& cancelamento() const { return vDadosCancelamento; }
-    // One authorised NF-e: refused unless authorised; confirmed, its database side and the
-    // request to the manager run in one transaction that records C only when the manager
-    // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
-    void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     // The database side of a cancellation, inside the caller's transaction: a blank kept
     // justification becomes the document's own, else "Erro na Digitação da Nota Fiscal"; the
     // current user is registered (KORVA.PKG_KORVA.SET_USUARIO) before the package call. The
@@ -202,7 +182,8 @@ public:
     // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
     int vImprimeCancelamento = 0;
 
-    // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
+    // ---- mail and XML export (U_eDocEmailXml.cpp): the dispatch to the page's kind (the
+    // NF-e's: edoc/nfe/PaginaNFe.h), the selection checks, the XML export's loop
     void btnReenviaClick();
     void btnExportaClick();
     void reenviarEmailFacade();
@@ -211,10 +192,6 @@ public:
     // nor cancelled, or an empty one.
     void verificaSelecaoReenviarEmail(platform::db::Query& notas);
     void verificaSelecaoExportaXml(platform::db::Query& notas);
-    void gerenciaReenvioemails(platform::db::Query& notas);
-    // One mail request per billing address of the recipient; a refused address is a red
-    // line and the others are still mailed.
-    void reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade);
     // The mail request of a document to each billing address of `email` (the manager path
     // names the document kind); success lines name `documento` and the recipient, a refused
     // address is a red line naming `documentoFalha` and the address, and the others still go.
@@ -223,11 +200,9 @@ public:
                                const QString& documentoFalha, const QString& numero, const QString& nome,
                                bool reabilitarDocumentos);
     void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
-    // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
-    void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
-
-    // with the reason in `erro`, when the manager has none or answers something else.
-    bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
+    // One document's XML exported by the visible page's kind into `pasta`; a failure is shown
+    // and raised as "Problemas ao exportar XML!" with the reason.
+    void exportarXmlDocumento(const QString& chave, const QString& pasta, double id_nota);
 
     // ---- observations of the selected NF-e (U_eDocObservacao.cpp): notes in typing are
     // edited, cancelled notes alone shown read-only, any other selection refused.
@@ -236,41 +211,12 @@ public:
     void verificaSelecaoObservacoes(platform::db::Query& notas);
     void observacoes();
 
-    // ---- card checks of orders paid through the card checkout (U_eDocCartao.cpp), on the
-    // load list's send: the NF-e about to be sent whose order's pre-authorisation expired, is
-    // neither paid nor authorised, or covers less than the NF-e are logged in red and
-    // returned (their situation untouched); after the authorisation each payment is
-    // captured, a failure logged in red with the NF-e left authorised.
-    struct ClienteCheckout {
-        std::function<QString(const QString& pedido)> consultar, capturar;   // "OK" or the reason
-    };
-    ClienteCheckout clienteCheckout;   // empty: Cielo_API_Checkout::TCieloCheckout
-    static ClienteCheckout checkoutPadrao();
-    QList<double> consultarPagamentoCartao();
-    void capturarPagamentoCartao();
-    // The refused NF-e taken out of the selection (key 1) and `notas` reopened.
-    void retiraRecusadasCartao(platform::db::Query& notas);
-
-    // ---- Supplier Pay steps of the customers the financing scheme finances (U_eDocSupplierPay.cpp):
-    // the pre-authorisation of the selection (key 1) before the load list's send, which stops
-    // the send when refused; after the send and every resolve the billing and the boletos of
-    // the authorised ones (and of `pendentes`, NF-e whose billing is pending), each refusal a
-    // red line; the un-billing of a cancelled NF-e, which raises when refused. A refused
-    // billing or un-billing keeps the NF-e's situation and marks it pending.
-    void validarPreAutorizacoesSupplierPay();
-    void enviarFaturamentoSupplierPay(const QList<double>& pendentes = {});
-    void solicitarBoletosSupplierPay(const QList<double>& pendentes = {});
-    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
-    // The NF-e of the visible page's list whose step is pending ("F" billing, "C" un-billing).
-    QList<double> pendentesSupplierPay(const QString& etapa);
-
     // ---- boletos of the receivable titles after an NF-e send (U_eDocBoletos.cpp). The remittance
     // type of the first title's account (retornaTipoRemessa: "SM" when none) chooses the road:
     // SM the boleto window for the authorised NF-e of the selection (typed line present:
     // resend), PM and PA the registration platform for the titles of the visible page (the
     // load lists, or the NF-e); any other type nothing. Errors are red lines.
     void gerarBoletosNFe(platform::db::Query& selecao);
-    void etapasAposAutorizacao(platform::db::Query& notas);
     void enviarBoletosNFe(platform::db::Query& selecao, TOperacaoBoleto operacao);
     // Every account and species of the titles of the NF-e under key 7 is homologated for
     // boletos (card titles pass); false also when there are no titles.
@@ -290,19 +236,18 @@ public:
     void reabrirNotasPlugBoleto(RoteiroPlugBoleto& r);
     void reabrirParametrosPlugBoleto(RoteiroPlugBoleto& r);
 
-    // ---- print and preview of NF-e (U_eDocImpressao.cpp)
+    // ---- print and preview (U_eDocImpressao.cpp): the page's kind prints its own (the NF-e's
+    // DANFE: edoc/nfe/PaginaNFe.h); the NFS-e page's here.
     void btnImprimeClick();
     void btnPreviewClick();
     void imprimeFacade();
     void previewFacade();
-    void previewNFe();
     // The NFS-e page's preview: the manager's PDFs of the ticked NFS-e it renders, merged and
     // opened; the others in the NFS-e conference copy.
     void previewNFSe();
-    // The PDF the manager names for an NF-e, fetched only from the manager's own host and
-    // only when it is a PDF, into the temporary folder as <key>.pdf; raises with the reason.
-    QString baixarPdfNFe(const QString& chave);
-    // The same for an NFS-e (by the company's city, RPS number and series), as <number>.pdf.
+    // The PDF the manager names for an NFS-e (by the company's city, RPS number and series),
+    // fetched only from the manager's own host and only when it is a PDF, into the temporary
+    // folder as <number>.pdf; raises with the reason.
     QString baixarPdfNFSe(const QString& numero, const QString& serie, const QString& chave);
     // The conference copy of the NFS-e under key 5, with each note's instalments and items.
     platform::report::Report& relatorioConferenciaNFSe();
@@ -313,6 +258,10 @@ public:
     // shown (true). Replaceable (tests); by default the printer, or TF_Preview.
     std::function<void(platform::report::Report& relatorio, bool visualizar)> exibeConferencia;
     platform::report::Report& relatorioConferencia();
+    // The documents of key 5 the conference copy reads, and its print (exibeConferencia, or
+    // the default printer).
+    platform::db::Query& documentosConferencia();
+    void imprimeConferencia();
 
     // ---- the CT-e and trip lists (their road: edoc/cte/PaginaCTe.h): the display formats of
     // both lists, shared with the load road's trip page.

@@ -1,6 +1,6 @@
-// Mail and XML export of NF-e in the document manager: the selection checks, the loops over
-// the selection, the mail request per billing address of the recipient, the XML saved into
-// the folder the user chose, and the recipient's cancellation XML of a cancelled NF-e.
+// Mail and XML export in the document manager: the selection checks, the dispatch to the
+// visible page's kind (the NF-e's: edoc/nfe/PaginaNFeEmailXml.cpp), the mail request per
+// billing address that the kinds share, and the XML export's loop over the selection.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
@@ -22,14 +22,6 @@ using namespace edoc::janela;
 using platform::ui::ResultColor;
 
 namespace {
-
-// The billing addresses ('FA') of an entity, oldest first.
-const QString kSqlEmailCobrancaEntidade = QStringLiteral(
-    "SELECT ID_ENTIDADE, EMAIL, TIPO_MAIL, ID_ENTIDADE_EMAIL FROM KORVA_VEN.ENTIDADE_EMAIL"
-    " WHERE TIPO_MAIL = 'FA' AND ID_ENTIDADE = :id_entidade AND TRIM(EMAIL) IS NOT NULL"
-    " GROUP BY ID_ENTIDADE, EMAIL, TIPO_MAIL, ID_ENTIDADE_EMAIL ORDER BY ID_ENTIDADE_EMAIL");
-
-const QString kFimCancelamentoDestinatario = QStringLiteral("</procCancNFe>");
 
 // The numbers of the selected rows neither authorised nor cancelled, and the rows counted;
 // the walk starts at the current row, as the loops do after the selection.
@@ -104,62 +96,8 @@ void TF_eDoc::verificaSelecaoExportaXml(db::Query& notas)
 
 void TF_eDoc::reenviarEmailFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+    if (edoc::PaginaEDoc* k = paginaAtiva())
         k->reenviarEmails();
-        return;
-    }
-    BotoesEmailXmlDesabilitados botoes(*this);
-    verificaSelecaoReenviarEmail(selecionarNFe());
-    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::Buttons::YesNo)
-        == ui::ModalResult::Yes) {
-        limpaLog();
-        gerenciaReenvioemails(selecionarNFe());
-    }
-    // The boletos of the NF-e by e-mail again, whatever the answer above, for a company that
-    // mails its boletos.
-    if (!d->parametrosAbertos)
-        d->abreParametros(0);
-    if (d->Q_Parametros.enviarEmailBoleto == 1
-        && ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), ui::Buttons::YesNo)
-               == ui::ModalResult::Yes) {
-        limpaLog();
-        enviarBoletosNFe(selecionarNFe(), TOperacaoBoleto::opReenviar);
-    }
-}
-
-void TF_eDoc::gerenciaReenvioemails(db::Query& notas)
-{
-    for (notas.first(); !notas.eof(); notas.next())
-        reenviarEmailNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
-                         notas.fieldByName(QStringLiteral("NOME_DEST")).asString(),
-                         notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
-                         notas.fieldByName(QStringLiteral("ID_ENTIDADE_DEST")).asFloat());
-}
-
-void TF_eDoc::reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade)
-{
-    const QString assunto = QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero;
-    const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
-    exibirLog(QStringLiteral("Configurando envio de email..."));
-    exibirLog(QStringLiteral("Carregando parâmetros..."));
-    db::Query email(kSqlEmailCobrancaEntidade);
-    email.paramByName(QStringLiteral("id_entidade")).setAsFloat(id_entidade);
-    try {
-        email.open();
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        habilitaBotoesNFe(true, true);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
-        return;
-    }
-    if (email.isEmpty()) {
-        exibirLog(QStringLiteral("Não  existe email cadastrado para destinatário: ") + nome_destinatario + QStringLiteral(", nota :") + numero,
-                  ResultColor::Red);
-        return;
-    }
-    enviaEmailPorEndereco(email, QStringLiteral("/ManagerAPIWeb/nfe/email"), chave, assunto, texto, QStringLiteral("Nota"),
-                          QStringLiteral("nota"), numero, nome_destinatario, true);
 }
 
 void TF_eDoc::enviaEmailPorEndereco(db::Query& email, const QString& caminho, const QString& chave, const QString& assunto,
@@ -196,10 +134,12 @@ void TF_eDoc::exportarXmlFacade()
 {
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->exportaSelecao())
         return;
-    BotoesEmailXmlDesabilitados botoes(*this);
-    // The NFS-e page exports its ticked NFS-e.
+    // The NF-e and the NFS-e page export their ticked documents.
     edoc::PaginaEDoc* pagina = paginaAtiva();
-    auto selecao = [&]() -> db::Query& { return pagina ? pagina->selecionar() : selecionarNFe(); };
+    if (!pagina)
+        return;
+    BotoesEmailXmlDesabilitados botoes(*this);
+    auto selecao = [&]() -> db::Query& { return pagina->selecionar(); };
     verificaSelecaoExportaXml(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
@@ -226,33 +166,17 @@ void TF_eDoc::gerenciaExportacao(db::Query& notas, const QString& caminho)
         if (mdfe)
             mdfe->exportarXml(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), caminho, 0);
         else
-            exportarXmlNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho,
-                           notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+            exportarXmlDocumento(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), caminho,
+                                 notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
     }
 }
 
-void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota)
+void TF_eDoc::exportarXmlDocumento(const QString& chave, const QString& pasta, double id_nota)
 {
-    Private& p = *d;
     exibirLog(QStringLiteral("Recuperando XML"));
     try {
-        if (edoc::PaginaEDoc* k = paginaAtiva()) {
+        if (edoc::PaginaEDoc* k = paginaAtiva())
             k->exportarXml(chave, pasta, id_nota);
-            return;
-        }
-        const QString k = chave.trimmed();
-        // The key names the file: only a key of digits, so that it cannot leave the folder.
-        if (k.isEmpty() || SomenteNumeros(k) != k)
-            throw db::Error(QStringLiteral("Chave de acesso inválida: ") + k);
-        const QString xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(k)));
-        edoc::validaException(xml, p.delimitador);
-        if (!QDir(pasta).exists())
-            throw db::Error(QStringLiteral("A pasta %1 não existe.").arg(pasta));
-        // Written whole under a temporary name: a failure leaves an earlier export untouched.
-        QSaveFile arquivo(QDir(pasta).filePath(k + QStringLiteral(".xml")));
-        const QByteArray bytes = xml.toUtf8();
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-            throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -263,27 +187,3 @@ void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double 
     }
 }
 
-bool TF_eDoc::consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro)
-{
-    Private& p = *d;
-    try {
-        const QString resposta = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdNFe"
-                                                              "&Filtro=chave=")
-                                               + QString::fromLatin1(edoc::CodificaValor(chave.trimmed())));
-        edoc::validaException(resposta, p.delimitador);
-        // The field comes wrapped in "<![CDATA[": the element is what lies between it and the
-        // end of procCancNFe. A reply without that end holds no cancellation XML.
-        const QString corpo = resposta.mid(9);
-        const qsizetype fim = corpo.indexOf(kFimCancelamentoDestinatario);
-        if (fim < 0)
-            throw db::Error(QStringLiteral("O Manager não devolveu o XML de cancelamento da NF-e ") + chave.trimmed() + QStringLiteral("."));
-        xml = corpo.left(fim + kFimCancelamentoDestinatario.size());
-        return true;
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (erro)
-            *erro = QString::fromUtf8(e.what()).trimmed();
-        return false;
-    }
-}

@@ -1,6 +1,6 @@
 // The toolbar's dispatchers: each action goes to the road of the visible page's document
-// kind (MDF-e, CT-e, NFS-e, then NF-e); the NF-e road is the one built here, the other
-// kinds' pages come with their own roads. Also the NF-e mode list of the combo.
+// kind (edoc/gerenciador/PaginaEDoc.h: NF-e, CT-e, MDF-e, NFS-e), and a document consulted by
+// its key.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
@@ -18,21 +18,14 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+    if (edoc::PaginaEDoc* k = paginaAtiva())
         k->enviar();
-        return;
-    }
-    enviarNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva()) {
+    if (edoc::PaginaEDoc* k = paginaAtiva())
         k->resolver();
-        return;
-    }
-    db::Query& notas = selecionarNFe();
-    resolverNFeFacade(notas);
 }
 
 void TF_eDoc::atualizarStatusFacade()
@@ -42,8 +35,6 @@ void TF_eDoc::atualizarStatusFacade()
     try {
         if (edoc::PaginaEDoc* k = paginaAtiva())
             k->atualizarStatus();
-        else
-            consultarStatusServico();
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -55,8 +46,9 @@ void TF_eDoc::alterarModoFacade()
 {
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->alteraModo())
         return;
-    alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
-    HabilitarControleContingenciaEPEC(true);
+    // A page without modes of its own (the NFS-e's) changes the NF-e's.
+    if (edoc::PaginaEDoc* nfe = pagina(QStringLiteral("nfe")))
+        nfe->alteraModo();
 }
 
 void TF_eDoc::cancelarFacade()
@@ -66,13 +58,11 @@ void TF_eDoc::cancelarFacade()
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{this};
-    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->cancelaSelecao())
+    edoc::PaginaEDoc* k = paginaAtiva();
+    if (!k || k->cancelaSelecao())
         return;
     // The NF-e and the NFS-e page cancel their own selection.
-    auto selecao = [this]() -> db::Query& {
-        edoc::PaginaEDoc* k = paginaAtiva();
-        return k ? k->selecionar() : selecionarNFe();
-    };
+    auto selecao = [this]() -> db::Query& { return paginaAtiva()->selecionar(); };
     verificaSelecaoCancelamento(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
@@ -126,19 +116,13 @@ void TF_eDoc::inutilizarFacade()
     dialogo.showModal();
 }
 
-void TF_eDoc::carregarModosNFe()
+TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
 {
-    Private& p = *d;
-    ui::ComboBox* c = p.comboModo;
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA")});
-    db::Query& ativa = retornaQueryAtiva();
-    p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
-    c->addItem(p.Q_Parametros.svc.isEmpty() ? QStringLiteral("SVC-RS") : p.Q_Parametros.svc);
-    c->addItem(QStringLiteral("EPEC"));
-    c->setCurrentIndex(0);
-    c->setProperty("indiceConfirmado", 0);
-    ui::setTag(c, 0);
-    desabilitarItemCombo(1, true);
+    TRetornoManager retorno;
+    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->consulta(chave, id, retorno))
+        return retorno;
+    // A page that does not consult its own (the NFS-e's) asks the NF-e's consult.
+    if (edoc::PaginaEDoc* nfe = pagina(QStringLiteral("nfe")))
+        nfe->consulta(chave, id, retorno);
+    return retorno;
 }

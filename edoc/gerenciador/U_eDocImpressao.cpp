@@ -1,7 +1,10 @@
-// Print and preview of NF-e in the document manager: documents the manager can render go
-// to its printer or come back as PDFs (fetched from the manager's host only, merged, then
-// printed or opened); a cancelled NF-e of a company that prints the cancelled stamp, and in
-// the preview any document the manager cannot render, go to the conference copy drawn here.
+// Print and preview of NFS-e in the document manager, and what the print roads share
+// (edoc/gerenciador/ImpressaoDocumentos.h): documents the manager can render go to its
+// printer or come back as PDFs (fetched from the manager's host only, merged, then printed or
+// opened); a cancelled note of a company that prints the cancelled stamp, and in the preview
+// any note the manager cannot render, go to the conference copy drawn here. The NF-e's DANFE
+// is the NF-e page's (edoc/nfe/PaginaNFeImpressao.cpp).
+#include "edoc/gerenciador/ImpressaoDocumentos.h"
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
@@ -29,63 +32,11 @@ namespace rp = platform::report;
 
 namespace {
 
-// The documents of key 5 with the words of their title: "Documento para Conferência", or
-// "Documento Cancelado" for a cancelled one.
-const QString kSqlConferenciaNFe = QStringLiteral(
-    "SELECT V.*, N.CHAVE_ACESSO, N.SITUACAO, 'Documento' TITULO_1,"
-    "       CASE WHEN N.SITUACAO = 'C' THEN ' ' ELSE 'para' END TITULO_2,"
-    "       CASE WHEN N.SITUACAO = 'C' THEN 'Cancelado' ELSE 'Conferência' END TITULO_3"
-    "  FROM KORVA_NFE.VW_NFE_CONFERENCIA V JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL"
-    " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5)"
-    " ORDER BY V.NUMERO_DOCUMENTO, V.ID_NOTA_FISCAL");
-const QString kSqlConferenciaItensNFe = QStringLiteral(
-    "SELECT I.* FROM KORVA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :nota ORDER BY I.NUMERO_ITEM");
-// The document's instalments with a value.
-const QString kSqlConferenciaFaturaNFe = QStringLiteral(
-    "SELECT D.NUMERO, D.DATA_VENCIMENTO, D.VALOR FROM KORVA_NFE.DUPLICATA D WHERE D.ID_NOTA_FISCAL = :nota AND D.VALOR > 0"
-    " ORDER BY D.NUMERO");
-
-// How the company prints: PDFs merged here (1) or the manager's printer (0); a cancelled
-// NF-e printed as a conference copy with the cancelled stamp (1) or not at all (0).
-struct ModoImpressaoNFe {
-    bool pdf = false, tarjaCancelada = false;
-};
-
-ModoImpressaoNFe modoImpressaoNFe(double empresa)
-{
-    db::Query q(QStringLiteral("SELECT NVL(IMPRIME_DOCUMENTO_PDF, 0) IMPRIME_DOCUMENTO_PDF, NVL(NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA"
-                               "  FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa"));
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    q.open();
-    ModoImpressaoNFe m;
-    if (!q.isEmpty()) {
-        m.pdf = q.fieldByName(QStringLiteral("IMPRIME_DOCUMENTO_PDF")).asInteger() != 0;
-        m.tarjaCancelada = q.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() == 1;
-    }
-    return m;
-}
-
-// The manager renders an authorised NF-e, or one issued in a contingency mode.
-bool impressaoPeloManager(db::Query& notas)
-{
-    return notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("A")
-           || notas.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1;
-}
-
 int portaUrl(const QUrl& u)
 {
     return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-// Buttons off while a print or preview runs, back on however it ends.
-struct BotoesImpressaoDesabilitados {
-    TF_eDoc& janela;
-    explicit BotoesImpressaoDesabilitados(TF_eDoc& j) : janela(j) { janela.habilitaBotoesNFe(false); }
-    ~BotoesImpressaoDesabilitados() { janela.habilitaBotoesNFe(true); }
-};
-
-// The PDF the manager names in its reply to `caminho`, fetched only from the manager's own
-// host and port and only when it is a PDF, saved in the temporary folder as `arquivo`.
 template <class Http, class Delimitador>
 QString baixarPdfManager(Http& http, const Delimitador& delimitador, const QString& caminho, const QString& arquivo)
 {
@@ -110,6 +61,19 @@ QString baixarPdfManager(Http& http, const Delimitador& delimitador, const QStri
     return saida.fileName();
 }
 
+// The documents of key 5 with the words of their title: "Documento para Conferência", or
+// "Documento Cancelado" for a cancelled one.
+const QString kSqlConferenciaNFe = QStringLiteral(
+    "SELECT V.*, N.CHAVE_ACESSO, N.SITUACAO, 'Documento' TITULO_1,"
+    "       CASE WHEN N.SITUACAO = 'C' THEN ' ' ELSE 'para' END TITULO_2,"
+    "       CASE WHEN N.SITUACAO = 'C' THEN 'Cancelado' ELSE 'Conferência' END TITULO_3"
+    "  FROM KORVA_NFE.VW_NFE_CONFERENCIA V JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL"
+    " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5)"
+    " ORDER BY V.NUMERO_DOCUMENTO, V.ID_NOTA_FISCAL");
+// The document's instalments with a value.
+const QString kSqlConferenciaFaturaNFe = QStringLiteral(
+    "SELECT D.NUMERO, D.DATA_VENCIMENTO, D.VALOR FROM KORVA_NFE.DUPLICATA D WHERE D.ID_NOTA_FISCAL = :nota AND D.VALOR > 0"
+    " ORDER BY D.NUMERO");
 // The NFS-e of key 1 with how their company prints them.
 const QString kSqlNFSeSelecionada = QStringLiteral(
     "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, N.FORMA_EMISSAO, N.CHAVE_ACESSO, N.NUMERO_DOCUMENTO, N.SERIE,"
@@ -131,12 +95,98 @@ const QString kSqlConferenciaFaturaNFSe = QStringLiteral(
     " ORDER BY D.NUMERO");
 
 
-// The conference copies' item and instalment levels, one column a field.
-struct ColunaConferencia {
-    const char *titulo, *campo;
-    double x, w;
-    const char* formato;
-};
+} // namespace
+
+namespace edoc::impressao {
+
+const QString kSqlConferenciaItens = QStringLiteral(
+    "SELECT I.* FROM KORVA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :nota ORDER BY I.NUMERO_ITEM");
+
+ModoImpressao modoImpressao(double empresa)
+{
+    db::Query q(QStringLiteral("SELECT NVL(IMPRIME_DOCUMENTO_PDF, 0) IMPRIME_DOCUMENTO_PDF, NVL(NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA"
+                               "  FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    q.open();
+    ModoImpressao m;
+    if (!q.isEmpty()) {
+        m.pdf = q.fieldByName(QStringLiteral("IMPRIME_DOCUMENTO_PDF")).asInteger() != 0;
+        m.tarjaCancelada = q.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() == 1;
+    }
+    return m;
+}
+
+bool impressaoPeloManager(db::Query& notas)
+{
+    return notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("A")
+           || notas.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1;
+}
+
+BotoesDesabilitados::BotoesDesabilitados(TF_eDoc& j) : janela(j)
+{
+    janela.habilitaBotoesNFe(false);
+}
+
+BotoesDesabilitados::~BotoesDesabilitados()
+{
+    janela.habilitaBotoesNFe(true);
+}
+
+QString baixarPdfManager(TF_eDoc& janela, const QString& caminho, const QString& arquivo)
+{
+    TF_eDoc::Private& p = janela.partes();
+    return ::baixarPdfManager(p.IdHTTP1, p.delimitador, caminho, arquivo);
+}
+
+bool imprimePdfsMesclados(TF_eDoc& janela, const QStringList& pdfs)
+{
+    try {
+        const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
+                                                     + QStringLiteral(".pdf"));
+        if ((janela.imprimeArquivoPdf ? janela.imprimeArquivoPdf : ImprimeArquivo)(mesclado))
+            return true;
+        janela.exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não foi impresso."), ResultColor::Red);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        janela.exibirLog(QStringLiteral("Os documentos não foram impressos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
+    }
+    return false;
+}
+
+void abrePdfsMesclados(TF_eDoc& janela, const QStringList& pdfs)
+{
+    try {
+        const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
+                                                     + QStringLiteral(".pdf"));
+        if (!(janela.abreArquivoPdf ? janela.abreArquivoPdf : AbreArquivo)(mesclado))
+            janela.exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não pôde ser aberto."), ResultColor::Red);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        janela.exibirLog(QStringLiteral("Os documentos não puderam ser abertos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
+    }
+}
+
+void avisaResultadoImpressao(bool impresso, const QStringList& ignorados, const QStringList& falhas)
+{
+    // A request that failed is a red line of its own: it is not counted as printed.
+    const QString verifique = QStringLiteral(" Verifique a mensagem destacada em vermelho no campo \"Progresso\" !");
+    if (!impresso && ignorados.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Nenhum documento foi impresso!") + verifique);
+    else if (!impresso)
+        ui::dialogs().warning(QStringLiteral("Os Documentos ") + ignorados.join(QStringLiteral(", "))
+                              + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!"));
+    else if (!ignorados.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Os Documentos ") + ignorados.join(QStringLiteral(", "))
+                              + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!") + kCr
+                              + QStringLiteral("OS outros Documentos Selecionados foram impressos!") + (falhas.isEmpty() ? QString() : verifique));
+    else if (!falhas.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Os Documentos ") + falhas.join(QStringLiteral(", ")) + QStringLiteral(" não foram impressos!") + kCr
+                              + QStringLiteral("OS outros Documentos Selecionados foram impressos!") + verifique);
+    else
+        ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
+}
 
 void adicionaItensConferencia(rp::Report& r, const QString& pipeline, std::initializer_list<ColunaConferencia> colunas)
 {
@@ -151,12 +201,6 @@ void adicionaItensConferencia(rp::Report& r, const QString& pipeline, std::initi
     }
     r.data.subDetails.push_back(std::move(itens));
 }
-
-// The instalments under "Fatura/Duplicatas": number, due date and value, each element named
-// as the copy names it and reading the column its statement gives.
-struct CampoFatura {
-    const char *elemento, *coluna;
-};
 
 void adicionaFaturasConferencia(rp::Report& r, CampoFatura numero, CampoFatura vencimento, CampoFatura valor)
 {
@@ -176,14 +220,16 @@ void adicionaFaturasConferencia(rp::Report& r, CampoFatura numero, CampoFatura v
     r.data.subDetails.push_back(std::move(faturas));
 }
 
-} // namespace
+} // namespace edoc::impressao
+
+using namespace edoc::impressao;
 
 // The NFS-e conference copy: its data sets and the report laid over them.
 struct ConferenciaNFSe {
     db::Query Q_NFSeSelecionada{kSqlNFSeSelecionada};
     db::Query Q_DanfeConferenciaNFSe{kSqlConferenciaNFSe};
     db::Query Q_DanfeConferenciaFatura{kSqlConferenciaFaturaNFSe};
-    db::Query Q_DanfeConferenciaItem{kSqlConferenciaItensNFe};
+    db::Query Q_DanfeConferenciaItem{kSqlConferenciaItens};
     rp::DatasetPipeline ppConferenciaNFSe{Q_DanfeConferenciaNFSe};
     rp::DatasetPipeline ppConferenciaFatura{Q_DanfeConferenciaFatura};
     rp::DatasetPipeline ppConferenciaItem{Q_DanfeConferenciaItem};
@@ -205,7 +251,7 @@ struct ConferenciaNFSe {
 // The conference copy: its data sets and the report laid over them.
 struct ImpressaoNFeGerenciador {
     db::Query Q_DanfeConferencia{kSqlConferenciaNFe};
-    db::Query Q_DanfeConferenciaItens{kSqlConferenciaItensNFe};
+    db::Query Q_DanfeConferenciaItens{kSqlConferenciaItens};
     db::Query Q_DanfeConferenciaFatura{kSqlConferenciaFaturaNFe};
     rp::DatasetPipeline ppConferencia{Q_DanfeConferencia};
     rp::DatasetPipeline ppConferenciaItens{Q_DanfeConferenciaItens};
@@ -389,6 +435,22 @@ rp::Report& TF_eDoc::relatorioConferencia()
     return m_impressao->Relatorio;
 }
 
+void TF_eDoc::imprimeConferencia()
+{
+    // Every cancelled document of the selection, whichever row the loop ended on.
+    rp::Report& r = relatorioConferencia();
+    if (exibeConferencia)
+        exibeConferencia(r, false);
+    else
+        rp::print(r.run(), rp::PrintOptions{});
+}
+
+db::Query& TF_eDoc::documentosConferencia()
+{
+    relatorioConferencia();
+    return m_impressao->Q_DanfeConferencia;
+}
+
 void TF_eDoc::btnImprimeClick()
 {
     imprimeFacade();
@@ -397,18 +459,6 @@ void TF_eDoc::btnImprimeClick()
 void TF_eDoc::btnPreviewClick()
 {
     previewFacade();
-}
-
-QString TF_eDoc::baixarPdfNFe(const QString& chave)
-{
-    Private& p = *d;
-    const QString k = chave.trimmed();
-    if (k.isEmpty() || SomenteNumeros(k) != k)
-        throw db::Error(QStringLiteral("Chave de acesso inválida: ") + k);
-    return baixarPdfManager(p.IdHTTP1, p.delimitador,
-                            QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(k))
-                                + QStringLiteral("&url=1&ModoImpressao=PDF"),
-                            k + QStringLiteral(".pdf"));
 }
 
 QString TF_eDoc::baixarPdfNFSe(const QString& numero, const QString& serie, const QString& chave)
@@ -430,11 +480,8 @@ void TF_eDoc::previewFacade()
     try {
         if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(true))
             return;
-        if (paginaNFSeAtiva()) {
+        if (paginaNFSeAtiva())
             previewNFSe();
-            return;
-        }
-        previewNFe();
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -447,29 +494,23 @@ void TF_eDoc::imprimeFacade()
     Private& p = *d;
     if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(false))
         return;
-    LimpaClausulaIn(5);
     // On the NFS-e page the ticked NFS-e, through the manager's NFS-e requests.
-    const bool nfse = paginaNFSeAtiva();
-    db::Query* selecao = nullptr;
-    if (nfse) {
-        selecionarNFSe();
-        relatorioConferencia();
-        selecao = &m_impressao->nfse.Q_NFSeSelecionada;
-        selecao->close();
-        selecao->open();
-    } else {
-        selecao = &selecionarNFe();
-    }
-    db::Query& notas = *selecao;
+    if (!paginaNFSeAtiva())
+        return;
+    LimpaClausulaIn(5);
+    selecionarNFSe();
+    relatorioConferencia();
+    db::Query& notas = m_impressao->nfse.Q_NFSeSelecionada;
+    notas.close();
+    notas.open();
     if (!notas.active() || notas.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
         db::abort();
     }
-    if (nfse)
-        p.abreParametros(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    p.abreParametros(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     setarImprimirUnidadeTributada();
-    BotoesImpressaoDesabilitados botoes(*this);
-    const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    BotoesDesabilitados botoes(*this);
+    const ModoImpressao modo = modoImpressao(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     const QString impressora = impressoraEDocSelecionada();
     auto valor = [](const QString& v) { return QString::fromLatin1(edoc::CodificaValor(v.trimmed())); };
     QStringList ignorados, falhas, pdfs;
@@ -490,12 +531,11 @@ void TF_eDoc::imprimeFacade()
         }
         try {
             if (modo.pdf) {
-                pdfs << (nfse ? baixarPdfNFSe(numero, serie, chave) : baixarPdfNFe(chave));
+                pdfs << baixarPdfNFSe(numero, serie, chave);
             } else {
-                const QString pedido = nfse ? QStringLiteral("/ManagerAPIWeb/nfse/imprime?NomeCidade=") + valor(p.Q_Parametros.cidade)
-                                                  + QStringLiteral("&NumRPS=") + valor(numero) + QStringLiteral("&SerieRPS=") + valor(serie)
-                                                  + QStringLiteral("&ChaveNota=") + valor(chave)
-                                            : QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + valor(chave);
+                const QString pedido = QStringLiteral("/ManagerAPIWeb/nfse/imprime?NomeCidade=") + valor(p.Q_Parametros.cidade)
+                                       + QStringLiteral("&NumRPS=") + valor(numero) + QStringLiteral("&SerieRPS=") + valor(serie)
+                                       + QStringLiteral("&ChaveNota=") + valor(chave);
                 const QString r = p.IdHTTP1.get(pedido + QStringLiteral("&Impressora=") + valor(impressora)
                                                 + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0"));
                 edoc::validaException(r, p.delimitador);
@@ -505,114 +545,17 @@ void TF_eDoc::imprimeFacade()
             throw;
         } catch (const std::exception& e) {
             falhas << numero;
-            exibirLog((nfse ? QStringLiteral("NFSe: ") : QStringLiteral("NFe: ")) + numero + QStringLiteral(" não foi impressa: ")
-                          + QString::fromUtf8(e.what()).trimmed(),
+            exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" não foi impressa: ") + QString::fromUtf8(e.what()).trimmed(),
                       ResultColor::Red);
         }
     }
-    if (!pdfs.isEmpty()) {
-        try {
-            const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
-                                                         + QStringLiteral(".pdf"));
-            if ((imprimeArquivoPdf ? imprimeArquivoPdf : ImprimeArquivo)(mesclado))
-                impresso = true;
-            else
-                exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não foi impresso."), ResultColor::Red);
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            exibirLog(QStringLiteral("Os documentos não foram impressos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
-        }
-    }
+    if (!pdfs.isEmpty() && imprimePdfsMesclados(*this, pdfs))
+        impresso = true;
     if (conferencia) {
-        // Every cancelled NF-e of the selection, whichever row the loop ended on.
-        rp::Report& r = relatorioConferencia();
-        if (exibeConferencia)
-            exibeConferencia(r, false);
-        else
-            rp::print(r.run(), rp::PrintOptions{});
+        imprimeConferencia();
         impresso = true;
     }
-    // A request that failed is a red line of its own: it is not counted as printed.
-    const QString verifique = QStringLiteral(" Verifique a mensagem destacada em vermelho no campo \"Progresso\" !");
-    if (!impresso && ignorados.isEmpty())
-        ui::dialogs().warning(QStringLiteral("Nenhum documento foi impresso!") + verifique);
-    else if (!impresso)
-        ui::dialogs().warning(QStringLiteral("Os Documentos ") + ignorados.join(QStringLiteral(", "))
-                              + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!"));
-    else if (!ignorados.isEmpty())
-        ui::dialogs().warning(QStringLiteral("Os Documentos ") + ignorados.join(QStringLiteral(", "))
-                              + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!") + kCr
-                              + QStringLiteral("OS outros Documentos Selecionados foram impressos!") + (falhas.isEmpty() ? QString() : verifique));
-    else if (!falhas.isEmpty())
-        ui::dialogs().warning(QStringLiteral("Os Documentos ") + falhas.join(QStringLiteral(", ")) + QStringLiteral(" não foram impressos!") + kCr
-                              + QStringLiteral("OS outros Documentos Selecionados foram impressos!") + verifique);
-    else
-        ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
-}
-
-void TF_eDoc::previewNFe()
-{
-    LimpaClausulaIn(5);
-    db::Query& notas = selecionarNFe();
-    if (!notas.active() || notas.isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
-        db::abort();
-    }
-    setarImprimirUnidadeTributada();
-    const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    QStringList pdfs, canceladasSemTarja;
-    {
-        BotoesImpressaoDesabilitados botoes(*this);
-        exibirLog(QStringLiteral("Buscando documentos eletrônicos..."));
-        for (notas.first(); !notas.eof(); notas.next()) {
-            const QString numero = notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
-            if (impressaoPeloManager(notas)) {
-                exibirLog(QStringLiteral("Realizando download da NF-e ") + numero + QStringLiteral(" ..."));
-                try {
-                    pdfs << baixarPdfNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
-                } catch (const db::Abort&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" : ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
-                }
-            } else if (notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C") && !modo.tarjaCancelada) {
-                canceladasSemTarja << numero;
-            } else {
-                InsereClausulaIn(5, notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-            }
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        if (!pdfs.isEmpty()) {
-            exibirLog(QStringLiteral("Download realizado com sucesso, abrindo arquivo ..."));
-            try {
-                const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
-                                                             + QStringLiteral(".pdf"));
-                if (!(abreArquivoPdf ? abreArquivoPdf : AbreArquivo)(mesclado))
-                    exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não pôde ser aberto."), ResultColor::Red);
-            } catch (const db::Abort&) {
-                throw;
-            } catch (const std::exception& e) {
-                exibirLog(QStringLiteral("Os documentos não puderam ser abertos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
-            }
-        }
-    }
-    rp::Report& r = relatorioConferencia();
-    m_impressao->Q_DanfeConferencia.close();
-    m_impressao->Q_DanfeConferencia.open();
-    if (!m_impressao->Q_DanfeConferencia.isEmpty()) {
-        BotoesImpressaoDesabilitados botoes(*this);
-        if (exibeConferencia) {
-            exibeConferencia(r, true);
-        } else {
-            TF_Preview preview(this);
-            preview.Execute(r);
-        }
-    }
-    if (!canceladasSemTarja.isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
-        db::abort();
-    }
+    avisaResultadoImpressao(impresso, ignorados, falhas);
 }
 
 void TF_eDoc::previewNFSe()
@@ -631,7 +574,7 @@ void TF_eDoc::previewNFSe()
     d->abreParametros(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     QStringList pdfs, canceladasSemTarja;
     {
-        BotoesImpressaoDesabilitados botoes(*this);
+        BotoesDesabilitados botoes(*this);
         for (notas.first(); !notas.eof(); notas.next()) {
             const QString numero = notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
             if (impressaoPeloManager(notas)) {
@@ -651,24 +594,14 @@ void TF_eDoc::previewNFSe()
             }
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        if (!pdfs.isEmpty()) {
-            try {
-                const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
-                                                             + QStringLiteral(".pdf"));
-                if (!(abreArquivoPdf ? abreArquivoPdf : AbreArquivo)(mesclado))
-                    exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não pôde ser aberto."), ResultColor::Red);
-            } catch (const db::Abort&) {
-                throw;
-            } catch (const std::exception& e) {
-                exibirLog(QStringLiteral("Os documentos não puderam ser abertos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
-            }
-        }
+        if (!pdfs.isEmpty())
+            abrePdfsMesclados(*this, pdfs);
     }
     rp::Report& r = c.RelatorioNFSe;
     c.Q_DanfeConferenciaNFSe.close();
     c.Q_DanfeConferenciaNFSe.open();
     if (!c.Q_DanfeConferenciaNFSe.isEmpty()) {
-        BotoesImpressaoDesabilitados botoes(*this);
+        BotoesDesabilitados botoes(*this);
         if (exibeConferencia) {
             exibeConferencia(r, true);
         } else {

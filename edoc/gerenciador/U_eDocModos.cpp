@@ -1,6 +1,6 @@
-// Emission modes: the status reply in the status group and the mode combo, the mode change
-// at the server, FS-DA disabled by the commercial parameter, the contingency reason and
-// emission form of each NF-e, the EPEC indicator, and the result line of a document.
+// Emission modes the kinds share: the status reply in the status group and the mode combo,
+// the mode change's reply, FS-DA disabled by the commercial parameter, the contingency reason,
+// the EPEC indicator, and the result line of a document.
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "platform/db/Errors.h"
@@ -29,37 +29,6 @@ QString TF_eDoc::validarStatus(const QString& retorno)
     p.lblSefaz->setText(st.normal);
     p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
     return st.modo;
-}
-
-void TF_eDoc::alterarModoManagerNFe(const QString& modo)
-{
-    Private& p = *d;
-    try {
-        limpaLog();
-        exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo?Modo=") + edoc::palavraServidor(modo));
-        exibirLog(QStringLiteral("recuperando retorno ..."));
-        edoc::validaException(r, p.delimitador);
-        validarModo(r);
-        if (modo.toUpper() != QLatin1String("NORMAL")) {
-            p.GroupBoxMotivoContingencia->setVisible(true);
-            ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo + kCr
-                                      + QStringLiteral("Informe o Motivo da Contingência."));
-        } else {
-            p.GroupBoxMotivoContingencia->setVisible(false);
-            ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo);
-        }
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!") + kCr
-                            + QString::fromUtf8(e.what()));
-        try {
-            consultarStatusServico();
-        } catch (const std::exception& s) {
-            exibirLog(QString::fromUtf8(s.what()), ResultColor::Red);
-        }
-    }
 }
 
 void TF_eDoc::validarModo(const QString& retorno)
@@ -133,26 +102,6 @@ void TF_eDoc::carregarMotivosContingencia(const QString& lista)
         if (!motivo.trimmed().isEmpty())
             c->addItem(motivo.trimmed());
     c->setCurrentIndex(-1);
-}
-
-void TF_eDoc::setarFormaEmissaoNota(int id_nota, int forma, const QString&)
-{
-    // The reason is the one on screen now, whatever the caller read before.
-    const QString motivo = motivoContingenciaSelecionado();
-    try {
-        db::mainConnection().execute(
-            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.setarformaemissao(:p_id_nota, :p_forma_emissao, :p_justificativa); COMMIT; END;"),
-            {id_nota, forma, motivo.isEmpty() ? QVariant() : QVariant(motivo)});
-    } catch (const db::Error& e) {
-        throw db::Error(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! ") + e.message());
-    }
-}
-
-void TF_eDoc::atualizarFormaEmissaoNFe(TNFe& nfe)
-{
-    const TFormaEmissao f = formaEmissaoSelecionada();
-    nfe.descricaoFormaEmissao = f.descricao;
-    setarFormaEmissaoNota(nfe.id_nota, f.codigo, motivoContingenciaSelecionado());
 }
 
 void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& forma)

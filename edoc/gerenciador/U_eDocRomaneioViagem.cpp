@@ -133,8 +133,10 @@ void TF_eDoc::configurarAbaAtiva()
         p.LblDanfeDacte->setText(QStringLiteral("DANFE"));
         p.ordenaBotoesImpressao(false);
         configurarParametrosEDoc();
-        carregarModosNFe();
-        consultarStatusServico();
+        if (edoc::PaginaEDoc* nfe = pagina(QStringLiteral("nfe"))) {
+            nfe->carregarModos();
+            nfe->atualizarStatus();
+        }
     } else if (a == p.TabSheetMDFe) {
         // The manifests of the load or trip beside it: the manager is set up for their
         // issuer, with the MDF-e's reasons, modes and service status.

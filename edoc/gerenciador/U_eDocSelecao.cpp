@@ -184,8 +184,8 @@ void TF_eDoc::gerenciaCancelamento(db::Query& notas)
         return;
     // A company that emits no NF-e cancels its printed invoices without the manager.
     const bool utilizaNFe = p.Q_ParametrosVendas.isEmpty() || p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
-    if (utilizaNFe && !paginaNFSeAtiva())
-        consultarStatusServico();
+    if (edoc::PaginaEDoc* nfe = pagina(QStringLiteral("nfe")); nfe && utilizaNFe && !paginaNFSeAtiva())
+        nfe->atualizarStatus();
     for (notas.first(); !notas.eof(); notas.next()) {
         if (utilizaNFe)
             cancelarNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),

@@ -1,13 +1,19 @@
+// The NF-e kind of the manager window: its page (the NF-e, purchase-order and load lists of
+// the window), the toolbar's answers there, the NF-e emission modes and the pending EPEC list.
 #include "edoc/nfe/PaginaNFe.h"
 #include "edoc/nfe/U_eDocContingenciaEPEC.h"
 
-#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
 
-namespace db = platform::db;
-namespace ui = platform::ui;
+using namespace edoc::janela;
+using platform::ui::ResultColor;
 
 // The pending-EPEC list over the manager window: its company, log, selection and NF-e resolve.
 TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
@@ -23,17 +29,143 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
           },
           [gerenciador]() -> ui::ResultPanel* { return gerenciador ? gerenciador->RichProgresso() : nullptr; },
           [gerenciador]() -> db::Query& { return gerenciador->Q_NFeSelecionada(); },
-          [gerenciador](db::Query& notas) { gerenciador->resolverNFeFacade(notas); }})
+          [gerenciador](db::Query& notas) { edoc::nfe(*gerenciador).resolverNFeFacade(notas); }})
 {
 }
 
 namespace edoc {
+
+PaginaNFe::PaginaNFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(&gerenciador.partes()) {}
+
+PaginaNFe::~PaginaNFe() = default;
+
+bool PaginaNFe::ativa()
+{
+    // The NF-e, purchase-order or load page on view, its list opened by the entry operation.
+    Private& p = *d;
+    ui::TabSheet* a = p.PageControl1->activePage();
+    if (!a || !a->tabVisible())
+        return false;
+    return (a == p.TabSheetNFe && p.Q_NFe.active()) || (a == p.TabSheetOrdemCompra && p.Q_OrdemCompra.active())
+           || (a == p.TabSheetRomaneio && p.Q_Romaneio.active());
+}
+
+db::Query& PaginaNFe::selecionar()
+{
+    return g().selecionarNFe();
+}
+
+void PaginaNFe::enviar()
+{
+    enviarNFeFacade(g().selecionarNFe());
+}
+
+void PaginaNFe::resolver()
+{
+    db::Query& notas = g().selecionarNFe();
+    resolverNFeFacade(notas);
+}
+
+bool PaginaNFe::alteraModo()
+{
+    alterarModoManagerNFe(g().formaEmissaoSelecionada().descricao);
+    g().HabilitarControleContingenciaEPEC(true);
+    return true;
+}
+
+void PaginaNFe::marcarTodos(int valor)
+{
+    g().marcarLista(valor);
+}
+
+bool PaginaNFe::imprime(bool visualiza)
+{
+    if (visualiza)
+        previewNFe();
+    else
+        imprimirNFe();
+    return true;
+}
+
+bool PaginaNFe::consulta(const QString& chave, double id, TRetornoManager& retorno)
+{
+    retorno = consultarNFePorChave(chave, id);
+    return true;
+}
 
 bool PaginaNFe::contingenciaEPEC()
 {
     TF_eDocContingenciaEPEC lista(&gerenciador());
     lista.showModal();
     return true;
+}
+
+void PaginaNFe::alterarModoManagerNFe(const QString& modo)
+{
+    Private& p = *d;
+    try {
+        g().limpaLog();
+        g().exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
+        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo?Modo=") + edoc::palavraServidor(modo));
+        g().exibirLog(QStringLiteral("recuperando retorno ..."));
+        edoc::validaException(r, p.delimitador);
+        g().validarModo(r);
+        if (modo.toUpper() != QLatin1String("NORMAL")) {
+            p.GroupBoxMotivoContingencia->setVisible(true);
+            ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo + kCr
+                                      + QStringLiteral("Informe o Motivo da Contingência."));
+        } else {
+            p.GroupBoxMotivoContingencia->setVisible(false);
+            ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo);
+        }
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!") + kCr
+                            + QString::fromUtf8(e.what()));
+        try {
+            consultarStatusServico();
+        } catch (const std::exception& s) {
+            g().exibirLog(QString::fromUtf8(s.what()), ResultColor::Red);
+        }
+    }
+}
+
+void PaginaNFe::carregarModosNFe()
+{
+    Private& p = *d;
+    ui::ComboBox* c = p.comboModo;
+    const QSignalBlocker bloqueio(c);
+    c->clear();
+    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA")});
+    db::Query& ativa = g().retornaQueryAtiva();
+    p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    c->addItem(p.Q_Parametros.svc.isEmpty() ? QStringLiteral("SVC-RS") : p.Q_Parametros.svc);
+    c->addItem(QStringLiteral("EPEC"));
+    c->setCurrentIndex(0);
+    c->setProperty("indiceConfirmado", 0);
+    ui::setTag(c, 0);
+    g().desabilitarItemCombo(1, true);
+}
+
+void PaginaNFe::setarFormaEmissaoNota(int id_nota, int forma, const QString&)
+{
+    // The reason is the one on screen now, whatever the caller read before.
+    const QString motivo = g().motivoContingenciaSelecionado();
+    try {
+        db::mainConnection().execute(
+            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.setarformaemissao(:p_id_nota, :p_forma_emissao, :p_justificativa); COMMIT; END;"),
+            {id_nota, forma, motivo.isEmpty() ? QVariant() : QVariant(motivo)});
+    } catch (const db::Error& e) {
+        throw db::Error(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! ") + e.message());
+    }
+}
+
+void PaginaNFe::atualizarFormaEmissaoNFe(TNFe& nfe)
+{
+    const TFormaEmissao f = g().formaEmissaoSelecionada();
+    nfe.descricaoFormaEmissao = f.descricao;
+    setarFormaEmissaoNota(nfe.id_nota, f.codigo, g().motivoContingenciaSelecionado());
 }
 
 void RegistraNFe()

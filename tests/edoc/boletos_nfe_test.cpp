@@ -403,8 +403,8 @@ TEST_F(BoletosNFe, SupplierPayFaturaPelaFormaDeAnaliseEPeloFsda)
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = :1, forma_emissao = :2 WHERE id_nota_fiscal = 59002"),
                        {QString::fromLatin1(c.situacao), c.emissao});
         abre(59002, [&](TF_eDoc& j) {
-            j.enviarFaturamentoSupplierPay();
-            j.solicitarBoletosSupplierPay();
+            edoc::nfe(j).enviarFaturamentoSupplierPay();
+            edoc::nfe(j).solicitarBoletosSupplierPay();
             const QStringList verdes = linhas(j, ResultColor::Green);
             const QStringList esperadas{QStringLiteral("Supplier Pay - Faturamento OK"), QStringLiteral("Supplier Pay - Boletos Ok")};
             EXPECT_EQ(verdes, c.faturada ? esperadas : QStringList());
@@ -424,11 +424,11 @@ TEST_F(BoletosNFe, SupplierPayRecusaMantemASituacaoEFicaPendente)
     conn().execute(QStringLiteral("INSERT INTO korva_ven.supplier_pay_recusa (id_nota_fiscal, etapa, mensagem)"
                                   " VALUES (59002, 'enviarfaturamento', 'Limite de crédito do cliente excedido')"));
     abre(59002, [&](TF_eDoc& j) {
-        j.enviarFaturamentoSupplierPay();
+        edoc::nfe(j).enviarFaturamentoSupplierPay();
         EXPECT_TRUE(linhas(j, ResultColor::Red).join(u' ').contains(QStringLiteral("Limite de crédito do cliente excedido")))
             << log(j).toStdString();
         // The boletos step is asked all the same and answers on its own.
-        j.solicitarBoletosSupplierPay();
+        edoc::nfe(j).solicitarBoletosSupplierPay();
         EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Supplier Pay - Boletos Ok")));
     });
     EXPECT_EQ(valor(QStringLiteral("SELECT situacao || '/' || supplier_pay_pendente FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59002"))
@@ -439,9 +439,9 @@ TEST_F(BoletosNFe, SupplierPayRecusaMantemASituacaoEFicaPendente)
     conn().execute(QStringLiteral("DELETE FROM korva_ven.supplier_pay_recusa"));
     abre(59002, [&](TF_eDoc& j) {
         conn().execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 1"));
-        const QList<double> pendentes = j.pendentesSupplierPay(QStringLiteral("F"));
+        const QList<double> pendentes = edoc::nfe(j).pendentesSupplierPay(QStringLiteral("F"));
         EXPECT_EQ(pendentes, QList<double>{59002});
-        j.enviarFaturamentoSupplierPay(pendentes);
+        edoc::nfe(j).enviarFaturamentoSupplierPay(pendentes);
         EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Supplier Pay - Faturamento OK")));
     });
     EXPECT_TRUE(valor(QStringLiteral("SELECT supplier_pay_pendente FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 59002")).isNull());
@@ -451,12 +451,12 @@ TEST_F(BoletosNFe, SupplierPayRecusaMantemASituacaoEFicaPendente)
 TEST_F(BoletosNFe, SupplierPayPreAutorizacaoRecusadaParaOEnvio)
 {
     abre(59002, [&](TF_eDoc& j) {
-        j.validarPreAutorizacoesSupplierPay();
+        edoc::nfe(j).validarPreAutorizacoesSupplierPay();
         EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Supplier Pay - Pré-Autorizações - Ok")));
         conn().execute(QStringLiteral("INSERT INTO korva_ven.supplier_pay_recusa (id_nota_fiscal, etapa, mensagem)"
                                       " VALUES (59002, 'revalidarpreautorizacao', 'Pré-autorização vencida')"));
         try {
-            j.validarPreAutorizacoesSupplierPay();
+            edoc::nfe(j).validarPreAutorizacoesSupplierPay();
             ADD_FAILURE() << "a refused pre-authorisation stops the send";
         } catch (const platform::db::Error& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("Pré-autorização vencida"))) << e.message().toStdString();
@@ -493,9 +493,9 @@ TEST_F(BoletosNFe, SupplierPayCancelamento)
         conn().execute(QString::fromUtf8(c.preparo));
         abre(59002, [&](TF_eDoc& j) {
             if (c.recusa) {
-                EXPECT_THROW(j.cancelarFaturamentoSupplierPay(59002), platform::db::Error);
+                EXPECT_THROW(edoc::nfe(j).cancelarFaturamentoSupplierPay(59002), platform::db::Error);
             } else {
-                j.cancelarFaturamentoSupplierPay(59002);
+                edoc::nfe(j).cancelarFaturamentoSupplierPay(59002);
                 EXPECT_EQ(linhas(j, ResultColor::Green).contains(QStringLiteral("Supplier Pay - Cancelamento Ok")), c.chama);
             }
             if (!c.chama)

@@ -275,7 +275,7 @@ TEST_F(CancelamentoNFe, NaoAutorizadaOuSemConfirmacaoNadaEnvia)
         confirmado.justificativa = kJustificativa;
         j.dadosCancelamento(confirmado);
         tui::dialogs().expect(MsgKind::Warning, "na situação \"Autorizada\"");
-        j.cancelarNFeAutorizada(coluna(id, "chave_acesso").toString(), double(id));
+        edoc::nfe(j).cancelarNFeAutorizada(coluna(id, "chave_acesso").toString(), double(id));
     });
     EXPECT_EQ(cancelamentosPedidos(), 0);
     EXPECT_EQ(coluna(id, "situacao").toString(), "P");

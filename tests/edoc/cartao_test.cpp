@@ -49,8 +49,8 @@ protected:
     void abre(qint64 id, const std::function<void(TF_eDoc&)>& acao)
     {
         F_eDoc = new TF_eDoc(nullptr);
-        F_eDoc->clienteCheckout.consultar = [this](const QString& p) { consultados << p; return respostaConsulta; };
-        F_eDoc->clienteCheckout.capturar = [this](const QString& p) { capturados << p; return respostaCaptura; };
+        edoc::nfe(*F_eDoc).clienteCheckout.consultar = [this](const QString& p) { consultados << p; return respostaConsulta; };
+        edoc::nfe(*F_eDoc).clienteCheckout.capturar = [this](const QString& p) { capturados << p; return respostaCaptura; };
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             auto& j = static_cast<TF_eDoc&>(f);
             j.selecionarNFe();
@@ -105,13 +105,13 @@ TEST_F(CartaoNFe, PreAutorizacaoAntesDoEnvio)
         respostaConsulta = c.consulta;
         consultados.clear();
         abre(id, [&](TF_eDoc& j) {
-            const QList<double> recusadas = j.consultarPagamentoCartao();
+            const QList<double> recusadas = edoc::nfe(j).consultarPagamentoCartao();
             EXPECT_EQ(consultados, QStringList{QStringLiteral("7101")});
             EXPECT_EQ(recusadas.size(), c.recusa ? 1 : 0);
             EXPECT_EQ(linhas(j, ResultColor::Red), c.recusa ? QStringList{QString::fromUtf8(c.recusa)} : QStringList{})
                 << j.RichProgresso()->toPlainText().toStdString();
             // A refused NF-e leaves the selection, so the send does not take it.
-            j.retiraRecusadasCartao(j.Q_NFeSelecionada());
+            edoc::nfe(j).retiraRecusadasCartao(j.Q_NFeSelecionada());
             EXPECT_EQ(j.Q_NFeSelecionada().isEmpty(), c.recusa != nullptr);
         });
         EXPECT_EQ(situacao(id), "D") << "the situation is never moved by the check";
@@ -127,8 +127,8 @@ TEST_F(CartaoNFe, CapturaDepoisDaAutorizacaoNaoVoltaAProcessamento)
         respostaCaptura = resposta;
         capturados.clear();
         abre(id, [&](TF_eDoc& j) {
-            EXPECT_TRUE(j.consultarPagamentoCartao().isEmpty()) << "an authorised NF-e is not checked again";
-            j.capturarPagamentoCartao();
+            EXPECT_TRUE(edoc::nfe(j).consultarPagamentoCartao().isEmpty()) << "an authorised NF-e is not checked again";
+            edoc::nfe(j).capturarPagamentoCartao();
             EXPECT_EQ(capturados, QStringList{QStringLiteral("7101")});
             if (resposta == QLatin1String("OK"))
                 EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("Integração Vendas Cartão - Transação OK")));
@@ -182,8 +182,8 @@ TEST_F(CartaoNFe, EnvioDoRomaneioFaturaNoSupplierPayAntesDeCapturarOCartao)
                    {id});
     QStringList textos;
     F_eDoc = new TF_eDoc(nullptr);
-    F_eDoc->clienteCheckout.consultar = [this](const QString& p) { consultados << p; return respostaConsulta; };
-    F_eDoc->clienteCheckout.capturar = [this](const QString& p) { capturados << p; return respostaCaptura; };
+    edoc::nfe(*F_eDoc).clienteCheckout.consultar = [this](const QString& p) { consultados << p; return respostaConsulta; };
+    edoc::nfe(*F_eDoc).clienteCheckout.capturar = [this](const QString& p) { capturados << p; return respostaCaptura; };
     tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
         auto& j = static_cast<TF_eDoc&>(f);
         j.b_SelecionarTodosClick();
@@ -208,8 +208,8 @@ TEST_F(CartaoNFe, NotaSemPedidoNoCartaoNaoChamaOCheckout)
     const qint64 id = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'D'"
                                                    " AND codigo_empresa = 1")).toLongLong();
     abre(id, [&](TF_eDoc& j) {
-        EXPECT_TRUE(j.consultarPagamentoCartao().isEmpty());
-        j.capturarPagamentoCartao();
+        EXPECT_TRUE(edoc::nfe(j).consultarPagamentoCartao().isEmpty());
+        edoc::nfe(j).capturarPagamentoCartao();
         EXPECT_TRUE(j.RichProgresso()->lines().empty());
     });
     EXPECT_TRUE(consultados.isEmpty());

@@ -9,6 +9,7 @@
 
 #include "edoc/cte/PaginaCTe.h"
 #include "edoc/mdfe/PaginaMDFe.h"
+#include "edoc/nfe/PaginaNFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
@@ -20,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PageControl.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -380,6 +382,80 @@ TEST_F(FachadasGerenciador, AtualizaStatusPorPaginaENadaComOPais5860)
             });
         }
     }
+}
+
+// The NF-e, purchase-order and load pages are the NF-e kind's: there the toolbar's operations
+// go to it, the status asked of the NF-e's service.
+TEST_F(FachadasGerenciador, PaginasDaNFeDaOrdemEDoRomaneioRespondemPelaNFe)
+{
+    const qint64 nota = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                     " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0")).toLongLong();
+    conn().execute(QStringLiteral("INSERT INTO korva_pec.acerto (id_acerto, id_ordem_compra_gado) VALUES (9201, 9201)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_pec.acerto_nota_fiscal (id_acerto, sequencial_nota_entrada)"
+                                  " SELECT 9201, sequencial_nota FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"),
+                   {nota});
+    struct Caso {
+        const char* pagina;
+        std::function<void(TF_eDoc&)> entra;
+    };
+    const Caso casos[] = {
+        {"TabSheetNFe", [&](TF_eDoc& j) { j.gerenciarNFe(int(nota)); }},
+        {"TabSheetOrdemCompra", [](TF_eDoc& j) { j.gerenciarOrdemCompra(9201); }},
+        {"TabSheetRomaneio",
+         [](TF_eDoc& j) {
+             LimpaClausulaIn(14);
+             InsereClausulaIn(14, 5970);
+             j.gerenciarRomaneio();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        bool mostrada = false;
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& j = static_cast<TF_eDoc&>(f);
+            mostrada = true;
+            EXPECT_EQ(j.component<platform::ui::PageControl>(QStringLiteral("PageControl1"))->activePage(),
+                      j.component<platform::ui::TabSheet>(QString::fromLatin1(c.pagina)));
+            EXPECT_EQ(j.paginaAtiva(), &edoc::nfe(j));
+            j.TimerAtualizaStatusTimer();   // the cool-down over
+            const qsizetype antes = pedidos("/ManagerAPIWeb/nfe/status").size();
+            clica(j, "btnAtualizaStatus");
+            EXPECT_EQ(pedidos("/ManagerAPIWeb/nfe/status").size() - antes, 1) << log(j);
+            return ModalResult::Cancel;
+        });
+        c.entra(*F_eDoc);
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        EXPECT_TRUE(mostrada);
+    }
+}
+
+// The NFS-e page has neither modes nor a consult of its own at the manager: a change of the
+// mode combo there is the NF-e's mode change, and a document consulted by its key is consulted
+// as an NF-e.
+TEST_F(FachadasGerenciador, PaginaDaNFSeMudaOModoEConsultaComoNFe)
+{
+    const QString chave = conn().scalar(QStringLiteral("SELECT MIN(chave_acesso) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
+                                                       " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0")).toString();
+    DocumentoManager doc;
+    doc.chave = chave;
+    doc.numero = QStringLiteral("1650");
+    doc.serie = QStringLiteral("1");
+    doc.protocolo = QStringLiteral("150270000016501");
+    doc.dataAutorizacao = QStringLiteral("15/01/2027 10:00:00");
+    manager.documento(doc);
+    abrePagina(QStringLiteral("nfse"), [&](TF_eDoc& j) {
+        ASSERT_EQ(j.paginaAtiva(), j.pagina(QStringLiteral("nfse")));
+        const qsizetype modos = pedidos("/ManagerAPIWeb/nfe/modo").size();
+        tui::dialogs().expect(MsgKind::Information, "Modo de Emissão alterado com sucesso para");
+        j.alterarModoFacade();
+        EXPECT_EQ(pedidos("/ManagerAPIWeb/nfe/modo").size() - modos, 1) << log(j);
+        const qsizetype consultas = pedidos("/ManagerAPIWeb/nfe/consulta").size();
+        EXPECT_EQ(j.consultarDocumento(chave, 0).chaveAcesso, chave);
+        EXPECT_EQ(pedidos("/ManagerAPIWeb/nfe/consulta").size() - consultas, 1) << log(j);
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
 // The CT-e mode list: "Normal", "FS-DA", "SVC-RS", "SVC-SP"; for a company that does not allow

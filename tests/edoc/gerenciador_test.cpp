@@ -522,7 +522,7 @@ TEST_F(GerenciadorNFe, ModosPalavrasDoServidorNaoVoltaAtrasEFsdaDesabilitado)
         EXPECT_EQ(manager.modo, "Normal");
 
         j.vPermiteContigenciaFSDA = false;
-        j.carregarModosNFe();
+        edoc::nfe(j).carregarModosNFe();
         EXPECT_EQ(combo->itemText(1), "FS-DA (Desabilitado)");
         combo->setCurrentIndex(1);
         tui::dialogs().expect(MsgKind::Warning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");

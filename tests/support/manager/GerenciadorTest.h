@@ -13,12 +13,14 @@
 //         }
 //     };
 //
-// Header only: the tests that use it link the manager window (korva_edoc_gerenciador) and its
-// CT-e and trip pages (korva_edoc_cte), registered as the module's start-up registers them.
+// Header only: the tests that use it link the manager window (korva_edoc_gerenciador), its
+// NF-e kind (korva_edoc_nfe) and its CT-e and trip pages (korva_edoc_cte), registered as the
+// module's start-up registers them.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 
 #include "edoc/cte/PaginaCTe.h"
+#include "edoc/nfe/PaginaNFe.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "platform/db/Connection.h"
@@ -40,6 +42,7 @@ protected:
     void SetUp() override
     {
         qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        edoc::RegistraNFe();
         edoc::RegistraCTe();
         apontaPara(manager);
     }

@@ -1,8 +1,9 @@
 // The NF-e road of the manager: the batch send, the single resend that ignores the server's
 // mode, the verdicts written to the database, the resolve and discard of documents in
 // processing, and the service status.
+#include "edoc/nfe/PaginaNFe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
-#include "edoc/gerenciador/PaginaEDoc.h"
 
 #include "edoc/EmailDocumento.h"
 
@@ -91,38 +92,40 @@ bool pendente(const QString& s)
 
 } // namespace
 
+namespace edoc {
+
 // The steps that follow an authorisation, for the authorised NF-e of the selection: the
 // boletos of their titles (only those without one yet), the trips of their loads and their
 // traceability (loads still pending there). Run by the send and by the resolve that finds
 // a document authorised.
-void TF_eDoc::etapasAposAutorizacao(db::Query& notas)
+void PaginaNFe::etapasAposAutorizacao(db::Query& notas)
 {
     // A blank line after the documents' results, then the titles' boletos; a failure there is
     // a red line and the other steps go on.
-    exibirLog(QString(), ResultColor::Black);
+    g().exibirLog(QString(), ResultColor::Black);
     try {
-        gerarBoletosNFe(notas);
+        g().gerarBoletosNFe(notas);
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
-    remarcarSelecao(notas);
+    g().remarcarSelecao(notas);
     // The loads of the authorised invoices: their trips and their traceability.
-    if (utilizaSistemaMonitoramento)
-        enviarXMLViagemMonitoramento();
-    if (utilizaIntegracaoSafeTrace)
-        enviarRomaneiosSafeTrace();
+    if (g().utilizaSistemaMonitoramento)
+        g().enviarXMLViagemMonitoramento();
+    if (g().utilizaIntegracaoSafeTrace)
+        g().enviarRomaneiosSafeTrace();
 }
 
-void TF_eDoc::enviarNFeFacade(db::Query& notas)
+void PaginaNFe::enviarNFeFacade(db::Query& notas)
 {
-    if (!validarSelecaoEnvio(QStringLiteral("E")))
+    if (!g().validarSelecaoEnvio(QStringLiteral("E")))
         return;
     try {
         if (!notas.isEmpty())
             consultarStatusServico();
-        limpaLog();
+        g().limpaLog();
         // Orders paid by card: checked before the send, captured once authorised.
         const bool romaneio = d->PageControl1->activePage() == d->TabSheetRomaneio;
         if (romaneio) {
@@ -141,17 +144,17 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        remarcarSelecao(notas);
-        exibirLog(QString(), ResultColor::Red);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().remarcarSelecao(notas);
+        g().exibirLog(QString(), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-void TF_eDoc::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
+void PaginaNFe::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
 {
     Private& p = *d;
     // The manager must not number the documents itself: the program does.
-    if (retornaNumeroAutomatico(QStringLiteral("NFE")) == QLatin1String("1"))
+    if (g().retornaNumeroAutomatico(QStringLiteral("NFE")) == QLatin1String("1"))
         throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
                                            "automática ativa no ManagerEdoc."));
     if (p.PageControl1->activePage() == p.TabSheetOrdemCompra) {
@@ -164,7 +167,7 @@ void TF_eDoc::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
         }
     }
 
-    exibirLog(QStringLiteral("Montando lote de envio NFe..."));
+    g().exibirLog(QStringLiteral("Montando lote de envio NFe..."));
     QStringList lote;
     const qint64 numeroLote = edoc::gerarNumeroLote(lote);
     lote << QStringLiteral("Formato=tx2");
@@ -179,21 +182,21 @@ void TF_eDoc::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
         gerarTX2NFe(nfe);
         lote << nfe.NFe;
         ids << nfe.id_nota;
-        exibirLog(QStringLiteral("NFe ") + notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString()
-                  + QStringLiteral(" adicionado ao lote."));
+        g().exibirLog(QStringLiteral("NFe ") + notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString()
+                      + QStringLiteral(" adicionado ao lote."));
     }
     // In processing only once the whole batch is built: a document whose TX2 failed is
     // still in typing, with nothing posted.
     for (double id : ids)
         setarSituacaoNFeProcessamento(id);
 
-    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+    g().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
     const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
     edoc::validaException(resposta, p.delimitador);
-    exibirLog(QStringLiteral("Processando retorno..."));
+    g().exibirLog(QStringLiteral("Processando retorno..."));
     const QString consulta = p.IdHTTP1.get(kCamposLote + QString::number(numeroLote));
     edoc::validaException(consulta, p.delimitador);
-    const QString modo = formaEmissaoSelecionada().descricao;
+    const QString modo = g().formaEmissaoSelecionada().descricao;
     for (const QString& linha : linhasResposta(consulta)) {
         // A line the program cannot read is reported and the other documents go on.
         try {
@@ -203,20 +206,20 @@ void TF_eDoc::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
             const TRetornoManager r = verificarRetornoContingencia(
                 int(notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()), chave, false, modo, linha);
             atualizarSituacaoNFe(r, true);
-            exibirRetornoDocumento(r, QStringLiteral("NFe"));
+            g().exibirRetornoDocumento(r, QStringLiteral("NFe"));
             retorno = r;
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+            g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
         }
     }
 }
 
-TRetornoManager TF_eDoc::reenviarNFeIgnorandoModo(const QString& id, const QString& chave)
+TRetornoManager PaginaNFe::reenviarNFeIgnorandoModo(const QString& id, const QString& chave)
 {
     Private& p = *d;
-    exibirLog(QStringLiteral("Envio NFe..."));
+    g().exibirLog(QStringLiteral("Envio NFe..."));
     QStringList lote;
     const qint64 numeroLote = edoc::gerarNumeroLote(lote);
     lote << QStringLiteral("Formato=tx2");
@@ -225,28 +228,28 @@ TRetornoManager TF_eDoc::reenviarNFeIgnorandoModo(const QString& id, const QStri
     gerarTX2NFe(nfe);
     setarSituacaoNFeProcessamento(nfe.id_nota);
     lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
-    exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
+    g().exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
     const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
     edoc::validaException(resposta, p.delimitador);
-    exibirLog(QStringLiteral("Processando retorno..."));
+    g().exibirLog(QStringLiteral("Processando retorno..."));
     const QString consulta = p.IdHTTP1.get(kCamposLote + QString::number(numeroLote));
     edoc::validaException(consulta, p.delimitador);
     const QStringList linhas = linhasResposta(consulta);
-    const TRetornoManager r = verificarRetornoContingencia(nfe.id_nota, chave, false, formaEmissaoSelecionada().descricao,
+    const TRetornoManager r = verificarRetornoContingencia(nfe.id_nota, chave, false, g().formaEmissaoSelecionada().descricao,
                                                            linhas.value(0));
     atualizarSituacaoNFe(r, false);
-    exibirRetornoDocumento(r, QStringLiteral("NFe"));
+    g().exibirRetornoDocumento(r, QStringLiteral("NFe"));
     return r;
 }
 
-TRetornoManager TF_eDoc::verificarRetornoContingencia(int id, const QString& chave, bool consultarPelaChave, const QString& modo,
+TRetornoManager PaginaNFe::verificarRetornoContingencia(int id, const QString& chave, bool consultarPelaChave, const QString& modo,
                                                       const QString& resposta)
 {
     try {
         const bool registrou = edoc::registroContingencia(modo, resposta);
         TRetornoManager r;
         if (consultarPelaChave)
-            r = consultarDocumento(chave, id);
+            r = g().consultarDocumento(chave, id);
         else
             edoc::lerRetornoConsulta(resposta, d->delimitador, id, edoc::AbaRetorno::NFe, r);
         r.id_documento = id;
@@ -260,7 +263,7 @@ TRetornoManager TF_eDoc::verificarRetornoContingencia(int id, const QString& cha
     }
 }
 
-TRetornoManager TF_eDoc::consultarNFePorChave(const QString& chave, double id)
+TRetornoManager PaginaNFe::consultarNFePorChave(const QString& chave, double id)
 {
     const QString r = d->IdHTTP1.get(kCamposChave + QString::fromLatin1(edoc::CodificaValor(chave)));
     edoc::validaException(r, d->delimitador);
@@ -269,7 +272,7 @@ TRetornoManager TF_eDoc::consultarNFePorChave(const QString& chave, double id)
     return retorno;
 }
 
-void TF_eDoc::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviarEPEC)
+void PaginaNFe::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviarEPEC)
 {
     Private& p = *d;
     const double id = r.id_documento;
@@ -318,16 +321,16 @@ void TF_eDoc::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviarEPEC)
     }
 }
 
-void TF_eDoc::resolverNFeFacade(db::Query& notas)
+void PaginaNFe::resolverNFeFacade(db::Query& notas)
 {
     try {
-        limpaLog();
-        const TFormaEmissao forma = formaEmissaoSelecionada();
+        g().limpaLog();
+        const TFormaEmissao forma = g().formaEmissaoSelecionada();
         if (forma.codigo != 1 && forma.codigo != 3) {
             ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
             return;
         }
-        if (!validarSelecaoEnvio(QStringLiteral("R")))
+        if (!g().validarSelecaoEnvio(QStringLiteral("R")))
             return;
         if (!notas.isEmpty())
             consultarStatusServico();
@@ -338,13 +341,13 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             if (!chave.isEmpty()) {
                 autorizou = resolverNFe(id, chave).situacao == QLatin1String("A") || autorizou;
             } else {
-                exibirLog(QStringLiteral("Resolvendo NFe..."));
+                g().exibirLog(QStringLiteral("Resolvendo NFe..."));
                 setarSituacaoNFeDigitacao(id);
-                exibirLog(QStringLiteral("NFe Resolvida!!"));
+                g().exibirLog(QStringLiteral("NFe Resolvida!!"));
             }
-            exibirLog(QString());
+            g().exibirLog(QString());
         }
-        remarcarSelecao(notas);
+        g().remarcarSelecao(notas);
         // The financing scheme's steps, with those a refusal left pending on the page, then the
         // card capture.
         const QList<double> pendentes = pendentesSupplierPay(QStringLiteral("F"));
@@ -360,28 +363,28 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
         // authorisation (its reply was lost): it is run now, over the manager's selection
         // (the caller's set may be another list, which must keep its rows and counters).
         if (autorizou) {
-            exibirLog(QString());
-            exibirLog(QStringLiteral("NF-e autorizada no Resolve: gerando os boletos e enviando o monitoramento e a rastreabilidade..."));
-            etapasAposAutorizacao(Q_NFeSelecionada());
+            g().exibirLog(QString());
+            g().exibirLog(QStringLiteral("NF-e autorizada no Resolve: gerando os boletos e enviando o monitoramento e a rastreabilidade..."));
+            etapasAposAutorizacao(g().Q_NFeSelecionada());
         }
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        remarcarSelecao(notas);
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().remarcarSelecao(notas);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
 }
 
-TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave)
+TRetornoManager PaginaNFe::resolverNFe(int id, const QString& chave)
 {
     Private& p = *d;
     TRetornoManager r;
     try {
-        exibirLog(QStringLiteral("Consultando NFe ..."));
+        g().exibirLog(QStringLiteral("Consultando NFe ..."));
         r = consultarNFePorChave(chave, id);
         if (pendente(r.situacao)) {
-            exibirLog(QStringLiteral("Setando parâmetros ..."));
-            exibirLog(QStringLiteral("Resolvendo NFe..."));
+            g().exibirLog(QStringLiteral("Setando parâmetros ..."));
+            g().exibirLog(QStringLiteral("Resolvendo NFe..."));
             QString resposta;
             try {
                 resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
@@ -397,28 +400,28 @@ TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave)
                 }
                 // SEFAZ may have authorised it meanwhile: the situation is asked again and
                 // written only when it is known; otherwise it stays in processing.
-                exibirLog(mensagem, ResultColor::Red);
+                g().exibirLog(mensagem, ResultColor::Red);
                 r = situacaoAposResolveRecusado(
                     mensagem, [&] { return consultarNFePorChave(chave, id); }, [](const QString& s) { return pendente(s); });
-                exibirLog(QStringLiteral("Processando retorno..."));
+                g().exibirLog(QStringLiteral("Processando retorno..."));
                 atualizarSituacaoNFe(r, true);
-                exibirRetornoDocumento(r, QStringLiteral("NFe"));
+                g().exibirRetornoDocumento(r, QStringLiteral("NFe"));
                 return r;
             }
             r = verificarRetornoContingencia(id, chave, true, QString(), resposta);
         }
-        exibirLog(QStringLiteral("Processando retorno..."));
+        g().exibirLog(QStringLiteral("Processando retorno..."));
         atualizarSituacaoNFe(r, true);
-        exibirRetornoDocumento(r, QStringLiteral("NFe"));
+        g().exibirRetornoDocumento(r, QStringLiteral("NFe"));
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        g().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
     return r;
 }
 
-void TF_eDoc::descartarNFe(const QString& chave)
+void PaginaNFe::descartarNFe(const QString& chave)
 {
     try {
         const QString r = d->IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/descarta"), {{QStringLiteral("chaveNota"), chave}});
@@ -428,30 +431,30 @@ void TF_eDoc::descartarNFe(const QString& chave)
     }
 }
 
-void TF_eDoc::consultarStatusServico()
+void PaginaNFe::consultarStatusServico()
 {
     Private& p = *d;
-    const QString modo = formaEmissaoSelecionada().descricao;
+    const QString modo = g().formaEmissaoSelecionada().descricao;
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860 || !p.btnAtualizaStatus->isEnabled()
         || modo == QLatin1String("FS-DA") || modo == QLatin1String("EPEC"))
         return;
     try {
         p.btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+        g().exibirLog(QStringLiteral("Consultando Status do Serviço..."));
         const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/status"));
-        if (verificaCertificadoVencido(r)) {
+        if (g().verificaCertificadoVencido(r)) {
             // The button comes back after the cool-down, as after any status.
             p.TimerAtualizaStatus->start();
             return;
         }
         edoc::validaException(r, p.delimitador);
         carregarModosNFe();
-        const QString modoServidor = validarStatus(r);
+        const QString modoServidor = g().validarStatus(r);
         if (modoServidor != QLatin1String("EPEC"))
             p.TimerAtualizaStatus->start();
         else
             p.TimerAtualizaStatus->stop();
-        limpaLog();
+        g().limpaLog();
     } catch (const db::Abort&) {
         p.TimerAtualizaStatus->start();
         throw;
@@ -461,7 +464,7 @@ void TF_eDoc::consultarStatusServico()
     }
 }
 
-void TF_eDoc::gerarTX2NFe(TNFe& nfe)
+void PaginaNFe::gerarTX2NFe(TNFe& nfe)
 {
     Private& p = *d;
     edoc::ParametrosTX2NFe par;
@@ -493,12 +496,12 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
         par.hashCSRT = QString::fromLatin1(
             QCryptographicHash::hash((p.Q_Parametros.idCsrtRespTecnico + chave).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
-    p.gerador.log = [this](const QString& t) { exibirLog(t); };
-    p.gerador.alerta = [this](const QString& t) { exibirLog(t, ResultColor::Red); };
+    p.gerador.log = [this](const QString& t) { g().exibirLog(t); };
+    p.gerador.alerta = [this](const QString& t) { g().exibirLog(t, ResultColor::Red); };
     // The payment groups take the environment the manager's NFC-e status reports when the
     // label is empty.
     if (ambiente.isEmpty())
-        par.ambienteStatusNFCe = [this] { return ambienteStatusNFCeManager(); };
+        par.ambienteStatusNFCe = [this] { return g().ambienteStatusNFCeManager(); };
     edoc::TX2NFe parcial;
     try {
         const edoc::TX2NFe r = p.gerador.gera(nfe.id_nota, par, &parcial);
@@ -519,7 +522,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
     }
 }
 
-void TF_eDoc::atualizarNumeracaoNFe(db::Query& selecao)
+void PaginaNFe::atualizarNumeracaoNFe(db::Query& selecao)
 {
     const QVariant id = selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value();
     db::Query q(QStringLiteral("SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
@@ -534,7 +537,7 @@ void TF_eDoc::atualizarNumeracaoNFe(db::Query& selecao)
         alvo.fieldByName(QStringLiteral("CHAVE_ACESSO")).setValue(q.fieldByName(QStringLiteral("CHAVE_ACESSO")).value());
         alvo.post();
     };
-    db::Query& ativa = retornaQueryAtiva();
+    db::Query& ativa = g().retornaQueryAtiva();
     if (&ativa != &selecao && ativa.active()) {
         const db::Bookmark marca = selecao.bookmark();
         if (ativa.locate(QStringLiteral("ID_NOTA_FISCAL"), id))
@@ -546,10 +549,4 @@ void TF_eDoc::atualizarNumeracaoNFe(db::Query& selecao)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
-{
-    TRetornoManager retorno;
-    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->consulta(chave, id, retorno))
-        return retorno;
-    return consultarNFePorChave(chave, id);
-}
+} // namespace edoc

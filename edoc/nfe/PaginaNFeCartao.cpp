@@ -2,6 +2,8 @@
 // pre-authorisation of each order must still hold, be paid or authorised, and cover the
 // NF-e; after the authorisation the payment is captured. A refusal is logged and keeps the
 // NF-e out of the send; a failed capture is logged and the authorised NF-e stays authorised.
+#include "edoc/nfe/PaginaNFe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "connectors/Cielo_API_Checkout.h"
@@ -47,7 +49,9 @@ QString valorCartaoEdoc(double v)
 
 } // namespace
 
-TF_eDoc::ClienteCheckout TF_eDoc::checkoutPadrao()
+namespace edoc {
+
+PaginaNFe::ClienteCheckout PaginaNFe::checkoutPadrao()
 {
     auto cliente = std::make_shared<Cielo_API_Checkout::TCieloCheckout>();
     ClienteCheckout c;
@@ -62,7 +66,7 @@ TF_eDoc::ClienteCheckout TF_eDoc::checkoutPadrao()
     return c;
 }
 
-QList<double> TF_eDoc::consultarPagamentoCartao()
+QList<double> PaginaNFe::consultarPagamentoCartao()
 {
     db::Query vendas(kSqlVendasCartaoEdoc);
     vendas.paramByName(QStringLiteral("autorizadas")).setAsInteger(0);
@@ -77,10 +81,10 @@ QList<double> TF_eDoc::consultarPagamentoCartao()
         const QString pedido = vendas.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asString();
         auto recusa = [&](const QString& motivo) {
             recusadas << id;
-            exibirLog(motivo, ResultColor::Red);
+            g().exibirLog(motivo, ResultColor::Red);
         };
         try {
-            exibirLog(QStringLiteral("Integração Vendas Cartão - Consultando Pagamento ...") + vendas.fieldByName(QStringLiteral("DOCUMENTO")).asString());
+            g().exibirLog(QStringLiteral("Integração Vendas Cartão - Consultando Pagamento ...") + vendas.fieldByName(QStringLiteral("DOCUMENTO")).asString());
             const QString r = cliente.consultar(pedido);
             if (r != QLatin1String("OK"))
                 throw db::Error(r);
@@ -109,7 +113,7 @@ QList<double> TF_eDoc::consultarPagamentoCartao()
     return recusadas;
 }
 
-void TF_eDoc::capturarPagamentoCartao()
+void PaginaNFe::capturarPagamentoCartao()
 {
     db::Query vendas(kSqlVendasCartaoEdoc);
     vendas.paramByName(QStringLiteral("autorizadas")).setAsInteger(1);
@@ -119,22 +123,22 @@ void TF_eDoc::capturarPagamentoCartao()
     const ClienteCheckout cliente = clienteCheckout.capturar ? clienteCheckout : checkoutPadrao();
     for (vendas.first(); !vendas.eof(); vendas.next()) {
         try {
-            exibirLog(QStringLiteral("Integração Vendas Cartão - Atualizando valor da transação ...")
-                      + vendas.fieldByName(QStringLiteral("DOCUMENTO")).asString());
+            g().exibirLog(QStringLiteral("Integração Vendas Cartão - Atualizando valor da transação ...")
+                          + vendas.fieldByName(QStringLiteral("DOCUMENTO")).asString());
             const QString r = cliente.capturar(vendas.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asString());
             if (r != QLatin1String("OK"))
                 throw db::Error(r);
-            exibirLog(QStringLiteral("Integração Vendas Cartão - Transação OK"), ResultColor::Green);
+            g().exibirLog(QStringLiteral("Integração Vendas Cartão - Transação OK"), ResultColor::Green);
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
             // The NF-e is authorised at the tax authority: it stays A, the capture is retried later.
-            exibirLog(TraduzErroPacote(QString::fromUtf8(e.what())), ResultColor::Red);
+            g().exibirLog(TraduzErroPacote(QString::fromUtf8(e.what())), ResultColor::Red);
         }
     }
 }
 
-void TF_eDoc::retiraRecusadasCartao(db::Query& notas)
+void PaginaNFe::retiraRecusadasCartao(db::Query& notas)
 {
     const QList<double> recusadas = consultarPagamentoCartao();
     if (recusadas.isEmpty())
@@ -145,3 +149,5 @@ void TF_eDoc::retiraRecusadasCartao(db::Query& notas)
     notas.open();
     notas.first();
 }
+
+} // namespace edoc

@@ -4,6 +4,8 @@
 // it, and a cancelled NF-e un-billed; each step is one call of korva_ven.pkg_supplier_pay and
 // its lines in the progress log. A billing or un-billing the scheme refuses leaves the NF-e in
 // its situation and marks the step pending: the next resolve runs it again.
+#include "edoc/nfe/PaginaNFe.h"
+
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -78,10 +80,12 @@ QString mensagemSupplierPay(const std::exception& e)
 
 } // namespace
 
-QList<double> TF_eDoc::pendentesSupplierPay(const QString& etapa)
+namespace edoc {
+
+QList<double> PaginaNFe::pendentesSupplierPay(const QString& etapa)
 {
     QList<double> ids;
-    db::Query& lista = retornaQueryAtiva();
+    db::Query& lista = g().retornaQueryAtiva();
     if (!lista.active() || lista.isEmpty() || !lista.findField(QStringLiteral("ID_NOTA_FISCAL")))
         return ids;
     QList<double> naPagina;
@@ -98,13 +102,13 @@ QList<double> TF_eDoc::pendentesSupplierPay(const QString& etapa)
     return ids;
 }
 
-void TF_eDoc::validarPreAutorizacoesSupplierPay()
+void PaginaNFe::validarPreAutorizacoesSupplierPay()
 {
     db::Query clientes(kSqlSupplierPayClientes.arg(listaIdsSupplierPay({})));
     clientes.paramByName(QStringLiteral("filtrarAutorizada")).setAsInteger(0);
     clientes.open();
     for (clientes.first(); !clientes.eof(); clientes.next()) {
-        exibirLog(QStringLiteral("Supplier Pay - Validando Pré-Autorizações...") + clientes.fieldByName(QStringLiteral("DOCUMENTO")).asString());
+        g().exibirLog(QStringLiteral("Supplier Pay - Validando Pré-Autorizações...") + clientes.fieldByName(QStringLiteral("DOCUMENTO")).asString());
         try {
             chamaSupplierPay(QStringLiteral("revalidarpreautorizacao"), clientes.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
         } catch (const db::Abort&) {
@@ -113,23 +117,23 @@ void TF_eDoc::validarPreAutorizacoesSupplierPay()
             // Nothing is sent while a pre-authorisation does not hold.
             throw db::Error(mensagemSupplierPay(e));
         }
-        exibirLog(QString());
-        exibirLog(QStringLiteral("Supplier Pay - Pré-Autorizações - Ok"), ResultColor::Green);
+        g().exibirLog(QString());
+        g().exibirLog(QStringLiteral("Supplier Pay - Pré-Autorizações - Ok"), ResultColor::Green);
     }
 }
 
-void TF_eDoc::enviarFaturamentoSupplierPay(const QList<double>& pendentes)
+void PaginaNFe::enviarFaturamentoSupplierPay(const QList<double>& pendentes)
 {
     db::Query clientes(kSqlSupplierPayClientes.arg(listaIdsSupplierPay(pendentes)));
     clientes.paramByName(QStringLiteral("filtrarAutorizada")).setAsInteger(1);
     clientes.open();
     for (clientes.first(); !clientes.eof(); clientes.next()) {
         const double id = clientes.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
-        exibirLog(QStringLiteral("Supplier Pay - Enviando Faturamento ...") + clientes.fieldByName(QStringLiteral("DOCUMENTO")).asString());
+        g().exibirLog(QStringLiteral("Supplier Pay - Enviando Faturamento ...") + clientes.fieldByName(QStringLiteral("DOCUMENTO")).asString());
         try {
             chamaSupplierPay(QStringLiteral("enviarfaturamento"), id);
             marcaPendenciaSupplierPay(id, QString());
-            exibirLog(QStringLiteral("Supplier Pay - Faturamento OK"), ResultColor::Green);
+            g().exibirLog(QStringLiteral("Supplier Pay - Faturamento OK"), ResultColor::Green);
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
@@ -137,37 +141,37 @@ void TF_eDoc::enviarFaturamentoSupplierPay(const QList<double>& pendentes)
             // for the next resolve.
             const QString mensagem = mensagemSupplierPay(e);
             marcaPendenciaSupplierPay(id, QStringLiteral("F"));
-            exibirLog(mensagem, ResultColor::Red);
+            g().exibirLog(mensagem, ResultColor::Red);
         }
     }
 }
 
-void TF_eDoc::solicitarBoletosSupplierPay(const QList<double>& pendentes)
+void PaginaNFe::solicitarBoletosSupplierPay(const QList<double>& pendentes)
 {
     db::Query clientes(kSqlSupplierPayClientes.arg(listaIdsSupplierPay(pendentes)));
     clientes.paramByName(QStringLiteral("filtrarAutorizada")).setAsInteger(1);
     clientes.open();
     for (clientes.first(); !clientes.eof(); clientes.next()) {
-        exibirLog(QStringLiteral("Supplier Pay - Solicitando Boletos ...") + clientes.fieldByName(QStringLiteral("DOCUMENTO")).asString());
+        g().exibirLog(QStringLiteral("Supplier Pay - Solicitando Boletos ...") + clientes.fieldByName(QStringLiteral("DOCUMENTO")).asString());
         try {
             chamaSupplierPay(QStringLiteral("solicitarboletos"), clientes.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-            exibirLog(QStringLiteral("Supplier Pay - Boletos Ok"), ResultColor::Green);
+            g().exibirLog(QStringLiteral("Supplier Pay - Boletos Ok"), ResultColor::Green);
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(mensagemSupplierPay(e), ResultColor::Red);
+            g().exibirLog(mensagemSupplierPay(e), ResultColor::Red);
         }
     }
 }
 
-void TF_eDoc::cancelarFaturamentoSupplierPay(double id_nota_fiscal)
+void PaginaNFe::cancelarFaturamentoSupplierPay(double id_nota_fiscal)
 {
     db::Query nota(kSqlSupplierNotaCancelamento);
     nota.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(id_nota_fiscal);
     nota.open();
     if (nota.isEmpty())
         return;
-    exibirLog(QStringLiteral("Supplier Pay - Solicitando Cancelamento ..."));
+    g().exibirLog(QStringLiteral("Supplier Pay - Solicitando Cancelamento ..."));
     try {
         db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
         db::TransactionIfNone tx(banco);
@@ -184,5 +188,7 @@ void TF_eDoc::cancelarFaturamentoSupplierPay(double id_nota_fiscal)
         throw db::Error(mensagem);
     }
     nota.close();
-    exibirLog(QStringLiteral("Supplier Pay - Cancelamento Ok"), ResultColor::Green);
+    g().exibirLog(QStringLiteral("Supplier Pay - Cancelamento Ok"), ResultColor::Green);
 }
+
+} // namespace edoc
