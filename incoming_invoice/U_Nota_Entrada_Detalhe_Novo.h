@@ -9,6 +9,9 @@
 // join the window through AbaNotaEntrada: each registered factory gets the window once it
 // is built and is told of every show, tab change and lock. The window itself owns the
 // header, the locking by status, the category and model rules and the import modes.
+//
+// This header is for what reads the editor's shared state (its source, its tabs); a caller
+// that only builds, opens or finds the editor includes EditorNotaEntrada.h.
 #include "shell/C_DetailGrid2.h"
 
 #include "incoming_invoice/AbaNotaEntrada.h"
