@@ -1,12 +1,13 @@
 #include "incoming_invoice/NotaImportadaSemLista.h"
 
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/EditorSemTela.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/NotaEntradaRegistro.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "shell/C_DetailGrid2.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -31,7 +32,7 @@ struct NotaSemLista::Private {
     db::Query Q_Nota_Entrada;
     db::UpdateSql Upd_Nota_Entrada;
     db::DataSource DS_Nota_Entrada{&Q_Nota_Entrada};
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editor;
+    EditorNotasPtr editor;
     bool telaAtiva = true;
     NotaSemLista* anterior = nullptr;
 };
@@ -48,7 +49,7 @@ NotaSemLista::NotaSemLista() : d(std::make_unique<Private>())
     q.beforePost = [this](db::Dataset& nota) {
         EstadoGravacao e;
         if (d->editor)
-            d->editor->CompletaEstadoGravacao(e);
+            CompletaEstadoGravacao(*d->editor, e);
         e.modoImportacaoAutomatica = ModoImportacaoAutomatica();
         const double empresa = EmpresaAtual().toDouble();
         if (empresa > 0)
@@ -81,7 +82,7 @@ TF_Nota_Entrada_Detalhe_Novo* NotaSemLista::EditorNotas()
     if (!d->editor && d->telaAtiva) {
         // Nobody sees this editor: its tabs leave what only fills their controls.
         ConstrucaoSemTela semTela;
-        d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
+        d->editor = NovoEditorNotas(&d->DS_Nota_Entrada);
         F_Nota_Entrada_Detalhe_Novo = d->editor.get();
     }
     return d->editor.get();
@@ -97,15 +98,16 @@ DestinoNotaImportada* DestinoDaImportacao()
 void TravaCabecalhoGravado(TF_Nota_Entrada_Detalhe_Novo& editor, db::Dataset& nota)
 {
     const QColor menu(240, 240, 240);
+    TF_DetailGrid2& janela = *JanelaDoEditor(&editor);
     if (!nota.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).isNull()) {
-        editor.component<ui::DBEdit>("DBEdit28")->setEnabled(false);
-        ui::setBackground(editor.component<ui::DBEdit>("DBEdit28"), menu);
-        editor.component<ui::SpeedButton>("b_categoria")->setEnabled(false);
+        janela.component<ui::DBEdit>("DBEdit28")->setEnabled(false);
+        ui::setBackground(janela.component<ui::DBEdit>("DBEdit28"), menu);
+        janela.component<ui::SpeedButton>("b_categoria")->setEnabled(false);
     }
     if (!nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
-        editor.component<ui::DBEdit>("DBEdit5")->setEnabled(false);
-        ui::setBackground(editor.component<ui::DBEdit>("DBEdit5"), menu);
-        editor.component<ui::SpeedButton>("b_empresa")->setEnabled(false);
+        janela.component<ui::DBEdit>("DBEdit5")->setEnabled(false);
+        ui::setBackground(janela.component<ui::DBEdit>("DBEdit5"), menu);
+        janela.component<ui::SpeedButton>("b_empresa")->setEnabled(false);
     }
 }
 

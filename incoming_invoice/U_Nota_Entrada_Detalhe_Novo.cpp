@@ -1,6 +1,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCategoriaNota.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
@@ -2826,4 +2827,62 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit()
     define(h, "ID_RECEPCAO_PRODUTO", QVariant());
     ui::focusControl(d->DBEdit16);
     db::abort();
+}
+
+// ---- what the callers that build, open or find the editor reach (EditorNotaEntrada.h)
+
+void nota_entrada::ApagaEditorNotas::operator()(TF_Nota_Entrada_Detalhe_Novo* editor) const
+{
+    delete editor;
+}
+
+nota_entrada::EditorNotasPtr nota_entrada::NovoEditorNotas(db::DataSource* lista)
+{
+    return EditorNotasPtr(new TF_Nota_Entrada_Detalhe_Novo(nullptr, lista));
+}
+
+void nota_entrada::DefineParametrosLista(TF_Nota_Entrada_Detalhe_Novo& editor,
+                                         std::function<ParametrosListaNotas()> parametros)
+{
+    editor.ParametrosLista = std::move(parametros);
+}
+
+TF_DetailGrid2* nota_entrada::JanelaDoEditor(TF_Nota_Entrada_Detalhe_Novo* editor)
+{
+    return editor;
+}
+
+TF_Nota_Entrada_Detalhe_Novo* nota_entrada::EditorDaJanela(QWidget* janela)
+{
+    return dynamic_cast<TF_Nota_Entrada_Detalhe_Novo*>(janela);
+}
+
+void nota_entrada::FechaSemPerguntas(TF_Nota_Entrada_Detalhe_Novo& editor)
+{
+    editor.PerguntasAoFechar = false;
+}
+
+void nota_entrada::HabilitaFornecedorOuCliente(TF_Nota_Entrada_Detalhe_Novo& editor, int devolucao)
+{
+    editor.HabilitaFornecedorOuCliente(devolucao);
+}
+
+void nota_entrada::CompletaEstadoGravacao(const TF_Nota_Entrada_Detalhe_Novo& editor, EstadoGravacao& e)
+{
+    editor.CompletaEstadoGravacao(e);
+}
+
+void nota_entrada::PreparaNota(TF_Nota_Entrada_Detalhe_Novo& editor)
+{
+    editor.PreparaNota();
+}
+
+void nota_entrada::DefineNotaImportada(TF_Nota_Entrada_Detalhe_Novo& editor, double sequencial)
+{
+    editor.SequenceNotaEntradaImportacao = sequencial;
+}
+
+void nota_entrada::DispensaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& editor)
+{
+    editor.solicita_boletim_ocorrencia = 0;
 }

@@ -9,11 +9,13 @@
 // join the window through AbaNotaEntrada: each registered factory gets the window once it
 // is built and is told of every show, tab change and lock. The window itself owns the
 // header, the locking by status, the category and model rules and the import modes.
+//
+// This header is for what reads the editor's shared state (its source, its tabs); a caller
+// that only builds, opens or finds the editor includes EditorNotaEntrada.h.
 #include "shell/C_DetailGrid2.h"
 
 #include "incoming_invoice/AbaNotaEntrada.h"
-#include "incoming_invoice/NotaEntradaCabecalho.h"
-#include "incoming_invoice/NotaEntradaRegistro.h"
+#include "shell/ContaContabil.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +25,9 @@ class QComboBox;
 class QHBoxLayout;
 namespace nota_entrada {
 struct EstadoCategoria;
-}
+struct EstadoGravacao;
+struct GruposCategoria;
+} // namespace nota_entrada
 class QTimer;
 namespace platform::db {
 class DataSource;
@@ -84,7 +88,7 @@ public:
     int referenciada = 0;
     // The header commitment's account as the account check (verifica_conta_contabil) last
     // read it (Q_ContaContabil).
-    nota_entrada::ContaContabil Q_ContaContabil;
+    contabil::ContaContabil Q_ContaContabil;
     int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
         vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
     bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;

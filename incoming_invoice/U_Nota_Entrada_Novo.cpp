@@ -2,10 +2,12 @@
 
 #include "edoc/gerenciador/U_eDoc.h"
 
+#include "incoming_invoice/AbaNotaEntrada.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "shell/C_Comum.h"
+#include "shell/C_DetailGrid2.h"
 #include "shell/C_PesquisaGlobal5Report.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
@@ -188,7 +190,7 @@ struct TF_Nota_Entrada_Novo::Private {
     db::Query Q_MultiCTE;
     db::DataSource DS_MultiCTE{&Q_MultiCTE};
     QList<std::pair<double, QString>> empresas;   // the rows of Q_Empresa as the box shows them
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editor;   // F_Nota_Entrada_Detalhe_Novo
+    nota_entrada::EditorNotasPtr editor;   // F_Nota_Entrada_Detalhe_Novo
     TF_Nota_Entrada_Novo::CriacaoEditor criacaoEditor = TF_Nota_Entrada_Novo::CriacaoEditor::Imediata;
     std::vector<std::unique_ptr<ExtensaoListaNotas>> extensoes;
     int codigoPaisEmpresa = 0;
@@ -877,10 +879,10 @@ void TF_Nota_Entrada_Novo::FormCreate()
 
 void TF_Nota_Entrada_Novo::CriaEditorNotas()
 {
-    d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
-    d->editor->ParametrosLista = [this] {
+    d->editor = nota_entrada::NovoEditorNotas(&d->DS_Nota_Entrada);
+    nota_entrada::DefineParametrosLista(*d->editor, [this] {
         return ParametrosListaNotas{vCalculoFaturamento, v_AprovacaoTituloPagar, utiliza_nfe};
-    };
+    });
     F_Nota_Entrada_Detalhe_Novo = d->editor.get();
 }
 
@@ -1192,7 +1194,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll()
         AtualizaAcoes();
     // The editor's mark of a validated key follows the current invoice.
     if (d->editor)
-        if (QWidget* marca = d->editor->findChild<QWidget*>(QStringLiteral("imgChaveValidaSefaz")))
+        if (QWidget* marca = nota_entrada::JanelaDoEditor(d->editor.get())->findChild<QWidget*>(QStringLiteral("imgChaveValidaSefaz")))
             marca->setVisible(d->Q_Nota_Entrada.active() && !d->Q_Nota_Entrada.isEmpty()
                               && d->Q_Nota_Entrada.fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1);
 }
@@ -1205,7 +1207,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
         ui::focusControl(d->Combo_Empresa);
         return;
     }
-    TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();
+    TF_DetailGrid2* editor = nota_entrada::JanelaDoEditor(EditorNotas());
     if (!editor)
         return;
     for (QWidget* w : {static_cast<QWidget*>(editor->component<platform::ui::DBEdit>("DBEdit5")), static_cast<QWidget*>(editor->component<platform::ui::SpeedButton>("b_empresa")),
@@ -1218,7 +1220,8 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
 void TF_Nota_Entrada_Novo::B_AlteraClick()
 {
     db::Query& q = d->Q_Nota_Entrada;
-    TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();
+    TF_Nota_Entrada_Detalhe_Novo* detalhe = EditorNotas();
+    TF_DetailGrid2* editor = nota_entrada::JanelaDoEditor(detalhe);
     if (!editor || !q.active() || q.isEmpty())
         return;
     for (QWidget* w : {static_cast<QWidget*>(editor->component<platform::ui::DBEdit>("DBEdit5")), static_cast<QWidget*>(editor->component<platform::ui::SpeedButton>("b_empresa")),
@@ -1228,7 +1231,7 @@ void TF_Nota_Entrada_Novo::B_AlteraClick()
     editor->component<platform::ui::PageControl>("PageControl1")->setActivePage(editor->component<platform::ui::TabSheet>("TabSheetItens"));
     nota_entrada::EncerraImportacaoAutomatica();
     geraCustoMedio = false;
-    editor->HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+    nota_entrada::HabilitaFornecedorOuCliente(*detalhe, int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
     editor->AlteraRegistro(q);
 }
 
@@ -1310,14 +1313,14 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert()
 {
     nota_entrada::ValoresNovaNota(d->Q_Nota_Entrada, EmpresaSelecionada());
     if (TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas())
-        editor->HabilitaFornecedorOuCliente(0);
+        nota_entrada::HabilitaFornecedorOuCliente(*editor, 0);
 }
 
 nota_entrada::EstadoGravacao TF_Nota_Entrada_Novo::EstadoGravacao() const
 {
     nota_entrada::EstadoGravacao e;
     if (TF_Nota_Entrada_Detalhe_Novo* editor = const_cast<TF_Nota_Entrada_Novo*>(this)->EditorNotas())
-        editor->CompletaEstadoGravacao(e);
+        nota_entrada::CompletaEstadoGravacao(*editor, e);
     e.modoImportacaoAutomatica = nota_entrada::ModoImportacaoAutomatica();
     e.vFluxoEntrada = vFluxoEntrada;
     e.utiliza_nfe = utiliza_nfe;
@@ -1359,7 +1362,7 @@ void TF_Nota_Entrada_Novo::AbreNotaNoEditor(double sequencial, const std::functi
         if (LeDireitosJanela().NO_Insert)
             throw db::Error(QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
         if (aberto)
-            aberto(editor);
+            aberto(nota_entrada::JanelaDoEditor(editor));
         B_NovoClick();
         return;
     }
@@ -1374,7 +1377,7 @@ void TF_Nota_Entrada_Novo::AbreNotaNoEditor(double sequencial, const std::functi
     if (q.isEmpty())
         throw db::Error(QStringLiteral("Nota de entrada %1 não encontrada!").arg(qlonglong(sequencial)));
     if (aberto)
-        aberto(editor);
+        aberto(nota_entrada::JanelaDoEditor(editor));
     B_AlteraClick();
 }
 

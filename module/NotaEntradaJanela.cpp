@@ -2,9 +2,9 @@
 #include "module/Library.h"
 
 #include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/NotaEntradaInvoices.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -34,12 +34,12 @@ platform::ui::Form* CriaF_Nota_Entrada_Novo()
 
 void FechaSemPerguntas(QWidget* janela)
 {
-    if (auto* editor = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo*>(janela))
-        editor->PerguntasAoFechar = false;
+    if (TF_Nota_Entrada_Detalhe_Novo* editor = nota_entrada::EditorDaJanela(janela))
+        nota_entrada::FechaSemPerguntas(*editor);
     if (auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela)) {
         item->PerguntasAoFechar = false;
         if (F_Nota_Entrada_Detalhe_Novo)
-            F_Nota_Entrada_Detalhe_Novo->PerguntasAoFechar = false;
+            nota_entrada::FechaSemPerguntas(*F_Nota_Entrada_Detalhe_Novo);
     }
 }
 
@@ -53,7 +53,7 @@ void AbreNotaNoEditor(platform::ui::Form* lista, double sequencial, const std::f
 
 void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWidget*)>& aberto)
 {
-    auto* e = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo*>(editor);
+    TF_Nota_Entrada_Detalhe_Novo* e = nota_entrada::EditorDaJanela(editor);
     ItensNotaEntrada* itens = e ? ItensNotaEntrada::De(*e) : nullptr;
     if (!itens)
         return;

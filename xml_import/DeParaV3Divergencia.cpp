@@ -3,11 +3,12 @@
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/NucleoDeParaControles.h"
 
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "shell/C_DetailGrid2.h"
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
 
@@ -221,11 +222,11 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
     q.close();
     q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(SQ_NotaEntrada);
     q.open();
-    editor->solicita_boletim_ocorrencia = 0;
+    nota_entrada::DispensaBoletimOcorrencia(*editor);
     const MemoriaCadeiaComplementos cadeia;
     for (q.first(); !q.eof(); q.next()) {
         if (DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao())
-            editor->MainTable = &lista->Q_Nota_Entrada();
+            nota_entrada::JanelaDoEditor(editor)->MainTable = &lista->Q_Nota_Entrada();
         q.edit();
         itens->Valor_Unitario();
         q.post();

@@ -10,8 +10,9 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_DetailGrid2.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -257,7 +258,7 @@ double NucleoDePara::gravaCabecalho(double cliente)
     const double nota = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_NOTA_ENTRADA"));
     SequencialNota = nota;
     if (TF_Nota_Entrada_Detalhe_Novo* e = editorNotas())
-        e->SequenceNotaEntradaImportacao = nota;
+        nota_entrada::DefineNotaImportada(*e, nota);
 
     db::Query modelo(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO_MODELO_DOCUMENTO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD"
                                     " WHERE CODIGO_MODELO_DOCUMENTO = :CODIGO"));
@@ -958,7 +959,7 @@ void NucleoDePara::abreNotaNaLista(double sequencial, double empresa)
         if (db::Param* p = q.params().findParam(QString::fromLatin1(data)); p && !p->bound())
             p->setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
     q.open();
-    editor->MainTable = &q;
+    nota_entrada::JanelaDoEditor(editor)->MainTable = &q;
 }
 
 void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
@@ -977,7 +978,7 @@ void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
         ctl->pnlGerandoNota->setVisible(true);
         ctl->pnlGerandoNota->repaint();
     }
-    editor->SequenceNotaEntradaImportacao = r.sequencial;
+    nota_entrada::DefineNotaImportada(*editor, r.sequencial);
     abreNotaNaLista(r.sequencial);
     if (!Unseen())
         ctl->pnlGerandoNota->repaint();
@@ -1020,7 +1021,7 @@ void NucleoDePara::B_GravaClick()
             throw db::Error(QStringLiteral("Multi CTe importado com inconsistências"));
         }
         if (F_Nota_Entrada_Novo && !ModoAutomatico)
-            editorNotas()->AlteraRegistro(F_Nota_Entrada_Novo->Q_Nota_Entrada());
+            nota_entrada::JanelaDoEditor(editorNotas())->AlteraRegistro(F_Nota_Entrada_Novo->Q_Nota_Entrada());
     } catch (const db::Abort&) {
         throw;
     } catch (...) {

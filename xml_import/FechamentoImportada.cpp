@@ -3,7 +3,7 @@
 #include "xml_import/ImportacaoXmlAutomatica.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 
 #include "platform/db/Errors.h"
 
@@ -22,7 +22,7 @@ void FechaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& editor)
     if (!fechamento)
         throw platform::db::Error(QStringLiteral("O editor da nota de entrada não tem o fechamento da nota."));
     // The editor's show steps on the new invoice, as a shown editor would have run them.
-    editor.PreparaNota();
+    nota_entrada::PreparaNota(editor);
     fechamento->b_conferir_notaClick();
 #else
     (void)editor;

@@ -9,10 +9,11 @@
 #include "xml_import/mde/VerificacaoDocumentoFiscal.h"
 
 #include "edoc/ManagerAPIWeb.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
+#include "shell/C_DetailGrid2.h"
 #include "shell/Rotinas.h"
 
 #include "platform/db/Connection.h"
@@ -468,7 +469,7 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     // Declared after the windows: it runs before they are destroyed.
     SaidaDasJanelas saida(semLista.has_value());
     if (semLista)
-        saida.vaoSair({janela.get(), semLista->EditorNotas()});
+        saida.vaoSair({janela.get(), nota_entrada::JanelaDoEditor(semLista->EditorNotas())});
     NucleoDePara& w = *janela;
     w.ModoAutomatico = true;
     EtapaGravacao etapa;

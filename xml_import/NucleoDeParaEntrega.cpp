@@ -4,7 +4,7 @@
 #include "xml_import/NucleoDePara.h"
 #include "xml_import/NucleoDeParaControles.h"
 
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
 #include "platform/db/Database.h"
@@ -33,15 +33,15 @@ void NucleoDePara::abreNotaGerada(double sequencial)
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
     if (!editor)
         return;
-    editor->solicita_boletim_ocorrencia = 0;
-    editor->SequenceNotaEntradaImportacao = sequencial;
+    nota_entrada::DispensaBoletimOcorrencia(*editor);
+    nota_entrada::DefineNotaImportada(*editor, sequencial);
     // The party fields the editor shows follow the new invoice's category, read by its key.
     db::Query q(QStringLiteral("SELECT NVL(C.DEVOLUCAO, 0) FROM KORVA_MAT.NOTA_ENTRADA N JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
                                " ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
                                " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S"));
     q.paramByName(QStringLiteral("S")).setAsFloat(sequencial);
     q.open();
-    editor->HabilitaFornecedorOuCliente(q.isEmpty() ? 0 : int(q.field(0).asInteger()));
+    nota_entrada::HabilitaFornecedorOuCliente(*editor, q.isEmpty() ? 0 : int(q.field(0).asInteger()));
 }
 
 QString NucleoDePara::categoriaMudadaAposMapeamento() const

@@ -7,7 +7,6 @@
 #include "fiscal_documents/procNFe_v310/procNFe_v310.h"
 
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
 #include "platform/db/Errors.h"

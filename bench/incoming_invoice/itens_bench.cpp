@@ -15,8 +15,9 @@
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_DetailGrid2.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "invoice_items/ItensNotaEntrada.h"
 
@@ -149,10 +150,10 @@ public:
         q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota);
         q.open();
         TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
+        nota_entrada::HabilitaFornecedorOuCliente(e, int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        nota_entrada::JanelaDoEditor(&e)->MainTable = &q;
         q.edit();
-        e.PreparaNota();
+        nota_entrada::PreparaNota(e);
         ItensNotaEntrada::De(e)->FormShow();
     }
 

@@ -13,8 +13,9 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/EditorNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_DetailGrid2.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -121,11 +122,11 @@ struct Cenario {
         q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
         q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota);
         q.open();
-        auto& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        nota_entrada::HabilitaFornecedorOuCliente(e, int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        nota_entrada::JanelaDoEditor(&e)->MainTable = &q;
         q.edit();
-        e.PreparaNota();
+        nota_entrada::PreparaNota(e);
         ItensNotaEntrada& itensAba = *ItensNotaEntrada::De(e);
         itensAba.FormShow();
         itensAba.Q_Item_Entrada().first();

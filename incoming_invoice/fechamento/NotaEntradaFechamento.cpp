@@ -3,6 +3,7 @@
 
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 
