@@ -7,8 +7,9 @@
               headers of window classes
   long        function bodies over 150 lines (universal-ctags' start and end lines)
   rebuild     with "--rebuild" only: seconds of the dev build after a change to the invoice
-              editor's header (a comment line added, so ccache cannot answer), the units it
-              compiled and linked, and the machine's load; the header is put back and the
+              editor's header (a comment line added; ccache is off for that build, as it
+              would answer from its cache: the comment leaves the preprocessed units as they
+              were), the units it compiled and linked, and the machine's load; the header is put back and the
               tree rebuilt afterwards. The tree must be built (dev preset) before.
 
 Sources are the tracked .h/.cpp files outside tests/, bench/ and xml-demo/. A window class is
@@ -153,9 +154,12 @@ def measure_layers():
 EDITOR_HEADER = "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 
-def build(jobs="3"):
+def build(jobs="3", cache=True):
+    env = dict(os.environ)
+    if not cache:
+        env["CCACHE_DISABLE"] = "1"
     start = time.monotonic()
-    r = subprocess.run(["cmake", "--build", "--preset", "dev", "-j" + jobs], cwd=ROOT, capture_output=True, text=True)
+    r = subprocess.run(["cmake", "--build", "--preset", "dev", "-j" + jobs], cwd=ROOT, capture_output=True, text=True, env=env)
     if r.returncode != 0:
         sys.exit("the dev build failed:\n" + r.stdout[-3000:] + r.stderr[-3000:])
     steps = re.findall(r"^\[\d+/\d+\] (Building|Linking)", r.stdout, flags=re.M)
@@ -172,7 +176,7 @@ def measure_rebuild():
     try:
         with open(path, "ab") as f:
             f.write(b"// measured rebuild %d\n" % int(time.time()))
-        seconds, compiled, linked = build()
+        seconds, compiled, linked = build(cache=False)
     finally:
         with open(path, "wb") as f:
             f.write(original)
