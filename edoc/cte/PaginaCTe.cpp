@@ -320,12 +320,8 @@ bool PaginaCTe::ativa()
 void PaginaCTe::abreCTe(bool viagem)
 {
     Private& p = *d;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetNFe,
-                            viagem ? p.TabSheetCTe : p.TabSheetViagem})
-        t->setTabVisible(false);
     ui::TabSheet* aba = viagem ? p.TabSheetViagem : p.TabSheetCTe;
-    aba->setTabVisible(true);
-    p.PageControl1->setActivePage(aba);
+    p.exibeSozinha(aba);
     for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante})
         b->setVisible(false);
     // "Reenvia Email" and "Exporta XML": the CT-e's mail and XML (PaginaCTeEmailXml.cpp).

@@ -5,9 +5,9 @@
 // panel, the mode combo, the status line and the window's shared steps. A kind reaches it from
 // its page:
 //
-//     PaginaMDFe::PaginaMDFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador)
+//     PaginaMDFe::PaginaMDFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>())
 //     {
-//         m_aba = moldura().adicionaPagina(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
+//         d->TabSheetMDFe = moldura().adicionaPagina(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
 //     }
 //
 // The window implements it over its own controls; nothing here names a kind.
@@ -53,7 +53,8 @@ public:
     virtual void limpaLog() = 0;
 
     // ---- the page host. A kind adds its pages to the window's page control (after the
-    // window's own: NF-e, purchase order, load list), each hidden until shown.
+    // window's own: NF-e, purchase order, load list), shown as the window's own are until an
+    // entry shows a page alone; a page added after that stays hidden until shown.
     virtual platform::ui::TabSheet* adicionaPagina(const QString& nome, const QString& titulo) = 0;
     // The page alone: every other page hidden, this one shown and made the current one.
     virtual void exibePaginaSozinha(platform::ui::TabSheet* aba) = 0;

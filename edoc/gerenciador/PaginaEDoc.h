@@ -52,6 +52,11 @@ public:
     virtual std::vector<Lista> listas() { return {}; }
     // The list named `nome` (empty: the page's first); an empty Lista when the page has none.
     Lista lista(const QString& nome = {});
+    // The load road: the page's list reloaded with the kind's documents of the load
+    // `sequencial_romaneio` (of its master load, when it has one) or of the trip `id_viagem`,
+    // and the page shown beside the load's or the trip's tab when there are some (false: the
+    // kind has no such list).
+    virtual bool carregaListaRomaneio(int /*sequencial_romaneio*/, int /*id_viagem*/) { return false; }
 
     virtual bool ativa() { return false; }
     // The page's own controls, made before its list is first opened (by the kind's entry or by

@@ -204,7 +204,6 @@ void TF_eDoc::Private::criaPaginas(ui::FormBuilder& raiz)
             TabSheetCTe = c.addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
             TabSheetViagem = c.addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
             TabSheetNFSe = c.addPage(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
-            TabSheetMDFe = c.addPage(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
             c.setActivePage(TabSheetNFe);
         }),
     });
@@ -409,6 +408,23 @@ void TF_eDoc::ligaEventos()
     connect(p.TimerStandBy, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerStandByTimer(); }); });
 }
 
+void TF_eDoc::Private::exibeSozinha(ui::TabSheet* aba)
+{
+    paginasArranjadas = true;
+    for (int i = 0; i < PageControl1->pageCount(); ++i)
+        if (ui::TabSheet* t = PageControl1->page(i); t != aba)
+            t->setTabVisible(false);
+    aba->setTabVisible(true);
+    PageControl1->setActivePage(aba);
+}
+
+bool TF_eDoc::paginaCorrenteDoTipo(const QString& tipo, const QString& lista)
+{
+    edoc::PaginaEDoc* k = pagina(tipo);
+    const ui::TabSheet* aba = k ? k->lista(lista).aba : nullptr;
+    return aba && d->PageControl1->activePage() == aba;
+}
+
 void TF_eDoc::Private::ordenaBotoesImpressao(bool previewPrimeiro)
 {
     auto* l = dynamic_cast<ui::FlowLayout*>(Panel1->layout());
@@ -439,7 +455,11 @@ db::Query& TF_eDoc::retornaQueryAtiva()
     if (a == p.TabSheetCTe) return p.Q_Cte;
     if (a == p.TabSheetViagem) return p.Q_Viagem;
     if (a == p.TabSheetNFSe) return p.Q_NFSe;
-    if (a == p.TabSheetMDFe) return p.Q_MDFe;
+    // A kind's list (its page found by the tab).
+    for (const auto& [tipo, pagina] : m_paginas)
+        for (const edoc::PaginaEDoc::Lista& l : pagina->listas())
+            if (a == l.aba && l.dados)
+                return *l.dados;
     return p.Q_NFe;
 }
 
@@ -464,12 +484,8 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
 {
     Private& p = *d;
     TNFe resultado;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetViagem,
-                            p.TabSheetRomaneio})
-        t->setTabVisible(false);
+    p.exibeSozinha(p.TabSheetNFe);
     p.btnExportaRomaneioExcel->setVisible(false);
-    p.TabSheetNFe->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetNFe);
     p.Panel4->setVisible(false);
     p.btnComprovante->setVisible(true);
 
@@ -538,10 +554,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
 void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
 {
     Private& p = *d;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetRomaneio, p.TabSheetViagem, p.TabSheetNFe})
-        t->setTabVisible(false);
-    p.TabSheetOrdemCompra->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetOrdemCompra);
+    p.exibeSozinha(p.TabSheetOrdemCompra);
     p.btnObservacoesCompraGado->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(false);
     p.btnComprovante->setVisible(false);
@@ -586,10 +599,7 @@ void TF_eDoc::gerenciarRomaneio()
             }
         }
     } limpa;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetViagem, p.TabSheetNFe})
-        t->setTabVisible(false);
-    p.TabSheetRomaneio->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetRomaneio);
+    p.exibeSozinha(p.TabSheetRomaneio);
     p.btnObservacoesRomaneio->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(true);
     p.btnComprovante->setVisible(true);

@@ -483,6 +483,8 @@ public:
     // What the window offers its kinds (edoc/gerenciador/Moldura.h); a page reaches it through
     // PaginaEDoc::moldura().
     edoc::Moldura& moldura();
+    // The current page (shown or not) is the list `lista` (empty: the first) of the kind `tipo`.
+    bool paginaCorrenteDoTipo(const QString& tipo, const QString& lista = {});
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
     // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
@@ -540,6 +542,8 @@ public:
     Private& partes() { return *d; }
 
 private:
+    // The selection of a kind not registered: key 1 cleared, no row.
+    platform::db::Query& semSelecao();
     void criaControles();
     void criaMenuChaveAcesso();
     void ligaViagemRomaneio();

@@ -53,15 +53,16 @@ public:
     void exibirLog(const QString& texto, ui::ResultColor cor) override { j.exibirLog(texto, cor); }
     void limpaLog() override { j.limpaLog(); }
 
-    ui::TabSheet* adicionaPagina(const QString& nome, const QString& titulo) override { return p.PageControl1->addPage(nome, titulo); }
-    void exibePaginaSozinha(ui::TabSheet* aba) override
+    ui::TabSheet* adicionaPagina(const QString& nome, const QString& titulo) override
     {
-        for (int i = 0; i < p.PageControl1->pageCount(); ++i)
-            if (ui::TabSheet* t = p.PageControl1->page(i); t != aba)
-                t->setTabVisible(false);
-        aba->setTabVisible(true);
-        p.PageControl1->setActivePage(aba);
+        ui::TabSheet* aba = p.PageControl1->addPage(nome, titulo);
+        // Added after an entry showed its page alone, it stays hidden as that entry would
+        // have left it.
+        if (p.paginasArranjadas)
+            aba->setTabVisible(false);
+        return aba;
     }
+    void exibePaginaSozinha(ui::TabSheet* aba) override { p.exibeSozinha(aba); }
     void exibePaginaAoLado(ui::TabSheet* aba, bool exibir) override { aba->setTabVisible(exibir); }
     bool paginaCorrente(const ui::TabSheet* aba) const override { return aba && p.PageControl1->activePage() == aba; }
     bool paginaVisivel(const ui::TabSheet* aba) const override { return aba && aba->tabVisible() && paginaCorrente(aba); }

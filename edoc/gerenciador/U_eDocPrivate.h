@@ -2,6 +2,7 @@
 // The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
 // by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
 // controls by name.
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -27,43 +28,6 @@ namespace edoc::janela {
 namespace db = platform::db;
 namespace ui = platform::ui;
 
-inline const QString kCr = QStringLiteral("\r");
-
-inline const QString kColunasListaMDFe = QStringLiteral(
-    " V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
-    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,"
-    " V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME, V.VEICULO1_PLACA, V.DATA_EMISSAO, V.TOTAL_VALOR_MERCADORIA_TRANSP,"
-    " V.USUARIO_CRIACAO, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
-    "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
-
-// After the manager refused a resolve: the document's situation is asked again, as the tax
-// authority may have answered meanwhile. A known verdict is returned; a consult that fails,
-// or one that finds the document still pending, raises the refusal itself.
-template <class Consulta, class Pendente>
-TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta consulta, Pendente pendente)
-{
-    TRetornoManager depois;
-    try {
-        depois = consulta();
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        throw std::runtime_error(recusa.toStdString());
-    }
-    if (pendente(depois.situacao))
-        throw std::runtime_error(recusa.toStdString());
-    return depois;
-}
-
-// Shows the error of a failed NF-e or NFS-e cancellation, "Ocorreu um erro durante o
-// cancelamento da NFe.", then: with UTILIZA_NFE set in the row of the open sales-parameter
-// query, a pointer to the message in red in "Progresso"; with it clear, or without a row,
-// `mensagem` (the manager's error) below.
-void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
-
 } // namespace edoc::janela
 
 namespace platform::ui { class FormBuilder; }
@@ -72,8 +36,8 @@ struct TF_eDoc::Private {
     // ---- pages and their datasets
     platform::ui::PageControl* PageControl1 = nullptr;
     platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr,
-                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr, *TabSheetNFSe = nullptr, *TabSheetMDFe = nullptr;
-    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe;
+                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr, *TabSheetNFSe = nullptr;
+    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe;
     platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
     platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
     platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
@@ -120,7 +84,7 @@ struct TF_eDoc::Private {
     edoc::ClienteManager IdHTTP1;
     edoc::GeradorTX2NFe gerador;
     QString delimitador = QStringLiteral("|");
-    platform::db::Query Q_MDFeSelecionado;   // the MDF-e page's ticked manifests
+    platform::db::Query Q_SemSelecao;   // the selection of a kind not registered: none
     // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of
     // "Documentos": read the first time each prints in this window, kept for the next prints.
     struct LogoRelatorioDocumentos {
@@ -128,6 +92,10 @@ struct TF_eDoc::Private {
         QImage imagem;
     } logoCanhotosDocumentos, logoVoucherDocumentos;
 
+    // The page alone: every other page of the page control hidden (a kind's page added later
+    // too), this one shown and made the current one.
+    void exibeSozinha(platform::ui::TabSheet* aba);
+    bool paginasArranjadas = false;   // an entry has shown a page alone
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);
     // The print buttons after LblDanfeDacte: "Imprime" then "Preview", or the MDF-e page's

@@ -135,30 +135,27 @@ void TF_eDoc::configurarAbaAtiva()
         configurarParametrosEDoc();
         carregarModosNFe();
         consultarStatusServico();
-    } else if (a == p.TabSheetMDFe) {
+    } else if (edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe")); mdfe && a == mdfe->lista().aba) {
         // The manifests of the load or trip beside it: the manager is set up for their
         // issuer, with the MDF-e's reasons, modes and service status.
-        edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe"));
-        if (mdfe)
-            mdfe->montaPagina();
-        p.Q_MDFe.close();
-        p.Q_MDFe.open();
-        Q_MDFeAfterOpen(p.Q_MDFe);
+        mdfe->montaPagina();
+        db::Query& manifestos = *mdfe->lista().dados;
+        manifestos.close();
+        manifestos.open();
+        Q_MDFeAfterOpen(manifestos);
         for (ui::SpeedButton* b : {p.btnEncerra, p.btnExporta, p.btnPreview})
             b->setVisible(true);
         for (ui::SpeedButton* b : {p.btnComprovante, p.btnDocumentos, p.btnTermoCompromisso, p.btnInutiliza, p.BtnCertificados})
             b->setVisible(false);
         p.LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
         p.ordenaBotoesImpressao(false);
-        if (p.Q_MDFe.isEmpty())
+        if (manifestos.isEmpty())
             return;
-        p.Q_MDFe.first();
-        configurarParametrosEDoc(p.Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
+        manifestos.first();
+        configurarParametrosEDoc(manifestos.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
         carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
-        if (mdfe) {
-            mdfe->carregarModos();
-            mdfe->atualizarStatus();
-        }
+        mdfe->carregarModos();
+        mdfe->atualizarStatus();
     }
 }
 

@@ -16,10 +16,6 @@ using namespace edoc::janela;
 
 namespace {
 
-const QString kSqlMDFeSelecionado = QStringLiteral("SELECT") + kColunasListaMDFe + QStringLiteral(
-    ", V.NUMERO_PROTOCOLO, TO_CHAR(V.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO"
-    " FROM KORVA_FIS.V_MDFE V WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)");
-
 // The manifests that list the NF-e or the CT-e (the other id 0).
 const QString kSqlMDFeDocumentos = QStringLiteral(
     "SELECT M.ID_MDFE, M.SITUACAO_MDFE, SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO"
@@ -240,8 +236,8 @@ db::Query& TF_eDoc::selecionarNFSe()
 
 bool TF_eDoc::paginaMDFeAtiva()
 {
-    Private& p = *d;
-    return p.TabSheetMDFe->tabVisible() && p.PageControl1->activePage() == p.TabSheetMDFe;
+    edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe"));
+    return mdfe && mdfe->ativa();
 }
 
 void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
@@ -254,22 +250,21 @@ void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
 
 db::Query& TF_eDoc::selecionarMDFe()
 {
+    // The MDF-e page selects its own ticked manifests.
+    if (edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe")))
+        return mdfe->selecionar();
+    return semSelecao();
+}
+
+db::Query& TF_eDoc::semSelecao()
+{
     Private& p = *d;
-    if (p.Q_MDFeSelecionado.sql().isEmpty())
-        p.Q_MDFeSelecionado.setSql(kSqlMDFeSelecionado);
     LimpaClausulaIn(1);
-    if (p.Q_MDFe.active()) {
-        const db::Bookmark marca = p.Q_MDFe.bookmark();
-        for (p.Q_MDFe.first(); !p.Q_MDFe.eof(); p.Q_MDFe.next())
-            if (p.Q_MDFe.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
-                InsereClausulaIn(1, p.Q_MDFe.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
-        if (p.Q_MDFe.bookmarkValid(marca))
-            p.Q_MDFe.gotoBookmark(marca);
-    }
-    p.Q_MDFeSelecionado.close();
-    p.Q_MDFeSelecionado.open();
-    p.Q_MDFeSelecionado.first();
-    return p.Q_MDFeSelecionado;
+    if (p.Q_SemSelecao.sql().isEmpty())
+        p.Q_SemSelecao.setSql(QStringLiteral("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"));
+    p.Q_SemSelecao.close();
+    p.Q_SemSelecao.open();
+    return p.Q_SemSelecao;
 }
 
 bool TF_eDoc::existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao)

@@ -231,10 +231,7 @@ void PaginaNFSe::gerenciarNFSe(int id_nota_fiscal)
         p.Q_NFSe.setSql(kSqlListaNFSe);
         p.Q_NFSe.setCachedUpdates(true);
     }
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetViagem, p.TabSheetNFe})
-        t->setTabVisible(false);
-    p.TabSheetNFSe->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetNFSe);
+    p.exibeSozinha(p.TabSheetNFSe);
     p.btnExportaRomaneioExcel->setVisible(false);
     p.btnComprovante->setVisible(false);
     p.Panel4->setVisible(true);

@@ -153,4 +153,34 @@ TEST_F(MolduraGerenciador, PaginaDeUmTipoSozinhaOuAoLado)
     EXPECT_FALSE(m.paginaVisivel(nullptr));
 }
 
+// A page a kind adds later (a kind registered after the window was made) is as the window's
+// own pages would be: shown while no entry has arranged the pages, hidden once an entry
+// showed its page alone (the entry hid every page), until something shows it.
+TEST_F(MolduraGerenciador, PaginaAcrescentadaDepoisDeUmaEntradaFicaOculta)
+{
+    struct Caso {
+        const char* nome;
+        bool entradaAntes;
+        bool visivel;
+    } casos[] = {
+        {"antes de qualquer entrada", false, true},
+        {"depois de uma entrada", true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_eDoc janela;
+        Moldura& m = janela.moldura();
+        auto* romaneio = controle<platform::ui::TabSheet>(janela, "TabSheetRomaneio");
+        ASSERT_TRUE(romaneio);
+        if (c.entradaAntes)
+            m.exibePaginaSozinha(romaneio);
+        platform::ui::TabSheet* nova = m.adicionaPagina(QStringLiteral("TabSheetTardia"), QStringLiteral("Tardia"));
+        EXPECT_EQ(nova->tabVisible(), c.visivel);
+        if (c.entradaAntes)
+            EXPECT_TRUE(m.paginaVisivel(romaneio)) << "the entry's page stays the current one";
+        m.exibePaginaAoLado(nova, true);
+        EXPECT_TRUE(nova->tabVisible());
+    }
+}
+
 } // namespace

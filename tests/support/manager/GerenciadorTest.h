@@ -13,13 +13,15 @@
 //         }
 //     };
 //
-// Header only: the tests that use it link the manager window (korva_edoc_gerenciador) and its
-// CT-e and trip pages (korva_edoc_cte), registered as the module's start-up registers them.
+// Header only: the tests that use it link the manager window (korva_edoc_gerenciador), its
+// CT-e and trip pages (korva_edoc_cte) and its MDF-e page (korva_edoc_mdfe), registered as the
+// module's start-up registers them.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 
 #include "edoc/cte/PaginaCTe.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/mdfe/PaginaMDFe.h"
 
 #include "platform/db/Connection.h"
 
@@ -41,6 +43,7 @@ protected:
     {
         qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
         edoc::RegistraCTe();
+        edoc::RegistraMDFe();
         apontaPara(manager);
     }
 
