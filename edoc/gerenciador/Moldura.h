@@ -94,8 +94,9 @@ public:
     // ---- the mode combo: the modes of the page's kind, the one chosen and the one the
     // manager confirmed (the combo goes back to it when a change is refused), the box of the
     // contingency reason.
-    // Fills the combo (no change signalled), the first mode chosen and confirmed.
-    virtual void preencheModos(const QStringList& modos) = 0;
+    // Fills the combo (no change signalled), the first mode chosen and, with `confirma`,
+    // confirmed (false: the confirmed mode and the combo's tag are left as they were).
+    virtual void preencheModos(const QStringList& modos, bool confirma = true) = 0;
     virtual int modoAtual() const = 0;
     virtual void escolheModo(int indice) = 0;
     virtual void habilitaModos(bool habilitar) = 0;

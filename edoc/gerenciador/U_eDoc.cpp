@@ -203,7 +203,6 @@ void TF_eDoc::Private::criaPaginas(ui::FormBuilder& raiz)
             TabSheetRomaneio = c.addPage(QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
             TabSheetCTe = c.addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
             TabSheetViagem = c.addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
-            TabSheetNFSe = c.addPage(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
             c.setActivePage(TabSheetNFe);
         }),
     });
@@ -420,8 +419,7 @@ void TF_eDoc::Private::exibeSozinha(ui::TabSheet* aba)
 
 bool TF_eDoc::paginaCorrenteDoTipo(const QString& tipo, const QString& lista)
 {
-    edoc::PaginaEDoc* k = pagina(tipo);
-    const ui::TabSheet* aba = k ? k->lista(lista).aba : nullptr;
+    const ui::TabSheet* aba = listaDoTipo(*this, tipo, lista).aba;
     return aba && d->PageControl1->activePage() == aba;
 }
 
@@ -454,7 +452,6 @@ db::Query& TF_eDoc::retornaQueryAtiva()
     if (a == p.TabSheetOrdemCompra) return p.Q_OrdemCompra;
     if (a == p.TabSheetCTe) return p.Q_Cte;
     if (a == p.TabSheetViagem) return p.Q_Viagem;
-    if (a == p.TabSheetNFSe) return p.Q_NFSe;
     // A kind's list (its page found by the tab).
     for (const auto& [tipo, pagina] : m_paginas)
         for (const edoc::PaginaEDoc::Lista& l : pagina->listas())

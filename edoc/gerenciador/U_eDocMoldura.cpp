@@ -110,13 +110,15 @@ public:
     void exibePainel(Painel q, bool exibir) override { painel(q)->setVisible(exibir); }
     int alturaPainel(Painel q) const override { return painel(q)->height(); }
 
-    void preencheModos(const QStringList& modos) override
+    void preencheModos(const QStringList& modos, bool confirma) override
     {
         ui::ComboBox* c = p.comboModo;
         const QSignalBlocker bloqueio(c);
         c->clear();
         c->addItems(modos);
         c->setCurrentIndex(0);
+        if (!confirma)
+            return;
         c->setProperty("indiceConfirmado", 0);
         ui::setTag(c, 0);
     }

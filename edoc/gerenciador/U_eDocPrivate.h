@@ -2,6 +2,7 @@
 // The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
 // by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
 // controls by name.
+#include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
@@ -28,6 +29,21 @@ namespace edoc::janela {
 namespace db = platform::db;
 namespace ui = platform::ui;
 
+// The list `lista` (empty: the first) of the kind `tipo` in the window: its tab, dataset and
+// grid; empty when the kind is not registered.
+inline PaginaEDoc::Lista listaDoTipo(TF_eDoc& janela, const QString& tipo, const QString& lista = {})
+{
+    PaginaEDoc* k = janela.pagina(tipo);
+    return k ? k->lista(lista) : PaginaEDoc::Lista{};
+}
+
+// The kind's tab is shown (the current page or not).
+inline bool abaDoTipoExibida(TF_eDoc& janela, const QString& tipo, const QString& lista = {})
+{
+    const PaginaEDoc::Lista l = listaDoTipo(janela, tipo, lista);
+    return l.aba && l.aba->tabVisible();
+}
+
 } // namespace edoc::janela
 
 namespace platform::ui { class FormBuilder; }
@@ -36,8 +52,8 @@ struct TF_eDoc::Private {
     // ---- pages and their datasets
     platform::ui::PageControl* PageControl1 = nullptr;
     platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr,
-                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr, *TabSheetNFSe = nullptr;
-    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe;
+                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr;
+    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem;
     platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
     platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
     platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};

@@ -61,11 +61,12 @@ db::Query& TF_eDoc::selecionarNFe()
     if (a == p.TabSheetNFe) {
         if (p.Q_NFe.active() && !p.Q_NFe.isEmpty())
             InsereClausulaIn(1, p.Q_NFe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-    } else if (a == p.TabSheetNFSe) {
+    } else if (const edoc::PaginaEDoc::Lista nfse = listaDoTipo(*this, QStringLiteral("nfse")); nfse.aba && a == nfse.aba) {
         // The current NFS-e, with its receivable title under key 10.
-        if (p.Q_NFSe.active() && !p.Q_NFSe.isEmpty()) {
-            InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-            const db::Field* titulo = p.Q_NFSe.findField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+        db::Query& q = *nfse.dados;
+        if (q.active() && !q.isEmpty()) {
+            InsereClausulaIn(1, q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+            const db::Field* titulo = q.findField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
             if (titulo && !titulo->isNull())
                 InsereClausulaIn(10, titulo->asFloat());
         }
@@ -212,21 +213,23 @@ double TF_eDoc::tipoDocumentoNota(double id_nota)
 
 bool TF_eDoc::paginaNFSeAtiva()
 {
-    Private& p = *d;
-    return p.TabSheetNFSe->tabVisible() && p.PageControl1->activePage() == p.TabSheetNFSe;
+    edoc::PaginaEDoc* nfse = pagina(QStringLiteral("nfse"));
+    return nfse && nfse->ativa();
 }
 
 db::Query& TF_eDoc::selecionarNFSe()
 {
     Private& p = *d;
     LimpaClausulaIn(1);
-    if (p.Q_NFSe.active()) {
-        const db::Bookmark marca = p.Q_NFSe.bookmark();
-        for (p.Q_NFSe.first(); !p.Q_NFSe.eof(); p.Q_NFSe.next())
-            if (p.Q_NFSe.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
-                InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-        if (p.Q_NFSe.bookmarkValid(marca))
-            p.Q_NFSe.gotoBookmark(marca);
+    // The ticked notes of the NFS-e page's list.
+    if (db::Query* lista = listaDoTipo(*this, QStringLiteral("nfse")).dados; lista && lista->active()) {
+        db::Query& q = *lista;
+        const db::Bookmark marca = q.bookmark();
+        for (q.first(); !q.eof(); q.next())
+            if (q.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+                InsereClausulaIn(1, q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        if (q.bookmarkValid(marca))
+            q.gotoBookmark(marca);
     }
     p.Q_NFeSelecionada.close();
     p.Q_NFeSelecionada.open();
