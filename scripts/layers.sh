@@ -72,7 +72,7 @@ done < <(grep -rnE '^\s*#\s*include *"edoc/[a-z_]+/' edoc --include='*.h' --incl
 # and its public header, never through the window's own controls and datasets
 # (edoc/gerenciador/U_eDocPrivate.h). The NF-e kind (edoc/nfe/) still shares the window's
 # NF-e road, which lives in the window's files, and is not held to this yet.
-PRIVATE_FREE="mdfe nfse pdv"
+PRIVATE_FREE="mdfe nfse pdv cte"
 for k in $PRIVATE_FREE; do
   [ -d "edoc/$k" ] || continue
   while IFS= read -r hit; do

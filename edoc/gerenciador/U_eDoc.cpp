@@ -201,8 +201,6 @@ void TF_eDoc::Private::criaPaginas(ui::FormBuilder& raiz)
             TabSheetNFe = c.addPage(QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
             TabSheetOrdemCompra = c.addPage(QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
             TabSheetRomaneio = c.addPage(QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
-            TabSheetCTe = c.addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
-            TabSheetViagem = c.addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
             c.setActivePage(TabSheetNFe);
         }),
     });
@@ -450,8 +448,6 @@ db::Query& TF_eDoc::retornaQueryAtiva()
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a == p.TabSheetRomaneio) return p.Q_Romaneio;
     if (a == p.TabSheetOrdemCompra) return p.Q_OrdemCompra;
-    if (a == p.TabSheetCTe) return p.Q_Cte;
-    if (a == p.TabSheetViagem) return p.Q_Viagem;
     // A kind's list (its page found by the tab).
     for (const auto& [tipo, pagina] : m_paginas)
         for (const edoc::PaginaEDoc::Lista& l : pagina->listas())
@@ -730,7 +726,7 @@ struct ControlesDesabilitados {
     }
 };
 
-ListaSelecao listaSelecao(TF_eDoc::Private& p)
+ListaSelecao listaSelecao(TF_eDoc& janela, TF_eDoc::Private& p)
 {
     ui::TabSheet* a = p.PageControl1->activePage();
     const QString numero = QStringLiteral("NUMERO_DOCUMENTO");
@@ -738,10 +734,10 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
         return {&p.Q_OrdemCompra, p.DBTVOrdemCompra, numero, false};
     if (a == p.TabSheetRomaneio)
         return {&p.Q_Romaneio, p.DBTVRomaneio, QStringLiteral("ID_NOTA_FISCAL"), true};
-    if (a == p.TabSheetViagem)
-        return {&p.Q_Viagem, p.cxGridDBTViagem, numero, false};
-    if (a == p.TabSheetCTe)
-        return {&p.Q_Cte, p.cxGridDBTCTeAvulso, numero, false};
+    // The CT-e kind's trip and CT-e lists.
+    for (const QString& nome : {QStringLiteral("viagem"), QStringLiteral("cte")})
+        if (const edoc::PaginaEDoc::Lista l = listaDoTipo(janela, QStringLiteral("cte"), nome); l.aba && a == l.aba)
+            return {l.dados, l.grade, numero, false};
     return {};
 }
 
@@ -749,9 +745,9 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 namespace {
 
-void selecionaTodos(TF_eDoc::Private& p)
+void selecionaTodos(TF_eDoc& janela, TF_eDoc::Private& p)
 {
-    const ListaSelecao l = listaSelecao(p);
+    const ListaSelecao l = listaSelecao(janela, p);
     if (!l.q)
         return;
     db::Query& q = *l.q;
@@ -780,9 +776,9 @@ void selecionaTodos(TF_eDoc::Private& p)
     });
 }
 
-void desmarcaTodos(TF_eDoc::Private& p)
+void desmarcaTodos(TF_eDoc& janela, TF_eDoc::Private& p)
 {
-    const ListaSelecao l = listaSelecao(p);
+    const ListaSelecao l = listaSelecao(janela, p);
     if (!l.q)
         return;
     db::Query& q = *l.q;
@@ -797,9 +793,9 @@ void desmarcaTodos(TF_eDoc::Private& p)
     });
 }
 
-void inverteSelecao(TF_eDoc::Private& p)
+void inverteSelecao(TF_eDoc& janela, TF_eDoc::Private& p)
 {
-    const ListaSelecao l = listaSelecao(p);
+    const ListaSelecao l = listaSelecao(janela, p);
     if (!l.q || !l.q->active())
         return;
     db::Query& q = *l.q;
@@ -818,11 +814,11 @@ void inverteSelecao(TF_eDoc::Private& p)
 void TF_eDoc::marcarLista(int valor)
 {
     if (valor == 1)
-        selecionaTodos(*d);
+        selecionaTodos(*this, *d);
     else if (valor == 0)
-        desmarcaTodos(*d);
+        desmarcaTodos(*this, *d);
     else
-        inverteSelecao(*d);
+        inverteSelecao(*this, *d);
 }
 
 void TF_eDoc::b_SelecionarTodosClick()

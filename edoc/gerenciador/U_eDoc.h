@@ -538,7 +538,8 @@ public:
     QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
 
     struct Private;
-    // The controls and datasets, for the kinds' sources (they include U_eDocPrivate.h).
+    // The controls and datasets, for the NF-e kind's sources only (U_eDocPrivate.h) while the
+    // NF-e road is the window's; every other kind reaches the window through moldura().
     Private& partes() { return *d; }
 
 private:

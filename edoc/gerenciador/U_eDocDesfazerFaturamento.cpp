@@ -89,7 +89,7 @@ void TF_eDoc::verificaSelecaoFaturamento(db::Query& selecao)
         situacaoRecusada = situacao.isEmpty() ? QStringLiteral(" ") : situacao;
     }
     ui::TabSheet* a = p.PageControl1->activePage();
-    const bool mdfe = paginaCorrenteDoTipo(QStringLiteral("mdfe")), cte = a == p.TabSheetCTe || a == p.TabSheetViagem;
+    const bool mdfe = paginaCorrenteDoTipo(QStringLiteral("mdfe")), cte = paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("cte")) || paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("viagem"));
     if (linhas == 0) {
         ui::dialogs().warning(mdfe  ? QStringLiteral("Selecione um MDFe para processeguir!")
                               : cte ? QStringLiteral("Selecione um CTe para prosseguir!")

@@ -1,7 +1,8 @@
 #pragma once
-// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
-// by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
-// controls by name.
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files (and,
+// through TF_eDoc::partes(), by the NF-e kind's sources while the NF-e road is still the
+// window's). The other kinds reach the window through edoc/gerenciador/Moldura.h; callers
+// find controls by name.
 #include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDoc.h"
@@ -51,15 +52,11 @@ namespace platform::ui { class FormBuilder; }
 struct TF_eDoc::Private {
     // ---- pages and their datasets
     platform::ui::PageControl* PageControl1 = nullptr;
-    platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr,
-                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr;
-    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem;
+    platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr;
+    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio;
     platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
     platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
-    platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
-    platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
     int v_sequencial_romaneio_selecionado = 0, v_sequencial_romaneio_viagem = 0, v_id_viagem_romaneio = 0;   // the load list's trip
-    int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests the MDF-e page shows
     QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
     platform::ui::Panel* PnlProtocolo = nullptr;   // the authorisation protocol's line
