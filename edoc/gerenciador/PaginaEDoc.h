@@ -1,6 +1,7 @@
 #pragma once
 // The kinds of document the manager hosts (NF-e, CT-e, MDF-e, NFS-e, the point of sale), each
-// in its own folder beside this one. A kind includes the frame (U_eDoc.h); the frame knows a
+// in its own folder beside this one. A kind includes the frame (U_eDoc.h) and reaches its
+// controls through what the frame offers it (Moldura.h, from moldura()); the frame knows a
 // kind only through this interface and the registry below, and never includes a kind.
 //
 //     // edoc/pdv/PontoDeVenda.cpp
