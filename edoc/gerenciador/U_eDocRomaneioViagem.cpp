@@ -13,7 +13,7 @@ using namespace edoc::janela;
 
 namespace {
 
-// The trip of the first such CT-e that has one.
+// The trip of the first CT-e carrying an NF-e of the load list that has one.
 const QString kSqlVerificaFatNFeCTeRomaneio = QStringLiteral(
     "SELECT MIN(NVL((SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE), C.ID_CTE_VIAGEM))"
     "       ID_CTE_VIAGEM"
