@@ -66,7 +66,6 @@ void TF_eDoc::Q_RomaneioAfterOpen(db::Dataset& q)
 
 void TF_eDoc::verificaSelecaoFaturamento(db::Query& selecao)
 {
-    Private& p = *d;
     int linhas = 0;
     QString situacaoRecusada;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
@@ -88,7 +87,6 @@ void TF_eDoc::verificaSelecaoFaturamento(db::Query& selecao)
             continue;
         situacaoRecusada = situacao.isEmpty() ? QStringLiteral(" ") : situacao;
     }
-    ui::TabSheet* a = p.PageControl1->activePage();
     const bool mdfe = paginaCorrenteDoTipo(QStringLiteral("mdfe")), cte = paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("cte")) || paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("viagem"));
     if (linhas == 0) {
         ui::dialogs().warning(mdfe  ? QStringLiteral("Selecione um MDFe para processeguir!")

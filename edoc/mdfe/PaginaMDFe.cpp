@@ -295,7 +295,6 @@ void PaginaMDFe::gerenciarMDFe()
 
 void PaginaMDFe::marcarTodosMDFe(int valor)
 {
-    Moldura& mo = moldura();
     montaPagina();
     Private& m = *d;
     d->Q_MDFe.close();
@@ -317,7 +316,6 @@ void PaginaMDFe::marcarTodosMDFe(int valor)
 
 void PaginaMDFe::inverterSelecaoMDFe()
 {
-    Moldura& mo = moldura();
     montaPagina();
     Private& m = *d;
     if (!d->Q_MDFe.active())
