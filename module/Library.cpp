@@ -126,8 +126,9 @@ void Inicializa()
     documentos::RegistraOperacoesDocumentos();
     edoc::RegistraNFe();
     edoc::RegistraPontoDeVenda();
-    edoc::RegistraNFSe();
+    // The kinds' pages follow the window's own in this order: CT-e and trip, NFS-e, MDF-e.
     edoc::RegistraCTe();
+    edoc::RegistraNFSe();
     edoc::RegistraMDFe();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already

@@ -5,7 +5,8 @@
 #include "edoc/cte/PaginaCTe.h"
 
 #include "edoc/gerenciador/U_eDocObservacao.h"
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/cte/PaginaCTePrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
@@ -25,11 +26,35 @@
 #include <QVBoxLayout>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace edoc {
 
 namespace {
+
+// The closed CT-e that carry the load list's NF-e, with their trip.
+const QString kSqlViagemCteNfeRomaneio = QStringLiteral(
+    "SELECT /*9038*/ C.ID_CTE, C.CODIGO_EMPRESA, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO, C.DATA_EMISSAO, C.CHAVE_ACESSO,"
+    "       C.SITUACAO, SUBSTR(KORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_CTE,"
+    "       NVL(C.FORMA_EMISSAO, 1) FORMA_EMISSAO, SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(C.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    "       C.VALOR_PRESTACAO_SERVICO_TOTAL, C.VALOR_TOTAL_CARGA, R.NOME REMETENTE, D.NOME DESTINATARIO,"
+    "       KORVA.SO_NUMERO(E.CGC) CNPJ, S.NUMERO_AVERBACAO, S.SITUACAO_AVERBACAO,"
+    "       CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(K.DOCUMENTO_MANUAL, 0) = 0 THEN 1 ELSE 0 END SEL,"
+    "       NVL((SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE), C.ID_CTE_VIAGEM)"
+    "       ID_CTE_VIAGEM"
+    "  FROM KORVA_FIS.CTE C"
+    "  LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
+    "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE R ON R.ID_ENTIDADE = C.ID_ENTIDADE_REMETENTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE D ON D.ID_ENTIDADE = C.ID_ENTIDADE_DESTINATARIO"
+    "  LEFT JOIN KORVA_FIS.CTE_SEGURO S ON S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM KORVA_FIS.CTE_SEGURO S2"
+    "       WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL_SEGURO = 4)"
+    " WHERE NVL(C.FECHADO, 0) = 1 AND C.ID_CTE IN (SELECT DC.ID_CTE FROM KORVA_FIS.CTE_DOCUMENTO DC"
+    "        JOIN KORVA_NFE.NOTA_FISCAL N ON N.CHAVE_ACESSO = DC.NFE_CHAVE_ACESSO"
+    "        JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+    "       WHERE NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"
+    " ORDER BY 3, C.SERIE, C.NUMERO_DOCUMENTO");
 
 const QString kColunasListaCTe = QStringLiteral(
     " C.ID_CTE, C.CODIGO_EMPRESA, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO, C.DATA_EMISSAO, C.CHAVE_ACESSO,"
@@ -154,10 +179,41 @@ bool pendenteCTe(const QString& s)
 
 // ---------------------------------------------------------------- pages and opening
 
-PaginaCTe::PaginaCTe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(&gerenciador.partes()), m(std::make_unique<Estado>())
+PaginaCTe::PaginaCTe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), m(std::make_unique<Estado>())
 {
+    m->TabSheetCTe = moldura().adicionaPagina(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
+    m->TabSheetViagem = moldura().adicionaPagina(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
+    montaPagina();
+}
+
+void PaginaCTe::montaPagina()
+{
+    if (m->cxGridDBTCTeAvulso)
+        return;
     criaAbasCTe();
     criaBotoesViagem();
+}
+
+std::vector<PaginaEDoc::Lista> PaginaCTe::listas()
+{
+    return {{QStringLiteral("cte"), m->TabSheetCTe, &m->Q_Cte, m->cxGridDBTCTeAvulso},
+            {QStringLiteral("viagem"), m->TabSheetViagem, &m->Q_Viagem, m->cxGridDBTViagem}};
+}
+
+bool PaginaCTe::carregaListaRomaneio(int sequencial_romaneio, int)
+{
+    db::Query& q = m->Q_Viagem;
+    m->v_sequencial_romaneio_viagem = sequencial_romaneio;
+    q.close();
+    q.setSql(kSqlViagemCteNfeRomaneio);
+    q.paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);
+    q.disableControls();
+    q.open();
+    q.enableControls();
+    g().Q_CteAfterOpen(q);
+    if (!q.isEmpty())
+        moldura().exibePaginaAoLado(m->TabSheetViagem, true);
+    return true;
 }
 
 PaginaCTe::~PaginaCTe() = default;
@@ -261,7 +317,7 @@ PaginaCTe& cte(TF_eDoc& gerenciador)
 
 void PaginaCTe::criaAbasCTe()
 {
-    Private& p = *d;
+    Estado& p = *m;
     auto lista = [&](ui::TabSheet* aba, const char* nome, db::DataSource& ds, bool viagem) {
         auto* l = new QVBoxLayout(aba);
         auto* averbar = new ui::SpeedButton(aba, viagem ? QStringLiteral("btnAverbarSeguro") : QStringLiteral("btnAverbarSeguroManual"),
@@ -312,34 +368,29 @@ void PaginaCTe::criaAbasCTe()
 
 bool PaginaCTe::ativa()
 {
-    Private& p = *d;
-    return (p.TabSheetCTe->tabVisible() && p.PageControl1->activePage() == p.TabSheetCTe)
-           || (p.TabSheetViagem->tabVisible() && p.PageControl1->activePage() == p.TabSheetViagem);
+    return moldura().paginaVisivel(m->TabSheetCTe) || moldura().paginaVisivel(m->TabSheetViagem);
 }
 
 void PaginaCTe::abreCTe(bool viagem)
 {
-    Private& p = *d;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetNFe,
-                            viagem ? p.TabSheetCTe : p.TabSheetViagem})
-        t->setTabVisible(false);
-    ui::TabSheet* aba = viagem ? p.TabSheetViagem : p.TabSheetCTe;
-    aba->setTabVisible(true);
-    p.PageControl1->setActivePage(aba);
-    for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante})
-        b->setVisible(false);
+    Moldura& mo = moldura();
+    using B = Moldura::Botao;
+    ui::TabSheet* aba = viagem ? m->TabSheetViagem : m->TabSheetCTe;
+    mo.exibePaginaSozinha(aba);
+    for (B b : {B::ExportaRomaneioExcel, B::Certificados, B::TermoCompromisso, B::Comprovante})
+        mo.exibeBotao(b, false);
     // "Reenvia Email" and "Exporta XML": the CT-e's mail and XML (PaginaCTeEmailXml.cpp).
-    for (ui::SpeedButton* b : {p.btnReenvia, p.btnExporta})
-        b->setVisible(true);
-    p.Panel4->setVisible(true);
-    p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
+    for (B b : {B::Reenvia, B::Exporta})
+        mo.exibeBotao(b, true);
+    mo.exibePainel(Moldura::Painel::Selecao, true);
+    mo.rotuloImpressao(QStringLiteral("DACTE"));
     // "Documentos": the transport documents (contract, declaration, freight letter) of the
     // ticked CT-e, under key 16, in the printing library's window (btnDocumentosClick).
-    p.btnDocumentos->setVisible(bool(g().abreDocumentosTransporte));
+    mo.exibeBotao(B::Documentos, bool(g().abreDocumentosTransporte));
     // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
-    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
-        b->setVisible(true);
-    db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
+    for (B b : {B::Imprime, B::Preview})
+        mo.exibeBotao(b, true);
+    db::Query& q = viagem ? m->Q_Viagem : m->Q_Cte;
     q.close();
     q.open();
     g().Q_CteAfterOpen(q);
@@ -349,26 +400,26 @@ void PaginaCTe::abreCTe(bool viagem)
         return;
     }
     q.first();
-    p.abreParametros(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    g().configurarParametrosEDoc(q.fieldByName(QStringLiteral("CNPJ")).asString());
-    g().VerificaVencimentoCertificado(QStringLiteral("cte"));
-    g().carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    mo.abreParametros(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    mo.configurarParametrosEDoc(q.fieldByName(QStringLiteral("CNPJ")).asString());
+    mo.verificaVencimentoCertificado(QStringLiteral("cte"));
+    mo.carregarMotivosContingencia(mo.parametros().motivosContingencia);
     carregarModosCTe();
     // The first trip's manifests on the MDF-e page beside it (opening the list has shown
     // them already, unless its row named no trip).
     if (viagem)
         Q_ViagemAfterScroll();
-    p.Panel1->setVisible(true);
-    p.pnlGerenciador->setVisible(true);
-    p.Pnl_Impressao->setVisible(false);
-    g().showModal();
+    mo.exibePainel(Moldura::Painel::Operacoes, true);
+    mo.exibePainel(Moldura::Painel::Gerenciador, true);
+    mo.exibePainel(Moldura::Painel::Impressao, false);
+    mo.showModal();
 }
 
 void PaginaCTe::Q_ViagemAfterScroll()
 {
-    Private& p = *d;
+    Estado& p = *m;
     // The load page lists its own trips' CT-e with its own manifests.
-    if (p.TabSheetRomaneio->tabVisible() || !p.Q_Viagem.active() || p.Q_Viagem.isEmpty())
+    if (moldura().romaneioVisivel() || !p.Q_Viagem.active() || p.Q_Viagem.isEmpty())
         return;
     const int viagem = int(p.Q_Viagem.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger());
     if (viagem == p.v_sequencial_viagem_selecionada)
@@ -418,12 +469,12 @@ void marcaCTeDaLista(db::Query& lista)
 
 void PaginaCTe::marcarCTeSelecionados()
 {
-    marcaCTeDaLista(d->Q_Cte);
+    marcaCTeDaLista(m->Q_Cte);
 }
 
 void PaginaCTe::marcarCTeViagemSelecionados()
 {
-    marcaCTeDaLista(d->Q_Viagem);
+    marcaCTeDaLista(m->Q_Viagem);
 }
 
 int PaginaCTe::retornaDocumentoEmitidoForaSistema(double id_cte)
@@ -438,9 +489,8 @@ int PaginaCTe::retornaDocumentoEmitidoForaSistema(double id_cte)
 
 db::Query& PaginaCTe::selecionarCTe()
 {
-    Private& p = *d;
     LimpaClausulaIn(1);
-    if (p.TabSheetCTe->tabVisible())
+    if (m->TabSheetCTe->tabVisible())
         marcarCTeSelecionados();
     else
         marcarCTeViagemSelecionados();
@@ -478,7 +528,7 @@ void PaginaCTe::remarcarSelecaoCTe(db::Dataset& conjunto)
 // cancelled.
 void PaginaCTe::habilitaBotoesPorEspecieCTe()
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     db::Query& sel = selecionarCTe();
     if (sel.isEmpty()) {
         g().habilitaBotoesNFe(false);
@@ -490,15 +540,15 @@ void PaginaCTe::habilitaBotoesPorEspecieCTe()
         g().habilitaBotoesNFe(true, true);
     } else if (especie.compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0) {
         g().habilitaBotoesNFe(false);
-        p.btnImprime->setEnabled(true);
-        p.btnPreview->setEnabled(true);
-        p.BtnCertificados->setEnabled(false);
-        p.btnTermoCompromisso->setVisible(false);
+        mo.habilitaBotao(Moldura::Botao::Imprime, true);
+        mo.habilitaBotao(Moldura::Botao::Preview, true);
+        mo.habilitaBotao(Moldura::Botao::Certificados, false);
+        mo.exibeBotao(Moldura::Botao::TermoCompromisso, false);
     } else {
         g().habilitaBotoesNFe(false);
     }
     if (sel.fieldByName(QStringLiteral("DOCUMENTO_EMITIDO_FORA_SISTEMA")).asInteger() == 1)
-        p.btnCancela->setEnabled(true);
+        mo.habilitaBotao(Moldura::Botao::Cancela, true);
     sel.first();
 }
 
@@ -506,14 +556,7 @@ void PaginaCTe::habilitaBotoesPorEspecieCTe()
 
 void PaginaCTe::carregarModosCTe()
 {
-    Private& p = *d;
-    ui::ComboBox* c = p.comboModo;
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")});
-    c->setCurrentIndex(0);
-    c->setProperty("indiceConfirmado", 0);
-    ui::setTag(c, 0);
+    moldura().preencheModos({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")});
     // FS-DA unavailable for a company that does not allow it, as in the NF-e list.
     g().desabilitarItemCombo(1, true);
 }
@@ -521,7 +564,7 @@ void PaginaCTe::carregarModosCTe()
 TFormaEmissao PaginaCTe::formaEmissaoSelecionadaCTe()
 {
     TFormaEmissao f;
-    switch (d->comboModo->currentIndex()) {
+    switch (moldura().modoAtual()) {
     case 1: f.codigo = 5; f.descricao = QStringLiteral("FS-DA"); break;
     case 2: f.codigo = 7; f.descricao = QStringLiteral("SVC-RS"); break;
     case 3: f.codigo = 8; f.descricao = QStringLiteral("SVC-SP"); break;
@@ -543,39 +586,38 @@ void PaginaCTe::setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmiss
 
 QString PaginaCTe::retornaModoCTe()
 {
-    Private& p = *d;
-    const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
-    edoc::validaException(r, p.delimitador);
+    Moldura& mo = moldura();
+    const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
+    edoc::validaException(r, mo.delimitador());
     const QString maiusculo = r.toUpper();
     if (!maiusculo.contains(QLatin1String("MODOOPERACAO=FSDA")))
         return QStringLiteral("NORMAL");
     const qsizetype a = maiusculo.indexOf(QLatin1String("AMBIENTE="));
-    p.lblAmbiente->setText(a >= 0 && r.mid(a + 9, 1) == QLatin1String("2") ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
-    p.comboModo->setCurrentIndex(1);
-    p.comboModo->setProperty("indiceConfirmado", 1);
-    p.GroupBoxMotivoContingencia->setVisible(true);
+    mo.exibeAmbiente(a >= 0 && r.mid(a + 9, 1) == QLatin1String("2") ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
+    mo.defineModoConfirmado(1);
+    mo.exibeMotivoContingencia(true);
     return QStringLiteral("CONTINGENCIA");
 }
 
 void PaginaCTe::alterarModoCTe(const QString& modo)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     try {
         g().limpaLog();
         g().exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?Modo=")
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/modo?Modo=")
                                         + QString::fromLatin1(edoc::CodificaValor(QString(modo).remove(u'-').trimmed())));
         g().exibirLog(QStringLiteral("recuperando retorno ..."));
-        edoc::validaException(r, p.delimitador);
-        g().validarModo(r);
-        if (p.comboModo->currentIndex() != 1)
+        edoc::validaException(r, mo.delimitador());
+        mo.validarModo(r);
+        if (mo.modoAtual() != 1)
             consultarStatusServicoCTe();
-        p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
+        mo.confirmaModo();
         if (modo.toUpper() != QLatin1String("FS-DA")) {
-            p.GroupBoxMotivoContingencia->setVisible(false);
+            mo.exibeMotivoContingencia(false);
             ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo);
         } else {
-            p.GroupBoxMotivoContingencia->setVisible(true);
+            mo.exibeMotivoContingencia(true);
             ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo + kCr
                                       + QStringLiteral("Informe o Motivo da Contingência."));
         }
@@ -590,36 +632,32 @@ void PaginaCTe::alterarModoCTe(const QString& modo)
 
 void PaginaCTe::consultarStatusServicoCTe()
 {
-    Private& p = *d;
-    if (!p.btnAtualizaStatus->isEnabled())
-        return;
+    Moldura& mo = moldura();
     try {
-        p.btnAtualizaStatus->setEnabled(false);
-        g().exibirLog(QStringLiteral("Consultando Status do Serviço..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/status"));
-        // After an expired certificate the button comes back after the cool-down too.
-        if (!g().verificaCertificadoVencido(r)) {
-            edoc::validaException(r, p.delimitador);
-            validarStatusCTe(r);
-            g().limpaLog();
-        }
-        p.TimerAtualizaStatus->start();
+        mo.consultaStatus([&] {
+            mo.exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+            const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/status"));
+            // After an expired certificate the button comes back after the cool-down too.
+            if (!mo.verificaCertificadoVencido(r)) {
+                edoc::validaException(r, mo.delimitador());
+                validarStatusCTe(r);
+                mo.limpaLog();
+            }
+        });
     } catch (const db::Abort&) {
-        p.TimerAtualizaStatus->start();
         throw;
     } catch (const std::exception& e) {
-        p.TimerAtualizaStatus->start();
         throw db::Error(QString::fromUtf8(e.what()));
     }
 }
 
 void PaginaCTe::validarStatusCTe(const QString& retorno)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     const edoc::StatusManager st = edoc::lerStatusManager(retorno);
-    p.lblAmbiente->setText(st.ambiente);
-    p.lblScan->setText(st.scan);
-    p.lblSefaz->setText(st.normal);
+    mo.exibeAmbiente(st.ambiente);
+    mo.exibeScan(st.scan);
+    mo.exibeSefaz(st.normal);
     const qsizetype m = retorno.indexOf(QLatin1String("MODOATUAL="));
     const QString trecho = m < 0 ? QString() : retorno.mid(m + 10, 10).toUpper();
     QString modo;
@@ -633,22 +671,22 @@ void PaginaCTe::validarStatusCTe(const QString& retorno)
         modo = QStringLiteral("SVCSP");
     modo = modo.trimmed();
     if (modo == QLatin1String("NORMAL"))
-        p.comboModo->setCurrentIndex(0);
+        mo.escolheModo(0);
     else if (modo == QLatin1String("FSDA"))
-        p.comboModo->setCurrentIndex(1);
+        mo.escolheModo(1);
     else if (modo == QLatin1String("SVCRS"))
-        p.comboModo->setCurrentIndex(2);
+        mo.escolheModo(2);
     else if (modo == QLatin1String("SVCSP"))
-        p.comboModo->setCurrentIndex(3);
-    p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
-    p.GroupBoxMotivoContingencia->setVisible(p.comboModo->currentIndex() == 1);
+        mo.escolheModo(3);
+    mo.confirmaModo();
+    mo.exibeMotivoContingencia(mo.modoAtual() == 1);
 }
 
 // ---------------------------------------------------------------- send
 
 bool PaginaCTe::verificaSelecaoEnvioCTe(const QString& operacao)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     db::Query& sel = m->Q_CTeSelecionado;
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
@@ -671,7 +709,7 @@ bool PaginaCTe::verificaSelecaoEnvioCTe(const QString& operacao)
         ok = false;
     }
     // Every ticked trip CT-e: its NF-e must be authorised first.
-    if (envio && p.PageControl1->activePage() == p.TabSheetViagem && sel.active() && !sel.isEmpty()) {
+    if (envio && mo.paginaCorrente(m->TabSheetViagem) && sel.active() && !sel.isEmpty()) {
         db::Query nfe(kSqlNFeNaoAutorizadaCTe);
         nfe.open();
         if (!nfe.isEmpty()) {
@@ -716,8 +754,8 @@ void PaginaCTe::enviarCTe(db::Query& ctes)
 
 void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
 {
-    Private& p = *d;
-    const QString config = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/modo?GetConfig=1"));
+    Moldura& mo = moldura();
+    const QString config = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/modo?GetConfig=1"));
     for (const QString& l : linhasRespostaCTe(config))
         if (l.section(u'=', 0, 0).trimmed().compare(QLatin1String("NumeroAutomatico"), Qt::CaseInsensitive) == 0
             && l.section(u'=', 1).trimmed() == QLatin1String("1"))
@@ -725,12 +763,12 @@ void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
                                            "automática ativa no ManagerEdoc."));
     g().exibirLog(QStringLiteral("Montando lote de envio CTe..."));
     QStringList lote;
-    const double numeroLote = edoc::montarLoteCTe(lote, p.Q_Parametros.versaoCteModal);
+    const double numeroLote = edoc::montarLoteCTe(lote, mo.parametros().versaoCteModal);
     lote << QStringLiteral("Formato=tx2");
     m->geradorCTe.log = [this](const QString& t, edoc::GeradorTX2CTe::Cor c) {
         g().exibirLog(t, c == edoc::GeradorTX2CTe::Cor::Vermelho ? ResultColor::Red : ResultColor::Black);
     };
-    const QString csrt = p.Q_Parametros.enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
+    const QString csrt = mo.parametros().enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
     QList<double> ids;
     for (ctes.first(); !ctes.eof(); ctes.next()) {
         const QString numero = ctes.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
@@ -741,7 +779,7 @@ void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
         cte.id_cte = int(id);
         setarFormaEmissaoCTe(id, cte.descricaoFormaEmissao);
         const QString chave = ctes.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
-        const edoc::TX2CTe tx2 = m->geradorCTe.montarCTe(id, p.Q_Parametros.enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
+        const edoc::TX2CTe tx2 = m->geradorCTe.montarCTe(id, mo.parametros().enviaHashRespTecnico == 1 ? edoc::hashCSRTCTe(csrt, chave)
                                                                                                     : QString());
         lote << tx2.linhas;
         ids << id;
@@ -756,23 +794,23 @@ void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
     for (double id : ids)
         setarSituacaoCTeProcessamento(id);
     g().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
-    edoc::validaException(resposta, p.delimitador);
-    const QString consulta = p.IdHTTP1.get(kConsultaLoteCTe + QString::number(numeroLote, 'f', 0));
-    edoc::validaException(consulta, p.delimitador);
+    const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/cte/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
+    edoc::validaException(resposta, mo.delimitador());
+    const QString consulta = mo.cliente().get(kConsultaLoteCTe + QString::number(numeroLote, 'f', 0));
+    edoc::validaException(consulta, mo.delimitador());
     ctes.close();
     ctes.open();
     const QString modo = formaEmissaoSelecionadaCTe().descricao;
     for (const QString& linha : linhasRespostaCTe(consulta)) {
         double id = 0;
         try {
-            const QString chave = linha.section(p.delimitador, 1, 1).trimmed();
+            const QString chave = linha.section(mo.delimitador(), 1, 1).trimmed();
             if (chave.isEmpty() || !ctes.locate(QStringLiteral("CHAVE_ACESSO"), chave))
                 continue;
             id = ctes.fieldByName(QStringLiteral("ID_CTE")).asFloat();
             TRetornoManager r;
             const bool registrou = edoc::registroContingencia(modo, linha);
-            edoc::lerRetornoConsulta(linha, p.delimitador, id, edoc::AbaRetorno::CTe, r);
+            edoc::lerRetornoConsulta(linha, mo.delimitador(), id, edoc::AbaRetorno::CTe, r);
             r.id_documento = id;
             edoc::aplicaRegistroContingencia(r, modo, registrou);
             r.descricaoFormaEmissao = modo;
@@ -800,11 +838,11 @@ void PaginaCTe::enviarLoteCTe(db::Query& ctes, TRetornoManager& retorno)
 
 TRetornoManager PaginaCTe::consultarCTe(const QString& chave, double id_cte)
 {
-    Private& p = *d;
-    const QString r = p.IdHTTP1.get(kConsultaChaveCTe + QString::fromLatin1(edoc::CodificaValor(chave)));
-    edoc::validaException(r, p.delimitador);
+    Moldura& mo = moldura();
+    const QString r = mo.cliente().get(kConsultaChaveCTe + QString::fromLatin1(edoc::CodificaValor(chave)));
+    edoc::validaException(r, mo.delimitador());
     TRetornoManager retorno;
-    edoc::lerRetornoConsulta(linhasRespostaCTe(r).value(0), p.delimitador, id_cte, edoc::AbaRetorno::CTe, retorno);
+    edoc::lerRetornoConsulta(linhasRespostaCTe(r).value(0), mo.delimitador(), id_cte, edoc::AbaRetorno::CTe, retorno);
     retorno.id_documento = id_cte;
     return retorno;
 }
@@ -829,11 +867,11 @@ void PaginaCTe::atualizarSituacaoCTe(const TRetornoManager& r, bool descartar)
 
 void PaginaCTe::gravarXMLCTe(const TRetornoManager& r)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     QString xml = r.xmlDestinatario;
     if (xml.trimmed().isEmpty()) {
         try {
-            xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(r.chaveAcesso)));
+            xml = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(r.chaveAcesso)));
             // An exception reply is no XML: the one stored stays.
             if (xml.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
                 xml.clear();
@@ -919,11 +957,11 @@ void PaginaCTe::setarSituacaoCTeCancelado(const QString& chave, const QString& t
 
 QString PaginaCTe::buscarXMLCancelamentoCTe(const QString& chave)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     try {
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=")
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=")
                                         + QString::fromLatin1(edoc::CodificaValor(chave)));
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         return edoc::extrairProcEventoCTe(r);
     } catch (const db::Abort&) {
         throw;
@@ -964,7 +1002,7 @@ void PaginaCTe::resolverCTeSelecionados(db::Query& ctes)
 
 TRetornoManager PaginaCTe::resolverCTe(int id_cte, const QString& chave, const QString& numero)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     TRetornoManager r;
     try {
         g().exibirLog(QStringLiteral("Consultando CTe ..."));
@@ -975,10 +1013,10 @@ TRetornoManager PaginaCTe::resolverCTe(int id_cte, const QString& chave, const Q
             QString resposta;
             bool resolvido = false;
             try {
-                resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
                 if (edoc::verificaServicoParalisado(resposta, [this](const QString& t) { g().exibirLog(t, ResultColor::Red); }))
                     db::abort();   // the service is stopped: the CT-e stays in processing
-                edoc::validaException(resposta, p.delimitador);
+                edoc::validaException(resposta, mo.delimitador());
                 resolvido = true;
             } catch (const db::Abort&) {
                 return r;
@@ -1016,11 +1054,11 @@ TRetornoManager PaginaCTe::resolverCTe(int id_cte, const QString& chave, const Q
 
 void PaginaCTe::descartarCTe(const QString& chave)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     QString r;
     try {
-        r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/descarta"), {{QStringLiteral("chaveNota"), chave}});
-        edoc::validaException(r, p.delimitador);
+        r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/cte/descarta"), {{QStringLiteral("chaveNota"), chave}});
+        edoc::validaException(r, mo.delimitador());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -1094,7 +1132,7 @@ bool PaginaCTe::cteComTituloRecebido(double id_cte)
 
 void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     db::Query cte(QStringLiteral("SELECT C.SITUACAO, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FORA_SISTEMA,"
                                  "       KORVA.SO_NUMERO(E.CGC) CNPJ, NVL(ES.FUSO_HORARIO, '-03:00') FUSO"
                                  "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
@@ -1141,20 +1179,20 @@ void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& 
         }
         g().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
         g().exibirLog(QStringLiteral("Recebendo Retorno..."));
-        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
+        const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
                                          {{QStringLiteral("ChaveNota"), chave},
                                           {QStringLiteral("Justificativa"), justificativa},
                                           {QStringLiteral("fuso"), cte.fieldByName(QStringLiteral("FUSO")).asString()},
                                           {QStringLiteral("CNPJ"), cte.fieldByName(QStringLiteral("CNPJ")).asString()},
-                                          {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
-        edoc::validaException(r, p.delimitador);
+                                          {QStringLiteral("Grupo"), mo.parametros().grupo}});
+        edoc::validaException(r, mo.delimitador());
         const QString codigo = validaRetornoCancelamentoCTe(r, id_cte);
         if (codigo != QLatin1String("101") && codigo != QLatin1String("135")) {
             g().exibirLog(QString(), ResultColor::Green);
             g().exibirLog(g().mensagemCancelamento, ResultColor::Red);
             return;   // rolled back: the CT-e stays authorised
         }
-        gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), justificativa);
+        gravaCancelamentoCTe(id_cte, r.section(mo.delimitador(), 0, 0).trimmed(), justificativa);
         tx.commit();
         cancelado = true;
     } catch (const db::Abort&) {
@@ -1203,7 +1241,7 @@ QVariant valorOuNuloViagem(db::Dataset& q, const QString& campo)
 
 void PaginaCTe::criaBotoesViagem()
 {
-    Private& p = *d;
+    Estado& p = *m;
     auto* viagem = qobject_cast<QVBoxLayout*>(p.TabSheetViagem->layout());
     auto* desfazerCTe = new ui::SpeedButton(p.TabSheetViagem, QStringLiteral("btnDesfazerFaturamentoCTe"),
                                             QStringLiteral("Desfazer Manifestação"));
@@ -1251,7 +1289,7 @@ void PaginaCTe::desfazerFaturamentoCTe(int id_viagem, int id_cte)
 {
     // A CT-e of the trips of a load list (the load list has trips) is undone off whatever trip
     // holds it; a CT-e of a trip page off that trip.
-    const bool doRomaneio = d->v_sequencial_romaneio_viagem != 0;
+    const bool doRomaneio = m->v_sequencial_romaneio_viagem != 0;
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     db::TransactionIfNone tx(banco);
     if (doRomaneio)

@@ -163,11 +163,17 @@ public:
     bool inutiliza() override;
     bool documentosTransporte() override;
 
+    // The page's tabs, lists and grids, made with the page: the load road shows a load's trip
+    // beside the load list from the window's start.
+    void montaPagina() override;
+    // The CT-e list ("cte") and the trip list ("viagem").
+    std::vector<Lista> listas() override;
+    // The load road: the closed CT-e that carry the load's NF-e on the trip page, shown beside
+    // the load list when there are some.
+    bool carregaListaRomaneio(int sequencial_romaneio, int id_viagem) override;
+
 private:
-    // The window's controls and datasets, which the CT-e and trip lists live in.
-    using Private = TF_eDoc::Private;
-    Private* d;
-    // The page's own state (PaginaCTePrivate.h).
+    // The page's own state, its tabs, lists and grids (PaginaCTePrivate.h).
     struct Estado;
     std::unique_ptr<Estado> m;
     TF_eDoc& g() const { return gerenciador(); }

@@ -3,7 +3,8 @@
 // driver's and the manager's signatures.
 #include "edoc/cte/PaginaCTe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 namespace rp = platform::report;
 
 namespace edoc {

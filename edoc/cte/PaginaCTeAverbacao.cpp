@@ -3,7 +3,8 @@
 // the CT-e's insurance row.
 #include "edoc/cte/PaginaCTe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/cte/PaginaCTePrivate.h"
 
 #include "edoc/AverbacaoSeguro.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Dialogs.h"
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace edoc {

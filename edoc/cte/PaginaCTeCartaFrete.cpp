@@ -4,7 +4,8 @@
 // header rule of its transport firm; and the incoming invoices of the letters of a run.
 #include "edoc/cte/PaginaCTe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 namespace rp = platform::report;
 
 namespace edoc {

@@ -3,7 +3,8 @@
 // window's own conference reports, the DACTE for conference and, for a paper CT, its own.
 #include "edoc/cte/PaginaCTe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 namespace rp = platform::report;
 
@@ -128,7 +130,7 @@ struct ReabilitaBotoesDacte {
 
 void PaginaCTe::imprimirCTe()
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     ReabilitaBotoesDacte reabilita{&g()};
     g().habilitaBotoesNFe(false);
     db::Query& sel = selecionarCTe();
@@ -143,10 +145,10 @@ void PaginaCTe::imprimirCTe()
             fora << sel.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
             continue;
         }
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/imprime?ChaveNota=")
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/imprime?ChaveNota=")
                                         + chaveDacte(sel.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString())
                                         + QStringLiteral("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"));
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         imprimiu = true;
     }
     const QString naoImpressos = QStringLiteral("Os Documentos ") + fora.join(QStringLiteral(", "))
@@ -161,7 +163,7 @@ void PaginaCTe::imprimirCTe()
 
 void PaginaCTe::previewCTe()
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     {
         ReabilitaBotoesDacte reabilita{&g()};
         LimpaClausulaIn(5);
@@ -183,10 +185,10 @@ void PaginaCTe::previewCTe()
                 }
                 const QString chave = sel.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
                 try {
-                    const QString endereco = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/imprime?ChaveNota=") + chaveDacte(chave)
+                    const QString endereco = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/imprime?ChaveNota=") + chaveDacte(chave)
                                                            + QStringLiteral("&url=1"));
-                    edoc::validaException(endereco, p.delimitador);
-                    arquivos << baixaPdfDacte(endereco, p.IdHTTP1.ServerURL(), chave);
+                    edoc::validaException(endereco, mo.delimitador());
+                    arquivos << baixaPdfDacte(endereco, mo.cliente().ServerURL(), chave);
                 } catch (const db::Abort&) {
                     throw;
                 } catch (const std::exception& e) {
@@ -245,7 +247,6 @@ void PaginaCTe::Q_DacteConferenciaAfterOpen(db::Dataset& q)
 void PaginaCTe::montaDacteConferencia(rp::Report& r, bool manual, db::Query& conferencia, db::Query& documentos, db::Query& servicos,
                                     rp::Pipeline& pCte, rp::Pipeline& pDocs, rp::Pipeline& pServicos)
 {
-    Private& p = *d;
     r.name = manual ? QStringLiteral("ppRCT") : QStringLiteral("DacteConferencia");
     r.page = rp::PageSetup::a4();
     r.page.setMargins(8);
@@ -301,7 +302,7 @@ void PaginaCTe::montaDacteConferencia(rp::Report& r, bool manual, db::Query& con
     };
     auto veiculos = std::make_shared<VeiculosDacte>();
     r.setPipeline(QStringLiteral("Q_DacteTransportador"), &veiculos->pipeline);
-    h.beforePrint = [this, &p, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
+    h.beforePrint = [this, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
         // The logo is loaded once per run; a company without one leaves it empty.
         if (logo.visible && !m->logoDacteCarregado) {
             m->logoDacteCarregado = true;

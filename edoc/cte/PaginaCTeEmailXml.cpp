@@ -3,7 +3,8 @@
 // the CT-e's XML saved into the folder the user chose.
 #include "edoc/cte/PaginaCTe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/cte/PaginaCTePrivate.h"
 
 #include "shell/U_KORVA.h"
@@ -18,6 +19,7 @@
 #include <iterator>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace edoc {
@@ -83,12 +85,12 @@ void PaginaCTe::verificaSelecaoReenviarEmailCTe(db::Query& ctes)
 
 void PaginaCTe::exportarXmlCTe(const QString& chave, const QString& pasta)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     g().exibirLog(QStringLiteral("Recuperando XML"));
     try {
-        if (!p.parametrosAbertos) {
+        if (!mo.parametrosAbertos()) {
             db::Query& ativa = g().retornaQueryAtiva();
-            p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+            mo.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
         }
         const QString k = chave.trimmed();
         // The key names the file: only a key of digits, so that it cannot leave the folder.
@@ -96,9 +98,9 @@ void PaginaCTe::exportarXmlCTe(const QString& chave, const QString& pasta)
             throw db::Error(QStringLiteral("Chave de acesso inválida: ") + k);
         // Each value encoded: a group with "&" or "=" cannot add or change a field of the query.
         auto cod = [](const QString& v) { return QString::fromLatin1(edoc::CodificaValor(v)); };
-        const QString xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/cte/xml?Grupo=") + cod(p.Q_Parametros.grupo) + QStringLiteral("&CNPJ=")
-                                          + cod(p.Q_Parametros.cnpj) + QStringLiteral("&chavenota=") + cod(k));
-        edoc::validaException(xml, p.delimitador);
+        const QString xml = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/cte/xml?Grupo=") + cod(mo.parametros().grupo) + QStringLiteral("&CNPJ=")
+                                          + cod(mo.parametros().cnpj) + QStringLiteral("&chavenota=") + cod(k));
+        edoc::validaException(xml, mo.delimitador());
         if (!QDir(pasta).exists())
             throw db::Error(QStringLiteral("A pasta %1 não existe.").arg(pasta));
         // Written whole under a temporary name: a failure leaves an earlier export untouched.

@@ -1,13 +1,19 @@
 #pragma once
-// What the CT-e page keeps besides the window's shared controls and datasets (the tabs, the
-// lists and their grids stay with the window: the load road shows a load's trip in them); for
-// the page's own sources only.
+// What the CT-e page keeps: its tabs, lists and grids (the load road reaches the trip list
+// through the page), and its road's state; for the page's own sources only.
 #include "edoc/cte/PaginaCTe.h"
 
+#include "edoc/ManagerAPIWeb.h"
 #include "edoc/TX2CTe.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+
+#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 
 #include <QImage>
 #include <QList>
@@ -16,6 +22,13 @@
 namespace edoc {
 
 struct PaginaCTe::Estado {
+    // The CT-e page and the trip page, added with the page.
+    platform::ui::TabSheet *TabSheetCTe = nullptr, *TabSheetViagem = nullptr;
+    platform::db::Query Q_Cte, Q_Viagem;
+    platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
+    platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
+    int v_sequencial_viagem_selecionada = 0;   // the trip whose manifests the MDF-e page shows
+    int v_sequencial_romaneio_viagem = 0;      // the load whose trip the load road shows (0: none)
     platform::ui::SpeedButton* btnAverbarSeguroManual = nullptr;
     // The lists are re-ticked by the program, not the user.
     bool remarcandoCTe = false;

@@ -3,6 +3,7 @@
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
+#include "edoc/gerenciador/Moldura.h"
 
 #include "shell/U_KORVA.h"
 
@@ -207,10 +208,6 @@ void TF_eDoc::Private::criaPaginas(ui::FormBuilder& raiz)
             TabSheetNFe = c.addPage(QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
             TabSheetOrdemCompra = c.addPage(QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
             TabSheetRomaneio = c.addPage(QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
-            TabSheetCTe = c.addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
-            TabSheetViagem = c.addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
-            TabSheetNFSe = c.addPage(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
-            TabSheetMDFe = c.addPage(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
             c.setActivePage(TabSheetNFe);
         }),
     });
@@ -415,6 +412,22 @@ void TF_eDoc::ligaEventos()
     connect(p.TimerStandBy, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerStandByTimer(); }); });
 }
 
+void TF_eDoc::Private::exibeSozinha(ui::TabSheet* aba)
+{
+    paginasArranjadas = true;
+    for (int i = 0; i < PageControl1->pageCount(); ++i)
+        if (ui::TabSheet* t = PageControl1->page(i); t != aba)
+            t->setTabVisible(false);
+    aba->setTabVisible(true);
+    PageControl1->setActivePage(aba);
+}
+
+bool TF_eDoc::paginaCorrenteDoTipo(const QString& tipo, const QString& lista)
+{
+    const ui::TabSheet* aba = listaDoTipo(*this, tipo, lista).aba;
+    return aba && d->PageControl1->activePage() == aba;
+}
+
 void TF_eDoc::Private::ordenaBotoesImpressao(bool previewPrimeiro)
 {
     auto* l = dynamic_cast<ui::FlowLayout*>(Panel1->layout());
@@ -442,10 +455,11 @@ db::Query& TF_eDoc::retornaQueryAtiva()
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a == p.TabSheetRomaneio) return p.Q_Romaneio;
     if (a == p.TabSheetOrdemCompra) return p.Q_OrdemCompra;
-    if (a == p.TabSheetCTe) return p.Q_Cte;
-    if (a == p.TabSheetViagem) return p.Q_Viagem;
-    if (a == p.TabSheetNFSe) return p.Q_NFSe;
-    if (a == p.TabSheetMDFe) return p.Q_MDFe;
+    // A kind's list (its page found by the tab).
+    for (const auto& [tipo, pagina] : m_paginas)
+        for (const edoc::PaginaEDoc::Lista& l : pagina->listas())
+            if (a == l.aba && l.dados)
+                return *l.dados;
     return p.Q_NFe;
 }
 
@@ -470,12 +484,8 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
 {
     Private& p = *d;
     TNFe resultado;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetViagem,
-                            p.TabSheetRomaneio})
-        t->setTabVisible(false);
+    p.exibeSozinha(p.TabSheetNFe);
     p.btnExportaRomaneioExcel->setVisible(false);
-    p.TabSheetNFe->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetNFe);
     p.Panel4->setVisible(false);
     p.btnComprovante->setVisible(true);
 
@@ -544,10 +554,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
 void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
 {
     Private& p = *d;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetRomaneio, p.TabSheetViagem, p.TabSheetNFe})
-        t->setTabVisible(false);
-    p.TabSheetOrdemCompra->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetOrdemCompra);
+    p.exibeSozinha(p.TabSheetOrdemCompra);
     p.btnObservacoesCompraGado->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(false);
     p.btnComprovante->setVisible(false);
@@ -592,10 +599,7 @@ void TF_eDoc::gerenciarRomaneio()
             }
         }
     } limpa;
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetViagem, p.TabSheetNFe})
-        t->setTabVisible(false);
-    p.TabSheetRomaneio->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetRomaneio);
+    p.exibeSozinha(p.TabSheetRomaneio);
     p.btnObservacoesRomaneio->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(true);
     p.btnComprovante->setVisible(true);
@@ -729,7 +733,7 @@ struct ControlesDesabilitados {
     }
 };
 
-ListaSelecao listaSelecao(TF_eDoc::Private& p)
+ListaSelecao listaSelecao(TF_eDoc& janela, TF_eDoc::Private& p)
 {
     ui::TabSheet* a = p.PageControl1->activePage();
     const QString numero = QStringLiteral("NUMERO_DOCUMENTO");
@@ -737,10 +741,10 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
         return {&p.Q_OrdemCompra, p.DBTVOrdemCompra, numero, false};
     if (a == p.TabSheetRomaneio)
         return {&p.Q_Romaneio, p.DBTVRomaneio, QStringLiteral("ID_NOTA_FISCAL"), true};
-    if (a == p.TabSheetViagem)
-        return {&p.Q_Viagem, p.cxGridDBTViagem, numero, false};
-    if (a == p.TabSheetCTe)
-        return {&p.Q_Cte, p.cxGridDBTCTeAvulso, numero, false};
+    // The CT-e kind's trip and CT-e lists.
+    for (const QString& nome : {QStringLiteral("viagem"), QStringLiteral("cte")})
+        if (const edoc::PaginaEDoc::Lista l = listaDoTipo(janela, QStringLiteral("cte"), nome); l.aba && a == l.aba)
+            return {l.dados, l.grade, numero, false};
     return {};
 }
 
@@ -748,9 +752,9 @@ ListaSelecao listaSelecao(TF_eDoc::Private& p)
 
 namespace {
 
-void selecionaTodos(TF_eDoc::Private& p)
+void selecionaTodos(TF_eDoc& janela, TF_eDoc::Private& p)
 {
-    const ListaSelecao l = listaSelecao(p);
+    const ListaSelecao l = listaSelecao(janela, p);
     if (!l.q)
         return;
     db::Query& q = *l.q;
@@ -779,9 +783,9 @@ void selecionaTodos(TF_eDoc::Private& p)
     });
 }
 
-void desmarcaTodos(TF_eDoc::Private& p)
+void desmarcaTodos(TF_eDoc& janela, TF_eDoc::Private& p)
 {
-    const ListaSelecao l = listaSelecao(p);
+    const ListaSelecao l = listaSelecao(janela, p);
     if (!l.q)
         return;
     db::Query& q = *l.q;
@@ -796,9 +800,9 @@ void desmarcaTodos(TF_eDoc::Private& p)
     });
 }
 
-void inverteSelecao(TF_eDoc::Private& p)
+void inverteSelecao(TF_eDoc& janela, TF_eDoc::Private& p)
 {
-    const ListaSelecao l = listaSelecao(p);
+    const ListaSelecao l = listaSelecao(janela, p);
     if (!l.q || !l.q->active())
         return;
     db::Query& q = *l.q;
@@ -817,11 +821,11 @@ void inverteSelecao(TF_eDoc::Private& p)
 void TF_eDoc::marcarLista(int valor)
 {
     if (valor == 1)
-        selecionaTodos(*d);
+        selecionaTodos(*this, *d);
     else if (valor == 0)
-        desmarcaTodos(*d);
+        desmarcaTodos(*this, *d);
     else
-        inverteSelecao(*d);
+        inverteSelecao(*this, *d);
 }
 
 void TF_eDoc::b_SelecionarTodosClick()

@@ -28,7 +28,7 @@
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
-namespace edoc { class PaginaEDoc; }
+namespace edoc { class Moldura; class PaginaEDoc; }
 namespace boleto { class GerenciadorDocumentos; }
 enum class TOperacaoBoleto;
 class TF_eDocImpressaoBoleto;
@@ -429,6 +429,11 @@ public:
     // The page of a registered kind that is the visible one; nullptr when the visible page is
     // one of the frame's own (NF-e, orders, loads).
     edoc::PaginaEDoc* paginaAtiva();
+    // What the window offers its kinds (edoc/gerenciador/Moldura.h); a page reaches it through
+    // PaginaEDoc::moldura().
+    edoc::Moldura& moldura();
+    // The current page (shown or not) is the list `lista` (empty: the first) of the kind `tipo`.
+    bool paginaCorrenteDoTipo(const QString& tipo, const QString& lista = {});
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
     // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
@@ -482,10 +487,13 @@ public:
     QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
 
     struct Private;
-    // The controls and datasets, for the kinds' sources (they include U_eDocPrivate.h).
+    // The controls and datasets, for the NF-e kind's sources only (U_eDocPrivate.h) while the
+    // NF-e road is the window's; every other kind reaches the window through moldura().
     Private& partes() { return *d; }
 
 private:
+    // The selection of a kind not registered: key 1 cleared, no row.
+    platform::db::Query& semSelecao();
     void criaControles();
     void criaMenuChaveAcesso();
     void ligaViagemRomaneio();
@@ -495,6 +503,7 @@ private:
     std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
     void ligaEventos();
     std::unique_ptr<Private> d;
+    std::unique_ptr<edoc::Moldura> m_moldura;
     // Declared after d: the kinds' pages go before the controls and datasets they use.
     std::vector<std::pair<QString, std::unique_ptr<edoc::PaginaEDoc>>> m_paginas;
 };

@@ -169,7 +169,7 @@ std::unique_ptr<boleto::GerenciadorDocumentos> TF_eDoc::registrarGerenciadorBole
 {
     Private* p = d.get();
     return std::make_unique<GerenciadorBoletosEdoc>(
-        [this] { return isVisible(); }, [p] { return p->TabSheetNFe->tabVisible(); }, [p] { return p->TabSheetNFSe->tabVisible(); },
+        [this] { return isVisible(); }, [p] { return p->TabSheetNFe->tabVisible(); }, [this] { return abaDoTipoExibida(*this, QStringLiteral("nfse")); },
         [this](const QString& t, ResultColor c) { exibirLog(t, c); });
 }
 
@@ -274,10 +274,10 @@ void TF_eDoc::reabrirNotasPlugBoleto(RoteiroPlugBoleto& r)
                 InsereClausulaIn(13, double(romaneios.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger()));
         r.Q_NotasPlugBoleto.close();
         r.Q_NotasPlugBoleto.open();
-    } else if (p.TabSheetNFe->tabVisible() || p.TabSheetNFSe->tabVisible()) {
+    } else if (p.TabSheetNFe->tabVisible() || abaDoTipoExibida(*this, QStringLiteral("nfse"))) {
         // The NFS-e page's service invoice stands where the NF-e page's invoice does: without
         // it the boleto data would hold every open title of the database.
-        db::Query& lista = p.TabSheetNFe->tabVisible() ? p.Q_NFe : p.Q_NFSe;
+        db::Query& lista = p.TabSheetNFe->tabVisible() ? p.Q_NFe : *listaDoTipo(*this, QStringLiteral("nfse")).dados;
         r.Q_NotaSaidaPlugBoleto.close();
         r.Q_NotaSaidaPlugBoleto.paramByName(QStringLiteral("ID_NOTA_FISCAL"))
             .setAsFloat(lista.active() && !lista.isEmpty() ? lista.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat() : 0);
@@ -299,7 +299,7 @@ void TF_eDoc::reabrirParametrosPlugBoleto(RoteiroPlugBoleto& r)
                 InsereClausulaIn(9, r.Q_NotasPlugBoleto.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat());
         AlternaTrechoSQL(q, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
         AlternaTrechoSQL(q, {QStringLiteral("CRITERIO-01")}, true);
-    } else if (p.TabSheetNFe->tabVisible() || p.TabSheetNFSe->tabVisible()) {
+    } else if (p.TabSheetNFe->tabVisible() || abaDoTipoExibida(*this, QStringLiteral("nfse"))) {
         LimpaClausulaIn(10);
         if (r.Q_NotaSaidaPlugBoleto.active())
             for (r.Q_NotaSaidaPlugBoleto.first(); !r.Q_NotaSaidaPlugBoleto.eof(); r.Q_NotaSaidaPlugBoleto.next())

@@ -66,7 +66,6 @@ void TF_eDoc::Q_RomaneioAfterOpen(db::Dataset& q)
 
 void TF_eDoc::verificaSelecaoFaturamento(db::Query& selecao)
 {
-    Private& p = *d;
     int linhas = 0;
     QString situacaoRecusada;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
@@ -88,8 +87,7 @@ void TF_eDoc::verificaSelecaoFaturamento(db::Query& selecao)
             continue;
         situacaoRecusada = situacao.isEmpty() ? QStringLiteral(" ") : situacao;
     }
-    ui::TabSheet* a = p.PageControl1->activePage();
-    const bool mdfe = a == p.TabSheetMDFe, cte = a == p.TabSheetCTe || a == p.TabSheetViagem;
+    const bool mdfe = paginaCorrenteDoTipo(QStringLiteral("mdfe")), cte = paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("cte")) || paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("viagem"));
     if (linhas == 0) {
         ui::dialogs().warning(mdfe  ? QStringLiteral("Selecione um MDFe para processeguir!")
                               : cte ? QStringLiteral("Selecione um CTe para prosseguir!")

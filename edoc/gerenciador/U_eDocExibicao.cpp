@@ -107,8 +107,8 @@ void TF_eDoc::aplicaBotoesExibicao()
     ui::TabSheet* a = p.PageControl1->activePage();
     exibeBotaoCertificados();
     // "Documentos" of the CT-e and trip pages is their road's (shown with its window).
-    if (a != p.TabSheetCTe && a != p.TabSheetViagem)
-        p.btnDocumentos->setVisible((a == p.TabSheetNFe || a == p.TabSheetRomaneio || a == p.TabSheetNFSe)
+    if (!paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("cte")) && !paginaCorrenteDoTipo(QStringLiteral("cte"), QStringLiteral("viagem")))
+        p.btnDocumentos->setVisible((a == p.TabSheetNFe || a == p.TabSheetRomaneio || paginaCorrenteDoTipo(QStringLiteral("nfse")))
                                     && ReceptoresExibicao::temRoteiro(p.btnDocumentos));
     p.btnTermoCompromisso->setVisible(a == p.TabSheetRomaneio && ReceptoresExibicao::temRoteiro(p.btnTermoCompromisso));
     p.BtnMonitoramento->setVisible(utilizaSistemaMonitoramento && ReceptoresExibicao::temRoteiro(p.BtnMonitoramento));

@@ -1,7 +1,10 @@
 #pragma once
-// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
-// by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
-// controls by name.
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files (and,
+// through TF_eDoc::partes(), by the NF-e kind's sources while the NF-e road is still the
+// window's). The other kinds reach the window through edoc/gerenciador/Moldura.h; callers
+// find controls by name.
+#include "edoc/gerenciador/PaginaEDoc.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -27,42 +30,20 @@ namespace edoc::janela {
 namespace db = platform::db;
 namespace ui = platform::ui;
 
-inline const QString kCr = QStringLiteral("\r");
-
-inline const QString kColunasListaMDFe = QStringLiteral(
-    " V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
-    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,"
-    " V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME, V.VEICULO1_PLACA, V.DATA_EMISSAO, V.TOTAL_VALOR_MERCADORIA_TRANSP,"
-    " V.USUARIO_CRIACAO, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
-    "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
-
-// After the manager refused a resolve: the document's situation is asked again, as the tax
-// authority may have answered meanwhile. A known verdict is returned; a consult that fails,
-// or one that finds the document still pending, raises the refusal itself.
-template <class Consulta, class Pendente>
-TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta consulta, Pendente pendente)
+// The list `lista` (empty: the first) of the kind `tipo` in the window: its tab, dataset and
+// grid; empty when the kind is not registered.
+inline PaginaEDoc::Lista listaDoTipo(TF_eDoc& janela, const QString& tipo, const QString& lista = {})
 {
-    TRetornoManager depois;
-    try {
-        depois = consulta();
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        throw std::runtime_error(recusa.toStdString());
-    }
-    if (pendente(depois.situacao))
-        throw std::runtime_error(recusa.toStdString());
-    return depois;
+    PaginaEDoc* k = janela.pagina(tipo);
+    return k ? k->lista(lista) : PaginaEDoc::Lista{};
 }
 
-// Shows the error of a failed NF-e or NFS-e cancellation, "Ocorreu um erro durante o
-// cancelamento da NFe.", then: with UTILIZA_NFE set in the row of the open sales-parameter
-// query, a pointer to the message in red in "Progresso"; with it clear, or without a row,
-// `mensagem` (the manager's error) below.
-void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
+// The kind's tab is shown (the current page or not).
+inline bool abaDoTipoExibida(TF_eDoc& janela, const QString& tipo, const QString& lista = {})
+{
+    const PaginaEDoc::Lista l = listaDoTipo(janela, tipo, lista);
+    return l.aba && l.aba->tabVisible();
+}
 
 } // namespace edoc::janela
 
@@ -71,15 +52,11 @@ namespace platform::ui { class FormBuilder; }
 struct TF_eDoc::Private {
     // ---- pages and their datasets
     platform::ui::PageControl* PageControl1 = nullptr;
-    platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr,
-                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr, *TabSheetNFSe = nullptr, *TabSheetMDFe = nullptr;
-    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe;
+    platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr;
+    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio;
     platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
     platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
-    platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
-    platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
     int v_sequencial_romaneio_selecionado = 0, v_sequencial_romaneio_viagem = 0, v_id_viagem_romaneio = 0;   // the load list's trip
-    int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests the MDF-e page shows
     QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
     platform::ui::Panel* PnlProtocolo = nullptr;   // the authorisation protocol's line
@@ -120,7 +97,7 @@ struct TF_eDoc::Private {
     edoc::ClienteManager IdHTTP1;
     edoc::GeradorTX2NFe gerador;
     QString delimitador = QStringLiteral("|");
-    platform::db::Query Q_MDFeSelecionado;   // the MDF-e page's ticked manifests
+    platform::db::Query Q_SemSelecao;   // the selection of a kind not registered: none
     // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of
     // "Documentos": read the first time each prints in this window, kept for the next prints.
     struct LogoRelatorioDocumentos {
@@ -128,6 +105,10 @@ struct TF_eDoc::Private {
         QImage imagem;
     } logoCanhotosDocumentos, logoVoucherDocumentos;
 
+    // The page alone: every other page of the page control hidden (a kind's page added later
+    // too), this one shown and made the current one.
+    void exibeSozinha(platform::ui::TabSheet* aba);
+    bool paginasArranjadas = false;   // an entry has shown a page alone
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);
     // The print buttons after LblDanfeDacte: "Imprime" then "Preview", or the MDF-e page's

@@ -16,10 +16,6 @@ using namespace edoc::janela;
 
 namespace {
 
-const QString kSqlMDFeSelecionado = QStringLiteral("SELECT") + kColunasListaMDFe + QStringLiteral(
-    ", V.NUMERO_PROTOCOLO, TO_CHAR(V.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO"
-    " FROM KORVA_FIS.V_MDFE V WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)");
-
 // The manifests that list the NF-e or the CT-e (the other id 0).
 const QString kSqlMDFeDocumentos = QStringLiteral(
     "SELECT M.ID_MDFE, M.SITUACAO_MDFE, SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO"
@@ -65,11 +61,12 @@ db::Query& TF_eDoc::selecionarNFe()
     if (a == p.TabSheetNFe) {
         if (p.Q_NFe.active() && !p.Q_NFe.isEmpty())
             InsereClausulaIn(1, p.Q_NFe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-    } else if (a == p.TabSheetNFSe) {
+    } else if (const edoc::PaginaEDoc::Lista nfse = listaDoTipo(*this, QStringLiteral("nfse")); nfse.aba && a == nfse.aba) {
         // The current NFS-e, with its receivable title under key 10.
-        if (p.Q_NFSe.active() && !p.Q_NFSe.isEmpty()) {
-            InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-            const db::Field* titulo = p.Q_NFSe.findField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+        db::Query& q = *nfse.dados;
+        if (q.active() && !q.isEmpty()) {
+            InsereClausulaIn(1, q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+            const db::Field* titulo = q.findField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
             if (titulo && !titulo->isNull())
                 InsereClausulaIn(10, titulo->asFloat());
         }
@@ -216,21 +213,23 @@ double TF_eDoc::tipoDocumentoNota(double id_nota)
 
 bool TF_eDoc::paginaNFSeAtiva()
 {
-    Private& p = *d;
-    return p.TabSheetNFSe->tabVisible() && p.PageControl1->activePage() == p.TabSheetNFSe;
+    edoc::PaginaEDoc* nfse = pagina(QStringLiteral("nfse"));
+    return nfse && nfse->ativa();
 }
 
 db::Query& TF_eDoc::selecionarNFSe()
 {
     Private& p = *d;
     LimpaClausulaIn(1);
-    if (p.Q_NFSe.active()) {
-        const db::Bookmark marca = p.Q_NFSe.bookmark();
-        for (p.Q_NFSe.first(); !p.Q_NFSe.eof(); p.Q_NFSe.next())
-            if (p.Q_NFSe.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
-                InsereClausulaIn(1, p.Q_NFSe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
-        if (p.Q_NFSe.bookmarkValid(marca))
-            p.Q_NFSe.gotoBookmark(marca);
+    // The ticked notes of the NFS-e page's list.
+    if (db::Query* lista = listaDoTipo(*this, QStringLiteral("nfse")).dados; lista && lista->active()) {
+        db::Query& q = *lista;
+        const db::Bookmark marca = q.bookmark();
+        for (q.first(); !q.eof(); q.next())
+            if (q.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+                InsereClausulaIn(1, q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        if (q.bookmarkValid(marca))
+            q.gotoBookmark(marca);
     }
     p.Q_NFeSelecionada.close();
     p.Q_NFeSelecionada.open();
@@ -240,8 +239,8 @@ db::Query& TF_eDoc::selecionarNFSe()
 
 bool TF_eDoc::paginaMDFeAtiva()
 {
-    Private& p = *d;
-    return p.TabSheetMDFe->tabVisible() && p.PageControl1->activePage() == p.TabSheetMDFe;
+    edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe"));
+    return mdfe && mdfe->ativa();
 }
 
 void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
@@ -254,22 +253,21 @@ void TF_eDoc::Q_MDFeAfterOpen(db::Dataset& q)
 
 db::Query& TF_eDoc::selecionarMDFe()
 {
+    // The MDF-e page selects its own ticked manifests.
+    if (edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe")))
+        return mdfe->selecionar();
+    return semSelecao();
+}
+
+db::Query& TF_eDoc::semSelecao()
+{
     Private& p = *d;
-    if (p.Q_MDFeSelecionado.sql().isEmpty())
-        p.Q_MDFeSelecionado.setSql(kSqlMDFeSelecionado);
     LimpaClausulaIn(1);
-    if (p.Q_MDFe.active()) {
-        const db::Bookmark marca = p.Q_MDFe.bookmark();
-        for (p.Q_MDFe.first(); !p.Q_MDFe.eof(); p.Q_MDFe.next())
-            if (p.Q_MDFe.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
-                InsereClausulaIn(1, p.Q_MDFe.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
-        if (p.Q_MDFe.bookmarkValid(marca))
-            p.Q_MDFe.gotoBookmark(marca);
-    }
-    p.Q_MDFeSelecionado.close();
-    p.Q_MDFeSelecionado.open();
-    p.Q_MDFeSelecionado.first();
-    return p.Q_MDFeSelecionado;
+    if (p.Q_SemSelecao.sql().isEmpty())
+        p.Q_SemSelecao.setSql(QStringLiteral("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"));
+    p.Q_SemSelecao.close();
+    p.Q_SemSelecao.open();
+    return p.Q_SemSelecao;
 }
 
 bool TF_eDoc::existeMDFeAtivo(double id_cte, double id_nota_fiscal, QString* descricao)

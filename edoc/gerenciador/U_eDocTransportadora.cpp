@@ -54,20 +54,6 @@ const QString kSqlManifestosRomaneioViagem = QStringLiteral(
     " WHERE M.SEQUENCIAL_ROMANEIO = NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)"
     " UNION SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M WHERE M.ID_CTE_VIAGEM = :id_cte_viagem");
 
-// Of those, the ones closed for typing, as the MDF-e page lists them.
-const QString kSqlMDFeRomaneioViagem = QStringLiteral(
-    "SELECT /*9038*/ 0 SEL, V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
-    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ, V.DATA_EMISSAO, V.USUARIO_CRIACAO,"
-    " V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO, V.DATA_AUTORIZACAO, V.USUARIO_TRANSMISSAO, V.EMITENTE_ID_ENTIDADE,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
-    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE"
-    " FROM KORVA_FIS.V_MDFE V WHERE V.SITUACAO_FECHAMENTO = 'F' AND V.ID_MDFE IN ("
-    "   SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
-    "    WHERE M.SEQUENCIAL_ROMANEIO = NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)"
-    "   UNION SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M WHERE M.ID_CTE_VIAGEM = :id_cte_viagem)"
-    " ORDER BY V.NUMERO_MDFE");
-
 QString substituiMarcaTransportadora(QString texto, const QString& marca, const QString& valor)
 {
     return texto.replace(marca, valor, Qt::CaseInsensitive);
@@ -182,15 +168,7 @@ void TF_eDoc::verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_via
 
 void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem)
 {
-    Private& p = *d;
+    // The MDF-e page lists those closed for typing, beside the load's or the trip's tab.
     if (edoc::PaginaEDoc* mdfe = pagina(QStringLiteral("mdfe")))
-        mdfe->montaPagina();
-    p.Q_MDFe.close();
-    p.Q_MDFe.setSql(kSqlMDFeRomaneioViagem);
-    p.Q_MDFe.paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);
-    p.Q_MDFe.paramByName(QStringLiteral("id_cte_viagem")).setAsInteger(id_cte_viagem);
-    p.Q_MDFe.open();
-    Q_MDFeAfterOpen(p.Q_MDFe);
-    if (!p.Q_MDFe.isEmpty())
-        p.TabSheetMDFe->setTabVisible(true);
+        mdfe->carregaListaRomaneio(sequencial_romaneio, id_cte_viagem);
 }

@@ -5,8 +5,11 @@
 // e-mail to the parties of its documents, the XML export and the DAMDFE preview.
 #include "edoc/mdfe/PaginaMDFe.h"
 
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
-#include "edoc/gerenciador/U_eDocPrivate.h"
+
+#include "edoc/ManagerAPIWeb.h"
 
 #include "edoc/TX2CTe.h"
 #include "edoc/TX2MDFe.h"
@@ -15,11 +18,18 @@
 #include "shell/C_PesquisaGlobal5.h"
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,13 +38,17 @@
 #include <QVBoxLayout>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace edoc {
 
-// What the MDF-e page keeps besides the window's shared controls.
+// The MDF-e page: its tab, list, grid and buttons, and what its road keeps.
 struct PaginaMDFe::Private {
-    db::DataSource DS_MDFe;
+    ui::TabSheet* TabSheetMDFe = nullptr;   // added with the page
+    db::Query Q_MDFe;                        // the page's list
+    db::Query Q_MDFeSelecionado;             // its ticked manifests (key 1 of KORVA.CLAUSULA_IN)
+    db::DataSource DS_MDFe{&Q_MDFe};
     ui::Grid* cxGridDBTVMDFe = nullptr;   // made with the page's first list
     ui::SpeedButton *btnInserirCondutor = nullptr, *btnObservacaoMDFe = nullptr;
     edoc::GeradorTX2MDFe gerador;
@@ -43,6 +57,35 @@ struct PaginaMDFe::Private {
 
 namespace {
 
+const QString kColunasListaMDFe = QStringLiteral(
+    " V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
+    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,"
+    " V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME, V.VEICULO1_PLACA, V.DATA_EMISSAO, V.TOTAL_VALOR_MERCADORIA_TRANSP,"
+    " V.USUARIO_CRIACAO, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
+    "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
+
+// The ticked manifests of the page's list (key 1).
+const QString kSqlMDFeSelecionado = QStringLiteral("SELECT") + kColunasListaMDFe + QStringLiteral(
+    ", V.NUMERO_PROTOCOLO, TO_CHAR(V.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(V.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO"
+    " FROM KORVA_FIS.V_MDFE V WHERE V.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)");
+
+// The manifests of the master load of a load (the load itself when it has none) and of a
+// trip CT-e closed for typing, as the page lists them beside the load's or the trip's tab.
+const QString kSqlMDFeRomaneioViagem = QStringLiteral(
+    "SELECT /*9038*/ 0 SEL, V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
+    " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ, V.DATA_EMISSAO, V.USUARIO_CRIACAO,"
+    " V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO, V.DATA_AUTORIZACAO, V.USUARIO_TRANSMISSAO, V.EMITENTE_ID_ENTIDADE,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    " SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE"
+    " FROM KORVA_FIS.V_MDFE V WHERE V.SITUACAO_FECHAMENTO = 'F' AND V.ID_MDFE IN ("
+    "   SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
+    "    WHERE M.SEQUENCIAL_ROMANEIO = NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)"
+    "   UNION SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M WHERE M.ID_CTE_VIAGEM = :id_cte_viagem)"
+    " ORDER BY V.NUMERO_MDFE");
 
 // The closed-for-typing manifests stored under key 16, every row ticked.
 const QString kSqlMDFe = QStringLiteral("SELECT /*9038*/ 1 SEL,") + kColunasListaMDFe
@@ -175,23 +218,21 @@ void recusaMDFe(const QString& mensagem)
 
 void PaginaMDFe::montaPagina()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
     if (d->cxGridDBTVMDFe)
         return;
     Private& m = *d;
-    m.DS_MDFe.setDataset(&p.Q_MDFe);
-    auto* l = new QVBoxLayout(p.TabSheetMDFe);
+    auto* l = new QVBoxLayout(m.TabSheetMDFe);
     auto* botoes = new QHBoxLayout;
-    m.btnObservacaoMDFe = new ui::SpeedButton(p.TabSheetMDFe, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"));
-    m.btnInserirCondutor = new ui::SpeedButton(p.TabSheetMDFe, QStringLiteral("btnInserirCondutor"), QStringLiteral("Incluir Condutor"));
+    m.btnObservacaoMDFe = new ui::SpeedButton(m.TabSheetMDFe, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"));
+    m.btnInserirCondutor = new ui::SpeedButton(m.TabSheetMDFe, QStringLiteral("btnInserirCondutor"), QStringLiteral("Incluir Condutor"));
     botoes->addWidget(m.btnObservacaoMDFe);
     botoes->addWidget(m.btnInserirCondutor);
     botoes->addStretch();
     l->addLayout(botoes);
     QObject::connect(m.btnInserirCondutor, &QAbstractButton::clicked, &gerenciador(), [this] { ui::firewall([&] { btnInserirCondutorClick(); }); });
     QObject::connect(m.btnObservacaoMDFe, &QAbstractButton::clicked, &gerenciador(), [this] { ui::firewall([&] { btnObservacaoMDFeClick(); }); });
-    QObject::connect(p.btnEncerra, &QAbstractButton::clicked, &gerenciador(), [this] { ui::firewall([&] { btnEncerraClick(); }); });
-    auto* g = new ui::Grid(p.TabSheetMDFe, QStringLiteral("cxGridDBTVMDFe"));
+    moldura().ligaBotao(Moldura::Botao::Encerra, [this] { btnEncerraClick(); });
+    auto* g = new ui::Grid(m.TabSheetMDFe, QStringLiteral("cxGridDBTVMDFe"));
     m.cxGridDBTVMDFe = g;
     g->setDataSource(&m.DS_MDFe);
     g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
@@ -215,87 +256,82 @@ void PaginaMDFe::montaPagina()
     g->addColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave Acesso"));
     g->columnsChanged();
     l->addWidget(g);
-    p.Q_MDFe.setSql(kSqlMDFe);
+    d->Q_MDFe.setSql(kSqlMDFe);
     // Ticks live in memory only: nothing is written.
-    p.Q_MDFe.setCachedUpdates(true);
+    d->Q_MDFe.setCachedUpdates(true);
 }
 
 void PaginaMDFe::gerenciarMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     montaPagina();
-    for (ui::TabSheet* t : {p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetNFe, p.TabSheetViagem})
-        t->setTabVisible(false);
-    p.TabSheetMDFe->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetMDFe);
-    p.Panel4->setVisible(true);
-    for (ui::SpeedButton* b : {p.btnEncerra, p.btnPreview, p.btnExporta})
-        b->setVisible(true);
-    for (ui::SpeedButton* b : {p.btnComprovante, p.btnInutiliza, p.btnDocumentos, p.btnTermoCompromisso, p.BtnCertificados,
-                               p.btnExportaRomaneioExcel})
-        b->setVisible(false);
-    p.LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
-    p.ordenaBotoesImpressao(true);
-    p.Q_MDFe.close();
-    p.Q_MDFe.open();
-    gerenciador().Q_MDFeAfterOpen(p.Q_MDFe);
-    if (p.Q_MDFe.isEmpty()) {
+    mo.exibePaginaSozinha(d->TabSheetMDFe);
+    mo.exibePainel(Moldura::Painel::Selecao, true);
+    for (Moldura::Botao b : {Moldura::Botao::Encerra, Moldura::Botao::Preview, Moldura::Botao::Exporta})
+        mo.exibeBotao(b, true);
+    for (Moldura::Botao b : {Moldura::Botao::Comprovante, Moldura::Botao::Inutiliza, Moldura::Botao::Documentos, Moldura::Botao::TermoCompromisso,
+                             Moldura::Botao::Certificados, Moldura::Botao::ExportaRomaneioExcel})
+        mo.exibeBotao(b, false);
+    mo.rotuloImpressao(QStringLiteral("DAMDFE"));
+    mo.ordenaBotoesImpressao(true);
+    d->Q_MDFe.close();
+    d->Q_MDFe.open();
+    gerenciador().Q_MDFeAfterOpen(d->Q_MDFe);
+    if (d->Q_MDFe.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
         return;
     }
-    p.Q_MDFe.first();
-    p.abreParametros(p.Q_MDFe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    gerenciador().configurarParametrosEDoc(p.Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
-    gerenciador().VerificaVencimentoCertificado(QStringLiteral("mdfe"));
-    gerenciador().carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+    d->Q_MDFe.first();
+    mo.abreParametros(d->Q_MDFe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    mo.configurarParametrosEDoc(d->Q_MDFe.fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
+    mo.verificaVencimentoCertificado(QStringLiteral("mdfe"));
+    mo.carregarMotivosContingencia(mo.parametros().motivosContingencia);
     carregarModosMDFe();
-    p.Panel1->setVisible(true);
-    p.pnlGerenciador->setVisible(true);
-    p.Pnl_Impressao->setVisible(false);
-    gerenciador().showModal();
+    mo.exibePainel(Moldura::Painel::Operacoes, true);
+    mo.exibePainel(Moldura::Painel::Gerenciador, true);
+    mo.exibePainel(Moldura::Painel::Impressao, false);
+    mo.showModal();
 }
 
 void PaginaMDFe::marcarTodosMDFe(int valor)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
     montaPagina();
     Private& m = *d;
-    p.Q_MDFe.close();
-    p.Q_MDFe.open();
-    gerenciador().Q_MDFeAfterOpen(p.Q_MDFe);
+    d->Q_MDFe.close();
+    d->Q_MDFe.open();
+    gerenciador().Q_MDFeAfterOpen(d->Q_MDFe);
     QList<QVariant> numeros;
     for (int i = 0; i < m.cxGridDBTVMDFe->shownRowCount(); ++i) {
         const int linha = m.cxGridDBTVMDFe->datasetRow(i);
         if (linha >= 0)
-            numeros << p.Q_MDFe.valueAt(linha, p.Q_MDFe.fieldByName(QStringLiteral("NUMERO_MDFE")).index());
+            numeros << d->Q_MDFe.valueAt(linha, d->Q_MDFe.fieldByName(QStringLiteral("NUMERO_MDFE")).index());
     }
     for (const QVariant& n : numeros)
-        if (p.Q_MDFe.locate(QStringLiteral("NUMERO_MDFE"), n)) {
-            p.Q_MDFe.edit();
-            p.Q_MDFe.fieldByName(QStringLiteral("SEL")).setAsInteger(valor);
-            p.Q_MDFe.post();
+        if (d->Q_MDFe.locate(QStringLiteral("NUMERO_MDFE"), n)) {
+            d->Q_MDFe.edit();
+            d->Q_MDFe.fieldByName(QStringLiteral("SEL")).setAsInteger(valor);
+            d->Q_MDFe.post();
         }
 }
 
 void PaginaMDFe::inverterSelecaoMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
     montaPagina();
     Private& m = *d;
-    if (!p.Q_MDFe.active())
+    if (!d->Q_MDFe.active())
         return;
     QList<QVariant> numeros;
     for (int i = 0; i < m.cxGridDBTVMDFe->shownRowCount(); ++i) {
         const int linha = m.cxGridDBTVMDFe->datasetRow(i);
         if (linha >= 0)
-            numeros << p.Q_MDFe.valueAt(linha, p.Q_MDFe.fieldByName(QStringLiteral("NUMERO_MDFE")).index());
+            numeros << d->Q_MDFe.valueAt(linha, d->Q_MDFe.fieldByName(QStringLiteral("NUMERO_MDFE")).index());
     }
     for (const QVariant& n : numeros)
-        if (p.Q_MDFe.locate(QStringLiteral("NUMERO_MDFE"), n)) {
-            p.Q_MDFe.edit();
-            db::Field& sel = p.Q_MDFe.fieldByName(QStringLiteral("SEL"));
+        if (d->Q_MDFe.locate(QStringLiteral("NUMERO_MDFE"), n)) {
+            d->Q_MDFe.edit();
+            db::Field& sel = d->Q_MDFe.fieldByName(QStringLiteral("SEL"));
             sel.setAsInteger(sel.asInteger() == 1 ? 0 : 1);
-            p.Q_MDFe.post();
+            d->Q_MDFe.post();
         }
 }
 
@@ -332,20 +368,13 @@ void PaginaMDFe::reselecionarMDFe(db::Dataset& conjunto)
 
 void PaginaMDFe::carregarModosMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
-    ui::ComboBox* c = p.comboModo;
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItems({QStringLiteral("Normal"), QStringLiteral("Contingência")});
-    c->setCurrentIndex(0);
-    c->setProperty("indiceConfirmado", 0);
-    ui::setTag(c, 0);
+    moldura().preencheModos({QStringLiteral("Normal"), QStringLiteral("Contingência")});
 }
 
 TFormaEmissao PaginaMDFe::formaEmissaoMDFe()
 {
     TFormaEmissao f;
-    if (gerenciador().partes().comboModo->currentIndex() == 1) {
+    if (moldura().modoAtual() == 1) {
         f.codigo = 2;
         f.descricao = QStringLiteral("CONTINGENCIA");
     } else {
@@ -357,32 +386,28 @@ TFormaEmissao PaginaMDFe::formaEmissaoMDFe()
 
 void PaginaMDFe::consultarStatusMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
-    if (!p.btnAtualizaStatus->isEnabled())
-        return;
+    Moldura& mo = moldura();
     try {
-        p.btnAtualizaStatus->setEnabled(false);
-        gerenciador().exibirLog(QStringLiteral("Consultando Status do Serviço..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/status"));
-        // After an expired certificate the button comes back after the cool-down too.
-        if (!gerenciador().verificaCertificadoVencido(r)) {
-            edoc::validaException(r, p.delimitador);
-            exibirStatusMDFe(r);
-            gerenciador().limpaLog();
-        }
-        p.TimerAtualizaStatus->start();
+        mo.consultaStatus([&] {
+            mo.exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+            const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/status"));
+            // After an expired certificate the button comes back after the cool-down too.
+            if (!mo.verificaCertificadoVencido(r)) {
+                edoc::validaException(r, mo.delimitador());
+                exibirStatusMDFe(r);
+                mo.limpaLog();
+            }
+        });
     } catch (const db::Abort&) {
-        p.TimerAtualizaStatus->start();
         throw;
     } catch (const std::exception& e) {
-        p.TimerAtualizaStatus->start();
         throw db::Error(QString::fromUtf8(e.what()));
     }
 }
 
 void PaginaMDFe::exibirStatusMDFe(const QString& retorno)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     auto depois = [&](const QString& texto, const QString& marca) -> QString {
         const qsizetype i = texto.indexOf(marca);
         if (i < 0)
@@ -393,38 +418,37 @@ void PaginaMDFe::exibirStatusMDFe(const QString& retorno)
     auto limpo = [](QString t) { return t.replace(u'|', u' ').replace(u';', u' ').trimmed(); };
     QString resto = depois(retorno, QStringLiteral("AMBIENTE="));
     const qsizetype fimAmbiente = resto.indexOf(QLatin1String("MODOATUAL"));
-    p.lblAmbiente->setText(limpo(fimAmbiente < 0 ? resto : resto.left(fimAmbiente)));
+    mo.exibeAmbiente(limpo(fimAmbiente < 0 ? resto : resto.left(fimAmbiente)));
     resto = depois(resto, QStringLiteral("MODOATUAL="));
     const QString palavra = (resto.left(10).toUpper().contains(QLatin1String("NORMAL")) ? resto.left(6) : resto.left(12)).trimmed();
     // The manager may answer the word in capitals: the word counts, not its case.
     const int item = palavra.compare(QLatin1String("Normal"), Qt::CaseInsensitive) == 0 ? 0 : 1;
-    p.comboModo->setCurrentIndex(item);
-    p.comboModo->setProperty("indiceConfirmado", item);
-    p.GroupBoxMotivoContingencia->setVisible(item == 1);
+    mo.defineModoConfirmado(item);
+    mo.exibeMotivoContingencia(item == 1);
     const qsizetype normal = resto.indexOf(QLatin1String("NORMAL="));
     if (normal >= 0) {
         QString sefaz = resto.mid(normal + 11);
         const qsizetype fim = sefaz.indexOf(QStringLiteral("[Estatística]"));
-        p.lblSefaz->setText(limpo(fim < 0 ? sefaz : sefaz.left(fim)));
+        mo.exibeSefaz(limpo(fim < 0 ? sefaz : sefaz.left(fim)));
     }
 }
 
 void PaginaMDFe::alterarModoMDFe(const QString& modo)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     try {
         gerenciador().limpaLog();
         gerenciador().exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/modo?Modo=") + codificaMDFe(modo));
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/modo?Modo=") + codificaMDFe(modo));
         gerenciador().exibirLog(QStringLiteral("recuperando retorno ..."));
-        edoc::validaException(r, p.delimitador);
-        gerenciador().validarModo(r);
-        p.comboModo->setProperty("indiceConfirmado", p.comboModo->currentIndex());
+        edoc::validaException(r, mo.delimitador());
+        mo.validarModo(r);
+        mo.confirmaModo();
         if (modo.toUpper() != QLatin1String("NORMAL")) {
-            p.GroupBoxMotivoContingencia->setVisible(true);
+            mo.exibeMotivoContingencia(true);
             ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência."));
         } else {
-            p.GroupBoxMotivoContingencia->setVisible(false);
+            mo.exibeMotivoContingencia(false);
             ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
         }
     } catch (const db::Abort&) {
@@ -441,7 +465,7 @@ void PaginaMDFe::alterarModoMDFe(const QString& modo)
 
 bool PaginaMDFe::validaSelecaoMDFe(const QString& operacao)
 {
-    db::Query& sel = gerenciador().partes().Q_MDFeSelecionado;
+    db::Query& sel = d->Q_MDFeSelecionado;
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
     if (!sel.active() || sel.isEmpty()) {
@@ -508,10 +532,10 @@ void PaginaMDFe::setarFormaEmissaoMDFe(TMDFe& mdfe)
 
 void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     montaPagina();
     Private& m = *d;
-    const QString config = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/modo?GetConfig=1"));
+    const QString config = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/modo?GetConfig=1"));
     for (const QString& l : linhasRespostaMDFe(config))
         if (l.section(u'=', 0, 0).trimmed().compare(QLatin1String("NumeroAutomatico"), Qt::CaseInsensitive) == 0
             && l.section(u'=', 1).trimmed() == QLatin1String("1"))
@@ -520,8 +544,8 @@ void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
     gerenciador().exibirLog(QStringLiteral("Montando lote de envio MDFe..."));
     const double lote = edoc::proximoLoteMDFe();
     QStringList texto{QStringLiteral("Formato=tx2")};
-    m.gerador.ambiente = p.lblAmbiente->text();
-    const QString csrt = p.Q_Parametros.enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
+    m.gerador.ambiente = mo.ambiente();
+    const QString csrt = mo.parametros().enviaHashRespTecnico == 1 ? ConfiguracaoInstalacao(QStringLiteral("CSRT_RESP_TECNICO")) : QString();
     TMDFe mdfe;
     QList<double> ids;
     // Every text is built before any manifest goes to P: a manifest without key stops the
@@ -530,7 +554,7 @@ void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
         mdfe.id_mdfe = int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger());
         setarFormaEmissaoMDFe(mdfe);
         const QString chave = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
-        const edoc::TX2MDFe tx2 = m.gerador.gerarMDFe(mdfe.id_mdfe, lote, p.Q_Parametros.enviaHashRespTecnico == 1 && !chave.isEmpty()
+        const edoc::TX2MDFe tx2 = m.gerador.gerarMDFe(mdfe.id_mdfe, lote, mo.parametros().enviaHashRespTecnico == 1 && !chave.isEmpty()
                                                                              ? edoc::hashCSRTCTe(csrt, chave)
                                                                              : QString());
         mdfe.MDFe = tx2.linhas;
@@ -542,18 +566,18 @@ void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
     for (double id : ids)
         setarSituacaoMDFeProcessamento(id);
     gerenciador().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), {{QStringLiteral("arquivo"), texto.join(u'\n')}});
-    edoc::validaException(resposta, p.delimitador);
+    const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), {{QStringLiteral("arquivo"), texto.join(u'\n')}});
+    edoc::validaException(resposta, mo.delimitador());
     // The keys of the reply: the second field, or the first one of a contingency line.
     QStringList consultas;
     for (const QString& linha : linhasRespostaMDFe(resposta)) {
-        const QString primeiro = linha.section(p.delimitador, 0, 0).trimmed();
-        const QString segundo = linha.section(p.delimitador, 1, 1).trimmed();
+        const QString primeiro = linha.section(mo.delimitador(), 0, 0).trimmed();
+        const QString segundo = linha.section(mo.delimitador(), 1, 1).trimmed();
         const bool contingencia = linha.contains(QLatin1String("999")) || linha.toUpper().contains(QStringLiteral("CONTINGÊNCIA"));
         const QString chave = chave44MDFe(primeiro) || (contingencia && !chave44MDFe(segundo)) ? primeiro : segundo;
         if (chave.isEmpty())
             continue;
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=") + kCamposConsultaMDFe
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=") + kCamposConsultaMDFe
                                         + QStringLiteral(",nlote&Filtro=chave=") + codificaMDFe(chave));
         consultas << linhasRespostaMDFe(r);
     }
@@ -561,14 +585,14 @@ void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
     for (const QString& linha : consultas) {
         int id = 0;
         try {
-            edoc::validaException(linha, p.delimitador);
-            const QString chave = linha.section(p.delimitador, 1, 1).trimmed();
+            edoc::validaException(linha, mo.delimitador());
+            const QString chave = linha.section(mo.delimitador(), 1, 1).trimmed();
             if (chave.isEmpty() || !selecao.locate(QStringLiteral("CHAVE_ACESSO"), chave))
                 continue;
             id = int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger());
             TRetornoManager r;
             const bool registrou = edoc::registroContingencia(modo, linha);
-            edoc::lerRetornoConsulta(linha, p.delimitador, id, edoc::AbaRetorno::MDFe, r);
+            edoc::lerRetornoConsulta(linha, mo.delimitador(), id, edoc::AbaRetorno::MDFe, r);
             r.id_documento = id;
             edoc::aplicaRegistroContingencia(r, modo, registrou);
             r.descricaoFormaEmissao = modo;
@@ -597,14 +621,14 @@ void PaginaMDFe::enviarLoteMDFe(db::Query& selecao, TRetornoManager& retorno)
 
 TRetornoManager PaginaMDFe::consultarMDFe(const QString& chave, double id_mdfe)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     gerenciador().configurarParametrosEDoc();
-    const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=") + kCamposConsultaMDFe
+    const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=") + kCamposConsultaMDFe
                                     + QStringLiteral("&Filtro=chave=") + codificaMDFe(chave));
     // An exception is never read as a manifest's situation.
-    edoc::validaException(r, p.delimitador);
+    edoc::validaException(r, mo.delimitador());
     TRetornoManager retorno;
-    edoc::lerRetornoConsulta(linhasRespostaMDFe(r).value(0), p.delimitador, id_mdfe, edoc::AbaRetorno::MDFe, retorno);
+    edoc::lerRetornoConsulta(linhasRespostaMDFe(r).value(0), mo.delimitador(), id_mdfe, edoc::AbaRetorno::MDFe, retorno);
     retorno.id_documento = id_mdfe;
     return retorno;
 }
@@ -638,7 +662,7 @@ void PaginaMDFe::resolverMDFe(db::Query& selecao)
 
 TRetornoManager PaginaMDFe::resolveMDFe(int id_mdfe, const QString& chave, const QString& numero)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     TRetornoManager r;
     try {
         gerenciador().exibirLog(QStringLiteral("Consultando MDFe ..."));
@@ -648,8 +672,8 @@ TRetornoManager PaginaMDFe::resolveMDFe(int id_mdfe, const QString& chave, const
             gerenciador().exibirLog(QStringLiteral("Resolvendo MDFe..."));
             bool resolvido = false;
             try {
-                const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                edoc::validaException(resposta, p.delimitador);
+                const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                edoc::validaException(resposta, mo.delimitador());
                 resolvido = true;
             } catch (const db::Abort&) {
                 throw;
@@ -686,10 +710,10 @@ TRetornoManager PaginaMDFe::resolveMDFe(int id_mdfe, const QString& chave, const
 
 void PaginaMDFe::descartarMDFe(const QString& chave)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     try {
-        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/descarta"), {{QStringLiteral("chaveNota"), chave}});
-        edoc::validaException(r, p.delimitador);
+        const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/descarta"), {{QStringLiteral("chaveNota"), chave}});
+        edoc::validaException(r, mo.delimitador());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -721,11 +745,11 @@ void PaginaMDFe::atualizarSituacaoMDFe(const TRetornoManager& r, bool resolve)
 
 void PaginaMDFe::setarXmlMDFe(const TRetornoManager& r)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     QString xml = r.xmlDestinatario;
     if (xml.trimmed().isEmpty()) {
         try {
-            xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=")
+            xml = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=")
                                 + codificaMDFe(r.chaveAcesso));
         } catch (const db::Abort&) {
             throw;
@@ -802,11 +826,11 @@ void PaginaMDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& r)
 
 QString PaginaMDFe::obterXmlCancelamentoMDFe(const QString& chave)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     try {
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=")
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=")
                                         + codificaMDFe(chave));
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         static const QString fim = QStringLiteral("</procCancMDFe>");
         const QString resto = r.mid(9);
         const qsizetype pos = resto.indexOf(fim);
@@ -863,7 +887,7 @@ void PaginaMDFe::gerenciaCancelamentoMDFe(db::Query& selecao)
 
 void PaginaMDFe::cancelarMDFe(double id_mdfe)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     db::Query q(kSqlCancelamentoMDFe);
     q.paramByName(QStringLiteral("ID_MDFE")).setAsFloat(id_mdfe);
     q.open();
@@ -881,11 +905,11 @@ void PaginaMDFe::cancelarMDFe(double id_mdfe)
     try {
         gerenciador().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
         gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
-        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"),
+        const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"),
                                          {{QStringLiteral("ChaveNota"), q.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString()},
                                           {QStringLiteral("Justificativa"), gerenciador().cancelamento().justificativa},
                                           {QStringLiteral("DHEvento"), q.fieldByName(QStringLiteral("DATA_HORA_EVENTO")).asString()}});
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         validaRetornoCancelamentoMDFe(r, id_mdfe);
         transacao.commit();
     } catch (const db::Abort&) {
@@ -917,7 +941,7 @@ QString PaginaMDFe::validaRetornoCancelamentoMDFe(const QString& retorno, double
 
 void PaginaMDFe::cancelarMDFeFacade()
 {
-    verificaSelecaoCancelamentoMDFe(gerenciador().selecionarMDFe());
+    verificaSelecaoCancelamentoMDFe(selecionar());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     try {
@@ -925,11 +949,11 @@ void PaginaMDFe::cancelarMDFeFacade()
         gerenciador().limpaLog();
         gerenciador().dadosCancelamento(DadosCancelamento{});
         gerenciador().habilitaBotoesNFe(false);
-        gerenciaCancelamentoMDFe(gerenciador().selecionarMDFe());
+        gerenciaCancelamentoMDFe(selecionar());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        reselecionarMDFe(gerenciador().selecionarMDFe());
+        reselecionarMDFe(selecionar());
         gerenciador().exibirLog(QString());
         gerenciador().exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
     }
@@ -944,7 +968,7 @@ void PaginaMDFe::btnEncerraClick()
 
 void PaginaMDFe::encerrarFacade()
 {
-    if (!gerenciador().paginaMDFeAtiva())
+    if (!ativa())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
@@ -954,7 +978,7 @@ void PaginaMDFe::encerrarFacade()
     } reabilita{&gerenciador()};
     gerenciador().limpaLog();
     gerenciador().habilitaBotoesNFe(false);
-    db::Query& selecao = gerenciador().selecionarMDFe();
+    db::Query& selecao = selecionar();
     try {
         gerenciaEncerramentoMDFe(selecao);
     } catch (const db::Abort&) {
@@ -976,7 +1000,7 @@ void PaginaMDFe::gerenciaEncerramentoMDFe(db::Query& selecao)
 
 void PaginaMDFe::encerrarMDFe(double id_mdfe)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     db::Query q(kSqlEncerramentoMDFe);
     q.paramByName(QStringLiteral("ID_MDFE")).setAsFloat(id_mdfe);
     q.open();
@@ -991,7 +1015,7 @@ void PaginaMDFe::encerrarMDFe(double id_mdfe)
         gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
         auto c = [&](const char* n) { return q.fieldByName(QString::fromLatin1(n)).asString(); };
         const QString chave = c("CHAVE_ACESSO");
-        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"),
+        const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"),
                                          {{QStringLiteral("ChaveNota"), chave},
                                           {QStringLiteral("DHEvento"), c("DATA_HORA_EVENTO")},
                                           {QStringLiteral("NumProtocolo"), c("NUMERO_PROTOCOLO")},
@@ -999,7 +1023,7 @@ void PaginaMDFe::encerrarMDFe(double id_mdfe)
                                           {QStringLiteral("DataEncerramento"), c("DATA_ENCERRAMENTO_MDFE")},
                                           {QStringLiteral("CodUfEncerramento"), c("EMITENTE_UF_CODIGO_IBGE")},
                                           {QStringLiteral("CodMunicipioEncerramento"), c("EMITENTE_MUNICIPIO_CODIGO")}});
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         gerenciador().exibirLog(QStringLiteral("Processando retorno..."));
         transacao.commit();
         const TRetornoManager retorno = consultarMDFe(chave, id_mdfe);
@@ -1017,7 +1041,7 @@ void PaginaMDFe::encerrarMDFe(double id_mdfe)
 
 void PaginaMDFe::btnInserirCondutorClick()
 {
-    gerenciador().selecionarMDFe();
+    selecionar();
     inserirCondutorMDFe();
 }
 
@@ -1037,7 +1061,7 @@ QVariant PaginaMDFe::pesquisarCondutor()
 
 void PaginaMDFe::inserirCondutorMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     const QVariant codigo = pesquisarCondutor();
     if (codigo.isNull() || codigo.toString().trimmed().isEmpty())
         return;
@@ -1049,7 +1073,7 @@ void PaginaMDFe::inserirCondutorMDFe()
         gerenciador().exibirLog(QStringLiteral("Condutor ") + codigo.toString() + QStringLiteral("não localizado..."), ResultColor::Red);
         return;
     }
-    db::Query& selecao = gerenciador().selecionarMDFe();
+    db::Query& selecao = selecionar();
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         if (selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString() != QLatin1String("A")) {
             ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!"));
@@ -1066,7 +1090,7 @@ void PaginaMDFe::inserirCondutorMDFe()
         gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
         // Each inclusion event of the manifest carries its own sequence number.
         const QString sequencia = q.fieldByName(QStringLiteral("SEQUENCIA_CONDUTOR")).asString();
-        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"),
+        const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"),
                                          {{QStringLiteral("ChaveNota"), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString()},
                                           {QStringLiteral("DHEvento"), q.fieldByName(QStringLiteral("DATA_HORA_EVENTO")).asString()},
                                           {QStringLiteral("NumProtocolo"), q.fieldByName(QStringLiteral("NUMERO_PROTOCOLO")).asString()},
@@ -1074,11 +1098,11 @@ void PaginaMDFe::inserirCondutorMDFe()
                                           {QStringLiteral("Documento"), QStringLiteral("ICO")},
                                           {QStringLiteral("NomeCondutor"), condutor.fieldByName(QStringLiteral("NOME")).asString()},
                                           {QStringLiteral("CPFCondutor"), condutor.fieldByName(QStringLiteral("CPF_CNPJ")).asString()}});
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         // The event's answer "protocol|status|motive": a status other than 135 is the tax
         // authority's refusal, recorded nowhere; the user reads the motive, not the raw line.
-        const QStringList campos = r.trimmed().split(p.delimitador);
-        const QString motivo = campos.size() >= 3 ? r.trimmed().section(p.delimitador, 2).trimmed() : r.trimmed();
+        const QStringList campos = r.trimmed().split(mo.delimitador());
+        const QString motivo = campos.size() >= 3 ? r.trimmed().section(mo.delimitador(), 2).trimmed() : r.trimmed();
         if (campos.size() >= 3 && campos.at(1).trimmed() != QLatin1String("135"))
             throw db::Error(QStringLiteral("Inclusão do condutor recusada: ") + campos.at(1).trimmed() + QStringLiteral(" - ") + motivo);
         gravarCondutorMDFe(condutor, id, sequencia.toInt());
@@ -1102,7 +1126,7 @@ void PaginaMDFe::gravarCondutorMDFe(db::Query& condutor, double id_mdfe, int seq
 
 void PaginaMDFe::btnObservacaoMDFeClick()
 {
-    db::Query& selecao = gerenciador().selecionarMDFe();
+    db::Query& selecao = selecionar();
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Selecione um mdfe para prosseguir!"));
     if (!numerosMDFe(selecao, [](const QString& s) { return s != QLatin1String("D"); }).isEmpty())
@@ -1140,11 +1164,11 @@ void PaginaMDFe::reenviarEmailMDFeFacade()
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{&gerenciador()};
     gerenciador().habilitaBotoesNFe(false);
-    verificaSelecaoReenviarEmailMDFe(gerenciador().selecionarMDFe());
+    verificaSelecaoReenviarEmailMDFe(selecionar());
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da MDFe?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     gerenciador().limpaLog();
-    gerenciaReenvioEmailsMDFe(gerenciador().selecionarMDFe());
+    gerenciaReenvioEmailsMDFe(selecionar());
 }
 
 void PaginaMDFe::gerenciaReenvioEmailsMDFe(db::Query& selecao)
@@ -1156,7 +1180,7 @@ void PaginaMDFe::gerenciaReenvioEmailsMDFe(db::Query& selecao)
 
 void PaginaMDFe::enviarEmailMDFe(const QString& chave, int id_mdfe, const QString& numero)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     gerenciador().exibirLog(QStringLiteral("Configurando envio de email..."));
     gerenciador().exibirLog(QStringLiteral("Carregando parâmetros..."));
     db::Query email(kSqlMDFeEmail);
@@ -1167,14 +1191,14 @@ void PaginaMDFe::enviarEmailMDFe(const QString& chave, int id_mdfe, const QStrin
         const QString endereco = email.fieldByName(QStringLiteral("EMAIL")).asString().trimmed();
         try {
             gerenciador().exibirLog(QStringLiteral("Enviando email..."));
-            const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/mdfe/email"),
+            const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/mdfe/email"),
                                              {{QStringLiteral("EmailDestinatario"), endereco},
                                               {QStringLiteral("ChaveNota"), chave},
                                               {QStringLiteral("Assunto"), QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais")},
                                               {QStringLiteral("Texto"), QStringLiteral("Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais")},
                                               {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
             gerenciador().exibirLog(QStringLiteral("Recuperando retorno..."));
-            edoc::validaException(r, p.delimitador);
+            edoc::validaException(r, mo.delimitador());
             gerenciador().exibirLog(r.trimmed() + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + endereco, ResultColor::Green);
         } catch (const db::Abort&) {
             throw;
@@ -1205,7 +1229,7 @@ void PaginaMDFe::exportarXmlMDFeFacade()
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{&gerenciador()};
     gerenciador().habilitaBotoesNFe(false);
-    verificaSelecaoExportaXMLMDFe(gerenciador().selecionarMDFe());
+    verificaSelecaoExportaXMLMDFe(selecionar());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     const QString pasta = ui::dialogs().folder(QStringLiteral("Selecione a pasta"));
@@ -1213,7 +1237,7 @@ void PaginaMDFe::exportarXmlMDFeFacade()
         return;
     try {
         gerenciador().limpaLog();
-        db::Query& selecao = gerenciador().selecionarMDFe();
+        db::Query& selecao = selecionar();
         for (selecao.first(); !selecao.eof(); selecao.next())
             exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(), pasta);
         gerenciador().exibirLog(QString(), ResultColor::Green);
@@ -1228,11 +1252,11 @@ void PaginaMDFe::exportarXmlMDFeFacade()
 
 void PaginaMDFe::exportarXmlMDFe(const QString& chave, const QString& caminho)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     try {
         gerenciador().exibirLog(QStringLiteral("Recuperando XML"));
-        const QString xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + codificaMDFe(chave));
-        edoc::validaException(xml, p.delimitador);
+        const QString xml = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + codificaMDFe(chave));
+        edoc::validaException(xml, mo.delimitador());
         QSaveFile f(QDir(caminho).filePath(chave + QStringLiteral(".xml")));
         if (!f.open(QIODevice::WriteOnly) || f.write(xml.toUtf8()) < 0 || !f.commit())
             throw db::Error(QStringLiteral("Não foi possível gravar ") + f.fileName());
@@ -1249,13 +1273,13 @@ void PaginaMDFe::exportarXmlMDFe(const QString& chave, const QString& caminho)
 
 void PaginaMDFe::imprimirMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{&gerenciador()};
     gerenciador().habilitaBotoesNFe(false);
-    db::Query& selecao = gerenciador().selecionarMDFe();
+    db::Query& selecao = selecionar();
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
     const QString impressora = codificaMDFe(gerenciador().impressoraEDocSelecionada());
@@ -1268,11 +1292,11 @@ void PaginaMDFe::imprimirMDFe()
             fora << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
             continue;
         }
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=")
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=")
                                         + codificaMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed())
                                         + QStringLiteral("&Impressora=") + impressora
                                         + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0"));
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         imprimiu = true;
     }
     const QString naoImpressos = QStringLiteral("Os Documentos ") + fora.join(QStringLiteral(", "))
@@ -1289,13 +1313,13 @@ void PaginaMDFe::imprimirMDFe()
 
 void PaginaMDFe::previewMDFe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     struct Reabilita {
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{&gerenciador()};
     gerenciador().habilitaBotoesNFe(false);
-    db::Query& selecao = gerenciador().selecionarMDFe();
+    db::Query& selecao = selecionar();
     if (selecao.isEmpty())
         recusaMDFe(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
     QStringList recusados, pdfs;
@@ -1307,12 +1331,12 @@ void PaginaMDFe::previewMDFe()
             continue;
         }
         const QString chave = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=") + codificaMDFe(chave) + QStringLiteral("&Url=1"));
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=") + codificaMDFe(chave) + QStringLiteral("&Url=1"));
         // The reply is tested before anything is fetched, and only the manager's own host
         // serves the file.
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         const QUrl endereco(r.trimmed());
-        const QUrl servidor(p.IdHTTP1.ServerURL());
+        const QUrl servidor(mo.cliente().ServerURL());
         if (!endereco.isValid() || endereco.scheme().isEmpty() || endereco.host() != servidor.host() || endereco.port() != servidor.port())
             throw db::Error(QStringLiteral("O Manager e-Doc respondeu um endereço de PDF que não é dele: ") + r.trimmed());
         QByteArray pdf;
@@ -1354,13 +1378,54 @@ void PaginaMDFe::previewMDFe()
 
 // ---------------------------------------------------------------- manifests of a document
 
-PaginaMDFe::PaginaMDFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>()) {}
+PaginaMDFe::PaginaMDFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>())
+{
+    // The tab is there from the window's start (the load road shows it beside a load); its
+    // list and grid come with montaPagina.
+    d->TabSheetMDFe = moldura().adicionaPagina(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
+}
 
 PaginaMDFe::~PaginaMDFe() = default;
 
-bool PaginaMDFe::ativa() { return gerenciador().paginaMDFeAtiva(); }
+bool PaginaMDFe::ativa() { return moldura().paginaVisivel(d->TabSheetMDFe); }
 
-db::Query& PaginaMDFe::selecionar() { return gerenciador().selecionarMDFe(); }
+db::Query& PaginaMDFe::selecionar()
+{
+    db::Query& lista = d->Q_MDFe;
+    db::Query& sel = d->Q_MDFeSelecionado;
+    if (sel.sql().isEmpty())
+        sel.setSql(kSqlMDFeSelecionado);
+    LimpaClausulaIn(1);
+    if (lista.active()) {
+        const db::Bookmark marca = lista.bookmark();
+        for (lista.first(); !lista.eof(); lista.next())
+            if (lista.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
+                InsereClausulaIn(1, lista.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
+        if (lista.bookmarkValid(marca))
+            lista.gotoBookmark(marca);
+    }
+    sel.close();
+    sel.open();
+    sel.first();
+    return sel;
+}
+
+std::vector<PaginaEDoc::Lista> PaginaMDFe::listas() { return {{QString(), d->TabSheetMDFe, &d->Q_MDFe, d->cxGridDBTVMDFe}}; }
+
+bool PaginaMDFe::carregaListaRomaneio(int sequencial_romaneio, int id_cte_viagem)
+{
+    montaPagina();
+    db::Query& q = d->Q_MDFe;
+    q.close();
+    q.setSql(kSqlMDFeRomaneioViagem);
+    q.paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);
+    q.paramByName(QStringLiteral("id_cte_viagem")).setAsInteger(id_cte_viagem);
+    q.open();
+    gerenciador().Q_MDFeAfterOpen(q);
+    if (!q.isEmpty())
+        moldura().exibePaginaAoLado(d->TabSheetMDFe, true);
+    return true;
+}
 
 bool PaginaMDFe::alteraModo()
 {

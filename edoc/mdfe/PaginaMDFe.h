@@ -104,6 +104,9 @@ public:
     void exportarXml(const QString& chave, const QString& pasta, double) override { exportarXmlMDFe(chave, pasta); }
     bool imprime(bool visualiza) override;
     bool consulta(const QString& chave, double id, TRetornoManager& retorno) override;
+    std::vector<Lista> listas() override;
+    // The manifests of the load (its master) or trip closed for typing, the page beside its tab.
+    bool carregaListaRomaneio(int sequencial_romaneio, int id_cte_viagem) override;
 
 private:
     struct Private;

@@ -6,15 +6,22 @@
 #include "edoc/nfse/U_eDocSetaChaveNFSe.h"
 
 #include "edoc/EmailDocumento.h"
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/ManagerAPIWeb.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -24,12 +31,15 @@
 #include <cmath>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace edoc {
 
 struct PaginaNFSe::Private {
-    db::DataSource DS_NFSe;
+    ui::TabSheet* TabSheetNFSe = nullptr;   // added with the page
+    db::Query Q_NFSe;                        // the page's list
+    db::DataSource DS_NFSe{&Q_NFSe};
     ui::Grid* cxGridNFSeDBTb = nullptr;   // made with the page's first list
 };
 
@@ -206,14 +216,12 @@ QString nfseEntre(const QString& linha, const QString& inicio)
 
 } // namespace
 
-void PaginaNFSe::gerenciarNFSe(int id_nota_fiscal)
+void PaginaNFSe::montaPagina()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
     if (!d->cxGridNFSeDBTb) {
         Private& n = *d;
-        n.DS_NFSe.setDataset(&p.Q_NFSe);
-        auto* l = new QVBoxLayout(p.TabSheetNFSe);
-        auto* g = new ui::Grid(p.TabSheetNFSe, QStringLiteral("cxGridNFSeDBTb"));
+        auto* l = new QVBoxLayout(n.TabSheetNFSe);
+        auto* g = new ui::Grid(n.TabSheetNFSe, QStringLiteral("cxGridNFSeDBTb"));
         n.cxGridNFSeDBTb = g;
         g->setDataSource(&n.DS_NFSe);
         g->addColumn(QStringLiteral("SEL"), QStringLiteral("Sel."), ui::GridColumn::CheckBox);
@@ -228,50 +236,55 @@ void PaginaNFSe::gerenciarNFSe(int id_nota_fiscal)
         g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"))->displayFormat = QStringLiteral("#,0.00");
         g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
         l->addWidget(g);
-        p.Q_NFSe.setSql(kSqlListaNFSe);
-        p.Q_NFSe.setCachedUpdates(true);
+        n.Q_NFSe.setSql(kSqlListaNFSe);
+        n.Q_NFSe.setCachedUpdates(true);
     }
-    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetOrdemCompra, p.TabSheetRomaneio, p.TabSheetViagem, p.TabSheetNFe})
-        t->setTabVisible(false);
-    p.TabSheetNFSe->setTabVisible(true);
-    p.PageControl1->setActivePage(p.TabSheetNFSe);
-    p.btnExportaRomaneioExcel->setVisible(false);
-    p.btnComprovante->setVisible(false);
-    p.Panel4->setVisible(true);
-    p.Q_NFSe.close();
-    p.Q_NFSe.paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
-    p.Q_NFSe.open();
-    p.Q_NFSe.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
-    p.pnlGerenciador->setVisible(true);
-    if (p.Q_NFSe.isEmpty()) {
+}
+
+void PaginaNFSe::gerenciarNFSe(int id_nota_fiscal)
+{
+    Moldura& mo = moldura();
+    db::Query& lista = d->Q_NFSe;
+    montaPagina();
+    mo.exibePaginaSozinha(d->TabSheetNFSe);
+    mo.exibeBotao(Moldura::Botao::ExportaRomaneioExcel, false);
+    mo.exibeBotao(Moldura::Botao::Comprovante, false);
+    mo.exibePainel(Moldura::Painel::Selecao, true);
+    lista.close();
+    lista.paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
+    lista.open();
+    lista.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+    mo.exibePainel(Moldura::Painel::Gerenciador, true);
+    if (lista.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
         return;
     }
-    const double empresa = p.Q_NFSe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
-    p.abreParametros(empresa);
-    gerenciador().configurarParametrosEDoc();
-    gerenciador().VerificaVencimentoCertificado(QStringLiteral("nfse"));
-    gerenciador().carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
-    p.Q_ParametrosVendas.close();
-    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
-    p.Q_ParametrosVendas.open();
-    if (p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 1) {
-        p.Panel1->setVisible(false);
-        p.Pnl_Impressao->setVisible(true);
-        gerenciador().resize(gerenciador().width(), 607 - p.Panel1->height());
-        p.BtnCancelaFormulario->setEnabled(false);
+    const double empresa = lista.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    mo.abreParametros(empresa);
+    mo.configurarParametrosEDoc();
+    mo.verificaVencimentoCertificado(QStringLiteral("nfse"));
+    mo.carregarMotivosContingencia(mo.parametros().motivosContingencia);
+    db::Query& vendas = mo.parametrosVendas();
+    vendas.close();
+    vendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    vendas.open();
+    if (vendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 1) {
+        mo.exibePainel(Moldura::Painel::Operacoes, false);
+        mo.exibePainel(Moldura::Painel::Impressao, true);
+        mo.resize(mo.largura(), 607 - mo.alturaPainel(Moldura::Painel::Operacoes));
+        mo.habilitaBotao(Moldura::Botao::CancelaFormulario, false);
     } else {
-        p.Panel1->setVisible(true);
-        p.Pnl_Impressao->setVisible(false);
-        gerenciador().resize(gerenciador().width(), 600);
+        mo.exibePainel(Moldura::Painel::Operacoes, true);
+        mo.exibePainel(Moldura::Painel::Impressao, false);
+        mo.resize(mo.largura(), 600);
     }
-    gerenciador().showModal();
+    mo.showModal();
     carregarModosNFSe();
 }
 
 void PaginaNFSe::marcarTodosNFSe(int valor)
 {
-    db::Query& q = gerenciador().partes().Q_NFSe;
+    db::Query& q = d->Q_NFSe;
     if (!q.active())
         return;
     for (q.first(); !q.eof(); q.next()) {
@@ -285,28 +298,25 @@ void PaginaNFSe::marcarTodosNFSe(int valor)
 
 void PaginaNFSe::carregarModosNFSe()
 {
-    ui::ComboBox* c = gerenciador().partes().comboModo;
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItem(QStringLiteral("Normal"));
-    c->setCurrentIndex(0);
+    // The single mode: the confirmed one is left as it was (the combo is not changed here).
+    moldura().preencheModos({QStringLiteral("Normal")}, false);
 }
 
 void PaginaNFSe::atualizarStatusNFSe()
 {
-    TF_eDoc::Private& p = gerenciador().partes();
-    if (!p.btnAtualizaStatus->isEnabled())
+    Moldura& mo = moldura();
+    if (!mo.statusLiberado())
         return;
-    p.btnAtualizaStatus->setEnabled(false);
-    p.lblInfoCertificado->setText(QString());
+    mo.bloqueiaStatus();
+    mo.exibeInfoCertificado(QString());
     // The environment is the company's setting; the manager is not asked.
-    p.lblAmbiente->setText(p.Q_Parametros.ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
-    p.comboModo->setCurrentIndex(0);
-    p.comboModo->setEnabled(false);
-    p.GroupBoxMotivoContingencia->setVisible(false);
-    p.lblSefaz->setText(QStringLiteral("-"));
-    p.lblScan->setText(QStringLiteral("-"));
-    p.TimerAtualizaStatus->stop();
+    mo.exibeAmbiente(mo.parametros().ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+    mo.escolheModo(0);
+    mo.habilitaModos(false);
+    mo.exibeMotivoContingencia(false);
+    mo.exibeSefaz(QStringLiteral("-"));
+    mo.exibeScan(QStringLiteral("-"));
+    mo.encerraEsperaStatus();
 }
 
 void PaginaNFSe::enviarNFSe(db::Query& selecao)
@@ -337,19 +347,19 @@ void PaginaNFSe::enviarNFSe(db::Query& selecao)
 
 void PaginaNFSe::remarcarSelecaoNFSe(db::Dataset& conjunto)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    db::Query& lista = d->Q_NFSe;
     try {
         QList<QVariant> ids;
         for (conjunto.first(); !conjunto.eof(); conjunto.next())
             ids << conjunto.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value();
-        p.Q_NFSe.close();
-        p.Q_NFSe.open();
+        lista.close();
+        lista.open();
         for (const QVariant& id : ids) {
-            if (!p.Q_NFSe.locate(QStringLiteral("ID_NOTA_FISCAL"), id))
+            if (!lista.locate(QStringLiteral("ID_NOTA_FISCAL"), id))
                 continue;
-            p.Q_NFSe.edit();
-            p.Q_NFSe.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
-            p.Q_NFSe.post();
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            lista.post();
         }
     } catch (const std::exception& e) {
         gerenciador().exibirLog(QString::fromUtf8(e.what()));
@@ -358,8 +368,8 @@ void PaginaNFSe::remarcarSelecaoNFSe(db::Dataset& conjunto)
 
 void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
-    const QString cidade = p.Q_Parametros.cidade;
+    Moldura& mo = moldura();
+    const QString cidade = mo.parametros().cidade;
     gerenciador().exibirLog(QStringLiteral("Montando lote de envio NFSe..."));
     QStringList lote{QStringLiteral("formato=tx2")};
     if (!cidadeBirigui(cidade))
@@ -383,7 +393,7 @@ void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
         gerenciador().exibirLog(QStringLiteral("NFSe ") + numero + QStringLiteral(" adicionada ao lote."));
     }
     gerenciador().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."));
-    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}});
+    const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}});
     QStringList linhas = QString(resposta).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
     for (int i = 0; i < linhas.size(); ++i) {
@@ -392,18 +402,18 @@ void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
             if (linha.contains(QLatin1String("EspdManNFSeJaExiste"), Qt::CaseInsensitive)) {
                 linha = consultarNFSeExistente(linha);
             } else {
-                const QString handle = linha.section(p.delimitador, 0, 0).trimmed();
+                const QString handle = linha.section(mo.delimitador(), 0, 0).trimmed();
                 if (handle.isEmpty())
                     throw db::Error(QStringLiteral("Retorno do Manager sem handle: ") + linha);
-                edoc::validaException(linha, p.delimitador);
+                edoc::validaException(linha, mo.delimitador());
                 const auto resolve = [&] {
-                    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/resolve"),
+                    const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfse/resolve"),
                                                             {{QStringLiteral("NomeCidade"), cidade}, {QStringLiteral("Handle"), handle}});
-                    edoc::validaException(resposta, p.delimitador);
+                    edoc::validaException(resposta, mo.delimitador());
                     return consultarNFSePorHandle(handle);
                 };
                 linha = resolve();
-                edoc::validaException(linha, p.delimitador);
+                edoc::validaException(linha, mo.delimitador());
                 // The key dialog only for an RPS the city hall rejected without its key (the
                 // batch's RPS in the order sent): a key applied there is resolved again.
                 const TRetornoManager consultado = interpretarRetornoNFSe(linha);
@@ -413,7 +423,7 @@ void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
                     if (informaChaveNFSe) {
                         aplicada = informaChaveNFSe(rps);
                     } else {
-                        TF_eDocSetaChaveNFSe chave(&gerenciador(), p.Q_Parametros.empresa);
+                        TF_eDocSetaChaveNFSe chave(&gerenciador(), mo.parametros().empresa);
                         chave.setNumeroRps(rps);
                         aplicada = chave.showModal() == ui::ModalResult::Ok;
                     }
@@ -421,7 +431,7 @@ void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
                         linha = resolve();
                 }
             }
-            edoc::validaException(linha, p.delimitador);
+            edoc::validaException(linha, mo.delimitador());
             const TRetornoManager r = interpretarRetornoNFSe(linha);
             aplicarRetornoNFSe(r);
             gerenciador().exibirRetornoDocumento(r, QStringLiteral("NFS-e"));
@@ -436,11 +446,11 @@ void PaginaNFSe::enviarLoteNFSe(db::Query& selecao)
 
 void PaginaNFSe::gerarNFSe(TNFe& rNFe)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     rNFe.NFe.clear();
     rNFe.NFe << QStringLiteral("INCLUIRRPS");
     const QVariant dadosImpressao = dadosImpressaoNFSe(rNFe.id_nota);
-    const bool birigui = cidadeBirigui(p.Q_Parametros.cidade);
+    const bool birigui = cidadeBirigui(mo.parametros().cidade);
     db::Query tags(birigui ? sqlTagsNFSeBirigui() : sqlTagsNFSe());
     tags.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(rNFe.id_nota);
     if (birigui && dadosImpressao.isNull())
@@ -509,34 +519,35 @@ QVariant PaginaNFSe::dadosImpressaoNFSe(double id_nota)
 
 void PaginaNFSe::adicionarImpressoraTX2(TNFe& rNFe)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
-    p.Q_UsuarioPreferencias.close();
-    p.Q_UsuarioPreferencias.open();
-    if (p.Q_UsuarioPreferencias.isEmpty())
+    Moldura& mo = moldura();
+    db::Query& preferencias = mo.preferenciasUsuario();
+    preferencias.close();
+    preferencias.open();
+    if (preferencias.isEmpty())
         return;
-    const qint64 usa = p.Q_UsuarioPreferencias.fieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC")).asInteger();
-    if (usa == 0 || (usa == 1 && p.ComboBoxImpressoras->currentIndex() <= 0))
+    const qint64 usa = preferencias.fieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC")).asInteger();
+    if (usa == 0 || (usa == 1 && mo.indiceImpressoraEDoc() <= 0))
         return;
-    const QString impressora = p.Q_UsuarioPreferencias.fieldByName(QStringLiteral("IMPRESSORA")).asString();
+    const QString impressora = preferencias.fieldByName(QStringLiteral("IMPRESSORA")).asString();
     if (!impressora.trimmed().isEmpty())
         rNFe.NFe << QStringLiteral("IMPRESSORA=") + impressora;
 }
 
 QString PaginaNFSe::consultarNFSePorHandle(const QString& handle)
 {
-    return gerenciador().partes().IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
+    return moldura().cliente().get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
                           + QString::fromLatin1(edoc::CodificaValor(handle)));
 }
 
 QString PaginaNFSe::consultarNFSePorIntegracao(double id)
 {
-    return gerenciador().partes().IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos
+    return moldura().cliente().get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos
                           + QStringLiteral("&visao=TspdNFSe&Filtro=idintegracao=") + QString::number(qlonglong(id)));
 }
 
 QString PaginaNFSe::consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie)
 {
-    return gerenciador().partes().IdHTTP1.get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
+    return moldura().cliente().get(kNfseConsulta + QStringLiteral("?Campos=") + kNfseCampos + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
                           + QString::fromLatin1(edoc::CodificaValor(cnpj)) + QStringLiteral("+and+nrps=")
                           + QString::fromLatin1(edoc::CodificaValor(nrps)) + QStringLiteral("+and+serie=")
                           + QString::fromLatin1(edoc::CodificaValor(serie)));
@@ -546,7 +557,7 @@ QString PaginaNFSe::consultarNFSeExistente(const QString& linha)
 {
     const QString rps = nfseEntre(linha, QStringLiteral("rps("));
     const QString serie = nfseEntre(linha, QStringLiteral("série("));
-    return consultarNFSePorRps(gerenciador().partes().Q_Parametros.cnpj, rps, serie);
+    return consultarNFSePorRps(moldura().parametros().cnpj, rps, serie);
 }
 
 bool PaginaNFSe::nfseLocalizada(const QString& retorno)
@@ -558,7 +569,7 @@ TRetornoManager PaginaNFSe::interpretarRetornoNFSe(const QString& retorno)
 {
     // The eleven consult fields in the order asked: nprotocolo, idintegracao, motivo,
     // situacao, envemail, email, dtCancelamento, dtAutorizacao, nrps, serie, nprotcanc.
-    const QStringList f = retorno.trimmed().split(gerenciador().partes().delimitador);
+    const QStringList f = retorno.trimmed().split(moldura().delimitador());
     if (f.size() < 4)
         throw db::Error(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ") + kCr + retorno);
     auto campo = [&](int i) { return i < f.size() ? f.at(i).trimmed() : QString(); };
@@ -629,24 +640,24 @@ void PaginaNFSe::aplicarRetornoNFSe(const TRetornoManager& r)
 
 QString PaginaNFSe::obterHandleNFSe(double id)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
-    const QString r = p.IdHTTP1.get(kNfseConsulta + QStringLiteral("?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=")
-                                    + QString::fromLatin1(edoc::CodificaValor(p.Q_Parametros.cnpj)) + QStringLiteral("+and+idintegracao=")
+    Moldura& mo = moldura();
+    const QString r = mo.cliente().get(kNfseConsulta + QStringLiteral("?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=")
+                                    + QString::fromLatin1(edoc::CodificaValor(mo.parametros().cnpj)) + QStringLiteral("+and+idintegracao=")
                                     + QString::number(qlonglong(id)));
     if (r.toUpper().contains(QLatin1String("NENHUM")))
-        throw db::Error(QStringLiteral("NFSe não encontrada no Manager e-Doc! CNPJ ") + p.Q_Parametros.cnpj
+        throw db::Error(QStringLiteral("NFSe não encontrada no Manager e-Doc! CNPJ ") + mo.parametros().cnpj
                         + QStringLiteral("Código Integração: ") + QString::number(qlonglong(id)));
     return r.trimmed();
 }
 
 void PaginaNFSe::descartarNFSe(double id)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     try {
         const QString handle = obterHandleNFSe(id);
-        const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/descarta"),
-                                         {{QStringLiteral("NomeCidade"), p.Q_Parametros.cidade}, {QStringLiteral("handle"), handle}});
-        edoc::validaException(r, p.delimitador);
+        const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfse/descarta"),
+                                         {{QStringLiteral("NomeCidade"), mo.parametros().cidade}, {QStringLiteral("handle"), handle}});
+        edoc::validaException(r, mo.delimitador());
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -656,7 +667,7 @@ void PaginaNFSe::descartarNFSe(double id)
 
 void PaginaNFSe::resolverNFSe(db::Query& selecao)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     if (!gerenciador().validarSelecaoEnvio(QStringLiteral("R")) || selecao.isEmpty())
         return;
     atualizarStatusNFSe();
@@ -669,12 +680,12 @@ void PaginaNFSe::resolverNFSe(db::Query& selecao)
             gerenciador().exibirLog(QStringLiteral("NFSe ") + numero);
             gerenciador().exibirLog(QStringLiteral("Consultando primeira tentativa..."));
             QString r = consultarNFSePorIntegracao(id);
-            edoc::validaException(r, p.delimitador);
+            edoc::validaException(r, mo.delimitador());
             if (!nfseLocalizada(r)) {
                 gerenciador().exibirLog(QStringLiteral("  NFSe não localizada..."));
                 gerenciador().exibirLog(QStringLiteral("Consultando segunda tentativa......"));
-                r = consultarNFSePorRps(p.Q_Parametros.cnpj, numero, selecao.fieldByName(QStringLiteral("SERIE")).asString());
-                edoc::validaException(r, p.delimitador);
+                r = consultarNFSePorRps(mo.parametros().cnpj, numero, selecao.fieldByName(QStringLiteral("SERIE")).asString());
+                edoc::validaException(r, mo.delimitador());
             }
             if (nfseLocalizada(r)) {
                 gerenciador().exibirLog(QStringLiteral("Resolvendo NFSe..."));
@@ -735,7 +746,7 @@ void PaginaNFSe::gerenciaReenvioemailsNFSe(db::Query& selecao)
 
 void PaginaNFSe::enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     try {
         const QString assunto = QStringLiteral("Envio de Nota de Serviço Eletronica - ") + numero;
         const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
@@ -750,15 +761,15 @@ void PaginaNFSe::enviarEmailNFSe(double id, const QString& nome, const QString& 
         for (email.first(); !email.eof(); email.next()) {
             const QString handle = obterHandleNFSe(id);
             gerenciador().exibirLog(QStringLiteral("Enviando email..."));
-            const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/email"),
+            const QString r = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfse/email"),
                                              {{QStringLiteral("EmailTomador"), email.fieldByName(QStringLiteral("EMAIL")).asString().simplified()},
                                               {QStringLiteral("Handle"), handle},
-                                              {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
-                                              {QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+                                              {QStringLiteral("CNPJ"), mo.parametros().cnpj},
+                                              {QStringLiteral("NomeCidade"), mo.parametros().cidade},
                                               {QStringLiteral("Assunto"), assunto},
                                               {QStringLiteral("Texto"), texto}});
             gerenciador().exibirLog(QStringLiteral("Recuperando retorno..."));
-            edoc::validaException(r, p.delimitador);
+            edoc::validaException(r, mo.delimitador());
             gerenciador().exibirLog(QString(r).remove(QStringLiteral("OK,")).trimmed() + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome,
                       ResultColor::Green);
         }
@@ -772,7 +783,7 @@ void PaginaNFSe::enviarEmailNFSe(double id, const QString& nome, const QString& 
 
 void PaginaNFSe::cancelarNFSeAutorizada(double id)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     db::Query nota(QStringLiteral("SELECT ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, NVL(SITUACAO, ' ') SITUACAO,"
                                   "       NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
     nota.paramByName(QStringLiteral("id")).setAsFloat(id);
@@ -801,23 +812,23 @@ void PaginaNFSe::cancelarNFSeAutorizada(double id)
         gerenciador().executarCancelamentoNFe(id, nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime());
         gerenciador().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
         gerenciador().exibirLog(QStringLiteral("Recebendo Retorno..."));
-        const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
-                                                {{QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+        const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"),
+                                                {{QStringLiteral("NomeCidade"), mo.parametros().cidade},
                                                  {QStringLiteral("SerieRPS"), nota.fieldByName(QStringLiteral("SERIE")).asString()},
                                                  {QStringLiteral("NumRPS"), numero},
                                                  {QStringLiteral("IDIntegracao"), QString::number(qlonglong(id))},
-                                                 {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
-                                                 {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
-        edoc::validaException(resposta, p.delimitador);
+                                                 {QStringLiteral("CNPJ"), mo.parametros().cnpj},
+                                                 {QStringLiteral("Grupo"), mo.parametros().grupo}});
+        edoc::validaException(resposta, mo.delimitador());
         // The manager's word on the note, as for an NF-e: C only when it reports it cancelled.
         const QString consulta = consultarNFSePorIntegracao(id);
-        edoc::validaException(consulta, p.delimitador);
+        edoc::validaException(consulta, mo.delimitador());
         const TRetornoManager r = nfseLocalizada(consulta) ? interpretarRetornoNFSe(consulta) : TRetornoManager{};
         if (r.situacao != QLatin1String("C")) {
             gerenciador().exibirLog(QString(), ResultColor::Green);
             gerenciador().exibirLog(QStringLiteral("NFSe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
                           + (r.descricaoSituacao.isEmpty() ? QStringLiteral("não localizada") : r.descricaoSituacao) + QStringLiteral("\". ")
-                          + resposta.trimmed().section(p.delimitador, 1),
+                          + resposta.trimmed().section(mo.delimitador(), 1),
                       ResultColor::Red);
             return;   // the transaction rolls back: the NFS-e stays authorised
         }
@@ -835,14 +846,14 @@ void PaginaNFSe::cancelarNFSeAutorizada(double id)
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = QString::fromUtf8(e.what());
-        edoc::janela::mostraErroCancelamentoNFe(p.Q_ParametrosVendas, mensagem);
+        edoc::janela::mostraErroCancelamentoNFe(mo.parametrosVendas(), mensagem);
         throw db::Error(mensagem);
     }
 }
 
 void PaginaNFSe::exportarXmlNFSe(const QString& pasta, double id_nota)
 {
-    TF_eDoc::Private& p = gerenciador().partes();
+    Moldura& mo = moldura();
     db::Query nota(kSqlNFSeExportacao);
     nota.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(id_nota);
     nota.open();
@@ -852,25 +863,25 @@ void PaginaNFSe::exportarXmlNFSe(const QString& pasta, double id_nota)
     // The number names the file: only digits, so that it cannot leave the folder.
     if (numero.isEmpty() || SomenteNumeros(numero) != numero)
         throw db::Error(QStringLiteral("Número da NFS-e inválido: ") + numero);
-    if (!p.parametrosAbertos || p.Q_Parametros.empresa != nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())
-        p.abreParametros(nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    if (!mo.parametrosAbertos() || mo.parametros().empresa != nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())
+        mo.abreParametros(nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     const QString emissao = nota.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
     // One document: its own number is the range's first and last.
-    const QString endereco = p.IdHTTP1
+    const QString endereco = mo.cliente()
                                  .post(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
                                        {{QStringLiteral("DtInicial"), emissao},
                                         {QStringLiteral("DtFinal"), emissao},
                                         {QStringLiteral("NInicial"), numero},
                                         {QStringLiteral("NFinal"), numero},
                                         {QStringLiteral("Tipo"), QStringLiteral("EMISSAO")},
-                                        {QStringLiteral("NomeCidade"), p.Q_Parametros.cidade},
+                                        {QStringLiteral("NomeCidade"), mo.parametros().cidade},
                                         {QStringLiteral("URL"), QStringLiteral("1")},
-                                        {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj}})
+                                        {QStringLiteral("CNPJ"), mo.parametros().cnpj}})
                                  .trimmed();
-    edoc::validaException(endereco, p.delimitador);
+    edoc::validaException(endereco, mo.delimitador());
     // Only the manager's own host and port: the reply must not send the workstation elsewhere.
     const QUrl url(endereco, QUrl::StrictMode);
-    const QUrl servidor(p.IdHTTP1.ServerURL());
+    const QUrl servidor(mo.cliente().ServerURL());
     auto porta = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()
         || url.host().compare(servidor.host(), Qt::CaseInsensitive) != 0 || porta(url) != porta(servidor))
@@ -890,11 +901,17 @@ void PaginaNFSe::exportarXmlNFSe(const QString& pasta, double id_nota)
         throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
 }
 
-PaginaNFSe::PaginaNFSe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>()) {}
+PaginaNFSe::PaginaNFSe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(std::make_unique<Private>())
+{
+    // The tab is there from the window's start; its grid comes with montaPagina.
+    d->TabSheetNFSe = moldura().adicionaPagina(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
+}
 
 PaginaNFSe::~PaginaNFSe() = default;
 
-bool PaginaNFSe::ativa() { return gerenciador().paginaNFSeAtiva(); }
+bool PaginaNFSe::ativa() { return moldura().paginaVisivel(d->TabSheetNFSe); }
+
+std::vector<PaginaEDoc::Lista> PaginaNFSe::listas() { return {{QString(), d->TabSheetNFSe, &d->Q_NFSe, d->cxGridNFSeDBTb}}; }
 
 db::Query& PaginaNFSe::selecionar() { return gerenciador().selecionarNFSe(); }
 

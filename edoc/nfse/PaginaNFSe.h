@@ -69,6 +69,9 @@ public:
     void exportarXmlNFSe(const QString& pasta, double id_nota);
 
     bool ativa() override;
+    // The page's grid, made before its first list.
+    void montaPagina() override;
+    std::vector<Lista> listas() override;
     platform::db::Query& selecionar() override;
     void enviar() override { enviarNFSe(selecionar()); }
     void resolver() override { resolverNFSe(selecionar()); }

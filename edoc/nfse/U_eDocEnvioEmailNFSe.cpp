@@ -2,9 +2,10 @@
 // while it runs.
 #include "edoc/nfse/PaginaNFSe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 using namespace edoc::janela;
 

@@ -4,6 +4,7 @@
 #include "edoc/pdv/PontoDeVendaPrivate.h"
 
 #include "edoc/pdv/U_SAT.h"
+#include "edoc/gerenciador/Moldura.h"
 #include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
@@ -776,8 +777,9 @@ class PaginaPDV final : public PaginaSemLista {
 public:
     explicit PaginaPDV(TF_eDoc& gerenciador) : PaginaSemLista(gerenciador)
     {
-        operacoes.exibirLog = [&gerenciador](const QString& texto, ui::ResultColor cor) { gerenciador.exibirLog(texto, cor); };
-        operacoes.limparLog = [&gerenciador] { gerenciador.limpaLog(); };
+        Moldura& m = moldura();
+        operacoes.exibirLog = [&m](const QString& texto, ui::ResultColor cor) { m.exibirLog(texto, cor); };
+        operacoes.limparLog = [&m] { m.limpaLog(); };
     }
     OperacoesPDV operacoes;
 };

@@ -174,6 +174,7 @@ TEST_F(EmailTransportadora, TransportadoraSemTextoSemEnderecoOuSemAviso)
 
 TEST_F(EmailTransportadora, PaginaMDFeAoLadoDoRomaneioComManifestos)
 {
+    edoc::RegistraMDFe();   // the MDF-e page the load road shows, as the module's start-up registers it
     TF_eDoc janela;
     janela.component<platform::ui::TabSheet>(QStringLiteral("TabSheetMDFe"))->setTabVisible(false);
     janela.verificaMDFeRomaneioViagem(5001, 0);

@@ -14,14 +14,15 @@
 //     };
 //
 // Header only: the tests that use it link the manager window (korva_edoc_gerenciador), its
-// NF-e kind (korva_edoc_nfe) and its CT-e and trip pages (korva_edoc_cte), registered as the
-// module's start-up registers them.
+// NF-e kind (korva_edoc_nfe), its CT-e and trip pages (korva_edoc_cte) and its MDF-e page
+// (korva_edoc_mdfe), registered as the module's start-up registers them.
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 
 #include "edoc/cte/PaginaCTe.h"
 #include "edoc/nfe/PaginaNFe.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/mdfe/PaginaMDFe.h"
 
 #include "platform/db/Connection.h"
 
@@ -44,6 +45,7 @@ protected:
         qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
         edoc::RegistraNFe();
         edoc::RegistraCTe();
+        edoc::RegistraMDFe();
         apontaPara(manager);
     }
 
