@@ -21,8 +21,11 @@
 class TF_eDoc;
 struct TRetornoManager;
 namespace platform::db { class Query; }
+namespace platform::ui { class Grid; class TabSheet; }
 
 namespace edoc {
+
+class Moldura;
 
 // What the frame asks of a kind. The toolbar's operations go to the kind whose page is the
 // visible one (ativa); a kind without a page of its own (the point of sale) is reached by its
@@ -32,6 +35,23 @@ public:
     explicit PaginaEDoc(TF_eDoc& gerenciador) : m_gerenciador(gerenciador) {}
     virtual ~PaginaEDoc() = default;
     TF_eDoc& gerenciador() const { return m_gerenciador; }
+    // What the window offers its kinds: the client, settings, log, page host, operations
+    // panel, modes and status line (edoc/gerenciador/Moldura.h).
+    Moldura& moldura() const;
+
+    // A list the page shows: its tab, its dataset and its grid. The window's roads that show
+    // a kind's list beside their own (the load road) or walk the visible list (the selection
+    // buttons, the active list) reach it by the page, never by the kind's header.
+    struct Lista {
+        QString nome;
+        platform::ui::TabSheet* aba = nullptr;
+        platform::db::Query* dados = nullptr;
+        platform::ui::Grid* grade = nullptr;
+    };
+    // The page's lists (none for a kind without a page).
+    virtual std::vector<Lista> listas() { return {}; }
+    // The list named `nome` (empty: the page's first); an empty Lista when the page has none.
+    Lista lista(const QString& nome = {});
 
     virtual bool ativa() { return false; }
     // The page's own controls, made before its list is first opened (by the kind's entry or by

@@ -3,6 +3,7 @@
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
 #include "edoc/gerenciador/PaginaEDoc.h"
+#include "edoc/gerenciador/Moldura.h"
 
 #include "shell/U_KORVA.h"
 

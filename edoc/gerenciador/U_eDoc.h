@@ -28,7 +28,7 @@
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
-namespace edoc { class PaginaEDoc; }
+namespace edoc { class Moldura; class PaginaEDoc; }
 namespace boleto { class GerenciadorDocumentos; }
 enum class TOperacaoBoleto;
 class TF_eDocImpressaoBoleto;
@@ -429,6 +429,9 @@ public:
     // The page of a registered kind that is the visible one; nullptr when the visible page is
     // one of the frame's own (NF-e, orders, loads).
     edoc::PaginaEDoc* paginaAtiva();
+    // What the window offers its kinds (edoc/gerenciador/Moldura.h); a page reaches it through
+    // PaginaEDoc::moldura().
+    edoc::Moldura& moldura();
 
     // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
     // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
@@ -495,6 +498,7 @@ private:
     std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
     void ligaEventos();
     std::unique_ptr<Private> d;
+    std::unique_ptr<edoc::Moldura> m_moldura;
     // Declared after d: the kinds' pages go before the controls and datasets they use.
     std::vector<std::pair<QString, std::unique_ptr<edoc::PaginaEDoc>>> m_paginas;
 };
