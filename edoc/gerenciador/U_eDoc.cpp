@@ -434,6 +434,10 @@ QString TF_eDoc::delimitador() const { return d->delimitador; }
 ui::ResultPanel* TF_eDoc::RichProgresso() const { return d->RichProgresso; }
 db::Query& TF_eDoc::Q_NFe() { return d->Q_NFe; }
 db::Query& TF_eDoc::Q_Romaneio() { return d->Q_Romaneio; }
+db::Query& TF_eDoc::Q_OrdemCompra() { return d->Q_OrdemCompra; }
+ui::TabSheet* TF_eDoc::TabSheetNFe() const { return d->TabSheetNFe; }
+ui::TabSheet* TF_eDoc::TabSheetOrdemCompra() const { return d->TabSheetOrdemCompra; }
+ui::TabSheet* TF_eDoc::TabSheetRomaneio() const { return d->TabSheetRomaneio; }
 db::Query& TF_eDoc::Q_NFeSelecionada() { return d->Q_NFeSelecionada; }
 db::Query& TF_eDoc::Q_ParametrosVendas() { return d->Q_ParametrosVendas; }
 

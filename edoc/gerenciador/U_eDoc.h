@@ -28,6 +28,7 @@
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
+namespace platform::ui { class TabSheet; }
 namespace edoc { class Moldura; class PaginaEDoc; }
 namespace boleto { class GerenciadorDocumentos; }
 enum class TOperacaoBoleto;
@@ -473,6 +474,11 @@ public:
     platform::ui::ResultPanel* RichProgresso() const;
     platform::db::Query& Q_NFe();
     platform::db::Query& Q_Romaneio();
+    platform::db::Query& Q_OrdemCompra();
+    // The tabs of the NF-e, purchase-order and load lists.
+    platform::ui::TabSheet* TabSheetNFe() const;
+    platform::ui::TabSheet* TabSheetOrdemCompra() const;
+    platform::ui::TabSheet* TabSheetRomaneio() const;
     platform::db::Query& Q_NFeSelecionada();
     // The sales settings (korva_ven.parametros) of the company whose documents are handled;
     // the cancellation reopens it for the current document's company.

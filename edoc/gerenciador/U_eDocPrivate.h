@@ -2,6 +2,7 @@
 // The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files and
 // by the sources of the kinds it hosts (TF_eDoc::partes()); not for callers: they find
 // controls by name.
+#include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -27,8 +28,6 @@ namespace edoc::janela {
 namespace db = platform::db;
 namespace ui = platform::ui;
 
-inline const QString kCr = QStringLiteral("\r");
-
 inline const QString kColunasListaMDFe = QStringLiteral(
     " V.ID_MDFE, V.CODIGO_EMPRESA, V.MODELO_CODIGO_DOCUMENTO, 'MDF' ESPECIE, V.SERIE, V.NUMERO_MDFE, V.SITUACAO_MDFE,"
     " NVL(V.FORMA_EMISSAO, 1) FORMA_EMISSAO, V.CHAVE_ACESSO, V.SEQUENCIAL_ROMANEIO, V.EMITENTE_CNPJ,"
@@ -38,31 +37,6 @@ inline const QString kColunasListaMDFe = QStringLiteral(
     " V.EMITENTE_ID_ENTIDADE, V.EMITENTE_NOME, V.VEICULO1_PLACA, V.DATA_EMISSAO, V.TOTAL_VALOR_MERCADORIA_TRANSP,"
     " V.USUARIO_CRIACAO, NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
     "   + NVL(V.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, V.USUARIO_CANCELAMENTO, V.DATA_CANCELAMENTO");
-
-// After the manager refused a resolve: the document's situation is asked again, as the tax
-// authority may have answered meanwhile. A known verdict is returned; a consult that fails,
-// or one that finds the document still pending, raises the refusal itself.
-template <class Consulta, class Pendente>
-TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta consulta, Pendente pendente)
-{
-    TRetornoManager depois;
-    try {
-        depois = consulta();
-    } catch (const db::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        throw std::runtime_error(recusa.toStdString());
-    }
-    if (pendente(depois.situacao))
-        throw std::runtime_error(recusa.toStdString());
-    return depois;
-}
-
-// Shows the error of a failed NF-e or NFS-e cancellation, "Ocorreu um erro durante o
-// cancelamento da NFe.", then: with UTILIZA_NFE set in the row of the open sales-parameter
-// query, a pointer to the message in red in "Progresso"; with it clear, or without a row,
-// `mensagem` (the manager's error) below.
-void mostraErroCancelamentoNFe(db::Query& parametrosVendas, const QString& mensagem);
 
 } // namespace edoc::janela
 
@@ -118,7 +92,6 @@ struct TF_eDoc::Private {
     bool parametrosAbertos = false;
     platform::db::Query Q_ParametrosVendas, Q_NFeSelecionada, Q_UsuarioPreferencias;
     edoc::ClienteManager IdHTTP1;
-    edoc::GeradorTX2NFe gerador;
     QString delimitador = QStringLiteral("|");
     platform::db::Query Q_MDFeSelecionado;   // the MDF-e page's ticked manifests
     // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of
