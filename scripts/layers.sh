@@ -67,6 +67,7 @@ while IFS= read -r hit; do
     found=1
   fi
 done < <(grep -rnE '^\s*#\s*include *"edoc/[a-z_]+/' edoc --include='*.h' --include='*.cpp' --include='*.inc' || true)
+
 # A kind reaches the window through what the window offers it (edoc/gerenciador/Moldura.h)
 # and its public header, never through the window's own controls and datasets
 # (edoc/gerenciador/U_eDocPrivate.h).
