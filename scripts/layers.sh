@@ -70,14 +70,38 @@ done < <(grep -rnE '^\s*#\s*include *"edoc/[a-z_]+/' edoc --include='*.h' --incl
 
 # A kind reaches the window through what the window offers it (edoc/gerenciador/Moldura.h)
 # and its public header, never through the window's own controls and datasets
-# (edoc/gerenciador/U_eDocPrivate.h). The NF-e kind (edoc/nfe/) still shares the window's
-# NF-e road, which lives in the window's files, and is not held to this yet.
-PRIVATE_FREE="mdfe nfse pdv cte"
-for k in $PRIVATE_FREE; do
+# (edoc/gerenciador/U_eDocPrivate.h).
+for k in $KINDS; do
   [ -d "edoc/$k" ] || continue
   while IFS= read -r hit; do
     echo "${hit%%:*}: ${hit#*:*:}"
     found=1
   done < <(grep -rnE '^\s*#\s*include *"edoc/gerenciador/U_eDocPrivate\.h"' "edoc/$k" --include='*.h' --include='*.cpp' --include='*.inc' || true)
+done
+
+# Includes are written from the project's root, in double quotes ("edoc/nfe/PaginaNFe.h"): a
+# relative path ("../nfe/PaginaNFe.h") or a project folder in angle brackets would pass by
+# the rules above.
+folders=$(printf '%s|' "${!row[@]}")
+folders=${folders%|}
+while IFS= read -r hit; do
+  echo "${hit%%:*}: ${hit#*:*:}"
+  found=1
+done < <(grep -rnE "^\s*#\s*include\s*(\"\.\.?/|<($folders)/)" "${!row[@]}" --include='*.h' --include='*.cpp' --include='*.inc' 2>/dev/null || true)
+
+# The link graph of edoc/ follows the same order: the client's target links neither the frame
+# nor a kind, the frame's (korva_edoc_gerenciador) no kind, a kind no other kind.
+for cm in edoc/CMakeLists.txt edoc/*/CMakeLists.txt; do
+  own=$(part_of "${cm%/CMakeLists.txt}/x")
+  for t in $(grep -v '^\s*#' "$cm" | grep -oE 'korva_edoc_[a-z]+' | sort -u); do
+    t=${t#korva_edoc_}
+    if [[ $KINDS == *" $t "* ]] && [ "$t" != "$own" ]; then
+      echo "$cm: korva_edoc_$t"
+      found=1
+    elif [ "$t" = gerenciador ] && [ "$own" = base ]; then
+      echo "$cm: korva_edoc_$t"
+      found=1
+    fi
+  done
 done
 exit $found

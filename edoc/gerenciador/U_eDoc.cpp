@@ -134,6 +134,13 @@ edoc::PaginaEDoc* TF_eDoc::paginaAtiva()
     return nullptr;
 }
 
+edoc::PaginaEDoc* TF_eDoc::paginaDaBarra()
+{
+    if (edoc::PaginaEDoc* k = paginaAtiva())
+        return k;
+    return pagina(QStringLiteral("nfe"));
+}
+
 edoc::PaginaEDoc* TF_eDoc::pagina(const QString& nome)
 {
     for (const auto& [tipo, pagina] : m_paginas)
@@ -446,6 +453,10 @@ QString TF_eDoc::delimitador() const { return d->delimitador; }
 ui::ResultPanel* TF_eDoc::RichProgresso() const { return d->RichProgresso; }
 db::Query& TF_eDoc::Q_NFe() { return d->Q_NFe; }
 db::Query& TF_eDoc::Q_Romaneio() { return d->Q_Romaneio; }
+db::Query& TF_eDoc::Q_OrdemCompra() { return d->Q_OrdemCompra; }
+ui::TabSheet* TF_eDoc::TabSheetNFe() const { return d->TabSheetNFe; }
+ui::TabSheet* TF_eDoc::TabSheetOrdemCompra() const { return d->TabSheetOrdemCompra; }
+ui::TabSheet* TF_eDoc::TabSheetRomaneio() const { return d->TabSheetRomaneio; }
 db::Query& TF_eDoc::Q_NFeSelecionada() { return d->Q_NFeSelecionada; }
 db::Query& TF_eDoc::Q_ParametrosVendas() { return d->Q_ParametrosVendas; }
 

@@ -28,6 +28,7 @@
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Pipeline; class Report; }
+namespace platform::ui { class TabSheet; }
 namespace edoc { class Moldura; class PaginaEDoc; }
 namespace boleto { class GerenciadorDocumentos; }
 enum class TOperacaoBoleto;
@@ -426,9 +427,12 @@ public:
     // the kind registered under `nome`, made on first demand when the kind registered after the
     // window was made; nullptr for a kind not registered.
     edoc::PaginaEDoc* pagina(const QString& nome);
-    // The page of a registered kind that is the visible one; nullptr when the visible page is
-    // one of the frame's own (NF-e, orders, loads).
+    // The page of a registered kind that is the visible one (the NF-e kind's: the NF-e, order
+    // or load list on view, opened by its entry operation); nullptr when none is.
     edoc::PaginaEDoc* paginaAtiva();
+    // The page the toolbar works on: the visible kind's, else the NF-e kind's, the frame's
+    // own lists being NF-e lists (nullptr only when "nfe" is not registered).
+    edoc::PaginaEDoc* paginaDaBarra();
     // What the window offers its kinds (edoc/gerenciador/Moldura.h); a page reaches it through
     // PaginaEDoc::moldura().
     edoc::Moldura& moldura();
@@ -475,6 +479,11 @@ public:
     platform::ui::ResultPanel* RichProgresso() const;
     platform::db::Query& Q_NFe();
     platform::db::Query& Q_Romaneio();
+    platform::db::Query& Q_OrdemCompra();
+    // The tabs of the NF-e, purchase-order and load lists.
+    platform::ui::TabSheet* TabSheetNFe() const;
+    platform::ui::TabSheet* TabSheetOrdemCompra() const;
+    platform::ui::TabSheet* TabSheetRomaneio() const;
     platform::db::Query& Q_NFeSelecionada();
     // The sales settings (korva_ven.parametros) of the company whose documents are handled;
     // the cancellation reopens it for the current document's company.
@@ -486,10 +495,9 @@ public:
     int vParametroDataFaturamento = 0, vCodigoEmpresa = 0, V_QtdeReentradaSelecionado = 0;
     QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
 
+    // The controls and datasets (U_eDocPrivate.h), the window's own files' alone: the kinds
+    // reach the window through moldura().
     struct Private;
-    // The controls and datasets, for the NF-e kind's sources only (U_eDocPrivate.h) while the
-    // NF-e road is the window's; every other kind reaches the window through moldura().
-    Private& partes() { return *d; }
 
 private:
     // The selection of a kind not registered: key 1 cleared, no row.

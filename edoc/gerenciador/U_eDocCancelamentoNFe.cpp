@@ -40,7 +40,7 @@ void TF_eDoc::ligaCancelamento()
         return vDadosCancelamento;
     };
     cancelarNFe = [this](const QString& chave, double id) {
-        if (edoc::PaginaEDoc* k = paginaAtiva())
+        if (edoc::PaginaEDoc* k = paginaDaBarra())
             k->cancelar(chave, id);
     };
 }

@@ -96,7 +96,7 @@ void TF_eDoc::verificaSelecaoExportaXml(db::Query& notas)
 
 void TF_eDoc::reenviarEmailFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva())
+    if (edoc::PaginaEDoc* k = paginaDaBarra())
         k->reenviarEmails();
 }
 
@@ -132,10 +132,10 @@ void TF_eDoc::enviaEmailPorEndereco(db::Query& email, const QString& caminho, co
 
 void TF_eDoc::exportarXmlFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->exportaSelecao())
+    if (edoc::PaginaEDoc* k = paginaDaBarra(); k && k->exportaSelecao())
         return;
     // The NF-e and the NFS-e page export their ticked documents.
-    edoc::PaginaEDoc* pagina = paginaAtiva();
+    edoc::PaginaEDoc* pagina = paginaDaBarra();
     if (!pagina)
         return;
     BotoesEmailXmlDesabilitados botoes(*this);
@@ -175,7 +175,7 @@ void TF_eDoc::exportarXmlDocumento(const QString& chave, const QString& pasta, d
 {
     exibirLog(QStringLiteral("Recuperando XML"));
     try {
-        if (edoc::PaginaEDoc* k = paginaAtiva())
+        if (edoc::PaginaEDoc* k = paginaDaBarra())
             k->exportarXml(chave, pasta, id_nota);
     } catch (const db::Abort&) {
         throw;

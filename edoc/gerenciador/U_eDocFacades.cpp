@@ -18,13 +18,13 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva())
+    if (edoc::PaginaEDoc* k = paginaDaBarra())
         k->enviar();
 }
 
 void TF_eDoc::resolverFacade()
 {
-    if (edoc::PaginaEDoc* k = paginaAtiva())
+    if (edoc::PaginaEDoc* k = paginaDaBarra())
         k->resolver();
 }
 
@@ -33,7 +33,7 @@ void TF_eDoc::atualizarStatusFacade()
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        if (edoc::PaginaEDoc* k = paginaAtiva())
+        if (edoc::PaginaEDoc* k = paginaDaBarra())
             k->atualizarStatus();
     } catch (const db::Abort&) {
         throw;
@@ -58,11 +58,11 @@ void TF_eDoc::cancelarFacade()
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{this};
-    edoc::PaginaEDoc* k = paginaAtiva();
+    edoc::PaginaEDoc* k = paginaDaBarra();
     if (!k || k->cancelaSelecao())
         return;
     // The NF-e and the NFS-e page cancel their own selection.
-    auto selecao = [this]() -> db::Query& { return paginaAtiva()->selecionar(); };
+    auto selecao = [this]() -> db::Query& { return paginaDaBarra()->selecionar(); };
     verificaSelecaoCancelamento(selecao());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;

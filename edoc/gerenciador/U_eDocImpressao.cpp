@@ -7,6 +7,7 @@
 #include "edoc/gerenciador/ImpressaoDocumentos.h"
 #include "edoc/gerenciador/U_eDocPrivate.h"
 
+#include "edoc/gerenciador/Moldura.h"
 #include "edoc/gerenciador/PaginaEDoc.h"
 
 #include "shell/U_KORVA.h"
@@ -134,8 +135,8 @@ BotoesDesabilitados::~BotoesDesabilitados()
 
 QString baixarPdfManager(TF_eDoc& janela, const QString& caminho, const QString& arquivo)
 {
-    TF_eDoc::Private& p = janela.partes();
-    return ::baixarPdfManager(p.IdHTTP1, p.delimitador, caminho, arquivo);
+    edoc::Moldura& m = janela.moldura();
+    return ::baixarPdfManager(m.cliente(), m.delimitador(), caminho, arquivo);
 }
 
 bool imprimePdfsMesclados(TF_eDoc& janela, const QStringList& pdfs)
@@ -478,7 +479,7 @@ QString TF_eDoc::baixarPdfNFSe(const QString& numero, const QString& serie, cons
 void TF_eDoc::previewFacade()
 {
     try {
-        if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(true))
+        if (edoc::PaginaEDoc* k = paginaDaBarra(); k && k->imprime(true))
             return;
         if (paginaNFSeAtiva())
             previewNFSe();
@@ -492,7 +493,7 @@ void TF_eDoc::previewFacade()
 void TF_eDoc::imprimeFacade()
 {
     Private& p = *d;
-    if (edoc::PaginaEDoc* k = paginaAtiva(); k && k->imprime(false))
+    if (edoc::PaginaEDoc* k = paginaDaBarra(); k && k->imprime(false))
         return;
     // On the NFS-e page the ticked NFS-e, through the manager's NFS-e requests.
     if (!paginaNFSeAtiva())

@@ -1,8 +1,7 @@
 #pragma once
-// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files (and,
-// through TF_eDoc::partes(), by the NF-e kind's sources while the NF-e road is still the
-// window's). The other kinds reach the window through edoc/gerenciador/Moldura.h; callers
-// find controls by name.
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files. The
+// kinds reach the window through edoc/gerenciador/Moldura.h and TF_eDoc's public accessors;
+// callers find controls by name.
 #include "edoc/gerenciador/PaginaEDoc.h"
 #include "edoc/gerenciador/PaginaEDocApoio.h"
 #include "edoc/gerenciador/U_eDoc.h"
@@ -95,7 +94,6 @@ struct TF_eDoc::Private {
     bool parametrosAbertos = false;
     platform::db::Query Q_ParametrosVendas, Q_NFeSelecionada, Q_UsuarioPreferencias;
     edoc::ClienteManager IdHTTP1;
-    edoc::GeradorTX2NFe gerador;
     QString delimitador = QStringLiteral("|");
     platform::db::Query Q_SemSelecao;   // the selection of a kind not registered: none
     // The company logo of the stub list (ppImage3) and of the return voucher (ppImage7) of

@@ -1,18 +1,27 @@
 // The NF-e kind of the manager window: its page (the NF-e, purchase-order and load lists of
 // the window), the toolbar's answers there, the NF-e emission modes and the pending EPEC list.
 #include "edoc/nfe/PaginaNFe.h"
+#include "edoc/nfe/PaginaNFePrivate.h"
 #include "edoc/nfe/U_eDocContingenciaEPEC.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
+
+#include "edoc/ManagerAPIWeb.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
-#include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 // The pending-EPEC list over the manager window: its company, log, selection and NF-e resolve.
@@ -35,19 +44,17 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
 
 namespace edoc {
 
-PaginaNFe::PaginaNFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), d(&gerenciador.partes()) {}
+PaginaNFe::PaginaNFe(TF_eDoc& gerenciador) : PaginaEDoc(gerenciador), m(std::make_unique<Estado>()) {}
 
 PaginaNFe::~PaginaNFe() = default;
 
 bool PaginaNFe::ativa()
 {
     // The NF-e, purchase-order or load page on view, its list opened by the entry operation.
-    Private& p = *d;
-    ui::TabSheet* a = p.PageControl1->activePage();
-    if (!a || !a->tabVisible())
-        return false;
-    return (a == p.TabSheetNFe && p.Q_NFe.active()) || (a == p.TabSheetOrdemCompra && p.Q_OrdemCompra.active())
-           || (a == p.TabSheetRomaneio && p.Q_Romaneio.active());
+    Moldura& mo = moldura();
+    return (mo.paginaVisivel(g().TabSheetNFe()) && g().Q_NFe().active())
+           || (mo.paginaVisivel(g().TabSheetOrdemCompra()) && g().Q_OrdemCompra().active())
+           || (mo.paginaVisivel(g().TabSheetRomaneio()) && g().Q_Romaneio().active());
 }
 
 db::Query& PaginaNFe::selecionar()
@@ -102,20 +109,20 @@ bool PaginaNFe::contingenciaEPEC()
 
 void PaginaNFe::alterarModoManagerNFe(const QString& modo)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     try {
         g().limpaLog();
         g().exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo?Modo=") + edoc::palavraServidor(modo));
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/nfe/modo?Modo=") + edoc::palavraServidor(modo));
         g().exibirLog(QStringLiteral("recuperando retorno ..."));
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         g().validarModo(r);
         if (modo.toUpper() != QLatin1String("NORMAL")) {
-            p.GroupBoxMotivoContingencia->setVisible(true);
+            mo.exibeMotivoContingencia(true);
             ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo + kCr
                                       + QStringLiteral("Informe o Motivo da Contingência."));
         } else {
-            p.GroupBoxMotivoContingencia->setVisible(false);
+            mo.exibeMotivoContingencia(false);
             ui::dialogs().information(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo);
         }
     } catch (const db::Abort&) {
@@ -133,18 +140,15 @@ void PaginaNFe::alterarModoManagerNFe(const QString& modo)
 
 void PaginaNFe::carregarModosNFe()
 {
-    Private& p = *d;
-    ui::ComboBox* c = p.comboModo;
-    const QSignalBlocker bloqueio(c);
-    c->clear();
-    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA")});
+    Moldura& mo = moldura();
+    // The contingency service's name comes with the company's settings, read after the
+    // combo already offers the two modes every company has.
+    const QStringList modos{QStringLiteral("Normal"), QStringLiteral("FS-DA")};
+    mo.preencheModos(modos);
     db::Query& ativa = g().retornaQueryAtiva();
-    p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
-    c->addItem(p.Q_Parametros.svc.isEmpty() ? QStringLiteral("SVC-RS") : p.Q_Parametros.svc);
-    c->addItem(QStringLiteral("EPEC"));
-    c->setCurrentIndex(0);
-    c->setProperty("indiceConfirmado", 0);
-    ui::setTag(c, 0);
+    mo.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    mo.preencheModos(modos + QStringList{mo.parametros().svc.isEmpty() ? QStringLiteral("SVC-RS") : mo.parametros().svc,
+                                         QStringLiteral("EPEC")});
     g().desabilitarItemCombo(1, true);
 }
 

@@ -120,9 +120,10 @@ public:
     bool contingenciaEPEC() override;
 
 private:
-    // The window's controls and datasets, which the NF-e lists live in.
-    using Private = TF_eDoc::Private;
-    Private* d;
+    // What the page keeps of its own (PaginaNFePrivate.h); the NF-e lists stay with the
+    // window (TF_eDoc's accessors), the rest comes through moldura().
+    struct Estado;
+    std::unique_ptr<Estado> m;
     TF_eDoc& g() const { return gerenciador(); }
 };
 

@@ -3,16 +3,23 @@
 // cancellation XML kept with the record.
 #include "edoc/nfe/PaginaNFe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
+
+#include "edoc/ManagerAPIWeb.h"
 
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace {
@@ -25,7 +32,7 @@ namespace edoc {
 
 void PaginaNFe::cancelarNFeAutorizada(const QString& chave, double id)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     db::Query nota(QStringLiteral("SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, NVL(SITUACAO, ' ') SITUACAO,"
                                   "       JUSTIFICATIVA, DATA_EMISSAO, NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO"
                                   "  FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
@@ -56,13 +63,13 @@ void PaginaNFe::cancelarNFeAutorizada(const QString& chave, double id)
         const QString justificativa = g().cancelamento().justificativa.trimmed();
         g().exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
         g().exibirLog(QStringLiteral("Recebendo Retorno..."));
-        const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
+        const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
                                                 {{QStringLiteral("ChaveNota"), chave},
                                                  {QStringLiteral("Justificativa"), justificativa},
-                                                 {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
-                                                 {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
-        edoc::validaException(resposta, p.delimitador);
-        g().mensagemCancelamento = resposta.trimmed().section(p.delimitador, 2);
+                                                 {QStringLiteral("CNPJ"), mo.parametros().cnpj},
+                                                 {QStringLiteral("Grupo"), mo.parametros().grupo}});
+        edoc::validaException(resposta, mo.delimitador());
+        g().mensagemCancelamento = resposta.trimmed().section(mo.delimitador(), 2);
         const TRetornoManager r = consultarNFePorChave(chave, id);
         if (r.situacao != QLatin1String("C")) {
             g().exibirLog(QString(), ResultColor::Green);
@@ -106,25 +113,25 @@ void PaginaNFe::cancelarNFeAutorizada(const QString& chave, double id)
         throw;
     } catch (const std::exception& e) {
         const QString mensagem = QString::fromUtf8(e.what());
-        edoc::janela::mostraErroCancelamentoNFe(p.Q_ParametrosVendas, mensagem);
+        edoc::janela::mostraErroCancelamentoNFe(mo.parametrosVendas(), mensagem);
         throw db::Error(mensagem);
     }
 }
 
 bool PaginaNFe::consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     try {
-        const QString resposta = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdNFe"
+        const QString resposta = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdNFe"
                                                               "&Filtro=chave=")
                                                + QString::fromLatin1(edoc::CodificaValor(chave.trimmed())));
-        edoc::validaException(resposta, p.delimitador);
+        edoc::validaException(resposta, mo.delimitador());
         // The field comes wrapped in "<![CDATA[": the element is what lies between it and the
         // end of procCancNFe. A reply without that end holds no cancellation XML.
         const QString corpo = resposta.mid(9);
         const qsizetype fim = corpo.indexOf(kFimCancelamentoDestinatario);
         if (fim < 0)
-            throw db::Error(QStringLiteral("O Manager não devolveu o XML de g().cancelamento da NF-e ") + chave.trimmed() + QStringLiteral("."));
+            throw db::Error(QStringLiteral("O Manager não devolveu o XML de cancelamento da NF-e ") + chave.trimmed() + QStringLiteral("."));
         xml = corpo.left(fim + kFimCancelamentoDestinatario.size());
         return true;
     } catch (const db::Abort&) {

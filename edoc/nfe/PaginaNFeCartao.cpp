@@ -4,18 +4,18 @@
 // NF-e out of the send; a failed capture is logged and the authorised NF-e stays authorised.
 #include "edoc/nfe/PaginaNFe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
-
 #include "connectors/Cielo_API_Checkout.h"
 
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <QLocale>
 
-using namespace edoc::janela;
+namespace db = platform::db;
 using platform::ui::ResultColor;
 
 namespace {

@@ -2,7 +2,15 @@
 // address of the recipient, the XML saved into the folder the user chose.
 #include "edoc/nfe/PaginaNFe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
+
+#include "edoc/ManagerAPIWeb.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 
 #include "boletos/U_EdocImpressaoBoleto.h"
 
@@ -16,6 +24,7 @@
 #include <QSaveFile>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace {
@@ -48,9 +57,9 @@ void PaginaNFe::reenviarEmails()
     }
     // The boletos of the NF-e by e-mail again, whatever the answer above, for a company that
     // mails its boletos.
-    if (!d->parametrosAbertos)
-        d->abreParametros(0);
-    if (d->Q_Parametros.enviarEmailBoleto == 1
+    if (!moldura().parametrosAbertos())
+        moldura().abreParametros(0);
+    if (moldura().parametros().enviarEmailBoleto == 1
         && ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), ui::Buttons::YesNo)
                == ui::ModalResult::Yes) {
         g().limpaLog();
@@ -95,13 +104,13 @@ void PaginaNFe::reenviarEmailNFe(const QString& chave, const QString& nome_desti
 
 void PaginaNFe::exportarXmlNFe(const QString& chave, const QString& pasta)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     const QString k = chave.trimmed();
     // The key names the file: only a key of digits, so that it cannot leave the folder.
     if (k.isEmpty() || SomenteNumeros(k) != k)
         throw db::Error(QStringLiteral("Chave de acesso inválida: ") + k);
-    const QString xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(k)));
-    edoc::validaException(xml, p.delimitador);
+    const QString xml = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(k)));
+    edoc::validaException(xml, mo.delimitador());
     if (!QDir(pasta).exists())
         throw db::Error(QStringLiteral("A pasta %1 não existe.").arg(pasta));
     // Written whole under a temporary name: a failure leaves an earlier export untouched.

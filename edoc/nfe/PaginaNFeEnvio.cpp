@@ -2,8 +2,17 @@
 // mode, the verdicts written to the database, the resolve and discard of documents in
 // processing, and the service status.
 #include "edoc/nfe/PaginaNFe.h"
+#include "edoc/nfe/PaginaNFePrivate.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
+
+#include "edoc/ManagerAPIWeb.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 
 #include "edoc/EmailDocumento.h"
 
@@ -16,6 +25,7 @@
 #include <QCryptographicHash>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using platform::ui::ResultColor;
 
 namespace {
@@ -127,7 +137,7 @@ void PaginaNFe::enviarNFeFacade(db::Query& notas)
             consultarStatusServico();
         g().limpaLog();
         // Orders paid by card: checked before the send, captured once authorised.
-        const bool romaneio = d->PageControl1->activePage() == d->TabSheetRomaneio;
+        const bool romaneio = moldura().paginaCorrente(g().TabSheetRomaneio());
         if (romaneio) {
             validarPreAutorizacoesSupplierPay();
             retiraRecusadasCartao(notas);
@@ -152,12 +162,12 @@ void PaginaNFe::enviarNFeFacade(db::Query& notas)
 
 void PaginaNFe::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     // The manager must not number the documents itself: the program does.
     if (g().retornaNumeroAutomatico(QStringLiteral("NFE")) == QLatin1String("1"))
         throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
                                            "automática ativa no ManagerEdoc."));
-    if (p.PageControl1->activePage() == p.TabSheetOrdemCompra) {
+    if (mo.paginaCorrente(g().TabSheetOrdemCompra())) {
         int saidas = 0, entradas = 0;
         for (notas.first(); !notas.eof(); notas.next())
             (notas.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asInteger() == 1 ? saidas : entradas)++;
@@ -191,16 +201,16 @@ void PaginaNFe::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
         setarSituacaoNFeProcessamento(id);
 
     g().exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
-    edoc::validaException(resposta, p.delimitador);
+    const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
+    edoc::validaException(resposta, mo.delimitador());
     g().exibirLog(QStringLiteral("Processando retorno..."));
-    const QString consulta = p.IdHTTP1.get(kCamposLote + QString::number(numeroLote));
-    edoc::validaException(consulta, p.delimitador);
+    const QString consulta = mo.cliente().get(kCamposLote + QString::number(numeroLote));
+    edoc::validaException(consulta, mo.delimitador());
     const QString modo = g().formaEmissaoSelecionada().descricao;
     for (const QString& linha : linhasResposta(consulta)) {
         // A line the program cannot read is reported and the other documents go on.
         try {
-            const QString chave = linha.section(p.delimitador, 1, 1).trimmed();
+            const QString chave = linha.section(mo.delimitador(), 1, 1).trimmed();
             if (chave.isEmpty() || !notas.locate(QStringLiteral("CHAVE_ACESSO"), chave))
                 continue;
             const TRetornoManager r = verificarRetornoContingencia(
@@ -218,7 +228,7 @@ void PaginaNFe::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
 
 TRetornoManager PaginaNFe::reenviarNFeIgnorandoModo(const QString& id, const QString& chave)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     g().exibirLog(QStringLiteral("Envio NFe..."));
     QStringList lote;
     const qint64 numeroLote = edoc::gerarNumeroLote(lote);
@@ -229,11 +239,11 @@ TRetornoManager PaginaNFe::reenviarNFeIgnorandoModo(const QString& id, const QSt
     setarSituacaoNFeProcessamento(nfe.id_nota);
     lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
     g().exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
-    const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
-    edoc::validaException(resposta, p.delimitador);
+    const QString resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(u'\n')}});
+    edoc::validaException(resposta, mo.delimitador());
     g().exibirLog(QStringLiteral("Processando retorno..."));
-    const QString consulta = p.IdHTTP1.get(kCamposLote + QString::number(numeroLote));
-    edoc::validaException(consulta, p.delimitador);
+    const QString consulta = mo.cliente().get(kCamposLote + QString::number(numeroLote));
+    edoc::validaException(consulta, mo.delimitador());
     const QStringList linhas = linhasResposta(consulta);
     const TRetornoManager r = verificarRetornoContingencia(nfe.id_nota, chave, false, g().formaEmissaoSelecionada().descricao,
                                                            linhas.value(0));
@@ -251,7 +261,7 @@ TRetornoManager PaginaNFe::verificarRetornoContingencia(int id, const QString& c
         if (consultarPelaChave)
             r = g().consultarDocumento(chave, id);
         else
-            edoc::lerRetornoConsulta(resposta, d->delimitador, id, edoc::AbaRetorno::NFe, r);
+            edoc::lerRetornoConsulta(resposta, moldura().delimitador(), id, edoc::AbaRetorno::NFe, r);
         r.id_documento = id;
         edoc::aplicaRegistroContingencia(r, modo, registrou);
         return r;
@@ -265,16 +275,16 @@ TRetornoManager PaginaNFe::verificarRetornoContingencia(int id, const QString& c
 
 TRetornoManager PaginaNFe::consultarNFePorChave(const QString& chave, double id)
 {
-    const QString r = d->IdHTTP1.get(kCamposChave + QString::fromLatin1(edoc::CodificaValor(chave)));
-    edoc::validaException(r, d->delimitador);
+    const QString r = moldura().cliente().get(kCamposChave + QString::fromLatin1(edoc::CodificaValor(chave)));
+    edoc::validaException(r, moldura().delimitador());
     TRetornoManager retorno;
-    edoc::lerRetornoConsulta(linhasResposta(r).value(0), d->delimitador, id, edoc::AbaRetorno::NFe, retorno);
+    edoc::lerRetornoConsulta(linhasResposta(r).value(0), moldura().delimitador(), id, edoc::AbaRetorno::NFe, retorno);
     return retorno;
 }
 
 void PaginaNFe::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviarEPEC)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     const double id = r.id_documento;
     if (r.situacao == QLatin1String("A")) {
         // The XML first: an exception reply stores nothing, and situation, protocol and XML
@@ -282,8 +292,8 @@ void PaginaNFe::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviarEPEC
         QString xml = r.xmlDestinatario;
         if (xml.trimmed().isEmpty()) {
             try {
-                xml = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(r.chaveAcesso)));
-                edoc::validaException(xml, p.delimitador);
+                xml = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(r.chaveAcesso)));
+                edoc::validaException(xml, mo.delimitador());
             } catch (const std::exception& e) {
                 throw db::Error(QStringLiteral(" Falha ao obter o XML da NFe!\r") + QString::fromUtf8(e.what()));
             }
@@ -377,7 +387,7 @@ void PaginaNFe::resolverNFeFacade(db::Query& notas)
 
 TRetornoManager PaginaNFe::resolverNFe(int id, const QString& chave)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     TRetornoManager r;
     try {
         g().exibirLog(QStringLiteral("Consultando NFe ..."));
@@ -387,8 +397,8 @@ TRetornoManager PaginaNFe::resolverNFe(int id, const QString& chave)
             g().exibirLog(QStringLiteral("Resolvendo NFe..."));
             QString resposta;
             try {
-                resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                edoc::validaException(resposta, p.delimitador);
+                resposta = mo.cliente().post(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                edoc::validaException(resposta, mo.delimitador());
             } catch (const db::Abort&) {
                 throw;
             } catch (const std::exception& e) {
@@ -424,8 +434,8 @@ TRetornoManager PaginaNFe::resolverNFe(int id, const QString& chave)
 void PaginaNFe::descartarNFe(const QString& chave)
 {
     try {
-        const QString r = d->IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/descarta"), {{QStringLiteral("chaveNota"), chave}});
-        edoc::validaException(r, d->delimitador);
+        const QString r = moldura().cliente().post(QStringLiteral("/ManagerAPIWeb/nfe/descarta"), {{QStringLiteral("chaveNota"), chave}});
+        edoc::validaException(r, moldura().delimitador());
     } catch (const std::exception& e) {
         throw db::Error(QStringLiteral("Problemas ao descartar NFe do Manager e-Doc!") + QString::fromUtf8(e.what()));
     }
@@ -433,78 +443,78 @@ void PaginaNFe::descartarNFe(const QString& chave)
 
 void PaginaNFe::consultarStatusServico()
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     const QString modo = g().formaEmissaoSelecionada().descricao;
-    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860 || !p.btnAtualizaStatus->isEnabled()
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860 || !mo.statusLiberado()
         || modo == QLatin1String("FS-DA") || modo == QLatin1String("EPEC"))
         return;
     try {
-        p.btnAtualizaStatus->setEnabled(false);
+        mo.bloqueiaStatus();
         g().exibirLog(QStringLiteral("Consultando Status do Serviço..."));
-        const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/status"));
+        const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/nfe/status"));
         if (g().verificaCertificadoVencido(r)) {
             // The button comes back after the cool-down, as after any status.
-            p.TimerAtualizaStatus->start();
+            mo.iniciaEsperaStatus();
             return;
         }
-        edoc::validaException(r, p.delimitador);
+        edoc::validaException(r, mo.delimitador());
         carregarModosNFe();
         const QString modoServidor = g().validarStatus(r);
         if (modoServidor != QLatin1String("EPEC"))
-            p.TimerAtualizaStatus->start();
+            mo.iniciaEsperaStatus();
         else
-            p.TimerAtualizaStatus->stop();
+            mo.encerraEsperaStatus();
         g().limpaLog();
     } catch (const db::Abort&) {
-        p.TimerAtualizaStatus->start();
+        mo.iniciaEsperaStatus();
         throw;
     } catch (const std::exception& e) {
-        p.TimerAtualizaStatus->start();
+        mo.iniciaEsperaStatus();
         throw db::Error(QString::fromUtf8(e.what()));
     }
 }
 
 void PaginaNFe::gerarTX2NFe(TNFe& nfe)
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     edoc::ParametrosTX2NFe par;
-    const QString ambiente = p.lblAmbiente->text().trimmed();
+    const QString ambiente = mo.ambiente().trimmed();
     par.ambiente = ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1).toUpper();
-    p.Q_UsuarioPreferencias.close();
-    p.Q_UsuarioPreferencias.open();
-    if (!p.Q_UsuarioPreferencias.isEmpty()) {
-        const qint64 usa = p.Q_UsuarioPreferencias.fieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC")).asInteger();
-        if (usa != 0 && (usa != 1 || p.ComboBoxImpressoras->currentIndex() != 0))
-            par.impressora = p.Q_UsuarioPreferencias.fieldByName(QStringLiteral("IMPRESSORA")).asString();
+    mo.preferenciasUsuario().close();
+    mo.preferenciasUsuario().open();
+    if (!mo.preferenciasUsuario().isEmpty()) {
+        const qint64 usa = mo.preferenciasUsuario().fieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC")).asInteger();
+        if (usa != 0 && (usa != 1 || mo.indiceImpressoraEDoc() != 0))
+            par.impressora = mo.preferenciasUsuario().fieldByName(QStringLiteral("IMPRESSORA")).asString();
     }
-    if (!p.parametrosAbertos)
-        p.abreParametros(0);
-    p.Q_ParametrosVendas.close();
-    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(p.Q_Parametros.empresa);
-    p.Q_ParametrosVendas.open();
-    if (!p.Q_ParametrosVendas.isEmpty()) {
-        par.naoEnviaTransportadora = int(p.Q_ParametrosVendas.fieldByName(QStringLiteral("NAO_ENVIAR_TRANSP_OP_INTERMUN")).asInteger());
-        par.tipoPessoa = p.Q_ParametrosVendas.fieldByName(QStringLiteral("TIPO_PESSOA")).asString();
+    if (!mo.parametrosAbertos())
+        mo.abreParametros(0);
+    mo.parametrosVendas().close();
+    mo.parametrosVendas().paramByName(QStringLiteral("codigo_empresa")).setAsFloat(mo.parametros().empresa);
+    mo.parametrosVendas().open();
+    if (!mo.parametrosVendas().isEmpty()) {
+        par.naoEnviaTransportadora = int(mo.parametrosVendas().fieldByName(QStringLiteral("NAO_ENVIAR_TRANSP_OP_INTERMUN")).asInteger());
+        par.tipoPessoa = mo.parametrosVendas().fieldByName(QStringLiteral("TIPO_PESSOA")).asString();
     }
-    par.identificacaoAmbiente = p.Q_Parametros.ambiente;
-    if (p.Q_Parametros.enviaHashRespTecnico == 1) {
+    par.identificacaoAmbiente = mo.parametros().ambiente;
+    if (mo.parametros().enviaHashRespTecnico == 1) {
         // The responsible's hash: SHA-1 of its identifier and the document's key.
         db::Query k(QStringLiteral("SELECT CHAVE_ACESSO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
         k.paramByName(QStringLiteral("id")).setAsInteger(nfe.id_nota);
         k.open();
         const QString chave = k.isEmpty() ? QString() : k.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
         par.hashCSRT = QString::fromLatin1(
-            QCryptographicHash::hash((p.Q_Parametros.idCsrtRespTecnico + chave).toUtf8(), QCryptographicHash::Sha1).toHex());
+            QCryptographicHash::hash((mo.parametros().idCsrtRespTecnico + chave).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
-    p.gerador.log = [this](const QString& t) { g().exibirLog(t); };
-    p.gerador.alerta = [this](const QString& t) { g().exibirLog(t, ResultColor::Red); };
+    m->gerador.log = [this](const QString& t) { g().exibirLog(t); };
+    m->gerador.alerta = [this](const QString& t) { g().exibirLog(t, ResultColor::Red); };
     // The payment groups take the environment the manager's NFC-e status reports when the
     // label is empty.
     if (ambiente.isEmpty())
         par.ambienteStatusNFCe = [this] { return g().ambienteStatusNFCeManager(); };
     edoc::TX2NFe parcial;
     try {
-        const edoc::TX2NFe r = p.gerador.gera(nfe.id_nota, par, &parcial);
+        const edoc::TX2NFe r = m->gerador.gera(nfe.id_nota, par, &parcial);
         nfe.NFe = r.linhas;
         nfe.chave_acesso = r.chaveAcesso;
         // The billing addresses ride in the document, before its closing SALVAR, so that the

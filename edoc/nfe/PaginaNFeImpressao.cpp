@@ -5,7 +5,15 @@
 #include "edoc/nfe/PaginaNFe.h"
 
 #include "edoc/gerenciador/ImpressaoDocumentos.h"
-#include "edoc/gerenciador/U_eDocPrivate.h"
+#include "edoc/gerenciador/Moldura.h"
+#include "edoc/gerenciador/PaginaEDocApoio.h"
+
+#include "edoc/ManagerAPIWeb.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -18,6 +26,7 @@
 #include <QCoreApplication>
 
 using namespace edoc::janela;
+namespace ui = platform::ui;
 using namespace edoc::impressao;
 using platform::ui::ResultColor;
 namespace rp = platform::report;
@@ -26,7 +35,7 @@ namespace edoc {
 
 void PaginaNFe::imprimirNFe()
 {
-    Private& p = *d;
+    Moldura& mo = moldura();
     LimpaClausulaIn(5);
     db::Query& notas = g().selecionarNFe();
     if (!notas.active() || notas.isEmpty()) {
@@ -57,10 +66,10 @@ void PaginaNFe::imprimirNFe()
             if (modo.pdf) {
                 pdfs << baixarPdfNFe(chave);
             } else {
-                const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + valor(chave)
+                const QString r = mo.cliente().get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + valor(chave)
                                                 + QStringLiteral("&Impressora=") + valor(impressora)
                                                 + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0"));
-                edoc::validaException(r, p.delimitador);
+                edoc::validaException(r, mo.delimitador());
                 impresso = true;
             }
         } catch (const db::Abort&) {

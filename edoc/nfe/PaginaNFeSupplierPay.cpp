@@ -6,14 +6,14 @@
 // its situation and marks the step pending: the next resolve runs it again.
 #include "edoc/nfe/PaginaNFe.h"
 
-#include "edoc/gerenciador/U_eDocPrivate.h"
-
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
-using namespace edoc::janela;
+namespace db = platform::db;
 using platform::ui::ResultColor;
 
 namespace {

@@ -205,6 +205,10 @@ TEST_F(CancelamentoNFe, XmlDeCancelamentoDoDestinatarioGravadoSoInteiro)
             j.btnCancelaClick();
             EXPECT_EQ(linhas(j, ResultColor::Red).join(u' ').contains(QStringLiteral("sem o XML de cancelamento")), !c.grava)
                 << j.RichProgresso()->toPlainText().toStdString();
+            if (!c.grava)
+                EXPECT_TRUE(linhas(j, ResultColor::Red).join(u' ').contains(QStringLiteral("O Manager não devolveu o XML de cancelamento da NF-e ")
+                                                                            + doc.chave.trimmed() + u'.'))
+                    << j.RichProgresso()->toPlainText().toStdString();
         });
         delete F_eDoc;
         EXPECT_EQ(coluna(id, "situacao").toString(), "C");

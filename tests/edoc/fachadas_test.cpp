@@ -11,6 +11,7 @@
 #include "edoc/mdfe/PaginaMDFe.h"
 #include "edoc/nfe/PaginaNFe.h"
 #include "edoc/nfse/PaginaNFSe.h"
+#include "edoc/gerenciador/Moldura.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
 #include "edoc/gerenciador/U_eDoc.h"
 
@@ -428,6 +429,69 @@ TEST_F(FachadasGerenciador, PaginasDaNFeDaOrdemEDoRomaneioRespondemPelaNFe)
         delete F_eDoc;
         F_eDoc = nullptr;
         EXPECT_TRUE(mostrada);
+    }
+}
+
+// The NF-e kind is the visible kind only while one of its pages is in front with its tab shown
+// and its list opened; on the frame's own lists the toolbar runs the NF-e road all the same,
+// whatever their state (a hidden tab, a list never opened): no other kind answers there.
+TEST_F(FachadasGerenciador, PaginaDaNFeSoRespondeExibidaEComSuaListaAberta)
+{
+    struct Caso {
+        const char* estado;
+        const char* pagina;   // the page put in front
+        bool exibida;         // its tab shown
+        bool responde;
+    };
+    const Caso casos[] = {
+        {"the NF-e list in front", "TabSheetNFe", true, true},
+        {"the NF-e list's tab hidden", "TabSheetNFe", false, false},
+        {"the order list in front, never opened", "TabSheetOrdemCompra", true, false},
+        {"the load list in front, never opened", "TabSheetRomaneio", true, false},
+    };
+    abrePagina(QStringLiteral("nfe"), [&](TF_eDoc& j) {
+        auto* paginas = j.component<platform::ui::PageControl>(QStringLiteral("PageControl1"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.estado);
+            auto* aba = j.component<platform::ui::TabSheet>(QString::fromLatin1(c.pagina));
+            aba->setTabVisible(c.exibida);
+            paginas->setActivePage(aba);
+            EXPECT_EQ(edoc::nfe(j).ativa(), c.responde);
+            EXPECT_EQ(j.paginaAtiva(), c.responde ? &edoc::nfe(j) : nullptr);
+            j.TimerAtualizaStatusTimer();   // the cool-down over
+            const qsizetype antes = pedidos("/ManagerAPIWeb/nfe/status").size();
+            j.atualizarStatusFacade();
+            EXPECT_EQ(pedidos("/ManagerAPIWeb/nfe/status").size() - antes, 1) << log(j);
+        }
+    });
+}
+
+// The NF-e mode list: "Normal", "FS-DA", the contingency service of the company's state
+// ("SVC-AN" for the states it serves, "SVC-RS" for the others) and "EPEC"; refilled, it is
+// back on "Normal", chosen and confirmed.
+TEST_F(FachadasGerenciador, ModosDaNFeComOServicoDeContingenciaDoEstado)
+{
+    const struct {
+        const char* uf;
+        const char* svc;
+    } casos[] = {{"MS", "SVC-RS"}, {"SP", "SVC-AN"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.uf);
+        conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET uf = :1 WHERE codigo_empresa = 1"), {QString::fromLatin1(c.uf)});
+        abrePagina(QStringLiteral("nfe"), [&](TF_eDoc& j) {
+            auto* combo = j.component<QComboBox>(QStringLiteral("comboModo"));
+            {
+                const QSignalBlocker bloqueio(combo);
+                j.moldura().defineModoConfirmado(3);
+            }
+            edoc::nfe(j).carregarModosNFe();
+            QStringList itens;
+            for (int i = 0; i < combo->count(); ++i)
+                itens << combo->itemText(i);
+            EXPECT_EQ(itens, (QStringList{QStringLiteral("Normal"), QStringLiteral("FS-DA"), QString::fromLatin1(c.svc), QStringLiteral("EPEC")}));
+            EXPECT_EQ(combo->currentIndex(), 0);
+            EXPECT_EQ(j.moldura().modoConfirmado(), 0);
+        });
     }
 }
 

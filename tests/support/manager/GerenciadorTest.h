@@ -15,7 +15,7 @@
 //
 // Header only: the tests that use it link the manager window (korva_edoc_gerenciador), its
 // NF-e kind (korva_edoc_nfe), its CT-e and trip pages (korva_edoc_cte) and its MDF-e page
-// (korva_edoc_mdfe), registered as the module's start-up registers them.
+// (korva_edoc_mdfe), registered before each test (the NFS-e page by its own entry, on first use).
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 
