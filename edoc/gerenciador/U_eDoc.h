@@ -176,6 +176,11 @@ public:
     // reader-shipped boxes) raises the package's translated message; the CT-e's
     // (korva_fis.pkg_cte.cancelar_cte, 'C', the date as text, edoc/cte/PaginaCTe.h) its own message.
     void executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento);
+    // What an authorised NF-e or NFS-e must pass before its cancellation, warned and false at
+    // the first that fails: the note (`situacao`, blank when no row) "Autorizada", no MDF-e on
+    // its way carrying it (neither in typing nor cancelled), the reason dialog confirmed. Clears
+    // the manager's last cancellation message before the confirmation is read.
+    bool podeCancelarAutorizada(double id_nota_fiscal, const QString& situacao);
     // The kept justification, when blank, made the document's own (`sqlPropria`, the document
     // by :1), else "Erro na Digitação da Nota Fiscal".
     void completaJustificativaCancelamento(const QString& sqlPropria, double id);

@@ -75,6 +75,22 @@ QVariant valorCancelamentoDocumento(int guardado, int doDocumento, bool variosDo
 
 } // namespace
 
+bool TF_eDoc::podeCancelarAutorizada(double id_nota_fiscal, const QString& situacao)
+{
+    if (situacao != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return false;
+    }
+    QString mdfe;
+    if (existeMDFeAtivo(0, id_nota_fiscal, &mdfe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                              + mdfe + QStringLiteral("\"!"));
+        return false;
+    }
+    mensagemCancelamento.clear();
+    return vDadosCancelamento.confirmado;
+}
+
 void TF_eDoc::executarCancelamentoNFe(double id_nota_fiscal, const QDateTime& data_cancelamento)
 {
     DadosCancelamento& dados = vDadosCancelamento;

@@ -38,19 +38,7 @@ void PaginaNFe::cancelarNFeAutorizada(const QString& chave, double id)
                                   "  FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
     nota.paramByName(QStringLiteral("id")).setAsFloat(id);
     nota.open();
-    if (nota.isEmpty() || nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
-        return;
-    }
-    // An MDF-e on its way (neither in typing nor cancelled) still carries the NF-e.
-    QString mdfe;
-    if (g().existeMDFeAtivo(0, id, &mdfe)) {
-        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                              + mdfe + QStringLiteral("\"!"));
-        return;
-    }
-    g().mensagemCancelamento.clear();
-    if (!g().cancelamento().confirmado)
+    if (!g().podeCancelarAutorizada(id, nota.isEmpty() ? QString() : nota.fieldByName(QStringLiteral("SITUACAO")).asString()))
         return;
     const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
     g().exibirLog(QStringLiteral("Configurando Cancelamento..."));

@@ -788,19 +788,7 @@ void PaginaNFSe::cancelarNFSeAutorizada(double id)
                                   "       NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
     nota.paramByName(QStringLiteral("id")).setAsFloat(id);
     nota.open();
-    if (nota.isEmpty() || nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
-        return;
-    }
-    // An MDF-e on its way (neither in typing nor cancelled) still carries the note.
-    QString mdfe;
-    if (gerenciador().existeMDFeAtivo(0, id, &mdfe)) {
-        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                              + mdfe + QStringLiteral("\"!"));
-        return;
-    }
-    gerenciador().mensagemCancelamento.clear();
-    if (!gerenciador().cancelamento().confirmado)
+    if (!gerenciador().podeCancelarAutorizada(id, nota.isEmpty() ? QString() : nota.fieldByName(QStringLiteral("SITUACAO")).asString()))
         return;
     const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
     gerenciador().exibirLog(QStringLiteral("Configurando Cancelamento..."));
