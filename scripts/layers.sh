@@ -38,7 +38,7 @@ for d in "${!row[@]}"; do
       echo "$file: ${BASH_REMATCH[1]}"
       found=1
     fi
-  done < <(grep -rnE '^\s*#\s*include *"[a-z_]+/' "$d" --include='*.h' --include='*.cpp' --include='*.inc' || true)
+  done < <(grep -rnE '^\s*#\s*include\s*"[a-z_]+/' "$d" --include='*.h' --include='*.cpp' --include='*.inc' || true)
 done
 
 # Inside edoc/: the client without windows (edoc/ itself) below the manager frame
@@ -66,7 +66,7 @@ while IFS= read -r hit; do
     echo "$file: ${BASH_REMATCH[1]}"
     found=1
   fi
-done < <(grep -rnE '^\s*#\s*include *"edoc/[a-z_]+/' edoc --include='*.h' --include='*.cpp' --include='*.inc' || true)
+done < <(grep -rnE '^\s*#\s*include\s*"edoc/[a-z_]+/' edoc --include='*.h' --include='*.cpp' --include='*.inc' || true)
 
 # A kind reaches the window through what the window offers it (edoc/gerenciador/Moldura.h)
 # and its public header, never through the window's own controls and datasets
@@ -76,7 +76,7 @@ for k in $KINDS; do
   while IFS= read -r hit; do
     echo "${hit%%:*}: ${hit#*:*:}"
     found=1
-  done < <(grep -rnE '^\s*#\s*include *"edoc/gerenciador/U_eDocPrivate\.h"' "edoc/$k" --include='*.h' --include='*.cpp' --include='*.inc' || true)
+  done < <(grep -rnE '^\s*#\s*include\s*"edoc/gerenciador/U_eDocPrivate\.h"' "edoc/$k" --include='*.h' --include='*.cpp' --include='*.inc' || true)
 done
 
 # Includes are written from the project's root, in double quotes ("edoc/nfe/PaginaNFe.h"): a

@@ -142,9 +142,10 @@ void PaginaNFe::carregarModosNFe()
 {
     Moldura& mo = moldura();
     // The contingency service's name comes with the company's settings, read after the
-    // combo already offers the two modes every company has.
+    // combo already offers the two modes every company has; the mode the manager confirmed
+    // stays until the full list is in (settings that cannot be read leave it as it was).
     const QStringList modos{QStringLiteral("Normal"), QStringLiteral("FS-DA")};
-    mo.preencheModos(modos);
+    mo.preencheModos(modos, false);
     db::Query& ativa = g().retornaQueryAtiva();
     mo.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
     mo.preencheModos(modos + QStringList{mo.parametros().svc.isEmpty() ? QStringLiteral("SVC-RS") : mo.parametros().svc,

@@ -468,7 +468,7 @@ TEST_F(FachadasGerenciador, PaginaDaNFeSoRespondeExibidaEComSuaListaAberta)
 
 // The NF-e mode list: "Normal", "FS-DA", the contingency service of the company's state
 // ("SVC-AN" for the states it serves, "SVC-RS" for the others) and "EPEC"; refilled, it is
-// back on "Normal", chosen and confirmed.
+// back on "Normal", chosen and confirmed; settings that cannot be read leave the confirmed mode.
 TEST_F(FachadasGerenciador, ModosDaNFeComOServicoDeContingenciaDoEstado)
 {
     const struct {
@@ -493,6 +493,18 @@ TEST_F(FachadasGerenciador, ModosDaNFeComOServicoDeContingenciaDoEstado)
             EXPECT_EQ(j.moldura().modoConfirmado(), 0);
         });
     }
+    // Settings that cannot be read stop the list with their error; the mode the manager
+    // confirmed is still the one it confirmed.
+    abrePagina(QStringLiteral("nfe"), [&](TF_eDoc& j) {
+        {
+            const QSignalBlocker bloqueio(j.component<QComboBox>(QStringLiteral("comboModo")));
+            j.moldura().defineModoConfirmado(3);
+        }
+        bizdb.renameTable(QStringLiteral("korva_nfe.parametros"), QStringLiteral("parametros_fora"));
+        EXPECT_THROW(edoc::nfe(j).carregarModosNFe(), platform::db::Error);
+        bizdb.renameTable(QStringLiteral("korva_nfe.parametros_fora"), QStringLiteral("parametros"));
+        EXPECT_EQ(j.moldura().modoConfirmado(), 3);
+    });
 }
 
 // The NFS-e page has neither modes nor a consult of its own at the manager: a change of the

@@ -21,30 +21,36 @@ public:
     TipoDeTeste(TF_eDoc& f, const QString& nome) : PaginaEDoc(f), m_nome(nome) {}
     static inline QStringList pedidos;
     static inline QString visivel;   // the name of the kind whose page is on view
+    static inline QStringList quem;  // the kind each request reached, in their order
     static inline int feitas = 0;
 
     bool ativa() override { return visivel == m_nome; }
     platform::db::Query& selecionar() override { return m_selecao; }
-    void enviar() override { pedidos << QStringLiteral("enviar"); }
-    void resolver() override { pedidos << QStringLiteral("resolver"); }
-    void atualizarStatus() override { pedidos << QStringLiteral("atualizarStatus"); }
-    void carregarModos() override { pedidos << QStringLiteral("carregarModos"); }
-    void reenviarEmails() override { pedidos << QStringLiteral("reenviarEmails"); }
-    void marcarTodos(int valor) override { pedidos << QStringLiteral("marcarTodos %1").arg(valor); }
+    void enviar() override { anota(QStringLiteral("enviar")); }
+    void resolver() override { anota(QStringLiteral("resolver")); }
+    void atualizarStatus() override { anota(QStringLiteral("atualizarStatus")); }
+    void carregarModos() override { anota(QStringLiteral("carregarModos")); }
+    void reenviarEmails() override { anota(QStringLiteral("reenviarEmails")); }
+    void marcarTodos(int valor) override { anota(QStringLiteral("marcarTodos %1").arg(valor)); }
     bool alteraModo() override
     {
-        pedidos << QStringLiteral("alteraModo");
+        anota(QStringLiteral("alteraModo"));
         return true;
     }
     bool imprime(bool visualiza) override
     {
-        pedidos << (visualiza ? "visualiza" : "imprime");
+        anota(QString::fromLatin1(visualiza ? "visualiza" : "imprime"));
         return true;
     }
-    void exportarXml(const QString&, const QString&, double) override { pedidos << QStringLiteral("exportarXml"); }
-    void cancelar(const QString&, double) override { pedidos << QStringLiteral("cancelar"); }
+    void exportarXml(const QString&, const QString&, double) override { anota(QStringLiteral("exportarXml")); }
+    void cancelar(const QString&, double) override { anota(QStringLiteral("cancelar")); }
 
 private:
+    void anota(const QString& pedido)
+    {
+        pedidos << pedido;
+        quem << m_nome;
+    }
     QString m_nome;
     platform::db::Query m_selecao;
 };
@@ -62,6 +68,7 @@ protected:
     void SetUp() override
     {
         TipoDeTeste::pedidos.clear();
+        TipoDeTeste::quem.clear();
         TipoDeTeste::visivel.clear();
         TipoDeTeste::feitas = 0;
     }
@@ -110,6 +117,39 @@ TEST_F(RegistroDePaginas, BarraVaiAoTipoDaPaginaVisivelComASelecaoDele)
     janela.imprimeFacade();
     EXPECT_EQ(TipoDeTeste::pedidos, QStringList({"enviar", "resolver", "atualizarStatus", "reenviarEmails", "alteraModo", "marcarTodos 1",
                                                  "marcarTodos 0", "marcarTodos -1", "visualiza", "imprime"}));
+}
+
+// With no kind's page on view (the frame's own lists: NF-e, orders, loads, whatever their state)
+// the toolbar runs the NF-e kind's road, as it always ran the NF-e road there.
+TEST_F(RegistroDePaginas, BarraSemTipoVisivelVaiAoTipoDaNFe)
+{
+    for (const edoc::TipoRegistrado& t : edoc::tiposRegistrados())
+        if (t.nome == QLatin1String("nfe"))
+            GTEST_SKIP() << "the NF-e kind itself is registered in this process: run this suite on its own";
+    registra(QStringLiteral("nfe"));
+    registra(QStringLiteral("teste-outro"));
+    TF_eDoc janela;
+    ASSERT_EQ(janela.paginaAtiva(), nullptr);
+    janela.enviarFacade();
+    janela.resolverFacade();
+    janela.atualizarStatusFacade();
+    janela.reenviarEmailFacade();
+    janela.alterarModoFacade();
+    janela.previewFacade();
+    janela.imprimeFacade();
+    EXPECT_EQ(TipoDeTeste::pedidos,
+              QStringList({"enviar", "resolver", "atualizarStatus", "reenviarEmails", "alteraModo", "visualiza", "imprime"}));
+    EXPECT_EQ(TipoDeTeste::quem, QStringList(7, QStringLiteral("nfe")));
+
+    // Another kind on view takes the toolbar from the NF-e's.
+    TipoDeTeste::pedidos.clear();
+    TipoDeTeste::quem.clear();
+    TipoDeTeste::visivel = QStringLiteral("teste-outro");
+    ASSERT_EQ(janela.paginaAtiva(), janela.pagina(QStringLiteral("teste-outro")));
+    janela.enviarFacade();
+    janela.imprimeFacade();
+    EXPECT_EQ(TipoDeTeste::pedidos, QStringList({"enviar", "imprime"}));
+    EXPECT_EQ(TipoDeTeste::quem, QStringList(2, QStringLiteral("teste-outro")));
 }
 
 } // namespace
