@@ -5,6 +5,10 @@
               layer map (scripts/layers.sh)
   controls    public pointer members to a control (a widget, menu entry or action) in the
               headers of window classes
+  state       the other public data members of window classes outside platform/ (the
+              platform's widgets are controls, their members their interface): flags, values,
+              datasets, references; static members and std::function members (the hooks a
+              caller or the module's start-up sets) are not counted
   long        function bodies over 150 lines (universal-ctags' start and end lines)
   rebuild     with "--rebuild" only: seconds of the dev build after a change to the invoice
               editor's header (a comment line added; ccache is off for that build, as it
@@ -95,7 +99,8 @@ def public_statements(kind, body):
                 yield " ".join(stmt.split())
 
 
-def measure_controls(headers):
+def window_classes(headers):
+    """(header, kind, name, body) of every window class, and the names of the control types."""
     texts = {h: strip_comments(open(os.path.join(ROOT, h), encoding="utf-8", errors="replace").read())
              for h in headers}
     bases = {}
@@ -116,18 +121,66 @@ def measure_controls(headers):
         return memo[key]
 
     controls = {n for n in bases if derives(n, QT_CONTROLS)} | QT_CONTROLS
-    member = re.compile(r"^(?:static\s+|inline\s+|mutable\s+)*(?:[\w]+::)*(\w+)\s*\*\s*(\w+)\s*(?:=\s*nullptr|\{\s*\})?"
-                        r"((?:\s*,\s*\*\s*\w+\s*(?:=\s*nullptr)?)*)$")
-    found = []
+    windows = []
     for h, text in texts.items():
         for kind, name, b, body in class_bodies(text):
             if name.endswith("Private") or not any(derives(x, WINDOW_ROOTS) for x in b):
                 continue
-            for stmt in public_statements(kind, body):
-                m = member.match(stmt)
-                if m and m.group(1) in controls:
-                    names = [m.group(2)] + re.findall(r"\*\s*(\w+)", m.group(3) or "")
-                    found += [(h, name, n) for n in names]
+            windows.append((h, kind, name, body))
+    return windows, controls
+
+
+def measure_controls(windows, controls):
+    member = re.compile(r"^(?:static\s+|inline\s+|mutable\s+)*(?:[\w]+::)*(\w+)\s*\*\s*(\w+)\s*(?:=\s*nullptr|\{\s*\})?"
+                        r"((?:\s*,\s*\*\s*\w+\s*(?:=\s*nullptr)?)*)$")
+    found = []
+    for h, kind, name, body in windows:
+        for stmt in public_statements(kind, body):
+            m = member.match(stmt)
+            if m and m.group(1) in controls:
+                names = [m.group(2)] + re.findall(r"\*\s*(\w+)", m.group(3) or "")
+                found += [(h, name, n) for n in names]
+    return found
+
+
+def without_templates(text):
+    """The text with every <...> argument list dropped (nested ones too)."""
+    out, depth = [], 0
+    for ch in text:
+        if ch == "<":
+            depth += 1
+        elif ch == ">" and depth:
+            depth -= 1
+        elif not depth:
+            out.append(ch)
+    return "".join(out)
+
+
+def measure_state(windows, control_members):
+    """Public data members of window classes outside platform/ that are not controls (counted
+    by measure_controls), static members or std::function hooks: (header, class, member)."""
+    skip = re.compile(r"^(using|typedef|friend|enum|struct|class|union|template|static|Q_OBJECT|Q_PROPERTY|explicit|virtual|operator)\b")
+    declarator = re.compile(r"^(?:inline\s+|mutable\s+|const\s+)*[\w:]+(?:\s*[*&]+\s*|\s+)(\w+)\s*(?:=.*|\{.*\})?$")
+    counted = {(h, c, n) for h, c, n in control_members}
+    found = []
+    for h, kind, name, body in windows:
+        if h.startswith("platform/"):
+            continue
+        for stmt in public_statements(kind, body):
+            if not stmt or skip.match(stmt) or stmt.startswith("std::function"):
+                continue
+            flat = without_templates(stmt)
+            # Initialisers may hold parentheses; a declaration's left side never does, a
+            # function's always.
+            left = re.split(r"=|\{", flat, maxsplit=1)[0]
+            if "(" in left or "~" in left:
+                continue
+            first, *others = [part.strip() for part in flat.split(",")]
+            m = declarator.match(first)
+            if not m:
+                continue
+            names = [m.group(1)] + [re.match(r"[*&\s]*(\w+)", o).group(1) for o in others if re.match(r"[*&\s]*(\w+)", o)]
+            found += [(h, name, n) for n in names if (h, name, n) not in counted]
     return found
 
 
@@ -188,7 +241,9 @@ def main():
     listing = "--list" in sys.argv
     headers = sources(".h")
     layers = measure_layers()
-    controls = measure_controls(headers)
+    windows, control_types = window_classes(headers)
+    controls = measure_controls(windows, control_types)
+    state = measure_state(windows, controls)
     longf = measure_long()
     print(f"includes against the layer map:       {len(layers)}")
     if listing:
@@ -198,6 +253,10 @@ def main():
     print(f"public control members, window headers: {len(controls)} (in {len(windows)} classes)")
     if listing:
         for h, c, n in controls:
+            print(f"  {h}: {c}::{n}")
+    print(f"public state members, window headers:   {len(state)} (in {len({(h, c) for h, c, _ in state})} classes)")
+    if listing:
+        for h, c, n in state:
             print(f"  {h}: {c}::{n}")
     print(f"functions over {LIMIT} lines:              {len(longf)}")
     for length, f, name in longf if listing else []:
