@@ -93,7 +93,7 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         F_ExportacaoProdutosExpedidos = &f;
         if (janela == u"transferencia-caixas") {
             f.SetarPedidoOrigemDestino(origem, destino);
-            std::printf("%s\n", f.vFinalizadaTransferencia ? "Transferência finalizada: o pedido de origem não tem mais caixas."
+            std::printf("%s\n", f.vFinalizadaTransferencia() ? "Transferência finalizada: o pedido de origem não tem mais caixas."
                                                            : "Restaram caixas no pedido de origem.");
         } else {
             // The boxes the origin's items hold before and after: "devolvidas" only when some came back.
@@ -132,7 +132,7 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
     if (janela == u"valida-numero-nota") {
         // The number check of pre-numbered forms, expecting N.
         TF_eDocValidaNumeroNota f;
-        f.v_numero_nota = argumento.trimmed().toDouble();
+        f.setV_numero_nota(argumento.trimmed().toDouble());
         const bool ok = f.showModal() == platform::ui::ModalResult::Ok;
         std::printf("%s\n", ok ? "Número da nota confirmado." : "Confirmação cancelada.");
         std::fflush(stdout);

@@ -1074,7 +1074,7 @@ void PaginaCTe::descartarCTe(const QString& chave)
 
 bool PaginaCTe::verificaSelecaoCancelamentoCTe(db::Query& ctes)
 {
-    g().vTipoDocumentoCancelamento = QStringLiteral("0");
+    g().setVTipoDocumentoCancelamento(QStringLiteral("0"));
     QStringList naoAutorizadas;
     for (ctes.first(); !ctes.eof(); ctes.next())
         if (ctes.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
@@ -1097,9 +1097,9 @@ QString PaginaCTe::validaRetornoCancelamentoCTe(const QString& retorno, double i
     Q_UNUSED(id_cte);
     const QString d = g().delimitador();
     const QString codigo = retorno.section(d, 1, 1).trimmed();
-    g().mensagemCancelamento = retorno.section(d, 2).trimmed();
-    if (g().mensagemCancelamento.isEmpty())
-        g().mensagemCancelamento = retorno.trimmed();
+    g().setMensagemCancelamento(retorno.section(d, 2).trimmed());
+    if (g().mensagemCancelamento().isEmpty())
+        g().setMensagemCancelamento(retorno.trimmed());
     return codigo;
 }
 
@@ -1156,7 +1156,7 @@ void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& 
                                              " baixa do Titulo se quiser continuar o Cancelamento!"));
         return;
     }
-    g().mensagemCancelamento.clear();
+    g().setMensagemCancelamento({});
     if (!g().cancelamento().confirmado)
         return;
     const bool foraSistema = cte.fieldByName(QStringLiteral("FORA_SISTEMA")).asInteger() == 1;
@@ -1189,7 +1189,7 @@ void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& 
         const QString codigo = validaRetornoCancelamentoCTe(r, id_cte);
         if (codigo != QLatin1String("101") && codigo != QLatin1String("135")) {
             g().exibirLog(QString(), ResultColor::Green);
-            g().exibirLog(g().mensagemCancelamento, ResultColor::Red);
+            g().exibirLog(g().mensagemCancelamento(), ResultColor::Red);
             return;   // rolled back: the CT-e stays authorised
         }
         gravaCancelamentoCTe(id_cte, r.section(mo.delimitador(), 0, 0).trimmed(), justificativa);
@@ -1205,7 +1205,7 @@ void PaginaCTe::cancelarCTe(const QString& chave, double id_cte, const QString& 
     }
     if (cancelado) {
         g().exibirLog(QString(), ResultColor::Green);
-        g().exibirLog(g().mensagemCancelamento, ResultColor::Green);
+        g().exibirLog(g().mensagemCancelamento(), ResultColor::Green);
         setarSituacaoCTeCancelado(chave, QStringLiteral("N"), id_cte);
     }
 }
@@ -1214,7 +1214,7 @@ void PaginaCTe::gerenciaCancelamentoCTe(db::Query& ctes)
 {
     if (!g().dialogoCancelamento)
         return;
-    const DadosCancelamento dados = g().dialogoCancelamento(g().vTipoDocumentoCancelamento);
+    const DadosCancelamento dados = g().dialogoCancelamento(g().vTipoDocumentoCancelamento());
     if (!dados.confirmado)
         return;
     g().dadosCancelamento(dados);

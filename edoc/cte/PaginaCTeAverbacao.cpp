@@ -220,7 +220,7 @@ void PaginaCTe::averbarSeguroCTe(db::Query& ctes)
 
 void PaginaCTe::btnAverbarSeguroClick()
 {
-    if (g().FSemControle) {
+    if (g().FSemControle()) {
         ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
         db::abort();
     }

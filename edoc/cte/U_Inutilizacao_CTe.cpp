@@ -46,6 +46,7 @@ struct TF_Inutilizacao_CTe::Private {
     QTableWidget* DBGrid1 = nullptr;
     QVariant idEntidadeEmit;   // the chosen issuer, Null when none
     QString cnpjEmitente;
+    double emitente = 0;   // the issuer to start with (0: the company's own carrier)
 
     double empresa() const { return DBLookupComboBox1->currentData().toDouble(); }
 
@@ -127,8 +128,8 @@ void TF_Inutilizacao_CTe::FormShow()
                                       empresas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     const int atual = d->DBLookupComboBox1->findData(EmpresaAtual());
     d->DBLookupComboBox1->setCurrentIndex(atual >= 0 ? atual : 0);
-    if (emitente > 0) {
-        d->edtEmitente->setText(QString::number(qint64(emitente)));
+    if (d->emitente > 0) {
+        d->edtEmitente->setText(QString::number(qint64(d->emitente)));
         edtEmitenteExit();
         d->campos.edtSerie->setFocus();
     } else {

@@ -5,7 +5,6 @@
 // their protocols. A range is stored only when the manager confirms it ("|102|").
 //
 //     TF_Inutilizacao_CTe dialogo(this);
-//     dialogo.emitente = 7602;   // optional: the issuer to start with
 //     dialogo.showModal();
 #include "shell/C_Form5.h"
 
@@ -19,7 +18,6 @@ public:
     explicit TF_Inutilizacao_CTe(QWidget* owner = nullptr);
     ~TF_Inutilizacao_CTe() override;
 
-    double emitente = 0;   // the issuer preset by the caller (0: the company's own carrier)
     // The issuer search of "sbEmitente" (its entity id, or Null); empty: the global search over
     // the carriers that emit CT-e.
     std::function<QVariant()> pesquisaEmitente;

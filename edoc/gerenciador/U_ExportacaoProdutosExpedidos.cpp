@@ -63,6 +63,9 @@ struct TF_ExportacaoProdutosExpedidos::Private {
     QString link_PedidoOrigem, link_PedidoDestino;
     bool vSimilarComposicao = true;
     bool vDesfazerTransferenciaPedido = false;
+    bool executandoDevolucao = false;
+    bool executandoCancelamentoNFe = false;
+    bool vFinalizadaTransferencia = false;
 
     bool naTela() const { return F_ExportacaoProdutosExpedidos && F_ExportacaoProdutosExpedidos->isVisible(); }
     void foca(QWidget* w) { if (naTela()) w->setFocus(); }
@@ -190,7 +193,7 @@ struct TF_ExportacaoProdutosExpedidos::Private {
             erro(QStringLiteral("É necessário selecionar o pedido onde se encontram as etiquetas !"), nullptr);
         if (pedidoAlvo == 0)
             erro(QStringLiteral("É necessário selecionar o pedido para onde serão movidas as etiquetas !"), nullptr);
-        if (!self->executandoCancelamentoNFe && !self->executandoDevolucao) {
+        if (!executandoCancelamentoNFe && !executandoDevolucao) {
             db::Query f(QStringLiteral("SELECT COUNT(*) FROM korva_ven.pedido WHERE SEQUENCIAL_PEDIDO = :p AND SITUACAO = 'F'"));
             f.paramByName(QStringLiteral("p")).setAsFloat(pedidoFonte);
             f.open();
@@ -199,7 +202,7 @@ struct TF_ExportacaoProdutosExpedidos::Private {
         }
         edoc::ResultadoTransferencia r;
         try {
-            r = edoc::transferirCaixas(pedidoFonte, pedidoAlvo, itemAlvo, ids, self->executandoCancelamentoNFe || self->executandoDevolucao,
+            r = edoc::transferirCaixas(pedidoFonte, pedidoAlvo, itemAlvo, ids, executandoCancelamentoNFe || executandoDevolucao,
                                        paraDestino ? link_PedidoOrigem : link_PedidoDestino,
                                        paraDestino ? link_PedidoDestino : link_PedidoOrigem);
         } catch (...) {
@@ -300,7 +303,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     const auto psqOrigem = [this, pedidos] {
         d->pesquisa(d->nedtPedOrigem,
                     pedidos.arg(QStringLiteral("P.NUMERO_PEDIDO \"Nr. Pedido\", "),
-                                executandoCancelamentoNFe ? QString() : QStringLiteral(" WHERE NVL(P.SITUACAO, ' ') <> 'F'")),
+                                d->executandoCancelamentoNFe ? QString() : QStringLiteral(" WHERE NVL(P.SITUACAO, ' ') <> 'F'")),
                     [this] { nedtPedOrigemExit(); });
     };
     const auto psqDestino = [this, pedidos] {
@@ -341,7 +344,7 @@ void TF_ExportacaoProdutosExpedidos::SetarPedidoOrigemDestino(double AOrigem, do
 {
     if (AOrigem == 0 || ADestino == 0)
         return;
-    executandoCancelamentoNFe = true;
+    d->executandoCancelamentoNFe = true;
     d->vSimilarComposicao = false;
     d->nedtPedOrigem->setValue(AOrigem);
     d->Edt_ItemOrigem->setValue(0);
@@ -352,12 +355,17 @@ void TF_ExportacaoProdutosExpedidos::SetarPedidoOrigemDestino(double AOrigem, do
         F_ExportacaoProdutosExpedidos ? F_ExportacaoProdutosExpedidos->showModal() : showModal();
 }
 
+bool TF_ExportacaoProdutosExpedidos::vFinalizadaTransferencia() const
+{
+    return d->vFinalizadaTransferencia;
+}
+
 bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(double AOrigem, double ADestino)
 {
     if (AOrigem == 0 || ADestino == 0)
         return true;
     d->vDesfazerTransferenciaPedido = true;
-    executandoCancelamentoNFe = true;
+    d->executandoCancelamentoNFe = true;
     d->vSimilarComposicao = false;
     SetarPedidoOrigemDestino(AOrigem, ADestino);
     for (ui::TNumEdit* e : {d->nedtPedOrigem, d->Edt_ItemOrigem, d->nedtPedDestino, d->Edt_ItemDestino})
@@ -403,7 +411,7 @@ void TF_ExportacaoProdutosExpedidos::FormShow()
         nedtPedDestinoExit();
         d->nedtPedDestino->setEnabled(false);
     }
-    if (!executandoCancelamentoNFe || d->vDesfazerTransferenciaPedido)
+    if (!d->executandoCancelamentoNFe || d->vDesfazerTransferenciaPedido)
         return;
     if (!d->vSimilarComposicao) {
         d->Edt_ItemOrigem->setEnabled(true);
@@ -427,12 +435,12 @@ void TF_ExportacaoProdutosExpedidos::FormShow()
 
 void TF_ExportacaoProdutosExpedidos::FormClose()
 {
-    vFinalizadaTransferencia = false;
+    d->vFinalizadaTransferencia = false;
     const double origem = d->nedtPedOrigem->Value();
-    if (!executandoCancelamentoNFe || origem == 0)
+    if (!d->executandoCancelamentoNFe || origem == 0)
         return;
     d->abre(d->Q_Origem, origem, 0, d->link_PedidoOrigem == QStringLiteral("REMOTO"));
-    vFinalizadaTransferencia = d->Q_Origem.isEmpty();
+    d->vFinalizadaTransferencia = d->Q_Origem.isEmpty();
 }
 
 void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit()
@@ -448,7 +456,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit()
         d->link_PedidoOrigem.clear();
         QString lado;
         try {
-            d->lblPedidoOrigem->setText(edoc::clientePedido(v, false, executandoCancelamentoNFe, &lado));
+            d->lblPedidoOrigem->setText(edoc::clientePedido(v, false, d->executandoCancelamentoNFe, &lado));
         } catch (const db::Error& e) {
             d->lblPedidoOrigem->clear();
             d->erro(e.message(), d->nedtPedOrigem);
@@ -468,7 +476,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit()
         d->link_PedidoDestino.clear();
         QString lado;
         try {
-            d->lblPedidoDestino->setText(edoc::clientePedido(v, true, executandoCancelamentoNFe, &lado));
+            d->lblPedidoDestino->setText(edoc::clientePedido(v, true, d->executandoCancelamentoNFe, &lado));
         } catch (const db::Error& e) {
             d->lblPedidoDestino->clear();
             d->erro(e.message(), d->nedtPedDestino);
@@ -545,7 +553,7 @@ void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoClick()
 void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoTodosClick()
 {
     d->nTodos = 1;
-    if (!executandoCancelamentoNFe
+    if (!d->executandoCancelamentoNFe
         && ui::dialogs().confirm(QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades dos itens de pedido origem/destino ?"),
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes)
@@ -565,7 +573,7 @@ void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemClick()
 void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemTodosClick()
 {
     d->nTodos = 2;
-    if (!executandoCancelamentoNFe
+    if (!d->executandoCancelamentoNFe
         && ui::dialogs().confirm(QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades dos itens de pedido origem/destino ?"),
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes)

@@ -7,7 +7,7 @@
 //
 //     F_ExportacaoProdutosExpedidos = new TF_ExportacaoProdutosExpedidos(this);
 //     F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(origem, destino);   // modal
-//     const bool terminou = F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia;
+//     const bool terminou = F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia();
 //     delete F_ExportacaoProdutosExpedidos;
 #include "shell/C_Form.h"
 
@@ -21,9 +21,8 @@ public:
     void SetarPedidoOrigemDestino(double AOrigem, double ADestino);
     bool DesfazerTransferenciaPedidoOrigemDestino(double AOrigem, double ADestino);
 
-    bool executandoDevolucao = false;
-    bool executandoCancelamentoNFe = false;
-    bool vFinalizadaTransferencia = false;
+    // The origin order has no boxes left after the last transfer.
+    bool vFinalizadaTransferencia() const;
 
     // Handlers (also driven by tests).
     void FormShow();

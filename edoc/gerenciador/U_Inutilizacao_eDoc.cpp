@@ -45,6 +45,7 @@ struct TF_Inutilizacao_eDoc::Private {
     edoc::CamposInutilizacao campos;
     ui::ComboBox* cmbOperacao = nullptr;
     QTableWidget* DBGrid1 = nullptr;
+    int vNotaServicoEletronica = 0;
 
     void atualizaGrid(int servico)
     {
@@ -92,9 +93,19 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(QWidget* owner)
 
 TF_Inutilizacao_eDoc::~TF_Inutilizacao_eDoc() = default;
 
+int TF_Inutilizacao_eDoc::vNotaServicoEletronica() const
+{
+    return d->vNotaServicoEletronica;
+}
+
+void TF_Inutilizacao_eDoc::setarTipoInutilizacao(double pnota_servico_eletronica)
+{
+    d->vNotaServicoEletronica = int(pnota_servico_eletronica);
+}
+
 void TF_Inutilizacao_eDoc::FormShow()
 {
-    d->atualizaGrid(vNotaServicoEletronica);
+    d->atualizaGrid(d->vNotaServicoEletronica);
 }
 
 void TF_Inutilizacao_eDoc::validaException(const QString& retorno)
@@ -118,7 +129,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
 {
     const edoc::FaixaInutilizacao faixa = edoc::leFaixaInutilizacao(d->campos);
     const double empresa = EmpresaAtual().toDouble();
-    if (vNotaServicoEletronica == 0) {
+    if (d->vNotaServicoEletronica == 0) {
         // A number the company's own NF-e already took (authorised, cancelled or denied) cannot
         // be voided: refused here, before the manager is asked.
         db::Query usadas(QStringLiteral("SELECT NUMERO_DOCUMENTO, SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = :empresa"
@@ -150,7 +161,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
             edoc::ClienteManager cliente;
             cliente.configura(p, edoc::Autenticacao::Cookie);
             const QString ano = db::mainConnection().scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YY') FROM DUAL")).toString();
-            const QString resposta = cliente.post(vNotaServicoEletronica != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
+            const QString resposta = cliente.post(d->vNotaServicoEletronica != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
                                                                               : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza"),
                                                   {{QStringLiteral("Grupo"), p.grupo},
                                                    {QStringLiteral("CNPJ"), p.cnpj},
@@ -175,5 +186,5 @@ void TF_Inutilizacao_eDoc::inutiliza()
                  UsuarioAtual().trimmed()});
             ui::dialogs().information(mensagem.trimmed());
         },
-        d->campos, [this] { d->atualizaGrid(vNotaServicoEletronica); });
+        d->campos, [this] { d->atualizaGrid(d->vNotaServicoEletronica); });
 }

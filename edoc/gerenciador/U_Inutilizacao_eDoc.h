@@ -20,8 +20,8 @@ public:
 
     // Service mode (not 0, set by the caller before showing it): NFS-e numbers, posted to the
     // NFS-e path, and only the voidings of the company's NFS-e series listed.
-    int vNotaServicoEletronica = 0;
-    void setarTipoInutilizacao(double pnota_servico_eletronica) { vNotaServicoEletronica = int(pnota_servico_eletronica); }
+    int vNotaServicoEletronica() const;
+    void setarTipoInutilizacao(double pnota_servico_eletronica);
 
     // Handlers (also driven by tests).
     void FormShow();

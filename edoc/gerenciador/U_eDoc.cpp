@@ -459,6 +459,25 @@ ui::TabSheet* TF_eDoc::TabSheetOrdemCompra() const { return d->TabSheetOrdemComp
 ui::TabSheet* TF_eDoc::TabSheetRomaneio() const { return d->TabSheetRomaneio; }
 db::Query& TF_eDoc::Q_NFeSelecionada() { return d->Q_NFeSelecionada; }
 db::Query& TF_eDoc::Q_ParametrosVendas() { return d->Q_ParametrosVendas; }
+QString TF_eDoc::mensagemCancelamento() const { return d->mensagemCancelamento; }
+void TF_eDoc::setMensagemCancelamento(const QString& mensagem) { d->mensagemCancelamento = mensagem; }
+QString TF_eDoc::sql_impressao_duplicata() const { return d->sql_impressao_duplicata; }
+TF_eDoc::PassosDesfazerFaturamento& TF_eDoc::passosDesfazerFaturamento() { return d->passosDesfazerFaturamento; }
+bool TF_eDoc::FSemControle() const { return d->FSemControle; }
+bool TF_eDoc::utilizaSistemaMonitoramento() const { return d->utilizaSistemaMonitoramento; }
+bool TF_eDoc::utilizaIntegracaoSafeTrace() const { return d->utilizaIntegracaoSafeTrace; }
+bool TF_eDoc::V_ExistGuiaRecolhimento() const { return d->V_ExistGuiaRecolhimento; }
+void TF_eDoc::setV_ExistGuiaRecolhimento(bool existe) { d->V_ExistGuiaRecolhimento = existe; }
+bool TF_eDoc::vPermiteContigenciaFSDA() const { return d->vPermiteContigenciaFSDA; }
+void TF_eDoc::setVPermiteContigenciaFSDA(bool permite) { d->vPermiteContigenciaFSDA = permite; }
+int TF_eDoc::vParametroDataFaturamento() const { return d->vParametroDataFaturamento; }
+void TF_eDoc::setVParametroDataFaturamento(int parametro) { d->vParametroDataFaturamento = parametro; }
+int TF_eDoc::vCodigoEmpresa() const { return d->vCodigoEmpresa; }
+void TF_eDoc::setVCodigoEmpresa(int codigo) { d->vCodigoEmpresa = codigo; }
+QString TF_eDoc::vDataFaturamento() const { return d->vDataFaturamento; }
+void TF_eDoc::setVDataFaturamento(const QString& data) { d->vDataFaturamento = data; }
+QString TF_eDoc::vTipoDocumentoCancelamento() const { return d->vTipoDocumentoCancelamento; }
+void TF_eDoc::setVTipoDocumentoCancelamento(const QString& tipo) { d->vTipoDocumentoCancelamento = tipo; }
 
 db::Query& TF_eDoc::retornaQueryAtiva()
 {
@@ -510,12 +529,12 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     p.Q_ParametrosVendas.close();
     p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     p.Q_ParametrosVendas.open();
-    utilizaSistemaMonitoramento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
-    utilizaIntegracaoSafeTrace = p.Q_ParametrosVendas.fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
+    d->utilizaSistemaMonitoramento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
+    d->utilizaIntegracaoSafeTrace = p.Q_ParametrosVendas.fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
 
     if (p.Q_NFe.isEmpty()) {
         ui::dialogs().warning(kSemDocumento);
-        V_ExistGuiaRecolhimento = false;
+        d->V_ExistGuiaRecolhimento = false;
         return resultado;
     }
     p.GroupCancelamento->setVisible(p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
@@ -539,7 +558,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     }
     carregaModosNFe(*this);
 
-    V_ExistGuiaRecolhimento = false;
+    d->V_ExistGuiaRecolhimento = false;
     // An entry invoice of a cattle settlement keeps the order's collection guides.
     if (p.Q_NFe.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("FE")) {
         db::Query acerto(QStringLiteral("SELECT A.ID_ORDEM_COMPRA_GADO FROM KORVA_PEC.ACERTO A"
@@ -548,7 +567,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         acerto.paramByName(QStringLiteral("seq")).setValue(p.Q_NFe.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).value());
         acerto.open();
         if (!acerto.isEmpty() && !acerto.field(0).isNull())
-            V_ExistGuiaRecolhimento = existeGuiaRecolhimento(acerto.field(0).asFloat(), empresa);
+            d->V_ExistGuiaRecolhimento = existeGuiaRecolhimento(acerto.field(0).asFloat(), empresa);
     }
 
     showModal();
@@ -558,7 +577,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         resultado.situacao = p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString();
         resultado.descricao_situacao = p.Q_NFe.fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
     }
-    V_ExistGuiaRecolhimento = false;
+    d->V_ExistGuiaRecolhimento = false;
     return resultado;
 }
 
@@ -577,8 +596,8 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
     p.Q_OrdemCompra.open();
     p.Q_OrdemCompra.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
     // A purchase whose slaughter day is closed in the SIGSIF apuration cannot be cancelled.
-    V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
-    V_ExistGuiaRecolhimento = false;
+    d->V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
+    d->V_ExistGuiaRecolhimento = false;
     p.Panel4->setVisible(true);
     if (p.Q_OrdemCompra.isEmpty()) {
         ui::dialogs().warning(kSemDocumento);
@@ -587,15 +606,15 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
         carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
         p.Q_OrdemCompra.first();
-        V_ExistGuiaRecolhimento = existeGuiaRecolhimento(id_ordem_compra, p.Q_OrdemCompra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+        d->V_ExistGuiaRecolhimento = existeGuiaRecolhimento(id_ordem_compra, p.Q_OrdemCompra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         carregaModosNFe(*this);
         showModal();
         if (p.Q_OrdemCompra.active() && !p.Q_OrdemCompra.isEmpty())
             p.Q_OrdemCompra.edit();
         carregaModosNFe(*this);
     }
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
-    V_ExistGuiaRecolhimento = false;
+    d->V_ValidaSigSifApuracaoFechamentoAbate = false;
+    d->V_ExistGuiaRecolhimento = false;
 }
 
 void TF_eDoc::gerenciarRomaneio()
@@ -623,8 +642,8 @@ void TF_eDoc::gerenciarRomaneio()
     p.Q_ParametrosVendas.close();
     p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     p.Q_ParametrosVendas.open();
-    utilizaSistemaMonitoramento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
-    utilizaIntegracaoSafeTrace = p.Q_ParametrosVendas.fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
+    d->utilizaSistemaMonitoramento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
+    d->utilizaIntegracaoSafeTrace = p.Q_ParametrosVendas.fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
     if (p.Q_Romaneio.isEmpty())
         return;
     if (p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1) {
@@ -690,7 +709,7 @@ void TF_eDoc::FormShow()
     HabilitarControleContingenciaEPEC(true);
     TrataIndicadoresContingencia(formaEmissaoSelecionada());
     db::Query& ativa = retornaQueryAtiva();
-    vPermiteContigenciaFSDA = permiteContingenciaFSDA(
+    d->vPermiteContigenciaFSDA = permiteContingenciaFSDA(
         ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
     aplicaEstiloComboModo();
     desabilitarItemCombo(1, true);
@@ -876,7 +895,7 @@ namespace {
 void exigeProcessoComControle(TF_eDoc& janela, const QString& operacao)
 {
     janela.validarDataFaturamentoRomaneio();
-    if (janela.FSemControle) {
+    if (janela.FSemControle()) {
         ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao));
         db::abort();
     }

@@ -114,8 +114,8 @@ public:
     // invoice's exit date, empty when it is that day; the check shows it and aborts silently.
     static QString recusaDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
     static void validarDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
-    // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
-    // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
+    // With vParametroDataFaturamento() 1: every NF-e of the load list in normal emission
+    // against vDataFaturamento() of vCodigoEmpresa(); the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
     // True when the company keeps ICMS collection guides and the cattle purchase order has
     // some: its settlement's entry NF-e cannot be cancelled.
@@ -184,9 +184,9 @@ public:
     // The kept justification, when blank, made the document's own (`sqlPropria`, the document
     // by :1), else "Erro na Digitação da Nota Fiscal".
     void completaJustificativaCancelamento(const QString& sqlPropria, double id);
-    QString mensagemCancelamento;
-    // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
-    int vImprimeCancelamento = 0;
+    // The last cancellation's message, which the kinds' cancellations set and show.
+    QString mensagemCancelamento() const;
+    void setMensagemCancelamento(const QString& mensagem);
 
     // ---- mail and XML export (U_eDocEmailXml.cpp): the dispatch to the page's kind (the
     // NF-e's: edoc/nfe/PaginaNFe.h), the selection checks, the XML export's loop
@@ -360,13 +360,13 @@ public:
     // The duplicata statement for the duplicata routines, chosen by the business line of the
     // first document's company, its load list's distribution and representatives.
     void escolherSqlDuplicata(platform::db::Query& documentos);
-    QString sql_impressao_duplicata;
+    QString sql_impressao_duplicata() const;
     // The four duplicata statements by their query name ("Q_Impressao_Duplicata",
     // "Q_Impressao_Duplicata_MetodoC", "Q_Duplicata_Marchant", "Q_DuplicataSemTitulo").
     static QString sqlDuplicata(const QString& nome);
     // The duplicata routines of the installations, by the upper-case value of the setting
     // imprime_duplicata that names them: a library that offers one registers it at start-up
-    // (it reads sql_impressao_duplicata); a homologated value without routine ends in
+    // (it reads sql_impressao_duplicata()); a homologated value without routine ends in
     // "Não foi possível executar a impressão da(s) duplicata(s)!".
     static inline std::map<QString, std::function<void(TF_eDoc&)>> rotinasImpressaoDuplicata;
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
@@ -426,7 +426,7 @@ public:
         std::function<bool(double sequencial_nota_saida)> possuiControleICMSST;
         std::function<void(double sequencial_nota_saida)> devolveControleICMSST;
     };
-    PassosDesfazerFaturamento passosDesfazerFaturamento;
+    PassosDesfazerFaturamento& passosDesfazerFaturamento();
 
     // ---- the kinds of document this window hosts (edoc/gerenciador/PaginaEDoc.h): the page of
     // the kind registered under `nome`, made on first demand when the kind registered after the
@@ -493,12 +493,27 @@ public:
     // The sales settings (korva_ven.parametros) of the company whose documents are handled;
     // the cancellation reopens it for the current document's company.
     platform::db::Query& Q_ParametrosVendas();
-    bool FSemControle = false;
-    bool utilizaSistemaMonitoramento = false, utilizaIntegracaoSafeTrace = false;
-    bool V_ExistGuiaRecolhimento = false, V_ValidaSigSifApuracaoFechamentoAbate = false;
-    bool vPermiteContigenciaFSDA = true;
-    int vParametroDataFaturamento = 0, vCodigoEmpresa = 0, V_QtdeReentradaSelecionado = 0;
-    QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
+    // The manager did not answer at show: the processes run without control.
+    bool FSemControle() const;
+    // The company's trip monitoring and traceability integration (sales settings).
+    bool utilizaSistemaMonitoramento() const;
+    bool utilizaIntegracaoSafeTrace() const;
+    // The document's purchase order has ICMS collection guides: its cancellation is refused.
+    bool V_ExistGuiaRecolhimento() const;
+    void setV_ExistGuiaRecolhimento(bool existe);
+    // The company allows the FS-DA contingency.
+    bool vPermiteContigenciaFSDA() const;
+    void setVPermiteContigenciaFSDA(bool permite);
+    // The billing-date control (1: on) and the billing day and company it checks against.
+    int vParametroDataFaturamento() const;
+    void setVParametroDataFaturamento(int parametro);
+    int vCodigoEmpresa() const;
+    void setVCodigoEmpresa(int codigo);
+    QString vDataFaturamento() const;
+    void setVDataFaturamento(const QString& data);
+    // The kind of document the reason dialog is asked for ("0", or "1").
+    QString vTipoDocumentoCancelamento() const;
+    void setVTipoDocumentoCancelamento(const QString& tipo);
 
     // The controls and datasets (U_eDocPrivate.h), the window's own files' alone: the kinds
     // reach the window through moldura().

@@ -43,7 +43,7 @@ public:
             ~Libera() { F_ExportacaoProdutosExpedidos = nullptr; }
         } libera;
         janela->SetarPedidoOrigemDestino(origem, destino);
-        return janela->vFinalizadaTransferencia;
+        return janela->vFinalizadaTransferencia();
     }
     bool desfaz(double origem, double destino) override
     {
@@ -182,6 +182,7 @@ std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono)
 
 struct TF_eDocCancelamento::Private {
     GerenciadorCancelamento gerenciador;
+    int imprime = 0;   // the reprint choice set by the caller
     platform::db::Query* selecao() const { return gerenciador.selecao ? gerenciador.selecao() : nullptr; }
     ui::SpeedButton* SpeedButton3 = nullptr;
     ui::Panel* pnlJustificativa = nullptr;
@@ -898,7 +899,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
     d->desligaFiltro();
     d->carregaDadosCancelamento();
     // The reprint choice goes back as 0 when the selected document's company uses NF-e.
-    int reimprime = imprime;
+    int reimprime = d->imprime;
     if (db::Query* s = d->selecao()) {
         db::Query& sel = *s;
         if (sel.active() && !sel.isEmpty() && sel.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1)
@@ -917,6 +918,16 @@ void TF_eDocCancelamento::B_SairClick()
         d->gerenciador.devolve(d->dados(false, 0));
     d->desligaFiltro();
     closeForm();
+}
+
+int TF_eDocCancelamento::imprime() const
+{
+    return d->imprime;
+}
+
+void TF_eDocCancelamento::setImprime(int escolha)
+{
+    d->imprime = escolha;
 }
 
 bool TF_eDocCancelamento::variosDocumentosComLeitor() const

@@ -56,7 +56,9 @@ public:
     // A justification under 15 or over 255 characters: an error box and a silent abort.
     static void validaJustificativa(const QString& justificativa);
 
-    int imprime = 0;   // the reprint choice set by the caller, handed back as reimprime
+    // The reprint choice set by the caller, handed back as reimprime.
+    int imprime() const;
+    void setImprime(int escolha);
 
     // The panels for the selected documents: with `notaFaturamento` (the manager on its load
     // list) and one document whose order has reader-shipped items, the reason and, under

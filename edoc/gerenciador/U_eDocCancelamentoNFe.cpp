@@ -35,7 +35,7 @@ void TF_eDoc::ligaCancelamento()
 {
     dialogoCancelamento = [this](const QString&) {
         TF_eDocCancelamento dialogo(this);
-        dialogo.imprime = vImprimeCancelamento;
+        dialogo.setImprime(d->vImprimeCancelamento);
         dialogo.showModal();
         return vDadosCancelamento;
     };
@@ -87,7 +87,7 @@ bool TF_eDoc::podeCancelarAutorizada(double id_nota_fiscal, const QString& situa
                               + mdfe + QStringLiteral("\"!"));
         return false;
     }
-    mensagemCancelamento.clear();
+    d->mensagemCancelamento.clear();
     return vDadosCancelamento.confirmado;
 }
 

@@ -158,9 +158,9 @@ void TF_eDoc::btnComprovanteClick()
         if (escolha.showModal() != ui::ModalResult::Ok)
             return;
         if (escolha.comprovanteEntrega())
-            imprimeComprovante(13, escolha.vVisualiza);
+            imprimeComprovante(13, escolha.vVisualiza());
         if (escolha.relacaoCanhotos())
-            imprimirRelacaoCanhotos(escolha.vVisualiza);
+            imprimirRelacaoCanhotos(escolha.vVisualiza());
     } catch (const db::Abort&) {
     } catch (const std::exception& e) {
         ui::dialogs().error(QStringLiteral("Problemas ao imprimir o Comprovante!") + kCr + QString::fromUtf8(e.what()));

@@ -65,7 +65,7 @@ void TF_eDoc::validarDataFaturamento(const QString& dataFaturamento, const QStri
 
 void TF_eDoc::validarDataFaturamentoRomaneio()
 {
-    if (vParametroDataFaturamento != 1)
+    if (d->vParametroDataFaturamento != 1)
         return;
     db::Query& q = d->Q_Romaneio;
     if (!q.active() || q.isEmpty())
@@ -88,7 +88,7 @@ void TF_eDoc::validarDataFaturamentoRomaneio()
         if (q.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1)
             continue;
         const QString saida = q.fieldByName(QStringLiteral("DATA_SAIDA_ENTRADA")).asDateTime().date().toString(kFormatoDataFaturamento);
-        validarDataFaturamento(vDataFaturamento, saida, vCodigoEmpresa);
+        validarDataFaturamento(d->vDataFaturamento, saida, d->vCodigoEmpresa);
     }
 }
 

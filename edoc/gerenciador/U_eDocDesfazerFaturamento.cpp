@@ -114,7 +114,7 @@ void TF_eDoc::btnDesfazerClick()
         const qint64 reentregas = lista.findField(QStringLiteral("QTDE_REENTREGA"))
                                       ? lista.fieldByName(QStringLiteral("QTDE_REENTREGA")).asInteger()
                                       : 0;
-        if (reentregas > 0 && reentregas != V_QtdeReentradaSelecionado
+        if (reentregas > 0 && reentregas != d->V_QtdeReentradaSelecionado
             && ui::dialogs().confirm(QStringLiteral("Atenção! Este Romaneio possui pedidos de Reentrega que não foram selecionados. "
                                                     "Deseja continuar?"),
                                      ui::Buttons::YesNo)
@@ -143,7 +143,7 @@ void TF_eDoc::btnDesfazerClick()
                                          {l.romaneio, l.pedido});
             // The withheld ICMS-ST units the invoice used go back to their incoming items; the
             // row's own invoice is asked (not the first row's).
-            const PassosDesfazerFaturamento& passos = passosDesfazerFaturamento;
+            const PassosDesfazerFaturamento& passos = d->passosDesfazerFaturamento;
             if (!l.reentrega
                 && (passos.possuiControleICMSST ? passos.possuiControleICMSST(l.notaSaida) : possuiControleICMSSTFaturamento(l.notaSaida))) {
                 if (passos.devolveControleICMSST) {

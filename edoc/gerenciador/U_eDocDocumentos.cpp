@@ -230,23 +230,23 @@ void TF_eDoc::escolherSqlDuplicata(db::Query& documentos)
 {
     documentos.first();
     if (documentos.isEmpty()) {
-        sql_impressao_duplicata = kSqlImpressaoDuplicataTitulos;
+        d->sql_impressao_duplicata = kSqlImpressaoDuplicataTitulos;
         return;
     }
     const QString ramo = RamoAtividadeEmpresa(documentos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()).trimmed().toUpper();
     if (ramo != QLatin1String("FRIG") && ramo != QLatin1String("SOAP")) {
-        sql_impressao_duplicata = kSqlImpressaoDuplicataTitulos;
+        d->sql_impressao_duplicata = kSqlImpressaoDuplicataTitulos;
     } else if (documentos.fieldByName(QStringLiteral("MARCHANT")).asInteger() > 0
                || documentos.fieldByName(QStringLiteral("DISTRIBUIR")).asString() == QLatin1String("C")) {
-        sql_impressao_duplicata = kSqlDuplicataMarchantNota;
+        d->sql_impressao_duplicata = kSqlDuplicataMarchantNota;
     } else {
-        sql_impressao_duplicata = kSqlImpressaoDuplicataMetodoC;
+        d->sql_impressao_duplicata = kSqlImpressaoDuplicataMetodoC;
         db::Query marchant(kSqlVerificaMarchantRomaneio);
         marchant.paramByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
             .setAsFloat(documentos.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat());
         marchant.open();
         if (marchant.fieldByName(QStringLiteral("QUANTIDADE")).asInteger() > 0)
-            sql_impressao_duplicata = kSqlDuplicataSemTituloNota;
+            d->sql_impressao_duplicata = kSqlDuplicataSemTituloNota;
     }
 }
 

@@ -91,11 +91,11 @@ void TF_eDoc::aplicaEstiloComboModo()
     Private& p = *d;
     QAbstractItemView* lista = p.comboModo->view();
     const bool desenhado = lista->itemDelegate() && lista->itemDelegate()->objectName() == QLatin1String("comboModoDrawItem");
-    if (!vPermiteContigenciaFSDA && !desenhado) {
+    if (!d->vPermiteContigenciaFSDA && !desenhado) {
         auto* desenho = new DesenhoModoFsda(p.comboModo);
         desenho->setObjectName(QStringLiteral("comboModoDrawItem"));
         lista->setItemDelegate(desenho);
-    } else if (vPermiteContigenciaFSDA && desenhado) {
+    } else if (d->vPermiteContigenciaFSDA && desenhado) {
         auto* simples = new QStyledItemDelegate(p.comboModo);
         lista->setItemDelegate(simples);
     }
@@ -111,5 +111,5 @@ void TF_eDoc::aplicaBotoesExibicao()
         p.btnDocumentos->setVisible((a == p.TabSheetNFe || a == p.TabSheetRomaneio || paginaCorrenteDoTipo(QStringLiteral("nfse")))
                                     && ReceptoresExibicao::temRoteiro(p.btnDocumentos));
     p.btnTermoCompromisso->setVisible(a == p.TabSheetRomaneio && ReceptoresExibicao::temRoteiro(p.btnTermoCompromisso));
-    p.BtnMonitoramento->setVisible(utilizaSistemaMonitoramento && ReceptoresExibicao::temRoteiro(p.BtnMonitoramento));
+    p.BtnMonitoramento->setVisible(d->utilizaSistemaMonitoramento && ReceptoresExibicao::temRoteiro(p.BtnMonitoramento));
 }

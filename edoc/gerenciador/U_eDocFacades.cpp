@@ -71,7 +71,7 @@ void TF_eDoc::cancelarFacade()
         habilitaBotoesNFe(false);
         gerenciaCancelamento(selecao());
         // The trips left without issued invoices are cancelled at the monitoring service.
-        if (utilizaSistemaMonitoramento)
+        if (d->utilizaSistemaMonitoramento)
             cancelarIntegracaoViagem();
         if (p.PageControl1->activePage() == p.TabSheetNFe && p.Q_NFe.active() && !p.Q_NFe.isEmpty()
             && p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"))

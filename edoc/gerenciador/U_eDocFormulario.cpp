@@ -111,7 +111,7 @@ void TF_eDoc::imprimirFormularioNota(db::Query& notas)
         AtribuiPropriedadesImpressora();
         notas.first();
         TF_eDocValidaNumeroNota confirmacao(this);
-        confirmacao.v_numero_nota = notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asFloat();
+        confirmacao.setV_numero_nota(notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asFloat());
         if (confirmacao.showModal() == ui::ModalResult::Ok) {
             // The user's own printer, when the preferences name one.
             p.Q_UsuarioPreferencias.close();
@@ -198,10 +198,10 @@ void TF_eDoc::cancelarImpressao(int pImprime)
         if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), ui::Buttons::YesNo)
             != ui::ModalResult::Yes)
             return;
-        vImprimeCancelamento = pImprime;
+        d->vImprimeCancelamento = pImprime;
         struct Limpa {
             TF_eDoc& j;
-            ~Limpa() { j.vImprimeCancelamento = 0; }
+            ~Limpa() { j.d->vImprimeCancelamento = 0; }
         } limpa{*this};
         dadosCancelamento({});
         habilitaControlesImpressao(false, false);
@@ -231,7 +231,7 @@ void TF_eDoc::cancelarNotaImpressa(double id_nota_fiscal)
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!"));
         return;
     }
-    mensagemCancelamento.clear();
+    d->mensagemCancelamento.clear();
     if (!vDadosCancelamento.confirmado)
         return;
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));

@@ -33,11 +33,11 @@ void TF_eDoc::Private::abreParametros(double empresa)
 void TF_eDoc::FormCreate()
 {
     TF_Single_Form5::FormCreate();
-    FSemControle = false;
-    vParametroDataFaturamento = 0;
-    vDataFaturamento.clear();
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
-    V_ExistGuiaRecolhimento = false;
+    d->FSemControle = false;
+    d->vParametroDataFaturamento = 0;
+    d->vDataFaturamento.clear();
+    d->V_ValidaSigSifApuracaoFechamentoAbate = false;
+    d->V_ExistGuiaRecolhimento = false;
     d->TimerAtualizaStatus->start();
     d->TimerStandBy->stop();
     d->Q_NFeSelecionada.setSql(QStringLiteral(
@@ -173,7 +173,7 @@ bool TF_eDoc::permiteContingenciaFSDA(double codigo_empresa)
 void TF_eDoc::desabilitarItemCombo(int indice, bool desabilitar)
 {
     ui::ComboBox* combo = d->comboModo;
-    if (!combo || vPermiteContigenciaFSDA || indice >= combo->count() || !desabilitar)
+    if (!combo || d->vPermiteContigenciaFSDA || indice >= combo->count() || !desabilitar)
         return;
     if (combo->itemData(indice).toInt() == 1)
         return;   // marked already
@@ -225,7 +225,7 @@ void TF_eDoc::consultarModoManager()
         if (modo.isEmpty() || modo == QLatin1String("NORMAL"))
             atualizarStatusFacade();
     } catch (const std::exception&) {
-        FSemControle = true;
+        d->FSemControle = true;
         exibirAlertaComunicacao(true, QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo."));
     }
 }

@@ -40,7 +40,7 @@ void TF_eDoc::validarModo(const QString& retorno)
 void TF_eDoc::comboModoChange()
 {
     ui::ComboBox* c = d->comboModo;
-    if (vPermiteContigenciaFSDA)
+    if (d->vPermiteContigenciaFSDA)
         return;
     if (c->itemData(c->currentIndex()).toInt() == 1)
         c->setCurrentIndex(ui::tag(c) >= 0 ? int(ui::tag(c)) : 0);
@@ -51,7 +51,7 @@ void TF_eDoc::comboModoChange()
 void TF_eDoc::comboModoCloseUp()
 {
     Private& p = *d;
-    if (!vPermiteContigenciaFSDA && !paginaMDFeAtiva() && p.comboModo->currentIndex() == 1) {
+    if (!d->vPermiteContigenciaFSDA && !paginaMDFeAtiva() && p.comboModo->currentIndex() == 1) {
         p.comboModo->setCurrentIndex(0);
         ui::dialogs().warning(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."));
         return;

@@ -103,6 +103,19 @@ struct TF_eDoc::Private {
         QImage imagem;
     } logoCanhotosDocumentos, logoVoucherDocumentos;
 
+    // ---- state of the window's roads
+    QString mensagemCancelamento;
+    // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
+    int vImprimeCancelamento = 0;
+    QString sql_impressao_duplicata;
+    PassosDesfazerFaturamento passosDesfazerFaturamento;
+    bool FSemControle = false;
+    bool utilizaSistemaMonitoramento = false, utilizaIntegracaoSafeTrace = false;
+    bool V_ExistGuiaRecolhimento = false, V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool vPermiteContigenciaFSDA = true;
+    int vParametroDataFaturamento = 0, vCodigoEmpresa = 0, V_QtdeReentradaSelecionado = 0;
+    QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
+
     // The page alone: every other page of the page control hidden (a kind's page added later
     // too), this one shown and made the current one.
     void exibeSozinha(platform::ui::TabSheet* aba);

@@ -26,7 +26,7 @@ QString TF_eDoc::romaneiosTermoCompromisso()
     Private& p = *d;
     // The NF-e of the ticked rows of the load grid under key 1, whichever page is in front.
     LimpaClausulaIn(1);
-    V_QtdeReentradaSelecionado = 0;
+    d->V_QtdeReentradaSelecionado = 0;
     if (p.Q_Romaneio.active()) {
         const db::Bookmark marca = p.Q_Romaneio.bookmark();
         for (p.Q_Romaneio.first(); !p.Q_Romaneio.eof(); p.Q_Romaneio.next()) {
@@ -34,7 +34,7 @@ QString TF_eDoc::romaneiosTermoCompromisso()
                 continue;
             InsereClausulaIn(1, p.Q_Romaneio.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
             if (p.Q_Romaneio.fieldByName(QStringLiteral("REENTREGA")).asString() == QLatin1String("Sim"))
-                ++V_QtdeReentradaSelecionado;
+                ++d->V_QtdeReentradaSelecionado;
         }
         if (p.Q_Romaneio.bookmarkValid(marca))
             p.Q_Romaneio.gotoBookmark(marca);

@@ -73,7 +73,7 @@ db::Query& TF_eDoc::selecionarNFe()
     } else if (a == p.TabSheetOrdemCompra) {
         selecionaNotasDaLista(p.Q_OrdemCompra, nullptr);
     } else if (a == p.TabSheetRomaneio) {
-        selecionaNotasDaLista(p.Q_Romaneio, &V_QtdeReentradaSelecionado);
+        selecionaNotasDaLista(p.Q_Romaneio, &d->V_QtdeReentradaSelecionado);
     }
     p.Q_NFeSelecionada.close();
     p.Q_NFeSelecionada.open();
@@ -130,7 +130,7 @@ bool TF_eDoc::validarSelecaoEnvio(const QString& operacao)
 
 void TF_eDoc::verificaSelecaoCancelamento(db::Query& notas)
 {
-    vTipoDocumentoCancelamento = QStringLiteral("0");
+    d->vTipoDocumentoCancelamento = QStringLiteral("0");
     QStringList naoAutorizadas;
     int contadas = 0;
     for (; !notas.eof(); notas.next()) {
@@ -145,7 +145,7 @@ void TF_eDoc::verificaSelecaoCancelamento(db::Query& notas)
         if (notas.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
             naoAutorizadas << QString::number(numero);
         if (notas.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asString() == QLatin1String("1"))
-            vTipoDocumentoCancelamento = QStringLiteral("1");
+            d->vTipoDocumentoCancelamento = QStringLiteral("1");
         // A document sent in SCAN carries its form in its key and is cancelled in its own
         // environment: the current mode does not have to be SCAN (no NF-e mode is).
     }
@@ -158,10 +158,10 @@ void TF_eDoc::verificaSelecaoCancelamento(db::Query& notas)
                + QStringLiteral(" pois somente é permitido o cancelamento de notas fiscais Autorizadas! "));
     if (contadas == 0)
         recusa(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
-    if (V_ValidaSigSifApuracaoFechamentoAbate)
+    if (d->V_ValidaSigSifApuracaoFechamentoAbate)
         recusa(QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. "
                               "Caso seja necessário reabra a apuração.!"));
-    if (V_ExistGuiaRecolhimento)
+    if (d->V_ExistGuiaRecolhimento)
         recusa(QStringLiteral("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
                               "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de "
                               "prosseguir com o cancelamento."));
@@ -176,7 +176,7 @@ void TF_eDoc::gerenciaCancelamento(db::Query& notas)
     p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(p.Q_Parametros.empresa);
     p.Q_ParametrosVendas.open();
     dadosCancelamento({});   // a dialog closed without confirming cancels nothing
-    dadosCancelamento(dialogoCancelamento(vTipoDocumentoCancelamento));
+    dadosCancelamento(dialogoCancelamento(d->vTipoDocumentoCancelamento));
     if (!vDadosCancelamento.confirmado)
         return;
     // A company that emits no NF-e cancels its printed invoices without the manager.

@@ -14,6 +14,7 @@ namespace ui = platform::ui;
 
 struct TF_eDocValidaNumeroNota::Private {
     ui::Edit* Edit1 = nullptr;   // the first form's number
+    double v_numero_nota = 0;
 };
 
 TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(QWidget* owner) : TFilter5(owner, QStringLiteral("F_eDocValidaNumeroNota")), d(std::make_unique<Private>())
@@ -34,6 +35,16 @@ TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(QWidget* owner) : TFilter5(owne
 
 TF_eDocValidaNumeroNota::~TF_eDocValidaNumeroNota() = default;
 
+double TF_eDocValidaNumeroNota::v_numero_nota() const
+{
+    return d->v_numero_nota;
+}
+
+void TF_eDocValidaNumeroNota::setV_numero_nota(double numero)
+{
+    d->v_numero_nota = numero;
+}
+
 void TF_eDocValidaNumeroNota::SpeedButton2Click()
 {
     const QString digitado = d->Edit1->text().trimmed();
@@ -44,10 +55,10 @@ void TF_eDocValidaNumeroNota::SpeedButton2Click()
     }
     bool ok = false;
     const double numero = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(digitado, &ok);
-    if (!ok || numero != v_numero_nota) {
+    if (!ok || numero != d->v_numero_nota) {
         ui::dialogs().error(QStringLiteral("O Número de Documento informado (") + d->Edit1->text()
                             + QStringLiteral(") não corresponde com a Sequencia correta de Numeração das Notas (")
-                            + QString::number(v_numero_nota, 'g', 17) + QStringLiteral("). Por favor, verifique!"));
+                            + QString::number(d->v_numero_nota, 'g', 17) + QStringLiteral("). Por favor, verifique!"));
         d->Edit1->setFocus();
         platform::db::abort();
     }

@@ -11,6 +11,7 @@ namespace ui = platform::ui;
 struct TF_eDoc_Impressao_Comprovantes::Private {
     ui::CheckBox* cbxComprovanteEntrega = nullptr;
     ui::CheckBox* cbxRelacaoCanhotos = nullptr;
+    bool vVisualiza = false;
 };
 
 TF_eDoc_Impressao_Comprovantes::TF_eDoc_Impressao_Comprovantes(QWidget* owner)
@@ -33,11 +34,12 @@ TF_eDoc_Impressao_Comprovantes::~TF_eDoc_Impressao_Comprovantes() = default;
 
 bool TF_eDoc_Impressao_Comprovantes::comprovanteEntrega() const { return d->cbxComprovanteEntrega->isChecked(); }
 bool TF_eDoc_Impressao_Comprovantes::relacaoCanhotos() const { return d->cbxRelacaoCanhotos->isChecked(); }
+bool TF_eDoc_Impressao_Comprovantes::vVisualiza() const { return d->vVisualiza; }
 
 // Closed any other way (its window button, "Sair"), the chooser answers Cancel.
 void TF_eDoc_Impressao_Comprovantes::FormShow()
 {
-    vVisualiza = false;
+    d->vVisualiza = false;
 }
 
 void TF_eDoc_Impressao_Comprovantes::B_ImprimeClick(QObject*)
@@ -56,6 +58,6 @@ void TF_eDoc_Impressao_Comprovantes::confirma(bool visualiza)
         ui::dialogs().warning(QStringLiteral("Não foi selecionado uma opção para impressão!"));
         throw platform::db::Abort();
     }
-    vVisualiza = visualiza;
+    d->vVisualiza = visualiza;
     setModalResult(ui::ModalResult::Ok);
 }

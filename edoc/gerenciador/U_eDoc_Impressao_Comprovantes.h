@@ -1,7 +1,7 @@
 #pragma once
 // TF_eDoc_Impressao_Comprovantes ("Impressão Comprovantes"): which delivery documents of the
 // ticked NF-e the document manager prints or previews, the delivery receipt and the stub
-// list. It closes with OK only when a box is ticked; vVisualiza tells preview from print.
+// list. It closes with OK only when a box is ticked; vVisualiza() tells preview from print.
 //
 //     TF_eDoc_Impressao_Comprovantes escolha(this);
 //     if (escolha.showModal() == ModalResult::Ok && escolha.comprovanteEntrega()) ...
@@ -21,7 +21,8 @@ public:
     // The boxes ticked: the delivery receipt, the stub list.
     bool comprovanteEntrega() const;
     bool relacaoCanhotos() const;
-    bool vVisualiza = false;
+    // Closed by "Visualiza" (preview) rather than "Imprime".
+    bool vVisualiza() const;
 
 private:
     void confirma(bool visualiza);

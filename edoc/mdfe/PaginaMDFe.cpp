@@ -862,7 +862,7 @@ void PaginaMDFe::exibirRetornoMDFe(const TRetornoManager& r)
 
 void PaginaMDFe::verificaSelecaoCancelamentoMDFe(db::Query& selecao)
 {
-    gerenciador().vTipoDocumentoCancelamento = QStringLiteral("0");
+    gerenciador().setVTipoDocumentoCancelamento(QStringLiteral("0"));
     const QStringList fora = numerosMDFe(selecao, [](const QString& s) { return s.left(1) != QLatin1String("A") && s.left(1) != QLatin1String("E"); });
     if (!fora.isEmpty())
         recusaMDFe(QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) ") + fora.join(u',')
@@ -875,7 +875,7 @@ void PaginaMDFe::gerenciaCancelamentoMDFe(db::Query& selecao)
 {
     if (!gerenciador().dialogoCancelamento)
         return;
-    const DadosCancelamento dados = gerenciador().dialogoCancelamento(gerenciador().vTipoDocumentoCancelamento);
+    const DadosCancelamento dados = gerenciador().dialogoCancelamento(gerenciador().vTipoDocumentoCancelamento());
     gerenciador().dadosCancelamento(dados);
     if (!dados.confirmado)
         return;

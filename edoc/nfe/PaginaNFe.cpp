@@ -31,8 +31,8 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* gerenciador)
           [gerenciador]() -> int {
               if (!gerenciador)
                   return 0;
-              if (gerenciador->vCodigoEmpresa != 0)
-                  return gerenciador->vCodigoEmpresa;
+              if (gerenciador->vCodigoEmpresa() != 0)
+                  return gerenciador->vCodigoEmpresa();
               db::Query& ativa = gerenciador->retornaQueryAtiva();
               return ativa.active() && !ativa.isEmpty() ? int(ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()) : 0;
           },

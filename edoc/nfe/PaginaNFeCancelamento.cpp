@@ -57,14 +57,14 @@ void PaginaNFe::cancelarNFeAutorizada(const QString& chave, double id)
                                                  {QStringLiteral("CNPJ"), mo.parametros().cnpj},
                                                  {QStringLiteral("Grupo"), mo.parametros().grupo}});
         edoc::validaException(resposta, mo.delimitador());
-        g().mensagemCancelamento = resposta.trimmed().section(mo.delimitador(), 2);
+        g().setMensagemCancelamento(resposta.trimmed().section(mo.delimitador(), 2));
         const TRetornoManager r = consultarNFePorChave(chave, id);
         if (r.situacao != QLatin1String("C")) {
             g().exibirLog(QString(), ResultColor::Green);
             g().exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
-                              + r.descricaoSituacao + QStringLiteral("\". ") + g().mensagemCancelamento,
+                              + r.descricaoSituacao + QStringLiteral("\". ") + g().mensagemCancelamento(),
                           ResultColor::Red);
-            g().mensagemCancelamento.clear();
+            g().setMensagemCancelamento({});
             return;   // the transaction rolls back: the NF-e stays authorised
         }
         // The recipient's cancellation XML goes with the record; the manager has cancelled the
@@ -87,8 +87,8 @@ void PaginaNFe::cancelarNFeAutorizada(const QString& chave, double id)
         tx.commit();
         g().exibirLog(QString(), ResultColor::Green);
         // The manager's words; the protocol shows in the page's cancellation group.
-        g().exibirLog(g().mensagemCancelamento, ResultColor::Green);
-        g().mensagemCancelamento.clear();
+        g().exibirLog(g().mensagemCancelamento(), ResultColor::Green);
+        g().setMensagemCancelamento({});
         // The cancellation stands; a refused un-billing is a red line left pending for the next resolve.
         try {
             cancelarFaturamentoSupplierPay(id);

@@ -122,9 +122,9 @@ void PaginaNFe::etapasAposAutorizacao(db::Query& notas)
     }
     g().remarcarSelecao(notas);
     // The loads of the authorised invoices: their trips and their traceability.
-    if (g().utilizaSistemaMonitoramento)
+    if (g().utilizaSistemaMonitoramento())
         g().enviarXMLViagemMonitoramento();
-    if (g().utilizaIntegracaoSafeTrace)
+    if (g().utilizaIntegracaoSafeTrace())
         g().enviarRomaneiosSafeTrace();
 }
 

@@ -826,10 +826,10 @@ void PaginaNFSe::cancelarNFSeAutorizada(double id)
         grava.paramByName(QStringLiteral("id")).setAsFloat(id);
         grava.execSQL();
         tx.commit();
-        gerenciador().mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+        gerenciador().setMensagemCancelamento(QStringLiteral("Cancelamento de NFSe feito com sucesso!"));
         gerenciador().exibirLog(QString(), ResultColor::Green);
-        gerenciador().exibirLog(gerenciador().mensagemCancelamento, ResultColor::Green);
-        gerenciador().mensagemCancelamento.clear();
+        gerenciador().exibirLog(gerenciador().mensagemCancelamento(), ResultColor::Green);
+        gerenciador().setMensagemCancelamento({});
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {

@@ -300,7 +300,7 @@ TEST_F(CancelamentoNFe, JanelaDoMotivoValidaAJustificativaEEntregaOsDados)
             SCOPED_TRACE(c.tamanho);
             j.dadosCancelamento({});
             TF_eDocCancelamento dialogo(&j);
-            dialogo.imprime = 1;
+            dialogo.setImprime(1);
             dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))
                 ->setPlainText(QString(c.tamanho, u'x'));
             if (c.erro) {
@@ -321,7 +321,7 @@ TEST_F(CancelamentoNFe, JanelaDoMotivoValidaAJustificativaEEntregaOsDados)
         conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_nfe = 1 WHERE codigo_empresa = 1"));
         j.selecionarNFe();
         TF_eDocCancelamento dialogo(&j);
-        dialogo.imprime = 1;
+        dialogo.setImprime(1);
         dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
         dialogo.SpeedButton3Click();
         EXPECT_EQ(j.cancelamento().reimprime, 0) << "a company issuing NF-e reprints nothing";

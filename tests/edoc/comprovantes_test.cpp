@@ -261,7 +261,7 @@ TEST_F(ComprovantesNFe, EscolhaSemOpcaoNaoFecha)
     escolha.component<platform::ui::CheckBox>(QStringLiteral("cbxRelacaoCanhotos"))->setChecked(true);
     escolha.component<platform::ui::SpeedButton>(QStringLiteral("B_Visualiza"))->click();
     EXPECT_EQ(escolha.modalResult(), ModalResult::Ok);
-    EXPECT_TRUE(escolha.vVisualiza);
+    EXPECT_TRUE(escolha.vVisualiza());
 }
 
 TEST_F(ComprovantesNFe, ListaEPECSoNoModoNormal)

@@ -200,12 +200,12 @@ TEST_P(PassosDoRomaneio, NaTransacaoDoPedido)
         QList<double> perguntadas, devolvidas;
         QStringList reclassificados;
         abreRomaneio({56210, 56230}, [&](TF_eDoc& j) {
-            j.passosDesfazerFaturamento.possuiControleICMSST = [&](double nota) {
+            j.passosDesfazerFaturamento().possuiControleICMSST = [&](double nota) {
                 perguntadas << nota;
                 return true;
             };
-            j.passosDesfazerFaturamento.devolveControleICMSST = [&](double nota) { devolvidas << nota; };
-            j.passosDesfazerFaturamento.reclassificacao = [&](const QString& romaneio, const QString& operacao) {
+            j.passosDesfazerFaturamento().devolveControleICMSST = [&](double nota) { devolvidas << nota; };
+            j.passosDesfazerFaturamento().reclassificacao = [&](const QString& romaneio, const QString& operacao) {
                 // The database side of the order is already undone when the post goes out.
                 EXPECT_EQ(notasSaida(56210), 0);
                 reclassificados << romaneio + QLatin1Char('/') + operacao;

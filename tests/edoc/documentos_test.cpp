@@ -252,7 +252,7 @@ TEST_F(DocumentosNFe, OSeletorDaDuplicata)
         if (c.registrada)
             TF_eDoc::rotinasImpressaoDuplicata[QStringLiteral("EX_IMPRESSAO_DUPLICATA_GRAVELHUS")] = [&](TF_eDoc& j) {
                 EXPECT_EQ(&j, F_eDoc);
-                platform::db::Query q(j.sql_impressao_duplicata);
+                platform::db::Query q(j.sql_impressao_duplicata());
                 q.open();
                 linhasDaRotina = q.recordCount();
             };
@@ -303,7 +303,7 @@ TEST_F(DocumentosNFe, OTextoDaDuplicataPeloRamoEPelosRepresentantes)
         QString texto;
         bool abriu = false;
         TF_eDoc::rotinasImpressaoDuplicata[QStringLiteral("EX_EDOC_IMPRESSAO_DUPLICATA_GRAVELHUS")] = [&](TF_eDoc& j) {
-            texto = j.sql_impressao_duplicata;
+            texto = j.sql_impressao_duplicata();
             platform::db::Query q(texto);
             q.open();
             abriu = q.active();

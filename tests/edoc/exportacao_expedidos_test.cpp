@@ -46,7 +46,7 @@ TEST_F(ExportacaoExpedidosTest, CancellationMovesEveryBoxWhenShownAndTheUndoMove
         return ModalResult::Ok;
     });
     F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9611, 9612);
-    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia());
     EXPECT_EQ(caixasDoPedido(9612), 3);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(), 3);
     delete F_ExportacaoProdutosExpedidos;
@@ -74,7 +74,7 @@ TEST_F(ExportacaoExpedidosTest, AReplacementInTheCentralDatabaseTakesEveryBoxWhe
         return ModalResult::Ok;
     });
     F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9611, 9612);
-    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia());
     delete F_ExportacaoProdutosExpedidos;
     EXPECT_EQ(caixasDoPedido(9611), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote@MASTER L JOIN korva_ven.item_pedido@MASTER I"
@@ -93,7 +93,7 @@ TEST_F(ExportacaoExpedidosTest, AComposedOriginMovesNothingAndRefusesAllItems)
         return ModalResult::Ok;
     });
     F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9613, 9612);
-    EXPECT_FALSE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    EXPECT_FALSE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia());
     delete F_ExportacaoProdutosExpedidos;
     EXPECT_EQ(caixasDoPedido(9613), 1);
 }

@@ -341,7 +341,7 @@ TEST_F(FachadasGerenciador, InutilizaAbreODialogoDoTipoDaPagina)
                 tui::modal().when(c.dialogo, [&](platform::ui::Form& d) {
                     aberto = true;
                     if (c.dialogo == QLatin1String("F_Inutilizacao_eDoc"))
-                        EXPECT_EQ(static_cast<TF_Inutilizacao_eDoc&>(d).vNotaServicoEletronica, c.servico);
+                        EXPECT_EQ(static_cast<TF_Inutilizacao_eDoc&>(d).vNotaServicoEletronica(), c.servico);
                     return ModalResult::Cancel;
                 });
             }

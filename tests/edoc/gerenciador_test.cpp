@@ -428,7 +428,7 @@ TEST_F(GerenciadorNFe, ManagerForaDoArNaAberturaImpedeEnvioResolveECancelamento)
     const qint64 id = idNFe("D");
     tui::dialogs().expect(MsgKind::Error, "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager eDoc!\r");
     abre(id, [&](TF_eDoc& j) {
-        EXPECT_TRUE(j.FSemControle);
+        EXPECT_TRUE(j.FSemControle());
         EXPECT_TRUE(platform::ui::visibleFlag(controle<QWidget>(j, "pnlStatusComunicacaoManager")));
         EXPECT_TRUE(controle<QPlainTextEdit>(j, "MemoMensagemFalhaComunicacao")
                         ->toPlainText()
@@ -521,7 +521,7 @@ TEST_F(GerenciadorNFe, ModosPalavrasDoServidorNaoVoltaAtrasEFsdaDesabilitado)
         EXPECT_FALSE(platform::ui::visibleFlag(controle<QWidget>(j, "GroupBoxMotivoContingencia")));
         EXPECT_EQ(manager.modo, "Normal");
 
-        j.vPermiteContigenciaFSDA = false;
+        j.setVPermiteContigenciaFSDA(false);
         edoc::nfe(j).carregarModosNFe();
         EXPECT_EQ(combo->itemText(1), "FS-DA (Desabilitado)");
         combo->setCurrentIndex(1);
@@ -591,8 +591,8 @@ TEST_F(GerenciadorNFe, CancelamentoRecusaNaoAutorizadasEAceitaAEmitidaEmScan)
     conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET forma_emissao = 3 WHERE id_nota_fiscal = :1"), {autorizada});
     abre(autorizada, [&](TF_eDoc& j) {
         EXPECT_NO_THROW(j.verificaSelecaoCancelamento(j.selecionarNFe())) << "a SCAN document is cancelled in its own form";
-        EXPECT_EQ(j.vTipoDocumentoCancelamento, "0");
-        j.V_ExistGuiaRecolhimento = true;
+        EXPECT_EQ(j.vTipoDocumentoCancelamento(), "0");
+        j.setV_ExistGuiaRecolhimento(true);
         tui::dialogs().expect(MsgKind::Warning, "Guia(s) de Recolhimento de ICMS vinculada(s)");
         EXPECT_THROW(j.verificaSelecaoCancelamento(j.selecionarNFe()), platform::db::Abort);
     });

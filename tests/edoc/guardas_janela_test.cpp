@@ -161,9 +161,9 @@ TEST_F(GuardasGerenciador, DataDeFaturamentoDoRomaneioSoComOControleLigado)
     abreRomaneio([&](TF_eDoc& j) {
         // Off, as every opening leaves it: no row is tested.
         EXPECT_NO_THROW(j.validarDataFaturamentoRomaneio());
-        j.vParametroDataFaturamento = 1;
-        j.vCodigoEmpresa = 1;
-        j.vDataFaturamento = dia(0);
+        j.setVParametroDataFaturamento(1);
+        j.setVCodigoEmpresa(1);
+        j.setVDataFaturamento(dia(0));
         tui::dialogs().expect(MsgKind::Error, QStringLiteral("A Data Movimento %1 maior que a Data do Faturamento %2").arg(dia(1), dia(0)));
         EXPECT_THROW(j.btnEnviaClick(), platform::db::Abort);
         tui::dialogs().expect(MsgKind::Error, "A Data Movimento");
@@ -171,14 +171,14 @@ TEST_F(GuardasGerenciador, DataDeFaturamentoDoRomaneioSoComOControleLigado)
         tui::dialogs().expect(MsgKind::Error, "A Data Movimento");
         EXPECT_THROW(j.btnCancelaClick(), platform::db::Abort);
         // The day closed: the first normal row already stops it.
-        j.vDataFaturamento = dia(-1);
+        j.setVDataFaturamento(dia(-1));
         tui::dialogs().expect(MsgKind::Error, "Operação não permitida! A Data de Faturamento escolhida está Fechada! ");
         EXPECT_THROW(j.validarDataFaturamentoRomaneio(), platform::db::Abort);
         // Tomorrow's row moved to today: every normal row is on the open day.
         conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET data_saida_entrada = TRUNC(SYSDATE) WHERE id_nota_fiscal = 71902"));
         j.Q_Romaneio().close();
         j.Q_Romaneio().open();
-        j.vDataFaturamento = dia(0);
+        j.setVDataFaturamento(dia(0));
         EXPECT_NO_THROW(j.validarDataFaturamentoRomaneio());
     });
     EXPECT_TRUE(manager.lotes().isEmpty()) << "a refused billing day sends nothing";
@@ -319,7 +319,7 @@ TEST_F(GuardasGerenciador, ComboDeModoDesenhaOFsdaIndisponivel)
 {
     conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET permite_contigencia_fsda = 0 WHERE codigo_empresa = 1"));
     abre(idNFe("D"), [&](TF_eDoc& j) {
-        EXPECT_FALSE(j.vPermiteContigenciaFSDA);
+        EXPECT_FALSE(j.vPermiteContigenciaFSDA());
         auto* combo = controle<QComboBox>(j, "comboModo");
         QAbstractItemDelegate* desenho = combo->view()->itemDelegate();
         ASSERT_NE(desenho, nullptr);
@@ -360,7 +360,7 @@ TEST_F(GuardasGerenciador, ComboDeModoDesenhaOFsdaIndisponivel)
     });
     conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET permite_contigencia_fsda = NULL WHERE codigo_empresa = 1"));
     abre(idNFe("D"), [&](TF_eDoc& j) {
-        EXPECT_TRUE(j.vPermiteContigenciaFSDA) << "an empty parameter allows FS-DA";
+        EXPECT_TRUE(j.vPermiteContigenciaFSDA()) << "an empty parameter allows FS-DA";
         auto* combo = controle<QComboBox>(j, "comboModo");
         EXPECT_NE(combo->view()->itemDelegate()->objectName(), "comboModoDrawItem");
         EXPECT_EQ(combo->itemText(1), "FS-DA");
@@ -490,7 +490,7 @@ TEST_F(GuardasGerenciador, GuiaDeRecolhimentoImpedeCancelarANotaDoAcerto)
             return ModalResult::Cancel;
         });
         F_eDoc->gerenciarOrdemCompra(9201);
-        EXPECT_FALSE(F_eDoc->V_ExistGuiaRecolhimento) << "cleared on leaving";
+        EXPECT_FALSE(F_eDoc->V_ExistGuiaRecolhimento()) << "cleared on leaving";
     };
     struct Caso {
         const char* nome;
@@ -515,9 +515,9 @@ TEST_F(GuardasGerenciador, GuiaDeRecolhimentoImpedeCancelarANotaDoAcerto)
         if (c.guia)
             conn().execute(QStringLiteral("INSERT INTO korva_pec.ordem_compra_guia_rec_icms (id_ordem_compra_guia_rec_icms,"
                                           " id_ordem_compra_gado, numero_guia, valor) VALUES (9201, 9201, 'GNRE-1', 312.40)"));
-        abre(id, [&](TF_eDoc& j) { EXPECT_EQ(j.V_ExistGuiaRecolhimento, c.exige) << "the NF-e page"; });
+        abre(id, [&](TF_eDoc& j) { EXPECT_EQ(j.V_ExistGuiaRecolhimento(), c.exige) << "the NF-e page"; });
         ordem([&](TF_eDoc& j) {
-            EXPECT_EQ(j.V_ExistGuiaRecolhimento, c.exige) << "the purchase order page";
+            EXPECT_EQ(j.V_ExistGuiaRecolhimento(), c.exige) << "the purchase order page";
             if (c.exige) {
                 j.b_SelecionarTodosClick();   // an authorised NF-e comes unticked
                 tui::dialogs().expect(MsgKind::Warning, "possui(em) Guia(s) de Recolhimento de ICMS vinculada(s)");

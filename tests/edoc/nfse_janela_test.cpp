@@ -505,7 +505,7 @@ TEST_F(GerenciadorNFSe, InutilizacaoDeNumerosDeServico)
     conn().execute(QStringLiteral("INSERT INTO korva_mat.inutilizacao_nfe (id_inutilizacao_nfe, codigo_empresa, serie, numero_inicial, numero_final,"
                                   " motivo, numero_protocolo, data_criacao) VALUES (9801, 1, '1', 10, 11, 'Faixa de NF-e pulada', '1', SYSDATE)"));
     TF_Inutilizacao_eDoc j;
-    j.vNotaServicoEletronica = 1;
+    j.setarTipoInutilizacao(1);
     j.FormShow();
     EXPECT_EQ(j.component<QTableWidget>(QStringLiteral("DBGrid1"))->rowCount(), 0) << "the NF-e series is not listed";
     j.component<platform::ui::Edit>(QStringLiteral("edtSerie"))->setText(QStringLiteral("A1"));

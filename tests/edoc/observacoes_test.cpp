@@ -246,7 +246,7 @@ TEST(ValidaNumeroNota, SoONumeroEsperadoFechaComOk)
         SCOPED_TRACE(c.digitado);
         TF_eDocValidaNumeroNota dialogo;
         EXPECT_EQ(dialogo.caption(), "Formulário de Confirmação");
-        dialogo.v_numero_nota = 1234;
+        dialogo.setV_numero_nota(1234);
         dialogo.component<platform::ui::Edit>(QStringLiteral("Edit1"))->setText(QString::fromUtf8(c.digitado));
         if (c.erro) {
             tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.erro));

@@ -168,7 +168,7 @@ TEST_F(FormularioGerenciador, NotaDaEmpresaSemNFeImpressaNoFormularioECancelada)
         tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?")).answer(ModalResult::Yes);
         tui::modal().when(QStringLiteral("F_eDocCancelamento"), [](platform::ui::Form& f) {
             auto& dialogo = static_cast<TF_eDocCancelamento&>(f);
-            EXPECT_EQ(dialogo.imprime, 0);
+            EXPECT_EQ(dialogo.imprime(), 0);
             f.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativaFormulario);
             dialogo.SpeedButton3Click();
             return ModalResult::Ok;
