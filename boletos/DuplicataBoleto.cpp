@@ -1,6 +1,7 @@
 // The duplicata report of the boleto window: per receivable title of the invoices listed under
 // key 8, two identical copies ("1ª Via", "2ª Via") of the commercial duplicata.
 #include "boletos/U_EdocImpressaoBoleto.h"
+#include "boletos/U_EdocImpressaoBoleto_p.h"
 
 #include "shell/U_KORVA.h"
 #include "shell/U_Preview.h"
@@ -116,12 +117,12 @@ void copia(Band& b, const QString& via, double y, const QString& sufixo)
 
 void TF_eDocImpressaoBoleto::montaDuplicata()
 {
-    Q_Duplicata.sql().add(QString::fromUtf8(kSqlDuplicata));
-    Report& r = ppRpDuplicata;
+    d->Q_Duplicata.sql().add(QString::fromUtf8(kSqlDuplicata));
+    Report& r = d->ppRpDuplicata;
     r.name = QStringLiteral("Duplicata");
     r.page = PageSetup::a4();
     r.page.setMargins(6.35);
-    r.setPipeline(QStringLiteral("ppBDEPpDuplicata"), &ppBDEPpDuplicata);
+    r.setPipeline(QStringLiteral("ppBDEPpDuplicata"), &d->ppBDEPpDuplicata);
     r.data.pipeline = QStringLiteral("ppBDEPpDuplicata");
     Band& d = r.data.detail;
     d.name = QStringLiteral("Duplicata");
@@ -134,11 +135,11 @@ void TF_eDocImpressaoBoleto::montaDuplicata()
 
 bool TF_eDocImpressaoBoleto::VisualizaDuplicatas()
 {
-    Q_Duplicata.close();
-    Q_Duplicata.open();
-    if (Q_Duplicata.isEmpty())
+    d->Q_Duplicata.close();
+    d->Q_Duplicata.open();
+    if (d->Q_Duplicata.isEmpty())
         return false;
     TF_Preview preview(this);
-    preview.Execute(ppRpDuplicata);
+    preview.Execute(d->ppRpDuplicata);
     return true;
 }

@@ -11,6 +11,7 @@ TF_MensagemNossoNumero* F_MensagemNossoNumero = nullptr;
 struct TF_MensagemNossoNumero::Private {
     platform::ui::Label* lblMensagem = nullptr;
     platform::ui::Label* Label1 = nullptr;
+    QVariant SeqNumeroConta;
 };
 
 TF_MensagemNossoNumero::TF_MensagemNossoNumero(QWidget* owner)
@@ -40,6 +41,8 @@ QVariant EscolheSeIgual(const QVariant& A, const QVariant& B, const QVariant& Se
 
 void TF_MensagemNossoNumero::setMensagem(const QString& texto) { d->lblMensagem->setText(texto); }
 
+void TF_MensagemNossoNumero::setSeqNumeroConta(const QVariant& conta) { d->SeqNumeroConta = conta; }
+
 void MostraMensagemNossoNumero(const QString& Texto, const QVariant& SeqNumeroConta)
 {
     F_MensagemNossoNumero = new TF_MensagemNossoNumero(nullptr);
@@ -47,7 +50,7 @@ void MostraMensagemNossoNumero(const QString& Texto, const QVariant& SeqNumeroCo
         ~Libera() { delete F_MensagemNossoNumero; F_MensagemNossoNumero = nullptr; }
     } libera;
     F_MensagemNossoNumero->setMensagem(Texto);
-    F_MensagemNossoNumero->SeqNumeroConta = SeqNumeroConta;
+    F_MensagemNossoNumero->setSeqNumeroConta(SeqNumeroConta);
     F_MensagemNossoNumero->showModal();
 }
 

@@ -12,7 +12,7 @@ public:
     explicit TF_MensagemNossoNumero(QWidget* owner = nullptr);
     ~TF_MensagemNossoNumero() override;
 
-    QVariant SeqNumeroConta;
+    void setSeqNumeroConta(const QVariant& conta);   // the account under test
     void setMensagem(const QString& texto);   // the warning's text ("lblMensagem")
 
 private:

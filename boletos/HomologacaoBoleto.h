@@ -60,13 +60,12 @@ public:
     void Pr_ImprimeDivergenciaHomologacao();
     void ppR_DivergenciaHomologacaoBeforePrint();
 
-    platform::db::Query Q_DivergenciaHomologacaoBoleto;
-    platform::report::Report ppR_DivergenciaHomologacao;
-
-    platform::report::DatasetPipeline ppBDEP_DivergenciaHomologacao{Q_DivergenciaHomologacaoBoleto};
-
 private:
     void montaRelatorio();
+
+    platform::db::Query Q_DivergenciaHomologacaoBoleto;
+    platform::report::Report ppR_DivergenciaHomologacao;
+    platform::report::DatasetPipeline ppBDEP_DivergenciaHomologacao{Q_DivergenciaHomologacaoBoleto};
     bool m_logoCarregado = false;
 };
 

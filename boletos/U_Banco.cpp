@@ -1,6 +1,7 @@
 #include "boletos/U_Banco.h"
 
 #include "boletos/U_Banco_Detalhe.h"
+#include "platform/db/UpdateSql.h"
 #include "shell/JanelasCadastro.h"
 #include "platform/ui/Grid.h"
 
@@ -36,12 +37,15 @@ QStringList colunasCheque()
 struct TF_Banco::Private {
     ui::Grid* DBGrid1 = nullptr;
     TF_Banco_Detalhe* F_Banco_Detalhe = nullptr;   // owned by the window
+    db::Query Q_Banco;
+    db::UpdateSql Upd_Banco;
+    db::DataSource DS_Banco{&Q_Banco};
 };
 
 TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banco")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Bancos"));
-    Q_Banco.setSql(QStringLiteral("SELECT * FROM (SELECT /*PRG# 3466*/ B.* FROM korva_fin.banco B) X ORDER BY CODIGO_BANCO"));
+    d->Q_Banco.setSql(QStringLiteral("SELECT * FROM (SELECT /*PRG# 3466*/ B.* FROM korva_fin.banco B) X ORDER BY CODIGO_BANCO"));
     const QStringList gravadas = kColunasGravadas + colunasCheque();
     QStringList valores, sets;
     for (const QString& c : gravadas) {
@@ -49,18 +53,18 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
         valores << v;
         sets << QStringLiteral("%1 = %2").arg(c, v);
     }
-    Upd_Banco.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.banco /*PRG# 3466*/ (%1) VALUES (%2)")
+    d->Upd_Banco.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.banco /*PRG# 3466*/ (%1) VALUES (%2)")
                                       .arg(gravadas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
-    Upd_Banco.modifySQL().setText(QStringLiteral("UPDATE korva_fin.banco /*PRG# 3466*/ SET %1 WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO")
+    d->Upd_Banco.modifySQL().setText(QStringLiteral("UPDATE korva_fin.banco /*PRG# 3466*/ SET %1 WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO")
                                       .arg(sets.join(QStringLiteral(", "))));
-    Upd_Banco.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.banco /*PRG# 3466*/ WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO"));
-    Q_Banco.setUpdateObject(&Upd_Banco);
-    Q_Banco.setCachedUpdates(true);
-    Q_Banco.afterInsert = [this](db::Dataset&) { Q_BancoAfterInsert(); };
-    Q_Banco.beforePost = [this](db::Dataset&) { Q_BancoBeforePost(); };
+    d->Upd_Banco.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.banco /*PRG# 3466*/ WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO"));
+    d->Q_Banco.setUpdateObject(&d->Upd_Banco);
+    d->Q_Banco.setCachedUpdates(true);
+    d->Q_Banco.afterInsert = [this](db::Dataset&) { Q_BancoAfterInsert(); };
+    d->Q_Banco.beforePost = [this](db::Dataset&) { Q_BancoBeforePost(); };
 
     d->DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
-    d->DBGrid1->setDataSource(&DS_Banco);
+    d->DBGrid1->setDataSource(&d->DS_Banco);
     d->DBGrid1->setReadOnly(true);
     d->DBGrid1->addColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"));
     d->DBGrid1->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
@@ -73,7 +77,7 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        MainTable = &Q_Banco;
+        MainTable = &d->Q_Banco;
         d->F_Banco_Detalhe = new TF_Banco_Detalhe(this, *this);
     };
     finishCreate();
@@ -89,31 +93,35 @@ TF_Banco::~TF_Banco()
 
 TF_Banco_Detalhe& TF_Banco::Detalhe() const { return *d->F_Banco_Detalhe; }
 
+db::Query& TF_Banco::Q_Banco() { return d->Q_Banco; }
+
+db::DataSource& TF_Banco::DS_Banco() { return d->DS_Banco; }
+
 void TF_Banco::B_NovoClick()
 {
-    d->F_Banco_Detalhe->NovoRegistro(Q_Banco);
+    d->F_Banco_Detalhe->NovoRegistro(d->Q_Banco);
 }
 
 void TF_Banco::B_AlteraClick()
 {
-    if (!Q_Banco.active() || Q_Banco.isEmpty()) return;
-    d->F_Banco_Detalhe->AlteraRegistro(Q_Banco);
+    if (!d->Q_Banco.active() || d->Q_Banco.isEmpty()) return;
+    d->F_Banco_Detalhe->AlteraRegistro(d->Q_Banco);
 }
 
 void TF_Banco::B_ExcluiClick()
 {
-    if (!Q_Banco.active() || Q_Banco.isEmpty()) return;
-    d->F_Banco_Detalhe->ExcluiRegistro(Q_Banco);
+    if (!d->Q_Banco.active() || d->Q_Banco.isEmpty()) return;
+    d->F_Banco_Detalhe->ExcluiRegistro(d->Q_Banco);
 }
 
 void TF_Banco::Q_BancoAfterInsert()
 {
-    auto poe = [this](const char* c, const QVariant& v) { Q_Banco.fieldByName(QString::fromLatin1(c)).setValue(v); };
+    auto poe = [this](const char* c, const QVariant& v) { d->Q_Banco.fieldByName(QString::fromLatin1(c)).setValue(v); };
     poe("BANCO_CORRESPONDENTE", 0);
     poe("TIPO_NUMERACAO_BOLETO", QStringLiteral("B"));
     poe("NUMERO_DOCUMENTO_BOLETO", QStringLiteral("T"));
     for (const char* c : {"QUANTIDADE_LINHAS", "LARGURA", "IMPRESSAO_OITAVOS", "QUANTIDADE_CHEQUES"}) poe(c, 0);
-    for (const QString& c : colunasCheque()) Q_Banco.fieldByName(c).setValue(0);
+    for (const QString& c : colunasCheque()) d->Q_Banco.fieldByName(c).setValue(0);
     poe("ANO_QUANTIDADE_CASAS", 4);
     poe("DESCRICAO_VENCIMENTO", QStringLiteral("BOM PARA "));
     poe("LEIAUTE_PAGFOR", QStringLiteral("CNAB 240"));
@@ -122,11 +130,11 @@ void TF_Banco::Q_BancoAfterInsert()
 
 void TF_Banco::Q_BancoBeforePost()
 {
-    db::Field& f = Q_Banco.fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR"));
+    db::Field& f = d->Q_Banco.fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR"));
     if (f.isNull() || f.asFloat() < 1) f.setAsFloat(1);
     // The file settings are kept in lower case.
     for (const char* c : {"RETORNO_PAGAMENTO_ELETRONICO", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR", "DENSIDADE_GRAVACAO_PAGFOR"}) {
-        db::Field& t = Q_Banco.fieldByName(QString::fromLatin1(c));
+        db::Field& t = d->Q_Banco.fieldByName(QString::fromLatin1(c));
         if (!t.isNull() && t.asString() != t.asString().toLower()) t.setAsString(t.asString().toLower());
     }
 }

@@ -8,7 +8,6 @@
 //   AbreJanelaCadastro(CadastroBancos, this);
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/UpdateSql.h"
 #include "shell/C_EntryGrid2.h"
 
 #include <memory>
@@ -20,9 +19,8 @@ public:
     explicit TF_Banco(QWidget* owner = nullptr);
     ~TF_Banco() override;
 
-    platform::db::Query Q_Banco;
-    platform::db::UpdateSql Upd_Banco;
-    platform::db::DataSource DS_Banco{&Q_Banco};
+    platform::db::Query& Q_Banco();   // the list of banks
+    platform::db::DataSource& DS_Banco();
     TF_Banco_Detalhe& Detalhe() const;   // the record editor, owned by this window
 
     void B_NovoClick() override;

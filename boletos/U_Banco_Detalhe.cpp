@@ -99,7 +99,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner, TF_Banco& lista)
     : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe")), d(std::make_unique<Private>()), m_lista(lista)
 {
     setCaption(QStringLiteral("Detalhes do Banco"));
-    db::DataSource* ds = &lista.DS_Banco;
+    db::DataSource* ds = &lista.DS_Banco();
     auto edit = [&](ui::DBEdit*& e, QWidget* pai, const char* nome, const char* campo) {
         e = new ui::DBEdit(pai, QString::fromLatin1(nome));
         e->setDataSource(ds);
@@ -191,7 +191,7 @@ TF_Banco_Detalhe::~TF_Banco_Detalhe()
     delete d->F_Banco_Detalhe_Extrato_Bancario;
 }
 
-db::Query& TF_Banco_Detalhe::Banco() const { return m_lista.Q_Banco; }
+db::Query& TF_Banco_Detalhe::Banco() const { return m_lista.Q_Banco(); }
 db::Query& TF_Banco_Detalhe::Q_TipoCodBar() const { return d->Q_TipoCodBar; }
 db::DataSource& TF_Banco_Detalhe::DS_TipoCodBar() const { return d->DS_TipoCodBar; }
 db::Query& TF_Banco_Detalhe::Q_Extrato() const { return d->Q_Extrato; }
@@ -202,7 +202,7 @@ TF_Banco_Detalhe_Extrato_Bancario& TF_Banco_Detalhe::ExtratoBancario() const { r
 
 void TF_Banco_Detalhe::gravaBancoEEdita()
 {
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     if (b.isEditing()) {
         Grava();
         if (!b.isEditing()) b.edit();
@@ -211,7 +211,7 @@ void TF_Banco_Detalhe::gravaBancoEEdita()
 
 void TF_Banco_Detalhe::montaCheque()
 {
-    db::DataSource* ds = &m_lista.DS_Banco;
+    db::DataSource* ds = &m_lista.DS_Banco();
     d->tsCheque = d->PageControl1->addPage(QStringLiteral("tsCheque"), QStringLiteral("Cheque"));
     // The drawing of a cheque: each field's button stands where the field prints.
     auto* desenho = new QFrame(d->tsCheque);
@@ -325,7 +325,7 @@ void TF_Banco_Detalhe::montaTiposCodBar()
 void TF_Banco_Detalhe::abreTiposCodBar()
 {
     d->Q_TipoCodBar.close();
-    d->Q_TipoCodBar.paramByName(QStringLiteral("codigo_banco")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    d->Q_TipoCodBar.paramByName(QStringLiteral("codigo_banco")).setValue(m_lista.Q_Banco().fieldByName(QStringLiteral("CODIGO_BANCO")).value());
     d->Q_TipoCodBar.open();
 }
 
@@ -338,7 +338,7 @@ bool TF_Banco_Detalhe::ExisteOutroTipoPadrao(const QVariant& CodigoBanco, const 
 
 void TF_Banco_Detalhe::b_AdicionaTpCodBarClick()
 {
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     if (b.isEditing()) Grava();
     if (b.state() == db::DatasetState::Browse) b.edit();
     if (d->b_AdicionaTpCodBar->isEnabled() && ui::visibleFlag(d->b_AdicionaTpCodBar)) d->F_TipoCodBar->NovoRegistro(d->Q_TipoCodBar);
@@ -346,7 +346,7 @@ void TF_Banco_Detalhe::b_AdicionaTpCodBarClick()
 
 void TF_Banco_Detalhe::b_ModificaTpCodBarClick()
 {
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     if (b.isEditing()) Grava();
     if (b.state() == db::DatasetState::Browse) b.edit();
     if (!d->Q_TipoCodBar.active() || d->Q_TipoCodBar.isEmpty()) return;
@@ -371,7 +371,7 @@ void TF_Banco_Detalhe::b_ExcluiTpCodBarClick()
         db::mainConnection().execute(QStringLiteral(" DELETE KORVA_FIN.CONFIG_BOLETO  WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR"), {tipo});
     }
     d->F_TipoCodBar->ExcluiRegistro(d->Q_TipoCodBar);
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     if (b.state() == db::DatasetState::Browse) b.edit();
 }
 
@@ -382,12 +382,12 @@ void TF_Banco_Detalhe::b_copiaTpCodBarClick()
         return;
     }
     const QVariant lembrado = d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     {
         TF_Copia_Config_Boleto copia(this);
         F_Copia_Config_Boleto = &copia;
-        copia.codigoBancoOrigem = b.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
-        copia.idTipoCodBarOrigem = lembrado.toDouble();
+        copia.setCodigoBancoOrigem(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat());
+        copia.setIdTipoCodBarOrigem(lembrado.toDouble());
         copia.MostraOrigem(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asString() + QStringLiteral(" - ") +
                                b.fieldByName(QStringLiteral("NOME")).asString(),
                            d->Q_TipoCodBar.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString() + QStringLiteral(" - ") +
@@ -462,7 +462,7 @@ void TF_Banco_Detalhe::montaExtrato()
 void TF_Banco_Detalhe::abreExtrato()
 {
     d->Q_Extrato.close();
-    d->Q_Extrato.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    d->Q_Extrato.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco().fieldByName(QStringLiteral("CODIGO_BANCO")).value());
     d->Q_Extrato.open();
 }
 
@@ -489,7 +489,7 @@ void TF_Banco_Detalhe::b_ExcluiExtratoClick()
 void TF_Banco_Detalhe::abreProdutos()
 {
     d->Q_ProdutoFinanceiro.close();
-    d->Q_ProdutoFinanceiro.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    d->Q_ProdutoFinanceiro.paramByName(QStringLiteral("CODIGO_BANCO")).setValue(m_lista.Q_Banco().fieldByName(QStringLiteral("CODIGO_BANCO")).value());
     d->Q_ProdutoFinanceiro.open();
 }
 
@@ -500,7 +500,7 @@ void TF_Banco_Detalhe::FormShowBanco()
     abreTiposCodBar();
     abreProdutos();
     abreExtrato();
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     LiberaCamposBanco(b.state() == db::DatasetState::Insert || !BancoPossuiHomologacao(b.fieldByName(QStringLiteral("CODIGO_BANCO")).value()));
 }
 
@@ -528,7 +528,7 @@ void TF_Banco_Detalhe::LiberaCamposBanco(bool Liberar)
 
 void TF_Banco_Detalhe::DBEdit1Exit()
 {
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     if (!b.isEditing()) return;
     const QVariant codigo = b.fieldByName(QStringLiteral("CODIGO_BANCO")).value();
     db::Query r;
@@ -541,7 +541,7 @@ void TF_Banco_Detalhe::DBEdit1Exit()
 
 void TF_Banco_Detalhe::btnAdicionaProdutoClick()
 {
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     gravaBancoEEdita();
     if (!F_PesquisaGlobal5) return;
     // The search dialog takes no parameters: the bank goes in as its number.
@@ -561,7 +561,7 @@ void TF_Banco_Detalhe::btnAdicionaProdutoClick()
 void TF_Banco_Detalhe::btnExcluiProdutoClick()
 {
     if (!d->Q_ProdutoFinanceiro.active() || d->Q_ProdutoFinanceiro.isEmpty()) return;
-    db::Query& b = m_lista.Q_Banco;
+    db::Query& b = m_lista.Q_Banco();
     if (!b.isEditing()) b.edit();
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir o registro ?")) != ui::ModalResult::Yes) return;
     db::mainConnection().execute(QStringLiteral("DELETE FROM korva_fin.banco_produto_financeiro WHERE ID_BANCO_PRODUTO_FINANCEIRO = :1"),

@@ -27,6 +27,8 @@ struct TF_Copia_Config_Boleto::Private {
     platform::ui::TNumEdit* edtBancoDestino = nullptr;
     platform::ui::SpeedButton* btnPesquisaBanco = nullptr;
     platform::ui::Label* L_NomeBancoDestino = nullptr;
+    double codigoBancoOrigem = 0;
+    double idTipoCodBarOrigem = 0;
 };
 
 TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* owner) : TFilter(owner, QStringLiteral("F_Copia_Config_Boleto")), d(std::make_unique<Private>())
@@ -58,6 +60,10 @@ TF_Copia_Config_Boleto::~TF_Copia_Config_Boleto()
 {
     if (::F_Copia_Config_Boleto == this) ::F_Copia_Config_Boleto = nullptr;
 }
+
+void TF_Copia_Config_Boleto::setCodigoBancoOrigem(double banco) { d->codigoBancoOrigem = banco; }
+
+void TF_Copia_Config_Boleto::setIdTipoCodBarOrigem(double tipoCodBar) { d->idTipoCodBarOrigem = tipoCodBar; }
 
 void TF_Copia_Config_Boleto::MostraOrigem(const QString& banco, const QString& tipoCodBar)
 {
@@ -117,7 +123,7 @@ void TF_Copia_Config_Boleto::CopiaTipo()
             "   WHERE id_tipo_codbar = :id_tipo_codbar_origem"
             "     AND EXISTS (SELECT 1 FROM korva_fin.tipo_codbar WHERE id_tipo_codbar = :id_tipo_codbar_origem);"
             "END;"));
-        st->bind(QStringLiteral("id_tipo_codbar_origem"), idTipoCodBarOrigem);
+        st->bind(QStringLiteral("id_tipo_codbar_origem"), d->idTipoCodBarOrigem);
         st->bind(QStringLiteral("Codigo_Banco_Destino"), destino);
         st->execute();
         tx.commit();

@@ -3,8 +3,8 @@
 // barcode type with its whole field layout to a destination bank, all or nothing.
 //
 //   TF_Copia_Config_Boleto copia(this);
-//   copia.codigoBancoOrigem = 237;
-//   copia.idTipoCodBarOrigem = 2;
+//   copia.setCodigoBancoOrigem(237);
+//   copia.setIdTipoCodBarOrigem(2);
 //   copia.showModal();   // "&OK" copies into the bank typed in "Banco Destino"
 #include "shell/C_Filter.h"
 
@@ -15,8 +15,8 @@ public:
     explicit TF_Copia_Config_Boleto(QWidget* owner = nullptr);
     ~TF_Copia_Config_Boleto() override;
 
-    double codigoBancoOrigem = 0;
-    double idTipoCodBarOrigem = 0;
+    void setCodigoBancoOrigem(double banco);
+    void setIdTipoCodBarOrigem(double tipoCodBar);
     // The captions of the source: "code - name" of the bank and "id - description" of the type.
     void MostraOrigem(const QString& banco, const QString& tipoCodBar);
 

@@ -21,7 +21,7 @@ struct PosicaoCheque {
 };
 
 namespace {
-db::DataSource* fonteBanco() { return F_Banco ? &F_Banco->DS_Banco : nullptr; }
+db::DataSource* fonteBanco() { return F_Banco ? &F_Banco->DS_Banco() : nullptr; }
 
 constexpr PosicaoCheque kValor{"F_Detalhe_Banco_Cheque_Valores", "Detalhes do Valor...", "LINHA_VALOR", "COLUNA_VALOR"};
 constexpr PosicaoCheque kExtenso{"F_Detalhe_Banco_Cheque_Extenso", "Detalhes do Extenso 1...", "LINHA_EXTENSO1", "COLUNA_EXTENSO1"};

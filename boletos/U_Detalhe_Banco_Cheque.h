@@ -6,7 +6,7 @@
 // year; the due-date dialog the text printed before the due date.
 //
 //   TF_Detalhe_Banco_Cheque_Valores d(this);
-//   d.showModal();   // LINHA_VALOR, COLUNA_VALOR of F_Banco->Q_Banco
+//   d.showModal();   // LINHA_VALOR, COLUNA_VALOR of F_Banco->Q_Banco()
 #include "shell/C_Form.h"
 
 #include <memory>

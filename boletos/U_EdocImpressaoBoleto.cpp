@@ -1,4 +1,5 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
+#include "boletos/U_EdocImpressaoBoleto_p.h"
 
 #include "boletos/FaixaNossoNumero.h"
 #include "boletos/HomologacaoBoleto.h"
@@ -209,9 +210,6 @@ bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 } // namespace
 
-struct TF_eDocImpressaoBoleto::Private {
-    platform::ui::SpeedButton* B_ImpressaoLaser = nullptr;
-};
 
 TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner)
     : TFilter(owner, QStringLiteral("F_eDocImpressaoBoleto")), d(std::make_unique<Private>())
@@ -219,13 +217,13 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner)
     setCaption(QStringLiteral("Detalhe Nota Faturada"));
     d->B_ImpressaoLaser = new platform::ui::SpeedButton(Cliente(), QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"));
     d->B_ImpressaoLaser->setVisible(false);
-    Q_Parametros.sql().add(QStringLiteral("SELECT valor_minimo_boleto, taxa_adicional, desconto_abatimento_boleto"
+    d->Q_Parametros.sql().add(QStringLiteral("SELECT valor_minimo_boleto, taxa_adicional, desconto_abatimento_boleto"
                                           "  FROM korva_ven.parametros WHERE codigo_empresa = :codigo_empresa"));
-    Q_ParametrosFinanceiro.sql().add(QStringLiteral("SELECT imprime_comprovante_entrega, caminho_imagens_cobrebemx"
+    d->Q_ParametrosFinanceiro.sql().add(QStringLiteral("SELECT imprime_comprovante_entrega, caminho_imagens_cobrebemx"
                                                     "  FROM korva_fin.parametros WHERE codigo_empresa = :CODIGO_EMPRESA"));
-    Q_DadosCedente.sql().add(QStringLiteral("SELECT razao_social cedente, cgc, endereco, cep, bairro, cidade, uf"
+    d->Q_DadosCedente.sql().add(QStringLiteral("SELECT razao_social cedente, cgc, endereco, cep, bairro, cidade, uf"
                                             "  FROM korva_fis.empresa WHERE codigo_empresa = :EMPRESA"));
-    Q_AgenciaBoleto.sql().add(QStringLiteral(
+    d->Q_AgenciaBoleto.sql().add(QStringLiteral(
         "SELECT MAX(codigo_agencia_default) codigo_agencia_default, MAX(digito_agencia_default) digito_agencia_default,"
         "       MAX(numero_conta_default) numero_conta_default, MAX(digito_conta_default) digito_conta_default,"
         "       MAX(prefixo_boleto_default) prefixo_boleto_default, MAX(codigo_agencia_correspondente) codigo_agencia_correspondente,"
@@ -245,26 +243,37 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner)
         "          FROM korva_fin.conta_corrente cc JOIN korva_fin.agencia ag ON ag.sequencial_agencia = cc.sequencial_agencia"
         "         WHERE cc.sequencial_conta_corrente = :SEQ_CONTA_CORRESPONDENTE) x"));
     montaDuplicata();
-    sql_boleto_laser = boleto::SqlTitulosBoleto(false);
-    sql_boleto_avulso = boleto::SqlTitulosBoleto(true);
+    d->sql_boleto_laser = boleto::SqlTitulosBoleto(false);
+    d->sql_boleto_avulso = boleto::SqlTitulosBoleto(true);
     OnCreate = [this] { FormCreate(); };
     finishCreate();
 }
 
 TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto() = default;
 
+QString TF_eDocImpressaoBoleto::PdfNaoImpresso() const { return d->PdfNaoImpresso; }
+QString TF_eDocImpressaoBoleto::FalhaImpressao() const { return d->FalhaImpressao; }
+double TF_eDocImpressaoBoleto::Empresa() const { return d->Empresa; }
+void TF_eDocImpressaoBoleto::setEmpresa(double empresa) { d->Empresa = empresa; }
+int TF_eDocImpressaoBoleto::Imprimir() const { return d->Imprimir; }
+void TF_eDocImpressaoBoleto::setFaturamento(int faturamento) { d->Faturamento = faturamento; }
+bool TF_eDocImpressaoBoleto::VDivergenciaHomologacao() const { return d->VDivergenciaHomologacao; }
+const gb::TgbTitulo& TF_eDocImpressaoBoleto::gbBoleto() const { return d->gbBoleto; }
+platform::db::Query& TF_eDocImpressaoBoleto::Q_Duplicata() { return d->Q_Duplicata; }
+platform::report::Report& TF_eDocImpressaoBoleto::ppRpDuplicata() { return d->ppRpDuplicata; }
+
 void TF_eDocImpressaoBoleto::FormCreate()
 {
     AvisoEmailExibido = false;
-    Empresa = 0;
-    ID_SERASA_PEFIN_ITEM = 0;
-    Imprimir = 1;
-    Faturamento = 0;
+    d->Empresa = 0;
+    d->ID_SERASA_PEFIN_ITEM = 0;
+    d->Imprimir = 1;
+    d->Faturamento = 0;
     const QVariant metodo = LeConfiguracao(QStringLiteral("calculo_faturamento"));
     Metodo_Faturamento = nulo(metodo) ? QString() : metodo.toString();
     Calculo_Mora = LeConfiguracao(QStringLiteral("calculo_mora")).toString();
     Calculo_Multa = LeConfiguracao(QStringLiteral("calculo_multa")).toString();
-    RamoAtividade = RamoAtividadeEmpresa(Empresa != 0 ? Empresa : EmpresaAtual().toDouble());
+    RamoAtividade = RamoAtividadeEmpresa(d->Empresa != 0 ? d->Empresa : EmpresaAtual().toDouble());
 }
 
 bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel)
@@ -283,9 +292,9 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
         int& valor;
         int antes;
         ~RestauraImprimir() { valor = antes; }
-    } restaura{Imprimir, Imprimir};
+    } restaura{d->Imprimir, d->Imprimir};
     if (Operacao == TOperacaoBoleto::opVisualizar)
-        Imprimir = 0;
+        d->Imprimir = 0;
     return GerarBoleto(origem, op, 0, QDate::currentDate(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
@@ -357,36 +366,36 @@ QString TF_eDocImpressaoBoleto::GeraNossoNumero()
 
 void TF_eDocImpressaoBoleto::abreParametros(double empresa, double empresaLocal)
 {
-    Q_ParametrosFinanceiro.close();
-    Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
-    Q_ParametrosFinanceiro.open();
-    Q_Parametros.close();
-    Q_Parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
-    Q_Parametros.open();
+    d->Q_ParametrosFinanceiro.close();
+    d->Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    d->Q_ParametrosFinanceiro.open();
+    d->Q_Parametros.close();
+    d->Q_Parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    d->Q_Parametros.open();
     // Under the billing method E the beneficiary of companies 1 and 2 is their twin company.
     double cedente = empresaLocal;
     if (Metodo_Faturamento == QLatin1String("METODO_E")) {
         if (cedente == 1) cedente = 3;
         else if (cedente == 2) cedente = 4;
     }
-    Q_DadosCedente.close();
-    Q_DadosCedente.paramByName(QStringLiteral("EMPRESA")).setAsFloat(cedente);
-    Q_DadosCedente.open();
+    d->Q_DadosCedente.close();
+    d->Q_DadosCedente.paramByName(QStringLiteral("EMPRESA")).setAsFloat(cedente);
+    d->Q_DadosCedente.open();
 }
 
 void TF_eDocImpressaoBoleto::abreAgencia()
 {
-    Q_AgenciaBoleto.close();
-    Q_AgenciaBoleto.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))
-        .setValue(Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
-    Q_AgenciaBoleto.paramByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))
-        .setValue(Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value());
-    Q_AgenciaBoleto.open();
+    d->Q_AgenciaBoleto.close();
+    d->Q_AgenciaBoleto.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))
+        .setValue(d->Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
+    d->Q_AgenciaBoleto.paramByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))
+        .setValue(d->Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value());
+    d->Q_AgenciaBoleto.open();
 }
 
 void TF_eDocImpressaoBoleto::verificaPrimeiraLinha(bool isentaAutorizacao)
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     if (isentaAutorizacao && !t.fieldByName(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).asString().trimmed().isEmpty())
         return;
     if (t.fieldByName(QStringLiteral("CODIGO_BANCO")).isNull())
@@ -398,12 +407,12 @@ void TF_eDocImpressaoBoleto::verificaPrimeiraLinha(bool isentaAutorizacao)
 
 void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
 {
-    Query& t = Q_Impressao_Boleto_Laser;
-    ObservacaoSubstituida.clear();
-    V_ObservacaoBoleto.clear();
+    Query& t = d->Q_Impressao_Boleto_Laser;
+    d->ObservacaoSubstituida.clear();
+    d->V_ObservacaoBoleto.clear();
     ObservacaoValorAbatimento = 0;
     ObservacaoDiasProtesto = 0;
-    const QString correspondente = gbBoleto.Cedente.ContaBancaria.BancoCorrespondente;
+    const QString correspondente = d->gbBoleto.Cedente.ContaBancaria.BancoCorrespondente;
     Query Q_Observacao_Banco;
     Q_Observacao_Banco.sql().add(QStringLiteral(
         "SELECT CASE WHEN NVL(cc.utiliza_observacao_boleto, 0) = 1 THEN cc.observacao_boleto ELSE b.observacao_boleto END observacao_boleto,"
@@ -417,10 +426,10 @@ void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
     Q_Observacao_Banco.open();
     bool adicionada = false;
     if (!Q_Observacao_Banco.isEmpty() && !Q_Observacao_Banco.field(0).isNull()) {
-        V_ObservacaoBoleto = Q_Observacao_Banco.field(0).asString();
+        d->V_ObservacaoBoleto = Q_Observacao_Banco.field(0).asString();
         if (correspondente != QLatin1String("320"))
-            gbBoleto.Instrucoes << QStringLiteral("  ");
-        gbBoleto.GeraObsevacaoPadraoVariaveis = int(Q_Observacao_Banco.field(1).asInteger());
+            d->gbBoleto.Instrucoes << QStringLiteral("  ");
+        d->gbBoleto.GeraObsevacaoPadraoVariaveis = int(Q_Observacao_Banco.field(1).asInteger());
         boleto::ValoresTitulo v;
         v.SequencialTitulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
         v.DescontoAbatimento = t.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO")).asFloat();
@@ -433,20 +442,20 @@ void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
         v.DiasProtesto = t.fieldByName(QStringLiteral("DIAS_PROTESTO")).asFloat();
         v.DataDesconto = t.fieldByName(QStringLiteral("DATA_DESCONTO")).asDateTime().date();
         v.DataProtesto = QDate::fromString(t.fieldByName(QStringLiteral("DATA_PROTESTO")).asString(), QStringLiteral("dd/MM/yyyy"));
-        const boleto::Observacao o = boleto::SubstituiVariaveis(V_ObservacaoBoleto, v, gbBoleto.GeraObsevacaoPadraoVariaveis == 1,
+        const boleto::Observacao o = boleto::SubstituiVariaveis(d->V_ObservacaoBoleto, v, d->gbBoleto.GeraObsevacaoPadraoVariaveis == 1,
                                                                 loteLaser ? 0 : OpcaoValor);
         ObservacaoValorAbatimento = o.tinhaAbatimento ? 1 : 0;
         if (o.tinhaDiasProtesto) ObservacaoDiasProtesto = 1;
-        ObservacaoSubstituida = o.texto;
-        gbBoleto.Instrucoes << o.texto;
+        d->ObservacaoSubstituida = o.texto;
+        d->gbBoleto.Instrucoes << o.texto;
         adicionada = true;
     }
     // Species of the document before the fixed instructions, which may make it an invoice.
     const QString especie = t.fieldByName(QStringLiteral("ESPECIE_BOLETO")).asString().trimmed();
     if (especie == QLatin1String("DM"))
-        gbBoleto.EspecieDocumento = gb::TEspecieDocumento::edDuplicataMercantil;
+        d->gbBoleto.EspecieDocumento = gb::TEspecieDocumento::edDuplicataMercantil;
     else if (especie == QLatin1String("DMI"))
-        gbBoleto.EspecieDocumento = gb::TEspecieDocumento::edDuplicataMercantialIndicacao;
+        d->gbBoleto.EspecieDocumento = gb::TEspecieDocumento::edDuplicataMercantialIndicacao;
 
     boleto::ContextoInstrucoes c;
     c.metodo = Metodo_Faturamento;
@@ -455,7 +464,7 @@ void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
     c.bancoCorrespondente = correspondente;
     c.valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
     c.multa = t.fieldByName(QStringLiteral("MULTA")).asFloat();
-    c.cgcCedente = Q_DadosCedente.active() && !Q_DadosCedente.isEmpty() ? Q_DadosCedente.fieldByName(QStringLiteral("CGC")).asString()
+    c.cgcCedente = d->Q_DadosCedente.active() && !d->Q_DadosCedente.isEmpty() ? d->Q_DadosCedente.fieldByName(QStringLiteral("CGC")).asString()
                                                                          : QString();
     c.codigoClienteRepresentante = t.fieldByName(QStringLiteral("CODIGO_CLIENTE_REPRESENTANTE")).asString();
     c.notaSaida = t.fieldByName(QStringLiteral("NOTA_SAIDA")).asString();
@@ -463,7 +472,7 @@ void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
     c.observacaoDiasProtesto = ObservacaoDiasProtesto == 1;
     c.opcaoValor = OpcaoValor;
     c.loteLaser = loteLaser;
-    boleto::AdicionaInstrucoesFixas(c, gbBoleto.Instrucoes, gbBoleto.EspecieDocumento);
+    boleto::AdicionaInstrucoesFixas(c, d->gbBoleto.Instrucoes, d->gbBoleto.EspecieDocumento);
 }
 
 void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
@@ -472,47 +481,47 @@ void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
     preencheCedente(loteLaser);
     preencheAgencia();
     preencheDocumento(OpcaoValor);
-    gbBoleto.GeraObsevacaoPadraoVariaveis = 0;
-    gbBoleto.Instrucoes.clear();
+    d->gbBoleto.GeraObsevacaoPadraoVariaveis = 0;
+    d->gbBoleto.Instrucoes.clear();
     AdicionaInstrucoes(OpcaoValor, loteLaser);
     preencheSacado();
 }
 
 void TF_eDocImpressaoBoleto::preencheVencimentoEBanco()
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     const auto s = textoDoTituloBoleto(t);
     const auto n = numeroDoTituloBoleto(t);
     // Every title starts from the component's defaults: nothing of an earlier title stays.
-    gbBoleto.Limpa();
+    d->gbBoleto.Limpa();
     const int banco = int(Codigo_Banco);
-    gb::TCedente& ced = gbBoleto.Cedente;
+    gb::TCedente& ced = d->gbBoleto.Cedente;
 
     if (banco == 1)
         ced.CodigoConvenio = NumeroBoletoTitulo.size() == 17 ? NumeroBoletoTitulo.left(7) : NumeroBoletoTitulo.left(6);
     if (!t.fieldByName(QStringLiteral("LOCAL_PAGAMENTO")).isNull())
-        gbBoleto.LocalPagamento = s("LOCAL_PAGAMENTO");
+        d->gbBoleto.LocalPagamento = s("LOCAL_PAGAMENTO");
     else
-        gbBoleto.LocalPagamento = banco == 341 ? QStringLiteral("APÓS O VENCIMENTO PAGUE SOMENTE NO ITAÚ") : s("CIDADE");
+        d->gbBoleto.LocalPagamento = banco == 341 ? QStringLiteral("APÓS O VENCIMENTO PAGUE SOMENTE NO ITAÚ") : s("CIDADE");
     ced.LinhaDigitavelRecibPagador = n("LINHA_DIGITAVEL_RECIB_PAGADOR") == 1;
-    gbBoleto.DataVencimento = t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date();
-    gbBoleto.DataJuliana = s("VENCIMENTO_JULIANO");
-    gbBoleto.Parcela = s("PARCELA");
-    gbBoleto.TipoIdentificadorBoleto = int(n("TIPO_IDENTIFICADOR_BOLETO"));
-    gbBoleto.CobrancaRegistrada = int(n("COBRANCA_REGISTRADA"));
+    d->gbBoleto.DataVencimento = t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date();
+    d->gbBoleto.DataJuliana = s("VENCIMENTO_JULIANO");
+    d->gbBoleto.Parcela = s("PARCELA");
+    d->gbBoleto.TipoIdentificadorBoleto = int(n("TIPO_IDENTIFICADOR_BOLETO"));
+    d->gbBoleto.CobrancaRegistrada = int(n("COBRANCA_REGISTRADA"));
     ced.ContaBancaria.Banco.Codigo = (banco == 107 || banco == 741) ? QStringLiteral("237") : s("CODIGO_BANCO");
 }
 
 void TF_eDocImpressaoBoleto::preencheCedente(bool loteLaser)
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     const auto s = textoDoTituloBoleto(t);
     const auto n = numeroDoTituloBoleto(t);
     const int banco = int(Codigo_Banco);
-    gb::TCedente& ced = gbBoleto.Cedente;
+    gb::TCedente& ced = d->gbBoleto.Cedente;
     gb::TContaBancaria& conta = ced.ContaBancaria;
     ced.Nome = !s("NOME_CEDENTE").isEmpty() ? s("NOME_CEDENTE")
-                                            : (Q_DadosCedente.isEmpty() ? QString() : Q_DadosCedente.fieldByName(QStringLiteral("CEDENTE")).asString());
+                                            : (d->Q_DadosCedente.isEmpty() ? QString() : d->Q_DadosCedente.fieldByName(QStringLiteral("CEDENTE")).asString());
     if (banco == 604 && !loteLaser)
         ced.Nome = s("NOME_BENEFICIARIO");
     if (n("IMPRIME_ENDERECO_CEDENTE") == 1)
@@ -549,13 +558,13 @@ void TF_eDocImpressaoBoleto::preencheCedente(bool loteLaser)
     conta.NumeroConta = s("CONTA_CORRENTE_DEFAULT");
     conta.DigitoConta = s("DIGITO_CONTA_CORRENTE_DEFAULT");
     conta.TipoConta = s("TIPO_CONTA");
-    conta.BancoCorrespondente = nulo(Banco_Correspondente) ? QString() : QString::number(Banco_Correspondente.toLongLong());
+    conta.BancoCorrespondente = nulo(d->Banco_Correspondente) ? QString() : QString::number(d->Banco_Correspondente.toLongLong());
     conta.UsoBanco = s("USO_BANCO_COBRANCA");
     conta.ImprimirDigitoBoleto = n("IMPRIME_DIGITO_VERIFICADOR") == 1;
     conta.CIP = s("CIP");
     conta.NossoNumeroRegraPadrao = n("NOSSO_NUMERO_REGRA_PADRAO") == 1;
     conta.BoletoResponsabilidade = s("BOLETO_RESPONSABILIDADE").isEmpty() ? QStringLiteral("B") : s("BOLETO_RESPONSABILIDADE");
-    gbBoleto.AceiteDocumento = s("ACEITE_COBRANCA") == QLatin1String("S") ? gb::TAceiteDocumento::adSim : gb::TAceiteDocumento::adNao;
+    d->gbBoleto.AceiteDocumento = s("ACEITE_COBRANCA") == QLatin1String("S") ? gb::TAceiteDocumento::adSim : gb::TAceiteDocumento::adNao;
     if (banco == 246 || banco == 643)
         ced.CodigoConvenio = s("CODIGO_CONVENIO_PAGAMENTO");
     if (banco == 453) {
@@ -564,8 +573,8 @@ void TF_eDocImpressaoBoleto::preencheCedente(bool loteLaser)
         conta.NumeroContrato = id.mid(6, 7);
         conta.DigitoContrato = id.mid(13, 1);
     }
-    if (conta.BancoCorrespondente == QLatin1String("320") && !Q_DadosCedente.isEmpty()) {
-        const auto c = textoDoTituloBoleto(Q_DadosCedente);
+    if (conta.BancoCorrespondente == QLatin1String("320") && !d->Q_DadosCedente.isEmpty()) {
+        const auto c = textoDoTituloBoleto(d->Q_DadosCedente);
         ced.RazaoSocial = c("CEDENTE");
         ced.NumeroCPFCGC = FormataQuinzeDigitos(c("CGC"));
         ced.Endereco.Rua = c("ENDERECO");
@@ -582,9 +591,9 @@ void TF_eDocImpressaoBoleto::preencheCedente(bool loteLaser)
 
 void TF_eDocImpressaoBoleto::preencheAgencia()
 {
-    gb::TContaBancaria& conta = gbBoleto.Cedente.ContaBancaria;
+    gb::TContaBancaria& conta = d->gbBoleto.Cedente.ContaBancaria;
     abreAgencia();
-    const auto a = textoDoTituloBoleto(Q_AgenciaBoleto);
+    const auto a = textoDoTituloBoleto(d->Q_AgenciaBoleto);
     conta.CodigoAgencia = a("CODIGO_AGENCIA_DEFAULT");
     conta.DigitoAgencia = a("DIGITO_AGENCIA_DEFAULT");
     conta.CodigoAgenciaCorrespondente = a("CODIGO_AGENCIA_CORRESPONDENTE");
@@ -592,52 +601,52 @@ void TF_eDocImpressaoBoleto::preencheAgencia()
     conta.NumeroContaCorrespondente = a("NUMERO_CONTA_CORRESPONDENTE");
     conta.DigitoContaCorrespondente = a("DIGITO_CONTA_CORRESPONDENTE");
     conta.PostoAgencia = a("POSTO_AGENCIA");
-    V_PostoAgencia = a("POSTO_AGENCIA");
-    V_DadosAgenciaBoleto = QStringList{conta.CodigoAgencia, conta.DigitoAgencia, conta.CodigoAgenciaCorrespondente,
+    d->V_PostoAgencia = a("POSTO_AGENCIA");
+    d->V_DadosAgenciaBoleto = QStringList{conta.CodigoAgencia, conta.DigitoAgencia, conta.CodigoAgenciaCorrespondente,
                                        conta.DigitoAgenciaCorrespondente, conta.NumeroContaCorrespondente, conta.DigitoContaCorrespondente}
                                .join(QLatin1Char('|'));
-    Q_AgenciaBoleto.close();
+    d->Q_AgenciaBoleto.close();
 }
 
 void TF_eDocImpressaoBoleto::preencheDocumento(int OpcaoValor)
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     const auto s = textoDoTituloBoleto(t);
     const auto n = numeroDoTituloBoleto(t);
     const int banco = int(Codigo_Banco);
-    gbBoleto.DataDocumento = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
-    gbBoleto.NumeroDocumento = NomeArquivoValido(s("NUMERO_TITULO"));
-    gbBoleto.DataProcessamento = QDateTime::currentDateTime();
-    gbBoleto.NossoNumero = NumeroBoletoTitulo;
+    d->gbBoleto.DataDocumento = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
+    d->gbBoleto.NumeroDocumento = NomeArquivoValido(s("NUMERO_TITULO"));
+    d->gbBoleto.DataProcessamento = QDateTime::currentDateTime();
+    d->gbBoleto.NossoNumero = NumeroBoletoTitulo;
 
     const bool registrada = n("COBRANCA_REGISTRADA") == 1;
     const bool tipoZero = n("TIPO_COBRANCA_CARTEIRA") == 0;
     if (!t.fieldByName(QStringLiteral("CARTEIRA_IMPRESSAO")).isNull()) {
-        if (banco == 741) gbBoleto.Carteira = QStringLiteral("19");
-        else if (banco == 399 && registrada && tipoZero) gbBoleto.Carteira = QStringLiteral("CSB");
-        else if (banco == 399 && !registrada && tipoZero) gbBoleto.Carteira = QStringLiteral("CNR");
-        else gbBoleto.Carteira = s("CARTEIRA_IMPRESSAO");
+        if (banco == 741) d->gbBoleto.Carteira = QStringLiteral("19");
+        else if (banco == 399 && registrada && tipoZero) d->gbBoleto.Carteira = QStringLiteral("CSB");
+        else if (banco == 399 && !registrada && tipoZero) d->gbBoleto.Carteira = QStringLiteral("CNR");
+        else d->gbBoleto.Carteira = s("CARTEIRA_IMPRESSAO");
     } else {
-        if (banco == 453) gbBoleto.Carteira = QStringLiteral("CS-46");
-        else if (banco == 422 && Metodo_Faturamento == QLatin1String("METODO_H")) gbBoleto.Carteira = QStringLiteral("02");
-        else if (banco == 399) gbBoleto.Carteira = registrada ? QStringLiteral("CSB") : QStringLiteral("CNR");
-        else if (banco == 741) gbBoleto.Carteira = QStringLiteral("19");
-        else gbBoleto.Carteira = s("CARTEIRA");
+        if (banco == 453) d->gbBoleto.Carteira = QStringLiteral("CS-46");
+        else if (banco == 422 && Metodo_Faturamento == QLatin1String("METODO_H")) d->gbBoleto.Carteira = QStringLiteral("02");
+        else if (banco == 399) d->gbBoleto.Carteira = registrada ? QStringLiteral("CSB") : QStringLiteral("CNR");
+        else if (banco == 741) d->gbBoleto.Carteira = QStringLiteral("19");
+        else d->gbBoleto.Carteira = s("CARTEIRA");
     }
-    gbBoleto.ValorDocumento = n("VALOR");
+    d->gbBoleto.ValorDocumento = n("VALOR");
     const bool metodoCHE = Metodo_Faturamento == QLatin1String("METODO_C") || Metodo_Faturamento == QLatin1String("METODO_H")
         || Metodo_Faturamento == QLatin1String("METODO_E");
     if (OpcaoValor != 2) {
         const QDate dataDesconto = t.fieldByName(QStringLiteral("DATA_DESCONTO")).asDateTime().date();
         if (!metodoCHE) {
-            gbBoleto.DataDesconto = dataDesconto;
-            gbBoleto.ValorDesconto = n("VALOR_DESCONTO");
+            d->gbBoleto.DataDesconto = dataDesconto;
+            d->gbBoleto.ValorDesconto = n("VALOR_DESCONTO");
         } else {
-            gbBoleto.ValorAbatimento = n("VALOR_DESCONTO");
+            d->gbBoleto.ValorAbatimento = n("VALOR_DESCONTO");
             if (Metodo_Faturamento == QLatin1String("METODO_E"))
-                gbBoleto.DataAbatimento = dataDesconto;
+                d->gbBoleto.DataAbatimento = dataDesconto;
         }
-        gbBoleto.ValorMoraJuros = Calculo_Mora == QLatin1String("METODO_C") ? n("VALOR") * n("MORA_DIARIA") / 100.0 : n("MORA_DIARIA");
+        d->gbBoleto.ValorMoraJuros = Calculo_Mora == QLatin1String("METODO_C") ? n("VALOR") * n("MORA_DIARIA") / 100.0 : n("MORA_DIARIA");
     }
 }
 
@@ -652,33 +661,33 @@ QString FormataCpfCnpjAvalista(const QString& documento)
 
 void TF_eDocImpressaoBoleto::preencheSacado()
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     const auto s = textoDoTituloBoleto(t);
     const auto n = numeroDoTituloBoleto(t);
-    gbBoleto.Sacado.Nome = s("NOME_CLIENTE");
+    d->gbBoleto.Sacado.Nome = s("NOME_CLIENTE");
     if (s("TIPO_INSCRICAO") != QLatin1String("F")) {
-        gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaJuridica;
-        gbBoleto.Sacado.NumeroCPFCGC = FormataQuinzeDigitos(s("CNPJ_CLIENTE"));
+        d->gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaJuridica;
+        d->gbBoleto.Sacado.NumeroCPFCGC = FormataQuinzeDigitos(s("CNPJ_CLIENTE"));
     } else {
-        gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaFisica;
-        gbBoleto.Sacado.NumeroCPFCGC = s("CNPJ_CLIENTE");
+        d->gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaFisica;
+        d->gbBoleto.Sacado.NumeroCPFCGC = s("CNPJ_CLIENTE");
     }
-    gbBoleto.Sacado.Endereco.Rua = s("ENDERECO");
-    gbBoleto.Sacado.Endereco.CEP = s("CEP").left(8);
-    gbBoleto.Sacado.Endereco.Bairro = s("BAIRRO");
-    gbBoleto.Sacado.Endereco.Cidade = s("CIDADE");
-    gbBoleto.Sacado.Endereco.Estado = s("UF").left(2);
+    d->gbBoleto.Sacado.Endereco.Rua = s("ENDERECO");
+    d->gbBoleto.Sacado.Endereco.CEP = s("CEP").left(8);
+    d->gbBoleto.Sacado.Endereco.Bairro = s("BAIRRO");
+    d->gbBoleto.Sacado.Endereco.Cidade = s("CIDADE");
+    d->gbBoleto.Sacado.Endereco.Estado = s("UF").left(2);
 
-    const bool descontaAbatimento = !Q_Parametros.isEmpty()
-        && Q_Parametros.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).asInteger() == 1;
-    gbBoleto.DescontoAbatimento = (!descontaAbatimento || ObservacaoValorAbatimento == 1) ? 0 : n("DESCONTO_ABATIMENTO");
+    const bool descontaAbatimento = !d->Q_Parametros.isEmpty()
+        && d->Q_Parametros.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).asInteger() == 1;
+    d->gbBoleto.DescontoAbatimento = (!descontaAbatimento || ObservacaoValorAbatimento == 1) ? 0 : n("DESCONTO_ABATIMENTO");
 
-    if (!nulo(Banco_Correspondente) || n("IMPRIME_SACADOR_AVALISTA") == 1) {
-        gbBoleto.SacadoAvalista.Nome = s("SACADOR_AVALISTA");
-        gbBoleto.SacadoAvalista.NumeroCPFCGC = FormataCpfCnpjAvalista(s("SACADOR_AVALISTA_CNPJ"));
+    if (!nulo(d->Banco_Correspondente) || n("IMPRIME_SACADOR_AVALISTA") == 1) {
+        d->gbBoleto.SacadoAvalista.Nome = s("SACADOR_AVALISTA");
+        d->gbBoleto.SacadoAvalista.NumeroCPFCGC = FormataCpfCnpjAvalista(s("SACADOR_AVALISTA_CNPJ"));
     }
-    if (Q_ParametrosFinanceiro.active() && !Q_ParametrosFinanceiro.isEmpty())
-        gbBoleto.ImprimeComprovanteEntrega = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger() == 1
+    if (d->Q_ParametrosFinanceiro.active() && !d->Q_ParametrosFinanceiro.isEmpty())
+        d->gbBoleto.ImprimeComprovanteEntrega = d->Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger() == 1
             ? gb::TSimNao::aSim : gb::TSimNao::aNao;
 }
 
@@ -686,7 +695,7 @@ QString TF_eDocImpressaoBoleto::sqlDoGerenciador(bool nfse) const
 {
     boleto::GerenciadorDocumentos* g = gerenciador();
     const bool avulso = g && g->Showing() && (g->TabSheetNFeVisible() || (nfse && g->TabSheetNFSeVisible()));
-    return avulso ? sql_boleto_avulso : sql_boleto_laser;
+    return avulso ? d->sql_boleto_avulso : d->sql_boleto_laser;
 }
 
 bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QString& Origem, const QString& Mensagem,
@@ -699,13 +708,13 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QSt
     const QByteArray pdf = f.readAll();
     const QString nome = QFileInfo(Caminho).fileName();
     Query q;
-    if (ID_SERASA_PEFIN_ITEM != 0) {
+    if (d->ID_SERASA_PEFIN_ITEM != 0) {
         q.sql().add(QStringLiteral(
             "UPDATE korva_fin.serasa_pefin_item SET boleto_impresso = :pdf, nome_arquivo = :nome, linha_digitavel = :linha,"
             " linha_instrucao_1 = :l1, linha_instrucao_2 = :l2, linha_instrucao_3 = :l3, linha_instrucao_4 = :l4,"
             " linha_instrucao_5 = :l5, linha_instrucao_6 = :l6, linha_instrucao_7 = :l7, linha_instrucao_8 = :l8,"
             " local_pagamento = :local WHERE id_serasa_pefin_item = :id"));
-        q.paramByName(QStringLiteral("id")).setAsFloat(ID_SERASA_PEFIN_ITEM);
+        q.paramByName(QStringLiteral("id")).setAsFloat(d->ID_SERASA_PEFIN_ITEM);
     } else {
         q.sql().add(QStringLiteral(
             "INSERT INTO korva_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber, nome_arquivo,"
@@ -722,14 +731,14 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QSt
     }
     q.paramByName(QStringLiteral("pdf")).setAsBlob(pdf);
     q.paramByName(QStringLiteral("nome")).setAsString(nome);
-    if (ID_SERASA_PEFIN_ITEM != 0) {
+    if (d->ID_SERASA_PEFIN_ITEM != 0) {
         q.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
         q.paramByName(QStringLiteral("local")).setAsString(LocalPagamento);
     }
     for (int i = 0; i < 8; ++i)
         q.paramByName(QStringLiteral("l%1").arg(i + 1)).setAsString(i < Linhas.size() ? Linhas[i] : QString());
     q.execSQL();
-    if (ID_SERASA_PEFIN_ITEM == 0) {
+    if (d->ID_SERASA_PEFIN_ITEM == 0) {
         Query u;
         u.sql().add(QStringLiteral("UPDATE korva_fin.titulo_receber SET linha_digitavel_boleto = :linha"
                                    " WHERE sequencial_titulo_receber = :titulo"));
@@ -745,10 +754,10 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
 {
     bool Result = true;
     QStringList impressao;
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     t.close();
     t.sql().clear();
-    VDivergenciaHomologacao = false;
+    d->VDivergenciaHomologacao = false;
 
     t.sql().setText(sqlDoGerenciador(true));
     AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
@@ -782,9 +791,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         } else {
             coleta = imprimeFinal = true;
         }
-        V_DadosAgenciaBoleto.clear();
-        V_PostoAgencia.clear();
-        V_ObservacaoBoleto.clear();
+        d->V_DadosAgenciaBoleto.clear();
+        d->V_PostoAgencia.clear();
+        d->V_ObservacaoBoleto.clear();
         bool gerarNovo = regerar;
         if (!t.fieldByName(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).asString().trimmed().isEmpty())
             gerarNovo = false;
@@ -806,19 +815,19 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         if (gerarNovo || !achou) {
             Seq_Titulo = titulo;
             Codigo_Banco = t.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
-            Banco_Correspondente = t.fieldByName(QStringLiteral("BANCO_CORRESPONDENTE")).value();
-            conta_correspondente = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value();
-            if (!nulo(Banco_Correspondente)) {
-                banco_NN = Banco_Correspondente.toDouble();
-                sequencial_conta = conta_correspondente.toDouble();
+            d->Banco_Correspondente = t.fieldByName(QStringLiteral("BANCO_CORRESPONDENTE")).value();
+            d->conta_correspondente = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value();
+            if (!nulo(d->Banco_Correspondente)) {
+                d->banco_NN = d->Banco_Correspondente.toDouble();
+                d->sequencial_conta = d->conta_correspondente.toDouble();
             } else {
-                banco_NN = Codigo_Banco;
-                sequencial_conta = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat();
+                d->banco_NN = Codigo_Banco;
+                d->sequencial_conta = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat();
             }
             NumeroBoletoTitulo = GeraNossoNumero();
             // The range check warns the user; its answer does not stop the run (the number
             // has been taken already).
-            VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+            VerificaFaixaNossoNumero(d->banco_NN, d->sequencial_conta);
             if (t.fieldByName(QStringLiteral("UTILIZA_COBREBEMX")).asInteger() == 1) {
                 if (Codigo_Banco == 104)
                     NumeroBoletoTitulo.remove(0, 1);
@@ -827,12 +836,12 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             }
             try {
                 PreencheBoleto(OpcaoValor, false);
-                const QString linha = gbBoleto.LinhaDigitavel();
-                const QString local = gbBoleto.LocalPagamento.left(70);
-                const QStringList linhas = boleto::LinhasGravadas(ObservacaoSubstituida, gbBoleto.Instrucoes);
+                const QString linha = d->gbBoleto.LinhaDigitavel();
+                const QString local = d->gbBoleto.LocalPagamento.left(70);
+                const QStringList linhas = boleto::LinhasGravadas(d->ObservacaoSubstituida, d->gbBoleto.Instrucoes);
 
-                VDivergenciaHomologacao = false;
-                FonteHomologacao fonte{&t, &Q_ParametrosFinanceiro, &Q_Parametros, V_ObservacaoBoleto, V_PostoAgencia, V_DadosAgenciaBoleto};
+                d->VDivergenciaHomologacao = false;
+                FonteHomologacao fonte{&t, &d->Q_ParametrosFinanceiro, &d->Q_Parametros, d->V_ObservacaoBoleto, d->V_PostoAgencia, d->V_DadosAgenciaBoleto};
                 VerificaHomologacaoBoleto(fonte);
                 if (ExisteDivergenciaHomologacao()) {
                     F_Rel_DivergenciaHomologacao = new TF_Rel_DivergenciaHomologacao(this);
@@ -842,13 +851,13 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                     platform::ui::dialogs().error(
                         QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"));
                     F_Rel_DivergenciaHomologacao->Pr_ImprimeDivergenciaHomologacao();
-                    VDivergenciaHomologacao = true;
+                    d->VDivergenciaHomologacao = true;
                 } else {
                     caminho = ArquivoPrivado(NomeArquivoBoleto(titulo));
-                    gbBoleto.GravaPdf(caminho);
+                    d->gbBoleto.GravaPdf(caminho);
                     ProtegeArquivoPrivado(caminho);
-                    GravaBoletoGerado(caminho, Origem, gbBoleto.Instrucoes.join(QLatin1Char('\n')), local, linhas, linha, Justificativa,
-                                      gbBoleto.ValorDocumento, titulo);
+                    GravaBoletoGerado(caminho, Origem, d->gbBoleto.Instrucoes.join(QLatin1Char('\n')), local, linhas, linha, Justificativa,
+                                      d->gbBoleto.ValorDocumento, titulo);
                     Result = true;
                     if (Origem != QLatin1String("A")) {
                         GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
@@ -862,18 +871,18 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                 throw;
             }
         }
-        if (coleta && !caminho.isEmpty() && !VDivergenciaHomologacao)
+        if (coleta && !caminho.isEmpty() && !d->VDivergenciaHomologacao)
             impressao << caminho;
     }
-    if (imprimeFinal && Faturamento == 0)
+    if (imprimeFinal && d->Faturamento == 0)
         Result = ImprimeBoletosGerados(impressao);
     return Result;
 }
 
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
 {
-    PdfNaoImpresso.clear();
-    FalhaImpressao.clear();
+    d->PdfNaoImpresso.clear();
+    d->FalhaImpressao.clear();
     // Nothing collected (every title refused or skipped): there is nothing to print.
     if (Boletos.isEmpty())
         return true;
@@ -884,26 +893,26 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
         q.open();
         const QString modo = q.isEmpty() ? QString() : q.field(0).asString();
         caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
-        if (modo == QLatin1String("V") || Imprimir == 0) {
+        if (modo == QLatin1String("V") || d->Imprimir == 0) {
             if (!acoesArquivo().abre(caminho)) {
-                PdfNaoImpresso = caminho;
+                d->PdfNaoImpresso = caminho;
                 return false;
             }
         } else if (!acoesArquivo().imprime(caminho)) {
             // The printer refused the job (the user was told why): not printed; the PDF is
             // shown in the viewer, which prints it elsewhere or saves it.
-            PdfNaoImpresso = caminho;
+            d->PdfNaoImpresso = caminho;
             acoesArquivo().abre(caminho);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        PdfNaoImpresso = caminho;
-        FalhaImpressao = QString::fromUtf8(e.what());
+        d->PdfNaoImpresso = caminho;
+        d->FalhaImpressao = QString::fromUtf8(e.what());
         return false;
     } catch (...) {
-        PdfNaoImpresso = caminho;
-        FalhaImpressao = QStringLiteral("A impressão dos boletos foi interrompida.");
+        d->PdfNaoImpresso = caminho;
+        d->FalhaImpressao = QStringLiteral("A impressão dos boletos foi interrompida.");
         return false;
     }
 }
@@ -926,11 +935,11 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
 
 void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     t.close();
     t.sql().clear();
     boleto::GerenciadorDocumentos* g = gerenciador();
-    t.sql().setText(g && g->TabSheetNFeVisible() ? sql_boleto_avulso : sql_boleto_laser);
+    t.sql().setText(g && g->TabSheetNFeVisible() ? d->sql_boleto_avulso : d->sql_boleto_laser);
     AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
     AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-01")}, true);
     t.sql().add(QStringLiteral(" ORDER BY t.nota_saida "));
@@ -946,34 +955,34 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
     for (; !t.eof(); t.next()) {
         Seq_Titulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asFloat();
         Codigo_Banco = t.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
-        Banco_Correspondente = t.fieldByName(QStringLiteral("BANCO_CORRESPONDENTE")).value();
-        conta_correspondente = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value();
-        banco_NN = nulo(Banco_Correspondente) ? Codigo_Banco : Banco_Correspondente.toDouble();
-        sequencial_conta = nulo(Banco_Correspondente) ? t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat()
-                                                      : conta_correspondente.toDouble();
+        d->Banco_Correspondente = t.fieldByName(QStringLiteral("BANCO_CORRESPONDENTE")).value();
+        d->conta_correspondente = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value();
+        d->banco_NN = nulo(d->Banco_Correspondente) ? Codigo_Banco : d->Banco_Correspondente.toDouble();
+        d->sequencial_conta = nulo(d->Banco_Correspondente) ? t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat()
+                                                      : d->conta_correspondente.toDouble();
         NumeroBoletoTitulo = GeraNossoNumero();
-        VerificaFaixaNossoNumero(banco_NN, sequencial_conta);   // warns only
+        VerificaFaixaNossoNumero(d->banco_NN, d->sequencial_conta);   // warns only
         if (t.fieldByName(QStringLiteral("UTILIZA_COBREBEMX")).asInteger() == 1) {
             ImprimeBoletoCobreBemX();
             throw platform::db::Abort();
         }
-        Q_ParametrosFinanceiro.close();
-        Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-        Q_ParametrosFinanceiro.open();
+        d->Q_ParametrosFinanceiro.close();
+        d->Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+        d->Q_ParametrosFinanceiro.open();
         PreencheBoleto(0, true);
         // Each boleto is printed (or shown) as soon as it is filled: a failure on a later
         // title leaves the earlier ones printed, their own numbers already taken.
-        platform::report::Document d = gbBoleto.Documento();
-        d.title = QStringLiteral("Boleto");
+        platform::report::Document doc = d->gbBoleto.Documento();
+        doc.title = QStringLiteral("Boleto");
         const QString caminho =
             ArquivoPrivado(QStringLiteral("BoletoLaser%1.pdf").arg(qint64(Seq_Titulo)));
         {
             platform::files::PartialFile arquivo(caminho);
-            platform::report::writePdf(d, arquivo.path());
+            platform::report::writePdf(doc, arquivo.path());
             arquivo.commit();
         }
         ProtegeArquivoPrivado(caminho);
-        if (Imprimir != 0)
+        if (d->Imprimir != 0)
             acoesArquivo().imprime(caminho);
         else
             acoesArquivo().abre(caminho);
@@ -1103,22 +1112,22 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 
 void TF_eDocImpressaoBoleto::ImprimeBoletoCobreBemX()
 {
-    CobreBemX = boleto::criaCobreBemX(Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("CODIGO_BANCO")).asString());
+    d->CobreBemX = boleto::criaCobreBemX(d->Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("CODIGO_BANCO")).asString());
     ConfiguraContaCobreBemX();
     PreencheDocumentoCobreBemX();
-    CobreBemX->ImprimeBoletosSemPreview();
+    d->CobreBemX->ImprimeBoletosSemPreview();
 }
 
 void TF_eDocImpressaoBoleto::ConfiguraContaCobreBemX()
 {
-    Query& t = Q_Impressao_Boleto_Laser;
-    const bool semCaminho = !Q_ParametrosFinanceiro.active() || Q_ParametrosFinanceiro.isEmpty()
-        || Q_ParametrosFinanceiro.fieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).isNull();
+    Query& t = d->Q_Impressao_Boleto_Laser;
+    const bool semCaminho = !d->Q_ParametrosFinanceiro.active() || d->Q_ParametrosFinanceiro.isEmpty()
+        || d->Q_ParametrosFinanceiro.fieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).isNull();
     if (semCaminho)
         erroEAborta(QStringLiteral("É necessário informar o caminho das imagens nos Parâmetros Financeiro! "));
     abreAgencia();
-    auto a = [this](const char* c) { return Q_AgenciaBoleto.fieldByName(QString::fromLatin1(c)).asString(); };
-    boleto::ContaCorrenteCobreBemX& c = *CobreBemX;
+    auto a = [this](const char* c) { return d->Q_AgenciaBoleto.fieldByName(QString::fromLatin1(c)).asString(); };
+    boleto::ContaCorrenteCobreBemX& c = *d->CobreBemX;
     QString agencia = a("CODIGO_AGENCIA_DEFAULT");
     c.define(QStringLiteral("CodigoAgencia"), agencia);
     if (!a("DIGITO_AGENCIA_DEFAULT").trimmed().isEmpty())
@@ -1145,21 +1154,21 @@ void TF_eDocImpressaoBoleto::ConfiguraContaCobreBemX()
     c.define(email + QStringLiteral("PadroesEmail.EmailFrom.Endereco"), t.fieldByName(QStringLiteral("EMAIL_FINANCEIRO")).asString());
     c.define(email + QStringLiteral("PadroesEmail.EmailFrom.Nome"), t.fieldByName(QStringLiteral("NOME_EMPRESA")).asString());
     c.define(email + QStringLiteral("PadroesEmail.FormaEnvio"), 0);
-    CaminhoExe = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).asString();
-    if (!CaminhoExe.endsWith(QLatin1Char('\\')))
-        CaminhoExe += QLatin1Char('\\');
+    d->CaminhoExe = d->Q_ParametrosFinanceiro.fieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).asString();
+    if (!d->CaminhoExe.endsWith(QLatin1Char('\\')))
+        d->CaminhoExe += QLatin1Char('\\');
     const QString impresso = QStringLiteral("PadroesBoleto.PadroesBoletoImpresso.");
-    c.define(impresso + QStringLiteral("CaminhoImagensCodigoBarras"), CaminhoExe);
-    c.define(impresso + QStringLiteral("ArquivoLogotipo"), CaminhoExe + QStringLiteral("BannerCBX.gif"));
+    c.define(impresso + QStringLiteral("CaminhoImagensCodigoBarras"), d->CaminhoExe);
+    c.define(impresso + QStringLiteral("ArquivoLogotipo"), d->CaminhoExe + QStringLiteral("BannerCBX.gif"));
     c.define(impresso + QStringLiteral("MargemSuperior"), 3);
 }
 
 void TF_eDocImpressaoBoleto::PreencheDocumentoCobreBemX()
 {
-    Query& t = Q_Impressao_Boleto_Laser;
+    Query& t = d->Q_Impressao_Boleto_Laser;
     auto s = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asString(); };
     auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
-    boleto::ContaCorrenteCobreBemX& c = *CobreBemX;
+    boleto::ContaCorrenteCobreBemX& c = *d->CobreBemX;
     c.limpaDocumentos();
     const QString HtmlReciboCobreBemX = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("html_boleto_cobrebemx"),
                                     QStringLiteral("codigo_banco"), QStringLiteral("html_boleto_cobrebemx IS NOT NULL"),
@@ -1171,45 +1180,45 @@ void TF_eDocImpressaoBoleto::PreencheDocumentoCobreBemX()
     } else {
         c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("CarnetReciboTopo"));
     }
-    boleto::DocumentoCobrancaCbx& d = c.adicionaDocumento();
+    boleto::DocumentoCobrancaCbx& doc = c.adicionaDocumento();
     const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    d.define(QStringLiteral("NumeroDocumento"), NomeArquivoValido(s("NUMERO_DOCUMENTO")));
-    d.define(QStringLiteral("NomeSacado"), s("NOME_CLIENTE"));
-    d.define(s("TIPO_INSCRICAO") == QLatin1String("F") ? QStringLiteral("CPFSacado") : QStringLiteral("CNPJSacado"), s("CNPJ_CLIENTE"));
-    d.define(QStringLiteral("EnderecoSacado"), s("ENDERECO"));
-    d.define(QStringLiteral("BairroSacado"), s("BAIRRO"));
-    d.define(QStringLiteral("CidadeSacado"), s("CIDADE"));
-    d.define(QStringLiteral("EstadoSacado"), s("UF"));
-    d.define(QStringLiteral("CepSacado"), s("CEP"));
-    d.define(QStringLiteral("DataDocumento"), hoje);
+    doc.define(QStringLiteral("NumeroDocumento"), NomeArquivoValido(s("NUMERO_DOCUMENTO")));
+    doc.define(QStringLiteral("NomeSacado"), s("NOME_CLIENTE"));
+    doc.define(s("TIPO_INSCRICAO") == QLatin1String("F") ? QStringLiteral("CPFSacado") : QStringLiteral("CNPJSacado"), s("CNPJ_CLIENTE"));
+    doc.define(QStringLiteral("EnderecoSacado"), s("ENDERECO"));
+    doc.define(QStringLiteral("BairroSacado"), s("BAIRRO"));
+    doc.define(QStringLiteral("CidadeSacado"), s("CIDADE"));
+    doc.define(QStringLiteral("EstadoSacado"), s("UF"));
+    doc.define(QStringLiteral("CepSacado"), s("CEP"));
+    doc.define(QStringLiteral("DataDocumento"), hoje);
     if (!t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).isNull())
-        d.define(QStringLiteral("DataVencimento"), t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")));
-    d.define(QStringLiteral("DataProcessamento"), hoje);
-    d.define(QStringLiteral("ValorDocumento"), n("VALOR"));
-    d.define(Calculo_Mora != QLatin1String("METODO_C") ? QStringLiteral("ValorJurosDiaAtraso") : QStringLiteral("PercentualJurosDiaAtraso"),
+        doc.define(QStringLiteral("DataVencimento"), t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+    doc.define(QStringLiteral("DataProcessamento"), hoje);
+    doc.define(QStringLiteral("ValorDocumento"), n("VALOR"));
+    doc.define(Calculo_Mora != QLatin1String("METODO_C") ? QStringLiteral("ValorJurosDiaAtraso") : QStringLiteral("PercentualJurosDiaAtraso"),
              n("MORA_DIARIA"));
-    d.define(Calculo_Multa != QLatin1String("METODO_A") ? QStringLiteral("valorMultaAtraso") : QStringLiteral("PercentualMultaAtraso"),
+    doc.define(Calculo_Multa != QLatin1String("METODO_A") ? QStringLiteral("valorMultaAtraso") : QStringLiteral("PercentualMultaAtraso"),
              n("MULTA"));
-    const bool descontaAbatimento = Q_Parametros.active() && !Q_Parametros.isEmpty()
-        && Q_Parametros.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).asInteger() == 1;
-    d.define(QStringLiteral("ValorDesconto"), (!descontaAbatimento || ObservacaoValorAbatimento == 1) ? 0.0 : n("DESCONTO_ABATIMENTO"));
-    d.define(QStringLiteral("PercentualJurosDiaAtraso"), 0.0);
-    d.define(QStringLiteral("ValorOutrosAcrescimos"), 0);
-    d.define(QStringLiteral("PadroesBoleto.Demonstrativo"), QString());
+    const bool descontaAbatimento = d->Q_Parametros.active() && !d->Q_Parametros.isEmpty()
+        && d->Q_Parametros.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).asInteger() == 1;
+    doc.define(QStringLiteral("ValorDesconto"), (!descontaAbatimento || ObservacaoValorAbatimento == 1) ? 0.0 : n("DESCONTO_ABATIMENTO"));
+    doc.define(QStringLiteral("PercentualJurosDiaAtraso"), 0.0);
+    doc.define(QStringLiteral("ValorOutrosAcrescimos"), 0);
+    doc.define(QStringLiteral("PadroesBoleto.Demonstrativo"), QString());
     // The observation as the layout gets it, with OpcaoValor 0.
-    gbBoleto.Limpa();
-    gbBoleto.Cedente.ContaBancaria.BancoCorrespondente =
-        nulo(Banco_Correspondente) ? QString() : QString::number(Banco_Correspondente.toLongLong());
+    d->gbBoleto.Limpa();
+    d->gbBoleto.Cedente.ContaBancaria.BancoCorrespondente =
+        nulo(d->Banco_Correspondente) ? QString() : QString::number(d->Banco_Correspondente.toLongLong());
     AdicionaInstrucoes(0, false);
-    d.define(QStringLiteral("PadroesBoleto.InstrucoesCaixa"), ObservacaoSubstituida);
-    d.emailsSacado.push_back({s("NOME_CLIENTE"), QString()});
-    d.define(QStringLiteral("ControleProcessamentoDocumento.Imprime"), 0);
-    d.define(QStringLiteral("ControleProcessamentoDocumento.EnviaEmail"), 0);
-    d.define(QStringLiteral("ControleProcessamentoDocumento.GravaRemessa"), 0);
+    doc.define(QStringLiteral("PadroesBoleto.InstrucoesCaixa"), d->ObservacaoSubstituida);
+    doc.emailsSacado.push_back({s("NOME_CLIENTE"), QString()});
+    doc.define(QStringLiteral("ControleProcessamentoDocumento.Imprime"), 0);
+    doc.define(QStringLiteral("ControleProcessamentoDocumento.EnviaEmail"), 0);
+    doc.define(QStringLiteral("ControleProcessamentoDocumento.GravaRemessa"), 0);
     const QString nosso = NumeroBoletoTitulo;
-    d.define(QStringLiteral("NossoNumero"), nosso);
+    doc.define(QStringLiteral("NossoNumero"), nosso);
     if (!nosso.isEmpty() && nosso.size() < c.MascaraNossoNumero() + 1)
-        d.define(QStringLiteral("CalculaDacNossoNumero"), true);
+        doc.define(QStringLiteral("CalculaDacNossoNumero"), true);
     bool ok = false;
     const double valor = nosso.toDouble(&ok);
     if (nosso.isEmpty() || (ok && valor == 0))

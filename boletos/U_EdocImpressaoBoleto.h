@@ -85,7 +85,8 @@ public:
     // not even the PDF could be made); empty after a print that went out. The boletos were
     // stored and their mails queued before the print; a refused print opens the PDF in the
     // viewer (acoesArquivo().abre), where it is printed elsewhere or saved.
-    QString PdfNaoImpresso, FalhaImpressao;
+    QString PdfNaoImpresso() const;
+    QString FalhaImpressao() const;
     bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
     void B_ImpressaoLaserClick();
     // Mails the boleto at Caminho (or the title's stored one) through the notification queue.
@@ -104,37 +105,25 @@ public:
     void ImprimeBoletoCobreBemX();
     void ConfiguraContaCobreBemX();
     void PreencheDocumentoCobreBemX();
-    std::unique_ptr<boleto::ContaCorrenteCobreBemX> CobreBemX;
-    QString CaminhoExe;
 
-    // Public state read by the homologation check and the callers.
-    QVariant Banco_Correspondente, conta_correspondente;
-    double banco_NN = 0, sequencial_conta = 0;
-    double Empresa = 0;
-    int Imprimir = 1;
-    int Faturamento = 0;
-    double ID_SERASA_PEFIN_ITEM = 0;
-    QString V_PostoAgencia, V_DadosAgenciaBoleto, V_ObservacaoBoleto;
-    bool VDivergenciaHomologacao = false;
-    QString sql_boleto_laser, sql_boleto_avulso;
-
-    platform::db::Query Q_Impressao_Boleto_Laser;
-    platform::db::Query Q_Parametros;
-    platform::db::Query Q_ParametrosFinanceiro;
-    platform::db::Query Q_DadosCedente;
-    platform::db::Query Q_AgenciaBoleto;
-    gb::TgbTitulo gbBoleto;
+    // The company of the invoices, set by the caller before the run.
+    double Empresa() const;
+    void setEmpresa(double empresa);
+    // 1: the boletos go to the printer; 0: they open in the viewer (a showing run).
+    int Imprimir() const;
+    // Not 0: the boletos collected by a run are not printed at its end.
+    void setFaturamento(int faturamento);
+    // True when the homologation check of the last title found divergences.
+    bool VDivergenciaHomologacao() const;
+    // The layout fill of the current title.
+    const gb::TgbTitulo& gbBoleto() const;
 
     // The duplicatas of the invoices under key 8, two copies of each title on a page band;
     // the document manager shows it in the preview when the query has rows.
-    platform::db::Query Q_Duplicata;
-    platform::report::DatasetPipeline ppBDEPpDuplicata{Q_Duplicata};
-    platform::report::Report ppRpDuplicata;
+    platform::db::Query& Q_Duplicata();
+    platform::report::Report& ppRpDuplicata();
     // Opens Q_Duplicata and previews the report when it has rows; false when it has none.
     bool VisualizaDuplicatas();
-
-    // The observation of the current title after its replacements ("" when none).
-    QString ObservacaoSubstituida;
 
 private:
     void FormCreate();

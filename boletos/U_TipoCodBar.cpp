@@ -3,8 +3,10 @@
 #include "boletos/U_Banco_Detalhe.h"
 #include "boletos/U_Config_Boleto.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
@@ -34,6 +36,9 @@ struct TF_TipoCodBar::Private {
     platform::ui::SpeedButton* b_Modifica = nullptr;
     platform::ui::SpeedButton* b_Exclui = nullptr;
     TF_Config_Boleto* F_Config_Boleto = nullptr;   // owned by this window
+    db::Query Q_ConfigBoleto;   // the type's layout (v_config_boleto)
+    db::UpdateSql Upd_ConfigBoleto;
+    db::DataSource DS_ConfigBoleto{&Q_ConfigBoleto};
 };
 
 TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
@@ -72,7 +77,7 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     Cliente()->layout()->addItem(barra);
 
     // The layout of the type, barcode rows before typed-line rows, each in its order.
-    Q_ConfigBoleto.setSql(QStringLiteral(
+    d->Q_ConfigBoleto.setSql(QStringLiteral(
         "SELECT SEQUENCIAL_CONFIG_BOLETO, CODIGO_BANCO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, NOME_CAMPO, POSICAO, TAMANHO, TIPO,"
         " DESCRICAO_TIPO FROM korva_fin.v_config_boleto --PRG# 3467\n"
         " WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR ORDER BY TIPO, ORDEM"));
@@ -81,18 +86,18 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
         valores << QLatin1Char(':') + c;
         sets << QStringLiteral("%1 = :%1").arg(c);
     }
-    Upd_ConfigBoleto.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.config_boleto --PRG# 3467\n (%1) VALUES (%2)")
+    d->Upd_ConfigBoleto.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.config_boleto --PRG# 3467\n (%1) VALUES (%2)")
                                              .arg(kColunasConfig.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
-    Upd_ConfigBoleto.modifySQL().setText(QStringLiteral("UPDATE korva_fin.config_boleto --PRG# 3467\n SET %1"
+    d->Upd_ConfigBoleto.modifySQL().setText(QStringLiteral("UPDATE korva_fin.config_boleto --PRG# 3467\n SET %1"
                                                         " WHERE SEQUENCIAL_CONFIG_BOLETO = :OLD_SEQUENCIAL_CONFIG_BOLETO")
                                              .arg(sets.join(QStringLiteral(", "))));
-    Upd_ConfigBoleto.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.config_boleto --PRG# 3467\n"
+    d->Upd_ConfigBoleto.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.config_boleto --PRG# 3467\n"
                                                         " WHERE SEQUENCIAL_CONFIG_BOLETO = :OLD_SEQUENCIAL_CONFIG_BOLETO"));
-    Q_ConfigBoleto.setUpdateObject(&Upd_ConfigBoleto);
-    Q_ConfigBoleto.setCachedUpdates(true);
+    d->Q_ConfigBoleto.setUpdateObject(&d->Upd_ConfigBoleto);
+    d->Q_ConfigBoleto.setCachedUpdates(true);
 
     d->cxGridConfig = new ui::Grid(Cliente(), QStringLiteral("cxGridConfig"));
-    d->cxGridConfig->setDataSource(&DS_ConfigBoleto);
+    d->cxGridConfig->setDataSource(&d->DS_ConfigBoleto);
     d->cxGridConfig->setReadOnly(true);
     // The rows gather under the layout they belong to (barcode or typed line).
     d->cxGridConfig->setGroupField(QStringLiteral("DESCRICAO_TIPO"));
@@ -111,7 +116,7 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        d->F_Config_Boleto = new TF_Config_Boleto(this, {Q_ConfigBoleto, DS_ConfigBoleto, Tipo()});
+        d->F_Config_Boleto = new TF_Config_Boleto(this, {d->Q_ConfigBoleto, d->DS_ConfigBoleto, Tipo()});
         ::F_Config_Boleto = d->F_Config_Boleto;
     };
     finishCreate();
@@ -127,19 +132,20 @@ TF_TipoCodBar::~TF_TipoCodBar()
 
 db::Query& TF_TipoCodBar::Tipo() const { return m_banco.Q_TipoCodBar(); }
 TF_Config_Boleto& TF_TipoCodBar::ConfigBoleto() const { return *d->F_Config_Boleto; }
+db::Query& TF_TipoCodBar::Q_ConfigBoleto() { return d->Q_ConfigBoleto; }
 
 void TF_TipoCodBar::abreConfig()
 {
-    Q_ConfigBoleto.close();
-    Q_ConfigBoleto.paramByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(Tipo().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value());
-    Q_ConfigBoleto.open();
+    d->Q_ConfigBoleto.close();
+    d->Q_ConfigBoleto.paramByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(Tipo().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value());
+    d->Q_ConfigBoleto.open();
 }
 
 void TF_TipoCodBar::FormShowTipo()
 {
     FormShow();
     abreConfig();
-    if (!Q_ConfigBoleto.isEmpty())
+    if (!d->Q_ConfigBoleto.isEmpty())
         d->cxGridConfig->expandAllGroups();
 }
 
@@ -169,8 +175,8 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::SpeedButton* Sender)
     if (!Sender->isEnabled() || !ui::visibleFlag(Sender)) return;
     db::Query& t = Tipo();
     if (Sender == d->b_Exclui) {
-        if (!Q_ConfigBoleto.active() || Q_ConfigBoleto.isEmpty()) return;
-        d->F_Config_Boleto->ExcluiRegistro(Q_ConfigBoleto);
+        if (!d->Q_ConfigBoleto.active() || d->Q_ConfigBoleto.isEmpty()) return;
+        d->F_Config_Boleto->ExcluiRegistro(d->Q_ConfigBoleto);
         if (t.state() == db::DatasetState::Browse) t.edit();
         return;
     }
@@ -180,15 +186,15 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::SpeedButton* Sender)
     } else if (t.state() == db::DatasetState::Browse) {
         t.edit();
     }
-    const QVariant lembrado = Q_ConfigBoleto.active() && !Q_ConfigBoleto.isEmpty()
-                                  ? Q_ConfigBoleto.fieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")).value()
+    const QVariant lembrado = d->Q_ConfigBoleto.active() && !d->Q_ConfigBoleto.isEmpty()
+                                  ? d->Q_ConfigBoleto.fieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")).value()
                                   : QVariant();
     if (Sender == d->b_Adiciona) {
-        d->F_Config_Boleto->NovoRegistro(Q_ConfigBoleto);
+        d->F_Config_Boleto->NovoRegistro(d->Q_ConfigBoleto);
     } else {
-        if (!Q_ConfigBoleto.active() || Q_ConfigBoleto.isEmpty()) return;
-        d->F_Config_Boleto->AlteraRegistro(Q_ConfigBoleto);
+        if (!d->Q_ConfigBoleto.active() || d->Q_ConfigBoleto.isEmpty()) return;
+        d->F_Config_Boleto->AlteraRegistro(d->Q_ConfigBoleto);
     }
     abreConfig();
-    if (lembrado.isValid() && !lembrado.isNull()) Q_ConfigBoleto.locate(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), lembrado);
+    if (lembrado.isValid() && !lembrado.isNull()) d->Q_ConfigBoleto.locate(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), lembrado);
 }

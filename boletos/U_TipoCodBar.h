@@ -9,9 +9,7 @@
 // the "Tipos de Códigos de Barra" tab: "Adiciona" NovoRegistro(Q_TipoCodBar), "Modifica"
 // AlteraRegistro(Q_TipoCodBar) on the current type. It owns the layout row editor and hands
 // it its rows (LeiauteTipoCodBar), so that editor knows no barcode-type window.
-#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/UpdateSql.h"
 #include "shell/C_DetailGrid2.h"
 
 #include <memory>
@@ -28,9 +26,7 @@ public:
     TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco);
     ~TF_TipoCodBar() override;
 
-    platform::db::Query Q_ConfigBoleto;                // the type's layout (v_config_boleto)
-    platform::db::UpdateSql Upd_ConfigBoleto;
-    platform::db::DataSource DS_ConfigBoleto{&Q_ConfigBoleto};
+    platform::db::Query& Q_ConfigBoleto();   // the type's layout (v_config_boleto)
 
     void FormShowTipo();
     // "Adiciona", "Modifica" and "Exclui" of the layout, told apart by the sender.

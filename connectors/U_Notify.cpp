@@ -254,6 +254,12 @@ struct TF_Notify::Private {
     platform::ui::Button* btnAnexarArquivo = nullptr;
     platform::ui::Button* btnRemoverAnexo = nullptr;
     TF_PesquisaGlobal2* pesquisaPropria = nullptr;   // the search dialog this window created
+    double idProcesso = 0;
+    double codigoEmpresa = 0;
+    QString vTabela;
+    TListaObjetos<TAnexo> listaAnexos;
+    TListaObjetos<TEntidade> ListaEntidades;
+    std::unique_ptr<TListaNotificacoes> listaNotificacoes;
 };
 
 TF_Notify::TF_Notify(QWidget* owner)
@@ -373,12 +379,13 @@ TF_Notify::~TF_Notify()
 
 platform::db::MemTable& TF_Notify::qryDestinatario() { return d->qryDestinatario; }
 platform::db::Query& TF_Notify::qryRemetente() { return d->qryRemetente; }
+const TListaObjetos<TAnexo>& TF_Notify::listaAnexos() const { return d->listaAnexos; }
 
 QString TF_Notify::tipoEmailProcesso() const
 {
-    if (idProcesso == 1)
+    if (d->idProcesso == 1)
         return u"FI"_s;
-    if (idProcesso == 2)
+    if (d->idProcesso == 2)
         return u"CP"_s;
     return QString();
 }
@@ -396,7 +403,7 @@ void TF_Notify::FormShow()
 {
     TF_Single_Form5::FormShow();
     d->lvAnexos->clear();
-    for (const auto& a : listaAnexos)
+    for (const auto& a : d->listaAnexos)
         new QTreeWidgetItem(d->lvAnexos, {texto(a.objeto->nomeArquivo), texto(a.objeto->tamanhoArquivo)});
 }
 
@@ -404,16 +411,16 @@ void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabe
                                       const TListaObjetos<TEntidade>& ListaEntidade, double vCodigoEmpresa,
                                       bool vExibiListaAnexos)
 {
-    idProcesso = idTipoProcesso;
-    vTabela = tabela;
-    codigoEmpresa = vCodigoEmpresa;
+    d->idProcesso = idTipoProcesso;
+    d->vTabela = tabela;
+    d->codigoEmpresa = vCodigoEmpresa;
     d->pnlAnexo->setVisible(vExibiListaAnexos);
     d->meMensagens->setFixedHeight(vExibiListaAnexos ? 248 : 378);
 
     d->qryDestinatario.close();
     d->qryDestinatario.open();
     d->qryRemetente.close();
-    d->qryRemetente.paramByName(u"ID_PROCESSO"_s).setAsFloat(idProcesso);
+    d->qryRemetente.paramByName(u"ID_PROCESSO"_s).setAsFloat(d->idProcesso);
     d->qryRemetente.paramByName(u"USUARIO"_s).setAsString(UsuarioAtual().trimmed());
     d->qryRemetente.open();
     d->cmbRemetente->clear();
@@ -422,7 +429,7 @@ void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabe
     d->cmbRemetente->setCurrentIndex(d->cmbRemetente->count() > 0 ? 0 : -1);
 
     alimentarGridDestinatario(ListaEntidade);
-    ListaEntidades = ListaEntidade;
+    d->ListaEntidades = ListaEntidade;
 }
 
 void TF_Notify::alimentarGridDestinatario(const TListaObjetos<TEntidade>& ListaEntidade)
@@ -468,8 +475,8 @@ bool TF_Notify::adicionarAnexo(const TAnexo& anexo, double idEntidade)
     copia->tamanhoArquivo = anexo.tamanhoArquivo;
     copia->idEntidade = idEntidade;
     const QString nome = texto(anexo.nomeArquivo);
-    if (listaAnexos.indiceDe(nome) < 0) {
-        listaAnexos.adiciona(nome, std::move(copia));
+    if (d->listaAnexos.indiceDe(nome) < 0) {
+        d->listaAnexos.adiciona(nome, std::move(copia));
         return true;
     }
     dialogs().warning(u"ATENÇÃO: O Arquivo \" "_s + nome + u"\" já foi anexado. Por favor verifique."_s);
@@ -478,9 +485,9 @@ bool TF_Notify::adicionarAnexo(const TAnexo& anexo, double idEntidade)
 
 void TF_Notify::removerAnexo(const QString& arquivo)
 {
-    const int i = listaAnexos.indiceDe(arquivo);
+    const int i = d->listaAnexos.indiceDe(arquivo);
     if (i >= 0)
-        listaAnexos.remove(i);
+        d->listaAnexos.remove(i);
 }
 
 void TF_Notify::btnAnexarArquivoClick()
@@ -511,7 +518,7 @@ void TF_Notify::lvAnexosDblClick()
     QTreeWidgetItem* item = d->lvAnexos->currentItem();
     if (!item)
         return;
-    const TAnexo* a = listaAnexos.objetoDe(item->text(0));
+    const TAnexo* a = d->listaAnexos.objetoDe(item->text(0));
     const QString caminho = a ? texto(a->caminhoArquivo).trimmed() : QString();
     if (!caminho.isEmpty())
         AbreArquivo(caminho);
@@ -586,11 +593,11 @@ void TF_Notify::btnEmailDestinatarioClick()
 void TF_Notify::btnLocalizarAssuntoClick()
 {
     const QString sql = u"SELECT ID_AUTO_TEXTO \"Código\", ASSUNTO \"Assunto\", MENSAGEM \"Mensagem\"\n"
-                        "  FROM KORVA.AUTO_TEXTO WHERE ID_PROCESSO_NOTIFICACAO = %1"_s.arg(qint64(idProcesso));
+                        "  FROM KORVA.AUTO_TEXTO WHERE ID_PROCESSO_NOTIFICACAO = %1"_s.arg(qint64(d->idProcesso));
     const QVariant id = F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgStyle::pgWordSearch);
     if (!id.isValid() || id.isNull())
         return;
-    const QString condicao = u"id_processo_notificacao = %1"_s.arg(qint64(idProcesso));
+    const QString condicao = u"id_processo_notificacao = %1"_s.arg(qint64(d->idProcesso));
     d->edtAssunto->setText(texto(BuscaValor(u"korva.auto_texto"_s, u"assunto"_s, u"id_auto_texto"_s, condicao, id)));
     d->meMensagens->appendPlainText(
         texto(BuscaValor(u"korva.auto_texto"_s, u"mensagem"_s, u"id_auto_texto"_s, condicao, id)));
@@ -616,20 +623,20 @@ void TF_Notify::alimentarListaNotificacoes()
         n->mensagem = d->meMensagens->toPlainText();
         n->remetente = d->cmbRemetente->currentText();
         n->destinatario = g.fieldByName(u"EMAIL"_s).asString();
-        n->tabela = vTabela;
+        n->tabela = d->vTabela;
         const QString idEntidade = QString::number(qint64(g.fieldByName(u"ID_ENTIDADE"_s).asFloat()));
         n->chave = idEntidade;
         n->nome = g.fieldByName(u"RAZAO_SOCIAL"_s).asString();
-        n->idProcesso = idProcesso;
-        n->codigoEmpresa = codigoEmpresa;
-        for (const auto& a : listaAnexos)
+        n->idProcesso = d->idProcesso;
+        n->codigoEmpresa = d->codigoEmpresa;
+        for (const auto& a : d->listaAnexos)
             n->ListaAnexos.adiciona(a.texto, a.objeto);
-        if (!ListaEntidades.isEmpty()) {
-            n->Entidade = ListaEntidades.compartilhado(idEntidade);
+        if (!d->ListaEntidades.isEmpty()) {
+            n->Entidade = d->ListaEntidades.compartilhado(idEntidade);
             if (!n->Entidade)
                 throw platform::db::Error(u"Índice da lista fora dos limites (entidade %1)."_s.arg(idEntidade));
         }
-        listaNotificacoes->adiciona(idEntidade, std::move(n));
+        d->listaNotificacoes->adiciona(idEntidade, std::move(n));
     }
     g.first();
 }
@@ -718,20 +725,20 @@ void TF_Notify::btnEnviarClick()
         return;
     }
     try {
-        if (!listaNotificacoes)
-            listaNotificacoes = std::make_unique<TListaNotificacoes>();
+        if (!d->listaNotificacoes)
+            d->listaNotificacoes = std::make_unique<TListaNotificacoes>();
         alimentarListaNotificacoes();
-        if (!validarListaDeEmail(*listaNotificacoes)) {
-            listaNotificacoes.reset();
+        if (!validarListaDeEmail(*d->listaNotificacoes)) {
+            d->listaNotificacoes.reset();
             return;
         }
-        GravaEmailsEntidade(*listaNotificacoes);
-        if (notificar(*listaNotificacoes))
+        GravaEmailsEntidade(*d->listaNotificacoes);
+        if (notificar(*d->listaNotificacoes))
             dialogs().warning(u"Notificações Geradas com Sucesso!"_s);
-        listaNotificacoes.reset();
+        d->listaNotificacoes.reset();
         close();
     } catch (const platform::db::Error& e) {
-        listaNotificacoes.reset();
+        d->listaNotificacoes.reset();
         dialogs().warning(u"Erro: "_s + e.message());
     }
 }

@@ -156,16 +156,10 @@ public:
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
 
-    double idProcesso = 0;
-    double codigoEmpresa = 0;
-    QString vTabela;
-    TListaObjetos<TAnexo> listaAnexos;
-    TListaObjetos<TEntidade> ListaEntidades;
-    std::unique_ptr<TListaNotificacoes> listaNotificacoes;
-
     // What the tests and callers reach.
     platform::db::MemTable& qryDestinatario();
     platform::db::Query& qryRemetente();
+    const TListaObjetos<TAnexo>& listaAnexos() const;   // the attachments of the e-mail (item text: the file name)
 
 private:
     QString tipoEmailProcesso() const;   // "FI", "CP", or "" for another process

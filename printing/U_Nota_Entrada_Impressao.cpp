@@ -62,6 +62,8 @@ struct TF_Nota_Entrada_Impressao::Private {
     QString calculoFaturamento;
     bool editouAqui = false;                 // the dialog put the row into Edit
     std::vector<QVariant> valoresAntes;      // kColunasOpcoes as they were shown
+    double PropriedadeRural = 0;
+    QChar TipoCliente;
 };
 
 TF_Nota_Entrada_Impressao::TF_Nota_Entrada_Impressao(db::Query& nota, QWidget* owner)
@@ -129,6 +131,9 @@ TF_Nota_Entrada_Impressao::TF_Nota_Entrada_Impressao(db::Query& nota, QWidget* o
 
 TF_Nota_Entrada_Impressao::~TF_Nota_Entrada_Impressao() = default;
 
+double TF_Nota_Entrada_Impressao::PropriedadeRural() const { return d->PropriedadeRural; }
+QChar TF_Nota_Entrada_Impressao::TipoCliente() const { return d->TipoCliente; }
+
 ui::ModalResult TF_Nota_Entrada_Impressao::Executa()
 {
     FormShow();
@@ -156,7 +161,7 @@ void TF_Nota_Entrada_Impressao::FormShow()
         d->Edit_Propriedade->setText(propriedade.isNull() ? QString() : platform::text::FloatToStr(propriedade.asFloat()));
         Edit_PropriedadeExit();
         const db::Field& cliente = q.fieldByName(QStringLiteral("CODIGO_CLIENTE"));
-        TipoCliente = cliente.isNull() || cliente.asFloat() == 0 ? u'G' : u'I';
+        d->TipoCliente = cliente.isNull() || cliente.asFloat() == 0 ? u'G' : u'I';
     } else if (metodoC) {
         d->Edit_Propriedade->setText(propriedade.isNull() ? QString() : platform::text::FloatToStr(propriedade.asFloat()));
     } else {
@@ -164,7 +169,7 @@ void TF_Nota_Entrada_Impressao::FormShow()
     }
     d->editouAqui = q.state() == db::DatasetState::Browse;
     q.edit();
-    PropriedadeRural = 0;
+    d->PropriedadeRural = 0;
 }
 
 void TF_Nota_Entrada_Impressao::b_ClienteClick()
@@ -307,7 +312,7 @@ void TF_Nota_Entrada_Impressao::B_OKClick()
         throw db::Error(QStringLiteral("O código da propriedade \"%1\" não é um número.").arg(texto));
     }
     if (!texto.isEmpty()) {
-        PropriedadeRural = double(id);
+        d->PropriedadeRural = double(id);
         q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).setValue(double(id));
     } else {
         q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).setValue(QVariant());
@@ -324,13 +329,13 @@ void TF_Nota_Entrada_Impressao::B_OKClick()
         }
         q.commitUpdates();
     }
-    impressao::DefinePropriedadeRuralImpressao(PropriedadeRural);
+    impressao::DefinePropriedadeRuralImpressao(d->PropriedadeRural);
     setModalResult(ui::ModalResult::Ok);
 }
 
 void TF_Nota_Entrada_Impressao::B_CancelaClick()
 {
-    PropriedadeRural = 0;
+    d->PropriedadeRural = 0;
     impressao::DefinePropriedadeRuralImpressao(0);
     db::Query& q = d->nota;
     if (d->editouAqui) {

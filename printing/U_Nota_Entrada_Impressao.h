@@ -40,8 +40,8 @@ public:
 
     // What the caller reads: the property confirmed (0 when shown, cancelled or none) and,
     // with METODO_A, the client kind ('G' without client, 'I' with one).
-    double PropriedadeRural = 0;
-    QChar TipoCliente;
+    double PropriedadeRural() const;
+    QChar TipoCliente() const;
 
 private:
     struct Private;

@@ -32,6 +32,7 @@ struct TF_Rel_Nota_Entrada_Unica::Private {
     db::Query BuscaEmpresa;
     bool preparada = false;
     std::unique_ptr<TF_Relatorio_Nota_Entrada_Unica> relatorio;
+    bool EmpresaDestinoOK = false;
 };
 
 TF_Rel_Nota_Entrada_Unica::TF_Rel_Nota_Entrada_Unica(db::Dataset& nota, QWidget* owner)
@@ -96,6 +97,8 @@ TF_Rel_Nota_Entrada_Unica::TF_Rel_Nota_Entrada_Unica(db::Dataset& nota, QWidget*
 
 TF_Rel_Nota_Entrada_Unica::~TF_Rel_Nota_Entrada_Unica() = default;
 
+bool TF_Rel_Nota_Entrada_Unica::EmpresaDestinoOK() const { return d->EmpresaDestinoOK; }
+
 TF_Relatorio_Nota_Entrada_Unica* TF_Rel_Nota_Entrada_Unica::UltimoRelatorio() const
 {
     return d->relatorio.get();
@@ -128,7 +131,7 @@ void TF_Rel_Nota_Entrada_Unica::BtnPesquisaEmpresaDestinoClick()
 
 void TF_Rel_Nota_Entrada_Unica::EmpresaDestinoIDExit()
 {
-    EmpresaDestinoOK = false;
+    d->EmpresaDestinoOK = false;
     const QString texto = d->EmpresaDestinoID->text().trimmed();
     if (texto.isEmpty()) {
         d->EmpresaDestinoRazaoSocial->clear();
@@ -149,7 +152,7 @@ void TF_Rel_Nota_Entrada_Unica::EmpresaDestinoIDExit()
     d->BuscaEmpresa.paramByName(QStringLiteral("CodEmpresa")).setAsInteger(codigo);
     d->BuscaEmpresa.open();
     d->EmpresaDestinoRazaoSocial->setText(d->BuscaEmpresa.eof() ? QString() : d->BuscaEmpresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
-    EmpresaDestinoOK = !d->BuscaEmpresa.eof();
+    d->EmpresaDestinoOK = !d->BuscaEmpresa.eof();
     d->BuscaEmpresa.close();
 }
 
@@ -161,7 +164,7 @@ void TF_Rel_Nota_Entrada_Unica::B_VisualizaClick(QObject* Sender)
         d->EmpresaDestinoID->setFocus();
         db::abort();
     }
-    if (!EmpresaDestinoOK) {
+    if (!d->EmpresaDestinoOK) {
         ui::dialogs().warning(QStringLiteral("A empresa %1 não existe.").arg(d->EmpresaDestinoID->text()));
         d->EmpresaDestinoID->setFocus();
         db::abort();

@@ -25,7 +25,7 @@ public:
     void B_VisualizaClick(QObject* Sender) override;
     void BtnCloseClick();
 
-    bool EmpresaDestinoOK = false;
+    bool EmpresaDestinoOK() const;   // the destination typed is a company
     // The report of the last preview or print, while the dialog lives (tests read it).
     TF_Relatorio_Nota_Entrada_Unica* UltimoRelatorio() const;
 

@@ -218,7 +218,7 @@ void TF_eDoc::enviarBoletosNFe(db::Query& selecao, TOperacaoBoleto operacao)
         }
         documentos.first();
         TF_eDocImpressaoBoleto boletos(nullptr);
-        boletos.Empresa = documentos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+        boletos.setEmpresa(documentos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         boletos.SetEnviaBoletoApenasSeNaoExistir(1);
         exibirLog(QString(), ResultColor::Black);
         if (verificaContasBoleto()) {
@@ -227,11 +227,11 @@ void TF_eDoc::enviarBoletosNFe(db::Query& selecao, TOperacaoBoleto operacao)
                                                     : boletos.GerenciarGeracaoBoleto(operacao, true, false);
             if (gerados)
                 exibirLog(QStringLiteral("Geração dos Boletos Concluída..."), ResultColor::Green);
-            else if (!boletos.PdfNaoImpresso.isEmpty() || !boletos.FalhaImpressao.isEmpty())
+            else if (!boletos.PdfNaoImpresso().isEmpty() || !boletos.FalhaImpressao().isEmpty())
                 // Stored and sent: only the print (or the view) failed.
                 exibirLog(QStringLiteral("Boletos gerados, mas a impressão falhou. ")
-                              + (boletos.PdfNaoImpresso.isEmpty() ? boletos.FalhaImpressao
-                                                                  : QStringLiteral("O PDF dos boletos está em: ") + boletos.PdfNaoImpresso),
+                              + (boletos.PdfNaoImpresso().isEmpty() ? boletos.FalhaImpressao()
+                                                                  : QStringLiteral("O PDF dos boletos está em: ") + boletos.PdfNaoImpresso()),
                           ResultColor::Red);
             else
                 exibirLog(QStringLiteral("Falha no Envio dos Boletos!"), ResultColor::Red);

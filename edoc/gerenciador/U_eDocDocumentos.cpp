@@ -301,7 +301,7 @@ void TF_eDoc::btnDocumentosClick()
     {
         ChavesDocumentosLimpas limpa;
         TF_eDocImpressaoBoleto janelaBoletos(nullptr);
-        janelaBoletos.Empresa = documentos.isEmpty() ? 0 : documentos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+        janelaBoletos.setEmpresa(documentos.isEmpty() ? 0 : documentos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         janelaBoletos.SetEnviaBoletoApenasSeNaoExistir(0);
         const auto registro = registrarGerenciadorBoletos();
 

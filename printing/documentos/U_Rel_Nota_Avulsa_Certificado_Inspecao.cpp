@@ -139,20 +139,7 @@ template <void (TF_Rel_Nota_Avulsa_Certificado_Inspecao::*Bloco)()>
 void rotinaDoBloco(TF_Rel_Nota_Avulsa_Certificado_Inspecao*& dialogo)
 {
     TF_Rel_Nota_Avulsa_Certificado_Inspecao& f = *dialogo;
-    db::Query& q = f.Q_Relatorio();
-    f.Col = 0;
-    f.Total_Quantidade = 0;
-    f.Total_Peso = 0;
-    f.ChecouDiversos = false;
-    q.first();
-    f.Consignatario_Ini = q.fieldByName(QStringLiteral("CONSIGNATARIO")).asString();
-    f.Destino_Ini = q.fieldByName(QStringLiteral("DESTINO")).asString();
-    for (; !q.eof(); q.next()) {
-        f.Total_Quantidade += q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
-        f.Total_Peso += q.fieldByName(QStringLiteral("PESO")).asFloat();
-        f.VerificaDiversos();
-    }
-    q.first();
+    f.SomaProdutosNota();
     (f.*Bloco)();
 }
 
@@ -228,6 +215,23 @@ struct TF_Rel_Nota_Avulsa_Certificado_Inspecao::Private {
     int empresa = 0;
     QString cidadeEmpresa, nomeEmpresa;
     bool dadosEmpresaDefinidos = false;
+
+    // The page position and the totals the blocks print.
+    int LinIni = 0;
+    int Lin = 0;
+    int Col = 0;
+    double Total_Quantidade = 0;
+    double Total_Peso = 0;
+    double Total_Formulario_Qtde = 0;
+    double Total_Formulario_Peso = 0;
+    QString Consignatario_Ini;
+    QString Consignatario_Fim;
+    QString Destino_Ini;
+    QString Destino_Fim;
+    bool ImprimeDiversos = false;
+    bool ChecouDiversos = false;
+    int layout_comestivel = 0;
+    QDate DataImpressao = QDate::currentDate();
 
     static std::unique_ptr<TextPrinter> novaImpressora()
     {
@@ -397,6 +401,14 @@ platform::textprint::TextPrinter& TF_Rel_Nota_Avulsa_Certificado_Inspecao::RDpri
 db::Query& TF_Rel_Nota_Avulsa_Certificado_Inspecao::Q_Relatorio() { return d->Q_Relatorio; }
 db::Query& TF_Rel_Nota_Avulsa_Certificado_Inspecao::Q_Verifica_Imprime_Dados() { return d->Q_Verifica_Imprime_Dados; }
 
+double TF_Rel_Nota_Avulsa_Certificado_Inspecao::Total_Quantidade() const { return d->Total_Quantidade; }
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::setTotal_Quantidade(double quantidade) { d->Total_Quantidade = quantidade; }
+double TF_Rel_Nota_Avulsa_Certificado_Inspecao::Total_Peso() const { return d->Total_Peso; }
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::setTotal_Peso(double peso) { d->Total_Peso = peso; }
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::setConsignatario_Ini(const QString& consignatario) { d->Consignatario_Ini = consignatario; }
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::setImprimeDiversos(bool diversos) { d->ImprimeDiversos = diversos; }
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::setDataImpressao(const QDate& data) { d->DataImpressao = data; }
+
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::Serie() const { return d->edSerie->text(); }
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::Graus() const
 {
@@ -466,8 +478,8 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::B_VisualizaClick(QObject* Sender)
     QString configuracao, falha;
     if (tipo == 0) {
         if (guia == u"ex_impressao_guia_transito_kastrino" || guia == u"ex_impressao_guia_transito_obrelda")
-            layout_comestivel = VerificaProdutoComestivelNaoComestivel();
-        g = GeometriaGuia(guia, layout_comestivel == 1);
+            d->layout_comestivel = VerificaProdutoComestivelNaoComestivel();
+        g = GeometriaGuia(guia, d->layout_comestivel == 1);
         configuracao = kGuia;
         falha = QStringLiteral("Não foi possível executar a impressão da(s) guia(s) de transito!");
     } else {
@@ -500,12 +512,30 @@ int TF_Rel_Nota_Avulsa_Certificado_Inspecao::VerificaProdutoComestivelNaoComesti
 
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::VerificaDiversos()
 {
-    Consignatario_Fim = d->Q_Relatorio.fieldByName(QStringLiteral("CONSIGNATARIO")).asString();
-    Destino_Fim = d->Q_Relatorio.fieldByName(QStringLiteral("DESTINO")).asString();
-    if (!ChecouDiversos) {
-        ImprimeDiversos = Consignatario_Ini != Consignatario_Fim && Destino_Ini != Destino_Fim;
-        ChecouDiversos = true;
+    d->Consignatario_Fim = d->Q_Relatorio.fieldByName(QStringLiteral("CONSIGNATARIO")).asString();
+    d->Destino_Fim = d->Q_Relatorio.fieldByName(QStringLiteral("DESTINO")).asString();
+    if (!d->ChecouDiversos) {
+        d->ImprimeDiversos = d->Consignatario_Ini != d->Consignatario_Fim && d->Destino_Ini != d->Destino_Fim;
+        d->ChecouDiversos = true;
     }
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::SomaProdutosNota()
+{
+    db::Query& q = d->Q_Relatorio;
+    d->Col = 0;
+    d->Total_Quantidade = 0;
+    d->Total_Peso = 0;
+    d->ChecouDiversos = false;
+    q.first();
+    d->Consignatario_Ini = q.fieldByName(QStringLiteral("CONSIGNATARIO")).asString();
+    d->Destino_Ini = q.fieldByName(QStringLiteral("DESTINO")).asString();
+    for (; !q.eof(); q.next()) {
+        d->Total_Quantidade += q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+        d->Total_Peso += q.fieldByName(QStringLiteral("PESO")).asFloat();
+        VerificaDiversos();
+    }
+    q.first();
 }
 
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::RemoveChar(const QString& Line)
@@ -558,8 +588,8 @@ ValoresBloco valoresBloco(TF_Rel_Nota_Avulsa_Certificado_Inspecao& f)
     v.cidade = campo("CIDADE");
     if (const db::Field* e = q.findField(QStringLiteral("DATA_EMISSAO")))
         v.emissao = e->asDateTime().date();
-    v.peso = EspacosEsquerda(platform::text::FormatFloat(QStringLiteral(",0.000"), f.Total_Peso), 15);
-    v.quantidade = EspacosEsquerda(platform::text::FormatFloat(QStringLiteral(",0.00"), f.Total_Quantidade), 10);
+    v.peso = EspacosEsquerda(platform::text::FormatFloat(QStringLiteral(",0.000"), f.Total_Peso()), 15);
+    v.quantidade = EspacosEsquerda(platform::text::FormatFloat(QStringLiteral(",0.00"), f.Total_Quantidade()), 10);
     v.graus = f.Graus();
     v.vias = platform::text::FormatFloat(QStringLiteral("00"), f.Vias());
     v.hora = f.HoraLacre();
@@ -570,8 +600,8 @@ ValoresBloco valoresBloco(TF_Rel_Nota_Avulsa_Certificado_Inspecao& f)
 
 // Blocks print in the font set [comp17] at the dialog's column offset; the place-and-date
 // line in [normal].
-#define IMP(L, C, T) RDprint1().ImpF((L), Col + (C), (T), {TipoFonte::comp17})
-#define IMPN(L, C, T) RDprint1().ImpF((L), Col + (C), (T), {TipoFonte::normal})
+#define IMP(L, C, T) RDprint1().ImpF((L), d->Col + (C), (T), {TipoFonte::comp17})
+#define IMPN(L, C, T) RDprint1().ImpF((L), d->Col + (C), (T), {TipoFonte::normal})
 
 namespace {
 QString cidadeData(const QString& cidade) { return EspacosEsquerda(cidade, 24) + u','; }
@@ -598,12 +628,12 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
         IMP(26, 103, d->nomeEmpresa);
     }
     IMP(27, m ? 25 : 33, QStringLiteral("TREVISCO"));
-    if (ImprimeDiversos)
+    if (d->ImprimeDiversos)
         IMP(27, m ? 89 : 103, QStringLiteral("DIVERSOS"));
     else if (m)
-        IMP(27, 99, Consignatario_Ini);
+        IMP(27, 99, d->Consignatario_Ini);
     else
-        IMP(26, 95, Consignatario_Ini);
+        IMP(26, 95, d->Consignatario_Ini);
     if (v.dadosEmpresa) {
         IMP(28, 47, kSifTrevisco);
         IMP(28, 103, d->nomeEmpresa);
@@ -612,16 +642,16 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
         IMP(28, 47, v.origem + QStringLiteral("- S.I.F ") + Sif());
         IMP(29, m ? 28 : 35, MeioTransporte());
     }
-    if (ImprimeDiversos)
+    if (d->ImprimeDiversos)
         IMP(29, 96, QStringLiteral("DIVERSOS"));
     else
         IMP(29, m ? 92 : 96, v.destino);
     IMP(30, m ? 38 : 47, v.hora);
     IMP(30, m ? 89 : 100, NumeroLacre());
     IMP(31, m ? 79 : 87, v.vias);
-    IMPN(34, m ? 87 : 94, diaDaData(DataImpressao));
-    IMPN(34, m ? 97 : 106, mesDaData(DataImpressao));
-    IMPN(34, m ? 122 : 135, DataImpressao.toString(QStringLiteral("yyyy")));
+    IMPN(34, m ? 87 : 94, diaDaData(d->DataImpressao));
+    IMPN(34, m ? 97 : 106, mesDaData(d->DataImpressao));
+    IMPN(34, m ? 122 : 135, d->DataImpressao.toString(QStringLiteral("yyyy")));
 }
 
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioQuintaro()
@@ -632,18 +662,18 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioQ
     IMP(38, 135, v.graus);
     IMP(41, 34, v.pontoEmbarque);
     IMP(41, 101, v.remetente);
-    IMP(42, 103, ImprimeDiversos ? QStringLiteral("DIVERSOS") : Consignatario_Ini);
+    IMP(42, 103, d->ImprimeDiversos ? QStringLiteral("DIVERSOS") : d->Consignatario_Ini);
     IMP(43, 41, v.dadosEmpresa ? kSifQuintaro + u' ' + d->nomeEmpresa : v.origem + QStringLiteral("- S.I.F ") + Sif());
     IMP(43, 100, v.embarcador);
     IMP(44, 33, v.dadosEmpresa ? QStringLiteral("Rodoviário - ") + MeioTransporte() : MeioTransporte());
-    IMP(44, 98, ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
+    IMP(44, 98, d->ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
     IMP(45, 48, v.hora);
     IMP(46, 30, NumeroLacre());
     IMP(47, 99, v.vias);
     IMPN(51, 68, cidadeData(v.cidade));
-    IMPN(51, 114, diaDaData(DataImpressao));
-    IMPN(51, 125, mesDaData(DataImpressao));
-    IMPN(51, 151, DataImpressao.toString(QStringLiteral("yyyy")));
+    IMPN(51, 114, diaDaData(d->DataImpressao));
+    IMPN(51, 125, mesDaData(d->DataImpressao));
+    IMPN(51, 151, d->DataImpressao.toString(QStringLiteral("yyyy")));
 }
 
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoQuintaro()
@@ -677,8 +707,8 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTrevisco(
         IMP(m ? 27 : 28, m ? 30 : 35, MeioTransporte());
     }
     IMP(m ? 25 : 27, m ? 28 : 33, QStringLiteral("TREVISCO"));
-    IMP(m ? 25 : 27, m ? 98 : 103, ImprimeDiversos ? QStringLiteral("DIVERSOS") : Consignatario_Ini);
-    if (ImprimeDiversos)
+    IMP(m ? 25 : 27, m ? 98 : 103, d->ImprimeDiversos ? QStringLiteral("DIVERSOS") : d->Consignatario_Ini);
+    if (d->ImprimeDiversos)
         IMP(27, 92, QStringLiteral("DIVERSOS"));
     else
         IMP(m ? 27 : 29, m ? 92 : 96, v.destino);
@@ -687,13 +717,13 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTrevisco(
     IMP(m ? 29 : 31, m ? 80 : 87, v.vias);
     if (m) {
         IMPN(32, 25, cidadeData(v.cidade));
-        IMPN(32, 77, diaDaData(DataImpressao));
-        IMPN(32, 95, mesDaData(DataImpressao));
-        IMPN(32, 126, DataImpressao.toString(QStringLiteral("yyyy")));
+        IMPN(32, 77, diaDaData(d->DataImpressao));
+        IMPN(32, 95, mesDaData(d->DataImpressao));
+        IMPN(32, 126, d->DataImpressao.toString(QStringLiteral("yyyy")));
     } else {
-        IMPN(34, 94, diaDaData(DataImpressao));
-        IMPN(34, 106, mesDaData(DataImpressao));
-        IMPN(34, 135, DataImpressao.toString(QStringLiteral("yyyy")));
+        IMPN(34, 94, diaDaData(d->DataImpressao));
+        IMPN(34, 106, mesDaData(d->DataImpressao));
+        IMPN(34, 135, d->DataImpressao.toString(QStringLiteral("yyyy")));
     }
 }
 
@@ -725,24 +755,24 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTreviscoC
         IMP(28, 103, d->nomeEmpresa);
     }
     IMP(27, 26, QStringLiteral("TREVISCO"));
-    if (ImprimeDiversos)
+    if (d->ImprimeDiversos)
         IMP(27, 90, QStringLiteral("DIVERSOS"));
     else
-        IMP(27, 87, Consignatario_Ini);
+        IMP(27, 87, d->Consignatario_Ini);
     IMP(29, 26, v.dadosEmpresa ? QStringLiteral("Rodoviário - ") + MeioTransporte() : MeioTransporte());
-    IMP(29, 87, ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
+    IMP(29, 87, d->ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
     IMP(30, m ? 30 : 50, v.hora);
     IMP(30, 87, NumeroLacre());
     IMP(31, m ? 56 : 60, v.vias);
     if (m) {
         IMPN(34, 23, cidadeData(v.cidade));
-        IMPN(34, 70, diaDaData(DataImpressao));
-        IMPN(34, 93, mesDaData(DataImpressao));
-        IMPN(34, 117, DataImpressao.toString(QStringLiteral("yy")));
+        IMPN(34, 70, diaDaData(d->DataImpressao));
+        IMPN(34, 93, mesDaData(d->DataImpressao));
+        IMPN(34, 117, d->DataImpressao.toString(QStringLiteral("yy")));
     } else {
-        IMPN(34, 75, diaDaData(DataImpressao));
-        IMPN(34, 95, mesDaData(DataImpressao));
-        IMPN(34, 120, DataImpressao.toString(QStringLiteral("yyyy")));
+        IMPN(34, 75, diaDaData(d->DataImpressao));
+        IMPN(34, 95, mesDaData(d->DataImpressao));
+        IMPN(34, 120, d->DataImpressao.toString(QStringLiteral("yyyy")));
     }
 }
 
@@ -757,7 +787,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoPelordi()
     IMP(27, 28, v.pontoEmbarque);
     IMP(27, 88, v.remetente);
     IMP(28, 26, QStringLiteral("PELORDI - S.I.F.: ") + kSifPelordi);
-    IMP(28, 90, ImprimeDiversos ? QStringLiteral("DIVERSOS") : Consignatario_Ini);
+    IMP(28, 90, d->ImprimeDiversos ? QStringLiteral("DIVERSOS") : d->Consignatario_Ini);
     IMP(29, 90, v.embarcador);
     if (v.dadosEmpresa) {
         IMP(29, 37, d->cidadeEmpresa);
@@ -770,7 +800,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoPelordi()
         IMP(29, 36, origem + QStringLiteral("- S.I.F ") + Sif());
         IMP(30, 27, MeioTransporte());
     }
-    IMP(30, 87, ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
+    IMP(30, 87, d->ImprimeDiversos ? QStringLiteral("DIVERSOS") : v.destino);
     IMP(31, 38, v.hora);
     IMP(31, 89, NumeroLacre());
     IMP(32, 78, v.vias);

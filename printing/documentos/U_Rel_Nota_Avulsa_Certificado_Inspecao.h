@@ -3,7 +3,7 @@
 // Guia"): the data a transit guide or a sanitary certificate needs beyond its outgoing
 // invoice, the page geometry of the installation's form, and the print routine that a
 // system setting names, taken from the fixed table of this folder (never looked up as a
-// symbol). The routines and the totals blocks read the dialog's fields below.
+// symbol). The routines and the totals blocks read the dialog's data below.
 #include "shell/C_Print_Form.h"
 
 #include <QDate>
@@ -52,6 +52,10 @@ public:
 
     int VerificaProdutoComestivelNaoComestivel();
     void VerificaDiversos();
+    // The totals, the first consignee and destination and the consignee check, from the
+    // invoice's product rows (Q_Relatorio, left on its first row), at the column offset 0;
+    // a print routine runs it before its totals block.
+    void SomaProdutosNota();
     static QString RemoveChar(const QString& Line);
 
     void ImprimeTotaisCertificadoSanitario();
@@ -77,22 +81,16 @@ public:
     QString Observacoes() const;
     QString Sif() const;
 
-    int LinIni = 0;
-    int Lin = 0;
-    int Col = 0;
-    double Total_Quantidade = 0;
-    double Total_Peso = 0;
-    double Total_Formulario_Qtde = 0;
-    double Total_Formulario_Peso = 0;
-    QString Consignatario_Ini;
-    QString Consignatario_Fim;
-    QString Destino_Ini;
-    QString Destino_Fim;
-    bool ImprimeDiversos = false;
-    bool ChecouDiversos = false;
-    int layout_comestivel = 0;
+    // The totals of the invoice's product rows the blocks print, the first consignee, and
+    // whether the rows go to several consignees and destinations ("DIVERSOS").
+    double Total_Quantidade() const;
+    void setTotal_Quantidade(double quantidade);
+    double Total_Peso() const;
+    void setTotal_Peso(double peso);
+    void setConsignatario_Ini(const QString& consignatario);
+    void setImprimeDiversos(bool diversos);
     // The date of the place-and-date line (today unless a routine or a test sets it).
-    QDate DataImpressao = QDate::currentDate();
+    void setDataImpressao(const QDate& data);
 
 private:
     void montaTela();

@@ -20,7 +20,7 @@ protected:
         db();
         banco = std::make_unique<TF_Banco>(nullptr);
         F_Banco = banco.get();
-        banco->Q_Banco.open();
+        banco->Q_Banco().open();
         if (!F_PesquisaGlobal5) pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
         if (!F_PesquisaGlobal) pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisaGlobal.get();
     }
@@ -30,7 +30,7 @@ protected:
         if (F_PesquisaGlobal == pesquisaGlobal.get()) F_PesquisaGlobal = nullptr;
         banco.reset();
     }
-    platform::db::Query& q() { return banco->Q_Banco; }
+    platform::db::Query& q() { return banco->Q_Banco(); }
     TF_Banco_Detalhe& d() { return banco->Detalhe(); }
     QVariant gravado(const char* coluna, int codigo)
     {

@@ -85,9 +85,9 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
             EXPECT_EQ(grade.groupValues(), (QStringList{QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")}));
             EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Código Barra")));
             EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Linha Digitável")));
-            EXPECT_EQ(grade.shownRowCount(), tipo().Q_ConfigBoleto.recordCount());
+            EXPECT_EQ(grade.shownRowCount(), tipo().Q_ConfigBoleto().recordCount());
             tui::modal().when("F_Config_Boleto", [&](ui::Form&) {
-                db::Query& c = tipo().Q_ConfigBoleto;
+                db::Query& c = tipo().Q_ConfigBoleto();
                 EXPECT_EQ(c.fieldByName(QStringLiteral("TIPO")).asInteger(), 0);
                 EXPECT_EQ(c.fieldByName(QStringLiteral("ORDEM")).asInteger(), 7);
                 EXPECT_EQ(c.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 1);

@@ -109,7 +109,7 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
     EXPECT_TRUE(texto.contains(QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"))));
 
     // The stored PDF is the boleto of the typed line that was stored with it.
-    janela->Faturamento = 1;
+    janela->setFaturamento(1);
     const QString guardado = janela->carregarBoleto(1);
     ASSERT_FALSE(guardado.isEmpty());
     EXPECT_EQ(QFileInfo(guardado).absolutePath(), PastaArquivosPrivados());
@@ -147,7 +147,7 @@ TEST_F(Boletos, VisualizarAbreOPdfNoVisualizadorEEnviarImprime)
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_TRUE(QFileInfo(abertos[0]).fileName().startsWith(QStringLiteral("Merge_"))) << abertos[0].toStdString();
     EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), PastaArquivosPrivados());
-    EXPECT_EQ(janela->Imprimir, 1) << "the window's own setting is kept";
+    EXPECT_EQ(janela->Imprimir(), 1) << "the window's own setting is kept";
     abertos.clear();
     EXPECT_TRUE(janela->GerenciarGeracaoBoleto(TOperacaoBoleto::opEnviar, false, false));
     EXPECT_EQ(impressos.size(), 1);
@@ -399,7 +399,7 @@ TEST_F(Boletos, EmHomologacaoGravaAChaveEDepoisDeAprovadaRecusaOQueMudou)
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Chave inválida! Não é possível gerar o boleto"));
     tui::modal().when(QStringLiteral("F_Preview"), ModalResult::Ok);
     janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, QDate::currentDate(), QString(), false, false, false);
-    EXPECT_TRUE(janela->VDivergenciaHomologacao);
+    EXPECT_TRUE(janela->VDivergenciaHomologacao());
     EXPECT_EQ(boletos(2), 0);
     EXPECT_EQ(coluna("SELECT campo_alterado || '|' || NVL(valor_antigo, '-') || '|' || valor_novo"
                      "  FROM korva_fin.divergencia_homologacao_boleto").toString(),
@@ -493,8 +493,8 @@ TEST_F(Boletos, ADuplicataTemDuasViasDeCadaTituloDaNota)
     InsereClausulaIn(8, 9001);
     tui::modal().when(QStringLiteral("F_Preview"), ModalResult::Ok);
     ASSERT_TRUE(janela->VisualizaDuplicatas());
-    EXPECT_EQ(janela->Q_Duplicata.recordCount(), 2);
-    const platform::report::Document d = janela->ppRpDuplicata.run();
+    EXPECT_EQ(janela->Q_Duplicata().recordCount(), 2);
+    const platform::report::Document d = janela->ppRpDuplicata().run();
     ASSERT_EQ(d.pageCount(), 2);
     const QString pagina = d.pages[0].texts().join(u'\n');
     EXPECT_TRUE(pagina.contains(QStringLiteral("1ª Via")));
@@ -528,30 +528,30 @@ TEST_F(PreenchimentoBoleto, AsRegrasDoBancoChegamAoComponente)
     conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET imprime_sacador_avalista = 1, sacador_avalista = 'AVALISTA',"
                                   " sacador_avalista_cnpj = 'ISENTO' WHERE sequencial_conta_corrente = 11"));
     ASSERT_TRUE(geraTitulo(1));
-    EXPECT_EQ(janela->gbBoleto.Cedente.CodigoConvenio, QStringLiteral("1234567"));
-    EXPECT_EQ(janela->gbBoleto.SacadoAvalista.NumeroCPFCGC, QStringLiteral("000000000000000"));
-    EXPECT_EQ(janela->gbBoleto.EspecieDocumento, gb::TEspecieDocumento::edDuplicataMercantil);
+    EXPECT_EQ(janela->gbBoleto().Cedente.CodigoConvenio, QStringLiteral("1234567"));
+    EXPECT_EQ(janela->gbBoleto().SacadoAvalista.NumeroCPFCGC, QStringLiteral("000000000000000"));
+    EXPECT_EQ(janela->gbBoleto().EspecieDocumento, gb::TEspecieDocumento::edDuplicataMercantil);
     // The rebate of the instruction is on the observation, so the layout does not deduct it again.
-    EXPECT_EQ(janela->gbBoleto.DescontoAbatimento, 0);
+    EXPECT_EQ(janela->gbBoleto().DescontoAbatimento, 0);
 
     // Bank 741 prints with Bradesco's layout in wallet 19.
     conn().execute(QStringLiteral("INSERT INTO korva_fin.banco (codigo_banco, nome, sequencial_conta_corrente) VALUES (741, 'BANCO RIBEIRAO PRETO', 12)"));
     conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET codigo_banco = 741 WHERE sequencial_titulo_receber = 3"));
     ASSERT_TRUE(geraTitulo(3));
-    EXPECT_EQ(janela->gbBoleto.Cedente.ContaBancaria.Banco.Codigo, QStringLiteral("237"));
-    EXPECT_EQ(janela->gbBoleto.Carteira, QStringLiteral("19"));
+    EXPECT_EQ(janela->gbBoleto().Cedente.ContaBancaria.Banco.Codigo, QStringLiteral("237"));
+    EXPECT_EQ(janela->gbBoleto().Carteira, QStringLiteral("19"));
     // Nothing of the first title stays: no guarantor, no agreement of Banco do Brasil.
-    EXPECT_TRUE(janela->gbBoleto.SacadoAvalista.NumeroCPFCGC.isEmpty());
-    EXPECT_EQ(janela->gbBoleto.Cedente.CodigoConvenio, QStringLiteral("4466"));
-    EXPECT_NEAR(janela->gbBoleto.ValorDesconto, 14.71, 0.001);   // 1,5% of 980,55
+    EXPECT_TRUE(janela->gbBoleto().SacadoAvalista.NumeroCPFCGC.isEmpty());
+    EXPECT_EQ(janela->gbBoleto().Cedente.CodigoConvenio, QStringLiteral("4466"));
+    EXPECT_NEAR(janela->gbBoleto().ValorDesconto, 14.71, 0.001);   // 1,5% of 980,55
 
     // The updated value sets no discount, rebate or interest.
     ASSERT_TRUE(geraTitulo(3, 2));
-    EXPECT_EQ(janela->gbBoleto.ValorDesconto, 0);
-    EXPECT_EQ(janela->gbBoleto.ValorAbatimento, 0);
-    EXPECT_EQ(janela->gbBoleto.ValorMoraJuros, 0);
-    EXPECT_EQ(janela->gbBoleto.DataVencimento, QDate::currentDate().addDays(40));
-    EXPECT_TRUE(janela->gbBoleto.Instrucoes.join(u'|').contains(QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.")));
+    EXPECT_EQ(janela->gbBoleto().ValorDesconto, 0);
+    EXPECT_EQ(janela->gbBoleto().ValorAbatimento, 0);
+    EXPECT_EQ(janela->gbBoleto().ValorMoraJuros, 0);
+    EXPECT_EQ(janela->gbBoleto().DataVencimento, QDate::currentDate().addDays(40));
+    EXPECT_TRUE(janela->gbBoleto().Instrucoes.join(u'|').contains(QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.")));
 }
 
 TEST_F(PreenchimentoBoleto, UmaContaCobreBemXImprimePeloComponenteETerminaARodada)

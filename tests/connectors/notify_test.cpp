@@ -388,9 +388,9 @@ TEST_F(Compositor, MesmoArquivoDuasVezesAvisaENaoRepete)
         .expect(MsgKind::Warning, u"ATENÇÃO: O Arquivo \" boleto.pdf\" já foi anexado. Por favor verifique."_s)
         .answer(ModalResult::Ok);
     janela->btnAnexarArquivoClick();
-    EXPECT_EQ(janela->listaAnexos.count(), 1);
+    EXPECT_EQ(janela->listaAnexos().count(), 1);
     EXPECT_EQ(janela->findChild<QTreeWidget*>(u"lvAnexos"_s)->topLevelItemCount(), 1);
-    EXPECT_EQ(janela->listaAnexos[0].objeto->tamanhoArquivo.toString(), u"1 bytes"_s);
+    EXPECT_EQ(janela->listaAnexos()[0].objeto->tamanhoArquivo.toString(), u"1 bytes"_s);
 }
 
 } // namespace

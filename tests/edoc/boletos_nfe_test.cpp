@@ -148,7 +148,7 @@ TEST_F(BoletosNFe, ORemessaDaContaEscolheORoteiro)
         QList<TOperacaoBoleto> janela;
         abre(59001, [&](TF_eDoc& j) {
             j.gerarBoletosJanela = [&](TF_eDocImpressaoBoleto& b, TOperacaoBoleto op) {
-                EXPECT_EQ(b.Empresa, 1);
+                EXPECT_EQ(b.Empresa(), 1);
                 EXPECT_EQ(b.EnviaBoletoApenasSeNaoExistir(), 1);
                 janela << op;
                 return true;

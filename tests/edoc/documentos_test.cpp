@@ -89,7 +89,7 @@ protected:
     void prepara(TF_eDoc& j)
     {
         j.gerarBoletosJanela = [this](TF_eDocImpressaoBoleto& b, TOperacaoBoleto op) {
-            EXPECT_EQ(b.Empresa, 1);
+            EXPECT_EQ(b.Empresa(), 1);
             EXPECT_EQ(b.EnviaBoletoApenasSeNaoExistir(), 0);
             boletos << op;
             return true;

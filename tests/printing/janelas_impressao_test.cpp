@@ -79,7 +79,7 @@ TEST_F(JanelasImpressao, OpcoesGravamTransportadoraEPropriedadeSemConfirmarATran
         opcoes.Edit_PropriedadeExit();
         opcoes.B_OKClick();
         EXPECT_EQ(opcoes.modalResult(), ModalResult::Ok);
-        EXPECT_EQ(opcoes.PropriedadeRural, 10);
+        EXPECT_EQ(opcoes.PropriedadeRural(), 10);
         EXPECT_EQ(impressao::PropriedadeRuralImpressao(), 10);
         auto outra = bizdb.openAnother();
         const QVariant gravado = outra->scalar(QStringLiteral("SELECT sequencial_transportadora FROM korva_mat.nota_entrada"
@@ -115,7 +115,7 @@ TEST_F(JanelasImpressao, CancelaDesfazALinhaEPropriedadeVaziaEhNenhuma)
         EXPECT_TRUE(linha.q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).isNull());
         opcoes.B_CancelaClick();
         EXPECT_EQ(opcoes.modalResult(), ModalResult::Cancel);
-        EXPECT_EQ(opcoes.PropriedadeRural, 0);
+        EXPECT_EQ(opcoes.PropriedadeRural(), 0);
         EXPECT_EQ(linha.q.state(), db::DatasetState::Browse);
         EXPECT_EQ(linha.q.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).asInteger(), 9) << "the row is as it was";
         EXPECT_EQ(linha.q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).asInteger(), 10);
@@ -125,7 +125,7 @@ TEST_F(JanelasImpressao, CancelaDesfazALinhaEPropriedadeVaziaEhNenhuma)
         opcoes.FormShow();
         opcoes.component<platform::ui::Edit>(QStringLiteral("Edit_Propriedade"))->clear();
         opcoes.B_OKClick();
-        EXPECT_EQ(opcoes.PropriedadeRural, 0);
+        EXPECT_EQ(opcoes.PropriedadeRural(), 0);
         EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_propriedade_rural FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
                                   {seq}).isNull()) << "an empty property is stored as none";
     }
@@ -139,7 +139,7 @@ TEST_F(JanelasImpressao, OpcoesMetodoAMarcamOTipoDoClienteERecusamClienteInexist
     {
         TF_Nota_Entrada_Impressao opcoes(linha.q);
         opcoes.FormShow();
-        EXPECT_EQ(opcoes.TipoCliente, u'I');
+        EXPECT_EQ(opcoes.TipoCliente(), u'I');
         opcoes.B_CancelaClick();
     }
     conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 0 WHERE sequencial_nota_entrada = :1"), {seq});
@@ -148,7 +148,7 @@ TEST_F(JanelasImpressao, OpcoesMetodoAMarcamOTipoDoClienteERecusamClienteInexist
     {
         TF_Nota_Entrada_Impressao opcoes(linha.q);
         opcoes.FormShow();
-        EXPECT_EQ(opcoes.TipoCliente, u'G');
+        EXPECT_EQ(opcoes.TipoCliente(), u'G');
         opcoes.B_CancelaClick();
     }
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET calculo_faturamento = 'METODO_C'"));
@@ -224,7 +224,7 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
     EXPECT_THROW(dialogo.B_VisualizaClick(dialogo.B_Visualiza()), db::Abort);
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("abc"));
     EXPECT_THROW(dialogo.EmpresaDestinoIDExit(), db::Error);
-    EXPECT_FALSE(dialogo.EmpresaDestinoOK);
+    EXPECT_FALSE(dialogo.EmpresaDestinoOK());
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("99"));
     dialogo.EmpresaDestinoIDExit();
     dialogos.expect(MsgKind::Warning, QStringLiteral("A empresa 99 não existe."));
@@ -233,7 +233,7 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
 
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->setText(QStringLiteral("2"));
     dialogo.EmpresaDestinoIDExit();
-    EXPECT_TRUE(dialogo.EmpresaDestinoOK);
+    EXPECT_TRUE(dialogo.EmpresaDestinoOK());
     EXPECT_EQ(dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoRazaoSocial"))->text(), QStringLiteral("VALE VERDE CARNES E DERIVADOS S/A"));
     dialogo.B_VisualizaClick(dialogo.B_Visualiza());
     EXPECT_EQ(previews, 1);
@@ -249,5 +249,5 @@ TEST_F(JanelasImpressao, DialogoDaNotaPedeADestinoValidoAntesDoRelatorio)
 
     dialogo.component<platform::ui::Edit>(QStringLiteral("EmpresaDestinoID"))->clear();
     dialogo.EmpresaDestinoIDExit();
-    EXPECT_FALSE(dialogo.EmpresaDestinoOK) << "a cleared destination is no destination";
+    EXPECT_FALSE(dialogo.EmpresaDestinoOK()) << "a cleared destination is no destination";
 }

@@ -29,7 +29,7 @@ protected:
         f = std::make_unique<Dialogo>();
         f->DefineNota(7650, 1650, 1);
         f->FormShowCertificado();
-        f->DataImpressao = QDate(2026, 3, 9);
+        f->setDataImpressao(QDate(2026, 3, 9));
         f->RDprint1().previewHandler = [this](platform::textprint::TextPrinter& rd) { paginas = rd.pageLines(1); };
         f->findChild<QLineEdit*>(QStringLiteral("edMeioTransporte"))->setText(QStringLiteral("CARRETA FRIGORIFICA"));
         f->findChild<QLineEdit*>(QStringLiteral("edNumeroLacre"))->setText(QStringLiteral("LC-8812"));
@@ -113,10 +113,10 @@ TEST_F(Certificado, DiversosOcupaConsignatarioEDestino)
     };
     for (const auto& [nome, bloco] : blocos) {
         SCOPED_TRACE(nome);
-        f->ImprimeDiversos = true;
-        f->Total_Peso = 1234.5;
-        f->Total_Quantidade = 64;
-        f->Consignatario_Ini = QStringLiteral("NUNCA IMPRESSO");
+        f->setImprimeDiversos(true);
+        f->setTotal_Peso(1234.5);
+        f->setTotal_Quantidade(64);
+        f->setConsignatario_Ini(QStringLiteral("NUNCA IMPRESSO"));
         platform::textprint::TextPrinter& rd = f->RDprint1();
         rd.TamanhoQteLinhas = 64;
         rd.TamanhoQteColunas = 160;
