@@ -409,9 +409,9 @@ void ChecagemItemEntrada::ciap()
         return;
     }
     const TF_Nota_Entrada_Detalhe_Item_Novo* j = construida();
-    if (!j || j->controle_patrimonial != 1)
+    if (!j || j->controle_patrimonial() != 1)
         return;
-    const QString op = j->vOperacaoControlePatrimonial;
+    const QString op = j->vOperacaoControlePatrimonial();
     if (op == u"A" || op == u"R") {
         define(item, "VALOR_ORIGINAL_CIAP_BEM", valor(item, "VALOR_BASE_CIAP_BEM"));
     } else if (op == u"T") {
@@ -542,7 +542,7 @@ void ChecagemItemEntrada::Completa()
     // The asset's brand and model ids from their codes
     CompletaMarcaModeloDoItem(m_item);
     // With asset control: the received asset's code, the depreciation flag, the CIAP base
-    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = construida(); j && j->controle_patrimonial == 1)
+    if (TF_Nota_Entrada_Detalhe_Item_Novo* j = construida(); j && j->controle_patrimonial() == 1)
         j->Patrimonio().LiberaCodigoBem();
     // Substitution tax, unless the category books an ST refund
     if (categoria().ressarcimentoSt == 0)
@@ -573,7 +573,7 @@ void ChecagemItemEntrada::quantidadeConvertida()
 void ChecagemItemEntrada::lotes()
 {
     TF_Nota_Entrada_Detalhe_Item_Novo* j = construida();
-    if (texto(m_item, "UTILIZA_LOTE_VALIDADE") != u"S" || m_item.state() != db::DatasetState::Edit || (j && j->ClickAdiciona))
+    if (texto(m_item, "UTILIZA_LOTE_VALIDADE") != u"S" || m_item.state() != db::DatasetState::Edit || (j && j->ClickAdiciona()))
         return;
     const double total = j ? j->Lotes().Total() : totalLotes(valor(m_item, "SEQUENCIAL_ITEM_ENTRADA"));
     if (std::abs(total - numero(m_item, "QUANTIDADE_UND")) > 1e-9) {

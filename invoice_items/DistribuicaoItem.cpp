@@ -533,7 +533,7 @@ void DistribuicaoItem::AntesDeGravar()
         }
     }
     // The unified chart of accounts
-    if (dlg.plano_contas_unificado == 1) {
+    if (dlg.plano_contas_unificado() == 1) {
         dlg.verifica_conta_contabil(campo("CODIGO_EMPENHO").asString());
         const QVariant empresa = m_janela.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
         const QString conta = campo("CODIGO_EMPENHO").asString().trimmed();

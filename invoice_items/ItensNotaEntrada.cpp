@@ -626,8 +626,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo& ItensNotaEntrada::ItemEditor() const
         if (const std::optional<QVariant> item = std::exchange(d->serieDoItem, std::nullopt))
             const_cast<ItensNotaEntrada*>(this)->AbreSeriePlaca(*item);
         if (const std::optional<CustoMedioUnitario> custo = std::exchange(d->custoMedio, std::nullopt)) {
-            d->editor->Custo_medio_unit_old = custo->anterior;
-            d->editor->Custo_medio_unit_new = custo->atual;
+            d->editor->setCusto_medio_unit_old(custo->anterior);
+            d->editor->setCusto_medio_unit_new(custo->atual);
         }
         if (std::exchange(d->tabelaItens, false))
             d->editor->MainTable = &d->Q_Item_Entrada;

@@ -219,7 +219,7 @@ double LoteValidadeItem::Total()
 
 void LoteValidadeItem::Prepara()
 {
-    m_janela.ClickAdiciona = false;
+    m_janela.setClickAdiciona(false);
     const bool retorno = m_janela.Nota().findField(QStringLiteral("ORIGEM"))
                          && m_janela.Nota().fieldByName(QStringLiteral("ORIGEM")).asString() == u"R";
     // A returned invoice changes the validity of its batches only.
@@ -282,7 +282,7 @@ void LoteValidadeItem::b_AdicionaLoteClick()
 {
     if (!b_AdicionaLote->isEnabled())
         return;
-    m_janela.ClickAdiciona = true;
+    m_janela.setClickAdiciona(true);
     db::Dataset& item = m_janela.Item();
     if (!item.isEditing())
         return;
@@ -347,7 +347,7 @@ void LoteValidadeItem::b_ModificaLoteClick()
 {
     if (!b_ModificaLote->isEnabled())
         return;
-    m_janela.ClickAdiciona = false;
+    m_janela.setClickAdiciona(false);
     if (!d->Q_LoteValidade.isEmpty())
         d->Q_LoteValidade.edit();
 }
@@ -372,7 +372,7 @@ void LoteValidadeItem::AntesDeGravar()
             DBGrid2->setFocusedColumn(c);
         throw db::Abort();
     };
-    if (!m_janela.ClickAdiciona) {
+    if (!m_janela.ClickAdiciona()) {
         const double quantidade = q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
         const QVariant validade = q.fieldByName(QStringLiteral("DATA_VALIDADE")).value();
         if (quantidade == 0)

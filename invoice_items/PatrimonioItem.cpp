@@ -309,8 +309,8 @@ void PatrimonioItem::Define(const char* campo, const QVariant& valor)
 bool PatrimonioItem::Editando() const { return Item().isEditing(); }
 bool PatrimonioItem::OperacaoComBens() const
 {
-    return m_janela.controle_patrimonial == 1
-           && (m_janela.vOperacaoControlePatrimonial == u"A" || m_janela.vOperacaoControlePatrimonial == u"T");
+    return m_janela.controle_patrimonial() == 1
+           && (m_janela.vOperacaoControlePatrimonial() == u"A" || m_janela.vOperacaoControlePatrimonial() == u"T");
 }
 
 // ---------------------------------------------------------------- controls
@@ -580,8 +580,8 @@ void PatrimonioItem::LigaEventos(platform::ui::TabSheet* aba)
 
 void PatrimonioItem::Prepara()
 {
-    const QString op = m_janela.vOperacaoControlePatrimonial;
-    const bool controle = m_janela.controle_patrimonial == 1;
+    const QString op = m_janela.vOperacaoControlePatrimonial();
+    const bool controle = m_janela.controle_patrimonial() == 1;
     d->TabSheet7->setTabVisible(controle);
     d->TabSheet9->setTabVisible(controle);
     if (controle) {
@@ -767,7 +767,7 @@ void PatrimonioItem::AbreCiap()
     q.open();
     // "Valor" is typed only for a transfer on an invoice not closed.
     if (ui::GridColumn* c = d->cxgCiap->column(QStringLiteral("VALOR"))) {
-        c->readOnly = !(m_janela.vOperacaoControlePatrimonial == u"T" && situacao(m_janela) != u"F");
+        c->readOnly = !(m_janela.vOperacaoControlePatrimonial() == u"T" && situacao(m_janela) != u"F");
         d->cxgCiap->columnsChanged();
     }
 }
@@ -787,16 +787,16 @@ void PatrimonioItem::DBEdit34Enter()
     if (d->DBEdit34->text().trimmed().isEmpty() && Editando()) {
         Define("CODIGO_BEM_INICIAL", QString::number(ProximoCodigoBem()));
     }
-    m_janela.codBemNew = d->DBEdit34->text().trimmed();
+    m_janela.setCodBemNew(d->DBEdit34->text().trimmed());
 }
 
 void PatrimonioItem::DBEdit34Exit()
 {
-    m_janela.codBemNew = d->DBEdit34->text().trimmed();
+    m_janela.setCodBemNew(d->DBEdit34->text().trimmed());
     const int usados = db::mainConnection()
                            .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :1"
                                                   " AND CODIGO_EMPRESA = :2 AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :3"),
-                                   {m_janela.codBemNew, Valor("CODIGO_EMPRESA"), Valor("SEQUENCIAL_ITEM_ENTRADA")})
+                                   {m_janela.codBemNew(), Valor("CODIGO_EMPRESA"), Valor("SEQUENCIAL_ITEM_ENTRADA")})
                            .toInt();
     if (usados > 0) {
         ui::dialogs().information(QStringLiteral("O Código do Bem informado já existe! Por favor verifique"));
@@ -804,7 +804,7 @@ void PatrimonioItem::DBEdit34Exit()
             d->DBEdit34->setFocus();
         throw db::Abort();
     }
-    if (m_janela.codBemNew != m_janela.codBemOld && Item().state() == db::DatasetState::Edit) {
+    if (m_janela.codBemNew() != m_janela.codBemOld() && Item().state() == db::DatasetState::Edit) {
         gravarItemSemEventos();
         AbreSeriePlaca();
     }
@@ -1084,13 +1084,13 @@ void PatrimonioItem::b_ExcluiHistoricoClick()
 
 void PatrimonioItem::Base_Depreciacao_Bem()
 {
-    if (m_janela.controle_patrimonial != 1)
+    if (m_janela.controle_patrimonial() != 1)
         return;
     const QVariant base = Valor("VALOR_BASE_DEPRECIACAO_BEM");
     const TF_Nota_Entrada_Detalhe_Item_Novo& j = m_janela;
-    if (!platform::db::isBlank(base) && numero(base) != 0 && j.valor_unitario_Old == j.valor_unitario_new
-        && j.quantidade_Old == j.quantidade_new && valorBaseCiapOld == valorBaseCiapNew
-        && j.Custo_medio_unit_old == j.Custo_medio_unit_new)
+    if (!platform::db::isBlank(base) && numero(base) != 0 && j.valor_unitario_Old() == j.valor_unitario_new()
+        && j.quantidade_Old() == j.quantidade_new() && valorBaseCiapOld == valorBaseCiapNew
+        && j.Custo_medio_unit_old() == j.Custo_medio_unit_new())
         return;
     if (Editando())
         Define("VALOR_BASE_DEPRECIACAO_BEM", Numero("VALOR_UNITARIO") - Numero("VALOR_BASE_CIAP_BEM"));
@@ -1120,7 +1120,7 @@ bool PatrimonioItem::gravarItemSemEventos()
         }
     }
     item.edit();
-    m_janela.GravadoSemEventos = true;
+    m_janela.setGravadoSemEventos(true);
     return true;
 }
 
@@ -1141,7 +1141,7 @@ bool PatrimonioItem::GerarBem()
                                  " :QUANTIDADE_NEW); END;"),
                   {item, Valor("QUANTIDADE_UND")});
         c.execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA); END;"), {item});
-        QString& codigo = m_janela.codBemNew;
+        QString codigo = m_janela.codBemNew();
         const bool ocupado =
             codigo.trimmed().isEmpty()
             || c.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :1 AND CODIGO_EMPRESA = :2"
@@ -1149,8 +1149,10 @@ bool PatrimonioItem::GerarBem()
                         {codigo.trimmed(), Valor("CODIGO_EMPRESA"), item})
                        .toInt()
                    > 0;
-        if (ocupado)
+        if (ocupado) {
             codigo = QString::number(ProximoCodigoBem());
+            m_janela.setCodBemNew(codigo);
+        }
         const auto texto = [&](const char* campo) {
             const QVariant v = Valor(campo);
             return db::isNull(v) ? QVariant() : QVariant(v.toString());
@@ -1236,7 +1238,7 @@ void PatrimonioItem::DefineValorParcela(double valor)
 void PatrimonioItem::RegrasCaixaCiap(bool montagem)
 {
     db::Dataset& item = Item();
-    const bool transferencia = m_janela.vOperacaoControlePatrimonial == u"T";
+    const bool transferencia = m_janela.vOperacaoControlePatrimonial() == u"T";
     const bool marcado = Numero("GERAR_CIAP_BEM") == 1;
     if (marcado && item.isEditing()) {
         for (QWidget* w : {static_cast<QWidget*>(d->DBValorCredito), static_cast<QWidget*>(d->dbeValorOriginalCiap),
@@ -1297,7 +1299,7 @@ void PatrimonioItem::DBValorCreditoExit()
         return;
     DefineValorParcela(0);
     Base_Depreciacao_Bem();
-    if (m_janela.vOperacaoControlePatrimonial == u"T")
+    if (m_janela.vOperacaoControlePatrimonial() == u"T")
         cbNumeroParcelaChange();
 }
 

@@ -36,7 +36,7 @@ template <class F> AoSair(F) -> AoSair<F>;
 
 // ---------------------------------------------------------------- CFOP
 
-void TributacaoItem::DBEdit18Enter() { w.Cfop_Old = texto("CODIGO_NATUREZA_OPERACAO"); }
+void TributacaoItem::DBEdit18Enter() { w.setCfop_Old(texto("CODIGO_NATUREZA_OPERACAO")); }
 
 void TributacaoItem::b_cfopClick()
 {
@@ -70,16 +70,16 @@ void TributacaoItem::DBEdit18Exit()
         if (!mensagem.isEmpty())
             ui::dialogs().error(mensagem);
         if (item().isEditing()) {
-            if (w.Cfop_Old.isEmpty())
+            if (w.Cfop_Old().isEmpty())
                 cfop.clear();
             else
-                cfop.setAsString(w.Cfop_Old);
+                cfop.setAsString(w.Cfop_Old());
         }
         if (w.isVisible())
             ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit18"));
         db::abort();
     };
-    w.CFOP_new = cfop.isNull() ? QString() : cfop.asString();
+    w.setCFOP_new(cfop.isNull() ? QString() : cfop.asString());
     if (cfop.isNull()) {
         if (db::Field* d = item().findField(QStringLiteral("DESCRICAO_NATUREZA_OPERACAO")); d && !d->isNull())
             d->clear();
@@ -122,7 +122,7 @@ void TributacaoItem::DBEdit18Exit()
         }
         if (!item().isEditing())
             item().edit();
-        const bool mudou = w.Cfop_Old.toDouble() != w.CFOP_new.toDouble();
+        const bool mudou = w.Cfop_Old().toDouble() != w.CFOP_new().toDouble();
         if (mudou || texto("CODIGO_BASE_CREDITO").isEmpty()) {
             poeValor("CODIGO_BASE_CREDITO", base);
             poeValor("DESCRICAO_BASE_CREDITO", descBase);
@@ -178,7 +178,7 @@ double TributacaoItem::AliquotaObservacaoImposto(double Empresa, double Natureza
 
 // ---------------------------------------------------------------- ICMS situation
 
-void TributacaoItem::DBEdit20Enter() { w.sit_trib_Old = texto("CODIGO_SITUACAO_TRIBUTARIA"); }
+void TributacaoItem::DBEdit20Enter() { w.setSit_trib_Old(texto("CODIGO_SITUACAO_TRIBUTARIA")); }
 
 void TributacaoItem::b_STributariaClick()
 {
@@ -201,13 +201,13 @@ void TributacaoItem::DBEdit20Exit()
         poeValor("DESCRICAO_SITUACAO_TRIBUTARIA", QVariant());
         return;
     }
-    w.sit_trib_New = cst;
-    const QString anterior = w.sit_trib_Old;
-    const bool mudou = w.sit_trib_New != w.sit_trib_Old;
+    w.setSit_trib_New(cst);
+    const QString anterior = w.sit_trib_Old();
+    const bool mudou = w.sit_trib_New() != w.sit_trib_Old();
     if (mudou)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"));
     if (categoriaTransferencia() && cst == u"090") {
-        if (!w.vImpostoEntradaAutomatico) {
+        if (!w.vImpostoEntradaAutomatico()) {
             vHabilitaCheck = true;
             habilita(w.component<platform::ui::DBEdit>("DBEdit4"), true);
             habilita(w.component<platform::ui::DBEdit>("DBEdit43"), true);
@@ -226,9 +226,9 @@ void TributacaoItem::DBEdit20Exit()
     poeValor("DESCRICAO_SITUACAO_TRIBUTARIA",
              BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
                         QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst));
-    w.V_CodigoTipoTributacao = inteiro(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"),
-                                                  QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
-                                                  QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst));
+    w.setV_CodigoTipoTributacao(inteiro(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"),
+                                                   QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
+                                                   QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst)));
     if (w.Situacao() == u"F") {
         d->dbCheckImprimeObsLivros->setEnabled(false);
     } else {
@@ -242,9 +242,9 @@ void TributacaoItem::DBEdit20Exit()
                                                               anterior));
             if (tipoAnterior == -1)
                 HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
-            else if (tipoAnterior != 1 && w.V_CodigoTipoTributacao == 1)
+            else if (tipoAnterior != 1 && w.V_CodigoTipoTributacao() == 1)
                 d->dbCheckImprimeObsLivros->setChecked(!vHabilitaCheck);
-            else if (tipoAnterior == 1 && w.V_CodigoTipoTributacao != 1)
+            else if (tipoAnterior == 1 && w.V_CodigoTipoTributacao() != 1)
                 HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
         }
     }
@@ -255,7 +255,7 @@ void TributacaoItem::DBEdit20Exit()
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
     CalculaDiferencialAliquota();
-    w.HabilitaIcmsDestacado(w.V_CodigoTipoTributacao);
+    w.HabilitaIcmsDestacado(w.V_CodigoTipoTributacao());
     if (mudou && LiminarExcluirIcmsFornecedor(numNota("CODIGO_FORNECEDOR")) == 1)
         VerificaSituacaoItem(pisCofinsNaoLiberados());
 }
@@ -271,7 +271,7 @@ void TributacaoItem::DBEdit4Exit()
     AtualizaSituacao f;
     f.atualiza_valor_imposto = !w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked();
     VerificaSituacaoItem(f);
-    if (categoriaTransferencia() && texto("CODIGO_SITUACAO_TRIBUTARIA") == u"090" && !w.vImpostoEntradaAutomatico) {
+    if (categoriaTransferencia() && texto("CODIGO_SITUACAO_TRIBUTARIA") == u"090" && !w.vImpostoEntradaAutomatico()) {
         habilita(w.component<platform::ui::DBEdit>("DBEdit4"), true);
         habilita(w.component<platform::ui::DBEdit>("DBEdit43"), true);
         w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->setEnabled(true);
@@ -316,7 +316,7 @@ void TributacaoItem::PropagaValorIcms()
 {
     if (!editando())
         return;
-    if (w.V_CodigoTipoTributacao == 1)
+    if (w.V_CodigoTipoTributacao() == 1)
         poe("VALOR_ICMS_DESTACADO_NFE", num("VALOR_ICMS_NFE"));
     VerificaSituacaoItem(pisCofinsNaoLiberados());
 }
@@ -487,23 +487,23 @@ void TributacaoItem::DBEdit38Exit()
 {
     if (!item().active())
         return;
-    w.sitTribIPINew = texto("SITUACAO_TRIBUTARIA_IPI");
-    if (w.sitTribIPINew.trimmed().isEmpty()) {
+    w.setSitTribIPINew(texto("SITUACAO_TRIBUTARIA_IPI"));
+    if (w.sitTribIPINew().trimmed().isEmpty()) {
         poeValor("DESCRICAO_SITUACAO_IPI", QVariant());
         return;
     }
-    const bool mudou = w.sitTribIPINew != w.sitTribIPIOld;
+    const bool mudou = w.sitTribIPINew() != w.sitTribIPIOld();
     if (mudou)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"));
-    if (!::ValidaSituacaoIPI(w.sitTribIPINew, false, w.component<platform::ui::DBEdit>("DBEdit5"), d->DBEdit48, w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")) && !pais5860()) {
+    if (!::ValidaSituacaoIPI(w.sitTribIPINew(), false, w.component<platform::ui::DBEdit>("DBEdit5"), d->DBEdit48, w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")) && !pais5860()) {
         w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSIPI"));
         ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit38"));
         return;
     }
     poeValor("DESCRICAO_SITUACAO_IPI", BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"),
                                                   QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_IPI"),
-                                                  QString(), w.sitTribIPINew));
-    w.sitTribIPINew = texto("SITUACAO_TRIBUTARIA_IPI");
+                                                  QString(), w.sitTribIPINew()));
+    w.setSitTribIPINew(texto("SITUACAO_TRIBUTARIA_IPI"));
     AtualizaSituacao f;
     f.atualiza_base_ipi = mudou;
     f.atualiza_valor_ipi = !w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->isChecked();

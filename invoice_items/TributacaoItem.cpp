@@ -685,7 +685,7 @@ void TributacaoItem::LigaEventos()
                      [this] { ui::firewall([&] { DBLCBFormatoICMSSTCloseUp(); }); });
     saida(d->DbEdtValorSAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
     saida(d->DbEdtValorAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
-    w.component<platform::ui::DBEdit>("DBEdit38")->OnEnter = [this] { w.sitTribIPIOld = texto("SITUACAO_TRIBUTARIA_IPI"); };
+    w.component<platform::ui::DBEdit>("DBEdit38")->OnEnter = [this] { w.setSitTribIPIOld(texto("SITUACAO_TRIBUTARIA_IPI")); };
     saida(w.component<platform::ui::DBEdit>("DBEdit38"), &TributacaoItem::DBEdit38Exit);
     f3(w.component<platform::ui::DBEdit>("DBEdit38"), w.component<platform::ui::SpeedButton>("SpeedButton11"));
     clique(w.component<platform::ui::SpeedButton>("SpeedButton11"), &TributacaoItem::SpeedButton11Click);
@@ -805,9 +805,9 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
                                        const QString& situacao_pis_cofins, const AtualizaSituacao& f)
 {
     using namespace platform::ui;
-    if (!w.executaVerificaSituacao || w.Situacao() == u"F" || !item().active())
+    if (!w.executaVerificaSituacao() || w.Situacao() == u"F" || !item().active())
         return;
-    const bool automatico = w.vImpostoEntradaAutomatico;
+    const bool automatico = w.vImpostoEntradaAutomatico();
     const bool transferencia = categoriaTransferencia() && texto("CODIGO_SITUACAO_TRIBUTARIA") == u"090";
     const double aliquotaTransferencia = transferencia ? aliq_New : 0;
     const Situacoes s = LeSituacoes(situacao_icms, situacao_ipi, situacao_pis_cofins,
@@ -916,8 +916,8 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     parcelas.notaComplemento = numNota("CATEGORIA_NOTA_COMPLEMENTO") != 0;
     AplicaBasesImpostosItem(item(), {s.ipiTipo, s.pisTipo}, f, parcelas,
                             [this](double G, double E, double D, double F) { AplicaExcecaoBasePisCofins(G, E, D, F); });
-    if ((w.sit_trib_Old != w.sit_trib_New || w.sit_trib_pis_cofins_old != w.sit_trib_pis_cofins_new
-         || w.sitTribIPIOld != w.sitTribIPINew)
+    if ((w.sit_trib_Old() != w.sit_trib_New() || w.sit_trib_pis_cofins_old() != w.sit_trib_pis_cofins_new()
+         || w.sitTribIPIOld() != w.sitTribIPINew())
         && !automatico) {
         w.component<platform::ui::DBCheckBox>("cbIcms")->setChecked(s.icmsTipo == 1);
         w.component<platform::ui::DBCheckBox>("CBICMSST")->setChecked(s.icmsSubstituicao == 1);
@@ -926,9 +926,9 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         w.component<platform::ui::DBCheckBox>("cbPis")->setChecked(pis);
         w.component<platform::ui::DBCheckBox>("cbCofins")->setChecked(pis);
     }
-    w.sit_trib_Old = w.sit_trib_New;
-    w.sit_trib_pis_cofins_old = w.sit_trib_pis_cofins_new;
-    w.sitTribIPIOld = w.sitTribIPINew;
+    w.setSit_trib_Old(w.sit_trib_New());
+    w.setSit_trib_pis_cofins_old(w.sit_trib_pis_cofins_new());
+    w.setSitTribIPIOld(w.sitTribIPINew());
     if (f.atualiza_valor_desoneracao && inteiroDe(categoria("POSSUI_REGIME_ESPECIAL")) == 1 && editando()) {
         V_Valor_ICMS = 0;
         V_Valor_Desonerado = 0;

@@ -102,7 +102,7 @@ void TributacaoItem::b_sit_pis_cofinsClick()
     DBEdit51Exit();
 }
 
-void TributacaoItem::DBEdit51Enter() { w.sit_trib_pis_cofins_old = texto("SITUACAO_TRIBUTARIA_PIS"); }
+void TributacaoItem::DBEdit51Enter() { w.setSit_trib_pis_cofins_old(texto("SITUACAO_TRIBUTARIA_PIS")); }
 
 void TributacaoItem::DBEdit51Exit()
 {
@@ -113,8 +113,8 @@ void TributacaoItem::DBEdit51Exit()
         poeValor("DESCRICAO_SITUACAO_PIS_COFINS", QVariant());
         return;
     }
-    w.sit_trib_pis_cofins_new = codigo;
-    const bool mudou = w.sit_trib_pis_cofins_new != w.sit_trib_pis_cofins_old;
+    w.setSit_trib_pis_cofins_new(codigo);
+    const bool mudou = w.sit_trib_pis_cofins_new() != w.sit_trib_pis_cofins_old();
     if (mudou) {
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
@@ -323,7 +323,7 @@ void TributacaoItem::B_RubroClick()
     Escolhe(codigo, "CODIGO_SITUACAO_TRIBUTARIA", &TributacaoItem::DBEditRubroExit);
 }
 
-void TributacaoItem::DBEditRubroEnter() { w.sit_trib_Old = texto("CODIGO_SITUACAO_TRIBUTARIA"); }
+void TributacaoItem::DBEditRubroEnter() { w.setSit_trib_Old(texto("CODIGO_SITUACAO_TRIBUTARIA")); }
 
 void TributacaoItem::DBEditRubroExit()
 {
@@ -339,9 +339,9 @@ void TributacaoItem::DBEditRubroExit()
     poeValor("DESCRICAO_SITUACAO_TRIBUTARIA",
              BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
                         QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), codigo));
-    const QString anterior = w.sit_trib_Old;
-    w.sit_trib_New = codigo;
-    const bool mudou = w.sit_trib_New != anterior;
+    const QString anterior = w.sit_trib_Old();
+    w.setSit_trib_New(codigo);
+    const bool mudou = w.sit_trib_New() != anterior;
     if (w.Situacao() == u"F") {
         d->dbCheckImprimeObsLivros->setEnabled(false);
     } else {

@@ -85,6 +85,32 @@ int inteiro(const QVariant& v)
 } // namespace
 
 struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
+    // The tax areas and the remembered values come first: they outlive the queries and the
+    // tabs below, as they did as the window's own members.
+    std::unique_ptr<TributacaoItem> Tributacao;
+    // ---- what the window reads or sets of its item
+    bool ClickAdiciona = false;                 // a batch is being added
+    int controle_patrimonial = 0;               // 1: the category controls fixed assets
+    QString vOperacaoControlePatrimonial;       // 'A', 'R', 'T' or empty
+    // false: the close asks nothing and drops pending changes (a picture of the window).
+    bool PerguntasAoFechar = true;
+    bool GravadoSemEventos = false;
+    // ---- remembered values: _Old on entry, _New on exit
+    double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
+    double quantidade_Old = 0, quantidade_new = 0, valor_ipi_Old = 0, valor_ipi_New = 0;
+    double valor_unitario_Old = 0, valor_unitario_new = 0, Custo_medio_unit_old = 0, Custo_medio_unit_new = 0;
+    double desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0;
+    double qtde_caixas_Old = 0, qtde_caixas_New = 0, qtd_compra_old = 0, qtd_compra_new = 0;
+    double qtd_estoque_old = 0, qtd_estoque_new = 0, old_total_item = 0, new_total_item = 0;
+    QString Cfop_Old, CFOP_new, codBemOld, codBemNew;
+    QString sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new;
+    double Qtde_Conv = 0, Qtde_Old = 0, ValorUnitarioAntigo = 0, ValorAntigo = 0;
+    QString UNIDADE_MEDIDA_OLD;
+    bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, total_alterado = false;
+    bool NovoItem = false;                      // the window's own "&Novo" is running
+    int plano_contas_unificado = 0, V_CodigoTipoTributacao = -1;
+    bool vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
     // ---- controls
     platform::ui::Panel* Panel1 = nullptr;
     platform::ui::Panel* pnlCodigo = nullptr;
@@ -231,7 +257,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     d->distribuicao = std::make_unique<DistribuicaoItem>(*this);
     d->PageControl1->OnChange = [this] { ui::firewall([&] { PageControl1Change(); }); };
     LigaEventos();
-    Tributacao = std::make_unique<TributacaoItem>(*this);
+    d->Tributacao = std::make_unique<TributacaoItem>(*this);
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& a) { FormClose(a); };
@@ -254,6 +280,48 @@ db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_Bem() { return d->Q_Bem; }
 db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_SeriePlaca() { return d->Q_SeriePlaca; }
 db::Dataset& TF_Nota_Entrada_Detalhe_Item_Novo::Item() const { return m_itens.Q_Item_Entrada(); }
 db::Dataset& TF_Nota_Entrada_Detalhe_Item_Novo::Nota() const { return *m_itens.Editor.Cabecalho(); }
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ClickAdiciona() const { return d->ClickAdiciona; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setClickAdiciona(bool valor) { d->ClickAdiciona = valor; }
+int TF_Nota_Entrada_Detalhe_Item_Novo::controle_patrimonial() const { return d->controle_patrimonial; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::vOperacaoControlePatrimonial() const { return d->vOperacaoControlePatrimonial; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setPerguntasAoFechar(bool valor) { d->PerguntasAoFechar = valor; }
+bool TF_Nota_Entrada_Detalhe_Item_Novo::GravadoSemEventos() const { return d->GravadoSemEventos; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setGravadoSemEventos(bool valor) { d->GravadoSemEventos = valor; }
+TributacaoItem& TF_Nota_Entrada_Detalhe_Item_Novo::Tributacao() const { return *d->Tributacao; }
+double TF_Nota_Entrada_Detalhe_Item_Novo::quantidade_Old() const { return d->quantidade_Old; }
+double TF_Nota_Entrada_Detalhe_Item_Novo::quantidade_new() const { return d->quantidade_new; }
+double TF_Nota_Entrada_Detalhe_Item_Novo::valor_unitario_Old() const { return d->valor_unitario_Old; }
+double TF_Nota_Entrada_Detalhe_Item_Novo::valor_unitario_new() const { return d->valor_unitario_new; }
+double TF_Nota_Entrada_Detalhe_Item_Novo::Custo_medio_unit_old() const { return d->Custo_medio_unit_old; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setCusto_medio_unit_old(double valor) { d->Custo_medio_unit_old = valor; }
+double TF_Nota_Entrada_Detalhe_Item_Novo::Custo_medio_unit_new() const { return d->Custo_medio_unit_new; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setCusto_medio_unit_new(double valor) { d->Custo_medio_unit_new = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::codBemOld() const { return d->codBemOld; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::codBemNew() const { return d->codBemNew; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setCodBemNew(const QString& valor) { d->codBemNew = valor; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setExecutaVerificaSituacao(bool valor) { d->executaVerificaSituacao = valor; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setVCalculaQtdeEstoque(bool valor) { d->vCalculaQtdeEstoque = valor; }
+int TF_Nota_Entrada_Detalhe_Item_Novo::V_CodigoTipoTributacao() const { return d->V_CodigoTipoTributacao; }
+bool TF_Nota_Entrada_Detalhe_Item_Novo::vImpostoEntradaAutomatico() const { return d->vImpostoEntradaAutomatico; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::Cfop_Old() const { return d->Cfop_Old; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setCfop_Old(const QString& valor) { d->Cfop_Old = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::CFOP_new() const { return d->CFOP_new; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setCFOP_new(const QString& valor) { d->CFOP_new = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::sit_trib_Old() const { return d->sit_trib_Old; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setSit_trib_Old(const QString& valor) { d->sit_trib_Old = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::sit_trib_New() const { return d->sit_trib_New; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setSit_trib_New(const QString& valor) { d->sit_trib_New = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::sitTribIPIOld() const { return d->sitTribIPIOld; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setSitTribIPIOld(const QString& valor) { d->sitTribIPIOld = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::sitTribIPINew() const { return d->sitTribIPINew; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setSitTribIPINew(const QString& valor) { d->sitTribIPINew = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::sit_trib_pis_cofins_old() const { return d->sit_trib_pis_cofins_old; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setSit_trib_pis_cofins_old(const QString& valor) { d->sit_trib_pis_cofins_old = valor; }
+const QString& TF_Nota_Entrada_Detalhe_Item_Novo::sit_trib_pis_cofins_new() const { return d->sit_trib_pis_cofins_new; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setSit_trib_pis_cofins_new(const QString& valor) { d->sit_trib_pis_cofins_new = valor; }
+bool TF_Nota_Entrada_Detalhe_Item_Novo::executaVerificaSituacao() const { return d->executaVerificaSituacao; }
+void TF_Nota_Entrada_Detalhe_Item_Novo::setV_CodigoTipoTributacao(int valor) { d->V_CodigoTipoTributacao = valor; }
 
 // ---------------------------------------------------------------- controls
 
@@ -692,9 +760,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaControlesDoItem(AberturaItem& a)
 {
     m_itens.AbreConsultasNota();
-    ValorUnitarioAntigo = a.campo("VALOR_UNITARIO").asFloat();
-    executaVerificaSituacao = false;
-    vCalculaQtdeEstoque = true;
+    d->ValorUnitarioAntigo = a.campo("VALOR_UNITARIO").asFloat();
+    d->executaVerificaSituacao = false;
+    d->vCalculaQtdeEstoque = true;
     // A category that lets the stock quantity be typed, without bulletin items in mode "L"
     if (a.editor.vInformarQtdeAuxMovEstoque == 1) {
         db::Query& bo = m_itens.Q_ItemPedidoBO();
@@ -702,7 +770,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaControlesDoItem(AberturaItem& a)
         bo.params()[0].setAsFloat(valorNota(a.nota, "SEQUENCIAL_NOTA_ENTRADA").toDouble());
         bo.open();
         if (bo.isEmpty()) {
-            vCalculaQtdeEstoque = false;
+            d->vCalculaQtdeEstoque = false;
             a.qtdeEstoqueDigitada = true;
         }
     }
@@ -740,24 +808,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaModoPais(AberturaItem& a)
 // The remembered pairs from the row, the category and the situation check of a stored item.
 void TF_Nota_Entrada_Detalhe_Item_Novo::GuardaValoresDoItem(AberturaItem& a)
 {
-    valor_total_Old = valor_total_New = a.campo("VALOR_MERCADORIA").asFloat();
-    valor_frete_Old = valor_frete_New = a.campo("VALOR_FRETE").asFloat();
-    quantidade_Old = quantidade_new = a.campo("QUANTIDADE_CONVERSAO").asFloat();
-    valor_ipi_Old = valor_ipi_New = a.campo("VALOR_IPI").asFloat();
-    valor_unitario_Old = valor_unitario_new = a.campo("VALOR_UNITARIO_ITEM").asFloat();
-    Custo_medio_unit_old = Custo_medio_unit_new = a.campo("VALOR_UNITARIO").asFloat();
-    desconto_Old = desconto_New = a.campo("PERCENTUAL_DESCONTO_ITEM").asFloat();
-    valorDescontoOld = valorDescontoNew = a.campo("VALOR_DESCONTO_ITEM").asFloat();
-    qtde_caixas_Old = qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
-    qtd_compra_old = qtd_compra_new = a.campo("QUANTIDADE_CONVERSAO").asFloat();
-    qtd_estoque_old = qtd_estoque_new = a.campo("QUANTIDADE_UND").asFloat();
-    sit_trib_Old = sit_trib_New = a.campo("CODIGO_SITUACAO_TRIBUTARIA").asString();
-    sitTribIPIOld = sitTribIPINew = a.campo("SITUACAO_TRIBUTARIA_IPI").asString();
-    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = a.campo("SITUACAO_TRIBUTARIA_PIS").asString();
-    V_CodigoTipoTributacao =
-        sit_trib_Old.trimmed().isEmpty() ? -1 : int(a.campo("CODIGO_TIPO_TRIBUTACAO").asInteger());
-    HabilitaIcmsDestacado(V_CodigoTipoTributacao);
-    executaVerificaSituacao = true;
+    d->valor_total_Old = d->valor_total_New = a.campo("VALOR_MERCADORIA").asFloat();
+    d->valor_frete_Old = d->valor_frete_New = a.campo("VALOR_FRETE").asFloat();
+    d->quantidade_Old = d->quantidade_new = a.campo("QUANTIDADE_CONVERSAO").asFloat();
+    d->valor_ipi_Old = d->valor_ipi_New = a.campo("VALOR_IPI").asFloat();
+    d->valor_unitario_Old = d->valor_unitario_new = a.campo("VALOR_UNITARIO_ITEM").asFloat();
+    d->Custo_medio_unit_old = d->Custo_medio_unit_new = a.campo("VALOR_UNITARIO").asFloat();
+    d->desconto_Old = d->desconto_New = a.campo("PERCENTUAL_DESCONTO_ITEM").asFloat();
+    d->valorDescontoOld = d->valorDescontoNew = a.campo("VALOR_DESCONTO_ITEM").asFloat();
+    d->qtde_caixas_Old = d->qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
+    d->qtd_compra_old = d->qtd_compra_new = a.campo("QUANTIDADE_CONVERSAO").asFloat();
+    d->qtd_estoque_old = d->qtd_estoque_new = a.campo("QUANTIDADE_UND").asFloat();
+    d->sit_trib_Old = d->sit_trib_New = a.campo("CODIGO_SITUACAO_TRIBUTARIA").asString();
+    d->sitTribIPIOld = d->sitTribIPINew = a.campo("SITUACAO_TRIBUTARIA_IPI").asString();
+    d->sit_trib_pis_cofins_old = d->sit_trib_pis_cofins_new = a.campo("SITUACAO_TRIBUTARIA_PIS").asString();
+    d->V_CodigoTipoTributacao =
+        d->sit_trib_Old.trimmed().isEmpty() ? -1 : int(a.campo("CODIGO_TIPO_TRIBUTACAO").asInteger());
+    HabilitaIcmsDestacado(d->V_CodigoTipoTributacao);
+    d->executaVerificaSituacao = true;
     d->Q_Categoria.close();
     d->Q_Categoria.params()[0].setAsFloat(valorNota(a.nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toDouble());
     d->Q_Categoria.open();
@@ -765,9 +833,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::GuardaValoresDoItem(AberturaItem& a)
         verifica_situacao(a.campo("CODIGO_SITUACAO_TRIBUTARIA").asString(), a.campo("SITUACAO_TRIBUTARIA_IPI").asString(),
                           a.campo("SITUACAO_TRIBUTARIA_PIS").asString(), false, false, false, false, false, false, false,
                           false, false, false, false);
-    Cfop_Old = CFOP_new = a.campo("CODIGO_NATUREZA_OPERACAO").asString();
-    codBemOld = codBemNew = a.campo("CODIGO_BEM_INICIAL").asString();
-    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    d->Cfop_Old = d->CFOP_new = a.campo("CODIGO_NATUREZA_OPERACAO").asString();
+    d->codBemOld = d->codBemNew = a.campo("CODIGO_BEM_INICIAL").asString();
+    d->plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
 }
 
 // What the item lets be typed, and the first focus.
@@ -826,15 +894,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AbreConsultasDoItem(AberturaItem& a)
     d->Q_Unidade.params()[0].setAsFloat(a.campo("CODIGO_MATERIAL").asFloat());
     d->Q_Unidade.open();
     d->DBLookupComboBox1->reload();
-    Qtde_Old = Redonda(a.campo("QUANTIDADE_CONVERSAO").asFloat(), 4);
-    UNIDADE_MEDIDA_OLD = a.campo("CODIGO_UNIDADE_MEDIDA").asString();
+    d->Qtde_Old = Redonda(a.campo("QUANTIDADE_CONVERSAO").asFloat(), 4);
+    d->UNIDADE_MEDIDA_OLD = a.campo("CODIGO_UNIDADE_MEDIDA").asString();
     d->Q_Objeto_Custo_Empenho.close();
     d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(a.campo("SEQUENCIAL_NOTA_ENTRADA").value());
     d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_MATERIAL")).setValue(a.campo("CODIGO_MATERIAL").value());
     d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(a.campo("CODIGO_ALMOXARIFADO").value());
     d->Q_Objeto_Custo_Empenho.open();
-    ValorAntigo = 0;
-    NovoItem = false;
+    d->ValorAntigo = 0;
+    d->NovoItem = false;
 }
 
 // The lower tabs the item and its category show.
@@ -849,7 +917,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MostraAbasDoItem(AberturaItem& a)
     d->Q_TotalLote.close();
     d->Q_TotalLote.params()[0].setValue(a.campo("SEQUENCIAL_ITEM_ENTRADA").value());
     d->Q_TotalLote.open();
-    ClickAdiciona = false;
+    d->ClickAdiciona = false;
     d->lotes->Prepara();
     const bool caixas = a.regras.UsaCaixas();
     d->lbQuantidadeCaixa->setVisible(caixas);
@@ -863,11 +931,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MostraAbasDoItem(AberturaItem& a)
     VerificaAplicacaoDireta();
     d->GroupBox1->setVisible(PaisBrasil(valorNota(a.nota, "CODIGO_PAIS").toInt()) || a.iva);
     // Assets
-    controle_patrimonial = a.regras.ControlePatrimonial();
-    d->TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
-    vOperacaoControlePatrimonial = a.regras.OperacaoPatrimonial();
+    d->controle_patrimonial = a.regras.ControlePatrimonial();
+    d->TS_Patrimonio->setTabVisible(d->controle_patrimonial == 1);
+    d->vOperacaoControlePatrimonial = a.regras.OperacaoPatrimonial();
     d->patrimonio->Prepara();
-    GravadoSemEventos = false;
+    d->GravadoSemEventos = false;
     if (d->TS_DistribuicaoFinanceira->tabVisible())
         d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
     d->TS_Importacao->setTabVisible(a.regras.AbaImportacao());
@@ -900,7 +968,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaTravaDoItem(AberturaItem& a)
         HabilitaEdit(d->DBEdit12, descontoItem && !a.soValor);
         HabilitaEdit(d->DBEdit17, descontoItem && !a.soValor);
     }
-    old_total_item = new_total_item = a.novoItem ? 0 : a.campo("VALOR_MERCADORIA").asFloat();
+    d->old_total_item = d->new_total_item = a.novoItem ? 0 : a.campo("VALOR_MERCADORIA").asFloat();
 }
 
 // Stock quantity typed or computed.
@@ -915,14 +983,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaQuantidadeEstoque(AberturaItem& a)
         d->lbQuantidadeCaixa->setVisible(false);
         d->DBEdit19->setVisible(false);
         a.regras.LimpaCaixas();
-        qtde_caixas_Old = qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
-        vCalculaQtdeEstoque = false;
+        d->qtde_caixas_Old = d->qtde_caixas_New = a.campo("QUANTIDADE_CAIXA").asFloat();
+        d->vCalculaQtdeEstoque = false;
     } else {
         d->DBTxtQdtEstoque->setReadOnly(true);
         setTabStop(d->DBTxtQdtEstoque, false);
         d->DBTxtQdtEstoque->setStyleSheet(QStringLiteral("background: rgb(240,240,240); border: none; color: navy;"
                                                       " font-weight: bold"));
-        vCalculaQtdeEstoque = true;
+        d->vCalculaQtdeEstoque = true;
     }
 }
 
@@ -932,13 +1000,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConcluiAbertura(AberturaItem& a)
     using namespace platform::ui;
     // The commitment of a distribution row is an accounting account with the unified chart
     if (GridColumn* empenho = d->distribuicao->cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))) {
-        empenho->caption = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
+        empenho->caption = d->plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
         d->distribuicao->cxGridDistribuicaoDBTableView1->columnsChanged();
     }
     // Trip expenses are charged while rows can be deleted
     d->distribuicao->btnDespesa->setEnabled(d->distribuicao->b_exc_obj_custo_empenho->isEnabled());
     // the tax areas' opening
-    Tributacao->AbreJanela();
+    d->Tributacao->AbreJanela();
     // A stored item of a returned invoice (origin "R") without boxes starts on its batches
     if (a.regras.ComecaNosLotes(d->TS_LoteValidade->tabVisible())) {
         d->PageControl1->setActivePage(d->TS_LoteValidade);
@@ -957,7 +1025,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
     db::Query& item = m_itens.Q_Item_Entrada();
     if (!item.active())
         return;
-    if (!PerguntasAoFechar) {
+    if (!d->PerguntasAoFechar) {
         if (item.isEditing())
             item.cancel();
         item.cancelUpdates();
@@ -1067,7 +1135,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::excluirCiapItem(double sequencialItemEnt
 void TF_Nota_Entrada_Detalhe_Item_Novo::Grava()
 {
     TF_DetailGrid2::Grava();
-    GravadoSemEventos = false;
+    d->GravadoSemEventos = false;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::GravaParaSubaba()
@@ -1081,9 +1149,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::GravaParaSubaba()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick()
 {
-    NovoItem = true;
+    d->NovoItem = true;
     TF_DetailGridComum::B_NovoClick();
-    NovoItem = false;
+    d->NovoItem = false;
     d->DBEdit11->setEnabled(true);
     d->b_almoxarifado->setEnabled(true);
     Item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).readOnly = false;
@@ -1168,11 +1236,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
     const QVariant devolucao = BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DEVOLUCAO"),
                                           QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(),
                                           valorNota(Nota(), "SEQUENCIAL_CATEGORIA_ENTRADA").toString());
-    vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
-    vImpostoEntradaAutomatico =
+    d->vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
+    d->vImpostoEntradaAutomatico =
         inteiro(devolucao) == 0 && ImpostoEntradaAutomaticoAplicavel(valorNota(Nota(), "DATA_ENTRADA").toDateTime());
-    d->btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
-    if (vImpostoEntradaAutomatico)
+    d->btnVisualizaRegrasImpostos->setVisible(d->vImpostoEntradaAutomatico);
+    if (d->vImpostoEntradaAutomatico)
         BloqueiaTributacaoItem();
 }
 
@@ -1284,12 +1352,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     f.atualiza_valor_cofins = atualiza_valor_cofins;
     f.atualiza_valor_iss = atualiza_valor_iss;
     f.atualiza_valor_desoneracao = atualiza_valor_desoneracao;
-    Tributacao->verifica_situacao(situacao_icms, situacao_ipi, situacao_pis_cofins, f);
+    d->Tributacao->verifica_situacao(situacao_icms, situacao_ipi, situacao_pis_cofins, f);
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(db::Dataset* QueryItem, int Imposto)
 {
-    return Tributacao->BuscaAliquotaPisCofins(QueryItem, Imposto);
+    return d->Tributacao->BuscaAliquotaPisCofins(QueryItem, Imposto);
 }
 
 QString TF_Nota_Entrada_Detalhe_Item_Novo::SituacaoMaterial(const QString& codigo_material)
@@ -1308,15 +1376,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total()
         return;
     const double total = ValorCampo("VALOR_MERCADORIA") + ValorCampo("VALOR_IPI") + ValorCampo("VALOR_ICMS_ST");
     item.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(total);
-    old_total_item = new_total_item;
-    new_total_item = total;
+    d->old_total_item = d->new_total_item;
+    d->new_total_item = total;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
 {
     if (const auto custo = ::Valor_Unitario(&Item(), Nota(), {{}, [this] { Base_Depreciacao_Bem(); }})) {
-        Custo_medio_unit_old = custo->anterior;
-        Custo_medio_unit_new = custo->atual;
+        d->Custo_medio_unit_old = custo->anterior;
+        d->Custo_medio_unit_new = custo->atual;
     }
 }
 
@@ -1367,7 +1435,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick()
 {
     db::Dataset& item = Item();
-    if (!d->Q_Objeto_Custo_Empenho.isEmpty() && isVisible() && !NovoItem
+    if (!d->Q_Objeto_Custo_Empenho.isEmpty() && isVisible() && !d->NovoItem
         && campoDe(item, "APLICACAO_DIRETA").asInteger() != 1) {
         campoDe(item, "APLICACAO_DIRETA").setAsFloat(1);
         ui::dialogs().error(QStringLiteral("Não é possível desabilitar esta opção, pois existe uma ou mais distribuições"
@@ -1607,15 +1675,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoes(bool Desoneracao)
 {
     for (ui::DBCheckBox* b : {d->chkLiberadaBaseICMS, d->chkLiberadoICMS, d->chkLiberadoIPI, d->chkLiberadoCOFINS, d->chkLiberadoPIS,
                               d->chkLiberadoISS})
-        Tributacao->ReiniciaLiberacao(b);
+        d->Tributacao->ReiniciaLiberacao(b);
     if (Desoneracao)
-        Tributacao->ReiniciaLiberacao(d->chkLiberadaValorDesoneracao);
+        d->Tributacao->ReiniciaLiberacao(d->chkLiberadaValorDesoneracao);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoesIpi()
 {
     for (ui::DBCheckBox* b : {d->chkLiberadaBaseICMS, d->chkLiberadoICMS, d->chkLiberadoIPI})
-        Tributacao->ReiniciaLiberacao(b);
+        d->Tributacao->ReiniciaLiberacao(b);
 }
 
 // The situation check after a value changed: "standard" or, for the IPI value, "reduced"
@@ -1632,7 +1700,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, boo
     f.atualiza_valor_pis = !Reduzida && !d->chkLiberadoPIS->isChecked();
     f.atualiza_valor_cofins = !Reduzida && !d->chkLiberadoCOFINS->isChecked();
     f.atualiza_valor_iss = !Reduzida && !d->chkLiberadoISS->isChecked();
-    Tributacao->VerificaSituacaoItem(f);   // the item's own three codes
+    d->Tributacao->VerificaSituacaoItem(f);   // the item's own three codes
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
@@ -1651,9 +1719,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
 {
     verificaBoletimNotaEntrada();
-    quantidade_Old = d->DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(d->DBEdit13);
-    qtd_compra_old = quantidade_Old;
-    qtd_estoque_old = ValorCampo("QUANTIDADE_UND");
+    d->quantidade_Old = d->DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(d->DBEdit13);
+    d->qtd_compra_old = d->quantidade_Old;
+    d->qtd_estoque_old = ValorCampo("QUANTIDADE_UND");
     d->valorNaEntrada = campoDe(Item(), "QUANTIDADE_CONVERSAO").value();
 }
 
@@ -1664,36 +1732,36 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     db::Dataset& item = Item();
     if (!item.isEditing())
         return;
-    RecusaNaoPositivo(d->DBEdit13, "QUANTIDADE_CONVERSAO", quantidade_Old);
+    RecusaNaoPositivo(d->DBEdit13, "QUANTIDADE_CONVERSAO", d->quantidade_Old);
     // A unit the material is not bought in goes back to the unit it had.
     db::Field& unidade = campoDe(item, "CODIGO_UNIDADE_MEDIDA");
     if (!unidade.isNull() && d->Q_Unidade.active()
         && !d->Q_Unidade.locate(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), unidade.value())) {
         const QString u = unidade.asString();
-        unidade.setAsString(UNIDADE_MEDIDA_OLD);
+        unidade.setAsString(d->UNIDADE_MEDIDA_OLD);
         ui::dialogs().error(QStringLiteral("Unidade %1 não é uma unidade de compra do material %2!")
                                 .arg(u, campoDe(item, "CODIGO_MATERIAL").asString()));
         ui::focusControl(d->DBLookupComboBox1);
         db::abort();
     }
-    UNIDADE_MEDIDA_OLD = unidade.asString();
+    d->UNIDADE_MEDIDA_OLD = unidade.asString();
     // The stock quantity from the unit's conversion factor
-    if (vCalculaQtdeEstoque) {
+    if (d->vCalculaQtdeEstoque) {
         const double fator = db::mainConnection()
                                  .scalar(QStringLiteral("SELECT KORVA_MAT.F_FATOR_CONVERSAO_COMPRA(:1, :2) FATOR_CONVERSAO"
                                                         " FROM DUAL"),
                                          {campoDe(item, "CODIGO_MATERIAL").asInteger(), unidade.asString()})
                                  .toDouble();
-        Qtde_Conv = fator * ValorCampo("QUANTIDADE_CONVERSAO");
-        campoDe(item, "QUANTIDADE_UND").setAsFloat(Qtde_Conv);
+        d->Qtde_Conv = fator * ValorCampo("QUANTIDADE_CONVERSAO");
+        campoDe(item, "QUANTIDADE_UND").setAsFloat(d->Qtde_Conv);
     }
     ::Valor_Total_Item(item, 0, nullptr);
     Valor_Unitario();
     Valor_Total();
-    qtd_estoque_new = ValorCampo("QUANTIDADE_UND");
-    qtd_compra_new = d->DBEdit13->text().trimmed().isEmpty() ? 0 : ValorCampo("QUANTIDADE_CONVERSAO");
-    quantidade_new = ValorCampo("QUANTIDADE_CONVERSAO");
-    const bool alterou = quantidade_Old != quantidade_new;
+    d->qtd_estoque_new = ValorCampo("QUANTIDADE_UND");
+    d->qtd_compra_new = d->DBEdit13->text().trimmed().isEmpty() ? 0 : ValorCampo("QUANTIDADE_CONVERSAO");
+    d->quantidade_new = ValorCampo("QUANTIDADE_CONVERSAO");
+    const bool alterou = d->quantidade_Old != d->quantidade_new;
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
@@ -1702,21 +1770,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
                                  ? Q_Categoria().fieldByName(QStringLiteral("OPERACAO_CONTROLE_PATRIMONIAL")).asString()
                                  : QString();
     d->patrimonio->controle<platform::ui::TabSheet>("TabSheet7")->setTabVisible(ValorCampo("QUANTIDADE_CONVERSAO") == 1 && operacao.startsWith(u'A'));
-    quantidade_Old = quantidade_new;
+    d->quantidade_Old = d->quantidade_new;
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Enter() { qtde_caixas_Old = ValorCampo("QUANTIDADE_CAIXA"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Enter() { d->qtde_caixas_Old = ValorCampo("QUANTIDADE_CAIXA"); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Exit()
 {
     if (editavel(d->DBEdit19))
-        qtde_caixas_New = ValorCampo("QUANTIDADE_CAIXA");
+        d->qtde_caixas_New = ValorCampo("QUANTIDADE_CAIXA");
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter()
 {
     verificaBoletimNotaEntrada();
-    valor_unitario_Old = ValorCampo("VALOR_UNITARIO_ITEM");
+    d->valor_unitario_Old = ValorCampo("VALOR_UNITARIO_ITEM");
     d->valorNaEntrada = campoDe(Item(), "VALOR_UNITARIO_ITEM").value();
 }
 
@@ -1724,18 +1792,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Exit()
 {
     if (!editavel(d->DBEdit3) || !Item().isEditing())
         return;
-    RecusaNaoPositivo(d->DBEdit3, "VALOR_UNITARIO_ITEM", valor_unitario_Old);
-    valor_unitario_new = ValorCampo("VALOR_UNITARIO_ITEM");
+    RecusaNaoPositivo(d->DBEdit3, "VALOR_UNITARIO_ITEM", d->valor_unitario_Old);
+    d->valor_unitario_new = ValorCampo("VALOR_UNITARIO_ITEM");
     ::Valor_Total_Item(Item(), 0, nullptr);
     Valor_Total();
     Valor_Unitario();
-    const bool alterou = valor_unitario_Old != valor_unitario_new;
+    const bool alterou = d->valor_unitario_Old != d->valor_unitario_new;
     if (alterou)
         RetiraLiberacoes(true);
     VerificaSituacaoPadrao(alterou, false);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Enter() { desconto_Old = ValorCampo("PERCENTUAL_DESCONTO_ITEM"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Enter() { d->desconto_Old = ValorCampo("PERCENTUAL_DESCONTO_ITEM"); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Exit()
 {
@@ -1744,24 +1812,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Exit()
     ::Valor_Total_Item(Item(), 0, nullptr);
     Valor_Total();
     Valor_Unitario();
-    desconto_New = ValorCampo("PERCENTUAL_DESCONTO_ITEM");
-    const bool alterou = desconto_Old != desconto_New;
+    d->desconto_New = ValorCampo("PERCENTUAL_DESCONTO_ITEM");
+    const bool alterou = d->desconto_Old != d->desconto_New;
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Enter() { valorDescontoOld = ValorCampo("VALOR_DESCONTO_ITEM"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Enter() { d->valorDescontoOld = ValorCampo("VALOR_DESCONTO_ITEM"); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
 {
     if (!editavel(d->DBEdit17) || !Item().isEditing())
         return;
-    valorDescontoNew = ValorCampo("VALOR_DESCONTO_ITEM");
-    const bool alterou = valorDescontoOld != valorDescontoNew;
+    d->valorDescontoNew = ValorCampo("VALOR_DESCONTO_ITEM");
+    const bool alterou = d->valorDescontoOld != d->valorDescontoNew;
     if (alterou) {
-        m_itens.configurarCampoDesconto(ValorCampo("SEQUENCIAL_ITEM_ENTRADA"), valorDescontoNew, QStringLiteral("S"));
-        ::Valor_Total_Item(Item(), valorDescontoNew, d->DBEdit17);
+        m_itens.configurarCampoDesconto(ValorCampo("SEQUENCIAL_ITEM_ENTRADA"), d->valorDescontoNew, QStringLiteral("S"));
+        ::Valor_Total_Item(Item(), d->valorDescontoNew, d->DBEdit17);
         Valor_Total();
         Valor_Unitario();
         RetiraLiberacoes(false);
@@ -1772,7 +1840,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter()
 {
     verificaBoletimNotaEntrada();
-    valor_total_Old = ValorCampo("VALOR_MERCADORIA");
+    d->valor_total_Old = ValorCampo("VALOR_MERCADORIA");
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
@@ -1784,15 +1852,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
         Valor_Unitario();
         ::Valor_Unitario_Item(Item());
     }
-    valor_total_New = ValorCampo("VALOR_MERCADORIA");
-    const bool alterou = valor_total_Old != valor_total_New;
+    d->valor_total_New = ValorCampo("VALOR_MERCADORIA");
+    const bool alterou = d->valor_total_Old != d->valor_total_New;
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
-    ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
+    d->ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter() { valor_ipi_Old = ValorCampo("VALOR_IPI"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter() { d->valor_ipi_Old = ValorCampo("VALOR_IPI"); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit()
 {
@@ -1800,14 +1868,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit()
         return;
     Valor_Total();
     Valor_Unitario();
-    valor_ipi_New = ValorCampo("VALOR_IPI");
-    const bool alterou = valor_ipi_Old != valor_ipi_New;
+    d->valor_ipi_New = ValorCampo("VALOR_IPI");
+    const bool alterou = d->valor_ipi_Old != d->valor_ipi_New;
     if (alterou)
         RetiraLiberacoesIpi();
     VerificaSituacaoPadrao(alterou, true);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Enter() { valor_frete_Old = ValorCampo("VALOR_FRETE"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Enter() { d->valor_frete_Old = ValorCampo("VALOR_FRETE"); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit()
 {
@@ -1815,8 +1883,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit()
         return;
     Valor_Total();
     Valor_Unitario();
-    valor_frete_New = ValorCampo("VALOR_FRETE");
-    const bool alterou = valor_frete_Old != valor_frete_New;
+    d->valor_frete_New = ValorCampo("VALOR_FRETE");
+    const bool alterou = d->valor_frete_Old != d->valor_frete_New;
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
@@ -1824,9 +1892,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit()
 
 // ---------------------------------------------------------------- CFOP
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter() { Tributacao->DBEdit18Enter(); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter() { d->Tributacao->DBEdit18Enter(); }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() { Tributacao->DBEdit18Exit(); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() { d->Tributacao->DBEdit18Exit(); }
 
 // ---------------------------------------------------------------- material entry
 
@@ -1877,7 +1945,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         EntradaMaterial();
     if (item.isEditing() && !d->DBEdit1->text().trimmed().isEmpty() && materialMudou) {
         ConfiguraImpostoEntradaAutomatico();
-        if (vImpostoEntradaAutomatico) {
+        if (d->vImpostoEntradaAutomatico) {
             AplicaRegrasImposto();
         }
     }
@@ -1888,9 +1956,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
         d->Q_SeriePlaca.close();
     }
-    ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
-    Tributacao->AtualizaDiferencialAliquota();
-    Tributacao->MarcaDiferencialAutomatico();
+    d->ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
+    d->Tributacao->AtualizaDiferencialAliquota();
+    d->Tributacao->MarcaDiferencialAutomatico();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
@@ -1929,7 +1997,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             campo("IVA_CAIXA").setValue((*ivaRow)[3]);
             campo("ICMS").setValue((*ivaRow)[4]);
             DBEdit18Exit();
-            Tributacao->DBEditRubroExit();
+            d->Tributacao->DBEditRubroExit();
             // The material's own IVA parameters: CFOP, rubro and the figures are not typed.
             HabilitaEdit(d->DBEdit18, false);
             d->b_cfop->setEnabled(false);
@@ -1952,7 +2020,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             campo("CODIGO_UNIDADE_MEDIDA").setValue(compra);
     } catch (const db::Error&) {
     }
-    UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
+    d->UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setValue(mat.value());
     d->Q_Unidade.open();
@@ -2057,7 +2125,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraICMS(const QVariantList& icms
         AplicaCredito(d->cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
         campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
         if (regraPreenchida(icms[formato_icms_st_retido])) {
-            Tributacao->DBLCBFormatoICMSSTCloseUp();
+            d->Tributacao->DBLCBFormatoICMSSTCloseUp();
             d->DBLCBFormatoICMSST->setEnabled(false);
         }
         direto(aliquota_origem, d->Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);

@@ -63,11 +63,12 @@ public:
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
     // ---- what the invoice editor and its items tab read or set
-    bool ClickAdiciona = false;                 // a batch is being added
-    int controle_patrimonial = 0;               // 1: the category controls fixed assets
-    QString vOperacaoControlePatrimonial;       // 'A', 'R', 'T' or empty
+    bool ClickAdiciona() const;                 // a batch is being added
+    void setClickAdiciona(bool valor);
+    int controle_patrimonial() const;           // 1: the category controls fixed assets
+    const QString& vOperacaoControlePatrimonial() const;   // 'A', 'R', 'T' or empty
     // false: the close asks nothing and drops pending changes (a picture of the window).
-    bool PerguntasAoFechar = true;
+    void setPerguntasAoFechar(bool valor);
 
     platform::db::Query& Q_Categoria();
     platform::db::Query& Q_Unidade();
@@ -136,7 +137,8 @@ public:
     std::function<void()> BeforePostItemEntrada;
     // The item was stored by a quiet save (without its checks and asset generation): the
     // close asks to save it for good even when nothing changed since.
-    bool GravadoSemEventos = false;
+    bool GravadoSemEventos() const;
+    void setGravadoSemEventos(bool valor);
     // A new item saved for a sub-tab (the full save), put back into edit; batches may be
     // inserted from then on.
     void GravaParaSubaba();
@@ -196,30 +198,55 @@ public:
     void btnVisualizaRegrasImpostosClick();
 
     // The tax areas (TributacaoItem.h): the situation check and the tax tabs' handlers.
-    std::unique_ptr<TributacaoItem> Tributacao;
+    TributacaoItem& Tributacao() const;
 
-    // ---- window state (remembered values: _Old on entry, _New on exit)
-    double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
-    double quantidade_Old = 0, quantidade_new = 0, valor_ipi_Old = 0, valor_ipi_New = 0;
-    double valor_unitario_Old = 0, valor_unitario_new = 0, Custo_medio_unit_old = 0, Custo_medio_unit_new = 0;
-    double desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0;
-    double qtde_caixas_Old = 0, qtde_caixas_New = 0, qtd_compra_old = 0, qtd_compra_new = 0;
-    double qtd_estoque_old = 0, qtd_estoque_new = 0, old_total_item = 0, new_total_item = 0;
-    QString Cfop_Old, CFOP_new, codBemOld, codBemNew;
-    QString sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new;
-    double Qtde_Conv = 0, Qtde_Old = 0, ValorUnitarioAntigo = 0, ValorAntigo = 0;
-    QString UNIDADE_MEDIDA_OLD;
-    bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, total_alterado = false;
-    bool NovoItem = false;                      // the window's own "&Novo" is running
-    int plano_contas_unificado = 0, V_CodigoTipoTributacao = -1;
-    bool vImpostoEntradaAutomatico = false;
-    QVariant vDataImpostoEntradaAutomatico;
+    // ---- values the window remembers of its item (_Old on entry, _New on exit)
+    double quantidade_Old() const;
+    double quantidade_new() const;
+    double valor_unitario_Old() const;
+    double valor_unitario_new() const;
+    // The unit average cost before and after the item cost routine (U_Custo_Item_Entrada.h).
+    double Custo_medio_unit_old() const;
+    void setCusto_medio_unit_old(double valor);
+    double Custo_medio_unit_new() const;
+    void setCusto_medio_unit_new(double valor);
+    // The asset code on entering the assets tab's code and as typed since.
+    const QString& codBemOld() const;
+    const QString& codBemNew() const;
+    void setCodBemNew(const QString& valor);
+    // The situation check runs only once the opening has remembered the row's values.
+    void setExecutaVerificaSituacao(bool valor);
+    // false: the purchase quantity's exit leaves the stock quantity as typed (no unit conversion).
+    void setVCalculaQtdeEstoque(bool valor);
+    // The ICMS situation's kind of taxation (1: taxed) the last situation exit read; -1 none.
+    int V_CodigoTipoTributacao() const;
+    // The entry-tax rules fill and lock the item's taxes (not a return; entry date from the setting's start).
+    bool vImpostoEntradaAutomatico() const;
 
 protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
     friend class TributacaoItem;
+    // What the tax areas remember of the item's codes (_Old on entry, _New on exit).
+    const QString& Cfop_Old() const;
+    void setCfop_Old(const QString& valor);
+    const QString& CFOP_new() const;
+    void setCFOP_new(const QString& valor);
+    const QString& sit_trib_Old() const;
+    void setSit_trib_Old(const QString& valor);
+    const QString& sit_trib_New() const;
+    void setSit_trib_New(const QString& valor);
+    const QString& sitTribIPIOld() const;
+    void setSitTribIPIOld(const QString& valor);
+    const QString& sitTribIPINew() const;
+    void setSitTribIPINew(const QString& valor);
+    const QString& sit_trib_pis_cofins_old() const;
+    void setSit_trib_pis_cofins_old(const QString& valor);
+    const QString& sit_trib_pis_cofins_new() const;
+    void setSit_trib_pis_cofins_new(const QString& valor);
+    bool executaVerificaSituacao() const;
+    void setV_CodigoTipoTributacao(int valor);
     void MontaControles();
     void MontaTopo();
     void MontaPaginasImposto();

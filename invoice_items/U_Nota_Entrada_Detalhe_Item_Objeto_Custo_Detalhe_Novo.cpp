@@ -127,6 +127,7 @@ struct TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Private {
     ui::SpeedButton* b_OrdemServicoFrotas = nullptr;
     ui::DBText* DBText6 = nullptr;
     ui::DBEdit* DBEdit5 = nullptr;
+    int plano_contas_unificado = 0;   // the setting, read at every opening
 };
 
 TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(
@@ -255,6 +256,16 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::~TF_Nota_Entrada_Detalhe
     runDestroy();
 }
 
+int TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::plano_contas_unificado() const
+{
+    return d->plano_contas_unificado;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::setPlano_contas_unificado(int valor)
+{
+    d->plano_contas_unificado = valor;
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FocaBem()
 {
     if (ui::canFocus(d->DBEdit4))
@@ -314,7 +325,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Trava(bool travado)
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
     db::Query& q = *MainTable;
-    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    d->plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     setFirstTabField(d->DBEdit3);
     TF_DetailGridComum::FormShow();
     Atualiza_Valores();
@@ -334,7 +345,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
     for (QWidget* w : {static_cast<QWidget*>(d->lbBem), static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->b_equipamento),
                        static_cast<QWidget*>(d->DBText5)})
         w->setVisible(m_informarEquipamento);
-    if (q.state() == db::DatasetState::Edit && plano_contas_unificado == 1)
+    if (q.state() == db::DatasetState::Edit && d->plano_contas_unificado == 1)
         verifica_conta_contabil(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
     // A fuel of a category that asks for the asset carries the vehicle's fuel and odometer.
     m_frotas = m_informarEquipamento && m_item.MaterialFamiliaCombustivel();
@@ -393,11 +404,11 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (codigo.isEmpty() || !d->DBEdit2->isEnabled())
         return;
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
     const bool direta = AplicacaoDireta();
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM (")
-                        + empenhos(plano_contas_unificado, direta, referenciada(),
+                        + empenhos(d->plano_contas_unificado, direta, referenciada(),
                                    QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo"), false)
                         + QStringLiteral(") Y");
     auto st = db::mainConnection().prepare(sql);
@@ -409,7 +420,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
         ui::dialogs().warning(
             direta ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no"
                                     " grupo famila deste material! Verifique o cadastro de Conta Contábil!")
-            : plano_contas_unificado != 0
+            : d->plano_contas_unificado != 0
                 ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada como"
                                  " visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
                 : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar"
@@ -432,11 +443,11 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
     if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !d->DBEdit1->isEnabled())
         return;
     const QString empenho = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
     QString sql = QStringLiteral("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :objeto AND ")
                   + QString::fromLatin1(objetosDoUsuario);
-    if (plano_contas_unificado == 0)
+    if (d->plano_contas_unificado == 0)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                               " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
     else if (m_objetosConta > 1)
@@ -444,9 +455,9 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
                               " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
     auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("OBJETO"), objeto);
-    if (plano_contas_unificado == 0 || m_objetosConta > 1) {
+    if (d->plano_contas_unificado == 0 || m_objetosConta > 1) {
         st->bind(QStringLiteral("EMPENHO"), empenho);
-        st->bind(QStringLiteral("EMPRESA"), plano_contas_unificado == 0 ? Empresa() : m_empresaConta);
+        st->bind(QStringLiteral("EMPRESA"), d->plano_contas_unificado == 0 ? Empresa() : m_empresaConta);
     }
     st->execute();
     if (!st->next() || st->asInt64(0) == 0) {
@@ -553,7 +564,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 {
     if (ui::canFocus(d->DBEdit2))
         d->DBEdit2->setFocus();
-    const QString sql = empenhos(plano_contas_unificado, AplicacaoDireta(), referenciada(),
+    const QString sql = empenhos(d->plano_contas_unificado, AplicacaoDireta(), referenciada(),
                                  QStringLiteral(" AND UPPER(P.DESCRICAO) LIKE :WordSearch"));
     auto parametros = nota_entrada::ParametrosRestricao(sql, Nota(), Material());
     for (const char* nome : {"empresa", "material"})
@@ -568,7 +579,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
     if (!d->b_objeto_custo->isEnabled())
         return;
     const QString empenho = MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
     if (ui::canFocus(d->DBEdit1))
         d->DBEdit1->setFocus();
@@ -576,7 +587,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
                                  " WHERE O.ATIVO = 1 AND ")
                   + QString::fromLatin1(objetosDoUsuario);
     std::vector<std::pair<QString, QVariant>> parametros;
-    if (plano_contas_unificado == 0) {
+    if (d->plano_contas_unificado == 0) {
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                               " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
         parametros = {{QStringLiteral("empenho"), empenho}, {QStringLiteral("empresa"), Empresa()}};

@@ -23,7 +23,9 @@ public:
                                                          DistribuicaoItem& distribuicao);
     ~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo() override;
 
-    int plano_contas_unificado = 0;   // the setting, read at every opening
+    // The setting PLANO_CONTAS_UNIFICADO, read at every opening.
+    int plano_contas_unificado() const;
+    void setPlano_contas_unificado(int valor);
     // The category asks for the asset of each row (INFORMAR_EQUIPAMENTO_ITEM = 1).
     bool InformarEquipamento() const { return m_informarEquipamento; }
     // The groups the last opening showed: "Frotas" (a fuel of a category that asks for the

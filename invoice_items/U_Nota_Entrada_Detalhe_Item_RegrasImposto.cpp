@@ -83,6 +83,7 @@ struct TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Private {
     ui::VerticalGrid* GridICMS = nullptr;
     ui::VerticalGrid* GridIPI = nullptr;
     ui::VerticalGrid* GridPISCOFINS = nullptr;
+    double vID_ParametroICMS = 0, vID_ParametroIPI = 0, vID_ParametroPISCOFINS = 0;
 };
 
 TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* owner)
@@ -154,13 +155,16 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::~TF_Nota_Entrada_Detalhe_Item_Regras
 db::Query& TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_ICMS() { return d->Q_ICMS; }
 db::Query& TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_IPI() { return d->Q_IPI; }
 db::Query& TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_PISCOFINS() { return d->Q_PISCOFINS; }
+double TF_Nota_Entrada_Detalhe_Item_RegrasImposto::vID_ParametroICMS() const { return d->vID_ParametroICMS; }
+double TF_Nota_Entrada_Detalhe_Item_RegrasImposto::vID_ParametroIPI() const { return d->vID_ParametroIPI; }
+double TF_Nota_Entrada_Detalhe_Item_RegrasImposto::vID_ParametroPISCOFINS() const { return d->vID_ParametroPISCOFINS; }
 
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::ChamaTela(double ID_ParametroICMS, double ID_ParametroIPI,
                                                           double ID_ParametroPISCOFINS)
 {
-    vID_ParametroICMS = ID_ParametroICMS;
-    vID_ParametroIPI = ID_ParametroIPI;
-    vID_ParametroPISCOFINS = ID_ParametroPISCOFINS;
+    d->vID_ParametroICMS = ID_ParametroICMS;
+    d->vID_ParametroIPI = ID_ParametroIPI;
+    d->vID_ParametroPISCOFINS = ID_ParametroPISCOFINS;
     showModal();
     closeForm();
 }
@@ -178,9 +182,9 @@ void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::FormShow()
                 q.fieldByName(campo).displayFormat = formato;
         }
     };
-    abre(d->Q_ICMS, "id_parametro_imp_ent_icms", vID_ParametroICMS, taxasICMS);
-    abre(d->Q_IPI, "id_parametro_imp_ent_ipi", vID_ParametroIPI, taxasIPI);
-    abre(d->Q_PISCOFINS, "id_parametro_imp_ent_piscofins", vID_ParametroPISCOFINS, taxasPISCOFINS);
+    abre(d->Q_ICMS, "id_parametro_imp_ent_icms", d->vID_ParametroICMS, taxasICMS);
+    abre(d->Q_IPI, "id_parametro_imp_ent_ipi", d->vID_ParametroIPI, taxasIPI);
+    abre(d->Q_PISCOFINS, "id_parametro_imp_ent_piscofins", d->vID_ParametroPISCOFINS, taxasPISCOFINS);
 }
 
 // The three groups share the width: Trunc((window width - 100) / 3) each.

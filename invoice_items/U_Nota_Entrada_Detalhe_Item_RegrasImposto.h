@@ -19,7 +19,10 @@ public:
     void FormShow();
     void FormResize();
 
-    double vID_ParametroICMS = 0, vID_ParametroIPI = 0, vID_ParametroPISCOFINS = 0;
+    // The rule ids of the last ChamaTela.
+    double vID_ParametroICMS() const;
+    double vID_ParametroIPI() const;
+    double vID_ParametroPISCOFINS() const;
 
     platform::db::Query& Q_ICMS();
     platform::db::Query& Q_IPI();

@@ -37,7 +37,7 @@ void FechaSemPerguntas(QWidget* janela)
     if (TF_Nota_Entrada_Detalhe_Novo* editor = nota_entrada::EditorDaJanela(janela))
         nota_entrada::FechaSemPerguntas(*editor);
     if (auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela)) {
-        item->PerguntasAoFechar = false;
+        item->setPerguntasAoFechar(false);
         if (F_Nota_Entrada_Detalhe_Novo)
             nota_entrada::FechaSemPerguntas(*F_Nota_Entrada_Detalhe_Novo);
     }

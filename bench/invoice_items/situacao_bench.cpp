@@ -131,7 +131,7 @@ struct Cenario {
         itensAba.FormShow();
         itensAba.Q_Item_Entrada().first();
         itensAba.Q_Item_Entrada().edit();
-        janela().executaVerificaSituacao = true;
+        janela().setExecutaVerificaSituacao(true);
     }
     ~Cenario()
     {
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the invoice has %d items, not %d\n", c.itensLidos(), kItens[k]);
             return 1;
         }
-        TributacaoItem& t = *c.janela().Tributacao;
+        TributacaoItem& t = c.janela().Tributacao();
         const double item = c.janela().Item().fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asFloat();
         const Bruto b(c.conn->handle(), c.nota, item);
         if (!b.pronto()) {

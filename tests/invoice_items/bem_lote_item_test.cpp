@@ -107,11 +107,11 @@ TEST_F(SubabasItem, GeracaoDeBensDeItemNovo)
         SCOPED_TRACE(c.nome);
         naJanela(true, [&](Janela& j) {
             EXPECT_TRUE(j.component<platform::ui::TabSheet>("TS_Patrimonio")->tabVisible());
-            EXPECT_EQ(j.vOperacaoControlePatrimonial, QStringLiteral("A"));
+            EXPECT_EQ(j.vOperacaoControlePatrimonial(), QStringLiteral("A"));
             preencheBalanca(j);
             f("DESCRICAO_BEM").setAsString(QString::fromLatin1(c.descricao));
             f("CODIGO_BEM_INICIAL").setAsString(QString::fromLatin1(c.codigo));
-            j.codBemNew = QString::fromLatin1(c.codigo);
+            j.setCodBemNew(QString::fromLatin1(c.codigo));
             EXPECT_TRUE(j.GerarBem());
             EXPECT_EQ(codigosDosBens(f("SEQUENCIAL_ITEM_ENTRADA").value()), QString::fromLatin1(c.esperados));
             EXPECT_EQ(f("CODIGO_BEM_INICIAL").asString(), QString::fromLatin1(c.codigoFinal));
@@ -160,7 +160,7 @@ TEST_F(SubabasItem, ItemGravadoCedoGeraBensQuandoGravadoDeVez)
             EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
             EXPECT_EQ(codigosDosBens(sequencial), QString());
             f("DESCRICAO_BEM").setAsString(QStringLiteral("BALANCA DE FLUXO"));
-            j.codBemNew = QStringLiteral("20");
+            j.setCodBemNew(QStringLiteral("20"));
             j.Grava();
             EXPECT_EQ(codigosDosBens(sequencial), QStringLiteral("20,21"));
             item().edit();
@@ -182,7 +182,7 @@ TEST_F(SubabasItem, ItemGravadoCedoGeraBensQuandoGravadoDeVez)
         [&](Janela& j) {
             EXPECT_TRUE(j.gravarItemSemEventos());
             EXPECT_EQ(gravacoesCompletas, 0);
-            EXPECT_TRUE(j.GravadoSemEventos);
+            EXPECT_TRUE(j.GravadoSemEventos());
             tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::Yes);
         },
         std::nullopt);
@@ -214,7 +214,7 @@ TEST_F(SubabasItem, GravacaoPeloEditorDaNotaConfereCiapGeraBensECompletaOBem)
             f("CODIGO_MODELO_BEM").setAsString(QStringLiteral("2090"));
             f("CODIGO_AGREGADO").setAsString(QStringLiteral("1"));
             f("CODIGO_BEM_INICIAL").setAsString(QStringLiteral("30"));
-            j.codBemNew = QStringLiteral("30");
+            j.setCodBemNew(QStringLiteral("30"));
             tributacaoAceita();
             j.B_GravaClick();
             EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
@@ -274,7 +274,7 @@ TEST_F(SubabasItem, GravacaoSemEventosRecusaCiapNaoMenorQueOValorUnitario)
         tui::dialogs().expect(MsgKind::Error, "ATENÇÃO! O valor ICMS unitário do CIAP 15.000,00 (Aba Patrimônio) deve ser"
                                               " menor que o valor unitário do item 15.000,00");
         EXPECT_FALSE(j.gravarItemSemEventos());
-        EXPECT_FALSE(j.GravadoSemEventos);
+        EXPECT_FALSE(j.GravadoSemEventos());
         j.Cancela();
     }, std::nullopt);
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT valor_base_ciap_bem FROM korva_mat.item_entrada"
@@ -434,7 +434,7 @@ TEST_F(SubabasItem, TransferenciaComDozeParcelasPedeOValorOriginal)
     naJanela(
         false,
         [&](Janela& j) {
-            ASSERT_EQ(j.vOperacaoControlePatrimonial, QStringLiteral("T"));
+            ASSERT_EQ(j.vOperacaoControlePatrimonial(), QStringLiteral("T"));
             PatrimonioItem& p = j.Patrimonio();
             f("GERAR_CIAP_BEM").setAsFloat(1);
             p.cbGerarCIAPClick();

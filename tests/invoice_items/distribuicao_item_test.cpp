@@ -224,7 +224,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
         SCOPED_TRACE(c.nome);
         naLuva([&](Janela&, DistribuicaoItem& dist) {
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
-            dist.Detalhe().plano_contas_unificado = 1;
+            dist.Detalhe().setPlano_contas_unificado(1);
             dist.Detalhe().MainTable = &q;
             q.edit();
             q.fieldByName(QStringLiteral("VALOR")).setAsFloat(100);
@@ -528,7 +528,7 @@ TEST_F(DistribuicaoDoItem, ContasDaAplicacaoDiretaSaoAsDoGrupoDoMaterial)
             TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dlg = dist.Detalhe();
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
             dlg.MainTable = &q;
-            dlg.plano_contas_unificado = 0;   // the group's lists, not the chart's, decide
+            dlg.setPlano_contas_unificado(0);   // the group's lists, not the chart's, decide
             q.edit();
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
             if (c.aceita) {
@@ -565,7 +565,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
             EXPECT_EQ(j.Itens().Editor.referenciada, 1);   // read when the invoice was shown
             j.Itens().Editor.referenciada = c.referenciada;
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
-            dist.Detalhe().plano_contas_unificado = 1;
+            dist.Detalhe().setPlano_contas_unificado(1);
             dist.Detalhe().MainTable = &q;
             q.edit();
             q.fieldByName(QStringLiteral("VALOR")).setAsFloat(100);

@@ -223,7 +223,7 @@ TEST_F(FrotasDoItem, SaidasDoBemEDasOrdensDeServico)
         q.append();
         {
             // commitment 3101 takes cost objects 10 and 11 of company 1
-            dlg.plano_contas_unificado = 0;
+            dlg.setPlano_contas_unificado(0);
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
             for (const Bem& c : bens) {
                 SCOPED_TRACE(c.nome);

@@ -71,7 +71,7 @@ TEST_F(EditorItem, AberturaPassaPelasSituacoesEAbreAObservacaoDosLivros)
         naJanela(
             c.novo,
             [&](Janela& j) {
-                EXPECT_EQ(j.Tributacao->controle<platform::ui::DBCheckBox>("dbCheckImprimeObsLivros")->isEnabled(),
+                EXPECT_EQ(j.Tributacao().controle<platform::ui::DBCheckBox>("dbCheckImprimeObsLivros")->isEnabled(),
                           c.caixaAberta);
                 if (!c.novo)
                     EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), 1);
@@ -92,8 +92,8 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEAoFecharPerguntaSeGrava)
         [&](Janela& j) {
             EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
             EXPECT_FALSE(item().recordDiffersFromStored());
-            EXPECT_DOUBLE_EQ(j.quantidade_Old, 4);
-            EXPECT_DOUBLE_EQ(j.valor_unitario_Old, 250);
+            EXPECT_DOUBLE_EQ(j.quantidade_Old(), 4);
+            EXPECT_DOUBLE_EQ(j.valor_unitario_Old(), 250);
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit11")->isEnabled());   // the warehouse of a stored item stays
             EXPECT_TRUE(f("CODIGO_MATERIAL").readOnly);
             EXPECT_FALSE(j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled());
@@ -180,9 +180,9 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
             EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit3")->isReadOnly());
             EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isReadOnly());
             // no process rows and no trip expenses for a closed invoice, even with the contribution box ticked
-            EXPECT_TRUE(j.Tributacao->controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->isChecked());
-            EXPECT_FALSE(j.Tributacao->controle<platform::ui::Label>("lblPrevProcessoPrincipal")->isEnabled());
-            EXPECT_FALSE(j.Tributacao->controle<platform::ui::Label>("lblPrevProcessoAdicional")->isEnabled());
+            EXPECT_TRUE(j.Tributacao().controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->isChecked());
+            EXPECT_FALSE(j.Tributacao().controle<platform::ui::Label>("lblPrevProcessoPrincipal")->isEnabled());
+            EXPECT_FALSE(j.Tributacao().controle<platform::ui::Label>("lblPrevProcessoAdicional")->isEnabled());
             EXPECT_FALSE(j.Distribuicao().btnDespesa->isEnabled());
             f("VALOR_UNITARIO_ITEM").setAsFloat(99);   // a change that "Sair" must drop
         },
@@ -304,7 +304,7 @@ TEST_F(EditorItem, MudarUnidadeRecalculaEstoquePeloFatorDaNovaUnidade)
         f("CODIGO_UNIDADE_MEDIDA").setAsString(QStringLiteral("UN"));
         j.DBEdit13Exit();
         EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), 4);   // 4 units of factor 1
-        j.vCalculaQtdeEstoque = false;
+        j.setVCalculaQtdeEstoque(false);
         f("QUANTIDADE_UND").setAsFloat(7);
         f("CODIGO_UNIDADE_MEDIDA").setAsString(QStringLiteral("PCT"));
         j.DBEdit13Exit();
@@ -681,7 +681,7 @@ TEST_F(EditorItem, CategoriaDeDevolucaoNuncaUsaRegrasAutomaticas)
                                               " WHERE sequencial_categoria_entrada = :2"),
                                {devolucao, categoria});
                 j.ConfiguraImpostoEntradaAutomatico();
-                EXPECT_EQ(j.vImpostoEntradaAutomatico, devolucao == 0);
+                EXPECT_EQ(j.vImpostoEntradaAutomatico(), devolucao == 0);
                 QWidget* botao = j.findChild<QWidget*>(QStringLiteral("btnVisualizaRegrasImpostos"));
                 ASSERT_NE(botao, nullptr);
                 EXPECT_EQ(platform::ui::visibleFlag(botao), devolucao == 0);

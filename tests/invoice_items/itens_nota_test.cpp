@@ -869,8 +869,8 @@ TEST_F(ItensNota, EditorDoItemConstruidoSoNoPrimeiroUsoComOQueARenovacaoDeixou)
         r.codigoSoLeitura = j.component<platform::ui::Edit>("Edit1")->isReadOnly();
         r.busca = j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled();
         r.tabelaItens = j.MainTable == &item();
-        r.custoAnterior = j.Custo_medio_unit_old;
-        r.custoAtual = j.Custo_medio_unit_new;
+        r.custoAnterior = j.Custo_medio_unit_old();
+        r.custoAtual = j.Custo_medio_unit_new();
         r.serieAberta = j.Q_SeriePlaca().active();
         r.serie = j.Q_SeriePlaca().params()[0].value();
         const auto descreve = [&](const QString& nome, const QWidget* e) {

@@ -48,9 +48,9 @@ protected:
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
             auto& j = static_cast<Janela&>(janela);
             tui::showActive(&j);
-            EXPECT_FALSE(j.vImpostoEntradaAutomatico);
-            passos(j, *j.Tributacao);
-            j.PerguntasAoFechar = false;
+            EXPECT_FALSE(j.vImpostoEntradaAutomatico());
+            passos(j, j.Tributacao());
+            j.setPerguntasAoFechar(false);
             j.B_SairClick();
             j.hide();
             return ModalResult::Cancel;
@@ -236,7 +236,7 @@ TEST_F(Tributacao, NotaComCreditoCiapNaoRecalculaIcmsNemRateiaDespesas)
 TEST_F(Tributacao, IcmsDestacadoSegueOValorCalculadoDeUmaSituacaoTributada)
 {
     naJanela([&](Janela& j, TributacaoItem&) {
-        ASSERT_EQ(j.V_CodigoTipoTributacao, 1);
+        ASSERT_EQ(j.V_CodigoTipoTributacao(), 1);
         auto* aliquota = j.component<platform::ui::DBEdit>("DBEdit4");
         aliquota->OnEnter();
         f("ICMS").setAsFloat(12);

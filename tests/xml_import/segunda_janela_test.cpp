@@ -865,7 +865,7 @@ TEST_F(SegundaJanela, UmVisualizadorDeRegrasPorJanela)
                 ++outros;
             mostrado = &f;
             const auto& v = static_cast<TF_Nota_Entrada_Detalhe_Item_RegrasImposto&>(f);
-            ids.insert(ids.end(), {v.vID_ParametroICMS, v.vID_ParametroIPI, v.vID_ParametroPISCOFINS});
+            ids.insert(ids.end(), {v.vID_ParametroICMS(), v.vID_ParametroIPI(), v.vID_ParametroPISCOFINS()});
             return platform::ui::ModalResult::Ok;
         });
         g.first();
