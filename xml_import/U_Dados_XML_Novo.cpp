@@ -406,7 +406,7 @@ void TF_Dados_XML_Novo::B_ImportaClick()
 
     d->janela.reset();
     std::unique_ptr<NucleoDePara> janela = inicializaDePara(geracao, cte, pasta, chave, especie, texto);
-    d->FCNPJDestinatario = janela->CNPJDestinatario;
+    d->FCNPJDestinatario = janela->CNPJDestinatario();
     confereDocumentoNovo(*janela, cte);
     d->importacaoPasta = pasta;
     if (AoPrepararJanela)

@@ -290,7 +290,7 @@ TEST_F(DialogoImportacao, ArquivoDoModoDesenvolvedorTratadoComoARespostaDoManage
     QByteArray recebido;
     dialogo->AoPrepararJanela = [&](NucleoDePara& w) {
         janela = w.objectName();
-        recebido = w.XMLRecebido;
+        recebido = w.XMLRecebido();
     };
     QString comBarras = xt::nfe(8651, {xt::ItemNFe{}}, {});
     comBarras.replace(QStringLiteral("<natOp>VENDA DE MERCADORIA</natOp>"), QStringLiteral("<nat|Op>VENDA|DE|MERCADORIA</nat|Op>|"));
