@@ -107,7 +107,7 @@ private:
 
 void PassagemDeParaV3::mapeiaCte()
 {
-    auto* inf = w.DocXMLCTe->Get_CTe()->Get_infCte();
+    auto* inf = w.DocXMLCTe()->Get_CTe()->Get_infCte();
     const bool semComponentes = inf->Get_vPrest()->Get_Comp()->Count() == 0;
     const QString cfop = t(inf->Get_ide()->Get_CFOP());
     const std::vector<ComponenteCte> linhasCte = componentesCte(inf);
@@ -462,7 +462,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     if (!RxMemoryData().active())
         RxMemoryData().open();
     PassagemDeParaV3 p(*this, categoria, ctl->btnVisualizaRegrasImpostos);
-    if (EspecieDocumento() != QStringLiteral("NFe") && DocXMLCTe)
+    if (EspecieDocumento() != QStringLiteral("NFe") && m_DocXMLCTe)
         p.mapeiaCte();
     else
         p.mapeiaNFe();

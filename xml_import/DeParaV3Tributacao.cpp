@@ -38,7 +38,7 @@ const QString CR = QStringLiteral("\r");
 // all but the credit.
 void guardaIcms(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const fiscal::impostos::Icms& r)
 {
-    w.GrupoICMS = t(r.grupo);
+    w.setGrupoICMS(t(r.grupo));
     w.setCstICMS(t(r.cst));
     w.setAliquotaICMS(t(r.aliquota));
     w.setAliquotaICMSST(t(r.aliquotaST));
@@ -74,7 +74,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(const xml_import::
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
 {
-    const auto r = fiscal::impostos::icmsCTe(DocXMLCTe->Get_CTe()->Get_infCte()->Get_imp()->Get_ICMS());
+    const auto r = fiscal::impostos::icmsCTe(m_DocXMLCTe->Get_CTe()->Get_infCte()->Get_imp()->Get_ICMS());
     guardaIcms(*this, r);
     CreditoICMS = t(r.credito);
 }

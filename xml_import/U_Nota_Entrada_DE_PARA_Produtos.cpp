@@ -267,6 +267,8 @@ QString TF_Nota_Entrada_DE_PARA_Produtos::MensagemLayout()
 void TF_Nota_Entrada_DE_PARA_Produtos::SetChaveNFe(const QString& valor) { d->chaveDigitada = valor; }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos::ChaveNFe() const { return d->chaveDigitada; }
+QString TF_Nota_Entrada_DE_PARA_Produtos::CNPJEmitenteCTe() const { return d->CNPJEmitenteCTe; }
+QString TF_Nota_Entrada_DE_PARA_Produtos::CNPJTipoCTe() const { return d->CNPJTipoCTe; }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos::ItensAplicacaoDireta() const { return d->aplicacaoDireta; }
 
@@ -304,7 +306,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ExecutaWS(const QString& sEspecie)
         if (CNPJDestinatario().isEmpty())
             setCNPJDestinatario(textoV1(inf->Get_dest()->Get_CPF()));
         setFCNPJEmitente(textoV1(inf->Get_emit()->Get_CNPJ()));
-        CNPJEmitenteCTe = retornaCNPJTomador();
+        d->CNPJEmitenteCTe = retornaCNPJTomador();
     } else {
         auto* inf = d->nfe->Get_NFe()->Get_infNFe();
         setCNPJDestinatario(textoV1(inf->Get_dest()->Get_CNPJ()));
@@ -336,22 +338,22 @@ QString TF_Nota_Entrada_DE_PARA_Produtos::retornaCNPJTomador()
     if (toma.isEmpty() && ide->ChildNodes().FindNode("toma4"))
         toma = textoV1(ide->Get_toma4()->Get_toma());
     if (toma == QStringLiteral("1")) {
-        CNPJTipoCTe = QStringLiteral("Expedidor");
+        d->CNPJTipoCTe = QStringLiteral("Expedidor");
         return textoV1(inf->Get_exped()->Get_CNPJ());
     }
     if (toma == QStringLiteral("2")) {
-        CNPJTipoCTe = QStringLiteral("Recebedor");
+        d->CNPJTipoCTe = QStringLiteral("Recebedor");
         return textoV1(inf->Get_receb()->Get_CNPJ());
     }
     if (toma == QStringLiteral("3")) {
-        CNPJTipoCTe = QStringLiteral("Destinatario");
+        d->CNPJTipoCTe = QStringLiteral("Destinatario");
         return textoV1(inf->Get_dest()->Get_CNPJ());
     }
     if (toma == QStringLiteral("4")) {
-        CNPJTipoCTe = QStringLiteral("Tomador");
+        d->CNPJTipoCTe = QStringLiteral("Tomador");
         return textoV1(ide->Get_toma4()->Get_CNPJ());
     }
-    CNPJTipoCTe = QStringLiteral("Remetente");   // "0" and anything else
+    d->CNPJTipoCTe = QStringLiteral("Remetente");   // "0" and anything else
     return textoV1(inf->Get_rem()->Get_CNPJ());
 }
 

@@ -47,7 +47,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_N
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaXML(const QByteArray& utf8)
 {
     DocXML = nullptr;
-    DocXMLCTe = nullptr;
+    m_DocXMLCTe = nullptr;
     NucleoDePara::CarregaXML(utf8);
 }
 
@@ -57,8 +57,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie
     XMLDocument1()->SetActive(true);
     auto texto = [](const std::string& s) { return QString::fromStdString(s); };
     if (sEspecie != QStringLiteral("NFE")) {
-        DocXMLCTe = procCTe_v200::GetcteProc(*XMLDocument1());
-        auto* inf = DocXMLCTe->Get_CTe()->Get_infCte();
+        m_DocXMLCTe = procCTe_v200::GetcteProc(*XMLDocument1());
+        auto* inf = m_DocXMLCTe->Get_CTe()->Get_infCte();
         setCNPJDestinatario(texto(inf->Get_dest()->Get_CNPJ()));
         if (CNPJDestinatario().isEmpty())
             setCNPJDestinatario(texto(inf->Get_dest()->Get_CPF()));
@@ -96,9 +96,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     // The kind of document.
     EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
-    if (quantidadeItensNFe() < 0 && !DocXMLCTe)
+    if (quantidadeItensNFe() < 0 && !m_DocXMLCTe)
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
-    if (cte != (DocXMLCTe != nullptr))
+    if (cte != (m_DocXMLCTe != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
     ctl->cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 210 : 262);
     ctl->pTituloPagar->setVisible(cte);
@@ -118,7 +118,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 
     // Header.
     if (cte) {
-        auto* inf = DocXMLCTe->Get_CTe()->Get_infCte();
+        auto* inf = m_DocXMLCTe->Get_CTe()->Get_infCte();
         const QString id = texto(inf->Get_Id());
         setChaveAcessoNFe(id.size() == 47 ? id.mid(3) : id);
         auto* ide = inf->Get_ide();
@@ -204,7 +204,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     if (cte) {
         RxMemoryDocRelacionados().close();
         RxMemoryDocRelacionados().open();
-        auto* infDoc = DocXMLCTe->Get_CTe()->Get_infCte()->Get_infCTeNorm()->Get_infDoc();
+        auto* infDoc = m_DocXMLCTe->Get_CTe()->Get_infCte()->Get_infCTeNorm()->Get_infDoc();
         carregaDocumentosReferenciados(infDoc, infDoc);
     }
 
@@ -217,8 +217,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ChaveDoDocumento() const
 {
-    if (DocXMLCTe)
-        return QString::fromStdString(DocXMLCTe->Get_CTe()->Get_infCte()->Get_Id());
+    if (m_DocXMLCTe)
+        return QString::fromStdString(m_DocXMLCTe->Get_CTe()->Get_infCte()->Get_Id());
     if (DocXML)
         return QString::fromStdString(DocXML->Get_NFe()->Get_infNFe()->Get_Id());
     return {};
@@ -245,8 +245,8 @@ fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cobrancaNFe() const
 
 fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cobrancaCTe() const
 {
-    if (!DocXMLCTe)
+    if (!m_DocXMLCTe)
         return nullptr;
-    fiscal::TXMLNode* norm = DocXMLCTe->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
+    fiscal::TXMLNode* norm = m_DocXMLCTe->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
     return norm ? norm->ChildNodes().FindNode("cobr") : nullptr;
 }

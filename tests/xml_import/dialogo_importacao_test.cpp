@@ -458,7 +458,7 @@ TEST_F(DialogoImportacao, CaminhosMostramSeusControles)
 
     // Opened fixed on the CT-e road; a company without its manager settings opens nothing.
     TF_Dados_XML_Novo fixo(nullptr);
-    fixo.FNotaEntradaNovo = true;
+    fixo.setFNotaEntradaNovo(true);
     fixo.Prepara(1);
     EXPECT_EQ(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->itemIndex(), 1);
     EXPECT_FALSE(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->isEnabled());

@@ -320,8 +320,8 @@ TEST_F(PrimeiraJanela, TomadorDoCTe104PeloToma03OuPeloToma3)
         Janela w(nullptr);
         w.CarregaXML(x1::cte104(d).toUtf8());
         w.ExecutaWS(QStringLiteral("CTE"));
-        EXPECT_EQ(w.CNPJEmitenteCTe, QString::fromLatin1(c.cnpj)) << c.tomador;
-        EXPECT_EQ(w.CNPJTipoCTe, QString::fromLatin1(c.papel)) << c.tomador;
+        EXPECT_EQ(w.CNPJEmitenteCTe(), QString::fromLatin1(c.cnpj)) << c.tomador;
+        EXPECT_EQ(w.CNPJTipoCTe(), QString::fromLatin1(c.papel)) << c.tomador;
     }
 }
 
