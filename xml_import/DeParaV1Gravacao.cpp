@@ -43,7 +43,7 @@ namespace {
 
 void TF_Nota_Entrada_DE_PARA_Produtos::verificaDatasCategoria()
 {
-    geraCustoMedio = false;
+    setGeraCustoMedio(false);
     const QString informacao = QStringLiteral(".:: Informação ::.");
     const double categoria = ctl->edt_CategoriaEntrada->Value();
     // The rows were mapped with the first category accepted: the invoice keeps it.
@@ -69,8 +69,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaDatasCategoria()
 
 void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()
 {
-    if (RxMemoryData.isEditing())
-        RxMemoryData.post();
+    if (RxMemoryData().isEditing())
+        RxMemoryData().post();
     static const struct {
         const char* coluna;
         const char* mensagem;
@@ -81,12 +81,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()
                         {"IpiPara", "Existe campo Para do IPI que deve ser informado.", "Informação"},
                         {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado.", "Informação"}};
     for (const auto& o : obrigatorios)
-        for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
-            if (txt(RxMemoryData, o.coluna).isEmpty())
+        for (RxMemoryData().first(); !RxMemoryData().eof(); RxMemoryData().next())
+            if (txt(RxMemoryData(), o.coluna).isEmpty())
                 recusaGravacaoV1(Unseen(), QString::fromUtf8(o.mensagem), QString::fromUtf8(o.titulo));
     // The entry CFOP follows the document's own operation (5, 6, 7: 1, 2, 3), as in the
     // other windows: an interstate CT-e is not booked as one inside the state.
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+    for (RxMemoryData().first(); !RxMemoryData().eof(); RxMemoryData().next())
         verificaRegraCfop();
     verificaTitulosEEntidadeV1();
 }
@@ -97,25 +97,25 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()
 void TF_Nota_Entrada_DE_PARA_Produtos::verificaTitulosEEntidadeV1()
 {
     const QString informacao = QStringLiteral("Informação");
-    if (!RxMTitulos.isEmpty()) {
+    if (!RxMTitulos().isEmpty()) {
         double soma = 0;
-        for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next())
-            soma += num(RxMTitulos, "Valor");
-        const double total = ValorTotal.trimmed().isEmpty()
+        for (RxMTitulos().first(); !RxMTitulos().eof(); RxMTitulos().next())
+            soma += num(RxMTitulos(), "Valor");
+        const double total = ValorTotal().trimmed().isEmpty()
                                  ? 0
-                                 : xml_import::valorDoDocumento(ValorTotal, EspecieDocumento() == QStringLiteral("CTe") ? "vTPrest" : "vNF");
+                                 : xml_import::valorDoDocumento(ValorTotal(), EspecieDocumento() == QStringLiteral("CTe") ? "vTPrest" : "vNF");
         if (xml_import::cents(soma) != xml_import::cents(total))
             recusaGravacaoV1(Unseen(), QStringLiteral("Valor dos Títulos não confere com os itens da nota."), informacao);
     }
-    const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
+    const bool devolucao = !q_CategoriaEntrada().isEmpty() && q_CategoriaEntrada()[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
     db::Query papel(devolucao ? QStringLiteral("SELECT CODIGO_CLIENTE FROM KORVA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")
                               : QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"
                                                " ORDER BY CODIGO_FORNECEDOR"));
-    papel.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade);
+    papel.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade());
     papel.open();
     if (papel.isEmpty()) {
         if (!devolucao)
-            codFornec = 0;
+            setCodFornec(0);
         recusaGravacaoV1(Unseen(),
                          devolucao ? QStringLiteral("Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.")
                                    : QStringLiteral("Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."),
@@ -129,11 +129,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaTitulosEEntidadeV1()
         ui::dialogs().error(inativo);
         db::abort();
     };
-    if (!EntidadeAtiva(IdEntidade))
+    if (!EntidadeAtiva(IdEntidade()))
         recusaInativo();
-    for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next()) {
+    for (RxMTitulos().first(); !RxMTitulos().eof(); RxMTitulos().next()) {
         const QVariant entidade = BuscaValor(QStringLiteral("KORVA_MAT.FORNECEDOR"), QStringLiteral("ID_ENTIDADE"),
-                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), num(RxMTitulos, "Fornecedor"));
+                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), num(RxMTitulos(), "Fornecedor"));
         if (!db::isNull(entidade) && !EntidadeAtiva(entidade.toDouble()))
             recusaInativo();
     }
@@ -158,10 +158,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaDistribuicao()
 // the items in the materials' order; a material code that is no number stops the save.
 void TF_Nota_Entrada_DE_PARA_Produtos::agrupaItens()
 {
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
-    RxMemoryDataAux.close();
-    RxMemoryDataAux.open();
-    const bool complemento = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
+    RxMemoryData().setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    RxMemoryDataAux().close();
+    RxMemoryDataAux().open();
+    const bool complemento = !q_CategoriaEntrada().isEmpty() && q_CategoriaEntrada()[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
     static const char* const daPrimeira[] = {"id_item", "ProdutoPara", "DescricaoProdutoPara", "ProdutoDescricao", "CfopPara",
                                              "IcmsPara", "CofinsPara", "PisPara", "IpiPara", "UnidadeMedida", "UnidadeMaterial",
                                              "UnidadeEstoque", "FatorConversao", "CodigoAlmoxarifado", "AplicacaoDireta",
@@ -175,36 +175,36 @@ void TF_Nota_Entrada_DE_PARA_Produtos::agrupaItens()
                                          "quantidade esteja preenchida! Por Favor Verifique os itens!");
     // The rows of each material, in the grid's order within it.
     std::map<double, std::vector<db::Bookmark>> grupos;
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+    for (RxMemoryData().first(); !RxMemoryData().eof(); RxMemoryData().next()) {
         double material = 0;
         try {
-            material = text::StrToFloat(txt(RxMemoryData, "ProdutoPara"));
+            material = text::StrToFloat(txt(RxMemoryData(), "ProdutoPara"));
         } catch (const text::ConversionError& e) {
             throw db::Error(e.message());
         }
-        grupos[material].push_back(RxMemoryData.bookmark());
+        grupos[material].push_back(RxMemoryData().bookmark());
     }
     for (const auto& [material, linhas] : grupos) {
-        RxMemoryData.gotoBookmark(linhas.front());
-        db::Field& convertida = RxMemoryData[QStringLiteral("QuantidadeConvertida")];
+        RxMemoryData().gotoBookmark(linhas.front());
+        db::Field& convertida = RxMemoryData()[QStringLiteral("QuantidadeConvertida")];
         if (convertida.isNull() || (!complemento && convertida.asFloat() == 0))
             recusaGravacaoV1(Unseen(), aviso, QStringLiteral("Informação"));
-        RxMemoryDataAux.append();
+        RxMemoryDataAux().append();
         for (const char* c : daPrimeira)
-            RxMemoryDataAux[QString::fromLatin1(c)].setValue(RxMemoryData[QString::fromLatin1(c)].value());
+            RxMemoryDataAux()[QString::fromLatin1(c)].setValue(RxMemoryData()[QString::fromLatin1(c)].value());
         std::map<const char*, double> soma;
         for (const db::Bookmark& b : linhas) {
-            RxMemoryData.gotoBookmark(b);
+            RxMemoryData().gotoBookmark(b);
             for (const char* c : somadas)
-                soma[c] += num(RxMemoryData, c);
-            if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
-                ultimoAlmoxarifado = num(RxMemoryData, "CodigoAlmoxarifado");
+                soma[c] += num(RxMemoryData(), c);
+            if (num(RxMemoryData(), "CodigoAlmoxarifado") > 0)
+                setUltimoAlmoxarifado(num(RxMemoryData(), "CodigoAlmoxarifado"));
         }
         for (const char* c : somadas)
-            RxMemoryDataAux[QString::fromLatin1(c)].setAsFloat(soma[c]);
+            RxMemoryDataAux()[QString::fromLatin1(c)].setAsFloat(soma[c]);
         const double qtde = soma["ProdutoQtde"];
-        RxMemoryDataAux[QStringLiteral("ProdutoUnitario")].setAsFloat(qtde > 0 ? soma["ProdutoValor"] / qtde : 0);
-        RxMemoryDataAux.post();
+        RxMemoryDataAux()[QStringLiteral("ProdutoUnitario")].setAsFloat(qtde > 0 ? soma["ProdutoValor"] / qtde : 0);
+        RxMemoryDataAux().post();
     }
 }
 
@@ -221,10 +221,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick()
     const ResultadoImportacao r = Grava();
     // The invoice is committed (or written into the caller's transaction): what follows
     // cannot undo it, and a failure from here on is told as one after the save.
-    for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next())
-        if (RxMemoryDataAux[QStringLiteral("AplicacaoDireta")].asInteger() == 1)
+    for (RxMemoryDataAux().first(); !RxMemoryDataAux().eof(); RxMemoryDataAux().next())
+        if (RxMemoryDataAux()[QStringLiteral("AplicacaoDireta")].asInteger() == 1)
             d->aplicacaoDireta = true;
-    Resultado = r;
+    setResultado(r);
     try {
         atualizaCustoMedioPorChave(r.sequencial);
     } catch (const db::Abort&) {

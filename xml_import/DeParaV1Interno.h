@@ -10,4 +10,5 @@ struct TF_Nota_Entrada_DE_PARA_Produtos::Private {
     procCTe_v104::IXMLCteProc* cte = nullptr;    // the bound CT-e 1.04
     QString chaveDigitada;                       // ChaveNFe, as the import dialog typed it
     bool aplicacaoDireta = false;                // the last save wrote a direct-application item
+    QString CNPJEmitenteCTe, CNPJTipoCTe;        // the CT-e's taker: its CNPJ and role (ExecutaWS)
 };

@@ -31,7 +31,7 @@ namespace {
 class PassagemDeParaV1 {
 public:
     PassagemDeParaV1(TF_Nota_Entrada_DE_PARA_Produtos& janela, const QVariant& categoria)
-        : w(janela), g(janela.RxMemoryData), c(janela.RxMemoryData), m_mapa(categoria, {.cfopSoNumeros = false})
+        : w(janela), g(janela.RxMemoryData()), c(janela.RxMemoryData()), m_mapa(categoria, {.cfopSoNumeros = false})
     {
     }
 
@@ -85,15 +85,15 @@ void PassagemDeParaV1::material(const QString& codigo)
 
 void PassagemDeParaV1::guardaIcms(const fiscal::impostos::Icms& r)
 {
-    w.CstICMS = t(r.cst);
-    w.AliquotaICMS = t(r.aliquota);
-    w.BaseICMS = t(r.base);
-    w.ValorICMS = t(r.valor);
-    w.AliquotaICMSReducao = t(r.reducao);
-    w.AliquotaICMSST = t(r.aliquotaST);
-    w.BaseICMSST = t(r.baseST);
-    w.ValorICMSST = t(r.valorST);
-    w.AliquotaICMSReducaoST = t(r.reducaoST);
+    w.setCstICMS(t(r.cst));
+    w.setAliquotaICMS(t(r.aliquota));
+    w.setBaseICMS(t(r.base));
+    w.setValorICMS(t(r.valor));
+    w.setAliquotaICMSReducao(t(r.reducao));
+    w.setAliquotaICMSST(t(r.aliquotaST));
+    w.setBaseICMSST(t(r.baseST));
+    w.setValorICMSST(t(r.valorST));
+    w.setAliquotaICMSReducaoST(t(r.reducaoST));
 }
 
 // ---- CT-e 1.04: one row per freight component, or one "FRETE".
@@ -107,8 +107,8 @@ void PassagemDeParaV1::mapeiaCte(procCTe_v104::IXMLCteProc* cte)
     std::vector<double> valores;
     for (const ComponenteCte& l : linhasCte)
         valores.push_back(valorDocumentoObrigatorio(l.valor, l.membro));
-    const double baseTotal = valorDocumento(w.BaseICMS, QStringLiteral("imp / ICMS / vBC"));
-    const double icmsTotal = valorDocumento(w.ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
+    const double baseTotal = valorDocumento(w.BaseICMS(), QStringLiteral("imp / ICMS / vBC"));
+    const double icmsTotal = valorDocumento(w.ValorICMS(), QStringLiteral("imp / ICMS / vICMS"));
     const PartesIcmsCte partes = partesIcmsCte(valores, baseTotal, icmsTotal, 0);
     for (size_t i = 0; i < linhasCte.size(); ++i) {
         g.append();
@@ -120,9 +120,9 @@ void PassagemDeParaV1::mapeiaCte(procCTe_v104::IXMLCteProc* cte)
         c("ProdutoValorLiquido").setAsFloat(valores[i]);
         c("ProdutoQtde").setAsFloat(1);
         c("CfopDe").setAsString(cfop);
-        c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
+        c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS()));
         w.abreParametrosCte(linhasCte[i].nome);
-        if (!w.Q_parametros_cte.isEmpty())
+        if (!w.Q_parametros_cte().isEmpty())
             linhaCteComParametro(cfop);
         else
             linhaCteSemParametro(cfop, partes.base[i], partes.valor[i]);
@@ -133,7 +133,7 @@ void PassagemDeParaV1::mapeiaCte(procCTe_v104::IXMLCteProc* cte)
 // The parameter learnt for this description: material, unit, codes and rates.
 void PassagemDeParaV1::linhaCteComParametro(const QString& cfop)
 {
-    db::Query& p = w.Q_parametros_cte;
+    db::Query& p = w.Q_parametros_cte();
     c("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
     material(p[QStringLiteral("CODIGO_MATERIAL")].asString());
     c("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
@@ -148,7 +148,7 @@ void PassagemDeParaV1::linhaCteComParametro(const QString& cfop)
     // The CFOP's mapping decides the CFOP (and its default IPI code); an ICMS mapping, when
     // there is one, replaces the parameter's code.
     c("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
-    if (const auto para = icmsPara(w.CstICMS))
+    if (const auto para = icmsPara(w.CstICMS()))
         c("IcmsPara").setAsString(*para);
 }
 
@@ -157,25 +157,27 @@ void PassagemDeParaV1::linhaCteSemParametro(const QString& cfop, double basePart
     for (const char* coluna : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
         c(coluna).clear();
     c("CfopPara").setAsString(cfopPara(cfop).value_or(QString()));
-    c("IcmsPara").setAsString(icmsPara(w.CstICMS).value_or(QString()));
+    c("IcmsPara").setAsString(icmsPara(w.CstICMS()).value_or(QString()));
     // A freight line without parameter carries no IPI: situation "053".
-    w.CstIPI = QStringLiteral("053");
-    w.AliquotaIPI = w.BaseIPI = w.ValorIPI = QStringLiteral("0");
-    c("IpiDe").setAsString(w.CstIPI);
-    if (const auto para = ipiPara(w.CstIPI))
+    w.setCstIPI(QStringLiteral("053"));
+    w.setValorIPI(QStringLiteral("0"));
+    w.setBaseIPI(QStringLiteral("0"));
+    w.setAliquotaIPI(QStringLiteral("0"));
+    c("IpiDe").setAsString(w.CstIPI());
+    if (const auto para = ipiPara(w.CstIPI()))
         c("IpiPara").setAsString(*para);
-    w.CstCOFINS.clear();
-    w.CstPIS.clear();
+    w.setCstCOFINS(QString());
+    w.setCstPIS(QString());
     for (const char* coluna : {"CofinsDe", "PisDe", "CofinsPara", "PisPara"})
         c(coluna).clear();
     for (const char* coluna : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis", "BaseCalculoPIS",
                                "ValorPIS", "AliquotaIPI", "BaseCalculoIPI", "ValorIPI"})
         c(coluna).setAsFloat(0);
-    seTexto("AliquotaIcms", w.AliquotaICMS, QStringLiteral("imp / ICMS / pICMS"));
-    seTexto("ReducaoIcms", w.AliquotaICMSReducao, QStringLiteral("imp / ICMS / pRedBC"));
-    if (!w.BaseICMS.isEmpty())
+    seTexto("AliquotaIcms", w.AliquotaICMS(), QStringLiteral("imp / ICMS / pICMS"));
+    seTexto("ReducaoIcms", w.AliquotaICMSReducao(), QStringLiteral("imp / ICMS / pRedBC"));
+    if (!w.BaseICMS().isEmpty())
         c("BaseCalculoIcms").setAsFloat(baseParte);
-    if (!w.ValorICMS.isEmpty())
+    if (!w.ValorICMS().isEmpty())
         c("ValorIcms").setAsFloat(icmsParte);
     for (const char* coluna : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
         c(coluna).setAsFloat(0);
@@ -246,53 +248,53 @@ void PassagemDeParaV1::tributosDoItem(procNFe_v200::IXMLDet* det)
     auto* imposto = det->Get_imposto();
     guardaIcms(fiscal::impostos::icmsNFe(imposto->Get_ICMS(), w.Geracao.sn900SemCsosn ? fiscal::impostos::UltimoGrupoIcms::SemTeste
                                                                                        : fiscal::impostos::UltimoGrupoIcms::ComCodigo));
-    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
-    c("IcmsPara").setAsString(icmsPara(w.CstICMS).value_or(QString()));
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS()));
+    c("IcmsPara").setAsString(icmsPara(w.CstICMS()).value_or(QString()));
 
     const fiscal::impostos::Tributo ipi = fiscal::impostos::ipiNFe(imposto->Get_IPI());
-    w.CstIPI = t(ipi.cst);
-    w.AliquotaIPI = t(ipi.aliquota);
-    w.BaseIPI = t(ipi.base);
-    w.ValorIPI = t(ipi.valor);
-    c("IpiDe").setAsString(codigoSemMenosUm(w.CstIPI));
-    c("IpiPara").setAsString(ipiPara(w.CstIPI).value_or(QString()));
+    w.setCstIPI(t(ipi.cst));
+    w.setAliquotaIPI(t(ipi.aliquota));
+    w.setBaseIPI(t(ipi.base));
+    w.setValorIPI(t(ipi.valor));
+    c("IpiDe").setAsString(codigoSemMenosUm(w.CstIPI()));
+    c("IpiPara").setAsString(ipiPara(w.CstIPI()).value_or(QString()));
 
     const fiscal::impostos::Tributo cofins = fiscal::impostos::cofinsNFe(imposto->Get_COFINS());
     const fiscal::impostos::Tributo pis = fiscal::impostos::pisNFe(imposto->Get_PIS());
-    w.CstCOFINS = t(cofins.cst);
-    w.AliquotaCOFINS = t(cofins.aliquota);
-    w.BaseCOFINS = t(cofins.base);
-    w.ValorCOFINS = t(cofins.valor);
-    w.CstPIS = t(pis.cst);
-    w.AliquotaPIS = t(pis.aliquota);
-    w.BasePIS = t(pis.base);
-    w.ValorPIS = t(pis.valor);
-    c("CofinsDe").setAsString(codigoSemMenosUm(w.CstCOFINS));
-    c("PisDe").setAsString(codigoSemMenosUm(w.CstPIS));
-    c("CofinsPara").setAsString(pisCofinsPara(w.CstCOFINS).value_or(QString()));
-    c("PisPara").setAsString(w.CstPIS.isEmpty() ? QString() : pisCofinsPara(w.CstPIS).value_or(QString()));
+    w.setCstCOFINS(t(cofins.cst));
+    w.setAliquotaCOFINS(t(cofins.aliquota));
+    w.setBaseCOFINS(t(cofins.base));
+    w.setValorCOFINS(t(cofins.valor));
+    w.setCstPIS(t(pis.cst));
+    w.setAliquotaPIS(t(pis.aliquota));
+    w.setBasePIS(t(pis.base));
+    w.setValorPIS(t(pis.valor));
+    c("CofinsDe").setAsString(codigoSemMenosUm(w.CstCOFINS()));
+    c("PisDe").setAsString(codigoSemMenosUm(w.CstPIS()));
+    c("CofinsPara").setAsString(pisCofinsPara(w.CstCOFINS()).value_or(QString()));
+    c("PisPara").setAsString(w.CstPIS().isEmpty() ? QString() : pisCofinsPara(w.CstPIS()).value_or(QString()));
 }
 
 // The document's rates, bases and values, each into its own column.
 void PassagemDeParaV1::valoresDosImpostos(const QString& item)
 {
     const QString m = item + QStringLiteral(" / imposto");
-    seTexto("AliquotaCofins", w.AliquotaCOFINS, m + QStringLiteral(" / COFINS"));
-    seTexto("BaseCalculoCofins", w.BaseCOFINS, m + QStringLiteral(" / COFINS / vBC"));
-    seTexto("ValorCofins", w.ValorCOFINS, m + QStringLiteral(" / COFINS"));
-    seTexto("AliquotaPis", w.AliquotaPIS, m + QStringLiteral(" / PIS"));
-    seTexto("BaseCalculoPIS", w.BasePIS, m + QStringLiteral(" / PIS / vBC"));
-    seTexto("ValorPIS", w.ValorPIS, m + QStringLiteral(" / PIS"));
-    seTexto("AliquotaIcms", w.AliquotaICMS, m + QStringLiteral(" / ICMS / pICMS"));
-    seTexto("ReducaoIcms", w.AliquotaICMSReducao, m + QStringLiteral(" / ICMS / pRedBC"));
-    seTexto("BaseCalculoIcms", w.BaseICMS, m + QStringLiteral(" / ICMS / vBC"));
-    seTexto("ValorIcms", w.ValorICMS, m + QStringLiteral(" / ICMS / vICMS"));
-    seTexto("AliquotaIcmsST", w.AliquotaICMSST, m + QStringLiteral(" / ICMS / pICMSST"));
-    seTexto("BaseCalculoIcmsST", w.BaseICMSST, m + QStringLiteral(" / ICMS / vBCST"));
-    seTexto("ValorIcmsST", w.ValorICMSST, m + QStringLiteral(" / ICMS / vICMSST"));
-    seTexto("AliquotaIPI", w.AliquotaIPI, m + QStringLiteral(" / IPI / pIPI"));
-    seTexto("BaseCalculoIPI", w.BaseIPI, m + QStringLiteral(" / IPI / vBC"));
-    seTexto("ValorIPI", w.ValorIPI, m + QStringLiteral(" / IPI / vIPI"));
+    seTexto("AliquotaCofins", w.AliquotaCOFINS(), m + QStringLiteral(" / COFINS"));
+    seTexto("BaseCalculoCofins", w.BaseCOFINS(), m + QStringLiteral(" / COFINS / vBC"));
+    seTexto("ValorCofins", w.ValorCOFINS(), m + QStringLiteral(" / COFINS"));
+    seTexto("AliquotaPis", w.AliquotaPIS(), m + QStringLiteral(" / PIS"));
+    seTexto("BaseCalculoPIS", w.BasePIS(), m + QStringLiteral(" / PIS / vBC"));
+    seTexto("ValorPIS", w.ValorPIS(), m + QStringLiteral(" / PIS"));
+    seTexto("AliquotaIcms", w.AliquotaICMS(), m + QStringLiteral(" / ICMS / pICMS"));
+    seTexto("ReducaoIcms", w.AliquotaICMSReducao(), m + QStringLiteral(" / ICMS / pRedBC"));
+    seTexto("BaseCalculoIcms", w.BaseICMS(), m + QStringLiteral(" / ICMS / vBC"));
+    seTexto("ValorIcms", w.ValorICMS(), m + QStringLiteral(" / ICMS / vICMS"));
+    seTexto("AliquotaIcmsST", w.AliquotaICMSST(), m + QStringLiteral(" / ICMS / pICMSST"));
+    seTexto("BaseCalculoIcmsST", w.BaseICMSST(), m + QStringLiteral(" / ICMS / vBCST"));
+    seTexto("ValorIcmsST", w.ValorICMSST(), m + QStringLiteral(" / ICMS / vICMSST"));
+    seTexto("AliquotaIPI", w.AliquotaIPI(), m + QStringLiteral(" / IPI / pIPI"));
+    seTexto("BaseCalculoIPI", w.BaseIPI(), m + QStringLiteral(" / IPI / vBC"));
+    seTexto("ValorIPI", w.ValorIPI(), m + QStringLiteral(" / IPI / vIPI"));
 }
 
 } // namespace
@@ -301,13 +303,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos::buscaDeParaCategoria()
 {
     if (ctl->edt_CategoriaEntrada->Value() <= 0)
         return;
-    old_Categoria = ctl->edt_CategoriaEntrada->Value();
+    setOld_Categoria(ctl->edt_CategoriaEntrada->Value());
     // An item's stock quantity is its rows' converted quantities (the merge sums rows of
     // different units), never the document quantity times one unit's factor.
-    calcula_qtd = 1;
-    const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria);
-    if (!RxMemoryData.active())
-        RxMemoryData.open();
+    setCalcula_qtd(1);
+    const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria());
+    if (!RxMemoryData().active())
+        RxMemoryData().open();
     // The issuer's suppliers and the material step's unit factors are read once for the pass.
     const PassagemDeMapeamento passagem;
     PassagemDeParaV1 p(*this, categoria);

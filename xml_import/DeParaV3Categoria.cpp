@@ -33,56 +33,56 @@ double numeroCategoria(const ui::TNumEdit* e)
 
 void NucleoDePara::edt_CategoriaEntradaExit()
 {
-    vRealizaApontamentoRetornoNotaRemessa = 0;
+    m_vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
-    vCategoriaServico = 0;
+    m_vCategoriaServico = 0;
     const double categoria = numeroCategoria(ctl->edt_CategoriaEntrada);
     ctl->lblCategoria->setText(BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DESCRICAO"),
                                      QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), categoria)
                               .toString());
     if (categoria > 0) {
         // A window whose rows stay those of the first category keeps its row and its key too.
-        const bool fixa = Geracao.categoriaFixaAposMapeamento && old_Categoria != 0;
+        const bool fixa = Geracao.categoriaFixaAposMapeamento && m_old_Categoria != 0;
         // The category the rows were mapped with, left again after another: its own row and
         // key back, so the save writes the category it checks.
         const bool outraAberta = SeqCategoriaEntrada().isValid() && SeqCategoriaEntrada().toDouble() != categoria;
-        if ((categoria != old_Categoria || outraAberta) && !fixa) {
-            permiteAlterarAliqPISCOFINS = false;
-            q_CategoriaEntrada.close();
-            q_CategoriaEntrada.setSql(QStringLiteral(
+        if ((categoria != m_old_Categoria || outraAberta) && !fixa) {
+            m_permiteAlterarAliqPISCOFINS = false;
+            m_q_CategoriaEntrada.close();
+            m_q_CategoriaEntrada.setSql(QStringLiteral(
                 "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO \"Descrição\", RELACIONAR_DOCUMENTOS, DEVOLUCAO,"
                 " NVL(REALIZAR_APONTAMENTO_RET_REM, 0) REALIZAR_APONTAMENTO_RET_REM, UTILIZA_QUANTIDADE_CAIXA,"
                 " NOTA_COMPLEMENTO, NVL(SERVICOS, 0) SERVICOS, ID_MODALIDADE_TRANSPORTE"
                 " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
-            q_CategoriaEntrada.paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(categoria);
-            q_CategoriaEntrada.open();
+            m_q_CategoriaEntrada.paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(categoria);
+            m_q_CategoriaEntrada.open();
             if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("QtdeCxPc"));
                 c && Geracao.colunaQtdeCaixa) {
-                c->visible = !q_CategoriaEntrada.isEmpty()
-                             && q_CategoriaEntrada[QStringLiteral("UTILIZA_QUANTIDADE_CAIXA")].asInteger() == 1;
+                c->visible = !m_q_CategoriaEntrada.isEmpty()
+                             && m_q_CategoriaEntrada[QStringLiteral("UTILIZA_QUANTIDADE_CAIXA")].asInteger() == 1;
                 ctl->cxGrid1DBBandedTableView1->columnsChanged();
             }
-            if (q_CategoriaEntrada.isEmpty()) {
+            if (m_q_CategoriaEntrada.isEmpty()) {
                 ui::focusControl(ctl->edt_CategoriaEntrada);
                 recusaAviso(Aviso::Categoria, QStringLiteral("Categoria de entrada não cadastrada"));
             }
             setSeqCategoriaEntrada(categoria);
-            if (old_Categoria == 0) {
+            if (m_old_Categoria == 0) {
                 // A pass that fails leaves nothing behind: the category can be left again
                 // to map the document once the cause is mended.
                 // The grid hears of the rows once they are all built.
                 struct GradeCongelada {
                     db::Dataset& t;
                     ~GradeCongelada() { t.enableControls(); }
-                } congelada{(RxMemoryData.disableControls(), RxMemoryData)};
+                } congelada{(m_RxMemoryData.disableControls(), m_RxMemoryData)};
                 try {
                     buscaDeParaCategoria();
                 } catch (...) {
-                    old_Categoria = 0;
-                    if (RxMemoryData.isEditing())
-                        RxMemoryData.cancel();
-                    RxMemoryData.emptyTable();
-                    RxMemoryOrdemCompra.emptyTable();
+                    m_old_Categoria = 0;
+                    if (m_RxMemoryData.isEditing())
+                        m_RxMemoryData.cancel();
+                    m_RxMemoryData.emptyTable();
+                    m_RxMemoryOrdemCompra.emptyTable();
                     throw;
                 }
                 atualizaOrdensCompra();
@@ -91,18 +91,18 @@ void NucleoDePara::edt_CategoriaEntradaExit()
         // The category's flags, also when the field is left again with the category the
         // items were mapped for (its row is still open): the remittance column, the service
         // header and the transport modality keep following the category.
-        if (q_CategoriaEntrada.active() && !q_CategoriaEntrada.isEmpty()) {
-            vRealizaApontamentoRetornoNotaRemessa = int(q_CategoriaEntrada[QStringLiteral("REALIZAR_APONTAMENTO_RET_REM")].asInteger());
-            vCategoriaServico = int(q_CategoriaEntrada[QStringLiteral("SERVICOS")].asInteger());
-            vIdModalidadeTransporte = int(q_CategoriaEntrada[QStringLiteral("ID_MODALIDADE_TRANSPORTE")].asInteger());
+        if (m_q_CategoriaEntrada.active() && !m_q_CategoriaEntrada.isEmpty()) {
+            m_vRealizaApontamentoRetornoNotaRemessa = int(m_q_CategoriaEntrada[QStringLiteral("REALIZAR_APONTAMENTO_RET_REM")].asInteger());
+            m_vCategoriaServico = int(m_q_CategoriaEntrada[QStringLiteral("SERVICOS")].asInteger());
+            vIdModalidadeTransporte = int(m_q_CategoriaEntrada[QStringLiteral("ID_MODALIDADE_TRANSPORTE")].asInteger());
         }
         geraTitulosAutomaticos();
     }
     exibeColunaNotaRemessa();
-    if (!RxMemoryData.isEmpty()) {
+    if (!m_RxMemoryData.isEmpty()) {
         db::Query q(QStringLiteral("SELECT TIPO_TRIBUTACAO_ICMS, TIPO_REDUCAO_ICMS FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
                                    " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"));
-        const QString de = RxMemoryData[QStringLiteral("IcmsDe")].asString();
+        const QString de = m_RxMemoryData[QStringLiteral("IcmsDe")].asString();
         q.paramByName(QStringLiteral("CODIGO")).setAsString(de.isEmpty() ? QStringLiteral("0") : de);
         q.open();
         const bool tributado = !q.isEmpty() && q[QStringLiteral("TIPO_TRIBUTACAO_ICMS")].asInteger() == 1;
@@ -125,7 +125,7 @@ void NucleoDePara::exibeColunaNotaRemessa()
     if (!Geracao.listaDeRemessa)
         return;
     if (ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))) {
-        c->visible = vRealizaApontamentoRetornoNotaRemessa == 1;
+        c->visible = m_vRealizaApontamentoRetornoNotaRemessa == 1;
         ctl->cxGrid1DBBandedTableView1->columnsChanged();
     }
 }
@@ -167,15 +167,15 @@ void NucleoDePara::edt_DataPropertiesEditValueChanged()
 
 void NucleoDePara::btnVisualizaRegrasImpostosClick()
 {
-    if (RxMemoryData.isEmpty())
+    if (m_RxMemoryData.isEmpty())
         return;
     // One viewer for the window, whatever the number of clicks. Made here rather than with
     // the window: its creation runs the pending events, which an unseen import must not do.
     if (!m_regrasImposto)
         m_regrasImposto = std::make_unique<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(nullptr);
-    m_regrasImposto->ChamaTela(RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat(),
-                     RxMemoryData[QStringLiteral("id_parametro_imp_ent_IPI")].asFloat(),
-                     RxMemoryData[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].asFloat());
+    m_regrasImposto->ChamaTela(m_RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat(),
+                     m_RxMemoryData[QStringLiteral("id_parametro_imp_ent_IPI")].asFloat(),
+                     m_RxMemoryData[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].asFloat());
 }
 
 bool NucleoDePara::categoriaObrigaOrdemCompra(double categoria)
@@ -213,7 +213,7 @@ void NucleoDePara::gravaXMLNotaEntrada(double SequencialNota)
     db::Query q(QStringLiteral("UPDATE KORVA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML"
                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
     q.paramByName(QStringLiteral("ARQUIVO_XML")).setKind(db::FieldKind::Clob);
-    q.paramByName(QStringLiteral("ARQUIVO_XML")).setAsString(QString::fromUtf8(XMLRecebido));
+    q.paramByName(QStringLiteral("ARQUIVO_XML")).setAsString(QString::fromUtf8(m_XMLRecebido));
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(SequencialNota);
     q.execSQL();
 }
@@ -226,7 +226,7 @@ QVariant NucleoDePara::abrePesquisa(const QString& sql)
 
 bool NucleoDePara::Unseen() const
 {
-    return ModoAutomatico || nota_entrada::ImportacaoMultiCTeEmLote();
+    return m_ModoAutomatico || nota_entrada::ImportacaoMultiCTeEmLote();
 }
 
 int NucleoDePara::chaveClausula(int lista)

@@ -41,7 +41,7 @@ bool checagemEncontra(const QString& sql, const std::vector<QVariant>& valores)
 void NucleoDePara::ligaChecagens()
 {
     auto liga = [this](const char* nome, void (NucleoDePara::*f)(db::Field&)) {
-        RxMemoryData[QString::fromLatin1(nome)].onValidate = [this, f](db::Field& c) { (this->*f)(c); };
+        m_RxMemoryData[QString::fromLatin1(nome)].onValidate = [this, f](db::Field& c) { (this->*f)(c); };
     };
     liga("CfopPara", &NucleoDePara::RxMemoryDataCfopParaValidate);
     liga("IcmsPara", &NucleoDePara::RxMemoryDataIcmsParaValidate);
@@ -49,8 +49,8 @@ void NucleoDePara::ligaChecagens()
     liga("CofinsPara", &NucleoDePara::RxMemoryDataCofinsParaValidate);
     liga("PisPara", &NucleoDePara::RxMemoryDataPisParaValidate);
     liga("NotaRemessa", &NucleoDePara::RxMemoryDataNotaRemessaValidate);
-    RxMemoryData[QStringLiteral("IpiPara")].onChange = [this](db::Field&) { RxMemoryDataIpiParaChange(); };
-    RxMemoryData[QStringLiteral("FatorConversao")].onChange = [this](db::Field&) { RxMemoryDataFatorConversaoChange(); };
+    m_RxMemoryData[QStringLiteral("IpiPara")].onChange = [this](db::Field&) { RxMemoryDataIpiParaChange(); };
+    m_RxMemoryData[QStringLiteral("FatorConversao")].onChange = [this](db::Field&) { RxMemoryDataFatorConversaoChange(); };
 
     ui::Grid* g = ctl->cxGrid1DBBandedTableView1;
     auto botao = [g](const char* campo, std::function<void()> f) {
@@ -83,7 +83,7 @@ void NucleoDePara::cxGrid1DBBandedTableView1EditKeyDown(int& key)
     const ui::GridColumn* c = ctl->cxGrid1DBBandedTableView1->focusedColumn();
     static const QStringList codigosImposto{QStringLiteral("CfopPara"), QStringLiteral("IcmsPara"), QStringLiteral("IpiPara"),
                                             QStringLiteral("CofinsPara"), QStringLiteral("PisPara")};
-    if (c && codigosImposto.contains(c->fieldName) && vImpostoEntradaAutomatico)
+    if (c && codigosImposto.contains(c->fieldName) && m_vImpostoEntradaAutomatico)
         key = 0;
 }
 
@@ -94,25 +94,25 @@ void NucleoDePara::cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick
     const QString unidade = retornaPesquisa(7);
     if (unidade.isEmpty())
         return;
-    editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("UnidadeMaterial")].setAsString(unidade);
-    const QString material = RxMemoryData[QStringLiteral("ProdutoPara")].asString();
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QStringLiteral("UnidadeMaterial")].setAsString(unidade);
+    const QString material = m_RxMemoryData[QStringLiteral("ProdutoPara")].asString();
     if (!material.isEmpty() && Geracao.fatorDaUnidadeEscolhida)
         AtualizaFatorConversao(material, unidade);
-    if (RxMemoryData.isEditing())
-        RxMemoryData.post();
+    if (m_RxMemoryData.isEditing())
+        m_RxMemoryData.post();
 }
 
 void NucleoDePara::botaoCodigoPara(int tipo, const char* coluna)
 {
-    if (vImpostoEntradaAutomatico)
+    if (m_vImpostoEntradaAutomatico)
         return;
     const QString codigo = retornaPesquisa(tipo);
     if (codigo.isEmpty())
         return;
-    editaLinha(RxMemoryData);
-    RxMemoryData[QString::fromLatin1(coluna)].setAsString(codigo);
-    RxMemoryData.post();
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QString::fromLatin1(coluna)].setAsString(codigo);
+    m_RxMemoryData.post();
 }
 
 void NucleoDePara::cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick()
@@ -120,9 +120,9 @@ void NucleoDePara::cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick()
     const QString codigo = retornaPesquisa(10);
     if (codigo.isEmpty())
         return;
-    editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("NotaRemessa")].setAsString(codigo);
-    RxMemoryData.post();
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QStringLiteral("NotaRemessa")].setAsString(codigo);
+    m_RxMemoryData.post();
 }
 
 void NucleoDePara::cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick()
@@ -130,8 +130,8 @@ void NucleoDePara::cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonCl
     const QString codigo = retornaPesquisa(5);
     if (codigo.isEmpty())
         return;
-    editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].setAsString(codigo);
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].setAsString(codigo);
 }
 
 void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
@@ -139,8 +139,8 @@ void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
     const QString codigo = retornaPesquisa(0);
     if (codigo.isEmpty())
         return;
-    editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(codigo);
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(codigo);
     // Without its own rule the material step's answer stands: the direct application it took
     // from the listed orders' items and requests.
     if (!Geracao.aplicacaoDiretaNoBotaoMaterial)
@@ -149,15 +149,15 @@ void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
         db::Query q(QStringLiteral("SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :MATERIAL"));
         q.paramByName(QStringLiteral("MATERIAL")).setAsString(codigo);
         q.open();
-        editaLinha(RxMemoryData);
-        RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(q.isEmpty() ? QVariant() : q.field(0).value());
+        editaLinha(m_RxMemoryData);
+        m_RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(q.isEmpty() ? QVariant() : q.field(0).value());
     }
-    if (RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 0 && !RxMemoryOrdemCompra.isEmpty()
+    if (m_RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 0 && !m_RxMemoryOrdemCompra.isEmpty()
         && materialEmOrdemDireta(codigo)) {
-        editaLinha(RxMemoryData);
-        RxMemoryData[QStringLiteral("AplicacaoDireta")].setAsInteger(1);
+        editaLinha(m_RxMemoryData);
+        m_RxMemoryData[QStringLiteral("AplicacaoDireta")].setAsInteger(1);
     }
-    const bool direta = RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 1;
+    const bool direta = m_RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 1;
     if (Geracao.rateioDoMemoNoBotaoMaterial) {
         // The typed orders stand for the items' when none are listed; the box then shows
         // the rows of the item's material, codes compared as whole numbers.
@@ -168,13 +168,13 @@ void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
         RxMemoryDataAfterScroll();
         return;
     }
-    if (direta && !RxMemoryOrdemCompra.isEmpty())
+    if (direta && !m_RxMemoryOrdemCompra.isEmpty())
         carregaDistribuicaoOrdem(codigo.toDouble());
     if (direta) {
-        RxMDistribuicaoCusto.setFilter([codigo](db::Dataset& d) {
+        m_RxMDistribuicaoCusto.setFilter([codigo](db::Dataset& d) {
             return d[QStringLiteral("ProdutoPara")].asString() == codigo;
         });
-        RxMDistribuicaoCusto.setFiltered(true);
+        m_RxMDistribuicaoCusto.setFiltered(true);
     }
     ctl->GBDistribuicao->setVisible(direta);
 }
@@ -194,7 +194,7 @@ bool NucleoDePara::materialEmOrdemDireta(const QString& material)
         " AND O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA IN"
         " (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
     q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
-    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codFornec);
+    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(m_codFornec);
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
     return !q.isEmpty();
@@ -212,7 +212,7 @@ void NucleoDePara::cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVaria
 {
     if (db::isNull(valor) || valor.toString().isEmpty())
         return;
-    const QString icms = campo(RxMemoryData, "IcmsPara");
+    const QString icms = campo(m_RxMemoryData, "IcmsPara");
     QString recusa;
     if (icms.isEmpty())
         recusa = QStringLiteral("Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!");
@@ -224,32 +224,32 @@ void NucleoDePara::cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVaria
         throw db::Error(recusa);
     ui::dialogs().error(recusa);
     valor = QVariant();
-    editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("ReducaoIcms")].clear();
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QStringLiteral("ReducaoIcms")].clear();
     db::abort();
 }
 
 void NucleoDePara::RxMemoryDataNewRecord()
 {
     for (const char* n : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-        RxMemoryData[QString::fromLatin1(n)].setAsFloat(0);
+        m_RxMemoryData[QString::fromLatin1(n)].setAsFloat(0);
 }
 
 void NucleoDePara::RxMemoryDataFatorConversaoChange()
 {
-    db::Field& fator = RxMemoryData[QStringLiteral("FatorConversao")];
+    db::Field& fator = m_RxMemoryData[QStringLiteral("FatorConversao")];
     if (fator.asString().isEmpty())
         return;
-    editaLinha(RxMemoryData);
-    const double qtde = RxMemoryData[QStringLiteral("ProdutoQtde")].asFloat();
-    RxMemoryData[QStringLiteral("QuantidadeCompra")].setAsFloat(qtde);
-    RxMemoryData[QStringLiteral("QuantidadeConvertida")].setAsFloat(text::roundHalfEven(qtde * fator.asFloat(), 3));
+    editaLinha(m_RxMemoryData);
+    const double qtde = m_RxMemoryData[QStringLiteral("ProdutoQtde")].asFloat();
+    m_RxMemoryData[QStringLiteral("QuantidadeCompra")].setAsFloat(qtde);
+    m_RxMemoryData[QStringLiteral("QuantidadeConvertida")].setAsFloat(text::roundHalfEven(qtde * fator.asFloat(), 3));
     // The row is posted by whoever is editing it: posting here would end an edit the
     // caller is still writing (the material change step writes further columns). Where the
     // factor stores the row (as the material step then stores its own), a caller that
     // writes further columns puts the row back into editing.
     if (Geracao.fatorGravaLinha)
-        RxMemoryData.post();
+        m_RxMemoryData.post();
 }
 
 void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE)
@@ -261,11 +261,11 @@ void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const Q
         {CodigoMaterial, Geracao.unidadeMaiuscula ? UnidadeDANFE.toUpper() : UnidadeDANFE});
     if (!fator)
         return;
-    const bool emEdicao = RxMemoryData.isEditing();
-    editaLinha(RxMemoryData);
-    RxMemoryData[QStringLiteral("FatorConversao")].setValue(fator->value(QStringLiteral("FATOR_CONVERSAO")));
+    const bool emEdicao = m_RxMemoryData.isEditing();
+    editaLinha(m_RxMemoryData);
+    m_RxMemoryData[QStringLiteral("FatorConversao")].setValue(fator->value(QStringLiteral("FATOR_CONVERSAO")));
     if (!emEdicao)
-        RxMemoryData.post();
+        m_RxMemoryData.post();
 }
 
 void NucleoDePara::RxMemoryDataCfopParaValidate(db::Field& f)
@@ -275,16 +275,16 @@ void NucleoDePara::RxMemoryDataCfopParaValidate(db::Field& f)
         xml_import::respostasDaPassagem(),
         QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR"
                        " WHERE KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:1) ORDER BY CODIGO_FORNECEDOR"),
-        {FCNPJEmitente});
+        {m_FCNPJEmitente});
     const double codigoFornecedor = fornecedor ? fornecedor->first().toDouble() : 0;
-    if (!Confere)
+    if (!m_Confere)
         return;
     const QString cfop = f.asString();
     defineRegraCfop();
     bool existe = false;
-    if (ExisteRegraNFE) {
+    if (m_ExisteRegraNFE) {
         // The rule's list names its code column "Código".
-        existe = checagemEncontra(QStringLiteral("SELECT R.\"Código\" FROM (") + SQLRegraCFOPNFE
+        existe = checagemEncontra(QStringLiteral("SELECT R.\"Código\" FROM (") + m_SQLRegraCFOPNFE
                                       + QStringLiteral(") R WHERE R.\"Código\" = :1"),
                                   {cfop});
     } else {
@@ -314,16 +314,16 @@ void NucleoDePara::verificaRegraCfop()
         const QString t = QString::number(n);
         return t.isEmpty() ? QChar() : t.at(0);
     };
-    const QString para = campo(RxMemoryData, "CfopPara");
+    const QString para = campo(m_RxMemoryData, "CfopPara");
     const QChar dPara = primeiro(para, "CfopPara");
     QChar exigido;
     QString onde;
     if (EspecieDocumento() == QStringLiteral("CTe") && Geracao.regraCfopSoNFe) {
-        const bool dentro = UF == UfDestinatario;
+        const bool dentro = m_UF == m_UfDestinatario;
         exigido = dentro ? u'1' : u'2';
         onde = dentro ? QStringLiteral("Dentro do Estado") : QStringLiteral("Fora do Estado");
     } else {
-        const QChar dDe = primeiro(campo(RxMemoryData, "CfopDe"), "CfopDe");
+        const QChar dDe = primeiro(campo(m_RxMemoryData, "CfopDe"), "CfopDe");
         if (dDe == u'5') {
             exigido = u'1';
             onde = QStringLiteral("Dentro do Estado");
@@ -338,7 +338,7 @@ void NucleoDePara::verificaRegraCfop()
         }
     }
     if (dPara != exigido)
-        recusaAviso(Aviso::RegraCfop, nNF + QStringLiteral(" - O CFOP informado ") + para
+        recusaAviso(Aviso::RegraCfop, m_nNF + QStringLiteral(" - O CFOP informado ") + para
                         + QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para "
                                          "utilização ")
                         + onde + QStringLiteral("! Por favor, verifique!"));
@@ -346,7 +346,7 @@ void NucleoDePara::verificaRegraCfop()
 
 void NucleoDePara::RxMemoryDataIcmsParaValidate(db::Field& f)
 {
-    if (!Confere || f.asString().isEmpty())
+    if (!m_Confere || f.asString().isEmpty())
         return;
     if (!checagemEncontra(QStringLiteral("SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :1"),
                           {f.asString()}))
@@ -371,7 +371,7 @@ QVariant tipoTributacaoIpi(const QString& codigo)
 
 void NucleoDePara::RxMemoryDataIpiParaValidate(db::Field& f)
 {
-    if (!Confere || f.asString().isEmpty())
+    if (!m_Confere || f.asString().isEmpty())
         return;
     if (!tipoTributacaoIpi(f.asString()).isValid())
         recusaAviso(Aviso::Ipi, QStringLiteral("IPI inválido."));
@@ -379,9 +379,9 @@ void NucleoDePara::RxMemoryDataIpiParaValidate(db::Field& f)
 
 void NucleoDePara::RxMemoryDataIpiParaChange()
 {
-    if (!Confere)
+    if (!m_Confere)
         return;
-    const QString codigo = campo(RxMemoryData, "IpiPara");
+    const QString codigo = campo(m_RxMemoryData, "IpiPara");
     const QVariant tipo = tipoTributacaoIpi(codigo);
     if (!tipo.isValid() && !codigo.isEmpty())
         recusaAviso(Aviso::Ipi, QStringLiteral("IPI inválido."));
@@ -392,7 +392,7 @@ void NucleoDePara::RxMemoryDataIpiParaChange()
     if (EspecieDocumento() == QStringLiteral("CTe")) {
         somenteLeitura = tipo.toString() != QStringLiteral("1");
         if (somenteLeitura)
-            RxMemoryData[QStringLiteral("AliquotaIPI")].setAsFloat(0);
+            m_RxMemoryData[QStringLiteral("AliquotaIPI")].setAsFloat(0);
     }
     if (aliquota->readOnly != somenteLeitura) {
         aliquota->readOnly = somenteLeitura;
@@ -414,7 +414,7 @@ void NucleoDePara::RxMemoryDataPisParaValidate(db::Field& f)
 
 void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
 {
-    if (!Confere)
+    if (!m_Confere)
         return;
     // Read once per code in a mapping pass (PIS and COFINS usually share it).
     const auto q = xml_import::primeiraLinha(
@@ -435,9 +435,9 @@ void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
     const auto aplica = [this](const QVariant& aliquota, const char* colAliquota, const char* colBase) {
         if (db::isNull(aliquota))
             return;
-        RxMemoryData[QString::fromLatin1(colAliquota)].setValue(aliquota);
-        if (RxMemoryData[QString::fromLatin1(colBase)].asFloat() == 0 && aliquota.toDouble() > 0)
-            RxMemoryData[QString::fromLatin1(colBase)].setAsFloat(RxMemoryData[QStringLiteral("ProdutoValorLiquido")].asFloat());
+        m_RxMemoryData[QString::fromLatin1(colAliquota)].setValue(aliquota);
+        if (m_RxMemoryData[QString::fromLatin1(colBase)].asFloat() == 0 && aliquota.toDouble() > 0)
+            m_RxMemoryData[QString::fromLatin1(colBase)].setAsFloat(m_RxMemoryData[QStringLiteral("ProdutoValorLiquido")].asFloat());
     };
     if (pis)
         aplica(q->value(QStringLiteral("ALIQ_PIS")), "AliquotaPis", "BaseCalculoPIS");
@@ -448,7 +448,7 @@ void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
 void NucleoDePara::RxMemoryDataNotaRemessaValidate(db::Field& f)
 {
     if (f.asString().isEmpty()) {
-        RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();
+        m_RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();
         return;
     }
     db::Query q(QStringLiteral(
@@ -460,12 +460,12 @@ void NucleoDePara::RxMemoryDataNotaRemessaValidate(db::Field& f)
         " JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND P.CODIGO_MATERIAL = :MATERIAL"
         " WHERE NS.SITUACAO = 'I' AND NS.NOTA_SAIDA = :NOTA"));
     q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codigo_fornecedor);
-    q.paramByName(QStringLiteral("MATERIAL")).setAsString(campo(RxMemoryData, "ProdutoPara"));
+    q.paramByName(QStringLiteral("MATERIAL")).setAsString(campo(m_RxMemoryData, "ProdutoPara"));
     q.paramByName(QStringLiteral("NOTA")).setAsString(f.asString());
     q.open();
     if (q.isEmpty()) {
-        RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();
+        m_RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();
         throw db::Error(QStringLiteral("Nota Remessa inválido ou não localizada."));
     }
-    RxMemoryData[QStringLiteral("SequencialNotaSaida")].setValue(q.field(0).value());
+    m_RxMemoryData[QStringLiteral("SequencialNotaSaida")].setValue(q.field(0).value());
 }

@@ -128,8 +128,8 @@ void NucleoDePara::ppRDivergenciaBeforePrint()
     rpt::Report& r = ppRDivergencia();
     // The logo is read once in the window's life; a logo that cannot be read leaves the
     // image empty.
-    if (rpt::Element* logo = r.findElement(QStringLiteral("ppImage1")); logo && logo->visible && ppImage1Tag == 0) {
-        ppImage1Tag = 1;
+    if (rpt::Element* logo = r.findElement(QStringLiteral("ppImage1")); logo && logo->visible && m_ppImage1Tag == 0) {
+        m_ppImage1Tag = 1;
         try {
             logo->image = LogotipoEmpresa();
         } catch (const std::exception&) {
@@ -174,17 +174,17 @@ void NucleoDePara::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool 
     nota[QStringLiteral("DATA_ENTRADA")].setAsDateTime(QDateTime(ctl->edt_Data->date(), QTime()));
     nota[QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")].setAsFloat(categoria);
     nota[QStringLiteral("NOME_CATEGORIA")].setAsString(cat.isEmpty() ? QString() : cat.field(0).asString());
-    nota[QStringLiteral("UF_CLIENTE_FORNECEDOR")].setAsString(UF);
+    nota[QStringLiteral("UF_CLIENTE_FORNECEDOR")].setAsString(m_UF);
     nota[QStringLiteral("UF_EMPRESA")].setAsString(UfEmpresa);
-    nota[QStringLiteral("CODIGO_FORNECEDOR")].setAsFloat(codFornec);
-    nota[QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")].setAsString(NomeRemetente);
-    nota[QStringLiteral("NATUREZA_ESTABELECIMENTO")].setAsFloat(NaturezaEstabelecimento);
-    nota[QStringLiteral("ENQUADRAMENTO")].setAsFloat(devolucao ? EnquadramentoCliente : EnquadramentoFornecedor);
+    nota[QStringLiteral("CODIGO_FORNECEDOR")].setAsFloat(m_codFornec);
+    nota[QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")].setAsString(m_NomeRemetente);
+    nota[QStringLiteral("NATUREZA_ESTABELECIMENTO")].setAsFloat(m_NaturezaEstabelecimento);
+    nota[QStringLiteral("ENQUADRAMENTO")].setAsFloat(devolucao ? m_EnquadramentoCliente : m_EnquadramentoFornecedor);
     nota.post();
 
     campos(item, {{"CODIGO_MATERIAL", db::FieldKind::Text}, {"NOME_MATERIAL", db::FieldKind::Text},
                   {"CODIGO_NCM", db::FieldKind::Text}});
-    const QString material = RxMemoryData[QStringLiteral("ProdutoPara")].asString();
+    const QString material = m_RxMemoryData[QStringLiteral("ProdutoPara")].asString();
     item[QStringLiteral("CODIGO_MATERIAL")].setAsString(material);
     db::Query m(QStringLiteral("SELECT M.NOME, F.CODIGO_NCM FROM KORVA_MAT.MATERIAL M"
                                " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL F ON F.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL"
@@ -212,7 +212,7 @@ void NucleoDePara::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool 
 
 void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
 {
-    if (!geraCustoMedio)
+    if (!m_geraCustoMedio)
         return;
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
     ItensNotaEntrada* itens = editor ? ItensNotaEntrada::De(*editor) : nullptr;
@@ -235,7 +235,7 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
 
 void NucleoDePara::atualizaCustoMedioPorChave(double SQ_NotaEntrada)
 {
-    if (!geraCustoMedio)
+    if (!m_geraCustoMedio)
         return;
     // The invoice's own items, read by its key with the header's totals each row's cost
     // shares: every unit cost is the item's cost (its value, the taxes it does not credit,

@@ -182,7 +182,7 @@ bool codigoValido(const QString& codigo)
 
 void NucleoDePara::rxmDataProdutoChange()
 {
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     const bool jaEditava = d.isEditing();
     const QString codigo = d[QStringLiteral("ProdutoPara")].asString();
     if (codigo.isEmpty())
@@ -209,7 +209,7 @@ void NucleoDePara::rxmDataProdutoChange()
     else if (!doDocumento && unidade.isEmpty() && !m->unidadePrincipal.isEmpty())
         atualizaFator(*this, codigo, m->unidadePrincipal);
     verificaDireta(*this);
-    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1,
+    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText()), m_ordemCompraDireta == 1,
                                       almoxarifadosDaEmpresa(*this, false));
     emEdicao(d);
     d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
@@ -234,7 +234,7 @@ void NucleoDePara::RxMemoryDataProdutoParaValidate(const QString& novoCodigo)
     if (codigoValido(novoCodigo))
         material = primeiraLinha(respostasDaPassagem(), sqlAplicacaoDireta(), {novoCodigo.trimmed()});
     const QVariant aplicacao = material ? material->value(QStringLiteral("APLICACAO_DIRETA")) : QVariant();
-    RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(nulo(aplicacao) ? QVariant() : QVariant(aplicacao.toInt()));
+    m_RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(nulo(aplicacao) ? QVariant() : QVariant(aplicacao.toInt()));
     RxMemoryDataAfterScroll();
 }
 
@@ -243,7 +243,7 @@ void NucleoDePara::RxMemoryDataUnidadeMaterialValidate(const QString& unidade)
     if (unidade.isEmpty())
         return;
     const auto conversoes =
-        primeiraLinha(respostasDaPassagem(), sqlUnidadeDoMaterial(), {RxMemoryData[QStringLiteral("ProdutoPara")].asString(), unidade});
+        primeiraLinha(respostasDaPassagem(), sqlUnidadeDoMaterial(), {m_RxMemoryData[QStringLiteral("ProdutoPara")].asString(), unidade});
     const int existe = conversoes ? conversoes->value(QStringLiteral("QUANTAS")).toInt() : 0;
     if (existe == 0)
         throw db::Error(QStringLiteral("Unidade de Medida não cadastrada para este material!"));
@@ -251,7 +251,7 @@ void NucleoDePara::RxMemoryDataUnidadeMaterialValidate(const QString& unidade)
 
 void NucleoDePara::atualizaDadosMateriais()
 {
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     if (!d.active() || d.isEmpty() || d[QStringLiteral("ProdutoPara")].asString().isEmpty())
         return;
     d.post();
@@ -282,7 +282,7 @@ void NucleoDePara::atualizaDadosMateriais()
             if (!m->unidadeRegistro.isEmpty())
                 atualizaFator(*this, codigo, m->unidadeRegistro);
             verificaDireta(*this);
-            const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidos, ordemCompraDireta == 1,
+            const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidos, m_ordemCompraDireta == 1,
                                               almoxarifadosDaEmpresa(*this, true));
             emEdicao(d);
             d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
@@ -290,7 +290,7 @@ void NucleoDePara::atualizaDadosMateriais()
             d.post();
             atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
             if (d[QStringLiteral("AplicacaoDireta")].asInteger() == 1
-                && (Geracao.ordensDoMemoNoRateio || !RxMemoryOrdemCompra.isEmpty())) {
+                && (Geracao.ordensDoMemoNoRateio || !m_RxMemoryOrdemCompra.isEmpty())) {
                 listaOrdensDoMemo();
                 rateioOrdemCompraMaterial(*this, codigo.toDouble());
             }
@@ -306,12 +306,12 @@ void NucleoDePara::atualizaDadosMateriais()
 
 void NucleoDePara::listaOrdensDoMemo()
 {
-    if (!RxMemoryOrdemCompra.isEmpty())
+    if (!m_RxMemoryOrdemCompra.isEmpty())
         return;
     for (const QString& p : ordensDigitadas(ctl->Memo_OrdemCompra->toPlainText())) {
-        RxMemoryOrdemCompra.append();
-        RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(p);
-        RxMemoryOrdemCompra.post();
+        m_RxMemoryOrdemCompra.append();
+        m_RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(p);
+        m_RxMemoryOrdemCompra.post();
     }
 }
 
@@ -330,7 +330,7 @@ void NucleoDePara::validaUnidadeMedida(const QString& unidade_medida)
 double NucleoDePara::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida,
                                                            const QString& unidade)
 {
-    if (calcula_qtd != 0)
+    if (m_calcula_qtd != 0)
         return qtdeConvertida;
     const QVariant fator = conexao().scalar(QStringLiteral("SELECT korva_mat.f_fator_conversao_compra(:1, :2) FROM dual"),
                                             {codigoMaterial, unidade});
@@ -344,15 +344,15 @@ void NucleoDePara::defineRegraCfop()
     if (Geracao.regraCfopSoNFe && EspecieDocumento() != QStringLiteral("NFe"))
         return;
     bool ok = false;
-    const qint64 cfop = RxMemoryData[QStringLiteral("CfopDe")].asString().trimmed().toLongLong(&ok);
+    const qint64 cfop = m_RxMemoryData[QStringLiteral("CfopDe")].asString().trimmed().toLongLong(&ok);
     const QString primeiro = ok ? QString::number(cfop).left(1) : QString();
     const QString entrada = primeiro == QStringLiteral("5") ? QStringLiteral("1")
         : primeiro == QStringLiteral("6")                    ? QStringLiteral("2")
         : primeiro == QStringLiteral("7")                    ? QStringLiteral("3")
                                                              : QString();
-    ExisteRegraNFE = !entrada.isEmpty();
-    if (ExisteRegraNFE)
-        SQLRegraCFOPNFE = QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO \"Código\", NOME \"Descrição\""
+    m_ExisteRegraNFE = !entrada.isEmpty();
+    if (m_ExisteRegraNFE)
+        m_SQLRegraCFOPNFE = QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO \"Código\", NOME \"Descrição\""
                                          " FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
                                          " AND SUBSTR(TO_CHAR(CODIGO_NATUREZA_OPERACAO), 1, 1) = '%1'")
                               .arg(entrada);
@@ -376,9 +376,9 @@ void editavel(ui::Grid* grade, const char* coluna, bool sim)
 
 void NucleoDePara::RxMemoryDataIcmsParaChange()
 {
-    if (!Confere || !Geracao.aliquotasEditaveis)
+    if (!m_Confere || !Geracao.aliquotasEditaveis)
         return;
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     if (EspecieDocumento() == QStringLiteral("NFe")) {
         editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaIcms", false);
         return;
@@ -414,9 +414,9 @@ bool pisCofinsTributado(const QString& codigo)
 // the PIS situation kept apart (PisPara), the COFINS code governs the COFINS rate only.
 void NucleoDePara::RxMemoryDataCofinsParaChange()
 {
-    if (!Confere || !Geracao.aliquotasEditaveis)
+    if (!m_Confere || !Geracao.aliquotasEditaveis)
         return;
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     const bool pisProprio = d.findField(QStringLiteral("PisPara")) != nullptr;
     const bool tributado = pisCofinsTributado(d[QStringLiteral("CofinsPara")].asString());
     if (!tributado) {
@@ -425,7 +425,7 @@ void NucleoDePara::RxMemoryDataCofinsParaChange()
             d[QStringLiteral("AliquotaPis")].setAsFloat(0);
         d[QStringLiteral("AliquotaCofins")].setAsFloat(0);
     }
-    const bool abre = tributado || permiteAlterarAliqPISCOFINS;
+    const bool abre = tributado || m_permiteAlterarAliqPISCOFINS;
     if (!pisProprio)
         editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaPis", abre);
     editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaCofins", abre);
@@ -433,23 +433,23 @@ void NucleoDePara::RxMemoryDataCofinsParaChange()
 
 void NucleoDePara::RxMemoryDataPisParaChange()
 {
-    if (!Confere || !Geracao.aliquotasEditaveis)
+    if (!m_Confere || !Geracao.aliquotasEditaveis)
         return;
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     const bool tributado = pisCofinsTributado(d[QStringLiteral("PisPara")].asString());
     if (!tributado) {
         emEdicao(d);
         d[QStringLiteral("AliquotaPis")].setAsFloat(0);
     }
-    editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaPis", tributado || permiteAlterarAliqPISCOFINS);
+    editavel(ctl->cxGrid1DBBandedTableView1, "AliquotaPis", tributado || m_permiteAlterarAliqPISCOFINS);
 }
 
 // ---------------------------------------------------------------- automatic entry taxation
 
 void NucleoDePara::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
-    vImpostoEntradaAutomatico = ImpostoEntradaAutomaticoAtivo();
-    if (vImpostoEntradaAutomatico) {
+    m_vImpostoEntradaAutomatico = ImpostoEntradaAutomaticoAtivo();
+    if (m_vImpostoEntradaAutomatico) {
         vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
         QDate entrada;
         try {
@@ -459,7 +459,7 @@ void NucleoDePara::HabilitaDesabilitaImpostoEntradaAutomatico()
         }
         const QDate inicio = vDataImpostoEntradaAutomatico.toDateTime().date();
         if (!entrada.isValid() || entrada < inicio) {
-            vImpostoEntradaAutomatico = false;
+            m_vImpostoEntradaAutomatico = false;
             ctl->btnVisualizaRegrasImpostos->setVisible(false);
         } else {
             ctl->btnVisualizaRegrasImpostos->setVisible(true);
@@ -477,9 +477,9 @@ void NucleoDePara::HabilitaDesabilitaColunasImpostoAuto()
     // While the rules give the codes and rates, their columns take no typing; the "DE"
     // columns never do.
     for (const char* c : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara", "PisPara"})
-        editavel(ctl->cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico);
+        editavel(ctl->cxGrid1DBBandedTableView1, c, !m_vImpostoEntradaAutomatico);
     for (const char* c : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
-        editavel(ctl->cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico && Geracao.aliquotasEditaveis);
+        editavel(ctl->cxGrid1DBBandedTableView1, c, !m_vImpostoEntradaAutomatico && Geracao.aliquotasEditaveis);
     for (const char* c : {"CfopDe", "IcmsDe", "IpiDe", "CofinsDe", "PisDe"})
         editavel(ctl->cxGrid1DBBandedTableView1, c, false);
 }
@@ -523,19 +523,19 @@ void NucleoDePara::ligaEventosMapeamento()
     if (eventosMapeamentoLigados)
         return;
     eventosMapeamentoLigados = true;
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     // The field checks of the material and its unit: the second generation has none (its
     // constructor sets Geracao after this runs, so the flag is read at each check).
     encadeia(d[QStringLiteral("ProdutoPara")].onValidate, [this](db::Field& f) {
-        if (Confere && Geracao.validaMaterialEUnidade)
+        if (m_Confere && Geracao.validaMaterialEUnidade)
             RxMemoryDataProdutoParaValidate(f.asString());
     });
     encadeia(d[QStringLiteral("ProdutoPara")].onChange, [this](db::Field&) {
-        if (Confere)
+        if (m_Confere)
             rxmDataProdutoChange();
     });
     encadeia(d[QStringLiteral("UnidadeMaterial")].onValidate, [this](db::Field& f) {
-        if (Confere && Geracao.validaMaterialEUnidade)
+        if (m_Confere && Geracao.validaMaterialEUnidade)
             RxMemoryDataUnidadeMaterialValidate(f.asString());
     });
     encadeia(d[QStringLiteral("IcmsPara")].onChange, [this](db::Field&) { RxMemoryDataIcmsParaChange(); });
@@ -545,14 +545,14 @@ void NucleoDePara::ligaEventosMapeamento()
     encadeia(d.afterScroll, [this](db::Dataset&) { RxMemoryDataAfterScroll(); });
 
     // Codes checked before they reach the row: a refused code leaves the former value.
-    encadeia(RxMTitulos[QStringLiteral("Fornecedor")].onValidate, [this](db::Field&) { RxMTitulosFornecedorChange(); });
-    encadeia(RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].onValidate,
+    encadeia(m_RxMTitulos[QStringLiteral("Fornecedor")].onValidate, [this](db::Field&) { RxMTitulosFornecedorChange(); });
+    encadeia(m_RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].onValidate,
              [this](db::Field&) { RxMDistribuicaoCustoContaChange(); });
-    encadeia(RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].onValidate,
+    encadeia(m_RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].onValidate,
              [this](db::Field&) { RxMDistribuicaoCustoObjetoChange(); });
-    encadeia(RxMDistribuicaoCusto.beforePost, [this](db::Dataset&) { RxMDistribuicaoCustoBeforePost(); });
-    RxMDistribuicaoCusto[QStringLiteral("Valor")].displayFormat = QStringLiteral(",0.00");
-    RxMTitulos[QStringLiteral("Valor")].displayFormat = QStringLiteral("###,###,###,##0.00");
+    encadeia(m_RxMDistribuicaoCusto.beforePost, [this](db::Dataset&) { RxMDistribuicaoCustoBeforePost(); });
+    m_RxMDistribuicaoCusto[QStringLiteral("Valor")].displayFormat = QStringLiteral(",0.00");
+    m_RxMTitulos[QStringLiteral("Valor")].displayFormat = QStringLiteral("###,###,###,##0.00");
 
     AoClicar(ctl->sbInserirTitulo, this, [this] { sbInserirTituloClick(); });
     AoClicar(ctl->sbExcluirTitulo, this, [this] { sbExcluirTituloClick(); });

@@ -107,107 +107,107 @@ void NucleoDePara::executaSql(const QString& sql,
 
 void NucleoDePara::verificaDatasCategoria()
 {
-    geraCustoMedio = false;
+    m_geraCustoMedio = false;
     if (ctl->edt_CategoriaEntrada->Value() != 0)
         setSeqCategoriaEntrada(ctl->edt_CategoriaEntrada->Value());
     const QDate hoje = QDate::currentDate();
     if (ctl->edt_Data->isEmpty()) {
         ui::focusControl(ctl->edt_Data);
-        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada."));
+        throw db::Error(m_nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada."));
     }
     if (ctl->edt_Data->date() > hoje) {
         ui::focusControl(ctl->edt_Data);
-        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."));
+        throw db::Error(m_nNF + QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."));
     }
     if (ctl->edt_DataEmi->isEmpty() || ctl->edt_DataEmi->date() > hoje) {
         ui::focusControl(ctl->edt_DataEmi);
-        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data "
+        throw db::Error(m_nNF + QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data "
                                              "Emissão não informada."));
     }
     if (ctl->edt_CategoriaEntrada->text().trimmed().isEmpty() || ctl->edt_CategoriaEntrada->Value() == 0) {
         ui::focusControl(ctl->edt_CategoriaEntrada);
-        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."));
+        throw db::Error(m_nNF + QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."));
     }
     if (ui::visibleFlag(ctl->Memo_OrdemCompra) && categoriaObrigaOrdemCompra(ctl->edt_CategoriaEntrada->Value())
         && ctl->Memo_OrdemCompra->toPlainText().trimmed().isEmpty())
-        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
+        throw db::Error(m_nNF + QStringLiteral(" - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
                                              "Informada é Obrigatório."));
 }
 
 void NucleoDePara::verificaGrade()
 {
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    GradeCongelada congelada(RxMemoryData);
+    m_RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    GradeCongelada congelada(m_RxMemoryData);
     static const std::pair<const char*, const char*> obrigatorios[] = {
         {"ProdutoPara", " - Existe campo Para do produto que deve ser informado."},
         {"CfopPara", " - Existe campo Para do CFOP que deve ser informado."},
         {"IcmsPara", " - Existe campo Para do ICMS que deve ser informado."},
         {"IpiPara", " - Existe campo Para do IPI que deve ser informado."},
         {"CofinsPara", " - Existe campo Para do Pis/Cofins que deve ser informado."}};
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
-        if (!agrupado(RxMemoryData)) {
+    for (m_RxMemoryData.first(); !m_RxMemoryData.eof(); m_RxMemoryData.next()) {
+        if (!agrupado(m_RxMemoryData)) {
             for (const auto& [coluna, mensagem] : obrigatorios)
-                if (txt(RxMemoryData, coluna).isEmpty())
-                    throw db::Error(nNF + QString::fromUtf8(mensagem));
+                if (txt(m_RxMemoryData, coluna).isEmpty())
+                    throw db::Error(m_nNF + QString::fromUtf8(mensagem));
             verificaRegraCfop();
-            if (Geracao.cfopDeQuatroDigitos && txt(RxMemoryData, "CfopPara").size() < 4)
-                throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
+            if (Geracao.cfopDeQuatroDigitos && txt(m_RxMemoryData, "CfopPara").size() < 4)
+                throw db::Error(m_nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(m_RxMemoryData, "CfopPara")
                                 + QStringLiteral(" não pode ser menor que 4 dígitos."));
         }
-        if (f(RxMemoryData, "SequencialNotaSaida").isNull() && vRealizaApontamentoRetornoNotaRemessa == 1)
-            throw db::Error(nNF + QStringLiteral(" - Existe campo Nota Remessa que deve ser informado."));
+        if (f(m_RxMemoryData, "SequencialNotaSaida").isNull() && m_vRealizaApontamentoRetornoNotaRemessa == 1)
+            throw db::Error(m_nNF + QStringLiteral(" - Existe campo Nota Remessa que deve ser informado."));
     }
 }
 
 void NucleoDePara::copiaDistribuicao()
 {
-    RxMDistribuicaoCustoAux.close();
-    RxMDistribuicaoCustoAux.open();
-    RxMDistribuicaoCusto.setFiltered(false);
-    for (RxMDistribuicaoCusto.first(); !RxMDistribuicaoCusto.eof(); RxMDistribuicaoCusto.next()) {
-        RxMDistribuicaoCustoAux.append();
+    m_RxMDistribuicaoCustoAux.close();
+    m_RxMDistribuicaoCustoAux.open();
+    m_RxMDistribuicaoCusto.setFiltered(false);
+    for (m_RxMDistribuicaoCusto.first(); !m_RxMDistribuicaoCusto.eof(); m_RxMDistribuicaoCusto.next()) {
+        m_RxMDistribuicaoCustoAux.append();
         for (const char* c : {"id_item", "ProdutoPara", "CodigoAlmoxarifado", "CodigoContaContabil", "Valor"})
-            f(RxMDistribuicaoCustoAux, c).setValue(f(RxMDistribuicaoCusto, c).value());
-        if (!txt(RxMDistribuicaoCusto, "CodigoObjetoCusto").isEmpty())
-            f(RxMDistribuicaoCustoAux, "CodigoObjetoCusto").setValue(f(RxMDistribuicaoCusto, "CodigoObjetoCusto").value());
-        RxMDistribuicaoCustoAux.post();
+            f(m_RxMDistribuicaoCustoAux, c).setValue(f(m_RxMDistribuicaoCusto, c).value());
+        if (!txt(m_RxMDistribuicaoCusto, "CodigoObjetoCusto").isEmpty())
+            f(m_RxMDistribuicaoCustoAux, "CodigoObjetoCusto").setValue(f(m_RxMDistribuicaoCusto, "CodigoObjetoCusto").value());
+        m_RxMDistribuicaoCustoAux.post();
     }
 }
 
 void NucleoDePara::verificaDistribuicao()
 {
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    GradeCongelada congelada(RxMemoryData);
+    m_RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    GradeCongelada congelada(m_RxMemoryData);
     CodigoProdutoAux = 0;
     QStringList materiais;
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
-        if (f(RxMemoryData, "AplicacaoDireta").asInteger() == 1) {
-            const QString p = text::FloatToStr(num(RxMemoryData, "ProdutoPara"));
+    for (m_RxMemoryData.first(); !m_RxMemoryData.eof(); m_RxMemoryData.next())
+        if (f(m_RxMemoryData, "AplicacaoDireta").asInteger() == 1) {
+            const QString p = text::FloatToStr(num(m_RxMemoryData, "ProdutoPara"));
             if (!materiais.contains(p))
                 materiais << p;
         }
     struct SemFiltro {
         db::Dataset& t;
         ~SemFiltro() { t.setFiltered(false); }
-    } semFiltro{RxMemoryData};
+    } semFiltro{m_RxMemoryData};
     for (const QString& p : materiais) {
         const double material = p.toDouble();
-        RxMemoryData.setFilter([material](db::Dataset& d) { return num(d, "ProdutoPara") == material; });
-        RxMemoryData.setFiltered(true);
+        m_RxMemoryData.setFilter([material](db::Dataset& d) { return num(d, "ProdutoPara") == material; });
+        m_RxMemoryData.setFiltered(true);
         double itens = 0;
-        for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
-            itens += num(RxMemoryData, "ProdutoValorLiquido") + num(RxMemoryData, "ValorIcmsST");
+        for (m_RxMemoryData.first(); !m_RxMemoryData.eof(); m_RxMemoryData.next())
+            itens += num(m_RxMemoryData, "ProdutoValorLiquido") + num(m_RxMemoryData, "ValorIcmsST");
         CodigoProdutoAux = material;
-        RxMDistribuicaoCustoAux.setFilter([this](db::Dataset& d) {
+        m_RxMDistribuicaoCustoAux.setFilter([this](db::Dataset& d) {
             return f(d, "ProdutoPara").asInteger() == qint64(CodigoProdutoAux);
         });
-        RxMDistribuicaoCustoAux.setFiltered(true);
+        m_RxMDistribuicaoCustoAux.setFiltered(true);
         double distribuido = 0;
-        for (RxMDistribuicaoCustoAux.first(); !RxMDistribuicaoCustoAux.eof(); RxMDistribuicaoCustoAux.next())
-            distribuido += num(RxMDistribuicaoCustoAux, "Valor");
+        for (m_RxMDistribuicaoCustoAux.first(); !m_RxMDistribuicaoCustoAux.eof(); m_RxMDistribuicaoCustoAux.next())
+            distribuido += num(m_RxMDistribuicaoCustoAux, "Valor");
         // Compared as the 15-digit texts of both sums.
         if (text::FloatToStr(distribuido) != text::FloatToStr(itens))
-            throw db::Error(nNF + QStringLiteral(" - Valor da Distribuição Financeira ") + text::FloatToStr(distribuido)
+            throw db::Error(m_nNF + QStringLiteral(" - Valor da Distribuição Financeira ") + text::FloatToStr(distribuido)
                             + QStringLiteral(" não confere com os itens da nota. Item:") + p + QStringLiteral(" = ")
                             + text::FloatToStr(itens));
     }
@@ -215,77 +215,77 @@ void NucleoDePara::verificaDistribuicao()
 
 void NucleoDePara::verificaTitulos()
 {
-    if (RxMTitulos.isEmpty())
+    if (m_RxMTitulos.isEmpty())
         return;
     double soma = 0;
-    for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next())
-        soma += num(RxMTitulos, "Valor");
-    if (cents(soma) != cents(valorTexto(ValorTotal, "vNF")))
+    for (m_RxMTitulos.first(); !m_RxMTitulos.eof(); m_RxMTitulos.next())
+        soma += num(m_RxMTitulos, "Valor");
+    if (cents(soma) != cents(valorTexto(m_ValorTotal, "vNF")))
         throw db::Error(textoAviso(Aviso::TitulosNaoConferem, QStringLiteral("Valor dos Títulos não confere com os itens da nota.")));
 }
 
 double NucleoDePara::verificaEntidade()
 {
-    const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
+    const bool devolucao = !m_q_CategoriaEntrada.isEmpty() && m_q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
     double cliente = 0;
     if (devolucao) {
         db::Query q(QStringLiteral("SELECT CODIGO_CLIENTE FROM KORVA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE"));
-        q.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade);
+        q.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(m_IdEntidade);
         q.open();
         if (q.isEmpty())
-            throw db::Error(nNF + QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
+            throw db::Error(m_nNF + QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
         cliente = q.field(0).asFloat();
     } else {
         db::Query q(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"
                                    " ORDER BY CODIGO_FORNECEDOR"));
-        q.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade);
+        q.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(m_IdEntidade);
         q.open();
         if (q.isEmpty()) {
-            codFornec = 0;
-            throw db::Error(nNF + QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
+            m_codFornec = 0;
+            throw db::Error(m_nNF + QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
         }
-        codFornec = codigo_fornecedor = q.field(0).asFloat();
+        m_codFornec = codigo_fornecedor = q.field(0).asFloat();
     }
-    if (!EntidadeAtiva(IdEntidade))
-        throw db::Error(textoAviso(Aviso::EntidadeInativa, nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado"
+    if (!EntidadeAtiva(m_IdEntidade))
+        throw db::Error(textoAviso(Aviso::EntidadeInativa, m_nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado"
                                                                                  " no Sistema. Verificar o Cadastro de Entidades!")));
     return cliente;
 }
 
 double NucleoDePara::gravaCabecalho(double cliente)
 {
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    m_RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
     const double nota = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_NOTA_ENTRADA"));
-    SequencialNota = nota;
+    m_SequencialNota = nota;
     if (TF_Nota_Entrada_Detalhe_Novo* e = editorNotas())
         nota_entrada::DefineNotaImportada(*e, nota);
 
     db::Query modelo(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO_MODELO_DOCUMENTO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD"
                                     " WHERE CODIGO_MODELO_DOCUMENTO = :CODIGO"));
-    modelo.paramByName(QStringLiteral("CODIGO")).setAsString(Especie);
+    modelo.paramByName(QStringLiteral("CODIGO")).setAsString(m_Especie);
     modelo.open();
     // An invoice without its model is one the editor refuses to close: a model the company has
     // not registered (an NFC-e, model 65, say) stops the import before anything is written.
-    if (modelo.isEmpty() && !Especie.trimmed().isEmpty())
-        throw db::Error(nNF + QStringLiteral(" - O modelo de documento %1 não está cadastrado nos modelos de documento fiscal"
+    if (modelo.isEmpty() && !m_Especie.trimmed().isEmpty())
+        throw db::Error(m_nNF + QStringLiteral(" - O modelo de documento %1 não está cadastrado nos modelos de documento fiscal"
                                              " (EFD): cadastre-o antes de importar este documento.")
-                                  .arg(Especie.trimmed()));
+                                  .arg(m_Especie.trimmed()));
     const QVariant idModelo = !modelo.isEmpty() ? QVariant(modelo.field(0).asFloat())
                               : Geracao.modeloAusenteZero ? QVariant(0.0)
                                                           : QVariant();
     const QString codigoModelo = modelo.isEmpty() ? QString() : modelo.field(1).asString();
 
-    const qint64 tipoDevolucao = q_CategoriaEntrada.isEmpty() ? 0 : q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger();
+    const qint64 tipoDevolucao = m_q_CategoriaEntrada.isEmpty() ? 0 : m_q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger();
     const bool devolucao = Geracao.devolucaoNaoZeroNoCabecalho ? tipoDevolucao != 0 : tipoDevolucao == 1;
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     QString especie = QStringLiteral("NF");
-    if (Especie == QStringLiteral("55") || Especie == QStringLiteral("NFe"))
+    if (m_Especie == QStringLiteral("55") || m_Especie == QStringLiteral("NFe"))
         especie = QStringLiteral("NFe");
-    else if (Especie == QStringLiteral("57") || Especie == QStringLiteral("CTe"))
+    else if (m_Especie == QStringLiteral("57") || m_Especie == QStringLiteral("CTe"))
         especie = QStringLiteral("CTe");
     QString tipoFrete = QStringLiteral("C");
     if (!cte)
-        tipoFrete = ModalidadeFrete == QStringLiteral("0")
+        tipoFrete = m_ModalidadeFrete == QStringLiteral("0")
                         ? QStringLiteral("C")
                         : QStringLiteral("F");
     const auto cidade = [](const QString& ibge) -> QVariant {
@@ -299,16 +299,16 @@ double NucleoDePara::gravaCabecalho(double cliente)
     const bool energia = codigoModelo == QStringLiteral("06") || codigoModelo == QStringLiteral("28")
                          || codigoModelo == QStringLiteral("29");
     const auto parametroMaterial = [&](const char* c) -> QVariant {
-        if (!energia || !Q_ParametrosMateriais.active() || Q_ParametrosMateriais.isEmpty())
+        if (!energia || !m_Q_ParametrosMateriais.active() || m_Q_ParametrosMateriais.isEmpty())
             return {};
-        return Q_ParametrosMateriais[QString::fromLatin1(c)].value();
+        return m_Q_ParametrosMateriais[QString::fromLatin1(c)].value();
     };
     const QDateTime entrada(ctl->edt_Data->date(), QTime());
     const QVariant nulo;
     // The key is checked again here, inside the save's write transaction, so that two
     // imports of one document never both write it; the unique index of the keys stands
     // behind this check.
-    const QString chaveAcesso = QString(ChaveAcessoNFe).remove(QStringLiteral("NFe"));
+    const QString chaveAcesso = QString(m_ChaveAcessoNFe).remove(QStringLiteral("NFe"));
     const auto notaExistente = [&]() -> QString {
         db::Query q(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
                                    " WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"));
@@ -341,42 +341,42 @@ double NucleoDePara::gravaCabecalho(double cliente)
                 " :DATA_LIVRO, :SUBSTITUICAO_ICMS, 'M', :UF, 0, :VALOR_SERVICO, 0, :PLACA, 1, 0, :CHAVE, :UF_PLACA, 0, 0,"
                 " :MODELO, NULL, 1, :TIPO_LIGACAO, :GRUPO_TENSAO, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE); END;"),
             {{"NOTA", nota},
-             {"FORNECEDOR", devolucao ? nulo : QVariant(codFornec)},
+             {"FORNECEDOR", devolucao ? nulo : QVariant(m_codFornec)},
              {"CLIENTE", devolucao ? QVariant(cliente) : nulo},
              {"EMPRESA", CodigoEmpresa},
-             {"NUMERO", NumeroNota},
-             {"SERIE", Serie},
+             {"NUMERO", m_NumeroNota},
+             {"SERIE", m_Serie},
              {"ESPECIE", especie},
              {"EMISSAO", QDateTime(ctl->edt_DataEmi->date(), QTime())},
              {"ENTRADA", entrada},
-             {"DESPESAS", valorTexto(DespesasAcessorias, "vOutro")},
-             {"VALOR_TOTAL", valorTexto(ValorTotal, cte ? "vTPrest" : "vNF")},
-             {"DESCONTOS", valorTexto(Descontos, "vDesc")},
+             {"DESPESAS", valorTexto(m_DespesasAcessorias, "vOutro")},
+             {"VALOR_TOTAL", valorTexto(m_ValorTotal, cte ? "vTPrest" : "vNF")},
+             {"DESCONTOS", valorTexto(m_Descontos, "vDesc")},
              // A CT-e's freight is what the invoice bought: its item carries it, and the editor's
              // total (products, services, taxes) keeps the document's vTPrest only so.
-             {"TOTAL_PRODUTOS", notaDeServico() ? 0.0 : cte ? valorTexto(ValorTotal, "vTPrest") : valorTexto(TotalProdutos, "vProd")},
-             {"VALOR_IPI", valorTexto(ValorIPINota, "vIPI")},
-             {"FRETE", valorTexto(ValorFrete, "vFrete")},
+             {"TOTAL_PRODUTOS", notaDeServico() ? 0.0 : cte ? valorTexto(m_ValorTotal, "vTPrest") : valorTexto(m_TotalProdutos, "vProd")},
+             {"VALOR_IPI", valorTexto(m_ValorIPINota, "vIPI")},
+             {"FRETE", valorTexto(m_ValorFrete, "vFrete")},
              {"CATEGORIA", SeqCategoriaEntrada()},
              {"USUARIO", UsuarioAtual()},
              {"TIPO_FRETE", tipoFrete},
-             {"PESO_BRUTO", valorTexto(PesoBruto, "pesoB")},
-             {"PESO_LIQUIDO", valorTexto(PesoLiquido, "pesoL")},
-             {"ESPECIE_VOLUMES", EspVol},
+             {"PESO_BRUTO", valorTexto(m_PesoBruto, "pesoB")},
+             {"PESO_LIQUIDO", valorTexto(m_PesoLiquido, "pesoL")},
+             {"ESPECIE_VOLUMES", m_EspVol},
              {"DATA_LIVRO", entrada},
-             {"SUBSTITUICAO_ICMS", valorTexto(SubstituicaoICMS, "vST")},
-             {"UF", UF},
+             {"SUBSTITUICAO_ICMS", valorTexto(m_SubstituicaoICMS, "vST")},
+             {"UF", m_UF},
              // An NF-e's services (ISSQNtot/vServ) are part of its total outside a service category too.
-             {"VALOR_SERVICO", !notaDeServico() ? (cte || valorServico.trimmed().isEmpty() ? 0.0 : valorTexto(valorServico, "vServ"))
-                                                : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
-             {"PLACA", PlacaTransporte},
+             {"VALOR_SERVICO", !notaDeServico() ? (cte || m_valorServico.trimmed().isEmpty() ? 0.0 : valorTexto(m_valorServico, "vServ"))
+                                                : valorTexto(cte ? m_valorServico : m_TotalProdutos, cte ? "vTPrest" : "vProd")},
+             {"PLACA", m_PlacaTransporte},
              {"CHAVE", chaveAcesso},
-             {"UF_PLACA", UFTransportadora},
+             {"UF_PLACA", m_UFTransportadora},
              {"MODELO", idModelo},
              {"TIPO_LIGACAO", parametroMaterial("CODIGO_TIPO_LIGACAO")},
              {"GRUPO_TENSAO", parametroMaterial("CODIGO_GRUPO_TENSAO")},
-             {"ORIGEM_FRETE", cidade(cMunicipioOrigem)},
-             {"DESTINO_FRETE", cidade(cMunicipioDestino)},
+             {"ORIGEM_FRETE", cidade(m_cMunicipioOrigem)},
+             {"DESTINO_FRETE", cidade(m_cMunicipioDestino)},
              {"MODALIDADE", Geracao.modalidadeDaCategoria && vIdModalidadeTransporte > 0 ? QVariant(vIdModalidadeTransporte) : nulo}});
     } catch (const db::Error& e) {
         if (!e.message().contains(QStringLiteral("UX_NOTA_ENTRADA_CHAVE"), Qt::CaseInsensitive))
@@ -439,16 +439,16 @@ void NucleoDePara::gravaVinculosFornecedor()
     const LidasPorMaterial lidos(QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
                                                 " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
                                                 " WHERE MF.CODIGO_FORNECEDOR = :1 AND MF.CODIGO_MATERIAL BETWEEN :2 AND :3"),
-                                 {codFornec}, materiaisDasLinhas(RxMemoryData, "ProdutoPara"));
-    GradeCongelada congelada(RxMemoryData);
+                                 {m_codFornec}, materiaisDasLinhas(m_RxMemoryData, "ProdutoPara"));
+    GradeCongelada congelada(m_RxMemoryData);
     bool escreveu = false;
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+    for (m_RxMemoryData.first(); !m_RxMemoryData.eof(); m_RxMemoryData.next()) {
         // The supplier's code is kept as the document gives it; a material keeps one code
         // per supplier, and a code names one material of the supplier.
-        const QString de = txt(RxMemoryData, "ProdutoDe");
+        const QString de = txt(m_RxMemoryData, "ProdutoDe");
         if (de.trimmed().isEmpty())
             continue;
-        const QString material = SomenteNumeros(txt(RxMemoryData, "ProdutoPara"));
+        const QString material = SomenteNumeros(txt(m_RxMemoryData, "ProdutoPara"));
         std::vector<QString> atuais;   // the material's codes of the supplier, as the statement gives them
         const std::vector<QVariantMap>* lida = escreveu ? nullptr : lidos.lida(material);
         if (lida && lida->size() <= 1) {
@@ -459,7 +459,7 @@ void NucleoDePara::gravaVinculosFornecedor()
                                        " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
                                        " WHERE MF.CODIGO_MATERIAL = :MATERIAL AND MF.CODIGO_FORNECEDOR = :FORNECEDOR"));
             q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
-            q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codFornec);
+            q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(m_codFornec);
             q.open();
             for (q.first(); !q.eof(); q.next())
                 atuais.push_back(q.field(0).asString());
@@ -469,66 +469,66 @@ void NucleoDePara::gravaVinculosFornecedor()
         escreveu = true;
         executaSql(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
                                " AND CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
-                {{"FORNECEDOR", codFornec}, {"CODIGO", de}});
+                {{"FORNECEDOR", m_codFornec}, {"CODIGO", de}});
         if (atuais.empty())
             // The link's own key, the row's material description and the material's unit.
             executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL,"
                                       " CODIGO_FORNECEDOR, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)"
                                       " SELECT KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, M.CODIGO_MATERIAL, :FORNECEDOR, :DESCRICAO,"
                                       " M.CODIGO_UNIDADE_MEDIDA, :CODIGO FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
-                       {{"FORNECEDOR", codFornec},
-                        {"DESCRICAO", txt(RxMemoryData, "DescricaoProdutoPara")},
+                       {{"FORNECEDOR", m_codFornec},
+                        {"DESCRICAO", txt(m_RxMemoryData, "DescricaoProdutoPara")},
                         {"CODIGO", de},
                         {"MATERIAL", material}});
         else
             executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"
                                    " WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL"
                                    " AND CODIGO_MATERIAL_FORNECEDOR = :ANTIGO"),
-                    {{"CODIGO", de}, {"FORNECEDOR", codFornec}, {"MATERIAL", material}, {"ANTIGO", atuais.front()}});
+                    {{"CODIGO", de}, {"FORNECEDOR", m_codFornec}, {"MATERIAL", material}, {"ANTIGO", atuais.front()}});
     }
 }
 
 void NucleoDePara::agrupaItens()
 {
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    RxMemoryDataAux.close();
-    RxMemoryDataAux.open();
-    GradeCongelada congelada(RxMemoryData);
-    const bool complemento = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
+    m_RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    m_RxMemoryDataAux.close();
+    m_RxMemoryDataAux.open();
+    GradeCongelada congelada(m_RxMemoryData);
+    const bool complemento = !m_q_CategoriaEntrada.isEmpty() && m_q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
     const bool nfe = EspecieDocumento() == QStringLiteral("NFe");
     // Each column is found once for the whole walk.
-    xml_import::CamposDoConjunto d(RxMemoryData), a(RxMemoryDataAux);
+    xml_import::CamposDoConjunto d(m_RxMemoryData), a(m_RxMemoryDataAux);
     const auto chave = [&d] { return std::make_pair(d.num("ProdutoPara"), d.num("SequencialNotaSaida")); };
     static const char* const somas[] = {"ProdutoValor", "BaseCalculoIcms", "ValorIcms", "BaseCalculoIcmsST", "ValorIcmsST",
                                         "BaseCalculoIPI", "ValorIPI", "BaseCalculoPIS", "BaseCalculoCofins", "DescontoItem",
                                         "DespesasAcessorias", "ALIQUOTA_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
                                         "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "ValorPIS", "ValorCofins"};
     static const char* const aliquotas[] = {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"};
-    RxMemoryData.first();
-    while (!RxMemoryData.eof()) {
+    m_RxMemoryData.first();
+    while (!m_RxMemoryData.eof()) {
         const auto atual = chave();
         if (!complemento && d.num("QuantidadeConvertida") == 0 && !(d.txt("AgruparMaterial") == QStringLiteral("1")))
             throw db::Error(textoAviso(Aviso::SemQuantidade,
                                        QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário"
                                                       " que a quantidade esteja preenchida! Por Favor Verifique os itens!")));
-        RxMemoryDataAux.append();
+        m_RxMemoryDataAux.append();
         // The supplier's description goes along: a CT-e component learnt as a parameter is keyed by it.
         for (const char* c : {"id_item", "ProdutoPara", "DescricaoProdutoPara", "ProdutoDescricao", "FatorConversao",
                               "QuantidadeCompra", "AplicacaoDireta", "QtdeCxPc"})
             a(c).setValue(d(c).value());
-        if (vImpostoEntradaAutomatico)
+        if (m_vImpostoEntradaAutomatico)
             for (const char* c : {"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS"})
                 a(c).setValue(d(c).value());
-        if (vRealizaApontamentoRetornoNotaRemessa == 1)
+        if (m_vRealizaApontamentoRetornoNotaRemessa == 1)
             a("SequencialNotaSaida").setValue(d("SequencialNotaSaida").value());
-        ctl->btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
+        ctl->btnVisualizaRegrasImpostos->setVisible(m_vImpostoEntradaAutomatico);
         if (!nfe)
             for (const char* c : aliquotas)
                 a(c).setValue(d(c).value());
         double soma[std::size(somas)] = {};
         double qtde = 0, convertida = 0;
         QVariant almox, unidade, unidadeMaterial, unidadeEstoque, frete, cfop, icms, cofins, pis, ipi, reducao, formato;
-        while (!RxMemoryData.eof() && chave() == atual) {
+        while (!m_RxMemoryData.eof() && chave() == atual) {
             if ((d.txt("AgruparMaterial") == QStringLiteral("1"))) {
                 qtde = d.num("ProdutoQtde");
                 convertida = d.num("QuantidadeConvertida");
@@ -557,7 +557,7 @@ void NucleoDePara::agrupaItens()
                 ipi = d("IpiPara").value();
             }
             if (d.num("CodigoAlmoxarifado") > 0)
-                ultimoAlmoxarifado = d.num("CodigoAlmoxarifado");
+                m_ultimoAlmoxarifado = d.num("CodigoAlmoxarifado");
             for (size_t i = 0; i < std::size(somas); ++i)
                 soma[i] += d.num(somas[i]);
             if (nfe)
@@ -565,7 +565,7 @@ void NucleoDePara::agrupaItens()
                     a(c).setValue(d(c).value());
             reducao = d("ReducaoIcms").value();
             formato = d("FORMATO_ICMS_ST_RETIDO").value();
-            RxMemoryData.next();
+            m_RxMemoryData.next();
         }
         for (size_t i = 0; i < std::size(somas); ++i)
             a(somas[i]).setAsFloat(soma[i]);
@@ -588,12 +588,12 @@ void NucleoDePara::agrupaItens()
         a("ReducaoIcms").setValue(reducao);
         if (!Geracao.stRetido)
             a("FORMATO_ICMS_ST_RETIDO").clear();
-        else if (vImpostoEntradaAutomatico)
+        else if (m_vImpostoEntradaAutomatico)
             a("FORMATO_ICMS_ST_RETIDO").setValue(formato);
         else
             a("FORMATO_ICMS_ST_RETIDO").setValue(a.num("ValorIcmsST") > 0 ? QVariant(1.0) : QVariant());
         a("ProdutoUnitario").setAsFloat(qtde > 0 ? a.num("ProdutoValor") / qtde : 0);
-        RxMemoryDataAux.post();
+        m_RxMemoryDataAux.post();
     }
 }
 
@@ -653,8 +653,8 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     // The rows' materials' conversions, read before the walk (which writes none of them).
     const LidasPorMaterial conversoes(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE"
                                                      " WHERE CODIGO_MATERIAL BETWEEN :1 AND :2"),
-                                      {}, materiaisDasLinhas(RxMemoryData, "ProdutoPara"));
-    GradeCongelada congelada(RxMemoryData);
+                                      {}, materiaisDasLinhas(m_RxMemoryData, "ProdutoPara"));
+    GradeCongelada congelada(m_RxMemoryData);
     const auto existeConversao = [&](const QString& material, const QString& unidade) {
         if (const std::vector<QVariantMap>* lida = conversoes.lida(material))
             return std::any_of(lida->begin(), lida->end(), [&unidade](const QVariantMap& l) {
@@ -667,39 +667,39 @@ void NucleoDePara::gravaConversoesEMapeamentos()
         q.open();
         return !q.isEmpty();
     };
-    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+    for (m_RxMemoryData.first(); !m_RxMemoryData.eof(); m_RxMemoryData.next()) {
         // The document's unit as written when the save learns conversions, else upper-cased.
-        const QString unidade = Geracao.aprendeConversao ? txt(RxMemoryData, "UnidadeMedida") : txt(RxMemoryData, "UnidadeMedida").toUpper();
+        const QString unidade = Geracao.aprendeConversao ? txt(m_RxMemoryData, "UnidadeMedida") : txt(m_RxMemoryData, "UnidadeMedida").toUpper();
         if (!unidade.isEmpty() && Geracao.aprendeConversao) {
             // Learnt as given: a row without factor records no conversion.
-            const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
+            const auto chave = std::make_pair(txt(m_RxMemoryData, "ProdutoPara"), unidade);
             if (!fatores.count(chave) && !novas.count(chave) && !existeConversao(chave.first, unidade))
                 novas.insert(chave);
-            if (!f(RxMemoryData, "FatorConversao").isNull())
-                fatores[chave] = f(RxMemoryData, "FatorConversao").value();
+            if (!f(m_RxMemoryData, "FatorConversao").isNull())
+                fatores[chave] = f(m_RxMemoryData, "FatorConversao").value();
         } else if (!unidade.isEmpty()) {
-            const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
+            const auto chave = std::make_pair(txt(m_RxMemoryData, "ProdutoPara"), unidade);
             if (!fatores.count(chave)) {
                 if (!existeConversao(chave.first, unidade))
                     throw db::Error(QStringLiteral("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de "
                                                    "unidade ")
                                     + unidade + QStringLiteral(" ou informar manualmente um tipo de unidade já cadastrado."));
             }
-            fatores[chave] = f(RxMemoryData, "FatorConversao").value();
+            fatores[chave] = f(m_RxMemoryData, "FatorConversao").value();
         }
-        if (agrupado(RxMemoryData))
+        if (agrupado(m_RxMemoryData))
             continue;
-        mapas[&cfop][txt(RxMemoryData, "CfopDe")] = txt(RxMemoryData, "CfopPara");
-        const QString icmsDe = txt(RxMemoryData, "IcmsDe");
-        mapas[&icms][icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe] = txt(RxMemoryData, "IcmsPara");
-        const QString ipiDe = txt(RxMemoryData, "IpiDe");
-        mapas[&ipi][ipiDe.isEmpty() ? QStringLiteral("049") : pad3(ipiDe)] = pad3(txt(RxMemoryData, "IpiPara"));
-        if (!txt(RxMemoryData, "CofinsDe").isEmpty())
-            mapas[&piscofins][txt(RxMemoryData, "CofinsDe")] = txt(RxMemoryData, "CofinsPara");
+        mapas[&cfop][txt(m_RxMemoryData, "CfopDe")] = txt(m_RxMemoryData, "CfopPara");
+        const QString icmsDe = txt(m_RxMemoryData, "IcmsDe");
+        mapas[&icms][icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe] = txt(m_RxMemoryData, "IcmsPara");
+        const QString ipiDe = txt(m_RxMemoryData, "IpiDe");
+        mapas[&ipi][ipiDe.isEmpty() ? QStringLiteral("049") : pad3(ipiDe)] = pad3(txt(m_RxMemoryData, "IpiPara"));
+        if (!txt(m_RxMemoryData, "CofinsDe").isEmpty())
+            mapas[&piscofins][txt(m_RxMemoryData, "CofinsDe")] = txt(m_RxMemoryData, "CofinsPara");
         // PIS keeps its own mapping when the document's PIS code differs from COFINS's.
-        const QString pisDe = txt(RxMemoryData, "PisDe");
-        if (!pisDe.isEmpty() && pisDe != txt(RxMemoryData, "CofinsDe") && !txt(RxMemoryData, "PisPara").isEmpty())
-            mapas[&piscofins][pisDe] = txt(RxMemoryData, "PisPara");
+        const QString pisDe = txt(m_RxMemoryData, "PisDe");
+        if (!pisDe.isEmpty() && pisDe != txt(m_RxMemoryData, "CofinsDe") && !txt(m_RxMemoryData, "PisPara").isEmpty())
+            mapas[&piscofins][pisDe] = txt(m_RxMemoryData, "PisPara");
     }
     // The purchase units keep the factor typed here; the stock unit's is always 1. Nothing of
     // the save reads them back: on a server they travel with its next statement.
@@ -741,24 +741,24 @@ QVariant codigoEmpenho(db::Field& f)
 
 void NucleoDePara::gravaDistribuicao(double nota)
 {
-    RxMDistribuicaoCusto.setFiltered(false);
-    for (RxMDistribuicaoCusto.first(); !RxMDistribuicaoCusto.eof(); RxMDistribuicaoCusto.next()) {
-        const double almox = num(RxMDistribuicaoCusto, "CodigoAlmoxarifado");
-        const QString objeto = txt(RxMDistribuicaoCusto, "CodigoObjetoCusto");
+    m_RxMDistribuicaoCusto.setFiltered(false);
+    for (m_RxMDistribuicaoCusto.first(); !m_RxMDistribuicaoCusto.eof(); m_RxMDistribuicaoCusto.next()) {
+        const double almox = num(m_RxMDistribuicaoCusto, "CodigoAlmoxarifado");
+        const QString objeto = txt(m_RxMDistribuicaoCusto, "CodigoObjetoCusto");
         executaSql(QStringLiteral("BEGIN INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, CODIGO_MATERIAL,"
                                " CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
                                " VALUES (KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL, :MATERIAL, :ALMOX, :NOTA, :OBJETO,"
                                " :EMPENHO, :VALOR); END;"),
-                {{"MATERIAL", num(RxMDistribuicaoCusto, "ProdutoPara")},
-                 {"ALMOX", almox != 0 ? almox : ultimoAlmoxarifado},
+                {{"MATERIAL", num(m_RxMDistribuicaoCusto, "ProdutoPara")},
+                 {"ALMOX", almox != 0 ? almox : m_ultimoAlmoxarifado},
                  {"NOTA", nota},
                  {"OBJETO", objeto.isEmpty() ? QVariant() : QVariant(TextoParaValor(objeto, 0))},
                  // The commitment code as its text ("4203"), not the grid's number ("4203.0"); an
                  // order's own where the split keeps it.
-                 {"EMPENHO", !f(RxMDistribuicaoCusto, "CodigoEmpenho").isNull()
-                                 ? QVariant(txt(RxMDistribuicaoCusto, "CodigoEmpenho"))
-                                 : codigoEmpenho(f(RxMDistribuicaoCusto, "CodigoContaContabil"))},
-                 {"VALOR", num(RxMDistribuicaoCusto, "Valor")}});
+                 {"EMPENHO", !f(m_RxMDistribuicaoCusto, "CodigoEmpenho").isNull()
+                                 ? QVariant(txt(m_RxMDistribuicaoCusto, "CodigoEmpenho"))
+                                 : codigoEmpenho(f(m_RxMDistribuicaoCusto, "CodigoContaContabil"))},
+                 {"VALOR", num(m_RxMDistribuicaoCusto, "Valor")}});
     }
 }
 
@@ -816,26 +816,26 @@ void NucleoDePara::gravaTitulos(double nota)
             empresaLocal = padrao.field(0).asFloat();
     }
     // Numbered in due-date order.
-    RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
+    m_RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
     db::Query especie(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"));
     especie.paramByName(QStringLiteral("E")).setAsFloat(CodigoEmpresa);
     especie.open();
     const QVariant especieTitulo = especie.isEmpty() ? QVariant() : especie.field(0).value();
     int i = 0;
-    for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next()) {
+    for (m_RxMTitulos.first(); !m_RxMTitulos.eof(); m_RxMTitulos.next()) {
         ++i;
         const QVariant entidade = BuscaValor(QStringLiteral("KORVA_MAT.FORNECEDOR"), QStringLiteral("ID_ENTIDADE"),
-                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), num(RxMTitulos, "Fornecedor"));
+                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), num(m_RxMTitulos, "Fornecedor"));
         if (db::isNull(entidade))
-            throw db::Error(nNF + QStringLiteral(" - O fornecedor %1 do título %2 não está cadastrado.")
-                                      .arg(txt(RxMTitulos, "Fornecedor"))
+            throw db::Error(m_nNF + QStringLiteral(" - O fornecedor %1 do título %2 não está cadastrado.")
+                                      .arg(txt(m_RxMTitulos, "Fornecedor"))
                                       .arg(i));
         if (!EntidadeAtiva(entidade.toDouble()))
-            throw db::Error(textoAviso(Aviso::EntidadeInativa, nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se"
+            throw db::Error(textoAviso(Aviso::EntidadeInativa, m_nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se"
                                                                                      " inativado no Sistema. Verificar o Cadastro de Entidades! ")));
-        const QDateTime vencimento = f(RxMTitulos, "DataVencimento").asDateTime();
+        const QDateTime vencimento = f(m_RxMTitulos, "DataVencimento").asDateTime();
         if (!vencimento.isValid())
-            throw db::Error(nNF + QStringLiteral(" - O título %1 não tem data de vencimento.").arg(i));
+            throw db::Error(m_nNF + QStringLiteral(" - O título %1 não tem data de vencimento.").arg(i));
         const double titulo = ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR"));
         executaSql(QStringLiteral(
                     "BEGIN INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO,"
@@ -846,17 +846,17 @@ void NucleoDePara::gravaTitulos(double nota)
                     " 0, :EMPRESA, N.CODIGO_INDICE, '.', 0, :NOTA, 0, 0, :LOCAL FROM KORVA_MAT.NOTA_ENTRADA N"
                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA; END;"),
                 {{"TITULO", titulo},
-                 {"FORNECEDOR", num(RxMTitulos, "Fornecedor")},
+                 {"FORNECEDOR", num(m_RxMTitulos, "Fornecedor")},
                  {"EMISSAO", QDateTime(ctl->edt_Data->date(), QTime())},
                  {"VENCIMENTO", QDateTime(vencimento.date(), QTime())},
-                 {"VALOR", text::roundHalfAwayFromZero(num(RxMTitulos, "Valor"), 2)},
-                 {"NUMERO", NumeroNota + u'-' + QString::number(i)},
+                 {"VALOR", text::roundHalfAwayFromZero(num(m_RxMTitulos, "Valor"), 2)},
+                 {"NUMERO", m_NumeroNota + u'-' + QString::number(i)},
                  {"ESPECIE", especieTitulo},
                  {"EMPRESA", CodigoEmpresa},
                  {"NOTA", nota},
                  {"LOCAL", empresaLocal}});
         QString bloco = QStringLiteral("BEGIN KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:NOTA, :TITULO);");
-        if (f(RxMTitulos, "Aprovado").asInteger() == 1)
+        if (f(m_RxMTitulos, "Aprovado").asInteger() == 1)
             bloco += QStringLiteral(" KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;"
                                     " UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A'"
                                     " WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO AND NVL(SITUACAO_APROVACAO, ' ') <> 'A';"
@@ -883,10 +883,10 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         // A transaction someone else opened stays theirs: the save joins it and neither commits
         // nor rolls it back. Whatever it started is undone before the handlers below run.
         db::TransactionIfNone tx(db);
-        if (RxMemoryData.isEditing())
-            RxMemoryData.post();
-        if (RxMDistribuicaoCusto.isEditing())
-            RxMDistribuicaoCusto.post();
+        if (m_RxMemoryData.isEditing())
+            m_RxMemoryData.post();
+        if (m_RxMDistribuicaoCusto.isEditing())
+            m_RxMDistribuicaoCusto.post();
         verificaGrade();
         if (!Geracao.rateioPorItemAgrupado)
             geraRateioOrdemCompra();
@@ -900,7 +900,7 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         agrupaItens();
         // Each merged item splits its summed value over the orders once.
         if (Geracao.rateioPorItemAgrupado)
-            geraRateioOrdemCompra(RxMemoryDataAux);
+            geraRateioOrdemCompra(m_RxMemoryDataAux);
         gravaConversoesEMapeamentos();
         gravaItens(nota);
         gravaTributacao(nota);
@@ -922,7 +922,7 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
     } catch (...) {
         throw db::Error(mensagemFalhaGravacao(ui::exceptionMessage(std::current_exception())));
     }
-    r.numero = NumeroNota;
+    r.numero = m_NumeroNota;
     return r;
 }
 
@@ -1008,25 +1008,25 @@ void NucleoDePara::B_GravaClick()
         QElapsedTimer relogio;
         relogio.start();
         EntregaAoEditor(r);
-        MsEntrega = double(relogio.nsecsElapsed()) / 1e6;
+        m_MsEntrega = double(relogio.nsecsElapsed()) / 1e6;
         if (!Unseen()) {
             if (ImportadoComInconsistencias())
-                ui::dialogs().warning(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Importado com inconsistências! ")
+                ui::dialogs().warning(QStringLiteral("Documento ") + m_NumeroNota + QStringLiteral(" - Importado com inconsistências! ")
                                           + mensagemFechamentoNaoGravado(r.sequencial),
                                       QStringLiteral("Atenção"));
             else
-                ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
+                ui::dialogs().information(QStringLiteral("Documento ") + m_NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
                                           QStringLiteral("Informação"));
         } else if (nota_entrada::ImportacaoMultiCTeEmLote() && ImportadoComInconsistencias()) {
             throw db::Error(QStringLiteral("Multi CTe importado com inconsistências"));
         }
-        if (F_Nota_Entrada_Novo && !ModoAutomatico)
+        if (F_Nota_Entrada_Novo && !m_ModoAutomatico)
             nota_entrada::JanelaDoEditor(editorNotas())->AlteraRegistro(F_Nota_Entrada_Novo->Q_Nota_Entrada());
     } catch (const db::Abort&) {
         throw;
     } catch (...) {
         throw db::Error(mensagemAposGravacao(r.sequencial, ui::exceptionMessage(std::current_exception())));
     }
-    Resultado = r;
+    m_Resultado = r;
     closeForm();
 }

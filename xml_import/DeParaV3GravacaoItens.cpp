@@ -23,14 +23,14 @@ public:
     {
         return w.retornaQtd(material, quantidade, convertida, unidade);
     }
-    void creditaImposto() override { w.geraCustoMedio = true; }
+    void creditaImposto() override { w.setGeraCustoMedio(true); }
     void aprendeParametrosCte(const xml_import::AliquotasDoItem& a) override
     {
-        w.AliquotasItemGravado = NucleoDePara::AliquotasItem{a.icms, a.ipi, a.pis, a.cofins};
+        w.AliquotasItemGravado() = NucleoDePara::AliquotasItem{a.icms, a.ipi, a.pis, a.cofins};
         struct Limpa {
             std::optional<NucleoDePara::AliquotasItem>& a;
             ~Limpa() { a.reset(); }
-        } limpa{w.AliquotasItemGravado};
+        } limpa{w.AliquotasItemGravado()};
         w.gravaParametrosCte();
     }
 
@@ -47,19 +47,19 @@ void NucleoDePara::gravaItens(double nota)
     p.empresa = CodigoEmpresa;
     p.tributacao.cte = EspecieDocumento() == QStringLiteral("CTe");
     p.tributacao.totalDocumento =
-        ValorTotal.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(ValorTotal, p.tributacao.cte ? "vTPrest" : "vNF");
+        m_ValorTotal.trimmed().isEmpty() ? 0 : xml_import::valorDoDocumento(m_ValorTotal, p.tributacao.cte ? "vTPrest" : "vNF");
     p.tributacao.baseCteDoDocumento = Geracao.baseCteDoDocumento;
     p.tributacao.valoresNfeCalculados = Geracao.valoresNfeCalculados;
     p.tributacao.basesPisCofinsPeloPis = Geracao.basesPisCofinsPeloPis;
     p.tributacao.basesVaziasPeloValor = Geracao.basesVaziasPeloValor;
-    p.quantidadePorConversao = calcula_qtd != 0;
-    p.impostoEntradaAutomatico = vImpostoEntradaAutomatico;
-    p.apontaRetornoRemessa = vRealizaApontamentoRetornoNotaRemessa == 1;
+    p.quantidadePorConversao = m_calcula_qtd != 0;
+    p.impostoEntradaAutomatico = m_vImpostoEntradaAutomatico;
+    p.apontaRetornoRemessa = m_vRealizaApontamentoRetornoNotaRemessa == 1;
     p.destacaIpiDoMaterial = Geracao.destacaIpiDoMaterial;
     p.quantidadeNoItem = Geracao.quantidadeNoItem;
     p.valorTotalComIpi = Geracao.valorTotalComIpi;
     p.unidadeEntradaEstoque = Geracao.unidadeEntradaEstoque;
     p.situacaoIcmsNoItem = Geracao.situacaoIcmsNoItem;
     RespostasDaJanela respostas(*this);
-    xml_import::GravacaoItensEntrada(RxMemoryDataAux, p, respostas).grava();
+    xml_import::GravacaoItensEntrada(m_RxMemoryDataAux, p, respostas).grava();
 }

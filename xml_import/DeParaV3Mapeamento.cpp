@@ -41,7 +41,7 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
 class PassagemDeParaV3 {
 public:
     PassagemDeParaV3(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& janela, const QVariant& categoria, QWidget* botaoRegras)
-        : w(janela), d(janela.RxMemoryData), c(janela.RxMemoryData), m_categoria(categoria),
+        : w(janela), d(janela.RxMemoryData()), c(janela.RxMemoryData()), m_categoria(categoria),
           m_mapa(categoria, {.cfopSoNumeros = true}), m_botaoRegras(botaoRegras)
     {
     }
@@ -61,7 +61,7 @@ private:
     void regrasAposImposto()
     {
         if (w.Geracao.regrasAposCadaImposto)
-            m_botaoRegras->setVisible(w.vImpostoEntradaAutomatico);
+            m_botaoRegras->setVisible(w.vImpostoEntradaAutomatico());
     }
     // The three sub-steps of the entry-tax rules for a CT-e line.
     void regrasDoCte()
@@ -107,13 +107,13 @@ private:
 
 void PassagemDeParaV3::mapeiaCte()
 {
-    auto* inf = w.DocXMLCTe->Get_CTe()->Get_infCte();
+    auto* inf = w.DocXMLCTe()->Get_CTe()->Get_infCte();
     const bool semComponentes = inf->Get_vPrest()->Get_Comp()->Count() == 0;
     const QString cfop = t(inf->Get_ide()->Get_CFOP());
     const std::vector<ComponenteCte> linhasCte = componentesCte(inf);
     w.retornaIcmsCTe();
-    const double baseTotal = valorDocumento(w.BaseICMS, QStringLiteral("imp / ICMS / vBC"));
-    const double valorTotal = valorDocumento(w.ValorICMS, QStringLiteral("imp / ICMS / vICMS"));
+    const double baseTotal = valorDocumento(w.BaseICMS(), QStringLiteral("imp / ICMS / vBC"));
+    const double valorTotal = valorDocumento(w.ValorICMS(), QStringLiteral("imp / ICMS / vICMS"));
     std::vector<double> valores;
     for (const ComponenteCte& l : linhasCte)
         valores.push_back(valorDocumento(l.valor, l.membro));
@@ -129,7 +129,7 @@ void PassagemDeParaV3::mapeiaCte()
         c("ProdutoValor").setAsFloat(valores[i]);
         c("ProdutoValorLiquido").setAsFloat(c("ProdutoValor").asFloat());
         w.abreParametrosCte(linhasCte[i].nome);
-        if (!w.Q_parametros_cte.isEmpty())
+        if (!w.Q_parametros_cte().isEmpty())
             linhaCteComParametro(cfop);
         else
             linhaCteSemParametro(cfop, partes.base[i], partes.valor[i]);
@@ -142,7 +142,7 @@ void PassagemDeParaV3::mapeiaCte()
 // The parameter learnt for the component's description: its material, unit, codes and rates.
 void PassagemDeParaV3::codigosDoParametroCte()
 {
-    db::Query& p = w.Q_parametros_cte;
+    db::Query& p = w.Q_parametros_cte();
     c("IcmsPara").setAsString(p[QStringLiteral("CST_ICMS")].asString());
     c("IpiPara").setAsString(p[QStringLiteral("CST_IPI")].asString());
     if (db::Field* pis = c.achado("PisPara"))
@@ -156,8 +156,8 @@ void PassagemDeParaV3::codigosDoParametroCte()
 
 void PassagemDeParaV3::linhaCteComParametro(const QString& cfop)
 {
-    db::Query& p = w.Q_parametros_cte;
-    w.IdClassificacaoFiscal = p[QStringLiteral("ID_CLASSIFICACAO_FISCAL")].asFloat();
+    db::Query& p = w.Q_parametros_cte();
+    w.setIdClassificacaoFiscal(p[QStringLiteral("ID_CLASSIFICACAO_FISCAL")].asFloat());
     c("ProdutoQtde").setAsFloat(1);
     c("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
     c("ProdutoPara").setAsString(p[QStringLiteral("CODIGO_MATERIAL")].asString());
@@ -166,11 +166,11 @@ void PassagemDeParaV3::linhaCteComParametro(const QString& cfop)
     c("CfopDe").setAsString(cfop);
     const auto cfopPara = m_mapa.cfop(cfop);
     w.retornaIcmsCTe();
-    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
-    const auto icmsPara = m_mapa.icms(w.CstICMS);
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS()));
+    const auto icmsPara = m_mapa.icms(w.CstICMS());
     if (w.Geracao.parametroCteAntesDoModo)
         codigosDoParametroCte();
-    if (w.vImpostoEntradaAutomatico) {
+    if (w.vImpostoEntradaAutomatico()) {
         regrasDoCte();
     } else {
         codigosDoParametroCte();
@@ -185,31 +185,33 @@ void PassagemDeParaV3::linhaCteComParametro(const QString& cfop)
 // the rules), no IPI ("053"), no PIS/COFINS, and its share of the CT-e's ICMS.
 void PassagemDeParaV3::linhaCteSemParametro(const QString& cfop, double baseParte, double valorParte)
 {
-    w.IdClassificacaoFiscal = 0;
+    w.setIdClassificacaoFiscal(0);
     c("ProdutoQtde").setAsFloat(1);
     for (const char* coluna : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
         c(coluna).clear();
     c("CfopDe").setAsString(cfop);
     const auto cfopPara = m_mapa.cfop(cfop);
     w.retornaIcmsCTe();
-    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
-    const auto icmsPara = m_mapa.icms(w.CstICMS);
-    c("IpiDe").setAsString(w.CstIPI);
-    const auto ipiPara = m_mapa.ipi(w.CstIPI);
-    if (w.vImpostoEntradaAutomatico) {
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS()));
+    const auto icmsPara = m_mapa.icms(w.CstICMS());
+    c("IpiDe").setAsString(w.CstIPI());
+    const auto ipiPara = m_mapa.ipi(w.CstIPI());
+    if (w.vImpostoEntradaAutomatico()) {
         regrasDoCte();
         zera({"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"});
-        w.CstPIS.clear();
+        w.setCstPIS(QString());
         return;
     }
     c("CfopPara").setAsString(cfopPara ? cfopPara->toString() : QString());
     c("IcmsPara").setAsString(icmsPara.value_or(QString()));
-    w.AliquotaIPI = w.BaseIPI = w.ValorIPI = QStringLiteral("0");
-    w.CstIPI = QStringLiteral("053");
+    w.setValorIPI(QStringLiteral("0"));
+    w.setBaseIPI(QStringLiteral("0"));
+    w.setAliquotaIPI(QStringLiteral("0"));
+    w.setCstIPI(QStringLiteral("053"));
     if (ipiPara)
         c("IpiPara").setAsString(*ipiPara);
-    w.CstCOFINS.clear();
-    w.CstPIS.clear();
+    w.setCstCOFINS(QString());
+    w.setCstPIS(QString());
     c("CofinsDe").clear();
     if (db::Field* pisDe = c.achado("PisDe"))
         pisDe->clear();
@@ -217,17 +219,17 @@ void PassagemDeParaV3::linhaCteSemParametro(const QString& cfop, double basePart
     if (db::Field* pis = c.achado("PisPara"))
         pis->clear();
     c("CofinsPara").clear();
-    seTexto("AliquotaIcms", w.AliquotaICMS, QStringLiteral("imp / ICMS / pICMS"));
-    seTexto("AliquotaIcmsST", w.AliquotaICMSST, QStringLiteral("imp / ICMS"));
-    seTexto("AliquotaIPI", w.AliquotaIPI, QString());
-    if (!w.BaseICMS.isEmpty())
+    seTexto("AliquotaIcms", w.AliquotaICMS(), QStringLiteral("imp / ICMS / pICMS"));
+    seTexto("AliquotaIcmsST", w.AliquotaICMSST(), QStringLiteral("imp / ICMS"));
+    seTexto("AliquotaIPI", w.AliquotaIPI(), QString());
+    if (!w.BaseICMS().isEmpty())
         c("BaseCalculoIcms").setAsFloat(baseParte);
-    seTexto("BaseCalculoIcmsST", w.BaseICMSST, QStringLiteral("imp / ICMS"));
-    seTexto("BaseCalculoIPI", w.BaseIPI, QString());
-    if (!w.ValorICMS.isEmpty())
+    seTexto("BaseCalculoIcmsST", w.BaseICMSST(), QStringLiteral("imp / ICMS"));
+    seTexto("BaseCalculoIPI", w.BaseIPI(), QString());
+    if (!w.ValorICMS().isEmpty())
         c("ValorIcms").setAsFloat(valorParte);
-    seTexto("ValorIcmsST", w.ValorICMSST, QStringLiteral("imp / ICMS"));
-    seTexto("ValorIPI", w.ValorIPI, QString());
+    seTexto("ValorIcmsST", w.ValorICMSST(), QStringLiteral("imp / ICMS"));
+    seTexto("ValorIPI", w.ValorIPI(), QString());
     ocultaRegras();
 }
 
@@ -238,13 +240,13 @@ void PassagemDeParaV3::mapeiaNFe()
     const int n = w.quantidadeItensNFe();
     if (n < 0)
         return;
-    w.calcula_qtd = conexao()
+    w.setCalcula_qtd(conexao()
                         .scalar(QStringLiteral("SELECT NVL(informar_qtde_aux_mov_estoque, 0) FROM korva_mat.categoria_nota_entrada"
                                                " WHERE sequencial_categoria_entrada = :1"),
                                 {m_categoria})
-                        .toDouble();
-    if (!w.RxMemoryOrdemCompra.active())
-        w.RxMemoryOrdemCompra.open();
+                        .toDouble());
+    if (!w.RxMemoryOrdemCompra().active())
+        w.RxMemoryOrdemCompra().open();
     std::vector<ItemNFe> itens;
     for (int i = 0; i < n; ++i)
         itens.push_back(w.itemNFe(i));
@@ -271,9 +273,9 @@ void PassagemDeParaV3::mapeiaNFe()
         c("ProdutoValorLiquido").setAsFloat(liquido);
 
         if (const QString pedido = prod.xPed; !pedido.isEmpty()) {
-            w.RxMemoryOrdemCompra.append();
-            w.RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(pedido);
-            w.RxMemoryOrdemCompra.post();
+            w.RxMemoryOrdemCompra().append();
+            w.RxMemoryOrdemCompra()[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(pedido);
+            w.RxMemoryOrdemCompra().post();
         }
         c("CfopDe").setAsString(prod.CFOP);
         materialDoItem(prod.cProd);
@@ -299,11 +301,11 @@ void PassagemDeParaV3::materialDoItem(const QString& cProd)
         m_vinculo = primeiraLinha(respostasDaPassagem(), sqlVinculoMaterial(int(fornecedores.size())), valores);
     }
     if (m_vinculo) {
-        w.IdClassificacaoFiscal = m_vinculo->value(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).toDouble();
+        w.setIdClassificacaoFiscal(m_vinculo->value(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).toDouble());
         c("ProdutoPara").setAsString(m_vinculo->value(QStringLiteral("CODIGO_MATERIAL")).toString());
         emEdicao(d);   // the material step posts the row
     } else {
-        w.IdClassificacaoFiscal = 0;
+        w.setIdClassificacaoFiscal(0);
         for (const char* coluna : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
             c(coluna).clear();
     }
@@ -312,9 +314,9 @@ void PassagemDeParaV3::materialDoItem(const QString& cProd)
 void PassagemDeParaV3::icmsDoItem(const ImpostosItemNFe& impostos)
 {
     w.retornaIcmsNFe(impostos);
-    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS));
-    const auto icmsPara = m_mapa.icms(w.CstICMS);
-    if (w.vImpostoEntradaAutomatico) {
+    c("IcmsDe").setAsString(codigoSemMenosUm(w.CstICMS()));
+    const auto icmsPara = m_mapa.icms(w.CstICMS());
+    if (w.vImpostoEntradaAutomatico()) {
         w.regraImpostoICMS(true);
     } else {
         c("CfopPara").setAsString(m_cfopPara ? m_cfopPara->toString() : QString());
@@ -326,15 +328,15 @@ void PassagemDeParaV3::icmsDoItem(const ImpostosItemNFe& impostos)
 void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
 {
     w.retornaIpiNFe(impostos);
-    c("IpiDe").setAsString(codigoSemMenosUm(w.CstIPI));
-    const auto ipiPara = m_mapa.ipi(w.CstIPI);
-    if (w.vImpostoEntradaAutomatico) {
+    c("IpiDe").setAsString(codigoSemMenosUm(w.CstIPI()));
+    const auto ipiPara = m_mapa.ipi(w.CstIPI());
+    if (w.vImpostoEntradaAutomatico()) {
         w.regraImpostoIPI();
         regrasAposImposto();
         return;
     }
     c("IpiPara").setAsString(ipiPara.value_or(QString()));
-    if (w.CstIPI.isEmpty() && m_vinculo && w.Geracao.ipiDeEntradaAnterior) {
+    if (w.CstIPI().isEmpty() && m_vinculo && w.Geracao.ipiDeEntradaAnterior) {
         // No IPI group: the situation of the latest entry of this material from this
         // supplier under the mapped operation code.
         const auto anterior = primeiraLinha(
@@ -356,34 +358,34 @@ void PassagemDeParaV3::ipiDoItem(const ImpostosItemNFe& impostos)
 void PassagemDeParaV3::pisCofinsDoItem(const ImpostosItemNFe& impostos, const QString& item)
 {
     w.retornaCofinsNFe(impostos);
-    c("CofinsDe").setAsString(codigoSemMenosUm(w.CstCOFINS));
+    c("CofinsDe").setAsString(codigoSemMenosUm(w.CstCOFINS()));
     w.retornaPisNFe(impostos);
     if (db::Field* pisDe = c.achado("PisDe"))
-        pisDe->setAsString(codigoSemMenosUm(w.CstPIS));
-    if (w.vImpostoEntradaAutomatico) {
+        pisDe->setAsString(codigoSemMenosUm(w.CstPIS()));
+    if (w.vImpostoEntradaAutomatico()) {
         w.regraImpostoPISCOFINS();
         return;
     }
-    seTexto("AliquotaCofins", w.AliquotaCOFINS, item + QStringLiteral(" / imposto / COFINS"));
-    seTexto("BaseCalculoCofins", w.BaseCOFINS, item + QStringLiteral(" / imposto / COFINS / vBC"));
-    seTexto("ValorCofins", w.ValorCOFINS, item + QStringLiteral(" / imposto / COFINS"));
-    seTexto("AliquotaPis", w.AliquotaPIS, item + QStringLiteral(" / imposto / PIS"));
-    seTexto("BaseCalculoPIS", w.BasePIS, item + QStringLiteral(" / imposto / PIS / vBC"));
-    seTexto("ValorPIS", w.ValorPIS, item + QStringLiteral(" / imposto / PIS"));
+    seTexto("AliquotaCofins", w.AliquotaCOFINS(), item + QStringLiteral(" / imposto / COFINS"));
+    seTexto("BaseCalculoCofins", w.BaseCOFINS(), item + QStringLiteral(" / imposto / COFINS / vBC"));
+    seTexto("ValorCofins", w.ValorCOFINS(), item + QStringLiteral(" / imposto / COFINS"));
+    seTexto("AliquotaPis", w.AliquotaPIS(), item + QStringLiteral(" / imposto / PIS"));
+    seTexto("BaseCalculoPIS", w.BasePIS(), item + QStringLiteral(" / imposto / PIS / vBC"));
+    seTexto("ValorPIS", w.ValorPIS(), item + QStringLiteral(" / imposto / PIS"));
 
     // Without default rates the code alone, by category and supplier's code only.
     std::optional<QString> pisPara, cofinsPara;
     if (w.Geracao.aliquotaPisCofinsPadrao) {
-        const auto cofins = m_mapa.pisCofinsComAliquotas(w.CstCOFINS, w.CodigoEmpresa);
-        const auto pis = w.CstPIS == w.CstCOFINS ? cofins : m_mapa.pisCofinsComAliquotas(w.CstPIS, w.CodigoEmpresa);
+        const auto cofins = m_mapa.pisCofinsComAliquotas(w.CstCOFINS(), w.CodigoEmpresa);
+        const auto pis = w.CstPIS() == w.CstCOFINS() ? cofins : m_mapa.pisCofinsComAliquotas(w.CstPIS(), w.CodigoEmpresa);
         valoresPisCofinsPadrao(pis, cofins);
         if (pis)
             pisPara = pis->codigo;
         if (cofins)
             cofinsPara = cofins->codigo;
     } else {
-        cofinsPara = m_mapa.pisCofins(w.CstCOFINS);
-        pisPara = w.CstPIS == w.CstCOFINS ? cofinsPara : m_mapa.pisCofins(w.CstPIS);
+        cofinsPara = m_mapa.pisCofins(w.CstCOFINS());
+        pisPara = w.CstPIS() == w.CstCOFINS() ? cofinsPara : m_mapa.pisCofins(w.CstPIS());
     }
     if (db::Field* campo = c.achado("PisPara"))
         campo->setAsString(pisPara.value_or(QString()));
@@ -408,7 +410,7 @@ void PassagemDeParaV3::valoresPisCofinsPadrao(const std::optional<MapeamentoCate
         if (c(base).asFloat() == 0)
             c(base).setAsFloat(c("ProdutoValorLiquido").asFloat());
         c(valor).setAsFloat(cents(c(aliquota).asFloat() * c(base).asFloat() / 100));
-        w.permiteAlterarAliqPISCOFINS = true;
+        w.setPermiteAlterarAliqPISCOFINS(true);
     };
     padrao(pis, true, "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
     padrao(cofins, false, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
@@ -419,26 +421,26 @@ void PassagemDeParaV3::valoresDosImpostos(const QString& item)
 {
     const QString ipiMembro = item + QStringLiteral(" / imposto / IPI");
     const QString icmsMembro = item + QStringLiteral(" / imposto / ICMS");
-    seTexto("AliquotaIcms", w.AliquotaICMS, icmsMembro);
-    seTexto("AliquotaIcmsST", w.AliquotaICMSST, icmsMembro);
-    seTexto("AliquotaIPI", w.AliquotaIPI, ipiMembro);
-    seTexto("ReducaoIcms", w.AliquotaICMSReducao, icmsMembro);
-    seTexto("BaseCalculoIcms", w.BaseICMS, icmsMembro);
-    seTexto("BaseCalculoIcmsST", w.BaseICMSST, icmsMembro);
-    seTexto("BaseCalculoIPI", w.BaseIPI, ipiMembro);
-    seTexto("ValorIcms", w.ValorICMS, icmsMembro);
-    seTexto("ValorIcmsST", w.ValorICMSST, icmsMembro);
+    seTexto("AliquotaIcms", w.AliquotaICMS(), icmsMembro);
+    seTexto("AliquotaIcmsST", w.AliquotaICMSST(), icmsMembro);
+    seTexto("AliquotaIPI", w.AliquotaIPI(), ipiMembro);
+    seTexto("ReducaoIcms", w.AliquotaICMSReducao(), icmsMembro);
+    seTexto("BaseCalculoIcms", w.BaseICMS(), icmsMembro);
+    seTexto("BaseCalculoIcmsST", w.BaseICMSST(), icmsMembro);
+    seTexto("BaseCalculoIPI", w.BaseIPI(), ipiMembro);
+    seTexto("ValorIcms", w.ValorICMS(), icmsMembro);
+    seTexto("ValorIcmsST", w.ValorICMSST(), icmsMembro);
     if (w.Geracao.stRetido) {
-        seTexto("VALOR_ICMS_ST_RETIDO", w.ValorICMSST, icmsMembro);
-        seTexto("ALIQUOTA_ICMS_ST_RETIDO", w.AliquotaICMSST, icmsMembro);
-        seTexto("ALIQUOTA_RED_ICMS_ST_RETIDO", w.AliquotaICMSReducaoST, icmsMembro);
-        seTexto("BASE_CALCULO_ICMS_ST_RETIDO", w.BaseICMSST, icmsMembro);
-        if (!w.ValorICMSST.isEmpty() && w.ValorICMSST != QStringLiteral("0"))
+        seTexto("VALOR_ICMS_ST_RETIDO", w.ValorICMSST(), icmsMembro);
+        seTexto("ALIQUOTA_ICMS_ST_RETIDO", w.AliquotaICMSST(), icmsMembro);
+        seTexto("ALIQUOTA_RED_ICMS_ST_RETIDO", w.AliquotaICMSReducaoST(), icmsMembro);
+        seTexto("BASE_CALCULO_ICMS_ST_RETIDO", w.BaseICMSST(), icmsMembro);
+        if (!w.ValorICMSST().isEmpty() && w.ValorICMSST() != QStringLiteral("0"))
             c("FORMATO_ICMS_ST_RETIDO").setAsFloat(1);
         else
             c("FORMATO_ICMS_ST_RETIDO").clear();
     }
-    const double ipi = valorDocumento(w.ValorIPI, ipiMembro + QStringLiteral(" / vIPI"));
+    const double ipi = valorDocumento(w.ValorIPI(), ipiMembro + QStringLiteral(" / vIPI"));
     c("ValorIPI").setAsFloat(ipi);
     if (w.Geracao.ipiNoLiquido) {
         c("ProdutoValorLiquido").setAsFloat(c("ProdutoValorLiquido").asFloat() + ipi);
@@ -453,14 +455,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
 {
     if (TextoParaValor(QString::number(ctl->edt_CategoriaEntrada->Value(), 'f', 0), 0) <= 0)
         return;
-    old_Categoria = ctl->edt_CategoriaEntrada->Value();
+    setOld_Categoria(ctl->edt_CategoriaEntrada->Value());
     // The lookups that depend only on their keys are read once per key for the whole pass.
     const PassagemDeMapeamento passagem;
-    const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria);
-    if (!RxMemoryData.active())
-        RxMemoryData.open();
+    const QVariant categoria = SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada() : QVariant(old_Categoria());
+    if (!RxMemoryData().active())
+        RxMemoryData().open();
     PassagemDeParaV3 p(*this, categoria, ctl->btnVisualizaRegrasImpostos);
-    if (EspecieDocumento() != QStringLiteral("NFe") && DocXMLCTe)
+    if (EspecieDocumento() != QStringLiteral("NFe") && m_DocXMLCTe)
         p.mapeiaCte();
     else
         p.mapeiaNFe();

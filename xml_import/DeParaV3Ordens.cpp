@@ -43,7 +43,7 @@ QString NucleoDePara::retornaNumeroOrdem(const QString& ordem)
 
 void NucleoDePara::verificaOrdemCompraDireta()
 {
-    ordemCompraDireta = 0;
+    m_ordemCompraDireta = 0;
     const QStringList linhas = linhasOrdemCompra();
     if (linhas.isEmpty())
         return;
@@ -55,24 +55,24 @@ void NucleoDePara::verificaOrdemCompraDireta()
                                " (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
-    ordemCompraDireta = !q.isEmpty() && q.field(0).asInteger() == 1 ? 1 : 0;
+    m_ordemCompraDireta = !q.isEmpty() && q.field(0).asInteger() == 1 ? 1 : 0;
     LimpaClausulaIn(chave);
 }
 
 void NucleoDePara::atualizaOrdensCompra()
 {
-    if (RxMemoryOrdemCompra.isEmpty())
+    if (m_RxMemoryOrdemCompra.isEmpty())
         return;
     // The window's own two keys: another user's window never reads or clears them.
     const int digitadas = chaveClausula(1), dosItens = chaveClausula(2);
-    RxMemoryOrdemCompra.first();
+    m_RxMemoryOrdemCompra.first();
     LimpaClausulaIn(dosItens);
     LimpaClausulaIn(digitadas);
     for (const QString& l : linhasOrdemCompra())
         InsereClausulaIn(digitadas, l);
     ctl->Memo_OrdemCompra->clear();
-    for (RxMemoryOrdemCompra.first(); !RxMemoryOrdemCompra.eof(); RxMemoryOrdemCompra.next()) {
-        const QString numero = retornaNumeroOrdem(txt(RxMemoryOrdemCompra, "NUMERO_ORDEM_COMPRA"));
+    for (m_RxMemoryOrdemCompra.first(); !m_RxMemoryOrdemCompra.eof(); m_RxMemoryOrdemCompra.next()) {
+        const QString numero = retornaNumeroOrdem(txt(m_RxMemoryOrdemCompra, "NUMERO_ORDEM_COMPRA"));
         if (!numero.isEmpty())
             InsereClausulaIn(dosItens, numero);
     }
@@ -97,11 +97,11 @@ void NucleoDePara::geraRateioOrdemCompraMaterial(double material)
 void NucleoDePara::carregaDistribuicaoOrdem(double material)
 {
     // The distribution of the current item's material: kept once it has rows.
-    const double atual = TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0);
-    RxMDistribuicaoCusto.setFilter([atual](db::Dataset& d) { return qint64(num(d, "ProdutoPara")) == qint64(atual); });
-    RxMDistribuicaoCusto.setFiltered(false);
-    RxMDistribuicaoCusto.setFiltered(true);
-    if (!RxMDistribuicaoCusto.isEmpty())
+    const double atual = TextoParaValor(txt(m_RxMemoryData, "ProdutoPara"), 0);
+    m_RxMDistribuicaoCusto.setFilter([atual](db::Dataset& d) { return qint64(num(d, "ProdutoPara")) == qint64(atual); });
+    m_RxMDistribuicaoCusto.setFiltered(false);
+    m_RxMDistribuicaoCusto.setFiltered(true);
+    if (!m_RxMDistribuicaoCusto.isEmpty())
         return;
     const QStringList linhas = linhasOrdemCompra();
     if (linhas.isEmpty())
@@ -133,23 +133,23 @@ void NucleoDePara::carregaDistribuicaoOrdem(double material)
     }
     for (q.first(); !q.eof(); q.next()) {
         const double rateio = q[QStringLiteral("RATEIO")].asFloat();
-        RxMDistribuicaoCusto.append();
-        RxMDistribuicaoCusto[QStringLiteral("id_item")].setValue(RxMemoryData[QStringLiteral("id_item")].value());
-        RxMDistribuicaoCusto[QStringLiteral("ProdutoPara")].setAsString(q[QStringLiteral("CODIGO_MATERIAL")].asString());
-        RxMDistribuicaoCusto[QStringLiteral("CodigoAlmoxarifado")].setValue(RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
-        RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsFloat(TextoParaValor(q[QStringLiteral("CODIGO_EMPENHO")].asString(), 0));
-        RxMDistribuicaoCusto[QStringLiteral("ContaContabil")].setAsString(q[QStringLiteral("DESC_EMPENHO")].asString());
+        m_RxMDistribuicaoCusto.append();
+        m_RxMDistribuicaoCusto[QStringLiteral("id_item")].setValue(m_RxMemoryData[QStringLiteral("id_item")].value());
+        m_RxMDistribuicaoCusto[QStringLiteral("ProdutoPara")].setAsString(q[QStringLiteral("CODIGO_MATERIAL")].asString());
+        m_RxMDistribuicaoCusto[QStringLiteral("CodigoAlmoxarifado")].setValue(m_RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
+        m_RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsFloat(TextoParaValor(q[QStringLiteral("CODIGO_EMPENHO")].asString(), 0));
+        m_RxMDistribuicaoCusto[QStringLiteral("ContaContabil")].setAsString(q[QStringLiteral("DESC_EMPENHO")].asString());
         const double objeto = q[QStringLiteral("CODIGO_OBJETO_CUSTO")].asFloat();
         if (objeto > 0)
-            RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(QString::number(qlonglong(objeto)));
-        RxMDistribuicaoCusto[QStringLiteral("ObjetoCusto")].setAsString(q[QStringLiteral("DESC_OBJETO_CUSTO")].asString());
-        const auto parte = [&](const char* coluna) { return cents(rateio * num(RxMemoryData, coluna)); };
+            m_RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(QString::number(qlonglong(objeto)));
+        m_RxMDistribuicaoCusto[QStringLiteral("ObjetoCusto")].setAsString(q[QStringLiteral("DESC_OBJETO_CUSTO")].asString());
+        const auto parte = [&](const char* coluna) { return cents(rateio * num(m_RxMemoryData, coluna)); };
         double valor = parte("ProdutoValor") - parte("DescontoItem") + parte("DespesasAcessorias") + parte("ValorFrete");
         // Where the item's net value leaves the IPI out (NF-e 3.10), so does its cost split.
         if (Geracao.ipiEStNoRateio)
             valor += parte("ValorIPI") + parte("VALOR_ICMS_ST_RETIDO");
-        RxMDistribuicaoCusto[QStringLiteral("Valor")].setAsFloat(valor);
-        RxMDistribuicaoCusto.post();
+        m_RxMDistribuicaoCusto[QStringLiteral("Valor")].setAsFloat(valor);
+        m_RxMDistribuicaoCusto.post();
     }
     LimpaClausulaIn(chave);
 }
@@ -170,7 +170,7 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
     const QString em = QStringLiteral(" (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
     const QString numeroEm = QStringLiteral(" (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
     QString sql;
-    const QString material = txt(RxMemoryData, "ProdutoPara");
+    const QString material = txt(m_RxMemoryData, "ProdutoPara");
     switch (Tipo) {
     case 0: {
         const QStringList linhas = linhasOrdemCompra();
@@ -199,11 +199,11 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
                                          " WHERE KORVA.SO_NUMERO(F.CGC) = KORVA.SO_NUMERO(:CNPJ) ORDER BY F.CODIGO_FORNECEDOR")
                         : QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.UF FROM KORVA_MAT.FORNECEDOR F"
                                          " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
-        f.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
+        f.paramByName(QStringLiteral("CNPJ")).setAsString(m_FCNPJEmitente);
         f.open();
         defineRegraCfop();
-        if (ExisteRegraNFE) {
-            sql = SQLRegraCFOPNFE;
+        if (m_ExisteRegraNFE) {
+            sql = m_SQLRegraCFOPNFE;
         } else {
             db::Query e(QStringLiteral("SELECT UF FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"));
             e.paramByName(QStringLiteral("E")).setAsFloat(CodigoEmpresa);
@@ -276,7 +276,7 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
     LimpaClausulaIn(chave);
     LimpaClausulaIn(chaveMaterial);
     InsereClausulaIn(chave, codigo_fornecedor);
-    const QString material = txt(RxMemoryData, "ProdutoPara");
+    const QString material = txt(m_RxMemoryData, "ProdutoPara");
     InsereClausulaIn(chaveMaterial, TextoParaValor(material, 0));
     const QString k = QString::number(chave);
     const QString sql = QStringLiteral(
@@ -308,7 +308,7 @@ QString NucleoDePara::pesquisaDistribuicao(int Tipo)
         // The active accounts of the material's group: its own account, else those linked to
         // the group, or every account when the group takes all consumption accounts; always
         // of an expense or non-operating account group.
-        InsereClausulaIn(chave, TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0));
+        InsereClausulaIn(chave, TextoParaValor(txt(m_RxMemoryData, "ProdutoPara"), 0));
         const QString base = QStringLiteral("SELECT P.CODIGO_EMPENHO \"Conta Contábil\", P.DESCRICAO \"Descrição\""
                                             " FROM KORVA_GER.EMPENHO P"
                                             " JOIN KORVA_GER.GRUPO_EMPENHO GE ON GE.CODIGO_GRUPO_EMPENHO = P.CODIGO_GRUPO_EMPENHO"
@@ -328,9 +328,9 @@ QString NucleoDePara::pesquisaDistribuicao(int Tipo)
               + QStringLiteral(" WHERE G.PERMITE_TODAS_CONTAS_CONSUMO = 1)) X ORDER BY 1");
     } else {
         // The user's active cost objects; only the account's own when it names more than one.
-        const QString conta = RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].isNull()
+        const QString conta = m_RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].isNull()
             ? QString()
-            : QString::number(RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].asFloat(), 'f', 0);
+            : QString::number(m_RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].asFloat(), 'f', 0);
         const int daConta = conta.isEmpty()
             ? 0
             : xml_import::conexao()
@@ -464,7 +464,7 @@ void NucleoDePara::B_OrdemCompraClick()
     // that asks for it.
     if (!materialSoDaLinhaAtual())
         atualizaDadosMateriais();
-    else if (RxMemoryData.active() && !RxMemoryData.isEmpty() && !RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
+    else if (m_RxMemoryData.active() && !m_RxMemoryData.isEmpty() && !m_RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
         rxmDataProdutoChange();
     atualizaItensCompra();
 }
@@ -481,9 +481,9 @@ void NucleoDePara::atualizaItensCompra()
     LimpaClausulaIn(chave);
     for (const QString& l : linhasOrdemCompra())
         InsereClausulaIn(chave, l);
-    qryItensCompra.close();
-    if (qryItensCompra.sql().isEmpty())
-        qryItensCompra.setSql(QStringLiteral(
+    m_qryItensCompra.close();
+    if (m_qryItensCompra.sql().isEmpty())
+        m_qryItensCompra.setSql(QStringLiteral(
             "SELECT o.ano_ordem_compra || '/' || o.numero_ordem_compra ORDEM_COMPRA, i.codigo_material CODIGO_MATERIAL,"
             "       m.nome DESCRICAO_MATERIAL, i.quantidade QUANTIDADE, m.codigo_unidade_medida CODIGO_UNIDADE_MEDIDA,"
             "       i.valor_unitario VALOR_UNITARIO, i.valor_total VALOR_TOTAL"
@@ -492,6 +492,6 @@ void NucleoDePara::atualizaItensCompra()
             "  JOIN korva_mat.v_material m ON m.codigo_material = i.codigo_material"
             " WHERE o.ano_ordem_compra || '/' || o.numero_ordem_compra IN (SELECT caracter FROM korva.clausula_in WHERE chave = :chave)"
             " ORDER BY 1, 2"));
-    qryItensCompra.paramByName(QStringLiteral("chave")).setAsInteger(chave);
-    qryItensCompra.open();
+    m_qryItensCompra.paramByName(QStringLiteral("chave")).setAsInteger(chave);
+    m_qryItensCompra.open();
 }

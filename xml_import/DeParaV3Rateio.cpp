@@ -30,28 +30,28 @@ QString textoConta(double conta) { return QString::number(conta, 'f', 0); }
 
 void NucleoDePara::RxMemoryDataAfterScroll()
 {
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     if (!d.active() || d.isEmpty() || d[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
         ctl->GBDistribuicao->setVisible(false);
         return;
     }
     const double material = inteiro(d[QStringLiteral("ProdutoPara")].asString());
-    RxMDistribuicaoCusto.setFilter(
+    m_RxMDistribuicaoCusto.setFilter(
         [material](db::Dataset& t) { return inteiro(t[QStringLiteral("ProdutoPara")].asString()) == material; });
-    RxMDistribuicaoCusto.setFiltered(true);
+    m_RxMDistribuicaoCusto.setFiltered(true);
     ctl->GBDistribuicao->setVisible(true);
 }
 
 void NucleoDePara::BIncluirDistribuicaoClick()
 {
-    db::MemTable& c = RxMDistribuicaoCusto;
+    db::MemTable& c = m_RxMDistribuicaoCusto;
     if (!c.active())
         c.open();
     c.append();
     c[QStringLiteral("Valor")].setAsFloat(0);
-    c[QStringLiteral("id_item")].setValue(RxMemoryData[QStringLiteral("id_item")].value());
-    c[QStringLiteral("ProdutoPara")].setValue(RxMemoryData[QStringLiteral("ProdutoPara")].value());
-    c[QStringLiteral("CodigoAlmoxarifado")].setValue(RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
+    c[QStringLiteral("id_item")].setValue(m_RxMemoryData[QStringLiteral("id_item")].value());
+    c[QStringLiteral("ProdutoPara")].setValue(m_RxMemoryData[QStringLiteral("ProdutoPara")].value());
+    c[QStringLiteral("CodigoAlmoxarifado")].setValue(m_RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
     c.post();
     // The user goes on in the new row's account cell.
     ctl->cxGridDistribuicao->setFocusedColumn(ctl->cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil")));
@@ -64,8 +64,8 @@ void NucleoDePara::cxGridDistribuicaoContaButtonClick()
     const QString codigo = pesquisaCodigo(8);
     if (codigo.isEmpty())
         return;
-    emEdicao(RxMDistribuicaoCusto);
-    RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsString(codigo);
+    emEdicao(m_RxMDistribuicaoCusto);
+    m_RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsString(codigo);
 }
 
 void NucleoDePara::cxGridDistribuicaoObjetoButtonClick()
@@ -73,19 +73,19 @@ void NucleoDePara::cxGridDistribuicaoObjetoButtonClick()
     const QString codigo = pesquisaCodigo(9);
     if (codigo.isEmpty())
         return;
-    emEdicao(RxMDistribuicaoCusto);
-    RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(codigo);
+    emEdicao(m_RxMDistribuicaoCusto);
+    m_RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(codigo);
 }
 
 void NucleoDePara::BExcluirDistribuicaoClick()
 {
-    if (RxMDistribuicaoCusto.active() && !RxMDistribuicaoCusto.isEmpty())
-        RxMDistribuicaoCusto.remove();
+    if (m_RxMDistribuicaoCusto.active() && !m_RxMDistribuicaoCusto.isEmpty())
+        m_RxMDistribuicaoCusto.remove();
 }
 
 void NucleoDePara::RxMDistribuicaoCustoContaChange()
 {
-    db::MemTable& c = RxMDistribuicaoCusto;
+    db::MemTable& c = m_RxMDistribuicaoCusto;
     if (c[QStringLiteral("CodigoContaContabil")].isNull())
         return;
     // The account of the company, or of a company it is a branch of.
@@ -102,7 +102,7 @@ void NucleoDePara::RxMDistribuicaoCustoContaChange()
 
 void NucleoDePara::RxMDistribuicaoCustoObjetoChange()
 {
-    db::MemTable& c = RxMDistribuicaoCusto;
+    db::MemTable& c = m_RxMDistribuicaoCusto;
     const QString codigo = c[QStringLiteral("CodigoObjetoCusto")].asString();
     if (codigo.isEmpty())
         return;
@@ -118,16 +118,16 @@ void NucleoDePara::RxMDistribuicaoCustoObjetoChange()
 
 void NucleoDePara::RxMDistribuicaoCustoBeforePost()
 {
-    db::MemTable& c = RxMDistribuicaoCusto;
+    db::MemTable& c = m_RxMDistribuicaoCusto;
     if (c[QStringLiteral("Valor")].asFloat() == 0 && c[QStringLiteral("CodigoContaContabil")].asFloat() > 0)
         recusaAviso(Aviso::ValorDistribuicao, QStringLiteral("É necessário informar o Valor! "));
 }
 
-void NucleoDePara::geraRateioOrdemCompra() { geraRateioOrdemCompra(RxMemoryData); }
+void NucleoDePara::geraRateioOrdemCompra() { geraRateioOrdemCompra(m_RxMemoryData); }
 
 void NucleoDePara::geraRateioOrdemCompra(db::MemTable& d)
 {
-    db::MemTable& c = RxMDistribuicaoCusto;
+    db::MemTable& c = m_RxMDistribuicaoCusto;
     if (!c.active())
         c.open();
     c.setFiltered(false);
@@ -137,7 +137,7 @@ void NucleoDePara::geraRateioOrdemCompra(db::MemTable& d)
     if (d.isEditing())
         d.post();
     const QString emOrdens = condicaoOrdens(int(ordens.size()), 2);
-    const QString sql = ordemCompraDireta == 1
+    const QString sql = m_ordemCompraDireta == 1
         ? QStringLiteral("SELECT ic.codigo_material, cc.codigo_empenho, cc.codigo_objeto_custo, e.descricao descricao_empenho,"
                          "       o.descricao descricao_objeto, SUM(cc.valor) valor_total"
                          "  FROM korva_mat.item_compra ic"
@@ -207,11 +207,11 @@ void NucleoDePara::geraRateioMultiCte()
 {
     if (!ImportacaoEmLote() || !Geracao.rateioMultiCte)
         return;
-    db::MemTable& c = RxMDistribuicaoCusto;
+    db::MemTable& c = m_RxMDistribuicaoCusto;
     if (!c.active())
         c.open();
     c.setFiltered(false);
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = m_RxMemoryData;
     if (d.isEmpty())
         return;
     d.post();
@@ -234,7 +234,7 @@ void NucleoDePara::filtraDistribuicaoMaterial(double material)
 {
     CodigoProdutoAux = material;
     const double alvo = std::trunc(material);
-    RxMDistribuicaoCustoAux.setFilter(
+    m_RxMDistribuicaoCustoAux.setFilter(
         [alvo](db::Dataset& t) { return inteiro(t[QStringLiteral("ProdutoPara")].asString()) == alvo; });
-    RxMDistribuicaoCustoAux.setFiltered(true);
+    m_RxMDistribuicaoCustoAux.setFiltered(true);
 }

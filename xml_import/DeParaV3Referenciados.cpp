@@ -19,7 +19,7 @@ void NucleoDePara::gravaDocumentosReferenciados(double SequencialNota)
                          {SeqCategoriaEntrada()});
     if (relaciona.toInt() != 1)
         return;
-    db::MemTable& r = RxMemoryDocRelacionados;
+    db::MemTable& r = m_RxMemoryDocRelacionados;
     if (!r.active() || r.isEmpty())
         return;
     r.post();
@@ -92,7 +92,7 @@ void NucleoDePara::gravaDocumentosReferenciados(double SequencialNota)
 
 void NucleoDePara::abreParametrosCte(const QString& descricao)
 {
-    db::Query& q = Q_parametros_cte;
+    db::Query& q = m_Q_parametros_cte;
     q.close();
     if (q.sql().isEmpty())
         q.sql().add(QStringLiteral(
@@ -107,7 +107,7 @@ void NucleoDePara::abreParametrosCte(const QString& descricao)
                                      " WHERE p.sequencial_categoria_entrada = :categoria"
                                      " AND UPPER(p.material_descricao_de) = UPPER(:descricao)"));
     q.paramByName(QStringLiteral("categoria")).setValue(SeqCategoriaEntrada().isValid() ? SeqCategoriaEntrada()
-                                                                                        : QVariant(old_Categoria));
+                                                                                        : QVariant(m_old_Categoria));
     q.paramByName(QStringLiteral("descricao")).setAsString(descricao);
     q.open();
 }
@@ -118,28 +118,28 @@ void NucleoDePara::gravaParametrosCte()
     // category already has a parameter for is left as it is. Every item is looked up anew
     // (no flag kept between saves or items), so each new description of a save is learnt:
     // the description of every component line merged into this item, each its own.
-    db::MemTable& a = RxMemoryDataAux;
+    db::MemTable& a = m_RxMemoryDataAux;
     QStringList descricoes{a[QStringLiteral("ProdutoDescricao")].asString()};
-    if (RxMemoryData.active() && !RxMemoryData.isEmpty()) {
-        const db::Bookmark atual = RxMemoryData.bookmark();
+    if (m_RxMemoryData.active() && !m_RxMemoryData.isEmpty()) {
+        const db::Bookmark atual = m_RxMemoryData.bookmark();
         const QString material = a[QStringLiteral("ProdutoPara")].asString();
-        for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
-            const QString d = RxMemoryData[QStringLiteral("ProdutoDescricao")].asString();
-            if (RxMemoryData[QStringLiteral("ProdutoPara")].asString() == material && !d.trimmed().isEmpty()
+        for (m_RxMemoryData.first(); !m_RxMemoryData.eof(); m_RxMemoryData.next()) {
+            const QString d = m_RxMemoryData[QStringLiteral("ProdutoDescricao")].asString();
+            if (m_RxMemoryData[QStringLiteral("ProdutoPara")].asString() == material && !d.trimmed().isEmpty()
                 && !descricoes.contains(d, Qt::CaseInsensitive))
                 descricoes << d;
         }
-        RxMemoryData.gotoBookmark(atual);
+        m_RxMemoryData.gotoBookmark(atual);
     }
-    const AliquotasItem aliquotas = AliquotasItemGravado
-        ? *AliquotasItemGravado
+    const AliquotasItem aliquotas = m_AliquotasItemGravado
+        ? *m_AliquotasItemGravado
         : AliquotasItem{a[QStringLiteral("AliquotaIcms")].asFloat(), a[QStringLiteral("AliquotaIPI")].asFloat(),
                         a[QStringLiteral("AliquotaPis")].asFloat(), a[QStringLiteral("AliquotaCofins")].asFloat()};
     const db::Field* pis = a.findField(QStringLiteral("PisPara"));
     const QString cstPisCofins = pis && !pis->asString().isEmpty() ? pis->asString() : a[QStringLiteral("CofinsPara")].asString();
     for (const QString& descricao : descricoes) {
         abreParametrosCte(descricao);
-        if (!Q_parametros_cte.isEmpty())
+        if (!m_Q_parametros_cte.isEmpty())
             continue;
         conexao().execute(
             QStringLiteral("INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"

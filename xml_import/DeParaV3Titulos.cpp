@@ -41,7 +41,7 @@ void NucleoDePara::geraTitulosAutomaticos()
 
 void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarga)
 {
-    if (!reconstroiTitulos() || !XMLDocument1)
+    if (!reconstroiTitulos() || !m_XMLDocument1)
         return;
     fiscal::TXMLNode* cobr = cobrancaCTe();
     const auto plano = linhas(
@@ -58,12 +58,12 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
                        "  CROSS JOIN korva.config_korva k"
                        " WHERE c.sequencial_categoria_entrada = :SEQUENCIAL_CATEGORIA_ENTRADA"
                        " ORDER BY p.numero"),
-        {codFornec, categoria});
+        {m_codFornec, categoria});
 
     ctl->sbInserirTitulo->setEnabled(true);
     ctl->sbExcluirTitulo->setEnabled(true);
     ctl->cxGridTitulos->setReadOnly(false);
-    db::MemTable& t = RxMTitulos;
+    db::MemTable& t = m_RxMTitulos;
     if (!t.active())
         t.open();
     t.emptyTable();
@@ -72,14 +72,14 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
     // carrier (empty when the supplier is no carrier). A category's titles count from 0.
     int contador = naCarga && planoPeloCriterio() ? 1 : 0;
     const QString transportadora = plano.empty() ? QString() : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
-    QString razao = naCarga ? NomeRemetente : transportadora;
-    const QDate emissao = dataEmissao(DataEmissao);
+    QString razao = naCarga ? m_NomeRemetente : transportadora;
+    const QDate emissao = dataEmissao(m_DataEmissao);
     auto titulo = [&](const QVariant& valor, const QString& numero, const QDate& vencimento, int aprovado) {
         t.append();
         t[QStringLiteral("Valor")].setValue(valor);
         t[QStringLiteral("NumeroDuplicata")].setAsString(numero);
         t[QStringLiteral("DataVencimento")].setValue(vencimento.isValid() ? QVariant(QDateTime(vencimento, QTime())) : QVariant());
-        t[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
+        t[QStringLiteral("Fornecedor")].setAsFloat(m_codFornec);
         t[QStringLiteral("RazaoSocial")].setAsString(razao);
         t[QStringLiteral("Sequencial")].setAsInteger(contador);
         t[QStringLiteral("Aprovado")].setAsInteger(aprovado);
@@ -101,7 +101,7 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
                 const QString numero = filho(dup, "nDup");
                 const QDate venc = QDate::fromString(filho(dup, "dVenc"), Qt::ISODate);
                 titulo(valorDocumento(filho(dup, "vDup"), QStringLiteral("infCTeNorm / cobr / dup / vDup")),
-                       numero.isEmpty() ? NumeroNota : numero, venc.isValid() ? venc : emissao, 0);
+                       numero.isEmpty() ? m_NumeroNota : numero, venc.isValid() ? venc : emissao, 0);
             }
             return;
         }
@@ -111,7 +111,7 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
             titulo(!orig.isEmpty()                       ? QVariant(valorDocumento(orig, membro))
                    : Geracao.valorVazioDoTituloRecusado ? QVariant(valorDocumentoObrigatorio(orig, membro))
                                                          : QVariant(),
-                   NumeroNota, emissao, 0);
+                   m_NumeroNota, emissao, 0);
         }
         return;
     }
@@ -122,8 +122,8 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
     ctl->sbExcluirTitulo->setEnabled(false);
     ctl->cxGridTitulos->setReadOnly(true);
     if (planoPeloCriterio())
-        razao = NomeRemetente;
-    const double total = valorDocumento(ValorTotal, QStringLiteral("vPrest / vTPrest"));
+        razao = m_NomeRemetente;
+    const double total = valorDocumento(m_ValorTotal, QStringLiteral("vPrest / vTPrest"));
     const bool fechaNoTotal = planoFechaNoTotal();
     double soma = 0;
     for (const QVariantMap& p : plano) {
@@ -145,7 +145,7 @@ void NucleoDePara::geraTitulosAutomaticos(const QVariant& categoria, bool naCarg
         }
         const bool aprovado = numero == 1 && ultima > 1 && (!porCriterio || criterioS);
         if (valor > 0)
-            titulo(valor, NumeroNota, emissao.isValid() ? emissao.addDays(p.value(QStringLiteral("DIAS_VENCIMENTO")).toInt()) : emissao,
+            titulo(valor, m_NumeroNota, emissao.isValid() ? emissao.addDays(p.value(QStringLiteral("DIAS_VENCIMENTO")).toInt()) : emissao,
                    aprovado ? 1 : 0);
     }
 }
@@ -154,16 +154,16 @@ void NucleoDePara::sbInserirTituloClick()
 {
     if (EspecieDocumento() == QStringLiteral("NFe"))
         return;
-    db::MemTable& t = RxMTitulos;
+    db::MemTable& t = m_RxMTitulos;
     if (!t.active())
         t.open();
     t.append();
     t[QStringLiteral("Valor")].setAsFloat(0);
     t[QStringLiteral("NumeroDuplicata")].setAsString(QStringLiteral("0"));
-    const QDate emissao = dataEmissao(DataEmissao);
+    const QDate emissao = dataEmissao(m_DataEmissao);
     t[QStringLiteral("DataVencimento")].setValue(emissao.isValid() ? QVariant(QDateTime(emissao, QTime())) : QVariant());
-    t[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
-    t[QStringLiteral("RazaoSocial")].setAsString(NomeRemetente);
+    t[QStringLiteral("Fornecedor")].setAsFloat(m_codFornec);
+    t[QStringLiteral("RazaoSocial")].setAsString(m_NomeRemetente);
     t.post();
     if (!Geracao.focoNoNovoTitulo)
         return;
@@ -178,20 +178,20 @@ void NucleoDePara::cxGrid2FornecedorButtonClick()
     const QString codigo = retornaPesquisa(6);
     if (codigo.isEmpty())
         return;
-    emEdicao(RxMTitulos);
-    RxMTitulos[QStringLiteral("Fornecedor")].setAsString(codigo);
+    emEdicao(m_RxMTitulos);
+    m_RxMTitulos[QStringLiteral("Fornecedor")].setAsString(codigo);
 }
 
 void NucleoDePara::sbExcluirTituloClick()
 {
-    if (EspecieDocumento() == QStringLiteral("NFe") || !RxMTitulos.active() || RxMTitulos.isEmpty())
+    if (EspecieDocumento() == QStringLiteral("NFe") || !m_RxMTitulos.active() || m_RxMTitulos.isEmpty())
         return;
-    RxMTitulos.remove();
+    m_RxMTitulos.remove();
 }
 
 void NucleoDePara::RxMTitulosFornecedorChange()
 {
-    db::MemTable& t = RxMTitulos;
+    db::MemTable& t = m_RxMTitulos;
     if (t[QStringLiteral("Fornecedor")].isNull())
         return;
     const auto f = primeiraLinha(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :CODIGO_FORNECEDOR"),

@@ -38,16 +38,16 @@ const QString CR = QStringLiteral("\r");
 // all but the credit.
 void guardaIcms(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const fiscal::impostos::Icms& r)
 {
-    w.GrupoICMS = t(r.grupo);
-    w.CstICMS = t(r.cst);
-    w.AliquotaICMS = t(r.aliquota);
-    w.AliquotaICMSST = t(r.aliquotaST);
-    w.BaseICMS = t(r.base);
-    w.BaseICMSST = t(r.baseST);
-    w.ValorICMS = t(r.valor);
-    w.ValorICMSST = stComFcp(r);
-    w.AliquotaICMSReducao = t(r.reducao);
-    w.AliquotaICMSReducaoST = t(r.reducaoST);
+    w.setGrupoICMS(t(r.grupo));
+    w.setCstICMS(t(r.cst));
+    w.setAliquotaICMS(t(r.aliquota));
+    w.setAliquotaICMSST(t(r.aliquotaST));
+    w.setBaseICMS(t(r.base));
+    w.setBaseICMSST(t(r.baseST));
+    w.setValorICMS(t(r.valor));
+    w.setValorICMSST(stComFcp(r));
+    w.setAliquotaICMSReducao(t(r.reducao));
+    w.setAliquotaICMSReducaoST(t(r.reducaoST));
 }
 
 // An IPI, PIS or COFINS group of an NF-e item into the window's fields of that tax.
@@ -67,31 +67,46 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(const xml_import::
     CreditoICMS.clear();
     // The NF-e 3.10 reader of the second window gives no base-reduction percentages.
     if (!Geracao.reducaoIcms) {
-        AliquotaICMSReducao.clear();
-        AliquotaICMSReducaoST.clear();
+        setAliquotaICMSReducao(QString());
+        setAliquotaICMSReducaoST(QString());
     }
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
 {
-    const auto r = fiscal::impostos::icmsCTe(DocXMLCTe->Get_CTe()->Get_infCte()->Get_imp()->Get_ICMS());
+    const auto r = fiscal::impostos::icmsCTe(m_DocXMLCTe->Get_CTe()->Get_infCte()->Get_imp()->Get_ICMS());
     guardaIcms(*this, r);
     CreditoICMS = t(r.credito);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIpiNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaTributo(impostos.ipi, CstIPI, AliquotaIPI, BaseIPI, ValorIPI);
+    QString cst, aliquota, base, valor;
+    guardaTributo(impostos.ipi, cst, aliquota, base, valor);
+    setCstIPI(cst);
+    setAliquotaIPI(aliquota);
+    setBaseIPI(base);
+    setValorIPI(valor);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPisNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaTributo(impostos.pis, CstPIS, AliquotaPIS, BasePIS, ValorPIS);
+    QString cst, aliquota, base, valor;
+    guardaTributo(impostos.pis, cst, aliquota, base, valor);
+    setCstPIS(cst);
+    setAliquotaPIS(aliquota);
+    setBasePIS(base);
+    setValorPIS(valor);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaCofinsNFe(const xml_import::ImpostosItemNFe& impostos)
 {
-    guardaTributo(impostos.cofins, CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
+    QString cst, aliquota, base, valor;
+    guardaTributo(impostos.cofins, cst, aliquota, base, valor);
+    setCstCOFINS(cst);
+    setAliquotaCOFINS(aliquota);
+    setBaseCOFINS(base);
+    setValorCOFINS(valor);
 }
 
 namespace {
@@ -154,24 +169,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
     guardado(QStringLiteral("ICMS"), [&] {
         const int cat = int(SeqCategoriaEntrada().toDouble());
         const Categoria c = categoria(cat);
-        const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
-        const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+        const int enquadramento = c.devolucao ? EnquadramentoCliente() : EnquadramentoFornecedor();
+        const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao() : EnquadramentoFornecedorDescricao();
         const QDate data = ctl->edt_Data->date();
         const TRetornaRegra regra =
             regraDaPassagem(QStringLiteral("ICMS"),
-                            {cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento, int(IdClassificacaoFiscal), data}, [&] {
-                                return BuscaRegraICMS(cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento,
-                                                      int(IdClassificacaoFiscal), QDateTime(data, QTime()));
+                            {cat, UF(), UfEmpresa, NaturezaEstabelecimento(), enquadramento, int(IdClassificacaoFiscal()), data}, [&] {
+                                return BuscaRegraICMS(cat, UF(), UfEmpresa, NaturezaEstabelecimento(), enquadramento,
+                                                      int(IdClassificacaoFiscal()), QDateTime(data, QTime()));
                             });
-        db::MemTable& d = RxMemoryData;
+        db::MemTable& d = RxMemoryData();
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(true, false, false);
             recusaAviso(Aviso::RegraAusente, QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR
                             + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
-                            + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR + QStringLiteral(" UF Origem: ") + UF
+                            + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR + QStringLiteral(" UF Origem: ") + UF()
                             + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR + QStringLiteral(" Natureza: ")
-                            + QString::number(NaturezaEstabelecimento) + CR + QStringLiteral(" Enquadramento: ")
+                            + QString::number(NaturezaEstabelecimento()) + CR + QStringLiteral(" Enquadramento: ")
                             + enquadramentoDescricao + CR + QStringLiteral(" Data Entrada: ") + ctl->edt_Data->text());
         }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_ICMS")], regra, 0);
@@ -189,23 +204,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
                 if (!texto.trimmed().isEmpty())
                     d[QString::fromLatin1(coluna)].setAsFloat(valorDocumento(texto, QStringLiteral("imposto / ICMS")));
             };
-            doDocumento("AliquotaIcmsST", AliquotaICMSST);
-            doDocumento("BaseCalculoIcmsST", BaseICMSST);
-            doDocumento("ValorIcmsST", ValorICMSST);
+            doDocumento("AliquotaIcmsST", AliquotaICMSST());
+            doDocumento("BaseCalculoIcmsST", BaseICMSST());
+            doDocumento("ValorIcmsST", ValorICMSST());
         }
         if (itemNFe && Geracao.stRetido) {
             auto retido = [&](const char* coluna, const QString& texto) {
                 if (!texto.isEmpty())
                     d[QString::fromLatin1(coluna)].setAsFloat(valorDocumento(texto, QStringLiteral("imposto / ICMS")));
             };
-            retido("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
-            retido("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
-            retido("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
-            retido("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+            retido("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST());
+            retido("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST());
+            retido("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST());
+            retido("VALOR_ICMS_ST_RETIDO", ValorICMSST());
             // A rule without the form of the ST takes the one the mapping tables give an item
             // with ST (1), so that the item's ST is accepted as the document states it.
-            if (d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull() && !ValorICMSST.trimmed().isEmpty()
-                && valorDocumento(ValorICMSST, QStringLiteral("imposto / ICMS")) > 0)
+            if (d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull() && !ValorICMSST().trimmed().isEmpty()
+                && valorDocumento(ValorICMSST(), QStringLiteral("imposto / ICMS")) > 0)
                 d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].setAsFloat(1);
         }
     });
@@ -217,31 +232,31 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
         const int cat = int(SeqCategoriaEntrada().toDouble());
         const QDate data = ctl->edt_Data->date();
         const TRetornaRegra regra =
-            regraDaPassagem(QStringLiteral("IPI"), {cat, int(IdClassificacaoFiscal), int(IdEntidade), data}, [&] {
-                return BuscaRegraIPI(cat, int(IdClassificacaoFiscal), int(IdEntidade), QDateTime(data, QTime()));
+            regraDaPassagem(QStringLiteral("IPI"), {cat, int(IdClassificacaoFiscal()), int(IdEntidade()), data}, [&] {
+                return BuscaRegraIPI(cat, int(IdClassificacaoFiscal()), int(IdEntidade()), QDateTime(data, QTime()));
             });
-        db::MemTable& d = RxMemoryData;
+        db::MemTable& d = RxMemoryData();
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(false, true, false);
             recusaAviso(Aviso::RegraAusente, QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR
                             + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
                             + QString::number(cat) + QStringLiteral(" - ") + categoria(cat).descricao + CR
-                            + QStringLiteral(" Fornecedor: ") + QString::number(qint64(IdEntidade)) + QStringLiteral(" - ")
-                            + NomeRemetente + CR + QStringLiteral(" Data Entrada: ") + ctl->edt_Data->text() + CR
-                            + QStringLiteral("Classificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal)));
+                            + QStringLiteral(" Fornecedor: ") + QString::number(qint64(IdEntidade())) + QStringLiteral(" - ")
+                            + NomeRemetente() + CR + QStringLiteral(" Data Entrada: ") + ctl->edt_Data->text() + CR
+                            + QStringLiteral("Classificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal())));
         }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_IPI")], regra, 0);
         copiaRegra(d[QStringLiteral("IpiPara")], regra, 5);
         copiaRegra(d[QStringLiteral("AliquotaIPI")], regra, 6);
         // The IPI the supplier charged is the document's: where it states a rate (IPITrib),
         // its rate, base and value stand, and the rule gives the situation and the credit.
-        if (!AliquotaIPI.trimmed().isEmpty() && valorDocumento(AliquotaIPI, QStringLiteral("imposto / IPI / pIPI")) > 0) {
-            d[QStringLiteral("AliquotaIPI")].setAsFloat(valorDocumento(AliquotaIPI, QStringLiteral("imposto / IPI / pIPI")));
-            if (!BaseIPI.trimmed().isEmpty())
-                d[QStringLiteral("BaseCalculoIPI")].setAsFloat(valorDocumento(BaseIPI, QStringLiteral("imposto / IPI / vBC")));
-            if (!ValorIPI.trimmed().isEmpty())
-                d[QStringLiteral("ValorIPI")].setAsFloat(valorDocumento(ValorIPI, QStringLiteral("imposto / IPI / vIPI")));
+        if (!AliquotaIPI().trimmed().isEmpty() && valorDocumento(AliquotaIPI(), QStringLiteral("imposto / IPI / pIPI")) > 0) {
+            d[QStringLiteral("AliquotaIPI")].setAsFloat(valorDocumento(AliquotaIPI(), QStringLiteral("imposto / IPI / pIPI")));
+            if (!BaseIPI().trimmed().isEmpty())
+                d[QStringLiteral("BaseCalculoIPI")].setAsFloat(valorDocumento(BaseIPI(), QStringLiteral("imposto / IPI / vBC")));
+            if (!ValorIPI().trimmed().isEmpty())
+                d[QStringLiteral("ValorIPI")].setAsFloat(valorDocumento(ValorIPI(), QStringLiteral("imposto / IPI / vIPI")));
         }
     });
 }
@@ -251,24 +266,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
     guardado(QStringLiteral("PISCOFINS"), [&] {
         const int cat = int(SeqCategoriaEntrada().toDouble());
         const Categoria c = categoria(cat);
-        const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
-        const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+        const int enquadramento = c.devolucao ? EnquadramentoCliente() : EnquadramentoFornecedor();
+        const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao() : EnquadramentoFornecedorDescricao();
         const QDate data = ctl->edt_Data->date();
         const TRetornaRegra regra =
-            regraDaPassagem(QStringLiteral("PISCOFINS"), {cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade), data},
+            regraDaPassagem(QStringLiteral("PISCOFINS"), {cat, int(IdClassificacaoFiscal()), enquadramento, int(IdEntidade()), data},
                             [&] {
-                                return BuscaRegraPISCOFINS(cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade),
+                                return BuscaRegraPISCOFINS(cat, int(IdClassificacaoFiscal()), enquadramento, int(IdEntidade()),
                                                            QDateTime(data, QTime()));
                             });
-        db::MemTable& d = RxMemoryData;
+        db::MemTable& d = RxMemoryData();
         if (!RegraEncontrada(regra)) {
             mostraRegraNaoLocalizada(false, false, true);
             recusaAviso(Aviso::RegraAusente, QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
                             + CR + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString()
                             + QStringLiteral(" - ") + d[QStringLiteral("ProdutoDescricao")].asString() + CR
                             + QStringLiteral(" Categoria: ") + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR
-                            + QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR
-                            + QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR
+                            + QStringLiteral(" UF Origem: ") + UF() + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR
+                            + QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento()) + CR
                             + QStringLiteral(" Enquadramento: ") + enquadramentoDescricao);
         }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_PISCOFINS")], regra, 0);

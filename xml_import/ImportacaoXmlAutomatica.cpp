@@ -382,9 +382,9 @@ bool carregaMapeiaGrava(NucleoDePara& w, const QString& texto, double empresa, d
         w.B_GravaClick();
         if (const QString f = semUsuario.falhas(); !f.isEmpty())
             throw db::Error(f);
-        r.msFechamento = w.MsEntrega;
+        r.msFechamento = w.MsEntrega();
         if (ImportadoComInconsistencias())
-            throw db::Error(QStringLiteral("Documento ") + w.NumeroNota
+            throw db::Error(QStringLiteral("Documento ") + w.NumeroNota()
                             + QStringLiteral(" não importado: o fechamento da nota não terminou")
                             + (w.MotivoInconsistencia().isEmpty() ? QString() : QStringLiteral(" (") + w.MotivoInconsistencia() + u')'));
         // What is still queued for the server goes first: a failure there is before the
@@ -408,7 +408,7 @@ bool carregaMapeiaGrava(NucleoDePara& w, const QString& texto, double empresa, d
 // invoice the editor's close left with inconsistencies is said.
 void concluiResultado(NucleoDePara& w, const ImportacaoSemUsuario& semUsuario, ResultadoImportacaoXml& r)
 {
-    r.sequencial = w.SequencialNota;
+    r.sequencial = w.SequencialNota();
     if (r.sequencial > 0) {
         db::Query s(QStringLiteral("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"));
         s.paramByName(QStringLiteral("S")).setAsFloat(r.sequencial);
@@ -471,11 +471,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     if (semLista)
         saida.vaoSair({janela.get(), nota_entrada::JanelaDoEditor(semLista->EditorNotas())});
     NucleoDePara& w = *janela;
-    w.ModoAutomatico = true;
+    w.setModoAutomatico(true);
     EtapaGravacao etapa;
     if (!carregaMapeiaGrava(w, texto, empresa, categoria, doc, semUsuario, relogio, r, etapa))
         return r;
-    r.numero = w.NumeroNota;
+    r.numero = w.NumeroNota();
     if (etapa.naUnidade && !r.erros.isEmpty()) {
         // Rolled back (or, at a commit the server never answered, not known): nothing is
         // read again on a connection that may be gone.

@@ -126,15 +126,15 @@ ImpostosItemNFe impostosItemNFe(Proc* doc, int i,
 
 // The issuer's and recipient's CNPJ (CPF when there is no CNPJ), read by ExecutaWS.
 template <class Proc>
-void lePartesNFe(Proc* doc, QString& emitente, QString& destinatario)
+void lePartesNFe(NucleoDePara& w, Proc* doc)
 {
     auto* inf = doc->Get_NFe()->Get_infNFe();
-    destinatario = t(inf->Get_dest()->Get_CNPJ());
-    if (destinatario.isEmpty())
-        destinatario = t(inf->Get_dest()->Get_CPF());
-    emitente = t(inf->Get_emit()->Get_CNPJ());
-    if (emitente.isEmpty())
-        emitente = t(inf->Get_emit()->Get_CPF());
+    w.setCNPJDestinatario(t(inf->Get_dest()->Get_CNPJ()));
+    if (w.CNPJDestinatario().isEmpty())
+        w.setCNPJDestinatario(t(inf->Get_dest()->Get_CPF()));
+    w.setFCNPJEmitente(t(inf->Get_emit()->Get_CNPJ()));
+    if (w.FCNPJEmitente().isEmpty())
+        w.setFCNPJEmitente(t(inf->Get_emit()->Get_CPF()));
 }
 
 // The header and transport fields of the load: key, number, series, model, totals, freight
@@ -143,33 +143,33 @@ template <class Proc>
 void leCabecalhoNFe(NucleoDePara& w, Proc* doc)
 {
     auto* inf = doc->Get_NFe()->Get_infNFe();
-    w.ChaveAcessoNFe = t(inf->Get_Id());
+    w.setChaveAcessoNFe(t(inf->Get_Id()));
     auto* ide = inf->Get_ide();
-    w.DataEmissao = dataDoDocumento(t(ide->Get_dhEmi()));
-    w.NumeroNota = t(ide->Get_nNF());
-    w.Serie = t(ide->Get_serie());
-    w.Especie = t(ide->Get_mod());
+    w.setDataEmissao(dataDoDocumento(t(ide->Get_dhEmi())));
+    w.setNumeroNota(t(ide->Get_nNF()));
+    w.setSerie(t(ide->Get_serie()));
+    w.setEspecie(t(ide->Get_mod()));
     auto* tot = inf->Get_total()->Get_ICMSTot();
     // The services of a conjugated invoice (ISSQN), part of its vNF.
-    w.valorServico = t(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
-    const PartesDoTotal partes = partesDoTotalNFe(tot, w.valorServico);
-    w.DespesasAcessorias = partes.despesas;
-    w.ValorTotal = t(tot->Get_vNF());
-    w.Descontos = partes.descontos;
-    w.TotalProdutos = t(tot->Get_vProd());
-    w.ValorIPINota = t(tot->Get_vIPI());
-    w.ValorFrete = t(tot->Get_vFrete());
-    w.SubstituicaoICMS = partes.st;
+    w.setValorServico(t(inf->Get_total()->Get_ISSQNtot()->Get_vServ()));
+    const PartesDoTotal partes = partesDoTotalNFe(tot, w.valorServico());
+    w.setDespesasAcessorias(partes.despesas);
+    w.setValorTotal(t(tot->Get_vNF()));
+    w.setDescontos(partes.descontos);
+    w.setTotalProdutos(t(tot->Get_vProd()));
+    w.setValorIPINota(t(tot->Get_vIPI()));
+    w.setValorFrete(t(tot->Get_vFrete()));
+    w.setSubstituicaoICMS(partes.st);
     auto* transp = inf->Get_transp();
-    w.ModalidadeFrete = t(transp->Get_modFrete());
+    w.setModalidadeFrete(t(transp->Get_modFrete()));
     auto* vol = transp->Get_vol();
     for (int i = 0; i < vol->Count(); ++i) {
-        w.PesoBruto = t(vol->Get_Item(i)->Get_pesoB());
-        w.EspVol = t(vol->Get_Item(i)->Get_esp());
-        w.PesoLiquido = t(vol->Get_Item(i)->Get_pesoL());
+        w.setPesoBruto(t(vol->Get_Item(i)->Get_pesoB()));
+        w.setEspVol(t(vol->Get_Item(i)->Get_esp()));
+        w.setPesoLiquido(t(vol->Get_Item(i)->Get_pesoL()));
     }
-    w.PlacaTransporte = t(transp->Get_veicTransp()->Get_placa());
-    w.UFTransportadora = t(transp->Get_transporta()->Get_UF());
+    w.setPlacaTransporte(t(transp->Get_veicTransp()->Get_placa()));
+    w.setUFTransportadora(t(transp->Get_transporta()->Get_UF()));
 }
 
 } // namespace xml_import

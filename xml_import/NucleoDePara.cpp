@@ -58,8 +58,8 @@ void NucleoDePara::criaTabelas()
 
     // The items, and the save's working copy (no AgruparMaterial and NotaRemessa there, and
     // the material's description of 40 characters).
-    for (db::MemTable* t : {&RxMemoryData, &RxMemoryDataAux}) {
-        const bool aux = t == &RxMemoryDataAux;
+    for (db::MemTable* t : {&m_RxMemoryData, &m_RxMemoryDataAux}) {
+        const bool aux = t == &m_RxMemoryDataAux;
         texto(*t, "ProdutoDe");
         texto(*t, "ProdutoPara");
         texto(*t, "ProdutoDescricao", 40);
@@ -106,23 +106,23 @@ void NucleoDePara::criaTabelas()
             real(*t, n);
     }
 
-    real(RxMTitulos, "Fornecedor");
-    texto(RxMTitulos, "RazaoSocial", 100);
-    texto(RxMTitulos, "NumeroDuplicata", 7);
-    real(RxMTitulos, "Valor");
-    inteiro(RxMTitulos, "Sequencial");
-    RxMTitulos.addFieldDef(QStringLiteral("DataVencimento"), FieldKind::Date);
-    inteiro(RxMTitulos, "Aprovado");
+    real(m_RxMTitulos, "Fornecedor");
+    texto(m_RxMTitulos, "RazaoSocial", 100);
+    texto(m_RxMTitulos, "NumeroDuplicata", 7);
+    real(m_RxMTitulos, "Valor");
+    inteiro(m_RxMTitulos, "Sequencial");
+    m_RxMTitulos.addFieldDef(QStringLiteral("DataVencimento"), FieldKind::Date);
+    inteiro(m_RxMTitulos, "Aprovado");
 
-    real(RxMemoryDocRelacionados, "Nota");
-    texto(RxMemoryDocRelacionados, "DataEmissao", 100);
-    texto(RxMemoryDocRelacionados, "especie", 7);
-    texto(RxMemoryDocRelacionados, "serie", 19);
-    texto(RxMemoryDocRelacionados, "chaveacesso", 44);
-    texto(RxMemoryDocRelacionados, "Mod");
-    texto(RxMemoryDocRelacionados, "Valor");
+    real(m_RxMemoryDocRelacionados, "Nota");
+    texto(m_RxMemoryDocRelacionados, "DataEmissao", 100);
+    texto(m_RxMemoryDocRelacionados, "especie", 7);
+    texto(m_RxMemoryDocRelacionados, "serie", 19);
+    texto(m_RxMemoryDocRelacionados, "chaveacesso", 44);
+    texto(m_RxMemoryDocRelacionados, "Mod");
+    texto(m_RxMemoryDocRelacionados, "Valor");
 
-    for (db::MemTable* t : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux}) {
+    for (db::MemTable* t : {&m_RxMDistribuicaoCusto, &m_RxMDistribuicaoCustoAux}) {
         real(*t, "CodigoContaContabil");
         texto(*t, "CodigoEmpenho", 30);   // a purchase order's commitment, where the split keeps it as it is
         texto(*t, "ContaContabil", 100);
@@ -134,21 +134,21 @@ void NucleoDePara::criaTabelas()
         inteiro(*t, "id_item");
     }
 
-    texto(RxMemoryOrdemCompra, "NUMERO_ORDEM_COMPRA", 15);
+    texto(m_RxMemoryOrdemCompra, "NUMERO_ORDEM_COMPRA", 15);
 
-    Q_FormatoST.addFieldDef(QStringLiteral("ID"), FieldKind::Float);
-    texto(Q_FormatoST, "DESCRICAO", 60);
-    inteiro(Q_FormatoST, "ORDEM");
+    m_Q_FormatoST.addFieldDef(QStringLiteral("ID"), FieldKind::Float);
+    texto(m_Q_FormatoST, "DESCRICAO", 60);
+    inteiro(m_Q_FormatoST, "ORDEM");
 
     // Opened at once: the fields (and the handlers hung on them) live from here on.
-    for (db::MemTable* t : {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMemoryDocRelacionados, &RxMDistribuicaoCusto,
-                            &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra, &Q_FormatoST})
+    for (db::MemTable* t : {&m_RxMemoryData, &m_RxMemoryDataAux, &m_RxMTitulos, &m_RxMemoryDocRelacionados, &m_RxMDistribuicaoCusto,
+                            &m_RxMDistribuicaoCustoAux, &m_RxMemoryOrdemCompra, &m_Q_FormatoST})
         t->open();
-    DS_RxMemoryData.setDataset(&RxMemoryData);
-    DS_RxMTitulos.setDataset(&RxMTitulos);
-    DS_RxMemoryDocRelacionados.setDataset(&RxMemoryDocRelacionados);
-    DS_RxMDistribuicaoCusto.setDataset(&RxMDistribuicaoCusto);
-    DS_FormatoST.setDataset(&Q_FormatoST);
+    DS_RxMemoryData.setDataset(&m_RxMemoryData);
+    DS_RxMTitulos.setDataset(&m_RxMTitulos);
+    DS_RxMemoryDocRelacionados.setDataset(&m_RxMemoryDocRelacionados);
+    DS_RxMDistribuicaoCusto.setDataset(&m_RxMDistribuicaoCusto);
+    DS_FormatoST.setDataset(&m_Q_FormatoST);
 }
 
 void NucleoDePara::criaControles()
@@ -250,7 +250,7 @@ void NucleoDePara::criaAbasItens(QWidget* c, QBoxLayout* raiz)
     auto* lc = new QVBoxLayout(ctl->tabItensCompra);
     lc->setContentsMargins(0, 0, 0, 0);
     ctl->grdItensCompra = new Grid(ctl->tabItensCompra, QStringLiteral("grdItensCompra"));
-    DS_ItensCompra.setDataset(&qryItensCompra);
+    DS_ItensCompra.setDataset(&m_qryItensCompra);
     ctl->grdItensCompra->setDataSource(&DS_ItensCompra);
     for (const auto& [campo, titulo, formato] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
              {"ORDEM_COMPRA", "Ordem Compra", ""}, {"CODIGO_MATERIAL", "Código Material", ""},
@@ -435,11 +435,11 @@ void NucleoDePara::montaGradeItens()
         {"QuantidadeConvertida", "#,0.000"},   {"QuantidadeCompra", "#,0.000"},
         {"AliquotaIcms", ",00.00"},            {"AliquotaIPI", ",00.00"},
         {"AliquotaPis", ",00.00"},             {"AliquotaCofins", ",00.00"}};
-    RxMemoryData.open();
+    m_RxMemoryData.open();
     for (const auto& [campo, formato] : formatos)
-        RxMemoryData[QString::fromLatin1(campo)].displayFormat = QString::fromLatin1(formato);
-    RxMTitulos.open();
-    RxMTitulos[QStringLiteral("Valor")].displayFormat = QStringLiteral("###,###,###,##0.00");
+        m_RxMemoryData[QString::fromLatin1(campo)].displayFormat = QString::fromLatin1(formato);
+    m_RxMTitulos.open();
+    m_RxMTitulos[QStringLiteral("Valor")].displayFormat = QStringLiteral("###,###,###,##0.00");
 }
 
 void NucleoDePara::ligaEventos()
@@ -479,7 +479,7 @@ void NucleoDePara::ligaEventos()
     AoClicar(ctl->btnVisualizaRegrasImpostos, this, [this] { btnVisualizaRegrasImpostosClick(); });
     AoClicar(ctl->B_LimpaOC, this, [this] { B_LimpaOCClick(); });
     AoClicar(ctl->B_OrdemCompra, this, [this] { B_OrdemCompraClick(); });
-    RxMemoryData.onNewRecord = [this](db::Dataset&) { RxMemoryDataNewRecord(); };
+    m_RxMemoryData.onNewRecord = [this](db::Dataset&) { RxMemoryDataNewRecord(); };
     ligaChecagens();
 }
 
@@ -487,9 +487,9 @@ void NucleoDePara::FormCreate()
 {
     TF_DetailGrid5::FormCreate();
     ligaMenuTitulos();
-    Confere = false;
-    ExisteRegraCTE = false;
-    ExisteRegraNFE = false;
+    m_Confere = false;
+    m_ExisteRegraCTE = false;
+    m_ExisteRegraNFE = false;
     nota_entrada::EncerraMultiCTeEmLote();
 }
 
@@ -509,8 +509,8 @@ void NucleoDePara::FormClose(ui::CloseAction& Action)
 
 void NucleoDePara::CarregaXML(const QByteArray& utf8)
 {
-    XMLDocument1.reset();
-    XMLRecebido = utf8;
+    m_XMLDocument1.reset();
+    m_XMLRecebido = utf8;
 }
 
 void NucleoDePara::AtualizaDicaPreenchimento()
@@ -576,26 +576,26 @@ bool NucleoDePara::localizaEmitente()
         "    OR (:CODIGO_FORNECEDOR = 0 AND E.CPF_CNPJ = :CNPJ)"
         " ORDER BY F.CODIGO_FORNECEDOR"));
     q.paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(codigo_fornecedor);
-    q.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
+    q.paramByName(QStringLiteral("CNPJ")).setAsString(m_FCNPJEmitente);
     q.open();
     if (q.isEmpty())
         return false;
-    codFornec = q[QStringLiteral("CODIGO_FORNECEDOR")].asFloat();
-    IdEntidade = q[QStringLiteral("ID_ENTIDADE")].asFloat();
-    codigo_fornecedor = codFornec;
-    UF = q[QStringLiteral("UF")].asString();
-    NomeRemetente = q[QStringLiteral("NOME")].asString();
-    ctl->L_Remetente->setText(NomeRemetente);
-    NaturezaEstabelecimento = int(q[QStringLiteral("NATUREZA_ESTABELECIMENTO")].asInteger());
-    NaturezaEstabelecimentoDescricao = descricaoDaTabela(NaturezasEstabelecimento, 5, NaturezaEstabelecimento);
-    EnquadramentoCliente = int(q[QStringLiteral("ENQUADRAMENTO_CLIENTE")].asInteger());
-    EnquadramentoClienteDescricao = descricaoDaTabela(EnquadramentosEntidade, 3, EnquadramentoCliente);
-    EnquadramentoFornecedor = int(q[QStringLiteral("ENQUADRAMENTO_FORNECEDOR")].asInteger());
-    EnquadramentoFornecedorDescricao = descricaoDaTabela(EnquadramentosEntidade, 3, EnquadramentoFornecedor);
+    m_codFornec = q[QStringLiteral("CODIGO_FORNECEDOR")].asFloat();
+    m_IdEntidade = q[QStringLiteral("ID_ENTIDADE")].asFloat();
+    codigo_fornecedor = m_codFornec;
+    m_UF = q[QStringLiteral("UF")].asString();
+    m_NomeRemetente = q[QStringLiteral("NOME")].asString();
+    ctl->L_Remetente->setText(m_NomeRemetente);
+    m_NaturezaEstabelecimento = int(q[QStringLiteral("NATUREZA_ESTABELECIMENTO")].asInteger());
+    NaturezaEstabelecimentoDescricao = descricaoDaTabela(NaturezasEstabelecimento, 5, m_NaturezaEstabelecimento);
+    m_EnquadramentoCliente = int(q[QStringLiteral("ENQUADRAMENTO_CLIENTE")].asInteger());
+    m_EnquadramentoClienteDescricao = descricaoDaTabela(EnquadramentosEntidade, 3, m_EnquadramentoCliente);
+    m_EnquadramentoFornecedor = int(q[QStringLiteral("ENQUADRAMENTO_FORNECEDOR")].asInteger());
+    m_EnquadramentoFornecedorDescricao = descricaoDaTabela(EnquadramentosEntidade, 3, m_EnquadramentoFornecedor);
     db::Query empresa(QStringLiteral("SELECT UF FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     empresa.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
     empresa.open();
-    UfDestinatario = empresa.isEmpty() ? QString() : empresa[QStringLiteral("UF")].asString();
+    m_UfDestinatario = empresa.isEmpty() ? QString() : empresa[QStringLiteral("UF")].asString();
     return true;
 }
 
@@ -612,43 +612,43 @@ void NucleoDePara::carregaTitulosNFe(fiscal::TXMLNode* cobr)
         const QVariant valor = vDup.isEmpty() && !Geracao.valorVazioDoTituloRecusado
             ? QVariant()
             : QVariant(xml_import::valorDoDocumento(vDup, "vDup"));
-        RxMTitulos.append();
+        m_RxMTitulos.append();
         if (!valor.isNull())
-            RxMTitulos[QStringLiteral("Valor")].setAsFloat(valor.toDouble());
-        RxMTitulos[QStringLiteral("NumeroDuplicata")].setAsString(textoDoFilho(dup, "nDup"));
-        RxMTitulos[QStringLiteral("DataVencimento")].setAsDateTime(
+            m_RxMTitulos[QStringLiteral("Valor")].setAsFloat(valor.toDouble());
+        m_RxMTitulos[QStringLiteral("NumeroDuplicata")].setAsString(textoDoFilho(dup, "nDup"));
+        m_RxMTitulos[QStringLiteral("DataVencimento")].setAsDateTime(
             QDateTime(xml_import::dataValida(xml_import::dataDoDocumento(dVenc), "dVenc"), QTime()));
-        RxMTitulos[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
-        RxMTitulos[QStringLiteral("RazaoSocial")].setAsString(NomeRemetente);
-        RxMTitulos[QStringLiteral("Sequencial")].setAsInteger(ContadorTitulos);
-        RxMTitulos[QStringLiteral("Aprovado")].setAsInteger(0);
-        RxMTitulos.post();
-        ++ContadorTitulos;
+        m_RxMTitulos[QStringLiteral("Fornecedor")].setAsFloat(m_codFornec);
+        m_RxMTitulos[QStringLiteral("RazaoSocial")].setAsString(m_NomeRemetente);
+        m_RxMTitulos[QStringLiteral("Sequencial")].setAsInteger(m_ContadorTitulos);
+        m_RxMTitulos[QStringLiteral("Aprovado")].setAsInteger(0);
+        m_RxMTitulos.post();
+        ++m_ContadorTitulos;
     }
 }
 
 void NucleoDePara::carregaDocumentosReferenciados(fiscal::TXMLNode* paiNF, fiscal::TXMLNode* paiNFe)
 {
-    RxMemoryDocRelacionados.close();
-    RxMemoryDocRelacionados.open();
+    m_RxMemoryDocRelacionados.close();
+    m_RxMemoryDocRelacionados.open();
     auto filho = textoDoFilho;
     for (fiscal::TXMLNode* n = paiNF ? paiNF->ChildNodes().FindNode("infNF") : nullptr; n; n = n->NextSibling()) {
         if (n->GetNodeType() != fiscal::NodeType::Element || n->LocalName() != "infNF")
             continue;
         const QString mod = filho(n, "mod");
-        RxMemoryDocRelacionados.append();
-        RxMemoryDocRelacionados[QStringLiteral("DataEmissao")].setAsString(xml_import::dataDoDocumento(filho(n, "dEmi")));
-        RxMemoryDocRelacionados[QStringLiteral("serie")].setAsString(filho(n, "serie"));
+        m_RxMemoryDocRelacionados.append();
+        m_RxMemoryDocRelacionados[QStringLiteral("DataEmissao")].setAsString(xml_import::dataDoDocumento(filho(n, "dEmi")));
+        m_RxMemoryDocRelacionados[QStringLiteral("serie")].setAsString(filho(n, "serie"));
         const QString nDoc = filho(n, "nDoc");
         if (!nDoc.isEmpty())
-            RxMemoryDocRelacionados[QStringLiteral("Nota")].setAsFloat(xml_import::valorDoDocumento(nDoc, "nDoc"));
-        RxMemoryDocRelacionados[QStringLiteral("Mod")].setAsString(mod);
-        RxMemoryDocRelacionados[QStringLiteral("Valor")].setAsString(filho(n, "vNF"));
+            m_RxMemoryDocRelacionados[QStringLiteral("Nota")].setAsFloat(xml_import::valorDoDocumento(nDoc, "nDoc"));
+        m_RxMemoryDocRelacionados[QStringLiteral("Mod")].setAsString(mod);
+        m_RxMemoryDocRelacionados[QStringLiteral("Valor")].setAsString(filho(n, "vNF"));
         if (mod == QStringLiteral("01") || mod == QStringLiteral("1"))
-            RxMemoryDocRelacionados[QStringLiteral("especie")].setAsString(QStringLiteral("NF"));
+            m_RxMemoryDocRelacionados[QStringLiteral("especie")].setAsString(QStringLiteral("NF"));
         else if (mod == QStringLiteral("04") || mod == QStringLiteral("4"))
-            RxMemoryDocRelacionados[QStringLiteral("especie")].setAsString(QStringLiteral("NFP"));
-        RxMemoryDocRelacionados.post();
+            m_RxMemoryDocRelacionados[QStringLiteral("especie")].setAsString(QStringLiteral("NFP"));
+        m_RxMemoryDocRelacionados.post();
     }
     db::Query nf(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, SERIE, NUMERO_DOCUMENTO"
                                 " FROM KORVA_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = :CHAVE AND CODIGO_EMPRESA = :CODIGO_EMPRESA"));
@@ -656,19 +656,19 @@ void NucleoDePara::carregaDocumentosReferenciados(fiscal::TXMLNode* paiNF, fisca
         if (n->GetNodeType() != fiscal::NodeType::Element || n->LocalName() != "infNFe")
             continue;
         const QString chave = filho(n, "chave");
-        RxMemoryDocRelacionados.append();
-        RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].setAsString(chave);
+        m_RxMemoryDocRelacionados.append();
+        m_RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].setAsString(chave);
         nf.close();
         nf.paramByName(QStringLiteral("CHAVE")).setAsString(chave);
         nf.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
         nf.open();
         if (!nf.isEmpty()) {
-            RxMemoryDocRelacionados[QStringLiteral("DataEmissao")].setAsString(nf[QStringLiteral("DATA_EMISSAO")].asString());
-            RxMemoryDocRelacionados[QStringLiteral("serie")].setAsString(nf[QStringLiteral("SERIE")].asString());
-            RxMemoryDocRelacionados[QStringLiteral("Nota")].setValue(nf[QStringLiteral("NUMERO_DOCUMENTO")].value());
+            m_RxMemoryDocRelacionados[QStringLiteral("DataEmissao")].setAsString(nf[QStringLiteral("DATA_EMISSAO")].asString());
+            m_RxMemoryDocRelacionados[QStringLiteral("serie")].setAsString(nf[QStringLiteral("SERIE")].asString());
+            m_RxMemoryDocRelacionados[QStringLiteral("Nota")].setValue(nf[QStringLiteral("NUMERO_DOCUMENTO")].value());
         }
-        RxMemoryDocRelacionados[QStringLiteral("especie")].setAsString(QStringLiteral("NFe"));
-        RxMemoryDocRelacionados[QStringLiteral("Mod")].setAsString(QStringLiteral("NFe"));
-        RxMemoryDocRelacionados.post();
+        m_RxMemoryDocRelacionados[QStringLiteral("especie")].setAsString(QStringLiteral("NFe"));
+        m_RxMemoryDocRelacionados[QStringLiteral("Mod")].setAsString(QStringLiteral("NFe"));
+        m_RxMemoryDocRelacionados.post();
     }
 }

@@ -105,7 +105,6 @@ public:
     // any document but an NF-e (the third window); the first window a CT-e only.
     virtual bool reconstroiTitulos() const;
     // The document's freight modality (modFrete of an NF-e's transp), set by the load.
-    QString ModalidadeFrete;
 
     // Where a window's generation departs from the third window's: the first window (NF-e
     // 2.00, CT-e 1.04) and the second (NF-e 3.10, CT-e 2.00) turn these off or on in their
@@ -240,7 +239,7 @@ public:
 
     // ---- the hand-over (JanelaMapeamento)
     void CarregaXML(const QByteArray& utf8) override;     // XMLDocument1: the text as received
-    QString CNPJEmitente() const override { return FCNPJEmitente; }
+    QString CNPJEmitente() const override { return m_FCNPJEmitente; }
     void FormShow() override;
     void DefineDatas(const QDate& emissao) override;       // edt_DataEmi and edt_Data
     void DefineDataEntrada(const QDate& entrada);          // edt_Data alone
@@ -255,7 +254,6 @@ public:
     // An import that shows nothing: the Multi-CTe batch or the library's automatic mode
     // (korva-host --import-xml). Checks raise instead of showing message boxes.
     bool Unseen() const;
-    bool ModoAutomatico = false;                           // set by the unseen import
 
     // ---- header (entry category, date, searches, DANFE, rule viewer)
     void edt_CategoriaEntradaExit();
@@ -358,8 +356,6 @@ public:
     };
     virtual QString textoAviso(Aviso /*aviso*/, const QString& texto) const { return texto; }
     [[noreturn]] virtual void recusaAviso(Aviso aviso, const QString& texto) const;
-    ResultadoImportacao Resultado;             // of the last save that ended well
-    double MsEntrega = 0;                      // how long the hand-over to the editor took
     QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
     // Steps of Grava a window words or orders its own way.
     virtual void verificaDatasCategoria();
@@ -371,7 +367,7 @@ public:
     double gravaCabecalho(double cliente);
     // A service invoice: the header carries the document's total as VALOR_SERVICO and no
     // TOTAL_PRODUTOS (the third window: a category of services).
-    virtual bool notaDeServico() const { return vCategoriaServico != 0; }
+    virtual bool notaDeServico() const { return m_vCategoriaServico != 0; }
     void gravaVinculosFornecedor();
     virtual void agrupaItens();
     void gravaConversoesEMapeamentos();
@@ -387,8 +383,6 @@ public:
     // A statement of the save, prepared once for the window (closed, parameters to bind).
     platform::db::Query& consulta(const QString& sql);
     void executaSql(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& valores);
-    double SequencialNota = 0;
-    double ultimoAlmoxarifado = 0;
 
     // ---- purchase orders and their cost split
     // "..." beside the order memo: the supplier's pending purchase orders of the company (any
@@ -417,7 +411,6 @@ public:
     platform::db::Query& Q_Divergencia();                   // :CODIGO_EMPRESA, :DATA_IMPORTACAO
     platform::report::Report& ppRDivergencia();              // fed by Q_Divergencia
     void ppRDivergenciaBeforePrint();                        // company logo (once) and user name
-    int ppImage1Tag = 0;
     // The item editor's rule-not-found window for the item in hand, in a window the user
     // sees (the missing-rule message follows it).
     void mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS);
@@ -429,82 +422,18 @@ public:
     // by its key, each unit cost derived from the item's own cost composition.
     void atualizaCustoMedioPorChave(double SQ_NotaEntrada);
 
-    int vRealizaApontamentoRetornoNotaRemessa = 0;
-    int vCategoriaServico = 0;
-    int vIdModalidadeTransporte = 0;
-    bool geraCustoMedio = false;
 
     // ---- life cycle
     void FormCreate();
     void FormClose(platform::ui::CloseAction& Action);
 
-    // ---- the document (set by ExecutaWS)
-    std::unique_ptr<fiscal::TXMLDocument> XMLDocument1;
-    QByteArray XMLRecebido;                                // the document text exactly as received
-    QString FCNPJEmitente, CNPJDestinatario;
 
-    // ---- window fields (set by the creator, ExecutaWS or the load; document values stay
-    // the document's text, amounts with "." as decimal point)
-    QVariant FSeqCategoriaEntrada;                         // unset until the category exit
     QVariant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
     void setSeqCategoriaEntrada(const QVariant& v) { FSeqCategoriaEntrada = v; }
-    QString ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
-    QString ValorTotal, TotalProdutos, Descontos, DespesasAcessorias, ValorFrete, SubstituicaoICMS, ValorIPINota;
-    QString valorServico;
-    QString PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora;
-    QString cMunicipioOrigem, cMunicipioDestino, UFIni, UFFim;
-    double codFornec = 0, IdEntidade = 0;
-    QString nNF;                                           // the document number that starts messages
-    QString UF;                                            // the issuer entity's state
-    QString NomeRemetente;                                 // the supplier's name (L_Remetente)
-    int NaturezaEstabelecimento = 0;
-    QString NaturezaEstabelecimentoDescricao;
-    int EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
-    QString EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
-    QString UfDestinatario;
-    bool Confere = false;
-    bool ExisteRegraNFE = false, ExisteRegraCTE = false;
-    QString SQLRegraCFOPNFE, SQLRegraCFOPCTE;
-    int ContadorTitulos = 1;                               // the title counter of the load
 
-    // Automatic entry taxation for this document (the window's switch).
-    bool vImpostoEntradaAutomatico = false;
-    QVariant vDataImpostoEntradaAutomatico;
 
-    // State written by the mapping pass.
-    double old_Categoria = 0;
-    double calcula_qtd = 0;
-    double IdClassificacaoFiscal = 0;
-    bool permiteAlterarAliqPISCOFINS = false;
-    int ordemCompraDireta = 0;                             // the typed purchase orders are direct orders
 
-    // Text fields of the tax groups of the item in hand (the document's text as read).
-    QString CstICMS, AliquotaICMS, BaseICMS, ValorICMS;
-    QString AliquotaICMSST, BaseICMSST, ValorICMSST;
-    QString AliquotaICMSReducao, AliquotaICMSReducaoST;
-    QString CstIPI, AliquotaIPI, BaseIPI, ValorIPI;
-    QString CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS;
-    QString CstPIS, AliquotaPIS, BasePIS, ValorPIS;
 
-    // ---- memory tables
-    platform::db::MemTable RxMemoryData;                   // the items ("De" and "Para")
-    platform::db::MemTable RxMemoryDataAux;                // the save's working copy, one row per group
-    platform::db::MemTable RxMTitulos;                     // payable titles
-    platform::db::MemTable RxMemoryDocRelacionados;        // documents a CT-e refers to
-    platform::db::MemTable RxMDistribuicaoCusto;           // cost distribution of direct-application items
-    platform::db::MemTable RxMDistribuicaoCustoAux;
-    platform::db::MemTable RxMemoryOrdemCompra;            // purchase orders the items carry (xPed)
-    platform::db::MemTable Q_FormatoST;                    // the fixed list of the "Formato" column
-    platform::db::DataSource DS_RxMemoryData, DS_RxMTitulos, DS_RxMemoryDocRelacionados, DS_RxMDistribuicaoCusto,
-        DS_FormatoST;
-
-    // ---- queries of the window
-    platform::db::Query q_CategoriaEntrada;                // the chosen category's row
-    platform::db::Query Q_Almoxarifado;
-    platform::db::Query Q_ParametrosMateriais;             // codigo_tipo_ligacao, codigo_grupo_tensao
-    platform::db::Query Q_VerificaTransportadora;          // the carrier's instalment rules
-    platform::db::Query qryItensCompra;                    // the items of the listed purchase orders
-    platform::db::DataSource DS_ItensCompra;
 
 
     // ---- Multi-CTe road (set by its creator; JanelaMapeamento holds MultiCte_CONTA & co.)
@@ -513,7 +442,6 @@ public:
     // Chains the handlers below onto fields, datasets and buttons; the constructor calls
     // it after its own (DeParaV3Grade.cpp).
     void ligaEventosMapeamento();   // once per window: later calls do nothing
-    bool eventosMapeamentoLigados = false;
     // The titles grid's pop-up menu, built by the creation once the window's generation is set.
     void ligaMenuTitulos();
 
@@ -564,7 +492,6 @@ public:
     void RxMDistribuicaoCustoObjetoChange();
     void RxMDistribuicaoCustoBeforePost();
     void filtraDistribuicaoMaterial(double material);   // the save's per-material view
-    double CodigoProdutoAux = 0;
 
     // Referenced documents and CT-e import parameters (DeParaV3Referenciados.cpp).
     void gravaDocumentosReferenciados(double SequencialNota);
@@ -575,10 +502,252 @@ public:
     struct AliquotasItem {
         double icms = 0, ipi = 0, pis = 0, cofins = 0;
     };
-    std::optional<AliquotasItem> AliquotasItemGravado;
     void abreParametrosCte(const QString& descricao);
-    platform::db::Query Q_parametros_cte;   // the parameter of the item in hand (empty: none)
     // ==== end of the mapping pass block
+
+    // ---- the window's state: the document's header and tax values, the memory tables,
+    // the queries and the flags its steps share (the members in the private part)
+    QString ModalidadeFrete() const { return m_ModalidadeFrete; }
+    void setModalidadeFrete(const QString& v) { m_ModalidadeFrete = v; }
+    bool ModoAutomatico() const { return m_ModoAutomatico; }
+    void setModoAutomatico(bool v) { m_ModoAutomatico = v; }
+    ResultadoImportacao Resultado() const { return m_Resultado; }
+    double MsEntrega() const { return m_MsEntrega; }
+    double SequencialNota() const { return m_SequencialNota; }
+    int ppImage1Tag() const { return m_ppImage1Tag; }
+    int vRealizaApontamentoRetornoNotaRemessa() const { return m_vRealizaApontamentoRetornoNotaRemessa; }
+    int vCategoriaServico() const { return m_vCategoriaServico; }
+    bool geraCustoMedio() const { return m_geraCustoMedio; }
+    void setGeraCustoMedio(bool v) { m_geraCustoMedio = v; }
+    QByteArray XMLRecebido() const { return m_XMLRecebido; }
+    QString FCNPJEmitente() const { return m_FCNPJEmitente; }
+    void setFCNPJEmitente(const QString& v) { m_FCNPJEmitente = v; }
+    QString CNPJDestinatario() const { return m_CNPJDestinatario; }
+    void setCNPJDestinatario(const QString& v) { m_CNPJDestinatario = v; }
+    QString ChaveAcessoNFe() const { return m_ChaveAcessoNFe; }
+    void setChaveAcessoNFe(const QString& v) { m_ChaveAcessoNFe = v; }
+    QString DataEmissao() const { return m_DataEmissao; }
+    void setDataEmissao(const QString& v) { m_DataEmissao = v; }
+    QString NumeroNota() const { return m_NumeroNota; }
+    void setNumeroNota(const QString& v) { m_NumeroNota = v; }
+    QString Serie() const { return m_Serie; }
+    void setSerie(const QString& v) { m_Serie = v; }
+    QString Especie() const { return m_Especie; }
+    void setEspecie(const QString& v) { m_Especie = v; }
+    QString ValorTotal() const { return m_ValorTotal; }
+    void setValorTotal(const QString& v) { m_ValorTotal = v; }
+    QString TotalProdutos() const { return m_TotalProdutos; }
+    void setTotalProdutos(const QString& v) { m_TotalProdutos = v; }
+    QString Descontos() const { return m_Descontos; }
+    void setDescontos(const QString& v) { m_Descontos = v; }
+    QString DespesasAcessorias() const { return m_DespesasAcessorias; }
+    void setDespesasAcessorias(const QString& v) { m_DespesasAcessorias = v; }
+    QString ValorFrete() const { return m_ValorFrete; }
+    void setValorFrete(const QString& v) { m_ValorFrete = v; }
+    QString SubstituicaoICMS() const { return m_SubstituicaoICMS; }
+    void setSubstituicaoICMS(const QString& v) { m_SubstituicaoICMS = v; }
+    QString ValorIPINota() const { return m_ValorIPINota; }
+    void setValorIPINota(const QString& v) { m_ValorIPINota = v; }
+    QString valorServico() const { return m_valorServico; }
+    void setValorServico(const QString& v) { m_valorServico = v; }
+    QString PesoBruto() const { return m_PesoBruto; }
+    void setPesoBruto(const QString& v) { m_PesoBruto = v; }
+    QString PesoLiquido() const { return m_PesoLiquido; }
+    void setPesoLiquido(const QString& v) { m_PesoLiquido = v; }
+    QString EspVol() const { return m_EspVol; }
+    void setEspVol(const QString& v) { m_EspVol = v; }
+    QString PlacaTransporte() const { return m_PlacaTransporte; }
+    void setPlacaTransporte(const QString& v) { m_PlacaTransporte = v; }
+    QString UFTransportadora() const { return m_UFTransportadora; }
+    void setUFTransportadora(const QString& v) { m_UFTransportadora = v; }
+    QString cMunicipioOrigem() const { return m_cMunicipioOrigem; }
+    double codFornec() const { return m_codFornec; }
+    void setCodFornec(double v) { m_codFornec = v; }
+    double IdEntidade() const { return m_IdEntidade; }
+    void setIdEntidade(double v) { m_IdEntidade = v; }
+    QString nNF() const { return m_nNF; }
+    QString UF() const { return m_UF; }
+    void setUF(const QString& v) { m_UF = v; }
+    QString NomeRemetente() const { return m_NomeRemetente; }
+    void setNomeRemetente(const QString& v) { m_NomeRemetente = v; }
+    QString EnquadramentoFornecedorDescricao() const { return m_EnquadramentoFornecedorDescricao; }
+    void setEnquadramentoFornecedorDescricao(const QString& v) { m_EnquadramentoFornecedorDescricao = v; }
+    QString EnquadramentoClienteDescricao() const { return m_EnquadramentoClienteDescricao; }
+    void setEnquadramentoClienteDescricao(const QString& v) { m_EnquadramentoClienteDescricao = v; }
+    QString UfDestinatario() const { return m_UfDestinatario; }
+    bool Confere() const { return m_Confere; }
+    void setConfere(bool v) { m_Confere = v; }
+    bool ExisteRegraNFE() const { return m_ExisteRegraNFE; }
+    QString SQLRegraCFOPNFE() const { return m_SQLRegraCFOPNFE; }
+    bool vImpostoEntradaAutomatico() const { return m_vImpostoEntradaAutomatico; }
+    double old_Categoria() const { return m_old_Categoria; }
+    double calcula_qtd() const { return m_calcula_qtd; }
+    void setCalcula_qtd(double v) { m_calcula_qtd = v; }
+    double IdClassificacaoFiscal() const { return m_IdClassificacaoFiscal; }
+    void setIdClassificacaoFiscal(double v) { m_IdClassificacaoFiscal = v; }
+    bool permiteAlterarAliqPISCOFINS() const { return m_permiteAlterarAliqPISCOFINS; }
+    void setPermiteAlterarAliqPISCOFINS(bool v) { m_permiteAlterarAliqPISCOFINS = v; }
+    int ordemCompraDireta() const { return m_ordemCompraDireta; }
+    QString CstICMS() const { return m_CstICMS; }
+    void setCstICMS(const QString& v) { m_CstICMS = v; }
+    QString AliquotaICMS() const { return m_AliquotaICMS; }
+    void setAliquotaICMS(const QString& v) { m_AliquotaICMS = v; }
+    QString BaseICMS() const { return m_BaseICMS; }
+    void setBaseICMS(const QString& v) { m_BaseICMS = v; }
+    QString ValorICMS() const { return m_ValorICMS; }
+    void setValorICMS(const QString& v) { m_ValorICMS = v; }
+    QString AliquotaICMSST() const { return m_AliquotaICMSST; }
+    void setAliquotaICMSST(const QString& v) { m_AliquotaICMSST = v; }
+    QString BaseICMSST() const { return m_BaseICMSST; }
+    void setBaseICMSST(const QString& v) { m_BaseICMSST = v; }
+    QString ValorICMSST() const { return m_ValorICMSST; }
+    void setValorICMSST(const QString& v) { m_ValorICMSST = v; }
+    QString AliquotaICMSReducao() const { return m_AliquotaICMSReducao; }
+    void setAliquotaICMSReducao(const QString& v) { m_AliquotaICMSReducao = v; }
+    QString AliquotaICMSReducaoST() const { return m_AliquotaICMSReducaoST; }
+    void setAliquotaICMSReducaoST(const QString& v) { m_AliquotaICMSReducaoST = v; }
+    QString CstIPI() const { return m_CstIPI; }
+    void setCstIPI(const QString& v) { m_CstIPI = v; }
+    QString AliquotaIPI() const { return m_AliquotaIPI; }
+    void setAliquotaIPI(const QString& v) { m_AliquotaIPI = v; }
+    QString BaseIPI() const { return m_BaseIPI; }
+    void setBaseIPI(const QString& v) { m_BaseIPI = v; }
+    QString ValorIPI() const { return m_ValorIPI; }
+    void setValorIPI(const QString& v) { m_ValorIPI = v; }
+    QString CstCOFINS() const { return m_CstCOFINS; }
+    void setCstCOFINS(const QString& v) { m_CstCOFINS = v; }
+    QString AliquotaCOFINS() const { return m_AliquotaCOFINS; }
+    void setAliquotaCOFINS(const QString& v) { m_AliquotaCOFINS = v; }
+    QString BaseCOFINS() const { return m_BaseCOFINS; }
+    void setBaseCOFINS(const QString& v) { m_BaseCOFINS = v; }
+    QString ValorCOFINS() const { return m_ValorCOFINS; }
+    void setValorCOFINS(const QString& v) { m_ValorCOFINS = v; }
+    QString CstPIS() const { return m_CstPIS; }
+    void setCstPIS(const QString& v) { m_CstPIS = v; }
+    QString AliquotaPIS() const { return m_AliquotaPIS; }
+    void setAliquotaPIS(const QString& v) { m_AliquotaPIS = v; }
+    QString BasePIS() const { return m_BasePIS; }
+    void setBasePIS(const QString& v) { m_BasePIS = v; }
+    QString ValorPIS() const { return m_ValorPIS; }
+    void setValorPIS(const QString& v) { m_ValorPIS = v; }
+    platform::db::MemTable& RxMemoryData() { return m_RxMemoryData; }
+    platform::db::MemTable& RxMemoryDataAux() { return m_RxMemoryDataAux; }
+    platform::db::MemTable& RxMTitulos() { return m_RxMTitulos; }
+    platform::db::MemTable& RxMemoryDocRelacionados() { return m_RxMemoryDocRelacionados; }
+    platform::db::MemTable& RxMDistribuicaoCusto() { return m_RxMDistribuicaoCusto; }
+    platform::db::MemTable& RxMDistribuicaoCustoAux() { return m_RxMDistribuicaoCustoAux; }
+    platform::db::MemTable& RxMemoryOrdemCompra() { return m_RxMemoryOrdemCompra; }
+    platform::db::Query& q_CategoriaEntrada() { return m_q_CategoriaEntrada; }
+    platform::db::Query& qryItensCompra() { return m_qryItensCompra; }
+    std::optional<AliquotasItem>& AliquotasItemGravado() { return m_AliquotasItemGravado; }
+    platform::db::Query& Q_parametros_cte() { return m_Q_parametros_cte; }
+
+protected:
+    // What only the windows of each layout reach.
+    void setExisteRegraNFE(bool v) { m_ExisteRegraNFE = v; }
+    void setResultado(const ResultadoImportacao& v) { m_Resultado = v; }
+    void setCMunicipioOrigem(const QString& v) { m_cMunicipioOrigem = v; }
+    void setNNF(const QString& v) { m_nNF = v; }
+    void setOld_Categoria(double v) { m_old_Categoria = v; }
+    void setVImpostoEntradaAutomatico(bool v) { m_vImpostoEntradaAutomatico = v; }
+    void setVRealizaApontamentoRetornoNotaRemessa(int v) { m_vRealizaApontamentoRetornoNotaRemessa = v; }
+    double ultimoAlmoxarifado() const { return m_ultimoAlmoxarifado; }
+    void setUltimoAlmoxarifado(double v) { m_ultimoAlmoxarifado = v; }
+    std::unique_ptr<fiscal::TXMLDocument>& XMLDocument1() { return m_XMLDocument1; }
+    QString cMunicipioDestino() const { return m_cMunicipioDestino; }
+    void setCMunicipioDestino(const QString& v) { m_cMunicipioDestino = v; }
+    QString UFIni() const { return m_UFIni; }
+    void setUFIni(const QString& v) { m_UFIni = v; }
+    QString UFFim() const { return m_UFFim; }
+    void setUFFim(const QString& v) { m_UFFim = v; }
+    int NaturezaEstabelecimento() const { return m_NaturezaEstabelecimento; }
+    int EnquadramentoFornecedor() const { return m_EnquadramentoFornecedor; }
+    int EnquadramentoCliente() const { return m_EnquadramentoCliente; }
+    bool ExisteRegraCTE() const { return m_ExisteRegraCTE; }
+    void setExisteRegraCTE(bool v) { m_ExisteRegraCTE = v; }
+    int ContadorTitulos() const { return m_ContadorTitulos; }
+    void setContadorTitulos(int v) { m_ContadorTitulos = v; }
+    platform::db::MemTable& Q_FormatoST() { return m_Q_FormatoST; }
+    platform::db::Query& Q_Almoxarifado() { return m_Q_Almoxarifado; }
+    platform::db::Query& Q_ParametrosMateriais() { return m_Q_ParametrosMateriais; }
+
+private:
+    QString m_ModalidadeFrete;
+    bool m_ModoAutomatico = false;                         // set by the unseen import
+    ResultadoImportacao m_Resultado;           // of the last save that ended well
+    double m_MsEntrega = 0;                    // how long the hand-over to the editor took
+    double m_SequencialNota = 0;
+    double m_ultimoAlmoxarifado = 0;
+    int m_ppImage1Tag = 0;
+    int m_vRealizaApontamentoRetornoNotaRemessa = 0;
+    int m_vCategoriaServico = 0;
+    int vIdModalidadeTransporte = 0;
+    bool m_geraCustoMedio = false;
+    // ---- the document (set by ExecutaWS)
+    std::unique_ptr<fiscal::TXMLDocument> m_XMLDocument1;
+    QByteArray m_XMLRecebido;                              // the document text exactly as received
+    QString m_FCNPJEmitente, m_CNPJDestinatario;
+    // ---- window fields (set by the creator, ExecutaWS or the load; document values stay
+    // the document's text, amounts with "." as decimal point)
+    QVariant FSeqCategoriaEntrada;                         // unset until the category exit
+    QString m_ChaveAcessoNFe, m_DataEmissao, m_NumeroNota, m_Serie, m_Especie;
+    QString m_ValorTotal, m_TotalProdutos, m_Descontos, m_DespesasAcessorias, m_ValorFrete, m_SubstituicaoICMS,
+        m_ValorIPINota;
+    QString m_valorServico;
+    QString m_PesoBruto, m_PesoLiquido, m_EspVol, m_PlacaTransporte, m_UFTransportadora;
+    QString m_cMunicipioOrigem, m_cMunicipioDestino, m_UFIni, m_UFFim;
+    double m_codFornec = 0, m_IdEntidade = 0;
+    QString m_nNF;                                         // the document number that starts messages
+    QString m_UF;                                          // the issuer entity's state
+    QString m_NomeRemetente;                               // the supplier's name (L_Remetente)
+    int m_NaturezaEstabelecimento = 0;
+    QString NaturezaEstabelecimentoDescricao;
+    int m_EnquadramentoFornecedor = 0, m_EnquadramentoCliente = 0;
+    QString m_EnquadramentoFornecedorDescricao, m_EnquadramentoClienteDescricao;
+    QString m_UfDestinatario;
+    bool m_Confere = false;
+    bool m_ExisteRegraNFE = false, m_ExisteRegraCTE = false;
+    QString m_SQLRegraCFOPNFE, SQLRegraCFOPCTE;
+    int m_ContadorTitulos = 1;                             // the title counter of the load
+
+    // Automatic entry taxation for this document (the window's switch).
+    bool m_vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
+    // State written by the mapping pass.
+    double m_old_Categoria = 0;
+    double m_calcula_qtd = 0;
+    double m_IdClassificacaoFiscal = 0;
+    bool m_permiteAlterarAliqPISCOFINS = false;
+    int m_ordemCompraDireta = 0;                           // the typed purchase orders are direct orders
+    // Text fields of the tax groups of the item in hand (the document's text as read).
+    QString m_CstICMS, m_AliquotaICMS, m_BaseICMS, m_ValorICMS;
+    QString m_AliquotaICMSST, m_BaseICMSST, m_ValorICMSST;
+    QString m_AliquotaICMSReducao, m_AliquotaICMSReducaoST;
+    QString m_CstIPI, m_AliquotaIPI, m_BaseIPI, m_ValorIPI;
+    QString m_CstCOFINS, m_AliquotaCOFINS, m_BaseCOFINS, m_ValorCOFINS;
+    QString m_CstPIS, m_AliquotaPIS, m_BasePIS, m_ValorPIS;
+    // ---- memory tables
+    platform::db::MemTable m_RxMemoryData;                 // the items ("De" and "Para")
+    platform::db::MemTable m_RxMemoryDataAux;              // the save's working copy, one row per group
+    platform::db::MemTable m_RxMTitulos;                   // payable titles
+    platform::db::MemTable m_RxMemoryDocRelacionados;      // documents a CT-e refers to
+    platform::db::MemTable m_RxMDistribuicaoCusto;         // cost distribution of direct-application items
+    platform::db::MemTable m_RxMDistribuicaoCustoAux;
+    platform::db::MemTable m_RxMemoryOrdemCompra;          // purchase orders the items carry (xPed)
+    platform::db::MemTable m_Q_FormatoST;                  // the fixed list of the "Formato" column
+    platform::db::DataSource DS_RxMemoryData, DS_RxMTitulos, DS_RxMemoryDocRelacionados, DS_RxMDistribuicaoCusto,
+        DS_FormatoST;
+    // ---- queries of the window
+    platform::db::Query m_q_CategoriaEntrada;              // the chosen category's row
+    platform::db::Query m_Q_Almoxarifado;
+    platform::db::Query m_Q_ParametrosMateriais;           // codigo_tipo_ligacao, codigo_grupo_tensao
+    platform::db::Query Q_VerificaTransportadora;          // the carrier's instalment rules
+    platform::db::Query m_qryItensCompra;                  // the items of the listed purchase orders
+    platform::db::DataSource DS_ItensCompra;
+    bool eventosMapeamentoLigados = false;
+    double CodigoProdutoAux = 0;
+    std::optional<AliquotasItem> m_AliquotasItemGravado;
+    platform::db::Query m_Q_parametros_cte; // the parameter of the item in hand (empty: none)
 
 protected:
     // The window's controls (xml_import/NucleoDeParaControles.h); other windows and the

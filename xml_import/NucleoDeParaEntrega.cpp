@@ -47,17 +47,17 @@ void NucleoDePara::abreNotaGerada(double sequencial)
 QString NucleoDePara::categoriaMudadaAposMapeamento() const
 {
     const double categoria = ctl->edt_CategoriaEntrada->Value();
-    if (old_Categoria == 0 || categoria == 0 || categoria == old_Categoria)
+    if (m_old_Categoria == 0 || categoria == 0 || categoria == m_old_Categoria)
         return {};
     return QStringLiteral("Operação não realizada! Os itens foram mapeados com a Categoria de Entrada %1; a categoria %2 não "
                           "pode ser gravada com eles. Informe a categoria %1 ou importe o documento novamente.")
-        .arg(qlonglong(old_Categoria))
+        .arg(qlonglong(m_old_Categoria))
         .arg(qlonglong(categoria));
 }
 
 QString NucleoDePara::mensagemFalhaGravacao(const QString& causa) const
 {
-    return QStringLiteral("Erro ao importar nota ") + NumeroNota + QStringLiteral(" - ") + causa;
+    return QStringLiteral("Erro ao importar nota ") + m_NumeroNota + QStringLiteral(" - ") + causa;
 }
 
 QString NucleoDePara::mensagemAposGravacao(double sequencial, const QString& causa) const
@@ -65,7 +65,7 @@ QString NucleoDePara::mensagemAposGravacao(double sequencial, const QString& cau
     db::Database* banco = db::Database::byAlias(QStringLiteral("Data_Base"));
     if (banco && banco->inTransaction())
         return causa;
-    return QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ").arg(qlonglong(sequencial))
+    return QStringLiteral("Documento ") + m_NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ").arg(qlonglong(sequencial))
            + causa;
 }
 

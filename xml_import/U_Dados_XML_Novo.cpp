@@ -84,6 +84,7 @@ struct TF_Dados_XML_Novo::Private {
     edoc::ClienteManager IdHTTP1;
     QString delimitador, ambiente;
     bool vAtivaModoDesenvolvedor = false;
+    bool FNotaEntradaNovo = false;   // opened fixed on the CT-e road
     QString FCNPJDestinatario;
     // The last folder import, for moverXML.
     QString CaminhoChaveAcesso, CaminhoChaveAcessoBackup, arquivoEncontrado;
@@ -200,6 +201,8 @@ TF_Dados_XML_Novo::~TF_Dados_XML_Novo()
     runDestroy();
 }
 
+void TF_Dados_XML_Novo::setFNotaEntradaNovo(bool fixoNoCte) { d->FNotaEntradaNovo = fixoNoCte; }
+
 bool TF_Dados_XML_Novo::ModoDesenvolvedor() const { return d->vAtivaModoDesenvolvedor; }
 
 void TF_Dados_XML_Novo::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers)
@@ -230,7 +233,7 @@ void TF_Dados_XML_Novo::Prepara(const QVariant& CodigoEmpresa)
     d->ambiente = QString::number(d->parametros.ambiente);
     // The manager's address takes the host's own scheme in any letter case (edoc).
     d->IdHTTP1.configura(d->parametros, edoc::Autenticacao::Basica);
-    if (FNotaEntradaNovo) {
+    if (d->FNotaEntradaNovo) {
         d->RGPTIPO->setItemIndex(1);
         d->RGPTIPO->setEnabled(false);
     } else {
@@ -406,7 +409,7 @@ void TF_Dados_XML_Novo::B_ImportaClick()
 
     d->janela.reset();
     std::unique_ptr<NucleoDePara> janela = inicializaDePara(geracao, cte, pasta, chave, especie, texto);
-    d->FCNPJDestinatario = janela->CNPJDestinatario;
+    d->FCNPJDestinatario = janela->CNPJDestinatario();
     confereDocumentoNovo(*janela, cte);
     d->importacaoPasta = pasta;
     if (AoPrepararJanela)

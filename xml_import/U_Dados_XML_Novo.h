@@ -41,7 +41,7 @@ public:
     // The preparation alone (the dialog is not shown).
     void Prepara(const QVariant& CodigoEmpresa);
     // When set before ImportaXML the dialog opens fixed on the CT-e road.
-    bool FNotaEntradaNovo = false;
+    void setFNotaEntradaNovo(bool fixoNoCte);
 
     // "&Importa": the document of the chosen road to its mapping window.
     void B_ImportaClick();

@@ -105,7 +105,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     // nothing but its ID and the invoice's sequence.
     Geracao.outroModeloSemDados = true;
     // The material's name in the item rows holds 40 characters.
-    redefineTamanho(RxMemoryData, QStringLiteral("DescricaoProdutoPara"), 40);
+    redefineTamanho(RxMemoryData(), QStringLiteral("DescricaoProdutoPara"), 40);
     // The material step records the material's own unit and brings the factor of the
     // document's unit (none registered: the user gives it); a factor stores its row with the
     // converted quantity; the unit is checked by the save's items only.
@@ -177,9 +177,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ligaChecagensV1()
             }
         };
     };
-    RxMemoryData[QStringLiteral("CfopPara")].onValidate = [this](db::Field& f) {
+    RxMemoryData()[QStringLiteral("CfopPara")].onValidate = [this](db::Field& f) {
         const QString cfop = f.asString();
-        if (!Confere || cfop.isEmpty())
+        if (!Confere() || cfop.isEmpty())
             return;
         // Once per distinct code while a mapping pass runs (it writes none of these tables).
         const auto operacao = xml_import::primeiraLinha(
@@ -191,12 +191,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ligaChecagensV1()
                                             " FROM KORVA_MAT.FORNECEDOR G WHERE KORVA.SO_NUMERO(G.CGC) = KORVA.SO_NUMERO(:2))), ' ')"
                                             " = NVL((SELECT MAX(E.UF) FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :3), ' ')"
                                             " THEN 'DE' ELSE 'FE' END"),
-                                {cfop, FCNPJEmitente, double(CodigoEmpresa)});
+                                {cfop, FCNPJEmitente(), double(CodigoEmpresa)});
         if (operacao) {
             // The operation's default IPI situation goes into the row (and through its check).
             const QVariant ipi = operacao->first();
             if (!db::isNull(ipi) && !ipi.toString().trimmed().isEmpty())
-                RxMemoryData[QStringLiteral("IpiPara")].setAsString(ipi.toString().trimmed());
+                RxMemoryData()[QStringLiteral("IpiPara")].setAsString(ipi.toString().trimmed());
             return;
         }
         if (Unseen())
@@ -204,21 +204,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ligaChecagensV1()
         ui::dialogs().information(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
         db::abort();
     };
-    db::MemTable& d = RxMemoryData;
+    db::MemTable& d = RxMemoryData();
     comTitulo(d[QStringLiteral("IcmsPara")].onValidate, QStringLiteral("ICMS"), true);
     comTitulo(d[QStringLiteral("IpiPara")].onValidate, QStringLiteral("IPI"), true);
     comTitulo(d[QStringLiteral("IpiPara")].onChange, QStringLiteral("IPI"), true);
     comTitulo(d[QStringLiteral("CofinsPara")].onValidate, QStringLiteral("PIS/Cofins"), true);
     comTitulo(d[QStringLiteral("PisPara")].onValidate, QStringLiteral("PIS/Cofins"), true);
     comTitulo(d[QStringLiteral("ProdutoPara")].onChange, QStringLiteral("Material"), false);
-    comTitulo(RxMTitulos[QStringLiteral("Fornecedor")].onValidate, QStringLiteral("Títulos"), true);
+    comTitulo(RxMTitulos()[QStringLiteral("Fornecedor")].onValidate, QStringLiteral("Títulos"), true);
     // A referenced document's number typed once the window is loaded checks the current
     // title's supplier as a change of that supplier does: a supplier gone refuses the number.
-    xml_import::encadeia(RxMemoryDocRelacionados[QStringLiteral("Nota")].onValidate, [this](db::Field&) {
-        if (Confere && RxMTitulos.active() && !RxMTitulos.isEmpty())
+    xml_import::encadeia(RxMemoryDocRelacionados()[QStringLiteral("Nota")].onValidate, [this](db::Field&) {
+        if (Confere() && RxMTitulos().active() && !RxMTitulos().isEmpty())
             RxMTitulosFornecedorChange();
     });
-    comTitulo(RxMemoryDocRelacionados[QStringLiteral("Nota")].onValidate, QStringLiteral("Títulos"), true);
+    comTitulo(RxMemoryDocRelacionados()[QStringLiteral("Nota")].onValidate, QStringLiteral("Títulos"), true);
     ctl->edt_CategoriaEntrada->OnExit = [this] { saiCategoriaV1(); };
     // F3 opens a cell's list in an NF-e's rows only; a CT-e's cells open theirs by the button.
     ui::Grid* g = ctl->cxGrid1DBBandedTableView1;
@@ -267,6 +267,8 @@ QString TF_Nota_Entrada_DE_PARA_Produtos::MensagemLayout()
 void TF_Nota_Entrada_DE_PARA_Produtos::SetChaveNFe(const QString& valor) { d->chaveDigitada = valor; }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos::ChaveNFe() const { return d->chaveDigitada; }
+QString TF_Nota_Entrada_DE_PARA_Produtos::CNPJEmitenteCTe() const { return d->CNPJEmitenteCTe; }
+QString TF_Nota_Entrada_DE_PARA_Produtos::CNPJTipoCTe() const { return d->CNPJTipoCTe; }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos::ItensAplicacaoDireta() const { return d->aplicacaoDireta; }
 
@@ -279,15 +281,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaXML(const QByteArray& utf8)
 
 void TF_Nota_Entrada_DE_PARA_Produtos::ExecutaWS(const QString& sEspecie)
 {
-    XMLDocument1 = std::make_unique<fiscal::TXMLDocument>(XMLRecebido.toStdString());
-    XMLDocument1->SetActive(true);   // a text that does not parse: the reader's error
+    XMLDocument1() = std::make_unique<fiscal::TXMLDocument>(XMLRecebido().toStdString());
+    XMLDocument1()->SetActive(true);   // a text that does not parse: the reader's error
     const bool cte = sEspecie.toUpper() != QStringLiteral("NFE");
     // The root of the layout, in its namespace and version, or the window does not read it.
     try {
         if (cte)
-            d->cte = procCTe_v104::GetcteProc(*XMLDocument1);
+            d->cte = procCTe_v104::GetcteProc(*XMLDocument1());
         else
-            d->nfe = procNFe_v200::GetnfeProc(*XMLDocument1);
+            d->nfe = procNFe_v200::GetnfeProc(*XMLDocument1());
     } catch (const fiscal::XmlError&) {
         throw db::Error(MensagemLayout());
     }
@@ -300,19 +302,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos::ExecutaWS(const QString& sEspecie)
     nEspecie = cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
     if (cte) {
         auto* inf = d->cte->Get_CTe()->Get_infCte();
-        CNPJDestinatario = textoV1(inf->Get_dest()->Get_CNPJ());
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = textoV1(inf->Get_dest()->Get_CPF());
-        FCNPJEmitente = textoV1(inf->Get_emit()->Get_CNPJ());
-        CNPJEmitenteCTe = retornaCNPJTomador();
+        setCNPJDestinatario(textoV1(inf->Get_dest()->Get_CNPJ()));
+        if (CNPJDestinatario().isEmpty())
+            setCNPJDestinatario(textoV1(inf->Get_dest()->Get_CPF()));
+        setFCNPJEmitente(textoV1(inf->Get_emit()->Get_CNPJ()));
+        d->CNPJEmitenteCTe = retornaCNPJTomador();
     } else {
         auto* inf = d->nfe->Get_NFe()->Get_infNFe();
-        CNPJDestinatario = textoV1(inf->Get_dest()->Get_CNPJ());
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = textoV1(inf->Get_dest()->Get_CPF());
-        FCNPJEmitente = textoV1(inf->Get_emit()->Get_CNPJ());
-        if (FCNPJEmitente.isEmpty())
-            FCNPJEmitente = textoV1(inf->Get_emit()->Get_CPF());
+        setCNPJDestinatario(textoV1(inf->Get_dest()->Get_CNPJ()));
+        if (CNPJDestinatario().isEmpty())
+            setCNPJDestinatario(textoV1(inf->Get_dest()->Get_CPF()));
+        setFCNPJEmitente(textoV1(inf->Get_emit()->Get_CNPJ()));
+        if (FCNPJEmitente().isEmpty())
+            setFCNPJEmitente(textoV1(inf->Get_emit()->Get_CPF()));
     }
     // The window works with the key the document carries, never with a typed one.
     nChaveAcesso = SomenteNumeros(ChaveDoDocumento());
@@ -336,22 +338,22 @@ QString TF_Nota_Entrada_DE_PARA_Produtos::retornaCNPJTomador()
     if (toma.isEmpty() && ide->ChildNodes().FindNode("toma4"))
         toma = textoV1(ide->Get_toma4()->Get_toma());
     if (toma == QStringLiteral("1")) {
-        CNPJTipoCTe = QStringLiteral("Expedidor");
+        d->CNPJTipoCTe = QStringLiteral("Expedidor");
         return textoV1(inf->Get_exped()->Get_CNPJ());
     }
     if (toma == QStringLiteral("2")) {
-        CNPJTipoCTe = QStringLiteral("Recebedor");
+        d->CNPJTipoCTe = QStringLiteral("Recebedor");
         return textoV1(inf->Get_receb()->Get_CNPJ());
     }
     if (toma == QStringLiteral("3")) {
-        CNPJTipoCTe = QStringLiteral("Destinatario");
+        d->CNPJTipoCTe = QStringLiteral("Destinatario");
         return textoV1(inf->Get_dest()->Get_CNPJ());
     }
     if (toma == QStringLiteral("4")) {
-        CNPJTipoCTe = QStringLiteral("Tomador");
+        d->CNPJTipoCTe = QStringLiteral("Tomador");
         return textoV1(ide->Get_toma4()->Get_CNPJ());
     }
-    CNPJTipoCTe = QStringLiteral("Remetente");   // "0" and anything else
+    d->CNPJTipoCTe = QStringLiteral("Remetente");   // "0" and anything else
     return textoV1(inf->Get_rem()->Get_CNPJ());
 }
 
@@ -387,22 +389,22 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::notaDeServico() const
 
 void TF_Nota_Entrada_DE_PARA_Produtos::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
-    vImpostoEntradaAutomatico = false;
+    setVImpostoEntradaAutomatico(false);
     ctl->btnVisualizaRegrasImpostos->setVisible(false);
     HabilitaDesabilitaColunasImpostoAuto();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::defineRegraCfop()
 {
-    ExisteRegraNFE = false;
-    ExisteRegraCTE = false;
+    setExisteRegraNFE(false);
+    setExisteRegraCTE(false);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
 {
-    ContadorTitulos = 1;
+    setContadorTitulos(1);
     ctl->edt_CategoriaEntrada->clear();
-    old_Categoria = 0;
+    setOld_Categoria(0);
     EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     if (!d->nfe && !d->cte)
@@ -415,77 +417,83 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     ctl->pTituloPagar->setVisible(cte);
     ctl->pgcItens->setActivePage(ctl->tabItensNota);
 
-    q_CategoriaEntrada.close();
-    for (db::MemTable* t : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMemoryOrdemCompra}) {
+    q_CategoriaEntrada().close();
+    for (db::MemTable* t : {&RxMemoryData(), &RxMDistribuicaoCusto(), &RxMemoryOrdemCompra()}) {
         t->close();
         t->open();
     }
-    Q_ParametrosMateriais.close();
-    Q_ParametrosMateriais.setSql(QStringLiteral(
+    Q_ParametrosMateriais().close();
+    Q_ParametrosMateriais().setSql(QStringLiteral(
         "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    Q_ParametrosMateriais.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
-    Q_ParametrosMateriais.open();
+    Q_ParametrosMateriais().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    Q_ParametrosMateriais().open();
 
     if (cte) {
         auto* inf = d->cte->Get_CTe()->Get_infCte();
         const QString id = textoV1(inf->Get_Id());
-        ChaveAcessoNFe = id.size() == 47 ? id.mid(3, 44) : id;
+        setChaveAcessoNFe(id.size() == 47 ? id.mid(3, 44) : id);
         auto* ide = inf->Get_ide();
-        DataEmissao = dataDoDocumento(textoV1(ide->Get_dhEmi()));
-        NumeroNota = textoV1(ide->Get_nCT());
-        Serie = textoV1(ide->Get_serie());
-        Especie = QStringLiteral("57");
-        DespesasAcessorias = QStringLiteral("0");
-        ValorTotal = textoV1(inf->Get_vPrest()->Get_vTPrest());
-        valorServico = ValorTotal;
-        Descontos = TotalProdutos = ValorIPINota = ValorFrete = SubstituicaoICMS = QStringLiteral("0");
-        ModalidadeFrete.clear();
-        PesoBruto = PesoLiquido = EspVol = QStringLiteral("0");
-        PlacaTransporte.clear();
-        UFTransportadora.clear();
+        setDataEmissao(dataDoDocumento(textoV1(ide->Get_dhEmi())));
+        setNumeroNota(textoV1(ide->Get_nCT()));
+        setSerie(textoV1(ide->Get_serie()));
+        setEspecie(QStringLiteral("57"));
+        setDespesasAcessorias(QStringLiteral("0"));
+        setValorTotal(textoV1(inf->Get_vPrest()->Get_vTPrest()));
+        setValorServico(ValorTotal());
+        setSubstituicaoICMS(QStringLiteral("0"));
+        setValorFrete(QStringLiteral("0"));
+        setValorIPINota(QStringLiteral("0"));
+        setTotalProdutos(QStringLiteral("0"));
+        setDescontos(QStringLiteral("0"));
+        setModalidadeFrete(QString());
+        setEspVol(QStringLiteral("0"));
+        setPesoLiquido(QStringLiteral("0"));
+        setPesoBruto(QStringLiteral("0"));
+        setPlacaTransporte(QString());
+        setUFTransportadora(QString());
     } else {
         auto* inf = d->nfe->Get_NFe()->Get_infNFe();
-        ChaveAcessoNFe = textoV1(inf->Get_Id());
+        setChaveAcessoNFe(textoV1(inf->Get_Id()));
         auto* ide = inf->Get_ide();
         // A genuine 2.00 document carries the date alone (dEmi); dhEmi when one has it.
         const QString emissao = textoV1(ide->Get_dEmi());
-        DataEmissao = dataDoDocumento(emissao.isEmpty() ? textoV1(ide->Get_dhEmi()) : emissao);
-        NumeroNota = textoV1(ide->Get_nNF());
-        Serie = textoV1(ide->Get_serie());
-        Especie = textoV1(ide->Get_mod());
+        setDataEmissao(dataDoDocumento(emissao.isEmpty() ? textoV1(ide->Get_dhEmi()) : emissao));
+        setNumeroNota(textoV1(ide->Get_nNF()));
+        setSerie(textoV1(ide->Get_serie()));
+        setEspecie(textoV1(ide->Get_mod()));
         auto* tot = inf->Get_total()->Get_ICMSTot();
         // The services of a conjugated invoice (ISSQN), part of its vNF.
-        valorServico = textoV1(inf->Get_total()->Get_ISSQNtot()->Get_vServ());
-        const xml_import::PartesDoTotal partes = xml_import::partesDoTotalNFe(tot, valorServico);
-        DespesasAcessorias = partes.despesas;
-        ValorTotal = textoV1(tot->Get_vNF());
-        Descontos = partes.descontos;
-        TotalProdutos = textoV1(tot->Get_vProd());
-        ValorIPINota = textoV1(tot->Get_vIPI());
-        ValorFrete = textoV1(tot->Get_vFrete());
-        SubstituicaoICMS = partes.st;
+        setValorServico(textoV1(inf->Get_total()->Get_ISSQNtot()->Get_vServ()));
+        const xml_import::PartesDoTotal partes = xml_import::partesDoTotalNFe(tot, valorServico());
+        setDespesasAcessorias(partes.despesas);
+        setValorTotal(textoV1(tot->Get_vNF()));
+        setDescontos(partes.descontos);
+        setTotalProdutos(textoV1(tot->Get_vProd()));
+        setValorIPINota(textoV1(tot->Get_vIPI()));
+        setValorFrete(textoV1(tot->Get_vFrete()));
+        setSubstituicaoICMS(partes.st);
         auto* transp = inf->Get_transp();
-        ModalidadeFrete = textoV1(transp->Get_modFrete());
+        setModalidadeFrete(textoV1(transp->Get_modFrete()));
         // Every volume weighs: the weights add up; the kind is the last volume's, also when
         // that one names none.
         auto* vol = transp->Get_vol();
         std::vector<QString> brutos, liquidos;
-        EspVol.clear();
+        setEspVol(QString());
         for (int i = 0; i < vol->Count(); ++i) {
             brutos.push_back(textoV1(vol->Get_Item(i)->Get_pesoB()));
             liquidos.push_back(textoV1(vol->Get_Item(i)->Get_pesoL()));
-            EspVol = textoV1(vol->Get_Item(i)->Get_esp());
+            setEspVol(textoV1(vol->Get_Item(i)->Get_esp()));
         }
-        PesoBruto = somaPesos(brutos, "pesoB");
-        PesoLiquido = somaPesos(liquidos, "pesoL");
-        PlacaTransporte = textoV1(transp->Get_veicTransp()->Get_placa());
-        UFTransportadora = textoV1(transp->Get_transporta()->Get_UF());
+        setPesoBruto(somaPesos(brutos, "pesoB"));
+        setPesoLiquido(somaPesos(liquidos, "pesoL"));
+        setPlacaTransporte(textoV1(transp->Get_veicTransp()->Get_placa()));
+        setUFTransportadora(textoV1(transp->Get_transporta()->Get_UF()));
     }
     for (QWidget* w : std::initializer_list<QWidget*>{ctl->Label2, ctl->Memo_OrdemCompra, ctl->B_OrdemCompra, ctl->btnPreview, ctl->B_LimpaOC})
         w->setVisible(!cte);
     ctl->tabItensCompra->setTabVisible(!cte);
     ctl->grpDocReferenciados->setVisible(cte);
-    nNF = NumeroNota;
+    setNNF(NumeroNota());
 
     // An issuer without entity is told and stops the show; a failure of the lookup itself
     // goes on to the error dialog.
@@ -496,16 +504,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         ui::dialogs().information(aviso, QStringLiteral("Importação XML"));
         db::abort();
     }
-    if (DataEmissao != QStringLiteral("//")) {
-        ctl->edt_DataEmi->setDate(dataValida(DataEmissao, cte ? "ide / dhEmi" : "ide / dEmi"));
+    if (DataEmissao() != QStringLiteral("//")) {
+        ctl->edt_DataEmi->setDate(dataValida(DataEmissao(), cte ? "ide / dhEmi" : "ide / dEmi"));
         ctl->edt_DataEmi->setEnabled(false);
     } else {
         ctl->edt_DataEmi->setEnabled(true);
     }
-    ctl->L_Documento->setText(NumeroNota);
-    ctl->L_Valor->setText(ValorTotal);
+    ctl->L_Documento->setText(NumeroNota());
+    ctl->L_Valor->setText(ValorTotal());
 
-    for (db::MemTable* t : {&RxMTitulos, &RxMemoryDocRelacionados}) {
+    for (db::MemTable* t : {&RxMTitulos(), &RxMemoryDocRelacionados()}) {
         t->close();
         t->open();
     }
@@ -525,8 +533,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         carregaTitulosNFe(d->nfe->Get_NFe()->Get_infNFe()->ChildNodes().FindNode("cobr"));
     }
 
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
-    Confere = true;
+    RxMemoryData().setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    setConfere(true);
     AtualizaDicaPreenchimento();
     HabilitaDesabilitaColunasImpostoAuto();
     if (ui::canFocus(ctl->edt_DataEmi))

@@ -67,7 +67,8 @@ public:
 
     // The CT-e's taker: its CNPJ and role ("Remetente", "Expedidor", "Recebedor",
     // "Destinatario" or "Tomador"), set by ExecutaWS.
-    QString CNPJEmitenteCTe, CNPJTipoCTe;
+    QString CNPJEmitenteCTe() const;
+    QString CNPJTipoCTe() const;
     QString retornaCNPJTomador();
 
     // True when the last save wrote an item of direct application, whose cost distribution

@@ -118,18 +118,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie
         TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(sEspecie);
         return;
     }
-    XMLDocument1 = std::make_unique<fiscal::TXMLDocument>(XMLRecebido.toStdString());
-    XMLDocument1->SetActive(true);   // a text that does not parse: the reader's error
+    XMLDocument1() = std::make_unique<fiscal::TXMLDocument>(XMLRecebido().toStdString());
+    XMLDocument1()->SetActive(true);   // a text that does not parse: the reader's error
     procNFe_v310::IXMLTNfeProc* doc = nullptr;
     try {
-        doc = procNFe_v310::GetnfeProc(*XMLDocument1);
+        doc = procNFe_v310::GetnfeProc(*XMLDocument1());
     } catch (const fiscal::XmlError&) {
         throw db::Error(MensagemLayout());
     }
     if (QString::fromStdString(doc->Get_versao()) != QStringLiteral("3.10"))
         throw db::Error(MensagemLayout());
     DocXML = doc;
-    xml_import::lePartesNFe(DocXML, FCNPJEmitente, CNPJDestinatario);
+    xml_import::lePartesNFe(*this, DocXML);
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ChaveDoDocumento() const
@@ -169,7 +169,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusa(const QString& mensagem, c
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::textoAviso(Aviso aviso, const QString& texto) const
 {
-    const QString numero = nNF + QStringLiteral(" - ");
+    const QString numero = nNF() + QStringLiteral(" - ");
     switch (aviso) {
     case Aviso::RegraCfop:
         return texto.startsWith(numero) ? texto.mid(numero.size()) : texto;
@@ -236,11 +236,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDatasCategoria()
     try {
         if (const QString mudada = categoriaMudadaAposMapeamento(); !mudada.isEmpty()) {
             ui::focusControl(ctl->edt_CategoriaEntrada);
-            throw db::Error(nNF + QStringLiteral(" - ") + mudada);
+            throw db::Error(nNF() + QStringLiteral(" - ") + mudada);
         }
         if (ctl->edt_Data->isEmpty()) {
             ui::focusControl(ctl->edt_Data);
-            throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"));
+            throw db::Error(nNF() + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"));
         }
         NucleoDePara::verificaDatasCategoria();
     } catch (const db::Error& e) {
@@ -251,10 +251,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDatasCategoria()
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
 {
     // No remittance column here: the category's remittance rule is the third window's.
-    vRealizaApontamentoRetornoNotaRemessa = 0;
+    setVRealizaApontamentoRetornoNotaRemessa(0);
     NucleoDePara::verificaGrade();
     // A CT-e is a service invoice: without its service value there is nothing to enter.
-    if (notaDeServico() && valorServico.trimmed().isEmpty())
+    if (notaDeServico() && valorServico().trimmed().isEmpty())
         throw db::Error(QStringLiteral("O elemento vTPrest do documento não contém um número válido: \"\""));
 }
 
@@ -264,27 +264,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
     // of its material (read as a number), direct or not, as the save merges them into one
     // item; their net values against the material's distribution, both rounded to whole units.
     // Runs of one material that the sort puts apart ("01002", "1002") add up before the check.
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    RxMemoryData().setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     std::map<qint64, double> itens, distribuido;
     std::vector<qint64> ordem;
-    RxMemoryData.first();
-    while (!RxMemoryData.eof()) {
-        if (RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
-            RxMemoryData.next();
+    RxMemoryData().first();
+    while (!RxMemoryData().eof()) {
+        if (RxMemoryData()[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
+            RxMemoryData().next();
             continue;
         }
-        const qint64 material = qint64(num(RxMemoryData, "ProdutoPara"));
+        const qint64 material = qint64(num(RxMemoryData(), "ProdutoPara"));
         if (!itens.count(material))
             ordem.push_back(material);
         double& soma = itens[material];
         do {
-            soma += num(RxMemoryData, "ProdutoValorLiquido");
-            RxMemoryData.next();
-        } while (!RxMemoryData.eof() && qint64(num(RxMemoryData, "ProdutoPara")) == material);
+            soma += num(RxMemoryData(), "ProdutoValorLiquido");
+            RxMemoryData().next();
+        } while (!RxMemoryData().eof() && qint64(num(RxMemoryData(), "ProdutoPara")) == material);
     }
-    RxMDistribuicaoCustoAux.setFiltered(false);
-    for (RxMDistribuicaoCustoAux.first(); !RxMDistribuicaoCustoAux.eof(); RxMDistribuicaoCustoAux.next())
-        distribuido[qint64(num(RxMDistribuicaoCustoAux, "ProdutoPara"))] += num(RxMDistribuicaoCustoAux, "Valor");
+    RxMDistribuicaoCustoAux().setFiltered(false);
+    for (RxMDistribuicaoCustoAux().first(); !RxMDistribuicaoCustoAux().eof(); RxMDistribuicaoCustoAux().next())
+        distribuido[qint64(num(RxMDistribuicaoCustoAux(), "ProdutoPara"))] += num(RxMDistribuicaoCustoAux(), "Valor");
     for (const qint64 material : ordem)
         if (text::roundHalfEven(itens[material], 0) != text::roundHalfEven(distribuido[material], 0))
             throw db::Error(QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:")
@@ -304,7 +304,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick()
     const ResultadoImportacao r = Grava();
     // The invoice is committed (or written into the caller's transaction, which stays the
     // caller's): what follows cannot undo it, and a failure is told as one after the save.
-    Resultado = r;
+    setResultado(r);
     try {
         if (AposGravacao)
             AposGravacao();
@@ -325,7 +325,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick()
         throw db::Error(mensagemAposGravacao(r.sequencial, ui::exceptionMessage(std::current_exception())));
     }
     if (!Unseen()) {
-        ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
+        ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota() + QStringLiteral(" - Dados Importados com sucesso."),
                                   QStringLiteral("Informação"));
         // The user takes the invoice over in the editor, in its ordinary mode, as the
         // list's "Altera" opens it.

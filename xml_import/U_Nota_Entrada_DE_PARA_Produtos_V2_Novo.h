@@ -63,9 +63,6 @@ public:
     // the file of a folder import to its backup folder (moverXML).
     std::function<void()> AposGravacao;
 
-    // The bound NF-e 3.10 (a CT-e is the third window's DocXMLCTe).
-    procNFe_v310::IXMLTNfeProc* DocXML = nullptr;
-
 protected:
     void verificaDatasCategoria() override;
     void verificaGrade() override;
@@ -78,6 +75,8 @@ protected:
     [[noreturn]] void recusaAviso(Aviso aviso, const QString& texto) const override;
 
 private:
+    // The bound NF-e 3.10 (a CT-e is the third window's DocXMLCTe).
+    procNFe_v310::IXMLTNfeProc* DocXML = nullptr;
     // A message of this window: an information box and a silent stop when it is seen,
     // the error itself unseen.
     [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) const;

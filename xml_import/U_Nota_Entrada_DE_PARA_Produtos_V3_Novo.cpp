@@ -47,25 +47,25 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_N
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaXML(const QByteArray& utf8)
 {
     DocXML = nullptr;
-    DocXMLCTe = nullptr;
+    m_DocXMLCTe = nullptr;
     NucleoDePara::CarregaXML(utf8);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie)
 {
-    XMLDocument1 = std::make_unique<fiscal::TXMLDocument>(XMLRecebido.toStdString());
-    XMLDocument1->SetActive(true);
+    XMLDocument1() = std::make_unique<fiscal::TXMLDocument>(XMLRecebido().toStdString());
+    XMLDocument1()->SetActive(true);
     auto texto = [](const std::string& s) { return QString::fromStdString(s); };
     if (sEspecie != QStringLiteral("NFE")) {
-        DocXMLCTe = procCTe_v200::GetcteProc(*XMLDocument1);
-        auto* inf = DocXMLCTe->Get_CTe()->Get_infCte();
-        CNPJDestinatario = texto(inf->Get_dest()->Get_CNPJ());
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = texto(inf->Get_dest()->Get_CPF());
-        FCNPJEmitente = texto(inf->Get_emit()->Get_CNPJ());
+        m_DocXMLCTe = procCTe_v200::GetcteProc(*XMLDocument1());
+        auto* inf = m_DocXMLCTe->Get_CTe()->Get_infCte();
+        setCNPJDestinatario(texto(inf->Get_dest()->Get_CNPJ()));
+        if (CNPJDestinatario().isEmpty())
+            setCNPJDestinatario(texto(inf->Get_dest()->Get_CPF()));
+        setFCNPJEmitente(texto(inf->Get_emit()->Get_CNPJ()));
     } else {
-        DocXML = procNFe_v400::GetnfeProc(*XMLDocument1);
-        xml_import::lePartesNFe(DocXML, FCNPJEmitente, CNPJDestinatario);
+        DocXML = procNFe_v400::GetnfeProc(*XMLDocument1());
+        xml_import::lePartesNFe(*this, DocXML);
     }
 }
 
@@ -78,62 +78,67 @@ QString texto(const std::string& s) { return QString::fromStdString(s); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 {
     // The fixed list of the ST format column, the title counter, the category field.
-    Q_FormatoST.close();
-    Q_FormatoST.open();
+    Q_FormatoST().close();
+    Q_FormatoST().open();
     const std::pair<QVariant, const char*> formatos[] = {
         {QVariant(), ""}, {1.0, "ICMS Retido por ST"}, {2.0, "ICMS/ST Apurado no Momento da Entrada no Estabelecimento"}};
     int ordem = 0;
     for (const auto& [id, desc] : formatos) {
-        Q_FormatoST.append();
-        Q_FormatoST[QStringLiteral("ID")].setValue(id);
-        Q_FormatoST[QStringLiteral("DESCRICAO")].setAsString(QString::fromUtf8(desc));
-        Q_FormatoST[QStringLiteral("ORDEM")].setAsInteger(ordem++);
-        Q_FormatoST.post();
+        Q_FormatoST().append();
+        Q_FormatoST()[QStringLiteral("ID")].setValue(id);
+        Q_FormatoST()[QStringLiteral("DESCRICAO")].setAsString(QString::fromUtf8(desc));
+        Q_FormatoST()[QStringLiteral("ORDEM")].setAsInteger(ordem++);
+        Q_FormatoST().post();
     }
-    ContadorTitulos = 1;
+    setContadorTitulos(1);
     ctl->edt_CategoriaEntrada->clear();
 
     // The kind of document.
     EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
-    if (quantidadeItensNFe() < 0 && !DocXMLCTe)
+    if (quantidadeItensNFe() < 0 && !m_DocXMLCTe)
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
-    if (cte != (DocXMLCTe != nullptr))
+    if (cte != (m_DocXMLCTe != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
     ctl->cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 210 : 262);
     ctl->pTituloPagar->setVisible(cte);
 
     // Tables emptied, the company's material parameters read.
-    q_CategoriaEntrada.close();
-    Q_Almoxarifado.close();
-    for (db::MemTable* t : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMemoryOrdemCompra}) {
+    q_CategoriaEntrada().close();
+    Q_Almoxarifado().close();
+    for (db::MemTable* t : {&RxMemoryData(), &RxMDistribuicaoCusto(), &RxMemoryOrdemCompra()}) {
         t->close();
         t->open();
     }
-    Q_ParametrosMateriais.close();
-    Q_ParametrosMateriais.setSql(QStringLiteral(
+    Q_ParametrosMateriais().close();
+    Q_ParametrosMateriais().setSql(QStringLiteral(
         "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    Q_ParametrosMateriais.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
-    Q_ParametrosMateriais.open();
+    Q_ParametrosMateriais().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    Q_ParametrosMateriais().open();
 
     // Header.
     if (cte) {
-        auto* inf = DocXMLCTe->Get_CTe()->Get_infCte();
+        auto* inf = m_DocXMLCTe->Get_CTe()->Get_infCte();
         const QString id = texto(inf->Get_Id());
-        ChaveAcessoNFe = id.size() == 47 ? id.mid(3) : id;
+        setChaveAcessoNFe(id.size() == 47 ? id.mid(3) : id);
         auto* ide = inf->Get_ide();
-        DataEmissao = dataDoDocumento(texto(ide->Get_dhEmi()));
-        NumeroNota = texto(ide->Get_nCT());
-        Serie = texto(ide->Get_serie());
-        Especie = QStringLiteral("57");
-        DespesasAcessorias = QStringLiteral("0");
-        ValorTotal = texto(inf->Get_vPrest()->Get_vTPrest());
-        valorServico = ValorTotal;
-        Descontos = TotalProdutos = ValorIPI = ValorIPINota = ValorFrete = SubstituicaoICMS = QStringLiteral("0");
-        cMunicipioOrigem = texto(ide->Get_cMunIni());
-        cMunicipioDestino = texto(ide->Get_cMunFim());
-        UFIni = texto(ide->Get_UFIni());
-        UFFim = texto(ide->Get_UFFim());
+        setDataEmissao(dataDoDocumento(texto(ide->Get_dhEmi())));
+        setNumeroNota(texto(ide->Get_nCT()));
+        setSerie(texto(ide->Get_serie()));
+        setEspecie(QStringLiteral("57"));
+        setDespesasAcessorias(QStringLiteral("0"));
+        setValorTotal(texto(inf->Get_vPrest()->Get_vTPrest()));
+        setValorServico(ValorTotal());
+        setSubstituicaoICMS(QStringLiteral("0"));
+        setValorFrete(QStringLiteral("0"));
+        setValorIPINota(QStringLiteral("0"));
+        setValorIPI(QStringLiteral("0"));
+        setTotalProdutos(QStringLiteral("0"));
+        setDescontos(QStringLiteral("0"));
+        setCMunicipioOrigem(texto(ide->Get_cMunIni()));
+        setCMunicipioDestino(texto(ide->Get_cMunFim()));
+        setUFIni(texto(ide->Get_UFIni()));
+        setUFFim(texto(ide->Get_UFFim()));
     } else {
         // Header, totals and transport of the NF-e.
         leCabecalhoNFe();
@@ -142,7 +147,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         w->setVisible(!cte);
     ctl->grpDocReferenciados->setVisible(cte);
     // The document number leads the window's messages.
-    nNF = NumeroNota;
+    setNNF(NumeroNota());
 
     // Supplier: by the creator's supplier code, else by the issuer's CNPJ; the company's state.
     // Only an issuer without entity is told as such; a failing lookup goes on as raised.
@@ -150,26 +155,28 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         recusaAviso(Aviso::EntidadeNaoCadastrada, QStringLiteral("Entidade não cadastrada"));
 
     // Issue date: taken from the document when it has one.
-    if (DataEmissao != QStringLiteral("//")) {
-        ctl->edt_DataEmi->setDate(dataValida(DataEmissao, "dhEmi"));
+    if (DataEmissao() != QStringLiteral("//")) {
+        ctl->edt_DataEmi->setDate(dataValida(DataEmissao(), "dhEmi"));
         ctl->edt_DataEmi->setEnabled(false);
     } else {
         ctl->edt_DataEmi->setEnabled(true);
     }
 
     // Number and value shown.
-    ctl->L_Documento->setText(NumeroNota);
-    ctl->L_Valor->setText(ValorTotal);
+    ctl->L_Documento->setText(NumeroNota());
+    ctl->L_Valor->setText(ValorTotal());
 
     // Transport (an NF-e's was read with its header).
     if (cte) {
-        PesoBruto = EspVol = PesoLiquido = QStringLiteral("0");
-        PlacaTransporte.clear();
-        UFTransportadora.clear();
+        setPesoLiquido(QStringLiteral("0"));
+        setEspVol(QStringLiteral("0"));
+        setPesoBruto(QStringLiteral("0"));
+        setPlacaTransporte(QString());
+        setUFTransportadora(QString());
     }
 
     // Titles.
-    for (db::MemTable* t : {&RxMTitulos, &RxMemoryDocRelacionados}) {
+    for (db::MemTable* t : {&RxMTitulos(), &RxMemoryDocRelacionados()}) {
         t->close();
         t->open();
     }
@@ -195,23 +202,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 
     // Documents a CT-e refers to.
     if (cte) {
-        RxMemoryDocRelacionados.close();
-        RxMemoryDocRelacionados.open();
-        auto* infDoc = DocXMLCTe->Get_CTe()->Get_infCte()->Get_infCTeNorm()->Get_infDoc();
+        RxMemoryDocRelacionados().close();
+        RxMemoryDocRelacionados().open();
+        auto* infDoc = m_DocXMLCTe->Get_CTe()->Get_infCte()->Get_infCTeNorm()->Get_infDoc();
         carregaDocumentosReferenciados(infDoc, infDoc);
     }
 
     // Items sorted by material; the checks are armed from here on.
-    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
-    Confere = true;
+    RxMemoryData().setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    setConfere(true);
     AtualizaDicaPreenchimento();
     HabilitaDesabilitaColunasImpostoAuto();
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ChaveDoDocumento() const
 {
-    if (DocXMLCTe)
-        return QString::fromStdString(DocXMLCTe->Get_CTe()->Get_infCte()->Get_Id());
+    if (m_DocXMLCTe)
+        return QString::fromStdString(m_DocXMLCTe->Get_CTe()->Get_infCte()->Get_Id());
     if (DocXML)
         return QString::fromStdString(DocXML->Get_NFe()->Get_infNFe()->Get_Id());
     return {};
@@ -238,8 +245,8 @@ fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cobrancaNFe() const
 
 fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cobrancaCTe() const
 {
-    if (!DocXMLCTe)
+    if (!m_DocXMLCTe)
         return nullptr;
-    fiscal::TXMLNode* norm = DocXMLCTe->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
+    fiscal::TXMLNode* norm = m_DocXMLCTe->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
     return norm ? norm->ChildNodes().FindNode("cobr") : nullptr;
 }

@@ -37,9 +37,8 @@ public:
     virtual void leCabecalhoNFe();                              // header, totals and transport
     virtual fiscal::TXMLNode* cobrancaNFe() const;
 
-    // ---- the document (set by ExecutaWS)
-    procNFe_v400::IXMLTNfeProc* DocXML = nullptr;
-    procCTe_v200::IXMLCteProc* DocXMLCTe = nullptr;
+    // The bound CT-e (nullptr for an NF-e), set by ExecutaWS.
+    procCTe_v200::IXMLCteProc* DocXMLCTe() const { return m_DocXMLCTe; }
 
     // Category mapping of the supplier's items (DeParaV3Mapeamento.cpp): builds RxMemoryData
     // from the document for the category of edt_CategoriaEntrada, once per document.
@@ -58,8 +57,7 @@ public:
     void regraImpostoICMS(bool itemNFe);
     void regraImpostoIPI();
     void regraImpostoPISCOFINS();
-    QString CreditoICMS;              // a CT-e's ICMS credit (vCred) as read
-    QString GrupoICMS;                // the ICMS group the item carries ("" none)
+    void setGrupoICMS(const QString& grupo) { m_GrupoICMS = grupo; }   // the ICMS group the item carries ("" none)
 
     // The load names a CT-e's titles after the issuer, counts them from 1 and follows the
     // carrier's approval criterion; the category exit's rebuild does not.
@@ -70,5 +68,10 @@ protected:
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner, const QString& nome, const QString& titulo);
 
 private:
+    // ---- the document (set by ExecutaWS)
+    procNFe_v400::IXMLTNfeProc* DocXML = nullptr;
+    procCTe_v200::IXMLCteProc* m_DocXMLCTe = nullptr;
+    QString CreditoICMS;              // a CT-e's ICMS credit (vCred) as read
+    QString m_GrupoICMS;              // the ICMS group the item carries ("" none)
     bool m_carregando = false;
 };

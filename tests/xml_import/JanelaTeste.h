@@ -34,20 +34,20 @@ inline std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> janela(const st
     w->CarregaXML(QByteArray::fromStdString(xml));
     w->ExecutaWS(w->nEspecie);
     EspecieDocumento() = w->nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
-    w->codFornec = a.fornecedor;
-    w->IdEntidade = a.entidade;
-    w->UF = a.uf;
-    w->NomeRemetente = QStringLiteral("FORNECEDOR DO TESTE");
-    w->EnquadramentoFornecedorDescricao = QStringLiteral("Nulo");
-    w->EnquadramentoClienteDescricao = QStringLiteral("Nulo");
-    for (platform::db::MemTable* t : {&w->RxMemoryData, &w->RxMemoryDataAux, &w->RxMTitulos, &w->RxMemoryDocRelacionados,
-                                      &w->RxMDistribuicaoCusto, &w->RxMDistribuicaoCustoAux, &w->RxMemoryOrdemCompra})
+    w->setCodFornec(a.fornecedor);
+    w->setIdEntidade(a.entidade);
+    w->setUF(a.uf);
+    w->setNomeRemetente(QStringLiteral("FORNECEDOR DO TESTE"));
+    w->setEnquadramentoFornecedorDescricao(QStringLiteral("Nulo"));
+    w->setEnquadramentoClienteDescricao(QStringLiteral("Nulo"));
+    for (platform::db::MemTable* t : {&w->RxMemoryData(), &w->RxMemoryDataAux(), &w->RxMTitulos(), &w->RxMemoryDocRelacionados(),
+                                      &w->RxMDistribuicaoCusto(), &w->RxMDistribuicaoCustoAux(), &w->RxMemoryOrdemCompra()})
         if (!t->active())
             t->open();
     w->ligaEventosMapeamento();
     w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(a.entrada);
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
-    w->Confere = true;
+    w->setConfere(true);
     w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"))->setValue(a.categoria);
     w->setSeqCategoriaEntrada(a.categoria);
     return w;

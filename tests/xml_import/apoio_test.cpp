@@ -46,7 +46,7 @@ class Apoio : public BizDbTest {};
 TEST_F(Apoio, MaterialChangeFillsTheRowAndRefusesABlockedOne)
 {
     auto w = janela(umItem);
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("pct"));
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1002"));
@@ -70,7 +70,7 @@ TEST_F(Apoio, FatorDaLinhaERefrescoDeTodasAsLinhas)
 {
     auto w = janela(nfe(det(1, prod("SUP-7302", "10.00"), icms00) + det(2, prod("SEM-VINCULO", "5.00"), icms00)));
     w->buscaDeParaCategoria();
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     ASSERT_EQ(d.recordCount(), 2);
     d.first();
     d.edit();
@@ -100,9 +100,9 @@ TEST_F(Apoio, UnitOfTheSaveAndStockQuantity)
     EXPECT_NO_THROW(w->validaUnidadeMedida(QStringLiteral("kg")));
     EXPECT_EQ(erro([&] { w->validaUnidadeMedida(QStringLiteral("XYZ")); }),
               "Unidade de Medida informada não existe! Por Favor verifique!");
-    w->calcula_qtd = 1;
+    w->setCalcula_qtd(1);
     EXPECT_DOUBLE_EQ(w->retornaQtd(1002, 4, 7.5, QStringLiteral("PCT")), 7.5);
-    w->calcula_qtd = 0;
+    w->setCalcula_qtd(0);
     EXPECT_DOUBLE_EQ(w->retornaQtd(1002, 4, 7.5, QStringLiteral("PCT")), 100);   // factor 25 of the demo
 }
 
@@ -117,12 +117,12 @@ class RegraCfop : public Apoio, public testing::WithParamInterface<Cfop> {};
 TEST_P(RegraCfop, FirstDigitChoosesTheEntryNatures)
 {
     auto w = janela(umItem);
-    w->RxMemoryData.append();
-    w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(GetParam().de));
+    w->RxMemoryData().append();
+    w->RxMemoryData()[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(GetParam().de));
     w->defineRegraCfop();
-    EXPECT_EQ(w->ExisteRegraNFE, GetParam().regra);
+    EXPECT_EQ(w->ExisteRegraNFE(), GetParam().regra);
     if (GetParam().regra) {
-        EXPECT_TRUE(w->SQLRegraCFOPNFE.contains(QStringLiteral("= '%1'").arg(QString::fromLatin1(GetParam().primeiro))));
+        EXPECT_TRUE(w->SQLRegraCFOPNFE().contains(QStringLiteral("= '%1'").arg(QString::fromLatin1(GetParam().primeiro))));
     }
 }
 
@@ -136,11 +136,11 @@ TEST_F(Apoio, AutomaticTaxationFromItsStartDay)
     auto w = janela(umItem);
     w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate(2023, 12, 31));
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
-    EXPECT_FALSE(w->vImpostoEntradaAutomatico);
+    EXPECT_FALSE(w->vImpostoEntradaAutomatico());
     EXPECT_TRUE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
     w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate(2024, 1, 1));
     w->HabilitaDesabilitaImpostoEntradaAutomatico();
-    EXPECT_TRUE(w->vImpostoEntradaAutomatico);
+    EXPECT_TRUE(w->vImpostoEntradaAutomatico());
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
 }
 
@@ -163,7 +163,7 @@ TEST_F(Apoio, AutomaticTaxationFollowsTheDateValueNotEachKeystroke)
                            Passo{"31/12/2023", false, false}, Passo{"31/12/", false, false}, Passo{"", false, true},
                            Passo{"02/01/2024", true, false}}) {
         data->setText(QString::fromLatin1(p.texto));
-        EXPECT_EQ(w->vImpostoEntradaAutomatico, p.automatico) << p.texto;
+        EXPECT_EQ(w->vImpostoEntradaAutomatico(), p.automatico) << p.texto;
         EXPECT_EQ(!botao->isHidden(), p.automatico) << p.texto;
         EXPECT_EQ(!dica->isHidden(), p.dica) << p.texto;
     }
@@ -180,11 +180,11 @@ TEST_F(Apoio, CTeTitlesFromItsBilling)
     for (const auto& [norm, esperado] : std::vector<std::pair<std::string, QStringList>>{
              {fat, {"8101|1450|10/05/2025|0"}}, {dup, {"001|400|10/06/2025|0", "002|600|10/07/2025|1"}}, {"", {}}}) {
         auto w = janela(cte("<vTPrest>1450.00</vTPrest>", "", norm), freteCte());
-        w->NumeroNota = QStringLiteral("8101");
-        w->DataEmissao = QStringLiteral("10/05/2025");
+        w->setNumeroNota(QStringLiteral("8101"));
+        w->setDataEmissao(QStringLiteral("10/05/2025"));
         w->geraTitulosAutomaticos();
         QStringList titulos;
-        auto& t = w->RxMTitulos;
+        auto& t = w->RxMTitulos();
         for (t.first(); !t.eof(); t.next())
             titulos << t[QStringLiteral("NumeroDuplicata")].asString() + u'|' + t[QStringLiteral("Valor")].asString() + u'|'
                     + t[QStringLiteral("DataVencimento")].asString() + u'|' + t[QStringLiteral("Sequencial")].asString();
@@ -205,12 +205,12 @@ TEST_F(Apoio, CTeTitlesFromTheCarrierPlan)
     for (const auto& [n, p, dias] : std::vector<std::tuple<int, double, int>>{{1, 30, 10}, {2, 30, 20}, {3, 40, 30}})
         conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (1, :1, :2, :3)"), {n, p, dias});
     auto w = janela(cte("<vTPrest>100.01</vTPrest>", "", "<cobr><fat><vOrig>100.01</vOrig></fat></cobr>"), freteCte());
-    w->NumeroNota = QStringLiteral("8101");
-    w->DataEmissao = QStringLiteral("10/05/2025");
-    w->ValorTotal = QStringLiteral("100.01");
+    w->setNumeroNota(QStringLiteral("8101"));
+    w->setDataEmissao(QStringLiteral("10/05/2025"));
+    w->setValorTotal(QStringLiteral("100.01"));
     w->geraTitulosAutomaticos();
     QStringList titulos;
-    auto& t = w->RxMTitulos;
+    auto& t = w->RxMTitulos();
     for (t.first(); !t.eof(); t.next())
         titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("DataVencimento")].asString() + u'|'
                 + t[QStringLiteral("Aprovado")].asString();
@@ -255,14 +255,14 @@ TEST_F(Apoio, PlanosDaTransportadoraQueNaoFecham)
             conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (1, :1, :2, 10)"),
                            {int(i + 1), c.percentuais[i]});
         auto w = janela(cte("<vTPrest>100.01</vTPrest>", "", "<cobr><fat><vOrig>100.01</vOrig></fat></cobr>"), freteCte());
-        w->NumeroNota = QStringLiteral("8101");
-        w->DataEmissao = QStringLiteral("10/05/2025");
-        w->ValorTotal = QStringLiteral("100.01");
+        w->setNumeroNota(QStringLiteral("8101"));
+        w->setDataEmissao(QStringLiteral("10/05/2025"));
+        w->setValorTotal(QStringLiteral("100.01"));
         w->geraTitulosAutomaticos();
         w->sbInserirTituloClick();   // a title typed by hand: the next rebuild discards it
         w->geraTitulosAutomaticos();
         QStringList titulos;
-        auto& t = w->RxMTitulos;
+        auto& t = w->RxMTitulos();
         int sequencial = 0;
         for (t.first(); !t.eof(); t.next(), ++sequencial) {
             titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("Aprovado")].asString();
@@ -280,33 +280,33 @@ TEST_F(Apoio, CategoriaZeroDepoisDoMapeamento)
     conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = 1"
                                   " WHERE sequencial_categoria_entrada = 3"));
     auto w = janela(cte("<vTPrest>100.00</vTPrest>", "", "<cobr><fat><vOrig>100.00</vOrig></fat></cobr>"), freteCte());
-    w->NumeroNota = QStringLiteral("8101");
-    w->DataEmissao = QStringLiteral("10/05/2025");
+    w->setNumeroNota(QStringLiteral("8101"));
+    w->setDataEmissao(QStringLiteral("10/05/2025"));
     auto* grade = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
     auto* dica = w->component<platform::ui::Label>(QStringLiteral("lbPreenchimento"));
     w->DefineCategoria(QStringLiteral("3"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa(), 1);
     EXPECT_TRUE(grade->column(QStringLiteral("NotaRemessa"))->visible);
     EXPECT_FALSE(dica->isVisibleTo(w.get()));
-    EXPECT_EQ(w->RxMTitulos.recordCount(), 1);
+    EXPECT_EQ(w->RxMTitulos().recordCount(), 1);
     w->sbInserirTituloClick();
 
     w->DefineCategoria(QStringLiteral("0"));
-    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 0);
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa(), 0);
     EXPECT_FALSE(grade->column(QStringLiteral("NotaRemessa"))->visible);
     EXPECT_TRUE(dica->isVisibleTo(w.get()));
-    EXPECT_EQ(w->RxMTitulos.recordCount(), 2);   // not rebuilt
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);
+    EXPECT_EQ(w->RxMTitulos().recordCount(), 2);   // not rebuilt
+    EXPECT_EQ(w->RxMemoryData().recordCount(), 1);
     EXPECT_DOUBLE_EQ(w->SeqCategoriaEntrada().toDouble(), 3);
 }
 
 TEST_F(Apoio, TitleByHandAndSupplierCheck)
 {
     auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
-    w->DataEmissao = QStringLiteral("10/05/2025");
+    w->setDataEmissao(QStringLiteral("10/05/2025"));
     w->sbInserirTituloClick();
-    auto& t = w->RxMTitulos;
+    auto& t = w->RxMTitulos();
     ASSERT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t[QStringLiteral("NumeroDuplicata")].asString(), "0");
     EXPECT_EQ(t[QStringLiteral("RazaoSocial")].asString(), "FORNECEDOR DO TESTE");   // the sender shown in the header
@@ -321,7 +321,7 @@ TEST_F(Apoio, TitleByHandAndSupplierCheck)
 
     auto n = janela(umItem);   // an NF-e's titles are its duplicates: the buttons do nothing
     n->sbInserirTituloClick();
-    EXPECT_EQ(n->RxMTitulos.recordCount(), 0);
+    EXPECT_EQ(n->RxMTitulos().recordCount(), 0);
 }
 
 // The titles grid as the user works it: "Inclui Titulo" adds a title and leaves the focus on
@@ -330,11 +330,11 @@ TEST_F(Apoio, TitleByHandAndSupplierCheck)
 TEST_F(Apoio, TitulosPelosBotoesMenuEPesquisaDoFornecedor)
 {
     auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
-    w->DataEmissao = QStringLiteral("10/05/2025");
+    w->setDataEmissao(QStringLiteral("10/05/2025"));
     EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->text(), QStringLiteral("Inclui Titulo"));
     EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("sbExcluirTitulo"))->text(), QStringLiteral("Exclui Titulo"));
     w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->click();
-    auto& t = w->RxMTitulos;
+    auto& t = w->RxMTitulos();
     ASSERT_EQ(t.recordCount(), 1);
     platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid2DBTableView1"));
     ASSERT_NE(g->focusedColumn(), nullptr);
@@ -370,7 +370,7 @@ TEST_F(Apoio, TitulosPelosBotoesMenuEPesquisaDoFornecedor)
 TEST_F(Apoio, DistributionRowChecks)
 {
     auto w = janela(umItem);
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));   // a direct-application material
@@ -379,7 +379,7 @@ TEST_F(Apoio, DistributionRowChecks)
     EXPECT_FALSE(w->component<platform::ui::GroupBox>(QStringLiteral("GBDistribuicao"))->isHidden());
 
     w->BIncluirDistribuicaoClick();
-    auto& c = w->RxMDistribuicaoCusto;
+    auto& c = w->RxMDistribuicaoCusto();
     ASSERT_EQ(c.recordCount(), 1);
     EXPECT_EQ(c[QStringLiteral("ProdutoPara")].asString(), "1008");
     c.edit();
@@ -409,7 +409,7 @@ TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
     auto w = janela(umItem);
     EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("BIncluirDistribuicao"))->text(), QStringLiteral("Inclui Distribuição Financeira"));
     EXPECT_EQ(w->component<platform::ui::SpeedButton>(QStringLiteral("BExcluirDistribuicao"))->text(), QStringLiteral("Exclui Distribuição Financeira"));
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));   // gloves: family 10, group 1
@@ -417,7 +417,7 @@ TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
         d.post();
     w->RxMemoryDataAfterScroll();
     w->component<platform::ui::SpeedButton>(QStringLiteral("BIncluirDistribuicao"))->click();
-    auto& c = w->RxMDistribuicaoCusto;
+    auto& c = w->RxMDistribuicaoCusto();
     ASSERT_EQ(c.recordCount(), 1);
     platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGridDistribuicao"));
     ASSERT_NE(g->focusedColumn(), nullptr);
@@ -479,7 +479,7 @@ TEST_F(Apoio, AlmoxarifadoPelaPesquisaDaGrade)
                             "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1008, 3, '1')"})
         conn().execute(QString::fromLatin1(sql));
     auto w = janela(umItem);
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
@@ -510,7 +510,7 @@ TEST_F(Apoio, AlmoxarifadoPelaPesquisaDaGrade)
 TEST_F(Apoio, TodasAsPesquisasAbrem)
 {
     auto w = janela(umItem);
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
     d[QStringLiteral("CfopDe")].setAsString(QStringLiteral("5102"));
@@ -519,8 +519,8 @@ TEST_F(Apoio, TodasAsPesquisasAbrem)
         d.post();
     w->RxMemoryDataAfterScroll();
     w->BIncluirDistribuicaoClick();
-    w->RxMDistribuicaoCusto.edit();
-    w->RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+    w->RxMDistribuicaoCusto().edit();
+    w->RxMDistribuicaoCusto()[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
     for (int tipo = 0; tipo <= 11; ++tipo) {
@@ -549,10 +549,10 @@ TEST_F(Apoio, F3NoCfopDoCTeAbreAPesquisa)
     F_PesquisaGlobal5 = &pesquisa;
     for (const bool regras : {false, true}) {
         auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte(3, regras ? QDate(2024, 6, 1) : antesDasRegras));
-        ASSERT_EQ(w->vImpostoEntradaAutomatico, regras);
-        w->RxMemoryData.append();
-        w->RxMemoryData[QStringLiteral("id_item")].setAsInteger(0);
-        w->RxMemoryData.post();
+        ASSERT_EQ(w->vImpostoEntradaAutomatico(), regras);
+        w->RxMemoryData().append();
+        w->RxMemoryData()[QStringLiteral("id_item")].setAsInteger(0);
+        w->RxMemoryData().post();
         int abertas = 0;
         if (!regras)
             tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
@@ -575,7 +575,7 @@ TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
 {
     auto w = janela(umItem);
     w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate::currentDate());
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     for (int i = 1; i <= 2; ++i) {
         d.append();
         d[QStringLiteral("id_item")].setAsInteger(i);
@@ -607,7 +607,7 @@ TEST_F(Apoio, MaterialDigitadoNaGradeAtualizaTodosOsItens)
 {
     auto w = janela(umItem);
     w->component<platform::ui::DateEdit>(QStringLiteral("edt_Data"))->setDate(QDate::currentDate());
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     for (int i = 1; i <= 2; ++i) {
         d.append();
         d[QStringLiteral("id_item")].setAsInteger(i);
@@ -669,7 +669,7 @@ TEST_F(Apoio, DistributionFromTheTypedOrders)
     }
     auto w = janela(umItem);
     w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2025/501\n2025/502\n"));
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
     d[QStringLiteral("ProdutoValor")].setAsFloat(1000);
@@ -681,7 +681,7 @@ TEST_F(Apoio, DistributionFromTheTypedOrders)
     ASSERT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // requested for direct application
     w->geraRateioOrdemCompra();
     QStringList linhas;
-    auto& c = w->RxMDistribuicaoCusto;
+    auto& c = w->RxMDistribuicaoCusto();
     for (c.first(); !c.eof(); c.next())
         linhas << c[QStringLiteral("CodigoContaContabil")].asString() + u'|' + c[QStringLiteral("ContaContabil")].asString() + u'|'
                 + c[QStringLiteral("CodigoObjetoCusto")].asString() + u'|' + c[QStringLiteral("Valor")].asString();
@@ -690,12 +690,12 @@ TEST_F(Apoio, DistributionFromTheTypedOrders)
     EXPECT_EQ(c.recordCount(), 2);
 
     auto vazio = janela(umItem);   // without typed orders nothing is distributed
-    vazio->RxMemoryData.append();
-    vazio->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
-    if (vazio->RxMemoryData.isEditing())
-        vazio->RxMemoryData.post();
+    vazio->RxMemoryData().append();
+    vazio->RxMemoryData()[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
+    if (vazio->RxMemoryData().isEditing())
+        vazio->RxMemoryData().post();
     vazio->geraRateioOrdemCompra();
-    EXPECT_EQ(vazio->RxMDistribuicaoCusto.recordCount(), 0);
+    EXPECT_EQ(vazio->RxMDistribuicaoCusto().recordCount(), 0);
 }
 
 // The save's routine of the delivered orders: every item of a delivered order takes as
@@ -745,11 +745,11 @@ TEST_F(Apoio, MultiCteBatchAddsItsAccount)
     w->MultiCte_CONTA = 4203;
     w->MultiCte_DESCR_CONTA_CONTABIL_MC = QStringLiteral("(4203) DESPESAS ADMINISTRATIVAS");
     w->geraRateioMultiCte();
-    EXPECT_EQ(w->RxMDistribuicaoCusto.recordCount(), 0);   // only inside the batch
+    EXPECT_EQ(w->RxMDistribuicaoCusto().recordCount(), 0);   // only inside the batch
     nota_entrada::IniciaMultiCTeEmLote();
     w->geraRateioMultiCte();
     nota_entrada::EncerraMultiCTeEmLote();
-    auto& c = w->RxMDistribuicaoCusto;
+    auto& c = w->RxMDistribuicaoCusto();
     ASSERT_EQ(c.recordCount(), 1);
     EXPECT_EQ(c[QStringLiteral("ProdutoPara")].asString(), "1010");
     EXPECT_EQ(c[QStringLiteral("ContaContabil")].asString(), "(4203) DESPESAS ADMINISTRATIVAS");
@@ -764,7 +764,7 @@ protected:
     void documento(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, double nota, const char* data, const char* especie,
                    const char* serie, const char* chave, const char* mod, const char* valor)
     {
-        auto& r = w.RxMemoryDocRelacionados;
+        auto& r = w.RxMemoryDocRelacionados();
         r.append();
         r[QStringLiteral("Nota")].setAsFloat(nota);
         r[QStringLiteral("DataEmissao")].setAsString(QString::fromLatin1(data));
@@ -837,7 +837,7 @@ TEST_F(Referenciados, NothingForACategoryThatRelatesNoDocuments)
 TEST_F(Apoio, CTeParameterWrittenOnceAndFoundWhateverTheCase)
 {
     auto w = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte());
-    auto& a = w->RxMemoryDataAux;
+    auto& a = w->RxMemoryDataAux();
     auto linha = [&](const char* descricao) {
         a.append();
         a[QStringLiteral("ProdutoDescricao")].setAsString(QString::fromLatin1(descricao));
@@ -867,10 +867,10 @@ TEST_F(Apoio, CTeParameterWrittenOnceAndFoundWhateverTheCase)
 
     auto outra = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte());
     outra->abreParametrosCte(QStringLiteral("frete PESO"));
-    EXPECT_FALSE(outra->Q_parametros_cte.isEmpty());
-    outra->RxMemoryDataAux.append();
-    outra->RxMemoryDataAux[QStringLiteral("ProdutoDescricao")].setAsString(QStringLiteral("frete PESO"));
-    outra->RxMemoryDataAux.post();
+    EXPECT_FALSE(outra->Q_parametros_cte().isEmpty());
+    outra->RxMemoryDataAux().append();
+    outra->RxMemoryDataAux()[QStringLiteral("ProdutoDescricao")].setAsString(QStringLiteral("frete PESO"));
+    outra->RxMemoryDataAux().post();
     outra->gravaParametrosCte();
     EXPECT_EQ(contagem(), 1);
 }

@@ -238,8 +238,8 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
         auto& w = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(f);
         w.DefineDataEntrada(QDate::currentDate());
         w.DefineCategoria(QStringLiteral("1"));
-        w.RxMemoryData.first();
-        EXPECT_EQ(w.RxMemoryData.fieldByName(QStringLiteral("UnidadeMedida")).asString(), QStringLiteral("CB"));
+        w.RxMemoryData().first();
+        EXPECT_EQ(w.RxMemoryData().fieldByName(QStringLiteral("UnidadeMedida")).asString(), QStringLiteral("CB"));
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
             for (s.Query->first(); !s.Query->eof(); s.Query->next())
@@ -251,8 +251,8 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
         g->setFocusedColumn(g->column(QStringLiteral("UnidadeMaterial")));
         QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
         QCoreApplication::sendEvent(g->view(), &f3);
-        EXPECT_EQ(w.RxMemoryData.fieldByName(QStringLiteral("UnidadeMaterial")).asString(), QStringLiteral("CB"));
-        EXPECT_DOUBLE_EQ(w.RxMemoryData.fieldByName(QStringLiteral("FatorConversao")).asFloat(), 540);
+        EXPECT_EQ(w.RxMemoryData().fieldByName(QStringLiteral("UnidadeMaterial")).asString(), QStringLiteral("CB"));
+        EXPECT_DOUBLE_EQ(w.RxMemoryData().fieldByName(QStringLiteral("FatorConversao")).asFloat(), 540);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
         w.B_Grava()->click();
         return ModalResult::Ok;
@@ -370,11 +370,11 @@ TEST_F(CaminhoImportacao, CadaAbaDaListaGuardaSuaPesquisaAoSairDaJanela)
     w.DefineDataEntrada(QDate::currentDate());
     w.DefineCategoria(QStringLiteral("2"));
     // The user gives the PIS/COFINS the category does not map.
-    for (w.RxMemoryData.first(); !w.RxMemoryData.eof(); w.RxMemoryData.next())
-        if (w.RxMemoryData[QStringLiteral("CofinsPara")].asString().isEmpty()) {
-            w.RxMemoryData.edit();
-            w.RxMemoryData[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));
-            w.RxMemoryData.post();
+    for (w.RxMemoryData().first(); !w.RxMemoryData().eof(); w.RxMemoryData().next())
+        if (w.RxMemoryData()[QStringLiteral("CofinsPara")].asString().isEmpty()) {
+            w.RxMemoryData().edit();
+            w.RxMemoryData()[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));
+            w.RxMemoryData().post();
         }
     tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
     tui::dialogs().setAutoAnswerOk(true);

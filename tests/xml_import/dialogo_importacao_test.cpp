@@ -290,7 +290,7 @@ TEST_F(DialogoImportacao, ArquivoDoModoDesenvolvedorTratadoComoARespostaDoManage
     QByteArray recebido;
     dialogo->AoPrepararJanela = [&](NucleoDePara& w) {
         janela = w.objectName();
-        recebido = w.XMLRecebido;
+        recebido = w.XMLRecebido();
     };
     QString comBarras = xt::nfe(8651, {xt::ItemNFe{}}, {});
     comBarras.replace(QStringLiteral("<natOp>VENDA DE MERCADORIA</natOp>"), QStringLiteral("<nat|Op>VENDA|DE|MERCADORIA</nat|Op>|"));
@@ -458,7 +458,7 @@ TEST_F(DialogoImportacao, CaminhosMostramSeusControles)
 
     // Opened fixed on the CT-e road; a company without its manager settings opens nothing.
     TF_Dados_XML_Novo fixo(nullptr);
-    fixo.FNotaEntradaNovo = true;
+    fixo.setFNotaEntradaNovo(true);
     fixo.Prepara(1);
     EXPECT_EQ(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->itemIndex(), 1);
     EXPECT_FALSE(fixo.component<pui::RadioGroup>(QStringLiteral("RGPTIPO"))->isEnabled());

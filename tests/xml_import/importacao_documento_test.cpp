@@ -520,7 +520,7 @@ TEST_F(ImportacaoDocumento, ADuplaImportacaoDaMesmaChaveGravaUmaNota)
         const QString texto = xt::nfe(numero, tresItens(), {});
         const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(texto).captured(1);
         TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo w(nullptr);
-        w.ModoAutomatico = true;
+        w.setModoAutomatico(true);
         w.CodigoEmpresa = 1;
         w.UfEmpresa = QStringLiteral("MS");
         w.nEspecie = QStringLiteral("NFE");

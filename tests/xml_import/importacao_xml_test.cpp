@@ -837,8 +837,8 @@ TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
     evento(k, "1", "01/12/2026 09:00:00", "REJEITADA|217|Documento não consta");
     TF_HistoricoManifesto h(nullptr);
     h.B_Grava()->setVisible(true);
-    h.sEspecie = QStringLiteral("nfe");
-    h.empresa = QStringLiteral("1");
+    h.setSEspecie(QStringLiteral("nfe"));
+    h.setEmpresa(QStringLiteral("1"));
     h.Q_Historico().paramByName(QStringLiteral("CHAVE")).setAsString(k);
     h.Q_Historico().open();
     h.show();
@@ -847,7 +847,7 @@ TEST_F(HistoricoManifestacao, SincronizarRegistraACienciaEMostraORetorno)
     EXPECT_EQ(h.findChild<platform::ui::Memo*>(QStringLiteral("memoRetorno"))->toPlainText(), QStringLiteral("REJEITADA|217|Documento não consta"));
     h.B_Grava()->click();
     EXPECT_TRUE(h.isVisible());
-    EXPECT_EQ(h.chave, k);
+    EXPECT_EQ(h.chave(), k);
     ASSERT_EQ(h.Q_Historico().recordCount(), 2);
     h.Q_Historico().first();
     EXPECT_EQ(h.Q_Historico().fieldByName(QStringLiteral("DESCR_EVENTO")).asString(), QStringLiteral("Ciência da Operação"));

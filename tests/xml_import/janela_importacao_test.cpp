@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<Janela> abre(const QString& texto, const QString& especie, bool carrega = true)
     {
         auto w = std::make_unique<Janela>(nullptr);
-        w->ModoAutomatico = true;
+        w->setModoAutomatico(true);
         w->CodigoEmpresa = 1;
         w->UfEmpresa = QStringLiteral("MS");
         w->nEspecie = especie;
@@ -75,28 +75,28 @@ TEST_F(JanelaImportacao, NFeCarregaCabecalhoFornecedorEDuplicatas)
     const QString texto = xt::nfe(9101, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 600}, {QStringLiteral("002"), hoje.addDays(60), 690}});
     auto w = abre(texto, QStringLiteral("NFE"));
     EXPECT_EQ(EspecieDocumento(), QStringLiteral("NFe"));
-    EXPECT_EQ(w->NumeroNota, QStringLiteral("9101"));
-    EXPECT_EQ(w->Especie, QStringLiteral("55"));
-    EXPECT_EQ(w->DataEmissao, hoje.toString(QStringLiteral("dd/MM/yyyy")));
-    EXPECT_EQ(w->ValorTotal, QStringLiteral("1290.00"));
-    EXPECT_TRUE(w->ChaveAcessoNFe.startsWith(QStringLiteral("NFe")));   // an NF-e Id is taken as written
-    EXPECT_EQ(w->codFornec, 101);
-    EXPECT_EQ(w->NomeRemetente, QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
-    EXPECT_EQ(w->UF, QStringLiteral("MS"));
-    EXPECT_EQ(w->UfDestinatario, QStringLiteral("MS"));
-    EXPECT_EQ(w->EspVol, QStringLiteral("CAIXA"));
-    EXPECT_TRUE(w->Confere);
+    EXPECT_EQ(w->NumeroNota(), QStringLiteral("9101"));
+    EXPECT_EQ(w->Especie(), QStringLiteral("55"));
+    EXPECT_EQ(w->DataEmissao(), hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w->ValorTotal(), QStringLiteral("1290.00"));
+    EXPECT_TRUE(w->ChaveAcessoNFe().startsWith(QStringLiteral("NFe")));   // an NF-e Id is taken as written
+    EXPECT_EQ(w->codFornec(), 101);
+    EXPECT_EQ(w->NomeRemetente(), QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
+    EXPECT_EQ(w->UF(), QStringLiteral("MS"));
+    EXPECT_EQ(w->UfDestinatario(), QStringLiteral("MS"));
+    EXPECT_EQ(w->EspVol(), QStringLiteral("CAIXA"));
+    EXPECT_TRUE(w->Confere());
     EXPECT_FALSE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
-    w->RxMTitulos.first();
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 1);
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("NumeroDuplicata")].asString(), QStringLiteral("001"));
-    EXPECT_DOUBLE_EQ(w->RxMTitulos[QStringLiteral("Valor")].asFloat(), 600);
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), hoje.addDays(30));
-    w->RxMTitulos.next();
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 2);
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Fornecedor")].asFloat(), 101);
-    EXPECT_TRUE(w->RxMemoryData.isEmpty());   // the items come with the category
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 2);
+    w->RxMTitulos().first();
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("Sequencial")].asInteger(), 1);
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("NumeroDuplicata")].asString(), QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(w->RxMTitulos()[QStringLiteral("Valor")].asFloat(), 600);
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("DataVencimento")].asDateTime().date(), hoje.addDays(30));
+    w->RxMTitulos().next();
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("Sequencial")].asInteger(), 2);
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("Fornecedor")].asFloat(), 101);
+    EXPECT_TRUE(w->RxMemoryData().isEmpty());   // the items come with the category
 }
 
 TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
@@ -104,27 +104,27 @@ TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
     const QString chaveNFe = xt::chaveAcesso(55, QStringLiteral("11222333000181"), 9102, 1, QDate::currentDate());
     auto w = abre(xt::cte(QStringLiteral("3.00"), 8201, 350, {{QStringLiteral("FRETE"), 350}}, {chaveNFe}), QStringLiteral("CTE"));
     EXPECT_EQ(EspecieDocumento(), QStringLiteral("CTe"));
-    EXPECT_EQ(w->ChaveAcessoNFe.size(), 44);   // "CTe" and the key: the key alone
-    EXPECT_EQ(w->Especie, QStringLiteral("57"));
-    EXPECT_EQ(w->ValorTotal, QStringLiteral("350.00"));
-    EXPECT_EQ(w->cMunicipioOrigem, QStringLiteral("5003702"));
+    EXPECT_EQ(w->ChaveAcessoNFe().size(), 44);   // "CTe" and the key: the key alone
+    EXPECT_EQ(w->Especie(), QStringLiteral("57"));
+    EXPECT_EQ(w->ValorTotal(), QStringLiteral("350.00"));
+    EXPECT_EQ(w->cMunicipioOrigem(), QStringLiteral("5003702"));
     EXPECT_FALSE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->isVisibleTo(w.get()));
-    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 1);
-    w->RxMemoryDocRelacionados.first();
-    EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].asString(), chaveNFe);
-    EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("especie")].asString(), QStringLiteral("NFe"));
+    ASSERT_EQ(w->RxMemoryDocRelacionados().recordCount(), 1);
+    w->RxMemoryDocRelacionados().first();
+    EXPECT_EQ(w->RxMemoryDocRelacionados()[QStringLiteral("chaveacesso")].asString(), chaveNFe);
+    EXPECT_EQ(w->RxMemoryDocRelacionados()[QStringLiteral("especie")].asString(), QStringLiteral("NFe"));
     // The CT-e's bill gives the title: the load counts from 1 and names it after the issuer;
     // the category exit's rebuild counts from 0.
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
-    w->RxMTitulos.first();
-    EXPECT_DOUBLE_EQ(w->RxMTitulos[QStringLiteral("Valor")].asFloat(), 350);
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 1);
-    EXPECT_FALSE(w->NomeRemetente.isEmpty());
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("RazaoSocial")].asString(), w->NomeRemetente);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 1);
+    w->RxMTitulos().first();
+    EXPECT_DOUBLE_EQ(w->RxMTitulos()[QStringLiteral("Valor")].asFloat(), 350);
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("Sequencial")].asInteger(), 1);
+    EXPECT_FALSE(w->NomeRemetente().isEmpty());
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("RazaoSocial")].asString(), w->NomeRemetente());
     w->geraTitulosAutomaticos();
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
-    w->RxMTitulos.first();
-    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 0);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 1);
+    w->RxMTitulos().first();
+    EXPECT_EQ(w->RxMTitulos()[QStringLiteral("Sequencial")].asInteger(), 0);
 }
 
 // The sender's paper invoices first, each kind by its model (none for another model), then
@@ -141,9 +141,9 @@ TEST_F(JanelaImportacao, CTeDocumentosEmPapelPeloModeloEChaveDesconhecidaSoComAC
     texto.replace(texto.indexOf(QStringLiteral("<infNFe><chave>")), 0, papel);
     texto.remove(QRegularExpression(QStringLiteral("<dhEmi>[^<]*</dhEmi>")));
     auto w = abre(texto, QStringLiteral("CTE"));
-    EXPECT_EQ(w->DataEmissao, QStringLiteral("//"));
+    EXPECT_EQ(w->DataEmissao(), QStringLiteral("//"));
     EXPECT_TRUE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
-    auto& r = w->RxMemoryDocRelacionados;
+    auto& r = w->RxMemoryDocRelacionados();
     ASSERT_EQ(r.recordCount(), 3);
     const struct {
         const char *especie, *mod, *chave, *data, *serie;
@@ -206,13 +206,13 @@ TEST_F(JanelaImportacao, RegraDoCfopPeloPrimeiroDigito)
         {"CTe", "6352", "2353", "SP", ""},
     };
     auto w = abre(xt::nfe(9105, tresItens(), {}), QStringLiteral("NFE"));
-    w->Confere = false;   // the values go in without their checks
+    w->setConfere(false);   // the values go in without their checks
     for (const Caso& c : casos) {
         EspecieDocumento() = QString::fromLatin1(c.especie);
-        w->UF = QString::fromLatin1(c.ufFornecedor);
-        w->RxMemoryData.append();
-        w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(c.de));
-        w->RxMemoryData[QStringLiteral("CfopPara")].setAsString(QString::fromLatin1(c.para));
+        w->setUF(QString::fromLatin1(c.ufFornecedor));
+        w->RxMemoryData().append();
+        w->RxMemoryData()[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(c.de));
+        w->RxMemoryData()[QStringLiteral("CfopPara")].setAsString(QString::fromLatin1(c.para));
         if (*c.recusa) {
             try {
                 w->verificaRegraCfop();
@@ -224,7 +224,7 @@ TEST_F(JanelaImportacao, RegraDoCfopPeloPrimeiroDigito)
         } else {
             EXPECT_NO_THROW(w->verificaRegraCfop()) << c.de << " -> " << c.para;
         }
-        w->RxMemoryData.cancel();
+        w->RxMemoryData().cancel();
     }
 }
 
@@ -243,14 +243,14 @@ TEST_F(JanelaImportacao, ReducaoDoIcmsSoParaIcmsQueReduz)
         {"", "Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!"},
     };
     auto w = abre(xt::nfe(9106, tresItens(), {}), QStringLiteral("NFE"));
-    w->Confere = false;   // the codes go in without their checks
+    w->setConfere(false);   // the codes go in without their checks
     for (bool vista : {false, true}) {
-        w->ModoAutomatico = !vista;
+        w->setModoAutomatico(!vista);
         for (const auto& c : casos) {
             SCOPED_TRACE(testing::Message() << c.icms << (vista ? " na janela" : " sem janela"));
-            w->RxMemoryData.append();
-            w->RxMemoryData[QStringLiteral("IcmsPara")].setAsString(QString::fromLatin1(c.icms));
-            w->RxMemoryData[QStringLiteral("ReducaoIcms")].setAsFloat(5);
+            w->RxMemoryData().append();
+            w->RxMemoryData()[QStringLiteral("IcmsPara")].setAsString(QString::fromLatin1(c.icms));
+            w->RxMemoryData()[QStringLiteral("ReducaoIcms")].setAsFloat(5);
             QVariant valor(12.5);
             const QString recusa = QString::fromUtf8(c.recusa);
             if (recusa.isEmpty()) {
@@ -266,14 +266,14 @@ TEST_F(JanelaImportacao, ReducaoDoIcmsSoParaIcmsQueReduz)
             } else {
                 tui::dialogs().expect(platform::ui::MsgKind::Error, recusa);
                 EXPECT_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(valor), platform::db::Abort);
-                EXPECT_TRUE(w->RxMemoryData[QStringLiteral("ReducaoIcms")].isNull());
+                EXPECT_TRUE(w->RxMemoryData()[QStringLiteral("ReducaoIcms")].isNull());
                 ASSERT_FALSE(tui::dialogs().calls().empty());
                 EXPECT_EQ(tui::dialogs().calls().back().text, recusa);
             }
             // An empty value always passes.
             QVariant vazio;
             EXPECT_NO_THROW(w->cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(vazio));
-            w->RxMemoryData.cancel();
+            w->RxMemoryData().cancel();
         }
     }
 }
@@ -308,7 +308,7 @@ TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
     auto w = abre(texto, QStringLiteral("NFE"));
     w->DefineDataEntrada(hoje);
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
     const auto r = w->Grava();
     ASSERT_GT(r.sequencial, 0);
     const QString n = QString::number(qlonglong(r.sequencial));
@@ -340,8 +340,8 @@ TEST_F(JanelaImportacao, TributacaoDosItensGravados)
     auto w = abre(xt::nfe(9111, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate(2023, 6, 1));   // before the demo's entry-tax rules
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_FALSE(w->vImpostoEntradaAutomatico);
-    auto& g = w->RxMemoryData;
+    ASSERT_FALSE(w->vImpostoEntradaAutomatico());
+    auto& g = w->RxMemoryData();
     const auto linha = [&](const char* codigo, const std::vector<std::pair<const char*, QVariant>>& valores) {
         ASSERT_TRUE(g.locate(QStringLiteral("ProdutoDe"), std::vector<QVariant>{QString::fromLatin1(codigo)})) << codigo;
         g.edit();
@@ -349,7 +349,7 @@ TEST_F(JanelaImportacao, TributacaoDosItensGravados)
             g[QString::fromLatin1(coluna)].setValue(v);
         g.post();
     };
-    w->Confere = false;
+    w->setConfere(false);
     // Codes the category's tables do not map, as the user would type them.
     for (g.first(); !g.eof(); g.next()) {
         g.edit();
@@ -365,7 +365,7 @@ TEST_F(JanelaImportacao, TributacaoDosItensGravados)
     linha("SUP-7303", {{"IpiPara", QStringLiteral("999")}, {"AliquotaIPI", 0.0}, {"BaseCalculoIPI", 0.0}, {"ValorIPI", 0.0},
                        {"ProdutoValor", 100.004}, {"DescontoItem", 0.0}, {"DespesasAcessorias", 0.004},
                        {"ValorFrete", 0.004}});
-    w->Confere = true;
+    w->setConfere(true);
     const auto r = w->Grava();
     ASSERT_GT(r.sequencial, 0);
     const QString item = QStringLiteral(" FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1 AND codigo_material = %2")
@@ -436,18 +436,18 @@ TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
     auto w = abre(xt::nfe(9114, itens, {}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 2);
     QStringList codigos;
-    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next())
-        codigos << w->RxMemoryData[QStringLiteral("ProdutoDe")].asString();
+    for (w->RxMemoryData().first(); !w->RxMemoryData().eof(); w->RxMemoryData().next())
+        codigos << w->RxMemoryData()[QStringLiteral("ProdutoDe")].asString();
     EXPECT_EQ(codigos, (QStringList{longo.left(20), vinte}));
-    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), vinte));
-    w->RxMemoryData.remove();
-    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), longo.left(20)));
-    w->RxMemoryData.edit();
-    w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
-    if (w->RxMemoryData.isEditing())
-        w->RxMemoryData.post();
+    ASSERT_TRUE(w->RxMemoryData().locate(QStringLiteral("ProdutoDe"), vinte));
+    w->RxMemoryData().remove();
+    ASSERT_TRUE(w->RxMemoryData().locate(QStringLiteral("ProdutoDe"), longo.left(20)));
+    w->RxMemoryData().edit();
+    w->RxMemoryData()[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
+    if (w->RxMemoryData().isEditing())
+        w->RxMemoryData().post();
     ASSERT_GT(w->Grava().sequencial, 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_material FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 101"
                                            " AND codigo_material_fornecedor = :1"),
@@ -484,13 +484,13 @@ TEST_F(JanelaImportacao, CodigosTrocadosEntreMateriaisSaoAprendidosOsDois)
     auto w = abre(xt::nfe(9115, itens, {}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 2);
     for (const auto& [de, para] : {std::pair{"SUP-7302", "1003"}, std::pair{"SUP-7303", "1002"}}) {
-        ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), QString::fromLatin1(de)));
-        w->RxMemoryData.edit();
-        w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QString::fromLatin1(para));
-        if (w->RxMemoryData.isEditing())
-            w->RxMemoryData.post();
+        ASSERT_TRUE(w->RxMemoryData().locate(QStringLiteral("ProdutoDe"), QString::fromLatin1(de)));
+        w->RxMemoryData().edit();
+        w->RxMemoryData()[QStringLiteral("ProdutoPara")].setAsString(QString::fromLatin1(para));
+        if (w->RxMemoryData().isEditing())
+            w->RxMemoryData().post();
     }
     ASSERT_GT(w->Grava().sequencial, 0);
     const QString vinculo = QStringLiteral("SELECT codigo_material FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 101"
@@ -509,8 +509,8 @@ TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
     for (int vez = 1; vez <= 2; ++vez) {
-        EXPECT_EQ(w->vCategoriaServico, 1) << vez;
-        EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1) << vez;
+        EXPECT_EQ(w->vCategoriaServico(), 1) << vez;
+        EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa(), 1) << vez;
         EXPECT_TRUE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))->column(QStringLiteral("NotaRemessa"))->visible) << vez;
         w->edt_CategoriaEntradaExit();
     }
@@ -525,16 +525,16 @@ TEST_F(JanelaImportacao, CategoriaDoMapeamentoDeNovoReabreSuaLinha)
     auto w = abre(xt::nfe(9116, tresItens(), {}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
     w->DefineCategoria(QStringLiteral("1"));
     w->DefineCategoria(QStringLiteral("2"));
     EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
-    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next())
-        if (w->RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty()) {
-            w->RxMemoryData.edit();
-            w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
-            if (w->RxMemoryData.isEditing())
-                w->RxMemoryData.post();
+    for (w->RxMemoryData().first(); !w->RxMemoryData().eof(); w->RxMemoryData().next())
+        if (w->RxMemoryData()[QStringLiteral("ProdutoPara")].asString().isEmpty()) {
+            w->RxMemoryData().edit();
+            w->RxMemoryData()[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
+            if (w->RxMemoryData().isEditing())
+                w->RxMemoryData().post();
         }
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
@@ -556,8 +556,8 @@ TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
     auto w = abre(xt::cte(QStringLiteral("3.00"), 8311, 350, {{QStringLiteral("Taxa de Descarga"), 350}}), QStringLiteral("CTE"));
     w->DefineDataEntrada(QDate(2023, 12, 1));   // the category's tables, not the entry-tax rules
     w->DefineCategoria(QStringLiteral("3"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    auto& d = w->RxMemoryData;
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+    auto& d = w->RxMemoryData();
     d.first();
     d.edit();
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1010"));
@@ -604,10 +604,10 @@ TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
     // The last item's unit has no conversion: the save fails after the header was written.
-    w->RxMemoryData.last();
-    w->RxMemoryData.edit();
-    w->RxMemoryData[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("TON"));
-    w->RxMemoryData.post();
+    w->RxMemoryData().last();
+    w->RxMemoryData().edit();
+    w->RxMemoryData()[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("TON"));
+    w->RxMemoryData().post();
     try {
         w->Grava();
         FAIL();
@@ -618,9 +618,9 @@ TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
     EXPECT_EQ(notas(), antes);
     // A transaction the caller holds is joined: neither committed nor rolled back here.
     db().startTransaction();
-    w->RxMemoryData.edit();
-    w->RxMemoryData[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("KG"));
-    w->RxMemoryData.post();
+    w->RxMemoryData().edit();
+    w->RxMemoryData()[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("KG"));
+    w->RxMemoryData().post();
     w->Grava();
     EXPECT_TRUE(db().inTransaction());
     db().rollback();
@@ -639,8 +639,8 @@ TEST_F(JanelaImportacao, PassagemQueFalhouPodeSerRefeitaSemReabrirAJanela)
     } catch (const platform::db::Error& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Regra de impostos de ICMS"))) << e.message().toStdString();
     }
-    EXPECT_TRUE(w->RxMemoryData.isEmpty());
-    EXPECT_EQ(w->old_Categoria, 0);
+    EXPECT_TRUE(w->RxMemoryData().isEmpty());
+    EXPECT_EQ(w->old_Categoria(), 0);
     // The rules are added; leaving the field again maps the whole document.
     conn().execute(QStringLiteral(
         "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
@@ -654,8 +654,8 @@ TEST_F(JanelaImportacao, PassagemQueFalhouPodeSerRefeitaSemReabrirAJanela)
         " (korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 1, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2, 101, '70', 0, 0, 0, 0, 0,"
         " 'KORVA', SYSDATE)"));
     w->DefineCategoria(QStringLiteral("1"));
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
-    EXPECT_EQ(w->old_Categoria, 1);
+    EXPECT_EQ(w->RxMemoryData().recordCount(), 3);
+    EXPECT_EQ(w->old_Categoria(), 1);
 }
 
 TEST_F(JanelaImportacao, TitulosConferemComOTotalEmCentavos)
@@ -667,7 +667,7 @@ TEST_F(JanelaImportacao, TitulosConferemComOTotalEmCentavos)
     for (const Caso c : {Caso{100.0, 99.996, true}, Caso{100.0, 99.99, false}}) {
         auto w = abre(xt::nfe(9112, tresItens(), {{QStringLiteral("001"), QDate::currentDate(), c.a}, {QStringLiteral("002"), QDate::currentDate(), c.b}}),
                       QStringLiteral("NFE"));
-        w->ValorTotal = QStringLiteral("200.00");
+        w->setValorTotal(QStringLiteral("200.00"));
         if (c.confere)
             EXPECT_NO_THROW(w->verificaTitulos());
         else

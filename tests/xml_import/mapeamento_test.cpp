@@ -21,11 +21,11 @@ using korva::test::BizDbTest;
 
 QString texto(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const char* campo)
 {
-    return w.RxMemoryData[QString::fromLatin1(campo)].asString();
+    return w.RxMemoryData()[QString::fromLatin1(campo)].asString();
 }
 double numero(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const char* campo)
 {
-    return w.RxMemoryData[QString::fromLatin1(campo)].asFloat();
+    return w.RxMemoryData()[QString::fromLatin1(campo)].asFloat();
 }
 
 std::string erroDoPasso(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w)
@@ -55,11 +55,11 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
                                                            "<xPed>2024/15</xPed>"),
                             imposto)
                         + det(2, prod("SEM-VINCULO", "50.00"), pisCofinsApart)));
-    ASSERT_FALSE(w->vImpostoEntradaAutomatico);
+    ASSERT_FALSE(w->vImpostoEntradaAutomatico());
     w->buscaDeParaCategoria();
-    EXPECT_EQ(w->old_Categoria, 2);
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
-    w->RxMemoryData.first();
+    EXPECT_EQ(w->old_Categoria(), 2);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 2);
+    w->RxMemoryData().first();
     EXPECT_EQ(texto(*w, "ProdutoDe"), "SUP-7302");
     EXPECT_EQ(texto(*w, "ProdutoPara"), "1002");
     EXPECT_EQ(texto(*w, "DescricaoProdutoPara"), "CAIXA DE PAPELAO 20 KG");
@@ -81,10 +81,10 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
     EXPECT_DOUBLE_EQ(numero(*w, "ValorPIS"), 16.42);
     EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoPIS"), 995.00 + 49.75);
-    EXPECT_TRUE(w->RxMemoryData[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull());
-    ASSERT_EQ(w->RxMemoryOrdemCompra.recordCount(), 1);
-    EXPECT_EQ(w->RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].asString(), "2024/15");
-    w->RxMemoryData.next();
+    EXPECT_TRUE(w->RxMemoryData()[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull());
+    ASSERT_EQ(w->RxMemoryOrdemCompra().recordCount(), 1);
+    EXPECT_EQ(w->RxMemoryOrdemCompra()[QStringLiteral("NUMERO_ORDEM_COMPRA")].asString(), "2024/15");
+    w->RxMemoryData().next();
     EXPECT_EQ(texto(*w, "ProdutoPara"), "");
     EXPECT_EQ(texto(*w, "CfopPara"), "1101");
     // PIS and COFINS under different situations: each keeps its own code.
@@ -114,10 +114,10 @@ TEST_F(Mapeamento, ItemSemBaseDePisCofinsTextosLongosEPedidoRepetido)
                                   + "</xProd><CFOP>5101</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>5.00</vUnCom>"
                                     "<vProd>5.00</vProd><xPed>2024/15</xPed>",
                               icms00)));
-    ASSERT_FALSE(w->vImpostoEntradaAutomatico);
+    ASSERT_FALSE(w->vImpostoEntradaAutomatico());
     w->buscaDeParaCategoria();
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
-    w->RxMemoryData.first();
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 2);
+    w->RxMemoryData().first();
     EXPECT_DOUBLE_EQ(numero(*w, "ProdutoValorLiquido"), 1000.00);
     struct Caso { const char* aliquota; const char* base; const char* valor; double a, b, v; };
     for (const Caso& k : {Caso{"AliquotaPis", "BaseCalculoPIS", "ValorPIS", 1.65, 1000.00, 16.50},
@@ -126,13 +126,13 @@ TEST_F(Mapeamento, ItemSemBaseDePisCofinsTextosLongosEPedidoRepetido)
         EXPECT_DOUBLE_EQ(numero(*w, k.base), k.b) << k.base;
         EXPECT_DOUBLE_EQ(numero(*w, k.valor), k.v) << k.valor;
     }
-    EXPECT_TRUE(w->permiteAlterarAliqPISCOFINS);
-    w->RxMemoryData.next();
+    EXPECT_TRUE(w->permiteAlterarAliqPISCOFINS());
+    w->RxMemoryData().next();
     EXPECT_EQ(texto(*w, "ProdutoDe").toStdString(), codigoLongo.substr(0, 20));
     EXPECT_EQ(texto(*w, "ProdutoDescricao").toStdString(), descricaoLonga.substr(0, 40));
-    ASSERT_EQ(w->RxMemoryOrdemCompra.recordCount(), 2);
-    for (w->RxMemoryOrdemCompra.first(); !w->RxMemoryOrdemCompra.eof(); w->RxMemoryOrdemCompra.next())
-        EXPECT_EQ(w->RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].asString(), "2024/15");
+    ASSERT_EQ(w->RxMemoryOrdemCompra().recordCount(), 2);
+    for (w->RxMemoryOrdemCompra().first(); !w->RxMemoryOrdemCompra().eof(); w->RxMemoryOrdemCompra().next())
+        EXPECT_EQ(w->RxMemoryOrdemCompra()[QStringLiteral("NUMERO_ORDEM_COMPRA")].asString(), "2024/15");
 }
 
 // The supplier's code is looked up exactly as given: a code that only shares its digits
@@ -144,11 +144,11 @@ TEST_F(Mapeamento, SupplierCodeAsGiven)
     auto w = janela(nfe(det(1, prod("AB-0012/X", "10.00"), icms00) + det(2, prod("AB0012X", "10.00"), icms00)
                         + det(3, prod("0012", "10.00"), icms00)));
     w->buscaDeParaCategoria();
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     EXPECT_EQ(texto(*w, "ProdutoPara"), "1002");
-    w->RxMemoryData.next();
+    w->RxMemoryData().next();
     EXPECT_EQ(texto(*w, "ProdutoPara"), "");
-    w->RxMemoryData.next();
+    w->RxMemoryData().next();
     EXPECT_EQ(texto(*w, "ProdutoPara"), "");
 }
 
@@ -158,7 +158,7 @@ TEST_F(Mapeamento, RetainedSubstitutionOfASimplesNacionalSupplier)
                             "<ICMS><ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>120.00</vBCSTRet><pST>18.00</pST>"
                             "<vICMSSTRet>21.60</vICMSSTRet></ICMSSN500></ICMS>")));
     w->buscaDeParaCategoria();
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     EXPECT_EQ(texto(*w, "IcmsDe"), "500");
     EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcms"), 0);
     EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcmsST"), 120.00);
@@ -185,14 +185,14 @@ TEST_F(Mapeamento, OtherSituationOfASimplesNacionalSupplier)
         "</ICMSSN900></ICMS>";
     auto w = janela(nfe(det(1, prod("SUP-7302", "250.00"), sn900) + det(2, prod("SUP-7310", "80.00"), semCodigo)));
     w->buscaDeParaCategoria();
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 2);
 
     struct Esperado {
         const char* codigo;
         double aliquota, base, valor, aliquotaST, baseST, valorST, reducaoST;
     };
     const Esperado esperados[] = {{"900", 4, 250, 8, 17, 315, 45.55, 10}, {"", 3, 80, 2.4, 0, 0, 0, 0}};
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     for (const Esperado& e : esperados) {
         SCOPED_TRACE(e.codigo);
         EXPECT_EQ(texto(*w, "IcmsDe"), e.codigo);
@@ -204,7 +204,7 @@ TEST_F(Mapeamento, OtherSituationOfASimplesNacionalSupplier)
         EXPECT_DOUBLE_EQ(numero(*w, "ValorIcmsST"), e.valorST);
         EXPECT_DOUBLE_EQ(numero(*w, "ALIQUOTA_RED_ICMS_ST_RETIDO"), e.reducaoST);
         EXPECT_DOUBLE_EQ(numero(*w, "ReducaoIcms"), 0);   // pRedBC is not read
-        w->RxMemoryData.next();
+        w->RxMemoryData().next();
     }
 }
 
@@ -215,9 +215,9 @@ TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)
     Abertura a;
     a.entrada = comRegras;
     auto w = janela(nfe(det(1, prod("SUP-7302", "1000.00"), icms00)), a);
-    ASSERT_TRUE(w->vImpostoEntradaAutomatico);
+    ASSERT_TRUE(w->vImpostoEntradaAutomatico());
     w->buscaDeParaCategoria();
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     EXPECT_GT(numero(*w, "id_parametro_imp_ent_ICMS"), 0);
     EXPECT_GT(numero(*w, "id_parametro_imp_ent_IPI"), 0);
     EXPECT_GT(numero(*w, "id_parametro_imp_ent_PISCOFINS"), 0);
@@ -229,7 +229,7 @@ TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)
     EXPECT_EQ(texto(*w, "CofinsPara"), "50");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 7.6);
-    EXPECT_TRUE(w->RxMemoryData[QStringLiteral("BaseCalculoIcms")].isNull());
+    EXPECT_TRUE(w->RxMemoryData()[QStringLiteral("BaseCalculoIcms")].isNull());
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"))->isHidden());
 }
 
@@ -247,8 +247,8 @@ TEST_F(Mapeamento, MissingIcmsRuleEndsThePass)
                          0),
               0u)
         << erro;
-    EXPECT_LE(w->RxMemoryData.recordCount(), 1);   // the first row stays as far as it got, the second is never built
-    EXPECT_EQ(w->old_Categoria, 5);
+    EXPECT_LE(w->RxMemoryData().recordCount(), 1);   // the first row stays as far as it got, the second is never built
+    EXPECT_EQ(w->old_Categoria(), 5);
 }
 
 // The material step of a pass with the materials read up front for the whole document: each
@@ -278,8 +278,8 @@ TEST_F(Mapeamento, EachItemTakesItsOwnMaterialAndUnit)
         {"", "", "", 0, 0, 0},
         {"1002", "UN", "CAIXA DE PAPELAO 20 KG", 1, 3, 0},   // no conversion to SC: the material's own unit
     };
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 6);
-    w->RxMemoryData.first();
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 6);
+    w->RxMemoryData().first();
     for (const Esperado& e : esperados) {
         SCOPED_TRACE(texto(*w, "ProdutoDe").toStdString());
         EXPECT_EQ(texto(*w, "ProdutoPara"), e.produto);
@@ -288,7 +288,7 @@ TEST_F(Mapeamento, EachItemTakesItsOwnMaterialAndUnit)
         EXPECT_DOUBLE_EQ(numero(*w, "FatorConversao"), e.fator);
         EXPECT_DOUBLE_EQ(numero(*w, "CodigoAlmoxarifado"), e.almoxarifado);
         EXPECT_EQ(int(numero(*w, "AplicacaoDireta")), e.direta);
-        w->RxMemoryData.next();
+        w->RxMemoryData().next();
     }
 }
 
@@ -300,8 +300,8 @@ TEST_F(Mapeamento, BlockedMaterialEndsThePassAtItsItem)
     auto w = janela(nfe(det(1, prodEm("SUP-7302", "UN"), icms00) + det(2, prodEm("DET-5L", "UN"), icms00)
                         + det(3, prodEm("SUP-7307", "UN"), icms00)));
     EXPECT_THAT(erroDoPasso(*w), testing::HasSubstr("Material não existe ou está bloqueado!"));
-    EXPECT_LE(w->RxMemoryData.recordCount(), 2);
-    w->RxMemoryData.first();
+    EXPECT_LE(w->RxMemoryData().recordCount(), 2);
+    w->RxMemoryData().first();
     EXPECT_EQ(texto(*w, "ProdutoPara"), "1002");
 }
 
@@ -397,12 +397,12 @@ TEST_F(Mapeamento, ItemSemProdGrupoDeIcmsNaoLidoECfopNaoNumericoNaoSaoFalha)
                         + det(2, prod("SUP-7302", "1.00"), "<ICMS><ICMS99><orig>0</orig><CST>99</CST></ICMS99></ICMS>")
                         + det(3, prod("SUP-7302", "1.00", "", "51O1"), icms00)));
     w->buscaDeParaCategoria();
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
-    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("id_item"), 1));
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
+    ASSERT_TRUE(w->RxMemoryData().locate(QStringLiteral("id_item"), 1));
     EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 0);
-    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("id_item"), 2));
+    ASSERT_TRUE(w->RxMemoryData().locate(QStringLiteral("id_item"), 2));
     EXPECT_EQ(texto(*w, "IcmsDe"), "");
-    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("id_item"), 3));
+    ASSERT_TRUE(w->RxMemoryData().locate(QStringLiteral("id_item"), 3));
     EXPECT_EQ(texto(*w, "CfopDe"), "51O1");
     EXPECT_EQ(texto(*w, "CfopPara"), "");
 }
@@ -415,10 +415,10 @@ TEST_F(Mapeamento, CTeFreightByItsImportParameter)
                         "<ICMS00><CST>00</CST><vBC>1450.00</vBC><pICMS>12.00</pICMS><vICMS>174.00</vICMS></ICMS00>"),
                     freteCte());
     w->buscaDeParaCategoria();
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    w->RxMemoryData.first();
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+    w->RxMemoryData().first();
     EXPECT_EQ(texto(*w, "ProdutoDescricao"), "FRETE");
-    EXPECT_EQ(w->RxMemoryData[QStringLiteral("id_item")].asInteger(), 0);
+    EXPECT_EQ(w->RxMemoryData()[QStringLiteral("id_item")].asInteger(), 0);
     EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 1);
     EXPECT_DOUBLE_EQ(numero(*w, "ProdutoValor"), 1450.00);
     EXPECT_EQ(texto(*w, "ProdutoDe"), "");
@@ -444,12 +444,12 @@ TEST_F(Mapeamento, CTeComponentsEachTakeTheirOwnBase)
                         "<vCred>5.00</vCred></ICMS90>"),
                     freteCte(2));
     w->buscaDeParaCategoria();
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
     const double bases[] = {540.00, 270.00, 90.01}, valores[] = {64.80, 32.40, 10.80};
     int i = 0;
     double somaBase = 0;
-    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next(), ++i) {
-        EXPECT_EQ(w->RxMemoryData[QStringLiteral("id_item")].asInteger(), i);
+    for (w->RxMemoryData().first(); !w->RxMemoryData().eof(); w->RxMemoryData().next(), ++i) {
+        EXPECT_EQ(w->RxMemoryData()[QStringLiteral("id_item")].asInteger(), i);
         EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 1);
         EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcms"), bases[i]);
         EXPECT_DOUBLE_EQ(numero(*w, "ValorIcms"), valores[i]);

@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<W> abre(const QString& texto, bool automatico = true, QWidget* dono = nullptr)
     {
         auto w = std::make_unique<W>(dono);
-        w->ModoAutomatico = automatico;
+        w->setModoAutomatico(automatico);
         w->CodigoEmpresa = 1;
         w->UfEmpresa = QStringLiteral("MS");
         w->nEspecie = QStringLiteral("NFE");
@@ -126,12 +126,12 @@ TEST_F(OrdensImportacao, OrdensMescladasRateadasEEntregues)
     QStringList memo = linhasMemo(*w);
     memo.sort();
     EXPECT_EQ(memo, (QStringList{"2026/9291", "2026/9292"}));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    w->RxMemoryData.first();
-    EXPECT_EQ(w->RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // requested for direct application
-    EXPECT_EQ(w->RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].asInteger(), 1);   // the request's warehouse
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+    w->RxMemoryData().first();
+    EXPECT_EQ(w->RxMemoryData()[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // requested for direct application
+    EXPECT_EQ(w->RxMemoryData()[QStringLiteral("CodigoAlmoxarifado")].asInteger(), 1);   // the request's warehouse
 
-    auto& c = w->RxMDistribuicaoCusto;
+    auto& c = w->RxMDistribuicaoCusto();
     c.setFiltered(false);
     QStringList partes;
     for (c.first(); !c.eof(); c.next())
@@ -193,9 +193,9 @@ TEST_F(OrdensImportacao, RateioPorOrdemEmCentavosPorParcela)
     ordem(9297, 929701, 1008, 100, "3102", 11);
     ordem(9298, 929801, 1003, 0, "4203");
     auto w = abre(xt::nfe(9296, {caixa({})}, {}));
-    w->Confere = false;   // the amounts go in as typed
+    w->setConfere(false);   // the amounts go in as typed
     w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9296\n2026/9297\n2026/9298"));
-    auto& d = w->RxMemoryData;
+    auto& d = w->RxMemoryData();
     d.append();
     d[QStringLiteral("id_item")].setAsInteger(1);
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
@@ -206,7 +206,7 @@ TEST_F(OrdensImportacao, RateioPorOrdemEmCentavosPorParcela)
     d[QStringLiteral("ValorIPI")].setAsFloat(0.01);   // 0.0075 and 0.0025: the first share rounds up, the second to 0
     d.post();
     w->carregaDistribuicaoOrdem(1008);
-    auto& c = w->RxMDistribuicaoCusto;
+    auto& c = w->RxMDistribuicaoCusto();
     QStringList partes;
     for (c.first(); !c.eof(); c.next())
         partes << c[QStringLiteral("CodigoContaContabil")].asString() + u'|' + QString::number(c[QStringLiteral("Valor")].asFloat(), 'f', 2);
@@ -262,11 +262,11 @@ TEST_F(OrdensImportacao, AplicacaoDoItemDaOrdemDireta)
         w->DefineDataEntrada(QDate::currentDate());
         w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/%1").arg(numero));
         w->DefineCategoria(QStringLiteral("2"));
-        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-        w->RxMemoryData.first();
-        EXPECT_EQ(w->ordemCompraDireta, 1);
-        EXPECT_EQ(w->RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger(), c.esperado) << c.tipo.toString().toStdString();
-        EXPECT_EQ(w->RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].asInteger(), 3);   // the material's own
+        ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+        w->RxMemoryData().first();
+        EXPECT_EQ(w->ordemCompraDireta(), 1);
+        EXPECT_EQ(w->RxMemoryData()[QStringLiteral("AplicacaoDireta")].asInteger(), c.esperado) << c.tipo.toString().toStdString();
+        EXPECT_EQ(w->RxMemoryData()[QStringLiteral("CodigoAlmoxarifado")].asInteger(), 3);   // the material's own
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(OrdensImportacao, RelatorioDeDivergenciasDeHojeDaEmpresa)
     EXPECT_TRUE(textos.contains(QStringLiteral("Usuário:")));
     EXPECT_TRUE(textos.contains(UsuarioAtual()));
     EXPECT_FALSE(todos.contains(QStringLiteral("Usuário: Usuário")));
-    EXPECT_EQ(w->ppImage1Tag, 1);   // the logo is read on the first print only
+    EXPECT_EQ(w->ppImage1Tag(), 1);   // the logo is read on the first print only
 }
 
 // ---------------------------------------------------------------- rule-not-found window
@@ -390,7 +390,7 @@ TEST_F(OrdensImportacao, CategoriaSemRegraMostraAJanelaDeRegraNaoLocalizada)
     EXPECT_EQ(produto, QStringLiteral("1002"));
     EXPECT_EQ(categoria, QStringLiteral("1"));
     EXPECT_EQ(F_MsgRegraNaoLocalizada, nullptr);
-    EXPECT_TRUE(w->RxMemoryData.isEmpty());
+    EXPECT_TRUE(w->RxMemoryData().isEmpty());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), notas);
 
     // The unseen import reports the message alone.
@@ -451,11 +451,11 @@ TEST_F(OrdensImportacao, CustoMedioDosItensRefeitoQuandoASalvaPede)
     auto w = abre(xt::nfe(9330, {caixa({})}, {}, QDate(2023, 5, 30)), true, lista.get());
     w->DefineDataEntrada(QDate(2023, 6, 1));
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    w->RxMemoryData.first();
-    w->RxMemoryData.edit();
-    w->RxMemoryData[QStringLiteral("IpiPara")].setAsString(QStringLiteral("003"));   // the IPI the category does not map
-    w->RxMemoryData.post();
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+    w->RxMemoryData().first();
+    w->RxMemoryData().edit();
+    w->RxMemoryData()[QStringLiteral("IpiPara")].setAsString(QStringLiteral("003"));   // the IPI the category does not map
+    w->RxMemoryData().post();
     const auto r = w->Grava();
     ASSERT_GT(r.sequencial, 0);
     const QVariant nota = r.sequencial;
@@ -463,17 +463,17 @@ TEST_F(OrdensImportacao, CustoMedioDosItensRefeitoQuandoASalvaPede)
         return valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {nota})
             .toDouble();
     };
-    EXPECT_TRUE(w->geraCustoMedio);   // the item credits its ICMS
+    EXPECT_TRUE(w->geraCustoMedio());   // the item credits its ICMS
     const double preco = unitario();
     EXPECT_DOUBLE_EQ(preco, 4);      // the save writes the document's unit price
     conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_unitario = 0 WHERE sequencial_nota_entrada = :1"), {nota});
 
     w->abreNotaNaLista(r.sequencial);   // as the hand-over to the editor leaves it
-    w->geraCustoMedio = false;   // the save asked for nothing: the items stay as they are
+    w->setGeraCustoMedio(false);   // the save asked for nothing: the items stay as they are
     w->atualizaDadosCustoMedioUnitario(r.sequencial);
     EXPECT_EQ(unitario(), 0);
 
-    w->geraCustoMedio = true;
+    w->setGeraCustoMedio(true);
     w->atualizaDadosCustoMedioUnitario(r.sequencial);
     // The unit cost derived by the item editor: the credited taxes come off the price.
     const double custo = unitario();

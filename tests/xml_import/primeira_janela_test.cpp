@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<Janela> abre(const QString& texto, const QString& especie)
     {
         auto w = std::make_unique<Janela>(nullptr);
-        w->ModoAutomatico = true;
+        w->setModoAutomatico(true);
         w->CodigoEmpresa = 1;
         w->UfEmpresa = QStringLiteral("MS");
         w->nEspecie = especie;
@@ -174,26 +174,26 @@ TEST_F(PrimeiraJanela, NFe200CarregaDataDeDEmiPesosSomadosEDuplicatasPeloNome)
     // Text and a comment between the instalments are no instalments.
     texto.replace(QStringLiteral("</dup><dup>"), QStringLiteral("</dup>\n  <!-- segunda -->\n  <dup>"));
     auto w = abre(texto, QStringLiteral("NFE"));
-    EXPECT_EQ(w->DataEmissao, n.emissao.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w->DataEmissao(), n.emissao.toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->date(), n.emissao);
     EXPECT_FALSE(w->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"))->isEnabled());
-    EXPECT_DOUBLE_EQ(w->PesoBruto.toDouble(), 212.5);   // both volumes
-    EXPECT_DOUBLE_EQ(w->PesoLiquido.toDouble(), 204);
-    EXPECT_EQ(w->EspVol, QStringLiteral("CAIXA"));
-    EXPECT_EQ(w->ModalidadeFrete, QStringLiteral("0"));
-    EXPECT_TRUE(w->ChaveAcessoNFe.startsWith(QStringLiteral("NFe")));
-    EXPECT_EQ(w->ChaveAcessoNFe.size(), 47);
-    EXPECT_EQ(w->CNPJDestinatario, QStringLiteral("12345678000195"));
-    EXPECT_EQ(w->codFornec, 102);
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
-    w->RxMTitulos.first();
-    EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), 827.5);
-    EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
-    EXPECT_TRUE(w->RxMemoryData.isEmpty());   // until the category is entered
+    EXPECT_DOUBLE_EQ(w->PesoBruto().toDouble(), 212.5);   // both volumes
+    EXPECT_DOUBLE_EQ(w->PesoLiquido().toDouble(), 204);
+    EXPECT_EQ(w->EspVol(), QStringLiteral("CAIXA"));
+    EXPECT_EQ(w->ModalidadeFrete(), QStringLiteral("0"));
+    EXPECT_TRUE(w->ChaveAcessoNFe().startsWith(QStringLiteral("NFe")));
+    EXPECT_EQ(w->ChaveAcessoNFe().size(), 47);
+    EXPECT_EQ(w->CNPJDestinatario(), QStringLiteral("12345678000195"));
+    EXPECT_EQ(w->codFornec(), 102);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 2);
+    w->RxMTitulos().first();
+    EXPECT_DOUBLE_EQ(num(w->RxMTitulos(), "Valor"), 827.5);
+    EXPECT_EQ(txt(w->RxMTitulos(), "RazaoSocial"), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    EXPECT_TRUE(w->RxMemoryData().isEmpty());   // until the category is entered
 
     // The kind is the last volume's, also when that one names none.
     n.volumes.back().esp.clear();
-    EXPECT_EQ(abre(x1::nfe200(n), QStringLiteral("NFE"))->EspVol, QString());
+    EXPECT_EQ(abre(x1::nfe200(n), QStringLiteral("NFE"))->EspVol(), QString());
 }
 
 // An issuer without entity is told in a box "Importação XML" and stops the show silently; a
@@ -240,8 +240,8 @@ TEST_F(PrimeiraJanela, EmitentePeloCpfQuandoNaoTemCnpj)
     texto.replace(QStringLiteral("<emit><CNPJ>33444555000172</CNPJ>"), QStringLiteral("<emit><CPF>%1</CPF>").arg(cpf));
     auto w = abre(texto, QStringLiteral("NFE"));
     EXPECT_EQ(w->CNPJEmitente(), cpf);
-    EXPECT_EQ(valor(QStringLiteral("SELECT cpf_cnpj FROM korva_ven.entidade WHERE id_entidade = :1"), {w->IdEntidade}).toString(), cpf);
-    EXPECT_GT(w->codFornec, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT cpf_cnpj FROM korva_ven.entidade WHERE id_entidade = :1"), {w->IdEntidade()}).toString(), cpf);
+    EXPECT_GT(w->codFornec(), 0);
 }
 
 // An instalment of an NF-e without vDup, or a CT-e's bill without vOrig, is no number: the
@@ -320,8 +320,8 @@ TEST_F(PrimeiraJanela, TomadorDoCTe104PeloToma03OuPeloToma3)
         Janela w(nullptr);
         w.CarregaXML(x1::cte104(d).toUtf8());
         w.ExecutaWS(QStringLiteral("CTE"));
-        EXPECT_EQ(w.CNPJEmitenteCTe, QString::fromLatin1(c.cnpj)) << c.tomador;
-        EXPECT_EQ(w.CNPJTipoCTe, QString::fromLatin1(c.papel)) << c.tomador;
+        EXPECT_EQ(w.CNPJEmitenteCTe(), QString::fromLatin1(c.cnpj)) << c.tomador;
+        EXPECT_EQ(w.CNPJTipoCTe(), QString::fromLatin1(c.papel)) << c.tomador;
     }
 }
 
@@ -334,33 +334,33 @@ TEST_F(PrimeiraJanela, CTe104CarregaChaveTitulosDasDuplicatasEDocumentosDoRemete
                              "<infNF><mod>55</mod><serie>2</serie><nDoc>77</nDoc><dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF>");
     d.chavesNFe = {QStringLiteral("50260133444555000172550010000074011400074011")};
     auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
-    EXPECT_EQ(w->ChaveAcessoNFe.size(), 44);   // the 44 digits of the 47-character Id
-    EXPECT_EQ(w->Especie, QStringLiteral("57"));
-    EXPECT_EQ(w->ValorTotal, QStringLiteral("480.00"));
+    EXPECT_EQ(w->ChaveAcessoNFe().size(), 44);   // the 44 digits of the 47-character Id
+    EXPECT_EQ(w->Especie(), QStringLiteral("57"));
+    EXPECT_EQ(w->ValorTotal(), QStringLiteral("480.00"));
     EXPECT_TRUE(w->component<platform::ui::Panel>(QStringLiteral("pTituloPagar"))->isVisibleTo(w.get()));
     // The bill's instalments, not one title of the bill and a failing one per dup.
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 2);
     double soma = 0;
-    for (w->RxMTitulos.first(); !w->RxMTitulos.eof(); w->RxMTitulos.next())
-        soma += num(w->RxMTitulos, "Valor");
+    for (w->RxMTitulos().first(); !w->RxMTitulos().eof(); w->RxMTitulos().next())
+        soma += num(w->RxMTitulos(), "Valor");
     EXPECT_DOUBLE_EQ(soma, 480);
-    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 3);
-    w->RxMemoryDocRelacionados.first();
-    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "especie"), QStringLiteral("NF"));
-    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "DataEmissao"), QStringLiteral("05/01/2026"));
-    w->RxMemoryDocRelacionados.next();
-    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "especie"), QString());   // model 55 on paper: no kind
-    w->RxMemoryDocRelacionados.next();
-    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "especie"), QStringLiteral("NFe"));
-    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "chaveacesso"), d.chavesNFe.front());
+    ASSERT_EQ(w->RxMemoryDocRelacionados().recordCount(), 3);
+    w->RxMemoryDocRelacionados().first();
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados(), "especie"), QStringLiteral("NF"));
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados(), "DataEmissao"), QStringLiteral("05/01/2026"));
+    w->RxMemoryDocRelacionados().next();
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados(), "especie"), QString());   // model 55 on paper: no kind
+    w->RxMemoryDocRelacionados().next();
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados(), "especie"), QStringLiteral("NFe"));
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados(), "chaveacesso"), d.chavesNFe.front());
 
     // Without instalments, one title of the bill, due on the issue date.
     d.duplicatas.clear();
     auto so = abre(x1::cte104(d), QStringLiteral("CTE"));
-    ASSERT_EQ(so->RxMTitulos.recordCount(), 1);
-    so->RxMTitulos.first();
-    EXPECT_DOUBLE_EQ(num(so->RxMTitulos, "Valor"), 480);
-    EXPECT_EQ(so->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao);
+    ASSERT_EQ(so->RxMTitulos().recordCount(), 1);
+    so->RxMTitulos().first();
+    EXPECT_DOUBLE_EQ(num(so->RxMTitulos(), "Valor"), 480);
+    EXPECT_EQ(so->RxMTitulos()[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao);
 }
 
 // The carrier's plan, locked in the grid, always adds up to the document's total: the last
@@ -414,29 +414,29 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
         d.numero = ++numeroCTe;
         d.componentes = {{QStringLiteral("FRETE PESO"), c.total}};
         auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 asks for the plan
-        ASSERT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
-        w->RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
+        ASSERT_EQ(w->RxMTitulos().recordCount(), int(c.valores.size()));
+        w->RxMTitulos().setIndexFieldNames(QStringLiteral("DataVencimento"));
         size_t i = 0;
-        for (w->RxMTitulos.first(); !w->RxMTitulos.eof(); w->RxMTitulos.next(), ++i) {
-            EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), c.valores[i]) << i;
-            EXPECT_EQ(w->RxMTitulos[QStringLiteral("Aprovado")].asInteger(), c.aprovados[i]) << i;
-            EXPECT_EQ(w->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao.addDays(c.dias[i])) << i;
-            EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
+        for (w->RxMTitulos().first(); !w->RxMTitulos().eof(); w->RxMTitulos().next(), ++i) {
+            EXPECT_DOUBLE_EQ(num(w->RxMTitulos(), "Valor"), c.valores[i]) << i;
+            EXPECT_EQ(w->RxMTitulos()[QStringLiteral("Aprovado")].asInteger(), c.aprovados[i]) << i;
+            EXPECT_EQ(w->RxMTitulos()[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao.addDays(c.dias[i])) << i;
+            EXPECT_EQ(txt(w->RxMTitulos(), "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
         }
         // The plan is locked: the grid's pop-up adds and removes nothing.
         EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
         for (QAction* a : w->findChildren<QAction*>())
             if (a->objectName() == QStringLiteral("Adiciona1") || a->objectName() == QStringLiteral("Exclui1"))
                 a->trigger();
-        EXPECT_EQ(w->RxMTitulos.recordCount(), int(c.valores.size()));
+        EXPECT_EQ(w->RxMTitulos().recordCount(), int(c.valores.size()));
 
         // The save takes the plan as built (the material step stores the row it writes).
-        digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
-        digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
+        digitaEmTodas(w->RxMemoryData(), {{"ProdutoPara", QStringLiteral("1010")}});
+        digitaEmTodas(w->RxMemoryData(), {{"CofinsPara", QStringLiteral("50")}});
         // A plan whose shares pass the total cannot be saved: the titles do not match.
         if (std::abs(std::accumulate(c.valores.begin(), c.valores.end(), 0.0) - c.total) > 0.001) {
             EXPECT_THROW(w->B_GravaClick(), platform::db::Error);
-            EXPECT_EQ(w->SequencialNota, 0);
+            EXPECT_EQ(w->SequencialNota(), 0);
             continue;
         }
         try {
@@ -445,10 +445,10 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
             ADD_FAILURE() << "recusou o plano: " << e.message().toStdString();
             continue;
         }
-        ASSERT_GT(w->SequencialNota, 0);
+        ASSERT_GT(w->SequencialNota(), 0);
         const auto titulos = linha(QStringLiteral("SELECT COUNT(*) quantos, SUM(valor) soma, SUM(CASE WHEN situacao_aprovacao = 'A' THEN 1 ELSE 0 END) aprovados"
                                                   " FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"),
-                                   {w->SequencialNota});
+                                   {w->SequencialNota()});
         EXPECT_EQ(titulos.value(QStringLiteral("QUANTOS")).toInt(), int(c.valores.size()));
         EXPECT_NEAR(titulos.value(QStringLiteral("SOMA")).toDouble(), c.total, 0.001);
         EXPECT_EQ(titulos.value(QStringLiteral("APROVADOS")).toInt(), c.aprovados.front());
@@ -460,11 +460,11 @@ TEST_F(PrimeiraJanela, PlanoDoTransportadorFechaNoTotalAprovaPeloCriterioEGrava)
 TEST_F(PrimeiraJanela, SoUmCTeTemOsTitulosRefeitos)
 {
     auto w = abre(x1::nfe200(notaDeTresItens(7419)), QStringLiteral("NFE"));
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 2);
     for (const char* especie : {"NFe", ""}) {
         EspecieDocumento() = QString::fromLatin1(especie);
         w->geraTitulosAutomaticos();
-        EXPECT_EQ(w->RxMTitulos.recordCount(), 2) << especie;
+        EXPECT_EQ(w->RxMTitulos().recordCount(), 2) << especie;
     }
     EspecieDocumento() = QStringLiteral("NFe");
 }
@@ -494,7 +494,7 @@ TEST_F(PrimeiraJanela, TitulosDaCargaPeloEmitenteDaCategoriaPeloTransportador)
                 d.duplicatas = {{QStringLiteral("1"), QDate::currentDate().addDays(15), 60},
                                 {QStringLiteral("2"), QDate::currentDate().addDays(45), 40}};
             auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
-            platform::db::MemTable& t = w->RxMTitulos;
+            platform::db::MemTable& t = w->RxMTitulos();
             ASSERT_EQ(t.recordCount(), parcelas ? 2 : 1);
             for (t.first(); !t.eof(); t.next())
                 EXPECT_EQ(txt(t, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
@@ -526,12 +526,12 @@ TEST_F(PrimeiraJanela, NovaExibicaoBuscaOPlanoPelaCategoriaDaJanela)
     d.numero = 8260;
     d.componentes = {{QStringLiteral("FRETE PESO"), 250}};
     auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);   // no category yet: the CT-e's bill
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 1);   // no category yet: the CT-e's bill
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("3"));
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 2);
     w->FormShow();
-    platform::db::MemTable& t = w->RxMTitulos;
+    platform::db::MemTable& t = w->RxMTitulos();
     ASSERT_EQ(t.recordCount(), 2);
     t.setIndexFieldNames(QStringLiteral("DataVencimento"));
     const double valores[] = {100, 150};
@@ -540,9 +540,9 @@ TEST_F(PrimeiraJanela, NovaExibicaoBuscaOPlanoPelaCategoriaDaJanela)
         EXPECT_DOUBLE_EQ(num(t, "Valor"), valores[i]) << i;
     EXPECT_FALSE(w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"))->isEnabled());
     // The show emptied the items: the category entered again maps them again.
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 0);
+    EXPECT_EQ(w->RxMemoryData().recordCount(), 0);
     w->DefineCategoria(QStringLiteral("3"));
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);
+    EXPECT_EQ(w->RxMemoryData().recordCount(), 1);
 }
 
 // The titles grid's pop-up menu "PopupMenu2": "&Adiciona" on Insert and "&Exclui" on
@@ -567,7 +567,7 @@ TEST_F(PrimeiraJanela, MenuDosTitulosComAtalhosDaGradeEDicasDosBotoes)
         {"Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), true, 1},
         {"Modifica1", "&Modifica", QKeySequence(), false, 1},
     };
-    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
+    ASSERT_EQ(w->RxMTitulos().recordCount(), 1);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         QAction* a = w->findChild<QAction*>(QString::fromLatin1(c.item));
@@ -582,7 +582,7 @@ TEST_F(PrimeiraJanela, MenuDosTitulosComAtalhosDaGradeEDicasDosBotoes)
         EXPECT_FALSE(w->actions().contains(a));
         if (c.visivel)
             a->trigger();
-        EXPECT_EQ(w->RxMTitulos.recordCount(), c.titulosDepois);
+        EXPECT_EQ(w->RxMTitulos().recordCount(), c.titulosDepois);
     }
     EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("PopupMenuTitulos")), nullptr);
     EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("AdicionaTitulo1")), nullptr);
@@ -600,16 +600,16 @@ TEST_F(PrimeiraJanela, NumeroDoDocumentoReferenciadoConfereOFornecedorDoTitulo)
     d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
     d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>");
     auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
-    w->ModoAutomatico = false;
+    w->setModoAutomatico(false);
     conn().execute(QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (9130, 'FRETES DO TESTE')"));
-    platform::db::MemTable& t = w->RxMTitulos;
+    platform::db::MemTable& t = w->RxMTitulos();
     ASSERT_EQ(t.recordCount(), 1);
     t.first();
     t.edit();
     t[QStringLiteral("Fornecedor")].setAsFloat(9130);
     t.post();
     ASSERT_EQ(txt(t, "RazaoSocial"), QStringLiteral("FRETES DO TESTE"));
-    platform::db::MemTable& r = w->RxMemoryDocRelacionados;
+    platform::db::MemTable& r = w->RxMemoryDocRelacionados();
     ASSERT_EQ(r.recordCount(), 1);
     const struct {
         const char* caso;
@@ -650,7 +650,7 @@ TEST_F(PrimeiraJanela, NumeroDoDocumentoReferenciadoConfereOFornecedorDoTitulo)
 TEST_F(PrimeiraJanela, NFe200MapeiaMaterialDoVinculoCodigosDaCategoriaEGruposEmSeusCampos)
 {
     auto w = mapeia(x1::nfe200(notaDeTresItens(7412)), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 3);
     std::map<QString, int> linha;
     for (g.first(); !g.eof(); g.next())
@@ -715,7 +715,7 @@ TEST_F(PrimeiraJanela, GruposDeIcmsDoItemCadaValorEmSeuCampo)
         x1::NFe n;
         n.itens.front().icms = QString::fromLatin1(c.grupo);
         auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 1) << c.grupo;
         g.first();
         EXPECT_EQ(txt(g, "IcmsDe"), QString::fromLatin1(c.icmsDe)) << c.grupo;
@@ -737,21 +737,21 @@ TEST_F(PrimeiraJanela, CategoriaSemNumeroNaoMapeiaEDocumentoSemLinhas)
         SCOPED_TRACE(categoria);
         auto w = abre(x1::nfe200(notaDeTresItens(7460)), QStringLiteral("NFE"));
         w->DefineCategoria(QString::fromLatin1(categoria));
-        EXPECT_EQ(w->RxMemoryData.recordCount(), 0);
+        EXPECT_EQ(w->RxMemoryData().recordCount(), 0);
         EXPECT_FALSE(w->SeqCategoriaEntrada().isValid());
         w->DefineCategoria(QStringLiteral("2"));
-        EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+        EXPECT_EQ(w->RxMemoryData().recordCount(), 3);
     }
 
     x1::NFe semItens;
     semItens.numero = 7461;
     semItens.itens.clear();
-    EXPECT_EQ(mapeia(x1::nfe200(semItens), QStringLiteral("NFE"), 2)->RxMemoryData.recordCount(), 0);
+    EXPECT_EQ(mapeia(x1::nfe200(semItens), QStringLiteral("NFE"), 2)->RxMemoryData().recordCount(), 0);
 
     x1::CTe semComponentes;
     semComponentes.total = 150;
     auto c = mapeia(x1::cte104(semComponentes), QStringLiteral("CTE"), 3);
-    platform::db::MemTable& g = c->RxMemoryData;
+    platform::db::MemTable& g = c->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 1);
     g.first();
     EXPECT_EQ(txt(g, "ProdutoDescricao"), QStringLiteral("FRETE"));
@@ -768,7 +768,7 @@ TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
     d.icms = QStringLiteral("<ICMS90><CST>90</CST><pRedBC>20.00</pRedBC><vBC>320.00</vBC><pICMS>12.00</pICMS>"
                             "<vICMS>38.40</vICMS><vCred>5.00</vCred></ICMS90>");
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 2);
     g.setIndexFieldNames(QStringLiteral("id_item"));
     g.first();
@@ -798,12 +798,12 @@ TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
     d.icms = QStringLiteral("<ICMSOutraUF><CST>90</CST><pRedBCOutraUF>0.00</pRedBCOutraUF><vBCOutraUF>100.00</vBCOutraUF>"
                             "<pICMSOutraUF>7.00</pICMSOutraUF><vICMSOutraUF>7.00</vICMSOutraUF></ICMSOutraUF>");
     auto o = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    o->RxMemoryData.first();
-    EXPECT_DOUBLE_EQ(num(o->RxMemoryData, "ValorIcms"), 7);
+    o->RxMemoryData().first();
+    EXPECT_DOUBLE_EQ(num(o->RxMemoryData(), "ValorIcms"), 7);
     d.icms = QStringLiteral("<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>");
     auto s = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    s->RxMemoryData.first();
-    EXPECT_EQ(txt(s->RxMemoryData, "IcmsDe"), QStringLiteral("90"));
+    s->RxMemoryData().first();
+    EXPECT_EQ(txt(s->RxMemoryData(), "IcmsDe"), QStringLiteral("90"));
 }
 
 TEST_F(PrimeiraJanela, UmaPassagemQueFalhaPodeSerRefeitaEOutraCategoriaDepoisERecusadaNaGravacao)
@@ -814,11 +814,11 @@ TEST_F(PrimeiraJanela, UmaPassagemQueFalhaPodeSerRefeitaEOutraCategoriaDepoisERe
     auto w = abre(x1::nfe200(notaDeTresItens(7413)), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
     EXPECT_THROW(w->DefineCategoria(QStringLiteral("2")), std::exception);
-    EXPECT_TRUE(w->RxMemoryData.isEmpty());
+    EXPECT_TRUE(w->RxMemoryData().isEmpty());
     conn().execute(QStringLiteral("UPDATE korva_mat.depara_natureza_operacao SET codigo_natureza_operacao_para = 1101"
                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101"));
     w->DefineCategoria(QStringLiteral("2"));
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+    EXPECT_EQ(w->RxMemoryData().recordCount(), 3);
 
     // The rows were mapped with 2: a later 1 is not saved with them.
     const int antes = notas();
@@ -840,9 +840,9 @@ TEST_F(PrimeiraJanela, NFe200DeTresItensViraNotaComItensImpostosTitulosEMapeamen
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
     // Without the CFOP mapping the user gives it; the save learns it.
-    digitaEmTodas(w->RxMemoryData, {{"CfopPara", QStringLiteral("1101")}});
+    digitaEmTodas(w->RxMemoryData(), {{"CfopPara", QStringLiteral("1101")}});
     w->B_GravaClick();
-    const double s = w->SequencialNota;
+    const double s = w->SequencialNota();
     ASSERT_GT(s, 0);
     const auto nota = linha(
         QStringLiteral("SELECT especie, data_emissao, valor_total, total_produtos, valor_servico, frete, valor_ipi, peso_bruto,"
@@ -925,17 +925,17 @@ TEST_F(PrimeiraJanela, CreditosDoItemPelasSituacoesDaEmpresa)
         n.itens.front().ipi = QStringLiteral("<IPITrib><CST>50</CST><pIPI>10.00</pIPI><vIPI>5.70</vIPI></IPITrib>");
         n.vIPI = 5.7;
         auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-        digitaEmTodas(w->RxMemoryData, {{"IpiPara", QString::fromLatin1(c.ipi)},
+        digitaEmTodas(w->RxMemoryData(), {{"IpiPara", QString::fromLatin1(c.ipi)},
                                         {"IcmsPara", QString::fromLatin1(c.icms)},
                                         {"CofinsPara", QString::fromLatin1(c.pisCofins)},
                                         {"PisPara", QString::fromLatin1(c.pisCofins)}});
         w->B_GravaClick();
-        ASSERT_GT(w->SequencialNota, 0);
+        ASSERT_GT(w->SequencialNota(), 0);
         const auto i = linha(QStringLiteral("SELECT credita_ipi, aliquota_ipi_nfe, base_calculo_ipi, credita_icms, icms,"
                                             " aliquota_icms_nfe, valor_icms_nfe, credita_icms_st, credita_pis, credita_cofins,"
                                             " aliquota_pis, aliquota_percentual_pis, valor_cofins_nfe, valor_total, valor_mercadoria"
                                             " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
-                             {w->SequencialNota});
+                             {w->SequencialNota()});
         EXPECT_EQ(i.value(QStringLiteral("CREDITA_IPI")).toInt(), c.creditaIpi);
         EXPECT_DOUBLE_EQ(i.value(QStringLiteral("ALIQUOTA_IPI_NFE")).toDouble(), c.aliquotaIpi);
         if (c.creditaIpi)
@@ -1012,19 +1012,19 @@ TEST_F(PrimeiraJanela, ItemGuardaQuantidadeValoresDoDocumentoEBasesPadrao)
         SCOPED_TRACE(c.caso);
         auto w = mapeia(c.texto, c.especie, c.categoria);
         if (c.ipi)
-            digitaEmTodas(w->RxMemoryData, {{"IpiPara", QString::fromLatin1(c.ipi)},
+            digitaEmTodas(w->RxMemoryData(), {{"IpiPara", QString::fromLatin1(c.ipi)},
                                             {"IcmsPara", QStringLiteral("000")},
                                             {"CofinsPara", QStringLiteral("50")},
                                             {"PisPara", QStringLiteral("50")}});
         w->B_GravaClick();
-        ASSERT_GT(w->SequencialNota, 0);
+        ASSERT_GT(w->SequencialNota(), 0);
         ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
-                        {w->SequencialNota}).toInt(),
+                        {w->SequencialNota()}).toInt(),
                   1);
         for (const auto& [coluna, esperado] : c.colunas) {
             const QVariant v = valor(QStringLiteral("SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1")
                                          .arg(QString::fromLatin1(coluna)),
-                                     {w->SequencialNota});
+                                     {w->SequencialNota()});
             if (esperado.typeId() == QMetaType::QString)
                 EXPECT_EQ(v.toString(), esperado.toString()) << coluna;
             else
@@ -1110,13 +1110,13 @@ TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)
     n.itens.front().qCom = 3;
     n.itens.front().vUnCom = 40;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    w->RxMemoryData.first();
-    EXPECT_EQ(txt(w->RxMemoryData, "ProdutoPara"), QStringLiteral("1002"));
-    digitaEmTodas(w->RxMemoryData, {{"FatorConversao", QStringLiteral("12")}});
-    w->RxMemoryData.first();
-    EXPECT_DOUBLE_EQ(num(w->RxMemoryData, "QuantidadeConvertida"), 36);
+    w->RxMemoryData().first();
+    EXPECT_EQ(txt(w->RxMemoryData(), "ProdutoPara"), QStringLiteral("1002"));
+    digitaEmTodas(w->RxMemoryData(), {{"FatorConversao", QStringLiteral("12")}});
+    w->RxMemoryData().first();
+    EXPECT_DOUBLE_EQ(num(w->RxMemoryData(), "QuantidadeConvertida"), 36);
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.conversao_unidade WHERE codigo_material = 1002"
                                           " AND unidade_medida_conversao = 'CX'")).toDouble(),
                      12);
@@ -1124,7 +1124,7 @@ TEST_F(PrimeiraJanela, ConversaoDaUnidadeDoDocumentoEAprendidaNaGravacao)
                                    " AND codigo_unidade_medida = 'CX'")).toInt(),
               0);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade_und FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
-                           {w->SequencialNota}).toDouble(),
+                           {w->SequencialNota()}).toDouble(),
                      36);
 }
 
@@ -1147,7 +1147,7 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
         n.itens.front().uCom = QString::fromLatin1(c.unidade);
         n.itens.front().qCom = c.qCom;
         auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         g.first();
         ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
         EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("UN"));
@@ -1162,10 +1162,10 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
         EXPECT_FALSE(g.isEditing());
         EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), c.convertida);
         w->B_GravaClick();
-        ASSERT_GT(w->SequencialNota, 0);
+        ASSERT_GT(w->SequencialNota(), 0);
         const auto item = linha(QStringLiteral("SELECT codigo_unidade_medida, unidade_entrada, quantidade FROM korva_mat.item_entrada"
                                                " WHERE sequencial_nota_entrada = :1"),
-                                {w->SequencialNota});
+                                {w->SequencialNota()});
         EXPECT_EQ(item.value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString(), QStringLiteral("UN"));
         EXPECT_EQ(item.value(QStringLiteral("UNIDADE_ENTRADA")).toString(), QStringLiteral("UN"));
         EXPECT_DOUBLE_EQ(item.value(QStringLiteral("QUANTIDADE")).toDouble(), c.convertida);
@@ -1175,7 +1175,7 @@ TEST_F(PrimeiraJanela, MaterialGuardaSuaUnidadeEOFatorDaUnidadeDoDocumento)
     x1::NFe n;
     n.numero = 7473;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     g.edit();
     EXPECT_NO_THROW(g[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("XX")));
@@ -1200,7 +1200,7 @@ TEST_F(PrimeiraJanela, UnidadeDoDocumentoProcuradaComoEscrita)
     n.itens.front().uCom = QStringLiteral("pct");
     n.itens.front().qCom = 4;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
     EXPECT_EQ(txt(g, "UnidadeMedida"), QStringLiteral("pct"));
@@ -1217,7 +1217,7 @@ TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento
     n.itens.front().uCom = QStringLiteral("PCT");
     n.itens.front().qCom = 4;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
     ASSERT_DOUBLE_EQ(num(g, "FatorConversao"), 25);
@@ -1232,9 +1232,9 @@ TEST_F(PrimeiraJanela, UnidadeDoMaterialPeloBotaoDeixaOFatorDaUnidadeDoDocumento
     EXPECT_DOUBLE_EQ(num(g, "FatorConversao"), 25);
     EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 100);
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
-                           {w->SequencialNota}).toDouble(),
+                           {w->SequencialNota()}).toDouble(),
                      100);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT fator_conversao FROM korva_mat.material_unidade_compra"
                                           " WHERE codigo_material = 1002 AND codigo_unidade_medida = 'PCT'"))
@@ -1281,7 +1281,7 @@ TEST_F(PrimeiraJanela, AliquotasDaGradeSaoAsDoDocumento)
             EXPECT_TRUE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
         for (const char* coluna : {"UnidadeMedida", "FatorConversao"})
             EXPECT_FALSE(grade->column(QString::fromLatin1(coluna))->readOnly) << coluna;
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         g.first();
         const double antes = num(g, c.aliquota);
         ASSERT_GT(antes, 0);
@@ -1315,7 +1315,7 @@ TEST_F(PrimeiraJanela, GravacaoVinculaComDescricaoEChavesENaoContaCaixasDeTransf
     n.itens.front().uCom = QStringLiteral("SC");
     n.itens.front().qCom = 2;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
     // The material step stores the row: the CFOP is typed after it.
@@ -1325,7 +1325,7 @@ TEST_F(PrimeiraJanela, GravacaoVinculaComDescricaoEChavesENaoContaCaixasDeTransf
     EXPECT_EQ(txt(g, "UnidadeMaterial"), QStringLiteral("KG"));
     EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 60);   // 2 bags of 30
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     const auto vinculo = linha(QStringLiteral("SELECT codigo_material, sequencial_material_fornecedor, descricao, codigo_unidade_medida"
                                               " FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 102"
                                               " AND codigo_material_fornecedor = 'SAL-GROSSO-30'"),
@@ -1363,7 +1363,7 @@ TEST_F(PrimeiraJanela, LinhasDeUmMaterialSaoUmItemComUmRateioPelasOrdens)
     w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 2);
     for (g.first(); !g.eof(); g.next())
         EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // the order's request: direct
@@ -1373,7 +1373,7 @@ TEST_F(PrimeiraJanela, LinhasDeUmMaterialSaoUmItemComUmRateioPelasOrdens)
     g[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("01002"));
     g.post();
     w->B_GravaClick();
-    const double s = w->SequencialNota;
+    const double s = w->SequencialNota();
     ASSERT_GT(s, 0);
     const auto item = linha(QStringLiteral("SELECT COUNT(*) itens, SUM(quantidade_und) quantidade, SUM(valor_mercadoria) valor"
                                            " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
@@ -1396,16 +1396,16 @@ TEST_F(PrimeiraJanela, CategoriaPosteriorDeixaALinhaDaPrimeira)
     n.numero = 7455;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
     EXPECT_NO_THROW(w->DefineCategoria(QStringLiteral("987")));
-    EXPECT_EQ(w->q_CategoriaEntrada.field(0).asInteger(), 2);
+    EXPECT_EQ(w->q_CategoriaEntrada().field(0).asInteger(), 2);
     EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
     w->DefineCategoria(QStringLiteral("1"));
-    EXPECT_EQ(w->q_CategoriaEntrada.field(0).asInteger(), 2);
+    EXPECT_EQ(w->q_CategoriaEntrada().field(0).asInteger(), 2);
     w->DefineCategoria(QStringLiteral("2"));
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
                                    " WHERE sequencial_nota_entrada = :1"),
-                    {w->SequencialNota})
+                    {w->SequencialNota()})
                   .toInt(),
               2);
 }
@@ -1422,7 +1422,7 @@ TEST_F(PrimeiraJanela, CTe104ParametroDeMaterialAusenteAindaEOParametro)
     x1::CTe d;
     d.componentes = {{QStringLiteral("SEGURO"), 100}};
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 1);
     g.first();
     EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
@@ -1441,8 +1441,8 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
     namespace tui = korva::test::ui;
     using platform::ui::MsgKind;
     auto w = mapeia(x1::nfe200(notaDeTresItens(7450)), QStringLiteral("NFE"), 2);
-    w->ModoAutomatico = false;
-    platform::db::MemTable& g = w->RxMemoryData;
+    w->setModoAutomatico(false);
+    platform::db::MemTable& g = w->RxMemoryData();
     g.setIndexFieldNames(QStringLiteral("id_item"));
     const auto digita = [&](const char* coluna, const char* valor) {
         return [&g, coluna, valor] {
@@ -1470,17 +1470,17 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
         {"material", digita("ProdutoPara", "999999"), "Material não existe ou está bloqueado!", "Material", false, "ProdutoPara", ""},
         {"títulos", [&] {
              digita("ProdutoPara", "1002")();
-             w->RxMTitulos.first();
-             w->RxMTitulos.edit();
-             w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(w->RxMTitulos[QStringLiteral("Valor")].asFloat() - 0.01);
-             w->RxMTitulos.post();
+             w->RxMTitulos().first();
+             w->RxMTitulos().edit();
+             w->RxMTitulos()[QStringLiteral("Valor")].setAsFloat(w->RxMTitulos()[QStringLiteral("Valor")].asFloat() - 0.01);
+             w->RxMTitulos().post();
              w->B_GravaClick();
          },
          "Valor dos Títulos não confere com os itens da nota.", "Informação", true, "ProdutoPara", "1002"},
         // Before the rows are mapped (a later category is not looked up).
         {"categoria", [&] {
              auto v = abre(x1::nfe200(notaDeTresItens(7452)), QStringLiteral("NFE"));
-             v->ModoAutomatico = false;
+             v->setModoAutomatico(false);
              v->DefineCategoria(QStringLiteral("999"));
          },
          "Categoria de entrada não cadastrada", ".:: Informação ::.", true, "ProdutoPara", "1002"},
@@ -1503,8 +1503,8 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
 
     // An inactive issuer: the error dialog, nothing written.
     auto i = mapeia(x1::nfe200(notaDeTresItens(7451)), QStringLiteral("NFE"), 2);
-    i->ModoAutomatico = false;
-    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = :1"), {i->IdEntidade});
+    i->setModoAutomatico(false);
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = :1"), {i->IdEntidade()});
     tui::dialogs().expect(MsgKind::Error,
                           QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
     EXPECT_THROW(i->B_GravaClick(), platform::db::Abort);
@@ -1518,7 +1518,7 @@ TEST_F(PrimeiraJanela, ChecagensDaJanelaVistaAvisamComSeuAssuntoEParamEmSilencio
 TEST_F(PrimeiraJanela, ParaVazioAceitoEQuantidadeConvertidaComTresDecimais)
 {
     auto w = mapeia(x1::nfe200(notaDeTresItens(7462)), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     for (const char* coluna : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"}) {
         SCOPED_TRACE(coluna);
@@ -1545,7 +1545,7 @@ TEST_F(PrimeiraJanela, CfopComIpiPadraoTrazOIpiDaOperacao)
 {
     conn().execute(QStringLiteral("UPDATE korva_mat.natureza_operacao SET cst_padrao_ipi = '049' WHERE codigo_natureza_operacao = 1101"));
     auto w = mapeia(x1::nfe200(notaDeTresItens(7460)), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.setIndexFieldNames(QStringLiteral("id_item"));
     g.first();
     EXPECT_EQ(txt(g, "CfopPara"), QStringLiteral("1101"));
@@ -1560,9 +1560,9 @@ TEST_F(PrimeiraJanela, CfopComIpiPadraoTrazOIpiDaOperacao)
     x1::CTe d;
     d.componentes = {{QStringLiteral("FRETE VALOR"), 300}};
     auto c = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    c->RxMemoryData.first();
-    EXPECT_EQ(txt(c->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
-    EXPECT_EQ(txt(c->RxMemoryData, "IpiPara"), QStringLiteral("049"));
+    c->RxMemoryData().first();
+    EXPECT_EQ(txt(c->RxMemoryData(), "ProdutoPara"), QStringLiteral("1010"));
+    EXPECT_EQ(txt(c->RxMemoryData(), "IpiPara"), QStringLiteral("049"));
 }
 
 // The CFOP list of an item is the entry operations of the supplier's state relation to the
@@ -1572,7 +1572,7 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
     conn().execute(QStringLiteral("INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza,"
                                   " cfop, operacao) VALUES (1949, 'OUTRA ENTRADA DE OUTRO ESTADO', 'FE', '1949', 'E')"));
     auto w = mapeia(x1::nfe200(notaDeTresItens(7465)), QStringLiteral("NFE"), 2);
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
     QStringList codigos;
@@ -1610,7 +1610,7 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
 TEST_F(PrimeiraJanela, PesquisasDeRateioERemessaNaoAbremLista)
 {
     auto w = mapeia(x1::nfe200(notaDeTresItens(7466)), QStringLiteral("NFE"), 2);
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     TF_PesquisaGlobal5 pesquisa(nullptr);
     F_PesquisaGlobal5 = &pesquisa;
     for (int tipo : {8, 9, 10})
@@ -1625,9 +1625,9 @@ TEST_F(PrimeiraJanela, NomeDoMaterialNaLinhaComQuarentaCaracteres)
     ASSERT_GT(nome.size(), 40);
     conn().execute(QStringLiteral("UPDATE korva_mat.material SET nome = :1 WHERE codigo_material = 1002"), {nome});
     auto w = mapeia(x1::nfe200(x1::NFe{}), QStringLiteral("NFE"), 2);
-    w->RxMemoryData.first();
-    ASSERT_EQ(txt(w->RxMemoryData, "ProdutoPara"), QStringLiteral("1002"));
-    EXPECT_EQ(txt(w->RxMemoryData, "DescricaoProdutoPara"), nome.left(40));
+    w->RxMemoryData().first();
+    ASSERT_EQ(txt(w->RxMemoryData(), "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_EQ(txt(w->RxMemoryData(), "DescricaoProdutoPara"), nome.left(40));
 }
 
 // F3 in a cell with a list opens it in an NF-e's rows; in a CT-e's rows it does nothing.
@@ -1644,7 +1644,7 @@ TEST_F(PrimeiraJanela, F3AbreAListaSoNasLinhasDaNFe)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.especie);
         auto w = mapeia(c.texto, QString::fromLatin1(c.especie), c.categoria);
-        w->RxMemoryData.first();
+        w->RxMemoryData().first();
         auto* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
         g->setFocusedColumn(g->column(QStringLiteral("CfopPara")));
         bool aberta = false;
@@ -1681,10 +1681,10 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
     d.numero = 8211;
     d.componentes = {{QStringLiteral("Taxa de Coleta"), 80}, {QStringLiteral("Taxa de Entrega"), 70}};
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
-    digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
+    digitaEmTodas(w->RxMemoryData(), {{"ProdutoPara", QStringLiteral("1010")}});
+    digitaEmTodas(w->RxMemoryData(), {{"CofinsPara", QStringLiteral("50")}});
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     for (const char* desc : {"TAXA DE COLETA", "TAXA DE ENTREGA"})
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.parametro_import_xml_cte WHERE sequencial_categoria_entrada = 3"
                                        " AND material_descricao_de = :1 AND codigo_material = 1010"),
@@ -1694,7 +1694,7 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
             << desc;
     const auto nota = linha(QStringLiteral("SELECT especie, total_produtos, valor_servico FROM korva_mat.nota_entrada"
                                                      " WHERE sequencial_nota_entrada = :1"),
-                                      {w->SequencialNota});
+                                      {w->SequencialNota()});
     EXPECT_EQ(nota.value(QStringLiteral("ESPECIE")).toString(), QStringLiteral("CTe"));
     EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("TOTAL_PRODUTOS")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("VALOR_SERVICO")).toDouble(), 150);
@@ -1702,8 +1702,8 @@ TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
     // The next CT-e of those components finds its parameters.
     d.numero = 8212;
     auto outro = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
-    for (outro->RxMemoryData.first(); !outro->RxMemoryData.eof(); outro->RxMemoryData.next())
-        EXPECT_EQ(txt(outro->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
+    for (outro->RxMemoryData().first(); !outro->RxMemoryData().eof(); outro->RxMemoryData().next())
+        EXPECT_EQ(txt(outro->RxMemoryData(), "ProdutoPara"), QStringLiteral("1010"));
 }
 
 // The documents a CT-e refers to, in a category that relates them: a paper invoice of model
@@ -1717,11 +1717,11 @@ TEST_F(PrimeiraJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentific
     d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>"
                              "<infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc><dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF>");
     auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 relates documents
-    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}});
-    digitaEmTodas(w->RxMemoryData, {{"CofinsPara", QStringLiteral("50")}});
+    digitaEmTodas(w->RxMemoryData(), {{"ProdutoPara", QStringLiteral("1010")}});
+    digitaEmTodas(w->RxMemoryData(), {{"CofinsPara", QStringLiteral("50")}});
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
-    const QStringList linhas = korva::test::xml::documentosReferenciadosGravados(conn(), w->SequencialNota);
+    ASSERT_GT(w->SequencialNota(), 0);
+    const QStringList linhas = korva::test::xml::documentosReferenciadosGravados(conn(), w->SequencialNota());
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("I|NF|3120|1|05/01/2026|-|-"), QStringLiteral("-|-|-|-|-|-|-")}));
 }
 
@@ -1738,10 +1738,10 @@ TEST_F(PrimeiraJanela, CategoriaNaoDaColunaDeCaixasNemModalidade)
         w->edt_CategoriaEntradaExit();
     }
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     const QVariant modalidade = valor(
         QStringLiteral("SELECT id_modalidade_transporte FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
-        {w->SequencialNota});
+        {w->SequencialNota()});
     EXPECT_TRUE(modalidade.isNull()) << modalidade.toString().toStdString();
 }
 
@@ -1756,7 +1756,7 @@ TEST_F(PrimeiraJanela, GravacaoGuardaOTextoRecebidoEEntraNaTransacaoDeQuemChama)
     banco.startTransaction();
     auto w = mapeia(texto, QStringLiteral("NFE"), 2);
     w->B_GravaClick();
-    const double s = w->SequencialNota;
+    const double s = w->SequencialNota();
     EXPECT_TRUE(banco.inTransaction());   // joined, never committed
     EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {s})
                   .toString(),
@@ -1816,12 +1816,12 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     w->B_OrdemCompraClick();
     EXPECT_TRUE(ordens.contains(QStringLiteral("2026/7320"))) << ordens.join(u',').toStdString();
     EXPECT_EQ(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText(), QStringLiteral("2026/7320"));
-    ASSERT_EQ(w->qryItensCompra.recordCount(), 1);
-    EXPECT_EQ(w->qryItensCompra[QStringLiteral("CODIGO_MATERIAL")].asString(), QStringLiteral("1002"));
-    EXPECT_DOUBLE_EQ(w->qryItensCompra[QStringLiteral("QUANTIDADE")].asFloat(), 100);
+    ASSERT_EQ(w->qryItensCompra().recordCount(), 1);
+    EXPECT_EQ(w->qryItensCompra()[QStringLiteral("CODIGO_MATERIAL")].asString(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(w->qryItensCompra()[QStringLiteral("QUANTIDADE")].asFloat(), 100);
     w->B_LimpaOCClick();
     EXPECT_TRUE(w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->toPlainText().isEmpty());
-    EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
+    EXPECT_EQ(w->qryItensCompra().recordCount(), 0);
 }
 
 // An order chosen twice is listed twice and its items shown once; a line of blanks is no order.
@@ -1838,10 +1838,10 @@ TEST_F(PrimeiraJanela, OrdemEscolhidaDuasVezesMostraSeusItensUmaVez)
     }
     auto* memo = w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"));
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("2026/7320\n2026/7320"));
-    EXPECT_EQ(w->qryItensCompra.recordCount(), 1);
+    EXPECT_EQ(w->qryItensCompra().recordCount(), 1);
     memo->setPlainText(QStringLiteral("   \n 2026/7320 \n\t"));
     w->atualizaItensCompra();
-    EXPECT_EQ(w->qryItensCompra.recordCount(), 1);
+    EXPECT_EQ(w->qryItensCompra().recordCount(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE TRIM(caracter) IS NULL OR caracter <> TRIM(caracter)"))
                   .toInt(),
               0);
@@ -1921,7 +1921,7 @@ TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
     x1::NFe n;
     n.numero = 7480 + c.devolucao;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    const auto [cliente, fornecedor] = korva::test::xml::partesDoEmitente(conn(), w->IdEntidade, 9480);
+    const auto [cliente, fornecedor] = korva::test::xml::partesDoEmitente(conn(), w->IdEntidade(), 9480);
     ASSERT_FALSE(fornecedor.isNull());
     if (!c.modeloCadastrado) {
         // An invoice without its model is one the editor never closes: refused before writing.
@@ -1936,10 +1936,10 @@ TEST_P(CabecalhoDaPrimeira, DevolucaoSoComUmEModeloAusenteNulo)
         return;
     }
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     const QVariantMap cab = linha(QStringLiteral("SELECT codigo_fornecedor, codigo_cliente, id_modelo_documento_efd"
                                                  " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
-                                  {w->SequencialNota});
+                                  {w->SequencialNota()});
     if (c.comoFornecedor) {
         EXPECT_EQ(cab.value(QStringLiteral("CODIGO_FORNECEDOR")).toLongLong(), fornecedor.toLongLong());
         EXPECT_TRUE(cab.value(QStringLiteral("CODIGO_CLIENTE")).isNull()) << cab.value(QStringLiteral("CODIGO_CLIENTE")).toString().toStdString();
@@ -1976,7 +1976,7 @@ TEST_P(BotaoMaterialDaPrimeira, AplicacaoDiretaDaOrdemDigitada)
     x1::NFe n;
     n.numero = 7490 + c.tipoSolicitacao;
     auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
     w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
@@ -2020,15 +2020,15 @@ TEST_P(EmpenhoDoRateioDaPrimeira, GravadoComoNaSolicitacao)
     w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/7320"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     ASSERT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
     ASSERT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
     w->B_GravaClick();
-    ASSERT_GT(w->SequencialNota, 0);
+    ASSERT_GT(w->SequencialNota(), 0);
     auto st = conn().prepare(QStringLiteral("SELECT codigo_empenho, valor FROM korva_mat.objeto_custo_item_entrada"
                                             " WHERE sequencial_nota_entrada = :1"));
-    st->bind(0, w->SequencialNota);
+    st->bind(0, w->SequencialNota());
     st->execute();
     ASSERT_TRUE(st->next());
     if (c.empenho)

@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<W> abre(const QString& texto, const QString& especie, bool automatico = true, const QDate& entrada = {})
     {
         auto w = std::make_unique<W>(nullptr);
-        w->ModoAutomatico = automatico;
+        w->setModoAutomatico(automatico);
         w->CodigoEmpresa = 1;
         w->UfEmpresa = QStringLiteral("MS");
         w->nEspecie = especie;
@@ -183,14 +183,14 @@ TEST_F(SegundaJanela, LeNFe310ERecusaOutrosLayouts)
     auto w = abre(texto, QStringLiteral("NFE"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"));
     EXPECT_EQ(EspecieDocumento(), QStringLiteral("NFe"));
-    EXPECT_EQ(w->NumeroNota, QStringLiteral("9501"));
-    EXPECT_EQ(w->nNF, QStringLiteral("9501"));
-    EXPECT_EQ(w->ValorTotal, QStringLiteral("1290.00"));
+    EXPECT_EQ(w->NumeroNota(), QStringLiteral("9501"));
+    EXPECT_EQ(w->nNF(), QStringLiteral("9501"));
+    EXPECT_EQ(w->ValorTotal(), QStringLiteral("1290.00"));
     EXPECT_EQ(w->CNPJEmitente(), QStringLiteral("11222333000181"));
-    EXPECT_EQ(w->codFornec, 101);
+    EXPECT_EQ(w->codFornec(), 101);
     EXPECT_TRUE(w->ChaveDoDocumento().startsWith(QStringLiteral("NFe")));
-    EXPECT_EQ(w->RxMTitulos.recordCount(), 1);
-    EXPECT_TRUE(w->Confere);
+    EXPECT_EQ(w->RxMTitulos().recordCount(), 1);
+    EXPECT_TRUE(w->Confere());
     // An NF-e 4.00 is the third window's.
     auto outra = std::make_unique<Janela>(nullptr);
     outra->CarregaXML(xt::nfe(9502, tresItens(), {}).toUtf8());
@@ -229,9 +229,9 @@ TEST_F(SegundaJanela, CargaDaChaveDosReferenciadosEDaEmissao)
     const QRegularExpression id(QStringLiteral("Id=\"CTe(\\d{44})\""));
     const QString chave = id.match(cte).captured(1);
     ASSERT_EQ(chave.size(), 44);
-    EXPECT_EQ(c->ChaveAcessoNFe, chave);
+    EXPECT_EQ(c->ChaveAcessoNFe(), chave);
     QStringList referenciados;
-    auto& r = c->RxMemoryDocRelacionados;
+    auto& r = c->RxMemoryDocRelacionados();
     for (r.first(); !r.eof(); r.next())
         referenciados << txt(r, "Nota") + u'|' + txt(r, "Mod") + u'|' + txt(r, "especie") + u'|' + txt(r, "serie") + u'|'
                              + txt(r, "DataEmissao") + u'|' + txt(r, "Valor") + u'|' + txt(r, "chaveacesso");
@@ -241,8 +241,8 @@ TEST_F(SegundaJanela, CargaDaChaveDosReferenciadosEDaEmissao)
     QString nfe = comoV310(xt::nfe(9593, {xt::ItemNFe{}}, {}));
     nfe.replace(QRegularExpression(QStringLiteral("<dhEmi>[^<]*</dhEmi>")), QString());
     auto n = abre(nfe, QStringLiteral("NFE"));
-    EXPECT_TRUE(n->ChaveAcessoNFe.startsWith(QStringLiteral("NFe"))) << n->ChaveAcessoNFe.toStdString();
-    EXPECT_EQ(n->ChaveAcessoNFe.size(), 47);
+    EXPECT_TRUE(n->ChaveAcessoNFe().startsWith(QStringLiteral("NFe"))) << n->ChaveAcessoNFe().toStdString();
+    EXPECT_EQ(n->ChaveAcessoNFe().size(), 47);
     auto* emissao = n->component<platform::ui::DateEdit>(QStringLiteral("edt_DataEmi"));
     EXPECT_TRUE(emissao->isEnabled());
     EXPECT_TRUE(emissao->isEmpty());
@@ -271,8 +271,8 @@ TEST_F(SegundaJanela, PassagemDifereDaTerceiraNoQueOLayoutNaoTraz)
                    QStringLiteral("<IPITrib><CST>50</CST><vBC>200.00</vBC><pIPI>5.00</pIPI><vIPI>10.00</vIPI></IPITrib>"));
     auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(quatro, QStringLiteral("NFE"), 2, antesDasRegras);
     auto segunda = mapeia(comoV310(quatro), QStringLiteral("NFE"), 2, antesDasRegras);
-    platform::db::MemTable& t3 = terceira->RxMemoryData;
-    platform::db::MemTable& t2 = segunda->RxMemoryData;
+    platform::db::MemTable& t3 = terceira->RxMemoryData();
+    platform::db::MemTable& t2 = segunda->RxMemoryData();
     ASSERT_EQ(t3.recordCount(), 3);
     ASSERT_EQ(t2.recordCount(), 3);
 
@@ -303,7 +303,7 @@ TEST_F(SegundaJanela, PassagemDifereDaTerceiraNoQueOLayoutNaoTraz)
     EXPECT_EQ(txt(t2, "CofinsPara"), QStringLiteral("50"));
     EXPECT_DOUBLE_EQ(num(t3, "AliquotaPis"), 1.65);
     EXPECT_DOUBLE_EQ(num(t2, "AliquotaPis"), 0);
-    EXPECT_FALSE(segunda->permiteAlterarAliqPISCOFINS);
+    EXPECT_FALSE(segunda->permiteAlterarAliqPISCOFINS());
 }
 
 // The ICMS groups the NF-e 3.10 reader takes last. With no group before it that has a code,
@@ -323,8 +323,8 @@ TEST_F(SegundaJanela, GruposSimplesNacionalDoFimDaLista)
                                   "<vICMSSTRet>16.20</vICMSSTRet></ICMSSN500>"));
     auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(quatro, QStringLiteral("NFE"), 2, antesDasRegras);
     auto segunda = mapeia(comoV310(quatro), QStringLiteral("NFE"), 2, antesDasRegras);
-    platform::db::MemTable& t3 = terceira->RxMemoryData;
-    platform::db::MemTable& t2 = segunda->RxMemoryData;
+    platform::db::MemTable& t3 = terceira->RxMemoryData();
+    platform::db::MemTable& t2 = segunda->RxMemoryData();
     ASSERT_EQ(t2.recordCount(), 3);
 
     vaiPara(t2, 2);
@@ -356,12 +356,12 @@ TEST_F(SegundaJanela, MapeamentoPisCofinsSemEmpresa)
     for (auto* w : {terceira.get(), segunda.get()}) {
         w->CodigoEmpresa = 99;
         w->DefineCategoria(QStringLiteral("2"));
-        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-        w->RxMemoryData.first();
+        ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+        w->RxMemoryData().first();
     }
-    EXPECT_EQ(txt(segunda->RxMemoryData, "CofinsDe"), QStringLiteral("01"));
-    EXPECT_EQ(txt(segunda->RxMemoryData, "CofinsPara"), QStringLiteral("50"));
-    EXPECT_EQ(txt(terceira->RxMemoryData, "CofinsPara"), QString());
+    EXPECT_EQ(txt(segunda->RxMemoryData(), "CofinsDe"), QStringLiteral("01"));
+    EXPECT_EQ(txt(segunda->RxMemoryData(), "CofinsPara"), QStringLiteral("50"));
+    EXPECT_EQ(txt(terceira->RxMemoryData(), "CofinsPara"), QString());
 }
 
 // The rule viewer after each tax step of an item: the second window shows it once the ICMS
@@ -396,7 +396,7 @@ TEST_F(SegundaJanela, VisualizadorDeRegrasAposCadaImposto)
         else
             w = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, c.entrada);
         const bool regras = c.entrada == hoje;
-        ASSERT_EQ(w->vImpostoEntradaAutomatico, regras);
+        ASSERT_EQ(w->vImpostoEntradaAutomatico(), regras);
         auto* botao = w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"));
         botao->setVisible(!regras);
         w->component<platform::ui::TNumEdit>(QStringLiteral("edt_CategoriaEntrada"))->setValue(2);
@@ -408,7 +408,7 @@ TEST_F(SegundaJanela, VisualizadorDeRegrasAposCadaImposto)
             EXPECT_TRUE(e.message().contains(QStringLiteral("IPI"))) << e.message().toStdString();
         }
         // The row being built, unposted, with the ICMS step's code.
-        EXPECT_EQ(txt(w->RxMemoryData, "IcmsPara"), QStringLiteral("000"));
+        EXPECT_EQ(txt(w->RxMemoryData(), "IcmsPara"), QStringLiteral("000"));
         EXPECT_EQ(botao->isHidden(), c.ocultoDepois);
     }
 }
@@ -445,7 +445,7 @@ TEST_F(SegundaJanela, AlmoxarifadosDaEmpresaPorLinhaEPorTodas)
             w = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, antesDasRegras);
         w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(c.ordens);
         w->DefineCategoria(QStringLiteral("2"));
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 1);
         g.first();
         EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
@@ -464,7 +464,7 @@ TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOAr
     // A document of 5,000 characters or more is stored whole, as received.
     texto.replace(QStringLiteral("<transp>"), QStringLiteral("<transp>") + QString(6000, u' '));
     auto w = mapeia(texto, QStringLiteral("NFE"), 2, hoje);
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
     int chamadas = 0;
     bool comprometida = false;
     w->AposGravacao = [&] {
@@ -475,7 +475,7 @@ TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOAr
     w->B_GravaClick();
     EXPECT_EQ(chamadas, 1);
     EXPECT_TRUE(comprometida);
-    const double s = w->Resultado.sequencial;
+    const double s = w->Resultado().sequencial;
     ASSERT_GT(s, 0);
     const QString n = QString::number(qlonglong(s));
     // The invoice stays open for the editor: no close, no tax rows.
@@ -485,7 +485,7 @@ TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOAr
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n).toInt(), 3);
     // The unit costs are those of this invoice's items: the cattle's credited taxes come off
     // its 10.00 a unit.
-    EXPECT_TRUE(w->geraCustoMedio);
+    EXPECT_TRUE(w->geraCustoMedio());
     const double unitario = valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n
                                   + QStringLiteral(" AND quantidade_conversao = 100"))
                                 .toDouble();
@@ -522,7 +522,7 @@ TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
     const int ipiSal = texto.indexOf(QStringLiteral("<IPI>"), sal);
     texto.remove(ipiSal, texto.indexOf(QStringLiteral("</IPI>"), ipiSal) + 6 - ipiSal);
     auto w = mapeia(texto, QStringLiteral("NFE"), 2, antesDasRegras);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 3);
     vaiPara(g, 2);
     EXPECT_EQ(txt(g, "IcmsDe"), QString());
@@ -569,7 +569,7 @@ TEST_F(SegundaJanela, MemoriaDoCfopFicaComOParaDaUltimaLinha)
 {
     fornecedorVendeTresMateriais(conn());
     auto w = mapeia(comoV310(xt::nfe(9512, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 3);
     digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
                {"CofinsPara", QStringLiteral("70")}});
@@ -610,7 +610,7 @@ TEST_F(SegundaJanela, ItemGuardaQuantidadeConvertidaESituacaoDoIcms)
         double quantidade;
     } casos[] = {{1, 1001, "000", 100}, {2, 1002, "051", 50}, {3, 1003, "010", 30}};
     for (const auto& c : casos)
-        digita(w->RxMemoryData, {{"IcmsPara", QString::fromLatin1(c.icms)}}, {c.item});
+        digita(w->RxMemoryData(), {{"IcmsPara", QString::fromLatin1(c.icms)}}, {c.item});
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
     for (const auto& c : casos) {
@@ -646,7 +646,7 @@ TEST_F(SegundaJanela, AgruparQtdeNaJuncaoDasLinhasDeUmMaterial)
         std::vector<xt::ItemNFe> itens(2);
         itens[1].qCom = 40;
         auto w = mapeia(comoV310(xt::nfe(9520, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 2);
         digita(g, {{"IpiPara", QStringLiteral("002")}});
         vaiPara(g, 1);
@@ -685,7 +685,7 @@ TEST_F(SegundaJanela, CTe200CadaItemComSuaPropriaBase)
     const QString texto = comoCTe200(
         xt::cte(QStringLiteral("3.00"), 8501, 400, {{QStringLiteral("FRETE PESO"), 300}, {QStringLiteral("PEDAGIO"), 100}}));
     auto w = mapeia(texto, QStringLiteral("CTE"), 3, antesDasRegras);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 2);
     vaiPara(g, 0);
     EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 300);
@@ -693,7 +693,7 @@ TEST_F(SegundaJanela, CTe200CadaItemComSuaPropriaBase)
     vaiPara(g, 1);
     EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 100);
     digita(g, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}, {"IpiPara", QStringLiteral("003")}});
-    w->RxMTitulos.first();
+    w->RxMTitulos().first();
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
     // One material: one item of both components, its base the sum of their shares.
@@ -718,7 +718,7 @@ TEST_F(SegundaJanela, TransacaoDoChamadorEFalhaAntesDoCommit)
     {
         auto w = mapeia(comoV310(xt::nfe(9530, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
         w->B_GravaClick();
-        EXPECT_GT(w->Resultado.sequencial, 0);
+        EXPECT_GT(w->Resultado().sequencial, 0);
         EXPECT_TRUE(db().inTransaction());
     }
     db().rollback();
@@ -786,7 +786,7 @@ TEST_F(SegundaJanela, CategoriaPosteriorAoMapeamentoSoMudaADescricao)
     fornecedorVendeTresMateriais(conn());
     conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET devolucao = 1 WHERE sequencial_categoria_entrada = 1"));
     auto w = mapeia(comoV310(xt::nfe(9551, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
     auto* descricao = w->component<platform::ui::Label>(QStringLiteral("lblCategoria"));
     EXPECT_NO_THROW(w->DefineCategoria(QStringLiteral("999")));
     EXPECT_TRUE(descricao->text().isEmpty()) << descricao->text().toStdString();
@@ -795,7 +795,7 @@ TEST_F(SegundaJanela, CategoriaPosteriorAoMapeamentoSoMudaADescricao)
               valor(QStringLiteral("SELECT nome_categoria FROM korva_mat.categoria_nota_entrada WHERE sequencial_categoria_entrada = 1"))
                   .toString());
     EXPECT_EQ(w->SeqCategoriaEntrada().toInt(), 2);
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+    EXPECT_EQ(w->RxMemoryData().recordCount(), 3);
     w->DefineCategoria(QStringLiteral("2"));
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
@@ -830,7 +830,7 @@ TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
     auto lote = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8597, 350, {{QStringLiteral("FRETE"), 350}})),
                        QStringLiteral("CTE"), 3, QDate::currentDate());
     lote->B_GravaClick();
-    ASSERT_GT(lote->Resultado.sequencial, 0);
+    ASSERT_GT(lote->Resultado().sequencial, 0);
     EXPECT_EQ(abas->activePageIndex(), aba);
 
     auto w = mapeia(comoV310(xt::nfe(9597, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate(), false);
@@ -845,8 +845,8 @@ TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
         return platform::ui::ModalResult::Cancel;
     });
     w->B_GravaClick();
-    ASSERT_GT(w->Resultado.sequencial, 0);
-    EXPECT_DOUBLE_EQ(naLista, w->Resultado.sequencial);
+    ASSERT_GT(w->Resultado().sequencial, 0);
+    EXPECT_DOUBLE_EQ(naLista, w->Resultado().sequencial);
 }
 
 // The window makes its rule viewer once: every click of "Visualizar Regras de Impostos" shows
@@ -854,7 +854,7 @@ TEST_F(SegundaJanela, EntregaNaListaPreparadaComoAoMostrarENaSuaEmpresa)
 TEST_F(SegundaJanela, UmVisualizadorDeRegrasPorJanela)
 {
     auto w = mapeia(comoV310(xt::nfe(9598, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, antesDasRegras);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 1);
     QPointer<platform::ui::Form> mostrado;
     int outros = 0;
@@ -925,17 +925,17 @@ TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
     auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(
         xt::cte(QStringLiteral("3.00"), 8571, 100, {{QStringLiteral("FRETE"), 100}}), QStringLiteral("CTE"), 3, antesDasRegras);
     for (NucleoDePara* w : {static_cast<NucleoDePara*>(segunda.get()), static_cast<NucleoDePara*>(terceira.get())}) {
-        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-        w->RxMemoryData.first();
-        w->RxMemoryData.edit();
-        w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QStringLiteral("6353"));
-        w->RxMemoryData.post();
+        ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+        w->RxMemoryData().first();
+        w->RxMemoryData().edit();
+        w->RxMemoryData()[QStringLiteral("CfopDe")].setAsString(QStringLiteral("6353"));
+        w->RxMemoryData().post();
         w->defineRegraCfop();
     }
-    EXPECT_TRUE(segunda->ExisteRegraNFE);
-    EXPECT_TRUE(segunda->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << segunda->SQLRegraCFOPNFE.toStdString();
-    EXPECT_TRUE(terceira->ExisteRegraNFE);
-    EXPECT_TRUE(terceira->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << terceira->SQLRegraCFOPNFE.toStdString();
+    EXPECT_TRUE(segunda->ExisteRegraNFE());
+    EXPECT_TRUE(segunda->SQLRegraCFOPNFE().contains(QStringLiteral("= '2'"))) << segunda->SQLRegraCFOPNFE().toStdString();
+    EXPECT_TRUE(terceira->ExisteRegraNFE());
+    EXPECT_TRUE(terceira->SQLRegraCFOPNFE().contains(QStringLiteral("= '2'"))) << terceira->SQLRegraCFOPNFE().toStdString();
     EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
     EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
     EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
@@ -962,10 +962,10 @@ TEST_F(SegundaJanela, IncluiTituloDeixaOFocoOndeEstava)
         auto* inclui = c.w->component<platform::ui::SpeedButton>(QStringLiteral("sbInserirTitulo"));
         ASSERT_TRUE(inclui->isEnabled());
         categoria->setFocus();
-        const int antes = c.w->RxMTitulos.recordCount();
+        const int antes = c.w->RxMTitulos().recordCount();
         inclui->click();
-        EXPECT_EQ(c.w->RxMTitulos.recordCount(), antes + 1);
-        EXPECT_EQ(txt(c.w->RxMTitulos, "NumeroDuplicata"), QStringLiteral("0"));
+        EXPECT_EQ(c.w->RxMTitulos().recordCount(), antes + 1);
+        EXPECT_EQ(txt(c.w->RxMTitulos(), "NumeroDuplicata"), QStringLiteral("0"));
         QWidget* foco = QApplication::focusWidget();
         ASSERT_NE(foco, nullptr);
         if (c.focoNoTitulo) {
@@ -1013,7 +1013,7 @@ TEST_F(SegundaJanela, MaterialBloqueadoNaAtualizacaoDeTodasAsLinhas)
             w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, QDate::currentDate(), automatico);
         else
             w = mapeia<Terceira>(texto, QStringLiteral("NFE"), 2, QDate::currentDate(), automatico);
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         const auto linha = [&g](const char* material) {
             return g.locate(QStringLiteral("ProdutoPara"), std::vector<QVariant>{QVariant(QString::fromLatin1(material))});
         };
@@ -1049,7 +1049,7 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
     const QDate hoje = QDate::currentDate();
     auto w = mapeia(comoV310(xt::nfe(9590, {xt::ItemNFe{}}, {{QStringLiteral("001"), hoje.addDays(30), 1000}})),
                     QStringLiteral("NFE"), 2, antesDasRegras, false);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 1);
     // A category is looked up only until the rows are mapped: the same document shown anew.
     auto semCategoria = abre(comoV310(xt::nfe(9590, {xt::ItemNFe{}}, {{QStringLiteral("001"), hoje.addDays(30), 1000}})),
@@ -1083,16 +1083,16 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
          QString()},
         {"CFOP não cadastrado", celula(g, "CfopPara", QStringLiteral("1999")), MsgKind::Warning,
          QStringLiteral("CFOP Inválido, ou não cadastrado!"), QString()},
-        {"fornecedor do título", celula(w->RxMTitulos, "Fornecedor", QStringLiteral("999999")), MsgKind::Information,
+        {"fornecedor do título", celula(w->RxMTitulos(), "Fornecedor", QStringLiteral("999999")), MsgKind::Information,
          QStringLiteral("9590 - Fornecedor não existe!"), QStringLiteral("Títulos")},
-        {"conta da distribuição", celula(w->RxMDistribuicaoCusto, "CodigoContaContabil", QStringLiteral("99999")),
+        {"conta da distribuição", celula(w->RxMDistribuicaoCusto(), "CodigoContaContabil", QStringLiteral("99999")),
          MsgKind::Information, QStringLiteral("9590 - Conta Contábil não existe!"), QStringLiteral("Distribuição de Custo")},
-        {"objeto de custo", celula(w->RxMDistribuicaoCusto, "CodigoObjetoCusto", QStringLiteral("99999")), MsgKind::Information,
+        {"objeto de custo", celula(w->RxMDistribuicaoCusto(), "CodigoObjetoCusto", QStringLiteral("99999")), MsgKind::Information,
          QStringLiteral("9590 - Objeto de Custo não existe!"), QStringLiteral("Distribuição de Custo")},
         // A distribution row of an account without its value: the text as it is, in an error box.
         {"valor da distribuição",
          [&] {
-             platform::db::MemTable& c = w->RxMDistribuicaoCusto;
+             platform::db::MemTable& c = w->RxMDistribuicaoCusto();
              c.append();
              c[QStringLiteral("CodigoContaContabil")].setAsFloat(4203);
              c.post();
@@ -1111,7 +1111,7 @@ TEST_F(SegundaJanela, AvisosDosCamposComNumeroNaCaixaDeSeuTitulo)
         EXPECT_EQ(korva::test::ui::dialogs().calls().back().text, c.texto);
         if (!c.titulo.isEmpty())
             EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, c.titulo);
-        for (platform::db::MemTable* t : {&g, &w->RxMTitulos, &w->RxMDistribuicaoCusto})
+        for (platform::db::MemTable* t : {&g, &w->RxMTitulos(), &w->RxMDistribuicaoCusto()})
             if (t->isEditing())
                 t->cancel();
     }
@@ -1141,7 +1141,7 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral(".:: Informação ::."));
     w->DefineDataEntrada(hoje);
 
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     // The rows in the order of the save's check: a CFOP of three digits on the first one is
     // told before an ICMS left empty on the last one.
     std::vector<std::pair<double, int>> ordem;
@@ -1154,10 +1154,10 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
     vaiPara(g, ordem.back().second);
     const QString icms = txt(g, "IcmsPara");
     const auto semChecagem = [&](const QString& cfopPrimeira, const QString& icmsUltima) {
-        w->Confere = false;
+        w->setConfere(false);
         digita(g, {{"CfopPara", cfopPrimeira}}, {ordem.front().second});
         digita(g, {{"IcmsPara", icmsUltima}}, {ordem.back().second});
-        w->Confere = true;
+        w->setConfere(true);
     };
     const struct {
         const char* nome;
@@ -1169,8 +1169,8 @@ TEST_F(SegundaJanela, MensagensDaGravacao)
          [&] { semChecagem(cfop, icms); },
          QStringLiteral("9591 - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.")},
         {"títulos que não somam o documento",
-         [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1289.60); w->RxMTitulos.post(); },
-         [&] { w->RxMTitulos.first(); w->RxMTitulos.edit(); w->RxMTitulos[QStringLiteral("Valor")].setAsFloat(1290); w->RxMTitulos.post(); },
+         [&] { w->RxMTitulos().first(); w->RxMTitulos().edit(); w->RxMTitulos()[QStringLiteral("Valor")].setAsFloat(1289.60); w->RxMTitulos().post(); },
+         [&] { w->RxMTitulos().first(); w->RxMTitulos().edit(); w->RxMTitulos()[QStringLiteral("Valor")].setAsFloat(1290); w->RxMTitulos().post(); },
          QStringLiteral("9591 - Valor dos Títulos não confere com os itens da nota.")},
         {"item sem quantidade",
          [&] { digita(g, {{"QuantidadeConvertida", QStringLiteral("0")}}, {2}); },
@@ -1231,8 +1231,8 @@ TEST_F(SegundaJanela, DatasDoCabecalhoEEntidadeSemFornecedor)
         EXPECT_EQ(korva::test::ui::dialogs().calls().back().caption, QStringLiteral(".:: Informação ::."));
     }
     emissao->setDate(emitida);
-    const double entidade = w->IdEntidade;
-    w->IdEntidade = 999999;
+    const double entidade = w->IdEntidade();
+    w->setIdEntidade(999999);
     try {
         w->Grava();
         ADD_FAILURE() << "gravou sem fornecedor";
@@ -1241,7 +1241,7 @@ TEST_F(SegundaJanela, DatasDoCabecalhoEEntidadeSemFornecedor)
                                               " cadastrada deve ser um Fornecedor."));
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9592")).toInt(), 0);
-    w->IdEntidade = entidade;   // today's entry date and the supplier's entity: written
+    w->setIdEntidade(entidade);   // today's entry date and the supplier's entity: written
     EXPECT_GT(w->Grava().sequencial, 0);
 }
 
@@ -1251,7 +1251,7 @@ TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
     QString texto = comoCTe200(xt::cte(QStringLiteral("3.00"), 8596, 400, {{QStringLiteral("FRETE"), 400}}));
     texto.replace(QStringLiteral("<vTPrest>400.00</vTPrest>"), QString());
     auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
     try {
         w->Grava();
         ADD_FAILURE() << "gravou sem vTPrest";
@@ -1266,7 +1266,7 @@ TEST_F(SegundaJanela, CTeSemValorDoServicoNaoEntra)
 template <class W>
 void distribuiEGrava(W& w, const QString& material, double distribuido, bool grava)
 {
-    platform::db::MemTable& d = w.RxMDistribuicaoCusto;
+    platform::db::MemTable& d = w.RxMDistribuicaoCusto();
     d.append();
     d[QStringLiteral("ProdutoPara")].setAsString(material);
     d[QStringLiteral("id_item")].setAsInteger(1);
@@ -1298,7 +1298,7 @@ TEST_F(SegundaJanela, DistribuicaoConfereEmUnidadesInteiras)
         SCOPED_TRACE(c.distribuido);
         conn().startTransaction();
         auto w = mapeia(comoV310(xt::nfe(9592, {xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, QDate::currentDate());
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 1);
         g.first();
         g.edit();
@@ -1323,7 +1323,7 @@ TEST_F(SegundaJanela, DistribuicaoConfereComAsLinhasDoMaterialAPartirDaDireta)
         SCOPED_TRACE(testing::Message() << c.direta1 << c.direta2 << " " << c.distribuido);
         conn().startTransaction();
         auto w = mapeia(comoV310(xt::nfe(9594, {xt::ItemNFe{}, xt::ItemNFe{}}, {})), QStringLiteral("NFE"), 2, QDate::currentDate());
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 2);
         const std::pair<int, double> linhas[] = {{c.direta1, 1000.40}, {c.direta2, 500.00}};
         for (int item = 1; item <= 2; ++item) {
@@ -1347,7 +1347,7 @@ TEST_F(SegundaJanela, DistribuicaoDeUmMaterialEscritoDeDuasFormas)
     std::vector<xt::ItemNFe> itens = tresItens();
     itens.push_back(xt::ItemNFe{});
     auto w = mapeia(comoV310(xt::nfe(9595, itens, {})), QStringLiteral("NFE"), 2, QDate::currentDate());
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 4);
     const struct {
         const char* material;
@@ -1363,7 +1363,7 @@ TEST_F(SegundaJanela, DistribuicaoDeUmMaterialEscritoDeDuasFormas)
         g[QStringLiteral("ProdutoValorLiquido")].setAsFloat(linhas[item - 1].liquido);
         g.post();
     }
-    platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+    platform::db::MemTable& d = w->RxMDistribuicaoCusto();
     d.append();
     d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1001"));
     d[QStringLiteral("id_item")].setAsInteger(1);
@@ -1379,7 +1379,7 @@ TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
 {
     auto w = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8593, 400, {{QStringLiteral("FRETE"), 400}})), QStringLiteral("CTE"),
                     3, QDate::currentDate());
-    platform::db::MemTable& t = w->RxMTitulos;
+    platform::db::MemTable& t = w->RxMTitulos();
     t.close();
     t.open();
     const QDate hoje = QDate::currentDate();
@@ -1390,7 +1390,7 @@ TEST_F(SegundaJanela, TitulosPorVencimentoComAprovacao)
     } titulos[] = {{250, hoje.addDays(60), 1}, {150, hoje.addDays(30), 0}};
     for (const auto& ti : titulos) {
         t.append();
-        t[QStringLiteral("Fornecedor")].setAsFloat(w->codFornec);
+        t[QStringLiteral("Fornecedor")].setAsFloat(w->codFornec());
         t[QStringLiteral("Valor")].setAsFloat(ti.valor);
         t[QStringLiteral("DataVencimento")].setAsDateTime(QDateTime(ti.vencimento, QTime()));
         t[QStringLiteral("Aprovado")].setAsInteger(ti.aprovado);
@@ -1490,13 +1490,13 @@ TEST_F(SegundaJanela, RateioDasOrdensSemIpiConfereComOValorLiquido)
         auto w = abre(texto, QStringLiteral("NFE"), true, antesDasRegras);
         w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9622"));
         w->DefineCategoria(QStringLiteral("2"));
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 1);
         digita(g, {{"IpiPara", QStringLiteral("003")}});   // the category maps no IPI "50"
         ASSERT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
         EXPECT_DOUBLE_EQ(num(g, "ValorIPI"), 10);
         EXPECT_DOUBLE_EQ(num(g, "ProdutoValorLiquido"), 990);
-        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+        platform::db::MemTable& d = w->RxMDistribuicaoCusto();
         d.setFiltered(false);
         if (c.pelaGravacao)
             d.emptyTable();
@@ -1535,7 +1535,7 @@ TEST_F(SegundaJanela, MaterialEUnidadeDigitadosSemChecagemDosCampos)
             w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, antesDasRegras);
         else
             w = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), 2, antesDasRegras);
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         auto* caixaDistribuicao = w->component<platform::ui::GroupBox>(QStringLiteral("GBDistribuicao"));
         vaiPara(g, 2);
         caixaDistribuicao->hide();
@@ -1585,20 +1585,20 @@ TEST_F(SegundaJanela, ImpostoAutomaticoDecididoSoAoMostrar)
             w = abre(comoV310(texto), QStringLiteral("NFE"), true, c.aoMostrar);
         else
             w = abre<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), true, c.aoMostrar);
-        EXPECT_EQ(w->vImpostoEntradaAutomatico, c.aoMostrar.isValid());
+        EXPECT_EQ(w->vImpostoEntradaAutomatico(), c.aoMostrar.isValid());
         w->DefineDataEntrada(c.depois);
         auto* regras = w->component<platform::ui::SpeedButton>(QStringLiteral("btnVisualizaRegrasImpostos"));
-        EXPECT_EQ(w->vImpostoEntradaAutomatico, c.ligado);
+        EXPECT_EQ(w->vImpostoEntradaAutomatico(), c.ligado);
         EXPECT_EQ(regras->isHidden(), !c.ligado);
         if (!c.mapeia)
             continue;
         w->DefineCategoria(QStringLiteral("2"));
-        ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
-        EXPECT_EQ(w->vImpostoEntradaAutomatico, c.ligado);
+        ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
+        EXPECT_EQ(w->vImpostoEntradaAutomatico(), c.ligado);
         EXPECT_EQ(regras->isHidden(), !c.ligado);
         // The rows come from the entry-tax rules only where the switch is on.
-        w->RxMemoryData.first();
-        EXPECT_EQ(w->RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat() > 0, c.ligado);
+        w->RxMemoryData().first();
+        EXPECT_EQ(w->RxMemoryData()[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat() > 0, c.ligado);
     }
 }
 
@@ -1628,12 +1628,12 @@ TEST_F(SegundaJanela, BotaoDoMaterialRateiaPelasOrdensDoMemo)
         auto w = abre(comoV310(xt::nfe(9651, {caixa}, {})), QStringLiteral("NFE"), true, antesDasRegras);
         w->component<platform::ui::Memo>(QStringLiteral("Memo_OrdemCompra"))->setPlainText(QStringLiteral("2026/9651\n2026/9652"));
         w->DefineCategoria(QStringLiteral("2"));
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         ASSERT_EQ(g.recordCount(), 1);
         g.first();
-        platform::db::MemTable& d = w->RxMDistribuicaoCusto;
+        platform::db::MemTable& d = w->RxMDistribuicaoCusto();
         d.setFiltered(false);
-        ASSERT_TRUE(w->RxMemoryOrdemCompra.isEmpty());
+        ASSERT_TRUE(w->RxMemoryOrdemCompra().isEmpty());
         ASSERT_TRUE(d.isEmpty());
         if (!c.digitada.isEmpty()) {
             d.append();
@@ -1648,7 +1648,7 @@ TEST_F(SegundaJanela, BotaoDoMaterialRateiaPelasOrdensDoMemo)
         pesquisaEscolhe(QStringLiteral("1002"));
         w->cxGrid1DBBandedTableView1Column2PropertiesButtonClick();
         EXPECT_EQ(g[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
-        EXPECT_EQ(w->RxMemoryOrdemCompra.recordCount(), 2);
+        EXPECT_EQ(w->RxMemoryOrdemCompra().recordCount(), 2);
         EXPECT_FALSE(caixaDistribuicao->isHidden());
         QStringList partes;
         for (d.first(); !d.eof(); d.next())
@@ -1693,7 +1693,7 @@ TEST_F(SegundaJanela, ListaDeCfopPeloFornecedorDoCnpjDoEmitente)
 {
     fornecedorVendeTresMateriais(conn());
     auto w = mapeia(comoV310(xt::nfe(9662, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     g.first();
     g.edit();
     g[QStringLiteral("CfopDe")].setAsString(QString());
@@ -1725,7 +1725,7 @@ TEST_F(SegundaJanela, PesquisasDeContaEObjetoMasNaoDeRemessa)
 {
     fornecedorVendeTresMateriais(conn());
     auto w = mapeia(comoV310(xt::nfe(9663, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
-    w->RxMemoryData.first();
+    w->RxMemoryData().first();
     m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
     F_PesquisaGlobal5 = m_pesquisa.get();
     for (int tipo : {8, 9, 10}) {
@@ -1749,7 +1749,7 @@ TEST_F(SegundaJanela, ColunaDeRemessaFicaOcultaNaCategoriaDeRetorno)
     conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = 1"
                                   " WHERE sequencial_categoria_entrada = 2"));
     auto w = mapeia(comoV310(xt::nfe(9664, tresItens(), {})), QStringLiteral("NFE"), 2, antesDasRegras);
-    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1);
+    EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa(), 1);
     for (int vez = 1; vez <= 2; ++vez) {
         EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))
                          ->column(QStringLiteral("NotaRemessa"))
@@ -1767,7 +1767,7 @@ TEST_F(SegundaJanela, CategoriaNaoDaColunaDeCaixasNemModalidade)
     conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET utiliza_quantidade_caixa = 1,"
                                   " id_modalidade_transporte = 1 WHERE sequencial_categoria_entrada = 2"));
     auto w = mapeia(comoV310(xt::nfe(9665, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 3);
     EXPECT_FALSE(w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"))->column(QStringLiteral("QtdeCxPc"))->visible);
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
@@ -1788,7 +1788,7 @@ TEST_F(SegundaJanela, DocumentoReferenciadoSemChaveDeOutroModeloSoComAIdentifica
                                  "<vNF>310.00</vNF></infNF><infNF><mod>02</mod><serie>2</serie><nDoc>77</nDoc>"
                                  "<dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF></infDoc>"));
     auto w = mapeia(texto, QStringLiteral("CTE"), 3, QDate::currentDate());   // category 3 relates documents
-    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 2);
+    ASSERT_EQ(w->RxMemoryDocRelacionados().recordCount(), 2);
     const double s = w->Grava().sequencial;
     ASSERT_GT(s, 0);
     const QStringList linhas = korva::test::xml::documentosReferenciadosGravados(conn(), s);
@@ -1811,7 +1811,7 @@ TEST_F(SegundaJanela, NovaExibicaoBuscaOPlanoPelaCategoriaAceita)
                        {parcela, parcela * 30});
     auto w = abre(comoCTe200(xt::cte(QStringLiteral("3.00"), 8665, 100, {{QStringLiteral("FRETE"), 100}})), QStringLiteral("CTE"),
                   true, QDate::currentDate());
-    platform::db::MemTable& t = w->RxMTitulos;
+    platform::db::MemTable& t = w->RxMTitulos();
     ASSERT_EQ(t.recordCount(), 1);   // no category yet: the CT-e's bill
     w->DefineCategoria(QStringLiteral("3"));
     ASSERT_EQ(t.recordCount(), 3);
@@ -1853,8 +1853,8 @@ TEST_P(CabecalhoPelaCategoria, DevolucaoEModeloDoDocumento)
         w = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(texto, QStringLiteral("NFE"), 2, antesDasRegras);
     else
         w = mapeia(comoV310(texto), QStringLiteral("NFE"), 2, antesDasRegras);
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    const auto [cliente, fornecedor] = xt::partesDoEmitente(conn(), w->IdEntidade, 9530);
+    ASSERT_EQ(w->RxMemoryData().recordCount(), 1);
+    const auto [cliente, fornecedor] = xt::partesDoEmitente(conn(), w->IdEntidade(), 9530);
     ASSERT_FALSE(fornecedor.isNull());
     if (!c.modeloCadastrado) {
         // An invoice without its model is one the editor never closes: refused before writing.
@@ -1912,7 +1912,7 @@ TEST_F(SegundaJanela, ConversaoAprendidaGravadaEAlteradaNasConversoes)
     for (double f : {25.0, 30.0}) {
         SCOPED_TRACE(f);
         auto w = mapeia(comoV310(xt::nfe(numero++, itens, {})), QStringLiteral("NFE"), 2, antesDasRegras);
-        platform::db::MemTable& g = w->RxMemoryData;
+        platform::db::MemTable& g = w->RxMemoryData();
         digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("000")}, {"IpiPara", QStringLiteral("003")},
                    {"CofinsPara", QStringLiteral("70")}});
         vaiPara(g, 2);
@@ -1934,7 +1934,7 @@ TEST_F(SegundaJanela, LinhaMarcadaGravaConversaoMasNaoMemoria)
     itens[1].qCom = 40;
     itens[1].uCom = QStringLiteral("CX");
     auto w = mapeia(comoV310(xt::nfe(9531, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
-    platform::db::MemTable& g = w->RxMemoryData;
+    platform::db::MemTable& g = w->RxMemoryData();
     ASSERT_EQ(g.recordCount(), 2);
     digita(g, {{"IpiPara", QStringLiteral("002")}, {"CfopPara", QStringLiteral("1101")}}, {1});
     digita(g, {{"IpiPara", QStringLiteral("002")}, {"CfopPara", QStringLiteral("1102")}, {"AgruparMaterial", QStringLiteral("1")},

@@ -654,8 +654,8 @@ void OperacoesImportacaoXML::cxEditRepository1ButtonItem1PropertiesButtonClick(b
         db::Query& n = j.Q_Nota_Entrada();
         dialogo->B_Grava()->setVisible(true);
         h.paramByName(QStringLiteral("CHAVE")).setAsString(campo(n, "CHAVE_ACESSO_NFE"));
-        dialogo->sEspecie = campo(n, "ESPECIE");
-        dialogo->empresa = QString::number(qint64(empresa()));
+        dialogo->setSEspecie(campo(n, "ESPECIE"));
+        dialogo->setEmpresa(QString::number(qint64(empresa())));
     } else {
         dialogo->B_Grava()->setVisible(false);
         h.paramByName(QStringLiteral("CHAVE")).setAsString(campo(j.Q_ImportaXML(), "CHAVE"));

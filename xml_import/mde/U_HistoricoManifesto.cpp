@@ -16,6 +16,7 @@ struct TF_HistoricoManifesto::Private {
     db::DataSource DS_Historico{&Q_Historico};
     platform::ui::Grid* view_Historico = nullptr;
     platform::ui::Memo* memoRetorno = nullptr;
+    QString chave, sEspecie, empresa;
 };
 
 TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
@@ -71,6 +72,9 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
 TF_HistoricoManifesto::~TF_HistoricoManifesto() = default;
 
 db::Query& TF_HistoricoManifesto::Q_Historico() { return d->Q_Historico; }
+QString TF_HistoricoManifesto::chave() const { return d->chave; }
+void TF_HistoricoManifesto::setSEspecie(const QString& especie) { d->sEspecie = especie; }
+void TF_HistoricoManifesto::setEmpresa(const QString& empresa) { d->empresa = empresa; }
 
 void TF_HistoricoManifesto::mostraRetorno()
 {
@@ -81,19 +85,19 @@ void TF_HistoricoManifesto::mostraRetorno()
 
 void TF_HistoricoManifesto::B_GravaClick()
 {
-    chave = d->Q_Historico.paramByName(QStringLiteral("CHAVE")).asString();
+    d->chave = d->Q_Historico.paramByName(QStringLiteral("CHAVE")).asString();
     db::Query bloco;
     bloco.setDatabaseName(QStringLiteral("Data_Base"));
     bloco.setSql(QStringLiteral(
         "Begin\n   korva_fis.pkg_mde.manifesto_mde_individual(:pv_manifesto_tipo, :pv_tipo_consulta,:pv_chave,"
         " :pv_codigo_empresa, :pv_justificativa);\nCOMMIT;\nEND;"));
     bloco.paramByName(QStringLiteral("pv_manifesto_tipo")).setAsString(QStringLiteral("2"));
-    bloco.paramByName(QStringLiteral("pv_tipo_consulta")).setAsString(sEspecie.toUpper());
-    bloco.paramByName(QStringLiteral("pv_chave")).setAsString(chave);
-    bloco.paramByName(QStringLiteral("pv_codigo_empresa")).setAsString(empresa);
+    bloco.paramByName(QStringLiteral("pv_tipo_consulta")).setAsString(d->sEspecie.toUpper());
+    bloco.paramByName(QStringLiteral("pv_chave")).setAsString(d->chave);
+    bloco.paramByName(QStringLiteral("pv_codigo_empresa")).setAsString(d->empresa);
     bloco.paramByName(QStringLiteral("pv_justificativa")).setAsString(QString());
     bloco.execSQL();
     d->Q_Historico.close();
-    d->Q_Historico.paramByName(QStringLiteral("CHAVE")).setAsString(chave);
+    d->Q_Historico.paramByName(QStringLiteral("CHAVE")).setAsString(d->chave);
     d->Q_Historico.open();
 }

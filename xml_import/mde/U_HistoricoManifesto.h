@@ -20,7 +20,9 @@ public:
     explicit TF_HistoricoManifesto(QWidget* owner = nullptr);
     ~TF_HistoricoManifesto() override;
 
-    QString chave, sEspecie, empresa;
+    QString chave() const;                       // the key the last "&Sincronizar" registered
+    void setSEspecie(const QString& especie);   // "nfe" or "cte"
+    void setEmpresa(const QString& empresa);    // the company's code as text
 
     platform::db::Query& Q_Historico();   // parameter CHAVE
     void B_GravaClick();                  // "&Sincronizar"
