@@ -256,8 +256,19 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
     ui::SpeedButton* B_Leitor = nullptr;
     ui::PageControl* PageControl1 = nullptr;   // one tab per paying bank
 
+    QString leiaute_pagfor;            // the paying bank's layout ("CNAB 240" or Pagfor)
+    QString V_ModalidadePagamento;     // code of the last new-row preparation (41, 637, 756)
+    double NovoCodBanco = 0;           // payee bank of the last default barcode type
+    QString SQL_TipoDocUnb;            // the GPS payment codes as a query
+    QString SQL_FilialCitiBank;        // the Citibank branches as a query
+    QString SQL_Boleto;                // the boleto grid's row template
+
     Private(db::DataSource& m, db::DataSource* t) : dsMod(m), dsTitulo(t) {}
 };
+
+const QString& TF_Titulo_Pagar_Detalhe_Modalidade::leiaute_pagfor() const { return d->leiaute_pagfor; }
+void TF_Titulo_Pagar_Detalhe_Modalidade::setLeiaute_pagfor(const QString& v) { d->leiaute_pagfor = v; }
+const QString& TF_Titulo_Pagar_Detalhe_Modalidade::SQL_Boleto() const { return d->SQL_Boleto; }
 
 // ---------------------------------------------------------------- construction
 
@@ -660,7 +671,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaFormasLancamento()
                 Dataset* m = d->dsMod.dataset();
                 if (!m || !m->active()) return;
                 const int banco = m->fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
-                const QString doBanco = banco == 237 ? (Despacho::EhCnab240(leiaute_pagfor) ? QStringLiteral("237C") : QStringLiteral("237P"))
+                const QString doBanco = banco == 237 ? (Despacho::EhCnab240(d->leiaute_pagfor) ? QStringLiteral("237C") : QStringLiteral("237P"))
                                                      : QString::number(banco);
                 if (doBanco == chave) EscolheFormaLancamento(item);
             });
@@ -769,14 +780,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreparaLeitorETabelas()
     d->leitor.OnEstado = [this](bool conectado) { AtualizaLuzesLeitor(conectado); };
 
     // Constant tables.
-    SQL_FilialCitiBank = QStringLiteral("SELECT /*PRG #6018 */ '001' \"Código\", 'SÃO PAULO' \"Filial\" FROM DUAL");
+    d->SQL_FilialCitiBank = QStringLiteral("SELECT /*PRG #6018 */ '001' \"Código\", 'SÃO PAULO' \"Filial\" FROM DUAL");
     const char* filiais[][2] = {{"003", "RIO DE JANEIRO"}, {"004", "CAMPINAS"}, {"006", "RECIFE"}, {"007", "SALVADOR"},
                                 {"008", "BRASILIA"}, {"009", "BELO HORIZONTE"}, {"010", "CURITUBA"}, {"011", "PORTO ALEGRE"},
                                 {"016", "RIBEIRÃO PRETO"}, {"021", "CAMPO GRANDE"}};
     for (const auto& f : filiais)
-        SQL_FilialCitiBank += QStringLiteral(" UNION ALL SELECT '%1', '%2' FROM DUAL").arg(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
-    SQL_TipoDocUnb = SqlCodigosGps();
-    SQL_Boleto = QStringLiteral("SELECT /*PRG #6018 */ CAST(:DESCRICAO_CAMPO AS VARCHAR2(60)) DESCRICAO_CAMPO,"
+        d->SQL_FilialCitiBank += QStringLiteral(" UNION ALL SELECT '%1', '%2' FROM DUAL").arg(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
+    d->SQL_TipoDocUnb = SqlCodigosGps();
+    d->SQL_Boleto = QStringLiteral("SELECT /*PRG #6018 */ CAST(:DESCRICAO_CAMPO AS VARCHAR2(60)) DESCRICAO_CAMPO,"
                                 " CAST(:VALOR_CAMPO AS VARCHAR2(60)) VALOR_CAMPO, CAST(:NOME_CAMPO AS VARCHAR2(30)) NOME_CAMPO FROM DUAL");
 }
 
@@ -865,7 +876,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     MainTable = dynamic_cast<db::Query*>(&m);
     B_Novo()->setEnabled(true);
     const bool novo = m.state() == db::DatasetState::Insert;
-    if (!novo) leiaute_pagfor = m.fieldByName(QStringLiteral("LEIAUTE_PAGFOR")).asString();
+    if (!novo) d->leiaute_pagfor = m.fieldByName(QStringLiteral("LEIAUTE_PAGFOR")).asString();
     component<QWidget>(QStringLiteral("pnlPagadorItau"))->setHidden(true);
     d->exibida = true;
     MostraTabBanco();
@@ -950,7 +961,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
                 r && r->dataField().compare(QLatin1String("TIPO_PESSOA_FAVORECIDO"), Qt::CaseInsensitive) == 0)
                 r->setReadOnly(true);
     }
-    NovoCodBanco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat();
+    d->NovoCodBanco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick()
@@ -1000,11 +1011,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
 {
     Dataset* m = d->dsMod.dataset();
     const int banco = m && m->active() ? m->fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() : 0;
-    const QString aba = m && m->active() ? Despacho::AbaDoBanco(banco, leiaute_pagfor) : QString();
+    const QString aba = m && m->active() ? Despacho::AbaDoBanco(banco, d->leiaute_pagfor) : QString();
     for (const Despacho::AbaBanco& a : Despacho::AbasBanco())
         d->PageControl1->page(QString::fromLatin1(a.aba))->setTabVisible(aba == QLatin1String(a.aba));
     if (ui::TabSheet* p = d->PageControl1->page(aba)) d->PageControl1->setActivePage(p);
-    V_ModalidadePagamento.clear();
+    d->V_ModalidadePagamento.clear();
     if (banco == 41 || banco == 637 || banco == 756) {
         d->Q_ModalidadePagFor.close();
         d->Q_ModalidadePagFor.paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
@@ -1024,7 +1035,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     if (!m.active()) return;
     Despacho::Instrucao in;
     in.banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
-    in.leiaute = leiaute_pagfor;
+    in.leiaute = d->leiaute_pagfor;
     in.codigo = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
     in.pagamentoFgts = m.fieldByName(QStringLiteral("PAGAMENTO_FGTS")).asInteger();
     in.novo = m.state() == db::DatasetState::Insert;
@@ -1047,12 +1058,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     bool saidaBancoBoleto = false;   // the boleto page's payee bank, once the columns are in
     bool cliqueTipoChave = false;    // Banrisul's account page: the key type locks the account
     if (l.preparaListaBanco) {
-        const Despacho::Layout b = Despacho::ListaBanco(in, V_ModalidadePagamento);
+        const Despacho::Layout b = Despacho::ListaBanco(in, d->V_ModalidadePagamento);
         saidaBancoBoleto = b.saidaBancoBoleto;
         cliqueTipoChave = in.banco == 41 && b.paginaAtiva == QLatin1String("tabBanrisulContaCorrente");
         l.campos = b.campos;
         const auto* tipo = findComponent<ui::RadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
-        const Despacho::Preparacao p = Despacho::PreparaCampos(in, V_ModalidadePagamento, tipo ? tipo->itemIndex() : -1,
+        const Despacho::Preparacao p = Despacho::PreparaCampos(in, d->V_ModalidadePagamento, tipo ? tipo->itemIndex() : -1,
                                                                [&m](const QString& c) { return m.fieldByName(c).asString().trimmed().isEmpty(); });
         l.campos.append(p.campos);
         if (p.camara >= 0) {
@@ -1067,7 +1078,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
                 component<QLabel>(kRotuloBancoBoleto.value(QString::fromLatin1(pb->chave)))->clear();
                 component<QLabel>(QString::fromLatin1(pb->lblTipo))->clear();
             }
-        if (p.guardaModalidade) V_ModalidadePagamento = in.codigo;
+        if (p.guardaModalidade) d->V_ModalidadePagamento = in.codigo;
         if (b.saidaBancoCredito) {
             const char* nomes[] = {"edtBanrisulBancoFornecedor", "edtSofisaBancoFornecedor", "DBEdit156"};
             const char* nome = in.banco == 41 ? nomes[0] : in.banco == 637 ? nomes[1] : nomes[2];
@@ -1254,10 +1265,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     const QString condicao = QStringLiteral(" REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL ");
     m.fieldByName(QStringLiteral("BANCO_MODALIDADE"))
         .setValue(BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), condicao, banco.asFloat()));
-    leiaute_pagfor = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("LEIAUTE_PAGFOR"), QStringLiteral("CODIGO_BANCO"), condicao,
+    d->leiaute_pagfor = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("LEIAUTE_PAGFOR"), QStringLiteral("CODIGO_BANCO"), condicao,
                                 banco.asFloat())
                          .toString();
-    if (leiaute_pagfor.trimmed().isEmpty()) {
+    if (d->leiaute_pagfor.trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Banco não Localizado! Por favor, verifique!"));
         // No tab of a bank stays on screen for a bank that is not there.
         for (const Despacho::AbaBanco& a : Despacho::AbasBanco()) d->PageControl1->page(QString::fromLatin1(a.aba))->setTabVisible(false);
@@ -1280,7 +1291,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoExit()
 {
     Dataset& m = registro(d->dsMod);
     const int banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
-    const PaginaBoleto* p = paginaBoleto(banco, leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(banco, d->leiaute_pagfor);
     if (!p) return;
     auto* edit = component<QLineEdit>(QString::fromLatin1(p->edit));
     const auto* layout = component<ui::RadioGroup>(QString::fromLatin1(p->layout));
@@ -1331,7 +1342,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoExit()
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoEnter()
 {
     Dataset& m = registro(d->dsMod);
-    const PaginaBoleto* p = paginaBoleto(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger(), leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger(), d->leiaute_pagfor);
     if (!p) return;
     QString texto = component<QLineEdit>(QString::fromLatin1(p->edit))->text();
     if (QLatin1String(p->chave) == QLatin1String("745")) texto = texto.trimmed();
@@ -1341,7 +1352,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraBoletoEnter()
 void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
 {
     Dataset& m = registro(d->dsMod);
-    const PaginaBoleto* p = paginaBoleto(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger(), leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger(), d->leiaute_pagfor);
     if (!p) return;
     const QString texto = component<QLineEdit>(QString::fromLatin1(p->edit))->text();
     if (texto.isEmpty() || texto == QLatin1String("!")) return;
@@ -1390,7 +1401,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::rg_Linha_BarraClick(ui::RadioGroup* gru
 void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGradeBoleto()
 {
     Dataset& m = registro(d->dsMod);
-    const PaginaBoleto* p = paginaBoleto(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger(), leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger(), d->leiaute_pagfor);
     if (!p || m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).isNull()) return;
     const int tipo = component<ui::RadioGroup>(QString::fromLatin1(p->layout))->itemIndex();
     db::Query q;
@@ -1417,7 +1428,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGradeBoleto()
     static const QStringList colunas = {QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("VALOR_CAMPO"), kNomeEdit};
     QStringList partes;
     for (int i = 0; i < linhas.size(); ++i) {
-        QString parte = SQL_Boleto;
+        QString parte = d->SQL_Boleto;
         for (const QString& c : colunas) parte.replace(u':' + c, QStringLiteral(":%1_%2").arg(c).arg(i));
         partes << parte;
     }
@@ -1479,7 +1490,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
 void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
 {
     Dataset& m = registro(d->dsMod);
-    const PaginaBoleto* p = paginaBoleto(int(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()), leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(int(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()), d->leiaute_pagfor);
     if (!p) return;
     const Field& banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
     auto* rotulo = component<QLabel>(kRotuloBancoBoleto.value(QString::fromLatin1(p->chave)));
@@ -1498,14 +1509,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
         ui::dialogs().error(QStringLiteral("Banco não encontrado. Verifique!"));
         ui::focusControl(edit);
     }
-    const bool trocou = !edit->text().trimmed().isEmpty() && banco.asFloat() != NovoCodBanco;
+    const bool trocou = !edit->text().trimmed().isEmpty() && banco.asFloat() != d->NovoCodBanco;
     if (!trocou && !m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).isNull()) {
         TipoCodBarExit();
         return;
     }
     // A new bank brings its default barcode type; a bank without one keeps the type chosen.
     const double padrao = TipoCodBarPadraoBanco(banco.asFloat());
-    NovoCodBanco = banco.asFloat();
+    d->NovoCodBanco = banco.asFloat();
     if (padrao > 0 && m.isEditing()) m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(padrao);
     TipoCodBarExit();
 }
@@ -1530,7 +1541,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BancoCreditoExit(QWidget* edit)
 void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
 {
     Dataset& m = registro(d->dsMod);
-    const PaginaBoleto* p = paginaBoleto(int(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()), leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(int(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()), d->leiaute_pagfor);
     if (!p) return;
     const Field& banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
     if (banco.isNull()) {
@@ -1697,7 +1708,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
     if (banco == 341) component<ui::TabSheet>(QStringLiteral("TabCreditoCCItau"))->setTabVisible(!pixItau);
     // The Pagfor and HSBC combos set their own page; the payee defaults belong to the show and
     // to the other banks' forms.
-    const QString chave = chaveBanco(banco, leiaute_pagfor);
+    const QString chave = chaveBanco(banco, d->leiaute_pagfor);
     d->semPadroes = chave == QLatin1String("237P") || chave == QLatin1String("399");
     try {
         MostraFormaLancamento();
@@ -1741,7 +1752,7 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::GravaFormaLancamento(int item)
 {
     Dataset& m = registro(d->dsMod);
     const int banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
-    const QString chave = chaveBanco(banco, leiaute_pagfor);
+    const QString chave = chaveBanco(banco, d->leiaute_pagfor);
     const ComboBanco* combo = nullptr;
     for (const ComboBanco& c : kCombos())
         if (chave == QLatin1String(c.chave)) combo = &c;
@@ -1897,9 +1908,9 @@ QWidget* TF_Titulo_Pagar_Detalhe_Modalidade::EditLeitor() const
     const bool tributo = m->fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString() == QLatin1String("11");
     if (tributo && banco != 237)
         if (const PaginaTributo* t = paginaTributo(banco)) return findComponent<QWidget>(QString::fromLatin1(t->edit));
-    if (tributo && banco == 237 && Despacho::EhCnab240(leiaute_pagfor))
+    if (tributo && banco == 237 && Despacho::EhCnab240(d->leiaute_pagfor))
         return findComponent<QWidget>(QString::fromLatin1(paginaTributo(237)->edit));
-    const PaginaBoleto* p = paginaBoleto(banco, leiaute_pagfor);
+    const PaginaBoleto* p = paginaBoleto(banco, d->leiaute_pagfor);
     return p ? findComponent<QWidget>(QString::fromLatin1(p->edit)) : nullptr;
 }
 

@@ -36,14 +36,12 @@ public:
     // The title editor's v_nota_entrada_fechado: the instruction belongs to a closed invoice.
     std::function<bool()> v_nota_entrada_fechado;
 
-    QString leiaute_pagfor;            // the paying bank's layout ("CNAB 240" or Pagfor)
-    QString V_ModalidadePagamento;     // code of the last new-row preparation (41, 637, 756)
-    double NovoCodBanco = 0;           // payee bank of the last default barcode type
-    QString SQL_TipoDocUnb;            // the GPS payment codes as a query
-    QString SQL_FilialCitiBank;        // the Citibank branches as a query
+    // The paying bank's layout ("CNAB 240" or Pagfor).
+    const QString& leiaute_pagfor() const;
+    void setLeiaute_pagfor(const QString&);
     // The boleto grid's row template: one constant row of DESCRICAO_CAMPO, VALOR_CAMPO and
     // NOME_CAMPO from the parameters of those names; the grid joins one per field.
-    QString SQL_Boleto;
+    const QString& SQL_Boleto() const;
 
     void FormShow();
     void Grava() override;

@@ -341,7 +341,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasGpsUnibanco()
     };
     auto escolhe = [this](ui::DBEdit* e, int coluna, const char* campo) {
         ui::focusControl(e);
-        const QVariant v = escolheEm(SQL_TipoDocUnb, coluna, false);
+        const QVariant v = escolheEm(d->SQL_TipoDocUnb, coluna, false);
         if (!escolhido(v)) return;
         Dataset& m = Instrucao();
         if (!m.isEditing()) m.edit();
@@ -439,7 +439,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::psqFilialCitiBankClick()
 {
     auto* e = component<ui::DBEdit>(QStringLiteral("dbeFilialCitiBank"));
     ui::focusControl(e);
-    const QVariant filial = escolheEm(SQL_FilialCitiBank, 1, false);
+    const QVariant filial = escolheEm(d->SQL_FilialCitiBank, 1, false);
     if (!escolhido(filial))
         return;
     Dataset& m = Instrucao();
@@ -460,7 +460,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbeFilialCitiBankExit()
     if (filial.isEmpty())
         return;
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT /*PRG #6018 */ * FROM (") + SQL_FilialCitiBank
+    q.sql().add(QStringLiteral("SELECT /*PRG #6018 */ * FROM (") + d->SQL_FilialCitiBank
                 + QStringLiteral(") WHERE \"Código\" = :codigo_filial"));
     q.paramByName(QStringLiteral("codigo_filial")).setAsString(filial);
     q.open();

@@ -241,7 +241,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaEfeitosFormaLancamento(int item)
     RestauraBancoFornecedorSantander(item);
     Despacho::Instrucao in;
     in.banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
-    in.leiaute = leiaute_pagfor;
+    in.leiaute = d->leiaute_pagfor;
     in.codigo = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
     in.pagamentoFgts = m.fieldByName(QStringLiteral("PAGAMENTO_FGTS")).asInteger();
     in.novo = m.state() == db::DatasetState::Insert;

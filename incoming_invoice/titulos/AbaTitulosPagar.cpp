@@ -345,10 +345,10 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     n.especie = h.findField(QStringLiteral("ESPECIE")) ? h.fieldByName(QStringLiteral("ESPECIE")).value() : QVariant();
     n.flag = flag;
     n.insereDataVencimentoTitulo = InsereDataVencimentoTitulo;
-    lista.NotaEntrada = n;
+    lista.setNotaEntrada(n);
     lista.AbrePorChave(1);
-    lista.titulo = true;
-    db::Query& t = lista.Q_TituloPagar;
+    lista.setTitulo(true);
+    db::Query& t = lista.Q_TituloPagar();
     t.insert();
     auto campo = [&t](const char* nome) -> Field& { return t.fieldByName(QString::fromLatin1(nome)); };
     const double chave = campo("SEQUENCIAL_TITULO_PAGAR").asFloat();
@@ -407,7 +407,7 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     }
 
     TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe();
-    editor.AtivaOuDesativa = true;
+    editor.setAtivaOuDesativa(true);
     editor.B_Novo()->setVisible(false);
     editor.Novo1()->setVisible(false);
     editor.Novo1()->setEnabled(false);
@@ -418,7 +418,7 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     if (AntesDoEditor) AntesDoEditor(lista);
     editor.showModal();
     // A title saved before the editor showed and then refused on closing goes away again.
-    if (automatico && editor.nao_gravou) {
+    if (automatico && editor.nao_gravou()) {
         db::TransactionIfNone tx(c);
         c.execute(QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
         c.execute(QStringLiteral("DELETE FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
@@ -439,9 +439,9 @@ void AbaTitulosPagar::b_modifica_vencimentoClick()
         NotaEntradaDoTitulo n;
         n.sequencial = nota();
         n.flag = flag;
-        lista.NotaEntrada = n;
+        lista.setNotaEntrada(n);
         lista.AbrePorChave(chave);
-        if (!lista.Q_TituloPagar.isEmpty()) {
+        if (!lista.Q_TituloPagar().isEmpty()) {
             TF_Titulo_Pagar_Detalhe& editor = *lista.F_Titulo_Pagar_Detalhe();
             editor.B_Novo()->setVisible(false);
             editor.Novo1()->setVisible(false);
@@ -450,8 +450,8 @@ void AbaTitulosPagar::b_modifica_vencimentoClick()
             ui::setReadOnly(editor.component<platform::ui::DBRadioGroup>("RG_Origem"), true);
             editor.component<platform::ui::DBRadioGroup>("RG_Origem")->setEnabled(false);
             const QString situacao = cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString();
-            editor.v_nota_entrada_fechado = situacao == QLatin1String("C") || situacao == QLatin1String("F") || situacao == QLatin1String("R")
-                                         || nota_entrada::LeRegraFrete(db::mainConnection(), qint64(nota())).geraAutomatico;
+            editor.setV_nota_entrada_fechado(situacao == QLatin1String("C") || situacao == QLatin1String("F") || situacao == QLatin1String("R")
+                                         || nota_entrada::LeRegraFrete(db::mainConnection(), qint64(nota())).geraAutomatico);
             if (AntesDoEditor) AntesDoEditor(lista);
             lista.B_AlteraClick();
         } else {
@@ -502,12 +502,12 @@ void AbaTitulosPagar::b_exclui_vencimentoClick()
         {
             TF_Titulo_Pagar lista(nullptr);
             lista.AbrePorChave(chave);
-            if (!lista.Q_TituloPagar.isEmpty()) {
-                const Field& tr = lista.Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+            if (!lista.Q_TituloPagar().isEmpty()) {
+                const Field& tr = lista.Q_TituloPagar().fieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"));
                 tributo = tr.isNull() ? QVariant(0) : tr.value();
-                empresa = lista.Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-                lista.v_origem = QStringLiteral("O");
-                lista.F_Titulo_Pagar_Detalhe()->ExcluiRegistro(lista.Q_TituloPagar);
+                empresa = lista.Q_TituloPagar().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+                lista.setV_origem(QStringLiteral("O"));
+                lista.F_Titulo_Pagar_Detalhe()->ExcluiRegistro(lista.Q_TituloPagar());
             } else {
                 ui::dialogs().information(QStringLiteral("Usuário não possui direitos para excluir este vencimento !"));
             }

@@ -48,7 +48,13 @@ struct TF_GerarParcelasContasPagar::Private {
     ui::Label* DBText1 = nullptr;
     ui::SpeedButton* B_OK = nullptr;
     QDate m_vencimentoOriginal;
+
+    QString v_numero_titulo;
+    double v_new_sequencial = 0;
 };
+
+double TF_GerarParcelasContasPagar::v_new_sequencial() const { return d->v_new_sequencial; }
+void TF_GerarParcelasContasPagar::setV_new_sequencial(double v) { d->v_new_sequencial = v; }
 
 TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner, TF_Titulo_Pagar_Detalhe& editor)
     : TF_Single_Form(owner, QStringLiteral("F_GerarParcelasContasPagar")), m_editor(editor), d(std::make_unique<Private>())
@@ -132,8 +138,8 @@ void TF_GerarParcelasContasPagar::Prepara(bool contrato)
     for (QWidget* w : std::initializer_list<QWidget*>{d->Label5, d->Label8, d->Label6, d->DBText1}) w->setVisible(contrato);
     if (contrato) {
         // A title of value 0 has no count: the user types it.
-        d->Edit1->setText(valor > 0 ? QString::number(std::round(m_editor.Lista.v_ValorContrato / valor)) : QString());
-        d->DBText1->setText(formataValor(m_editor.Lista.v_ValorContrato));
+        d->Edit1->setText(valor > 0 ? QString::number(std::round(m_editor.Lista().v_ValorContrato() / valor)) : QString());
+        d->DBText1->setText(formataValor(m_editor.Lista().v_ValorContrato()));
         d->AdrockRadioGroup1->setItemIndex(0);
     } else {
         d->Edit1->setText(QStringLiteral("1"));
@@ -147,7 +153,7 @@ void TF_GerarParcelasContasPagar::FormShowParcelas()
     bool ok = false;
     const int n = d->Edit1->text().trimmed().toInt(&ok);
     if (ok) d->Edit1->setText(QString::number(n));
-    v_new_sequencial = 0;
+    d->v_new_sequencial = 0;
     d->cxRadioGroup1->setItemIndex(0);
     d->Panel2->setVisible(false);
 }
@@ -163,7 +169,7 @@ void TF_GerarParcelasContasPagar::Edit1Exit()
     if (ui::visibleFlag(d->Label6)) {
         const int n = d->Edit1->text().trimmed().toInt();
         const double valor = m_editor.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
-        const double diferenca = m_editor.Lista.v_ValorContrato - n * valor;
+        const double diferenca = m_editor.Lista().v_ValorContrato() - n * valor;
         // The series' total once the last instalment takes the difference: the contract's value.
         d->Label8->setText(formataValor(n > 0 ? n * valor + diferenca : 0));
     }
@@ -216,7 +222,7 @@ void TF_GerarParcelasContasPagar::B_OKClick()
         != ui::ModalResult::Yes)
         return;
     db::Query& t = *m_editor.MainTable;
-    if (m_editor.AtivaOuDesativa && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
+    if (m_editor.AtivaOuDesativa() && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
         m_editor.Grava();
         if (!t.isEditing()) t.edit();
     }
@@ -237,24 +243,24 @@ void TF_GerarParcelasContasPagar::B_OKClick()
         p.emissao = d->cxDateEdit2->date();
     }
     p.contrato = contrato;
-    p.valorContrato = m_editor.Lista.v_ValorContrato;
+    p.valorContrato = m_editor.Lista().v_ValorContrato();
     // The distribution is checked as the editor checks it (only on a title opened for change),
     // before any instalment is made: its refusal shows its message and stops the series.
     bool ok = false;
     const int quantidade = p.quantidade.trimmed().toInt(&ok);
     if (ok && quantidade - (contrato ? 1 : 0) > 0) {
-        v_new_sequencial = 0;
+        d->v_new_sequencial = 0;
         m_editor.Verifica_Rateio();
     }
     p.conferirRateio = false;
     p.usuario = UsuarioAtual();
     p.codigoUsuario = CodigoUsuarioAtual();
-    v_new_sequencial = 0;
+    d->v_new_sequencial = 0;
     payables::ResultadoParcelas r;
     try {
         r = payables::geraParcelas(conexao(), p);
     } catch (...) {
-        v_new_sequencial = 0;
+        d->v_new_sequencial = 0;
         throw;
     }
     if (!r.erro.isEmpty()) {
@@ -262,10 +268,10 @@ void TF_GerarParcelasContasPagar::B_OKClick()
         else ui::dialogs().error(r.erro);
         return;
     }
-    v_new_sequencial = double(r.ultimaChave());
+    d->v_new_sequencial = double(r.ultimaChave());
     if (!r.chaves.isEmpty()) {
         const double ultimo = conexao().scalar(QStringLiteral("SELECT VALOR FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"),
-                                               {v_new_sequencial}).toDouble();
+                                               {d->v_new_sequencial}).toDouble();
         d->Label7->setText(formataValor(ultimo));
     }
     ui::dialogs().information(QStringLiteral("Parcelas geradas com sucesso !"));

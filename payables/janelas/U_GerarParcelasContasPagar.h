@@ -14,8 +14,9 @@ public:
     TF_GerarParcelasContasPagar(QWidget* owner, TF_Titulo_Pagar_Detalhe& editor);
     ~TF_GerarParcelasContasPagar() override;
 
-    QString v_numero_titulo;
-    double v_new_sequencial = 0;
+    // The key of the last instalment made (0 when nothing was made).
+    double v_new_sequencial() const;
+    void setV_new_sequencial(double);
 
     // (the controls are in the private struct; tests find a control by its name,
     // component<ui::Edit>("Edit1"))

@@ -244,11 +244,11 @@ bool campoDeValor(int i) { return i == 1 || (i >= 6 && i <= 9); }
 } // namespace
 
 TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
-    : TF_EntryGrid2(owner, QStringLiteral("F_Titulo_Pagar")), d(std::make_unique<Private>(*this))
+    : TF_EntryGrid2(owner, QStringLiteral("F_Titulo_Pagar")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Título a Pagar"));
-    Q_TituloPagar.setSql(textoSql());
-    Q_TituloPagar.setCachedUpdates(true);
+    d->Q_TituloPagar.setSql(textoSql());
+    d->Q_TituloPagar.setCachedUpdates(true);
     {
         QStringList cols, vals, sets;
         static const QStringList fixasNaAlteracao = {"SEQUENCIAL_TITULO_PAGAR", "CODIGO_USUARIO", "SEQUENCIAL_NOTA_ENTRADA",
@@ -274,13 +274,13 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
                                            .arg(sets.join(QStringLiteral(", "))));
         d->UpdateSQL1.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.titulo_pagar /*PRG #4043*/"
                                                       " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR"));
-        Q_TituloPagar.setUpdateObject(&d->UpdateSQL1);
+        d->Q_TituloPagar.setUpdateObject(&d->UpdateSQL1);
     }
     d->Q_Empresa.setSql(QStringLiteral(
         "SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO, '<Todas>' RAZAO_SOCIAL FROM dual"
         " UNION ALL SELECT E.CODIGO_EMPRESA, '(' || LPAD(TO_CHAR(E.CODIGO_EMPRESA), 2, '0') || ') ' || E.RAZAO_SOCIAL, E.RAZAO_SOCIAL"
         " FROM korva_fis.empresa E WHERE korva.permissao_empresa(E.CODIGO_EMPRESA) = 1 ORDER BY 2"));
-    Q_BloqueiaAlteracaoTitulo.setSql(
+    d->Q_BloqueiaAlteracaoTitulo.setSql(
         QStringLiteral("SELECT ALTERA_TITULO_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
 
     auto* barraPesquisa = new QHBoxLayout;
@@ -313,7 +313,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
 
     d->DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
     ui::setClassIdentity(d->DBGrid1, "TDBGrid");
-    d->DBGrid1->setDataSource(&DS_TituloPagar);
+    d->DBGrid1->setDataSource(&d->DS_TituloPagar);
     d->DBGrid1->setReadOnly(true);
     d->DBGrid1->setMultiSelect(true);
     const std::pair<const char*, const char*> colunas[] = {
@@ -343,13 +343,13 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     Grid() = d->DBGrid1;
     B_Print->setEnabled(true);
 
-    Q_TituloPagar.beforeOpen = [this](Dataset&) { Q_TituloPagarBeforeOpen(); };
-    Q_TituloPagar.afterOpen = [this](Dataset&) { Q_TituloPagarAfterOpen(); };
-    Q_TituloPagar.afterInsert = [this](Dataset&) { Q_TituloPagarAfterInsert(); };
-    Q_TituloPagar.afterEdit = [this](Dataset&) { Q_TituloPagarAfterEdit(); };
-    Q_TituloPagar.beforePost = [this](Dataset&) { Q_TituloPagarBeforePost(); };
-    Q_TituloPagar.afterPost = [this](Dataset&) { Q_TituloPagarAfterPost(); };
-    Q_TituloPagar.beforeDelete = [this](Dataset&) { Q_TituloPagarBeforeDelete(); };
+    d->Q_TituloPagar.beforeOpen = [this](Dataset&) { Q_TituloPagarBeforeOpen(); };
+    d->Q_TituloPagar.afterOpen = [this](Dataset&) { Q_TituloPagarAfterOpen(); };
+    d->Q_TituloPagar.afterInsert = [this](Dataset&) { Q_TituloPagarAfterInsert(); };
+    d->Q_TituloPagar.afterEdit = [this](Dataset&) { Q_TituloPagarAfterEdit(); };
+    d->Q_TituloPagar.beforePost = [this](Dataset&) { Q_TituloPagarBeforePost(); };
+    d->Q_TituloPagar.afterPost = [this](Dataset&) { Q_TituloPagarAfterPost(); };
+    d->Q_TituloPagar.beforeDelete = [this](Dataset&) { Q_TituloPagarBeforeDelete(); };
 
     AoClicar(d->B_Pesquisa, this, [this] { B_PesquisaClick(); });
     AoClicar(d->b_solicitacao, this, [this] { b_solicitacaoClick(); });
@@ -373,16 +373,16 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        MainTable = &Q_TituloPagar;
+        MainTable = &d->Q_TituloPagar;
         d->F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
-        d->F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->MainTable = &d->Q_TituloPagar;
         d->F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
-        v_origem = QStringLiteral("O");
-        vCapitalGiro = false;
-        d->sql_titulo_pagar = Q_TituloPagar.sql().text();
-        Q_BloqueiaAlteracaoTitulo.close();
-        Q_BloqueiaAlteracaoTitulo.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(EmpresaAtual());
-        Q_BloqueiaAlteracaoTitulo.open();
+        d->v_origem = QStringLiteral("O");
+        d->vCapitalGiro = false;
+        d->sql_titulo_pagar = d->Q_TituloPagar.sql().text();
+        d->Q_BloqueiaAlteracaoTitulo.close();
+        d->Q_BloqueiaAlteracaoTitulo.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(EmpresaAtual());
+        d->Q_BloqueiaAlteracaoTitulo.open();
     };
     OnShow = [this] { FormShowLista(); };
     finishCreate();
@@ -400,6 +400,30 @@ TF_Titulo_Pagar::~TF_Titulo_Pagar()
     d->F_Titulo_Pagar_Detalhe = nullptr;
     if (F_Titulo_Pagar == this) F_Titulo_Pagar = nullptr;
 }
+
+bool TF_Titulo_Pagar::titulo() const { return d->titulo; }
+void TF_Titulo_Pagar::setTitulo(bool v) { d->titulo = v; }
+bool TF_Titulo_Pagar::v_CadastroContrato() const { return d->v_CadastroContrato; }
+void TF_Titulo_Pagar::setV_CadastroContrato(bool v) { d->v_CadastroContrato = v; }
+bool TF_Titulo_Pagar::vCapitalGiro() const { return d->vCapitalGiro; }
+void TF_Titulo_Pagar::setVCapitalGiro(bool v) { d->vCapitalGiro = v; }
+void TF_Titulo_Pagar::setV_origem(const QString& v) { d->v_origem = v; }
+int TF_Titulo_Pagar::utiliza_devolucao() const { return d->utiliza_devolucao; }
+void TF_Titulo_Pagar::setUtiliza_devolucao(int v) { d->utiliza_devolucao = v; }
+double TF_Titulo_Pagar::v_EmpresaDevolucao() const { return d->v_EmpresaDevolucao; }
+void TF_Titulo_Pagar::setV_EmpresaDevolucao(double v) { d->v_EmpresaDevolucao = v; }
+double TF_Titulo_Pagar::v_ClienteDevolucao() const { return d->v_ClienteDevolucao; }
+void TF_Titulo_Pagar::setV_ClienteDevolucao(double v) { d->v_ClienteDevolucao = v; }
+double TF_Titulo_Pagar::v_ValorDevolucao() const { return d->v_ValorDevolucao; }
+void TF_Titulo_Pagar::setV_ValorDevolucao(double v) { d->v_ValorDevolucao = v; }
+double TF_Titulo_Pagar::v_ValorContrato() const { return d->v_ValorContrato; }
+void TF_Titulo_Pagar::setV_ValorContrato(double v) { d->v_ValorContrato = v; }
+const std::optional<NotaEntradaDoTitulo>& TF_Titulo_Pagar::NotaEntrada() const { return d->NotaEntrada; }
+void TF_Titulo_Pagar::setNotaEntrada(const std::optional<NotaEntradaDoTitulo>& v) { d->NotaEntrada = v; }
+db::Query& TF_Titulo_Pagar::Q_TituloPagar() { return d->Q_TituloPagar; }
+db::DataSource& TF_Titulo_Pagar::DS_TituloPagar() { return d->DS_TituloPagar; }
+db::Query& TF_Titulo_Pagar::Q_BloqueiaAlteracaoTitulo() { return d->Q_BloqueiaAlteracaoTitulo; }
+void TF_Titulo_Pagar::setSaidaSolicitacaoCheque(const QString& v) { d->SaidaSolicitacaoCheque = v; }
 
 const QStringList& TF_Titulo_Pagar::Trechos()
 {
@@ -440,16 +464,16 @@ void TF_Titulo_Pagar::SelecionaEmpresa(double empresa)
 
 void TF_Titulo_Pagar::AbrePorChave(double chave)
 {
-    SQL_INICIAL_Filtro = Q_TituloPagar.sql().text();
+    SQL_INICIAL_Filtro = d->Q_TituloPagar.sql().text();
     if (d->m_empresas.isEmpty()) AbreEmpresas();
-    Q_TituloPagar.close();
-    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
-    Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(0);
-    Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    d->Q_TituloPagar.close();
+    d->Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
+    d->Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(0);
+    d->Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
     for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
-        Q_TituloPagar.paramByName(QString::fromLatin1(p)).setAsString(QStringLiteral("S"));
-    Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(0);
-    Q_TituloPagar.open();
+        d->Q_TituloPagar.paramByName(QString::fromLatin1(p)).setAsString(QStringLiteral("S"));
+    d->Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(0);
+    d->Q_TituloPagar.open();
 }
 
 void TF_Titulo_Pagar::FormShowLista()
@@ -458,10 +482,10 @@ void TF_Titulo_Pagar::FormShowLista()
     d->ComboBox1->setCurrentIndex(0);
     ComboBox1Change();
     d->B_Recibo->setVisible(LeConfiguracao(QStringLiteral("RECIBO_TITULO_PAGAR")).toInt() == 1);
-    titulo = false;
-    utiliza_devolucao = 0;
-    v_CadastroContrato = false;
-    v_origem = QStringLiteral("T");
+    d->titulo = false;
+    d->utiliza_devolucao = 0;
+    d->v_CadastroContrato = false;
+    d->v_origem = QStringLiteral("T");
     B_PesquisaClick();
     TF_EntryGrid2::FormShow();
 }
@@ -469,22 +493,22 @@ void TF_Titulo_Pagar::FormShowLista()
 void TF_Titulo_Pagar::B_PesquisaClick()
 {
     CursorEspera espera;
-    Q_TituloPagar.close();
-    Q_TituloPagar.setSql(d->sql_titulo_pagar);
-    Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
-    Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
-    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
-    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(d->CheckBox1->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(d->CheckBox2->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(d->CheckBox3->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(d->CheckBox4->isChecked() ? 1 : 0);
-    Q_TituloPagar.open();
+    d->Q_TituloPagar.close();
+    d->Q_TituloPagar.setSql(d->sql_titulo_pagar);
+    d->Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
+    d->Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    d->Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    d->Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(d->CheckBox1->isChecked() ? "S" : "N");
+    d->Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(d->CheckBox2->isChecked() ? "S" : "N");
+    d->Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(d->CheckBox3->isChecked() ? "S" : "N");
+    d->Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(d->CheckBox4->isChecked() ? 1 : 0);
+    d->Q_TituloPagar.open();
 }
 
 void TF_Titulo_Pagar::PesquisaNumeroTitulo(const QString& numero)
 {
-    Q_TituloPagar.close();
-    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    d->Q_TituloPagar.close();
+    d->Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
     SelecionaEmpresa(0);
     d->CheckBox1->setChecked(true);
     d->CheckBox2->setChecked(false);
@@ -497,14 +521,14 @@ void TF_Titulo_Pagar::PesquisaNumeroTitulo(const QString& numero)
 
 void TF_Titulo_Pagar::Combo_EmpresaCloseUp()
 {
-    Q_TituloPagar.close();
-    Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
-    Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
-    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
-    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(d->CheckBox1->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(d->CheckBox2->isChecked() ? "S" : "N");
-    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(d->CheckBox3->isChecked() ? "S" : "N");
-    Q_TituloPagar.open();
+    d->Q_TituloPagar.close();
+    d->Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
+    d->Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    d->Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    d->Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(d->CheckBox1->isChecked() ? "S" : "N");
+    d->Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(d->CheckBox2->isChecked() ? "S" : "N");
+    d->Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(d->CheckBox3->isChecked() ? "S" : "N");
+    d->Q_TituloPagar.open();
 }
 
 void TF_Titulo_Pagar::ComboBox1Change()
@@ -546,15 +570,15 @@ void TF_Titulo_Pagar::aplicaOperadorPesquisa(const QString& criterio)
     const QString op = d->ComboBox2->currentText();
     if (!kOperadoresTexto.contains(op)) throw db::Error(QStringLiteral("Operador de pesquisa inválido!"));
     const bool like = op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
-    QStringList linhas = Q_TituloPagar.sql().text().split(QLatin1Char('\n'));
+    QStringList linhas = d->Q_TituloPagar.sql().text().split(QLatin1Char('\n'));
     for (QString& l : linhas)
         if (l.contains(criterio)) l.replace(QStringLiteral(" = "), like ? QStringLiteral(" LIKE ") : QStringLiteral(" %1 ").arg(op));
-    Q_TituloPagar.setSql(linhas.join(QLatin1Char('\n')));
+    d->Q_TituloPagar.setSql(linhas.join(QLatin1Char('\n')));
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen()
 {
-    db::Query& q = Q_TituloPagar;
+    db::Query& q = d->Q_TituloPagar;
     // The parameter values survive the block switches.
     QHash<QString, QVariant> valores;
     for (const db::Param& p : q.params()) valores.insert(p.name(), p.value());
@@ -630,14 +654,14 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterOpen()
                           "MULTA", "MORA_DIARIA", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS",
                           "VALOR_CARTEIRA", "TAXA_BOLETO", "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR", "VALOR_TOTAL",
                           "VALOR_LIQUIDO_DOLAR"})
-        if (Field* f = Q_TituloPagar.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.00");
+        if (Field* f = d->Q_TituloPagar.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.00");
     for (const char* c : {"VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
-        if (Field* f = Q_TituloPagar.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.0000");
+        if (Field* f = d->Q_TituloPagar.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.0000");
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterInsert()
 {
-    db::Query& q = Q_TituloPagar;
+    db::Query& q = d->Q_TituloPagar;
     auto campo = [&q](const char* nome) -> Field& { return q.fieldByName(QString::fromLatin1(nome)); };
     db::Connection& c = conexao();
     campo("SEQUENCIAL_TITULO_PAGAR").setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR")));
@@ -692,8 +716,8 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert()
             campo(f).displayFormat = campo("VALOR").displayFormat;
     }
     // A title of the invoice being edited.
-    if (NotaEntrada) {
-        const NotaEntradaDoTitulo& n = *NotaEntrada;
+    if (d->NotaEntrada) {
+        const NotaEntradaDoTitulo& n = *d->NotaEntrada;
         campo("SEQUENCIAL_NOTA_ENTRADA").setValue(n.sequencial);
         campo("CODIGO_EMPRESA").setValue(n.empresa);
         if (vazio(n.fornecedor)) campo("CODIGO_CLIENTE").setValue(n.cliente);
@@ -732,7 +756,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert()
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterEdit()
 {
-    db::Query& q = Q_TituloPagar;
+    db::Query& q = d->Q_TituloPagar;
     if (Field* f = q.findField(QStringLiteral("VALOR_LIQUIDO"))) f->displayFormat = QStringLiteral("##,###,##0.00");
     d->m_favorecidoLido = q.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).value();
     if (d->F_Titulo_Pagar_Detalhe) ajustaOrigensDoEditor();
@@ -782,13 +806,13 @@ bool TF_Titulo_Pagar::validaDataEmissao(Dataset& DataSet, const QDate& hoje)
 
 void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
 {
-    db::Query& q = Q_TituloPagar;
+    db::Query& q = d->Q_TituloPagar;
     QVariantMap t;
     for (const QString& n : q.fieldNames()) t.insert(n.toUpper(), q.fieldByName(n).value());
     payables::ContextoGravacao ctx;
     ctx.usuario = UsuarioAtual();
-    ctx.temCustos = d->F_Titulo_Pagar_Detalhe && d->F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.active()
-                 && !d->F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.isEmpty();
+    ctx.temCustos = d->F_Titulo_Pagar_Detalhe && d->F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar().active()
+                 && !d->F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar().isEmpty();
     ctx.alterando = q.state() == db::DatasetState::Edit;
     ctx.favorecidoLido = d->m_favorecidoLido;
     QString erro = payables::verificaAntesDeGravar(conexao(), t, ctx);
@@ -826,7 +850,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterPost()
     if (!d->F_Titulo_Pagar_Detalhe) return;
     d->F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
     if (LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1
-        && !Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
+        && !d->Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
         ui::setReadOnly(d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit20"), true);
         d->F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_Empresa")->setEnabled(false);
     }
@@ -836,23 +860,23 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterPost()
 void TF_Titulo_Pagar::ajustaOrigensDoEditor()
 {
     ui::DBRadioGroup* g = d->F_Titulo_Pagar_Detalhe->component<platform::ui::DBRadioGroup>("RG_Origem");
-    if (Q_TituloPagar.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("O")) {
+    if (d->Q_TituloPagar.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("O")) {
         g->setEnabled(false);
     } else {
         for (QChar letra : {QLatin1Char('O'), QLatin1Char('L')})
             if (int i = d->F_Titulo_Pagar_Detalhe->PosicaoOrigem(letra); i >= 0) g->setItemEnabled(i, false);
     }
     if (int i = d->F_Titulo_Pagar_Detalhe->PosicaoOrigem(QLatin1Char('A')); i >= 0)
-        g->setItemEnabled(i, d->F_Titulo_Pagar_Detalhe->AdiantamentoFornecedorDetalhe);
+        g->setItemEnabled(i, d->F_Titulo_Pagar_Detalhe->AdiantamentoFornecedorDetalhe());
     d->F_Titulo_Pagar_Detalhe->desabilita_origem_avulso();
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete()
 {
-    db::Query& q = Q_TituloPagar;
+    db::Query& q = d->Q_TituloPagar;
     const QString erro = payables::verificaExclusao(conexao(), qint64(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()),
                                                     q.fieldByName(QStringLiteral("ORIGEM")).asString(),
-                                                    v_origem == QLatin1String("O"));
+                                                    d->v_origem == QLatin1String("O"));
     if (erro.isEmpty()) return;
     ui::dialogs().information(erro);
     db::abort();
@@ -860,48 +884,48 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete()
 
 void TF_Titulo_Pagar::B_NovoClick()
 {
-    d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    d->F_Titulo_Pagar_Detalhe->setAtivaOuDesativa(true);
     d->F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(true);
-    d->F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
+    d->F_Titulo_Pagar_Detalhe->NovoRegistro(d->Q_TituloPagar);
 }
 
 void TF_Titulo_Pagar::B_AlteraClick()
 {
-    if (!Q_TituloPagar.active() || Q_TituloPagar.isEmpty()) return;
-    const bool semAprovacao = Q_TituloPagar.fieldByName(QStringLiteral("EXISTE_APROVACAO")).asFloat() <= 0
-                           && Q_TituloPagar.fieldByName(QStringLiteral("EXISTE_VISTO")).asFloat() <= 0;
+    if (!d->Q_TituloPagar.active() || d->Q_TituloPagar.isEmpty()) return;
+    const bool semAprovacao = d->Q_TituloPagar.fieldByName(QStringLiteral("EXISTE_APROVACAO")).asFloat() <= 0
+                           && d->Q_TituloPagar.fieldByName(QStringLiteral("EXISTE_VISTO")).asFloat() <= 0;
     const QVariant altera = conexao().scalar(QStringLiteral("SELECT ALTERA_TITULO_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :1"),
-                                             {Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()});
+                                             {d->Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()});
     if (semAprovacao || (!vazio(altera) && altera.toDouble() != 0)) {
-        d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+        d->F_Titulo_Pagar_Detalhe->setAtivaOuDesativa(true);
         d->F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(false);
-        d->F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
+        d->F_Titulo_Pagar_Detalhe->AlteraRegistro(d->Q_TituloPagar);
     } else {
-        d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
-        d->F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->setAtivaOuDesativa(false);
+        d->F_Titulo_Pagar_Detalhe->MainTable = &d->Q_TituloPagar;
         d->F_Titulo_Pagar_Detalhe->showModal();
     }
     // The advance's totals of the title just shown.
-    d->F_Titulo_Pagar_Detalhe->Q_Total.close();
-    if (db::Param* p = d->F_Titulo_Pagar_Detalhe->Q_Total.params().findParam(QStringLiteral("CHAVE")))
-        p->setValue(Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
-    d->F_Titulo_Pagar_Detalhe->Q_Total.open();
+    d->F_Titulo_Pagar_Detalhe->Q_Total().close();
+    if (db::Param* p = d->F_Titulo_Pagar_Detalhe->Q_Total().params().findParam(QStringLiteral("CHAVE")))
+        p->setValue(d->Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    d->F_Titulo_Pagar_Detalhe->Q_Total().open();
 }
 
 void TF_Titulo_Pagar::B_ExcluiClick()
 {
-    d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-    d->F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
+    d->F_Titulo_Pagar_Detalhe->setAtivaOuDesativa(true);
+    d->F_Titulo_Pagar_Detalhe->ExcluiRegistro(d->Q_TituloPagar);
 }
 
 void TF_Titulo_Pagar::b_solicitacaoClick()
 {
-    if (!Q_TituloPagar.active() || Q_TituloPagar.isEmpty()) return;
+    if (!d->Q_TituloPagar.active() || d->Q_TituloPagar.isEmpty()) return;
     const QString impressora = ui::dialogs().printer(QStringLiteral("Solicitação de Cheque"));
-    if (impressora.isEmpty() && SaidaSolicitacaoCheque.isEmpty()) return;
+    if (impressora.isEmpty() && d->SaidaSolicitacaoCheque.isEmpty()) return;
     QStringList chaves;
     d->DBGrid1->forEachSelectedRow([&] {
-        chaves << QString::number(qint64(Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()));
+        chaves << QString::number(qint64(d->Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()));
     });
     if (chaves.isEmpty()) return;
 
@@ -909,7 +933,7 @@ void TF_Titulo_Pagar::b_solicitacaoClick()
     const Document doc = SolicitacaoCheque(chaves);
     PrintOptions opcoes;
     opcoes.printerName = impressora;
-    opcoes.outputFile = SaidaSolicitacaoCheque;
+    opcoes.outputFile = d->SaidaSolicitacaoCheque;
     opcoes.jobName = QStringLiteral("Solicitação de Cheque");
     // A request that did not print marks nothing: the error reaches the user and the
     // titles can be requested again.

@@ -9,9 +9,9 @@
 //   lista.AbrePorChave(chave);                 // one title, whatever its state
 //   lista.B_AlteraClick();                     // the editor, for change or read-only
 //
-//   lista.NotaEntrada = NotaEntradaDoTitulo{...};   // a title of an invoice
-//   lista.AbrePorChave(1); lista.titulo = true;
-//   lista.Q_TituloPagar.insert();              // key, company, species, currency, invoice
+//   lista.setNotaEntrada(NotaEntradaDoTitulo{...});   // a title of an invoice
+//   lista.AbrePorChave(1); lista.setTitulo(true);
+//   lista.Q_TituloPagar().insert();              // key, company, species, currency, invoice
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "shell/C_EntryGrid2.h"
@@ -53,27 +53,34 @@ public:
     explicit TF_Titulo_Pagar(QWidget* owner = nullptr);
     ~TF_Titulo_Pagar() override;
 
-    // ---- public state read by the editor and the instalment generation (the controls are
-    // in the private struct; callers and tests find a control by its name,
-    // component<T>("CheckBox1"))
-    bool titulo = false;               // the invoice editor is inserting a title
-    bool v_CadastroContrato = false;
-    bool vCapitalGiro = false;
-    QString v_origem = QStringLiteral("O");   // "O": the origin rule of deletion is off
-    int utiliza_devolucao = 0;
+    // ---- state read by the editor and the instalment generation (the controls are in the
+    // private struct; callers and tests find a control by its name, component<T>("CheckBox1"))
+    bool titulo() const;               // the invoice editor is inserting a title
+    void setTitulo(bool);
+    bool v_CadastroContrato() const;
+    void setV_CadastroContrato(bool);
+    bool vCapitalGiro() const;
+    void setVCapitalGiro(bool);
+    void setV_origem(const QString&);  // "O": the origin rule of deletion is off
+    int utiliza_devolucao() const;
+    void setUtiliza_devolucao(int);
     // What a caller hands to the editor and the instalment generation for a return title or
     // a contract (nothing of the list sets them).
-    double v_EmpresaDevolucao = 0;
-    double v_ClienteDevolucao = 0;
-    double v_ValorDevolucao = 0;
-    double v_ValorContrato = 0;
-    double v_valor_titulo = 0;         // not read by the list
+    double v_EmpresaDevolucao() const;
+    void setV_EmpresaDevolucao(double);
+    double v_ClienteDevolucao() const;
+    void setV_ClienteDevolucao(double);
+    double v_ValorDevolucao() const;
+    void setV_ValorDevolucao(double);
+    double v_ValorContrato() const;
+    void setV_ValorContrato(double);
     // The invoice editor's current invoice, when the list works for it.
-    std::optional<NotaEntradaDoTitulo> NotaEntrada;
+    const std::optional<NotaEntradaDoTitulo>& NotaEntrada() const;
+    void setNotaEntrada(const std::optional<NotaEntradaDoTitulo>&);
 
-    platform::db::Query Q_TituloPagar;
-    platform::db::DataSource DS_TituloPagar{&Q_TituloPagar};
-    platform::db::Query Q_BloqueiaAlteracaoTitulo;
+    platform::db::Query& Q_TituloPagar();
+    platform::db::DataSource& DS_TituloPagar();
+    platform::db::Query& Q_BloqueiaAlteracaoTitulo();
 
     // The title editor, owned by this window (made when the window is created).
     TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe() const;
@@ -103,7 +110,7 @@ public:
     // does nothing with the title.
     void InserirTituloPagar(double Id_Titulo_Pagar);
     // Not empty: the request is written into this PDF file instead of the printer.
-    QString SaidaSolicitacaoCheque;
+    void setSaidaSolicitacaoCheque(const QString&);
 
     // A new title of origin D with a day limit for its emission date.
     bool habilitarDataEmissao(platform::db::Dataset& DataSet) const;

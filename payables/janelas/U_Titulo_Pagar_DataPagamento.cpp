@@ -173,7 +173,18 @@ void copiaDoRecibo(Band& b, const QString& via, double topo, const QString& layo
 struct TF_Titulo_Pagar_DataPagamento::Private {
     ui::Label* Label2 = nullptr;
     ui::DateEdit* data_pagamento = nullptr;
+
+    double v_valor_titulo = 0;                  // the amount received, layouts C and D
+    QString v_lista_valor_liquidado = QStringLiteral("N");
+    // The receipt laid out last, and its rows.
+    Report Recibo;
+    MemoryPipeline ppRecibo;
 };
+
+double TF_Titulo_Pagar_DataPagamento::v_valor_titulo() const { return d->v_valor_titulo; }
+void TF_Titulo_Pagar_DataPagamento::setV_lista_valor_liquidado(const QString& v) { d->v_lista_valor_liquidado = v; }
+report::Report& TF_Titulo_Pagar_DataPagamento::Recibo() { return d->Recibo; }
+report::MemoryPipeline& TF_Titulo_Pagar_DataPagamento::ppRecibo() { return d->ppRecibo; }
 
 TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento(QWidget* owner)
     : TFilter(owner, QStringLiteral("F_Titulo_Pagar_DataPagamento")), d(std::make_unique<Private>())
@@ -184,7 +195,7 @@ TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento(QWidget* owner)
     d->Label2 = new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Data Pagamento"));
     d->data_pagamento = new ui::DateEdit(Cliente(), QStringLiteral("data_pagamento"));
     f->addRow(d->Label2, d->data_pagamento);
-    v_lista_valor_liquidado = QStringLiteral("N");
+    d->v_lista_valor_liquidado = QStringLiteral("N");
     finishCreate();
 }
 
@@ -248,11 +259,11 @@ QString TF_Titulo_Pagar_DataPagamento::DataPorExtenso(const QDate& data)
 
 QString TF_Titulo_Pagar_DataPagamento::MontaRecibo(const QString& layout, double titulo)
 {
-    Recibo = Report();
-    Recibo.name = QStringLiteral("Recibo");
-    Recibo.page = PageSetup::a4();
-    Recibo.setPipeline(QStringLiteral("Q_Recibo"), &ppRecibo);
-    Recibo.data.pipeline = QStringLiteral("Q_Recibo");
+    d->Recibo = Report();
+    d->Recibo.name = QStringLiteral("Recibo");
+    d->Recibo.page = PageSetup::a4();
+    d->Recibo.setPipeline(QStringLiteral("Q_Recibo"), &d->ppRecibo);
+    d->Recibo.data.pipeline = QStringLiteral("Q_Recibo");
     static const QStringList porFornecedor = {"LAYOUT_B", "LAYOUT_C", "LAYOUT_D", "LAYOUT_E", "LAYOUT_F"};
     return porFornecedor.contains(layout) ? montaPorFornecedor(layout, titulo) : montaPorTitulo(titulo);
 }
@@ -521,16 +532,16 @@ QVariantList ReciboPorFornecedor::linha(const Fornecedor& f, const QString& chav
 
 QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout, double titulo)
 {
-    ReciboPorFornecedor recibo(conexao(), layout, DataDoRecibo(), v_lista_valor_liquidado != QLatin1String("N"));
+    ReciboPorFornecedor recibo(conexao(), layout, DataDoRecibo(), d->v_lista_valor_liquidado != QLatin1String("N"));
     const QString recusa = recibo.monta(titulo);
-    if (recibo.valorDoDia) v_valor_titulo = *recibo.valorDoDia;
+    if (recibo.valorDoDia) d->v_valor_titulo = *recibo.valorDoDia;
     if (!recusa.isEmpty()) return recusa;
-    ppRecibo.setRows(ReciboPorFornecedor::campos(), recibo.linhas);
-    Band& d = Recibo.data.detail;
+    d->ppRecibo.setRows(ReciboPorFornecedor::campos(), recibo.linhas);
+    Band& b = d->Recibo.data.detail;
     const bool duasVias = layout != QLatin1String("LAYOUT_D");
-    d.height = duasVias ? 275 : 137;
-    copiaDoRecibo(d, duasVias ? QStringLiteral("1ª Via") : QString(), 0, layout);
-    if (duasVias) copiaDoRecibo(d, QStringLiteral("2ª Via"), 138, layout);
+    b.height = duasVias ? 275 : 137;
+    copiaDoRecibo(b, duasVias ? QStringLiteral("1ª Via") : QString(), 0, layout);
+    if (duasVias) copiaDoRecibo(b, QStringLiteral("2ª Via"), 138, layout);
     return {};
 }
 
@@ -584,8 +595,8 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorTitulo(double titulo)
                           empresa.cidade.toUpper() + QStringLiteral(", ") + DataPorExtenso(d("DATA_VENCIMENTO"))});
     }
     if (linhas.empty()) return QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !");
-    ppRecibo.setRows(campos, linhas);
-    Band& b = Recibo.data.detail;
+    d->ppRecibo.setRows(campos, linhas);
+    Band& b = d->Recibo.data.detail;
     b.height = 120;
     auto rotulo = [&b](const char* nome, const QString& texto, QRectF r) -> Element& { return b.add(Element::label(QString::fromLatin1(nome), texto, r)); };
     auto campo = [&b](const char* nome, const char* campo, QRectF r) -> Element& {
@@ -628,16 +639,16 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorTitulo(double titulo)
 
 void TF_Titulo_Pagar::B_ReciboClick()
 {
-    if (!Q_TituloPagar.active() || Q_TituloPagar.isEmpty()) return;
+    if (!d->Q_TituloPagar.active() || d->Q_TituloPagar.isEmpty()) return;
     const std::vector<int> escolhidas = d->DBGrid1->selectedRows();
-    if (escolhidas.empty() || std::find(escolhidas.begin(), escolhidas.end(), Q_TituloPagar.currentRow()) == escolhidas.end()) {
+    if (escolhidas.empty() || std::find(escolhidas.begin(), escolhidas.end(), d->Q_TituloPagar.currentRow()) == escolhidas.end()) {
         ui::dialogs().information(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"));
         ui::focusControl(d->DBGrid1);
         return;
     }
     LimpaClausulaIn(0);
-    d->DBGrid1->forEachSelectedRow([&] { InsereClausulaIn(0, Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()); });
-    const double titulo = Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
+    d->DBGrid1->forEachSelectedRow([&] { InsereClausulaIn(0, d->Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()); });
+    const double titulo = d->Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     const QString layout = LeConfiguracao(QStringLiteral("IMPRIME_RECIBO_PAGAR")).toString().trimmed().toUpper();
     TF_Titulo_Pagar_DataPagamento& dialogo = *d->F_Titulo_Pagar_DataPagamento;
     if (layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D")) {
@@ -664,5 +675,5 @@ void TF_Titulo_Pagar::B_ReciboClick()
         return;
     }
     TF_Preview previa(this);
-    previa.Execute(dialogo.Recibo);
+    previa.Execute(dialogo.Recibo());
 }

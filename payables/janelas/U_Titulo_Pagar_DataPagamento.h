@@ -22,11 +22,11 @@ public:
     explicit TF_Titulo_Pagar_DataPagamento(QWidget* owner = nullptr);
     ~TF_Titulo_Pagar_DataPagamento() override;
 
-    double v_valor_titulo = 0;                  // the amount received, layouts C and D
+    double v_valor_titulo() const;              // the amount received, layouts C and D
     // "N": receipts per supplier of everything paid. Any other value: the receipt of payment
     // runs, one per title, with the payments of the runs under key 12 of korva.clausula_in
     // and the liquid values (korva_fin.temp_transacao_titulo_pagar) of those under key 99.
-    QString v_lista_valor_liquidado = QStringLiteral("N");
+    void setV_lista_valor_liquidado(const QString&);
 
     // The date the dialog proposes when it opens.
     void propoeData(const QDate& data);
@@ -41,8 +41,8 @@ public:
     QString MontaRecibo(const QString& layout, double titulo);
 
     // The receipt laid out last, and its rows (one per supplier, or per title in layout A).
-    platform::report::Report Recibo;
-    platform::report::MemoryPipeline ppRecibo;
+    platform::report::Report& Recibo();
+    platform::report::MemoryPipeline& ppRecibo();
 
     // "referente ao pagamento total/parcial/final do(s):" by the title's number of
     // payments and whether its settlement date is the payment's date.

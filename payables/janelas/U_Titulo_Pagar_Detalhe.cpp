@@ -58,8 +58,7 @@ void habilita(QWidget* w, bool on, bool pinta = false)
 } // namespace
 
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar& lista)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Lista(lista),
-      d(std::make_unique<Private>())
+    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), d(std::make_unique<Private>(lista))
 {
     setCaption(QStringLiteral("Título Pagar Detalhe"));
     d->b_parcela = BotaoBarra(barra(), QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
@@ -97,11 +96,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     for (const QString& l : m_letras) itens << titulos.value(l);
     d->RG_Origem->setItems(itens);
     d->RG_Origem->setValues(m_letras);
-    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
+    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), d->AdiantamentoFornecedorDetalhe);
 
     d->F_Titulo_Pagar_Detalhe_Modalidade =
-        new TF_Titulo_Pagar_Detalhe_Modalidade(this, Modalidades.DS_Titulo_Modalidade, &Lista.DS_TituloPagar);
-    d->F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
+        new TF_Titulo_Pagar_Detalhe_Modalidade(this, d->Modalidades.DS_Titulo_Modalidade, &d->Lista.DS_TituloPagar());
+    d->F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return d->v_nota_entrada_fechado; };
     d->F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
     d->F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
     d->F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(this, *this);
@@ -171,11 +170,47 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
     runDestroy();
 }
 
+TF_Titulo_Pagar& TF_Titulo_Pagar_Detalhe::Lista() const { return d->Lista; }
+void TF_Titulo_Pagar_Detalhe::setAprovacao(bool v) { d->aprovacao = v; }
+bool TF_Titulo_Pagar_Detalhe::v_nota_entrada_fechado() const { return d->v_nota_entrada_fechado; }
+void TF_Titulo_Pagar_Detalhe::setV_nota_entrada_fechado(bool v) { d->v_nota_entrada_fechado = v; }
+bool TF_Titulo_Pagar_Detalhe::altera_distribuicao() const { return d->altera_distribuicao; }
+void TF_Titulo_Pagar_Detalhe::setAltera_distribuicao(bool v) { d->altera_distribuicao = v; }
+void TF_Titulo_Pagar_Detalhe::setPlano_contas_unificado(int v) { d->plano_contas_unificado = v; }
+bool TF_Titulo_Pagar_Detalhe::nao_gravou() const { return d->nao_gravou; }
+bool TF_Titulo_Pagar_Detalhe::AtivaOuDesativa() const { return d->AtivaOuDesativa; }
+void TF_Titulo_Pagar_Detalhe::setAtivaOuDesativa(bool v) { d->AtivaOuDesativa = v; }
+bool TF_Titulo_Pagar_Detalhe::AdiantamentoFornecedorDetalhe() const { return d->AdiantamentoFornecedorDetalhe; }
+void TF_Titulo_Pagar_Detalhe::setAdiantamentoFornecedorDetalhe(bool v) { d->AdiantamentoFornecedorDetalhe = v; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_Pagar() { return d->Q_Custo_Titulo_Pagar; }
+db::DataSource& TF_Titulo_Pagar_Detalhe::DS_Custo_Titulo_Pagar() { return d->DS_Custo_Titulo_Pagar; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Total_Custo() { return d->Q_Total_Custo; }
+db::DataSource& TF_Titulo_Pagar_Detalhe::DS_Total_Custo() { return d->DS_Total_Custo; }
+ConsultaTituloModalidade& TF_Titulo_Pagar_Detalhe::Modalidades() { return d->Modalidades; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrencia() { return d->Q_HistoricoOcorrencia; }
+db::DataSource& TF_Titulo_Pagar_Detalhe::DS_HistoricoOcorrencia() { return d->DS_HistoricoOcorrencia; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexos() { return d->Q_TituloPagarAnexos; }
+db::DataSource& TF_Titulo_Pagar_Detalhe::DS_TituloPagarAnexos() { return d->DS_TituloPagarAnexos; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Baixa() { return d->Q_Baixa; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Resumo() { return d->Q_Resumo; }
+platform::report::Report& TF_Titulo_Pagar_Detalhe::RB_Relatorio() { return d->RB_Relatorio; }
+const QString& TF_Titulo_Pagar_Detalhe::sql_baixa() const { return d->sql_baixa; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_NotaEntrada() { return d->Q_NotaEntrada; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_TipoBaixa() { return d->Q_TipoBaixa; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Total() { return d->Q_Total; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_HistoricoCancelamentoPagFor() { return d->Q_HistoricoCancelamentoPagFor; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_ConversaoOrigem() { return d->Q_ConversaoOrigem; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_ConversaoDestino() { return d->Q_ConversaoDestino; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_TitulosAdiantamento() { return d->Q_TitulosAdiantamento; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_HistoricoCancelamento() { return d->Q_HistoricoCancelamento; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Cotacao() { return d->Q_Cotacao; }
+db::Query& TF_Titulo_Pagar_Detalhe::Q_Total_Modalidade() { return d->Q_Total_Modalidade; }
+
 // ------------------------------------------------------------------ layout
 
 void TF_Titulo_Pagar_Detalhe::montaCabecalho()
 {
-    db::DataSource* ds = &Lista.DS_TituloPagar;
+    db::DataSource* ds = &d->Lista.DS_TituloPagar();
     d->Panel1 = new ui::Panel(Cliente(), QStringLiteral("Panel1"));
     auto* g = new QGridLayout(d->Panel1);
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo) {
@@ -230,7 +265,7 @@ void TF_Titulo_Pagar_Detalhe::montaCabecalho()
 
 void TF_Titulo_Pagar_Detalhe::montaDocumento()
 {
-    db::DataSource* ds = &Lista.DS_TituloPagar;
+    db::DataSource* ds = &d->Lista.DS_TituloPagar();
     d->TabSheet1 = d->PageControl1->addPage(QStringLiteral("TabSheet1"), QStringLiteral("Documento"));
     auto* f = new QFormLayout;
     layoutDe(d->TabSheet1)->addLayout(f);
@@ -312,7 +347,7 @@ void TF_Titulo_Pagar_Detalhe::montaDocumento()
 void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
 {
     d->TabSheet2 = d->PageControl1->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
-    Q_Custo_Titulo_Pagar.setSql(QStringLiteral(
+    d->Q_Custo_Titulo_Pagar.setSql(QStringLiteral(
         "SELECT /*PRG #4044*/ C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO,"
         " C.VALOR, C.ORIGEM, C.ID_HISTORICO, C.OBSERVACAO, H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO,"
         " CASE WHEN C.CODIGO_OBJETO_CUSTO IS NOT NULL THEN '(' || TRIM(TO_CHAR(C.CODIGO_OBJETO_CUSTO)) || ') ' || TRIM(O.DESCRICAO) END"
@@ -322,28 +357,28 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
         " JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO"
         " LEFT JOIN korva_fis.historico H ON H.ID_HISTORICO = C.ID_HISTORICO"
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.CODIGO_OBJETO_CUSTO, C.ID_CUSTO_TITULO_PAGAR"));
-    Upd_Custo_Titulo_Pagar.insertSQL().setText(QStringLiteral(
+    d->Upd_Custo_Titulo_Pagar.insertSQL().setText(QStringLiteral(
         "INSERT INTO korva_fin.custo_titulo_pagar (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,"
         " VALOR, OBSERVACAO, ID_HISTORICO) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO,"
         " :CODIGO_EMPENHO, NVL(:VALOR, 0), :OBSERVACAO, :ID_HISTORICO)"));
-    Upd_Custo_Titulo_Pagar.modifySQL().setText(QStringLiteral(
+    d->Upd_Custo_Titulo_Pagar.modifySQL().setText(QStringLiteral(
         "UPDATE korva_fin.custo_titulo_pagar SET SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,"
         " CODIGO_EMPENHO = :CODIGO_EMPENHO,"
         " VALOR = :VALOR, OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-    Upd_Custo_Titulo_Pagar.deleteSQL().setText(
+    d->Upd_Custo_Titulo_Pagar.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-    Q_Custo_Titulo_Pagar.setUpdateObject(&Upd_Custo_Titulo_Pagar);
-    Q_Custo_Titulo_Pagar.setCachedUpdates(true);
-    Q_Custo_Titulo_Pagar.afterOpen = [](Dataset& l) {
+    d->Q_Custo_Titulo_Pagar.setUpdateObject(&d->Upd_Custo_Titulo_Pagar);
+    d->Q_Custo_Titulo_Pagar.setCachedUpdates(true);
+    d->Q_Custo_Titulo_Pagar.afterOpen = [](Dataset& l) {
         if (Field* f = l.findField(QStringLiteral("VALOR"))) f->displayFormat = QStringLiteral("##,###,##0.00");
     };
-    Q_Custo_Titulo_Pagar.afterInsert = [this](Dataset&) { Q_Custo_Titulo_PagarAfterInsert(); };
-    Q_Custo_Titulo_Pagar.beforePost = [this](Dataset&) { Q_Custo_Titulo_PagarBeforePost(); };
-    Q_Custo_Titulo_Pagar.afterPost = [this](Dataset&) { GeraCustoTituloPagar(); };
-    Q_Custo_Titulo_Pagar.beforeDelete = [this](Dataset&) { Q_Custo_Titulo_PagarBeforeDelete(); };
-    Q_Custo_Titulo_Pagar.afterScroll = [this](Dataset&) { Q_Custo_Titulo_PagarAfterScroll(); };
-    Q_Total_Custo.afterOpen = [this](Dataset&) { Q_Total_CustoAfterOpen(); };
-    Q_Total_Custo.setSql(QStringLiteral(
+    d->Q_Custo_Titulo_Pagar.afterInsert = [this](Dataset&) { Q_Custo_Titulo_PagarAfterInsert(); };
+    d->Q_Custo_Titulo_Pagar.beforePost = [this](Dataset&) { Q_Custo_Titulo_PagarBeforePost(); };
+    d->Q_Custo_Titulo_Pagar.afterPost = [this](Dataset&) { GeraCustoTituloPagar(); };
+    d->Q_Custo_Titulo_Pagar.beforeDelete = [this](Dataset&) { Q_Custo_Titulo_PagarBeforeDelete(); };
+    d->Q_Custo_Titulo_Pagar.afterScroll = [this](Dataset&) { Q_Custo_Titulo_PagarAfterScroll(); };
+    d->Q_Total_Custo.afterOpen = [this](Dataset&) { Q_Total_CustoAfterOpen(); };
+    d->Q_Total_Custo.setSql(QStringLiteral(
         "SELECT /*PRG #4044*/ SUM(C.VALOR) VALOR_DISTRIBUIDO, MAX(T.VALOR) - SUM(C.VALOR) A_DISTRIBUIR FROM korva_fin.custo_titulo_pagar C"
         " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR HAVING COUNT(*) > 0"));
@@ -357,7 +392,7 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
     layoutDe(d->TabSheet2)->addLayout(barraLinhas);
     d->DBGrid2 = new ui::Grid(d->TabSheet2, QStringLiteral("DBGrid2"));
     ui::setClassIdentity(d->DBGrid2, "TDBGrid");
-    d->DBGrid2->setDataSource(&DS_Custo_Titulo_Pagar);
+    d->DBGrid2->setDataSource(&d->DS_Custo_Titulo_Pagar);
     d->DBGrid2->setReadOnly(true);
     d->DBGrid2->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
     d->DBGrid2->addColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"));
@@ -366,13 +401,13 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
     layoutDe(d->TabSheet2)->addWidget(d->DBGrid2);
     // The totals: the title's value, what is distributed and what is still to distribute.
     d->DBTextValorTitulo = new ui::DBText(d->TabSheet2, QStringLiteral("DBTextValorTitulo"));
-    d->DBTextValorTitulo->setDataSource(&Lista.DS_TituloPagar);
+    d->DBTextValorTitulo->setDataSource(&d->Lista.DS_TituloPagar());
     d->DBTextValorTitulo->setDataField(QStringLiteral("VALOR"));
     d->DBTextDistribuido = new ui::DBText(d->TabSheet2, QStringLiteral("DBTextDistribuido"));
-    d->DBTextDistribuido->setDataSource(&DS_Total_Custo);
+    d->DBTextDistribuido->setDataSource(&d->DS_Total_Custo);
     d->DBTextDistribuido->setDataField(QStringLiteral("VALOR_DISTRIBUIDO"));
     d->DBText12 = new ui::DBText(d->TabSheet2, QStringLiteral("DBText12"));
-    d->DBText12->setDataSource(&DS_Total_Custo);
+    d->DBText12->setDataSource(&d->DS_Total_Custo);
     d->DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
     auto* total = new QHBoxLayout;
     for (const auto& [rotulo, texto] : {std::pair<const char*, ui::DBText*>{"Valor Título", d->DBTextValorTitulo},
@@ -396,9 +431,9 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterScroll()
 {
     if (!MainTable || !MainTable->active()) return;
-    Q_Total_Custo.close();
-    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Custo.open();
+    d->Q_Total_Custo.close();
+    d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_Total_Custo.open();
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
@@ -406,12 +441,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
     const Field* m = MainTable && MainTable->active() ? MainTable->findField(QStringLiteral("MASCARA")) : nullptr;
     const QString mascara = m ? m->asString() : QString();
     for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
-        if (Field* f = Q_Total_Custo.findField(QString::fromLatin1(c))) f->displayFormat = mascara;
-    const bool comLinhas = !Q_Total_Custo.isEmpty();
+        if (Field* f = d->Q_Total_Custo.findField(QString::fromLatin1(c))) f->displayFormat = mascara;
+    const bool comLinhas = !d->Q_Total_Custo.isEmpty();
     ui::DBText* textos[] = {d->DBText12, d->F_Titulo_Pagar_Detalhe_Custo ? d->F_Titulo_Pagar_Detalhe_Custo->component<ui::DBText>("DBText12") : nullptr};
     for (ui::DBText* t : textos) {
         if (!t) continue;
-        t->setDataSource(comLinhas ? &DS_Total_Custo : &Lista.DS_TituloPagar);
+        t->setDataSource(comLinhas ? &d->DS_Total_Custo : &d->Lista.DS_TituloPagar());
         t->setDataField(comLinhas ? QStringLiteral("A_DISTRIBUIR") : QStringLiteral("VALOR"));
     }
 }
@@ -429,7 +464,7 @@ void TF_Titulo_Pagar_Detalhe::montaModalidade()
     layoutDe(d->TabSheet4)->addLayout(barraModalidade);
     d->DBGrid3 = new ui::Grid(d->TabSheet4, QStringLiteral("DBGrid3"));
     ui::setClassIdentity(d->DBGrid3, "TDBGrid");
-    d->DBGrid3->setDataSource(&Modalidades.DS_Titulo_Modalidade);
+    d->DBGrid3->setDataSource(&d->Modalidades.DS_Titulo_Modalidade);
     d->DBGrid3->setReadOnly(true);
     d->DBGrid3->addColumn(QStringLiteral("BANCO_MODALIDADE"), QStringLiteral("Banco"));
     d->DBGrid3->addColumn(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Modalidade"));
@@ -459,19 +494,19 @@ int TF_Titulo_Pagar_Detalhe::PosicaoOrigem(QChar letra) const
 void TF_Titulo_Pagar_Detalhe::AbreCustos()
 {
     const double k = chave();
-    Q_Custo_Titulo_Pagar.close();
-    Q_Custo_Titulo_Pagar.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
-    Q_Custo_Titulo_Pagar.open();
-    Q_Total_Custo.close();
-    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
-    Q_Total_Custo.open();
+    d->Q_Custo_Titulo_Pagar.close();
+    d->Q_Custo_Titulo_Pagar.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
+    d->Q_Custo_Titulo_Pagar.open();
+    d->Q_Total_Custo.close();
+    d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
+    d->Q_Total_Custo.open();
 }
 
 // ------------------------------------------------------------------ show
 
 void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
 {
-    if (!MainTable) MainTable = &Lista.Q_TituloPagar;
+    if (!MainTable) MainTable = &d->Lista.Q_TituloPagar();
     db::Query& t = *MainTable;
     const bool insercao = t.state() == DatasetState::Insert;
     const bool edicao = t.state() == DatasetState::Edit;
@@ -489,7 +524,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     if (insercao) abreInsercao(abertura);
     aplicaAprovacao(abertura);
     if (abertura.origemEscolhidaDeNovo()) d->RG_Origem->setEnabled(true);
-    gerou_parcela = 0;
+    d->gerou_parcela = 0;
     preparaTituloDaNotaNaAbertura();
     AtivaDesativaControle();
     aplicaMetodoC();
@@ -511,7 +546,7 @@ void TF_Titulo_Pagar_Detalhe::preparaAbertura()
                   : d->DBEdit20->isEnabled()  ? static_cast<QWidget*>(d->DBEdit20)
                                            : static_cast<QWidget*>(d->DBEdit15));
     TF_DetailGrid2::FormShow();
-    plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
+    d->plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     d->PageControl1->setActivePage(d->TabSheet1);
     db::Query& t = *MainTable;
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
@@ -522,10 +557,10 @@ void TF_Titulo_Pagar_Detalhe::abreListasDoTitulo()
 {
     const double k = chave();
     AbreCustos();
-    Modalidades.abre(k);
-    Q_HistoricoOcorrencia.close();
-    Q_HistoricoOcorrencia.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
-    Q_HistoricoOcorrencia.open();
+    d->Modalidades.abre(k);
+    d->Q_HistoricoOcorrencia.close();
+    d->Q_HistoricoOcorrencia.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
+    d->Q_HistoricoOcorrencia.open();
     AbreAnexos();
     AbreAbasDoTitulo();
 }
@@ -538,15 +573,15 @@ payables::EstadoAberturaTitulo TF_Titulo_Pagar_Detalhe::estadoNaAbertura(bool in
     e.insercao = insercao;
     e.edicao = edicao;
     e.editando = t.isEditing();
-    e.daNota = Lista.NotaEntrada.has_value();
+    e.daNota = d->Lista.NotaEntrada().has_value();
     e.origem = origem;
     e.aprovacaoPagamento = edicao && LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1;
     if (e.aprovacaoPagamento) e.situacaoAprovacao = t.fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
-    e.cadastroContrato = Lista.v_CadastroContrato;
+    e.cadastroContrato = d->Lista.v_CadastroContrato();
     const Field* integracao = campo("DATA_INTEGRACAO");
     const Field* recno = campo("NUMERO_RECNO_DATAFLEX");
     e.integrado = integracao && !integracao->isNull() && recno && recno->asFloat() != 0;
-    e.notaFechada = v_nota_entrada_fechado;
+    e.notaFechada = d->v_nota_entrada_fechado;
     const Field* tributacao = campo("SEQUENCIAL_TRIBUTACAO_ENTRADA");
     e.tributacaoEntrada = tributacao && !tributacao->isNull();
     return e;
@@ -554,7 +589,7 @@ payables::EstadoAberturaTitulo TF_Titulo_Pagar_Detalhe::estadoNaAbertura(bool in
 
 void TF_Titulo_Pagar_Detalhe::abreInsercao(const payables::AberturaTitulo& abertura)
 {
-    if (!Lista.NotaEntrada) d->RG_Origem->setEnabled(abertura.origemLivre());
+    if (!d->Lista.NotaEntrada()) d->RG_Origem->setEnabled(abertura.origemLivre());
     for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3,
                                                       d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
         w->setEnabled(true);
@@ -565,7 +600,7 @@ void TF_Titulo_Pagar_Detalhe::abreInsercao(const payables::AberturaTitulo& abert
 void TF_Titulo_Pagar_Detalhe::aplicaAprovacao(const payables::AberturaTitulo& abertura)
 {
     using Aprovacao = payables::AberturaTitulo::Aprovacao;
-    const bool semNota = !Lista.NotaEntrada.has_value();
+    const bool semNota = !d->Lista.NotaEntrada().has_value();
     switch (abertura.aprovacao()) {
     case Aprovacao::SemRegra:
         return;
@@ -601,8 +636,8 @@ void TF_Titulo_Pagar_Detalhe::aplicaAprovacao(const payables::AberturaTitulo& ab
     }
     // The user's right over the cost distribution; no employee row changes nothing.
     if (const std::optional<bool> altera = payables::permiteAlterarDistribuicao()) {
-        altera_distribuicao = *altera;
-        for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(altera_distribuicao);
+        d->altera_distribuicao = *altera;
+        for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(d->altera_distribuicao);
     }
 }
 
@@ -610,8 +645,8 @@ void TF_Titulo_Pagar_Detalhe::preparaTituloDaNotaNaAbertura()
 {
     // A title the invoice editor adds: the user types its due date unless a payment
     // condition proposed one.
-    if (!Lista.NotaEntrada || !MainTable->isEditing()) return;
-    if (payables::preparaTituloDaNota(*MainTable, Lista.NotaEntrada->flag, Lista.NotaEntrada->insereDataVencimentoTitulo)) {
+    if (!d->Lista.NotaEntrada() || !MainTable->isEditing()) return;
+    if (payables::preparaTituloDaNota(*MainTable, d->Lista.NotaEntrada()->flag, d->Lista.NotaEntrada()->insereDataVencimentoTitulo)) {
         DBEdit13Exit();
         DBEdit20Exit();
         ui::focusControl(d->DBDateEdit2);
@@ -621,8 +656,8 @@ void TF_Titulo_Pagar_Detalhe::preparaTituloDaNotaNaAbertura()
 void TF_Titulo_Pagar_Detalhe::preparaTituloDevolucaoNaAbertura()
 {
     // A return title the caller prepared: its company, client, value and today's emission.
-    if (Lista.utiliza_devolucao != 1 || !MainTable->isEditing()) return;
-    payables::preencheTituloDevolucao(*MainTable, {Lista.v_EmpresaDevolucao, Lista.v_ClienteDevolucao, Lista.v_ValorDevolucao},
+    if (d->Lista.utiliza_devolucao() != 1 || !MainTable->isEditing()) return;
+    payables::preencheTituloDevolucao(*MainTable, {d->Lista.v_EmpresaDevolucao(), d->Lista.v_ClienteDevolucao(), d->Lista.v_ValorDevolucao()},
                                       DataHoraServidor());
     B_Novo()->setEnabled(false);
     Novo1()->setEnabled(false);
@@ -635,14 +670,14 @@ void TF_Titulo_Pagar_Detalhe::aplicaOrigensNaAbertura(const payables::AberturaTi
     d->RG_Origem->setEnabled(d->RG_Origem->isEnabled() && !abertura.origemTravada());
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('O')), false);
     if (MainTable->isEditing()) d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
-    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
+    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), d->AdiantamentoFornecedorDetalhe);
     travaFolhaPagamento();
     ajustaMoedaNaAbertura();
     if (abertura.adiantamento()) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit2, d->b_Fornecedor, d->b_parcela}) w->setEnabled(false);
     }
     desabilita_origem_avulso();
-    if (edicao && Lista.isVisible()) {
+    if (edicao && d->Lista.isVisible()) {
         for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBEdit2, d->b_Fornecedor,
                                                           d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4, d->DBEdit7, d->DBEdit11, d->RG_Origem,
                                                           d->AdrockDBCalcEdit4, d->DBDateEdit4})
@@ -686,7 +721,7 @@ void TF_Titulo_Pagar_Detalhe::aplicaTravasNaAbertura(const payables::AberturaTit
 
 void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
 {
-    const bool semNota = !Lista.NotaEntrada.has_value();
+    const bool semNota = !d->Lista.NotaEntrada().has_value();
     const bool replicacao = LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1;
     auto empresaPorReplicacao = [&] {
         d->DBEdit20->setEnabled(!replicacao);
@@ -695,7 +730,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     };
     const std::initializer_list<QWidget*> encargos = {d->DBEdit4, d->DBEdit8, d->DBEdit9, d->DBEdit12, d->DBEdit16, d->DBEdit10, d->DBEdit11, d->DBEdit14,
                                                       d->dbEdtTaxaBoleto};
-    if (AtivaOuDesativa) {
+    if (d->AtivaOuDesativa) {
         empresaPorReplicacao();
         d->DBEdit13->setEnabled(true);
         d->B_Local->setEnabled(true);
@@ -716,13 +751,13 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     d->B_Local->setEnabled(false);
     if (semNota) ui::setReadOnly(d->RG_Origem, true);
     d->b_parcela->setEnabled(true);
-    if (!altera_distribuicao)
+    if (!d->altera_distribuicao)
         for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(false);
     Novo1()->setEnabled(false);
     B_Novo()->setEnabled(false);
     for (QWidget* w : encargos) w->setEnabled(false);
-    const bool altera = Lista.Q_BloqueiaAlteracaoTitulo.active() && !Lista.Q_BloqueiaAlteracaoTitulo.isEmpty()
-                     && Lista.Q_BloqueiaAlteracaoTitulo.field(0).asFloat() != 0;
+    const bool altera = d->Lista.Q_BloqueiaAlteracaoTitulo().active() && !d->Lista.Q_BloqueiaAlteracaoTitulo().isEmpty()
+                     && d->Lista.Q_BloqueiaAlteracaoTitulo().field(0).asFloat() != 0;
     for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit2, d->b_Fornecedor, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit7,
                                                       d->AdrockDBCalcEdit4, d->DBComboBox1, d->DBDateEdit4, d->DBEdit1, d->b_Matricula})
         w->setEnabled(altera);
@@ -735,7 +770,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
 
 void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso()
 {
-    if (!Lista.isVisible() || !MainTable || !MainTable->active()) return;
+    if (!d->Lista.isVisible() || !MainTable || !MainTable->active()) return;
     const QString origem = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString();
     if (origem != QLatin1String("D") && origem != QLatin1String("P")) return;
     for (int i : {0, 1, 2, 4, 5, 6})
@@ -745,7 +780,7 @@ void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso()
 
 void TF_Titulo_Pagar_Detalhe::habilitaDataEmissao()
 {
-    const bool on = MainTable && Lista.habilitarDataEmissao(*MainTable);
+    const bool on = MainTable && d->Lista.habilitarDataEmissao(*MainTable);
     d->DBDateEdit1->setEnabled(on);
     ui::setBackground(d->DBDateEdit1, on ? kBranco : kCinza);
 }
@@ -778,7 +813,7 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClickTitulo()
         db::abort();
     }
     if (!t.isEditing()) t.edit();
-    if (Lista.utiliza_devolucao == 1) {
+    if (d->Lista.utiliza_devolucao() == 1) {
         Gravar(t);
         closeForm();
         return;
@@ -807,7 +842,7 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
     bool descartou = false;   // the title was dropped: there is no distribution to check
     const auto alterado = [t] { return t && t->active() && t->cachedUpdates() && (t->updatesPending() || RegistroAlterado(t)); };
     if (alterado()) {
-        if (Lista.utiliza_devolucao != 0) {
+        if (d->Lista.utiliza_devolucao() != 0) {
             if (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::Buttons::YesNo) == ui::ModalResult::Yes) {
                 t->post();
                 t->applyUpdates();
@@ -824,7 +859,7 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
                 break;
             case ui::ModalResult::No:
                 Cancela();
-                nao_gravou = true;
+                d->nao_gravou = true;
                 descartou = true;
                 break;
             default:
@@ -833,8 +868,8 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
             }
         }
     }
-    if (AtivaOuDesativa) {
-        if (!Lista.NotaEntrada && !descartou) {
+    if (d->AtivaOuDesativa) {
+        if (!d->Lista.NotaEntrada() && !descartou) {
             try {
                 Verifica_Rateio();
             } catch (...) {
@@ -842,10 +877,10 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
                 throw;
             }
         }
-        if (gerou_parcela == 1) {
-            Lista.PesquisaNumeroTitulo(numero);
+        if (d->gerou_parcela == 1) {
+            d->Lista.PesquisaNumeroTitulo(d->numero);
         }
-        if (!aprovacao && alterado() && !VerificaPrazoMinimo()) {
+        if (!d->aprovacao && alterado() && !VerificaPrazoMinimo()) {
             Action = ui::CloseAction::None;
             return;
         }
@@ -873,14 +908,14 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
         return;
     }
     GeraCustoTituloPagar();
-    if (AtivaOuDesativa && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
-        if (Lista.utiliza_devolucao != 0) Gravar(t);
+    if (d->AtivaOuDesativa && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
+        if (d->Lista.utiliza_devolucao() != 0) Gravar(t);
         else {
             Grava();
             if (!t.isEditing()) t.edit();
         }
     }
-    if (Lista.v_CadastroContrato) {
+    if (d->Lista.v_CadastroContrato()) {
         d->F_GerarParcelasContasPagar->Prepara(true);
         d->F_GerarParcelasContasPagar->showModal();
         B_SairClick();
@@ -888,11 +923,11 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     }
     d->F_GerarParcelasContasPagar->Prepara(false);
     d->F_GerarParcelasContasPagar->showModal();
-    double k = d->F_GerarParcelasContasPagar->v_new_sequencial;
+    double k = d->F_GerarParcelasContasPagar->v_new_sequencial();
     if (k == 0) k = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     if (t.isEditing()) t.cancel();
     t.close();
-    if (!Lista.GetSQLPrincipal().isEmpty()) t.setSql(Lista.GetSQLPrincipal());
+    if (!d->Lista.GetSQLPrincipal().isEmpty()) t.setSql(d->Lista.GetSQLPrincipal());
     t.paramByName(QStringLiteral("EMPRESA")).setAsFloat(0);
     t.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
     t.paramByName(QStringLiteral("CHAVE")).setAsFloat(k);
@@ -902,7 +937,7 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     AbreCustos();
     d->PageControl1->setActivePage(d->TabSheet1);
     if (d->DBDateEdit2->isEnabled()) ui::focusControl(d->DBDateEdit2);
-    gerou_parcela = 1;
+    d->gerou_parcela = 1;
 }
 
 // ------------------------------------------------------------------ payment instructions
@@ -911,65 +946,65 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
 {
     db::Query& t = *MainTable;
     if (d->SpeedButton1->isEnabled() && t.isEditing()) {
-        if (Lista.utiliza_devolucao != 0) {
+        if (d->Lista.utiliza_devolucao() != 0) {
             Gravar(t);
-            Modalidades.abre(chave());
-            Modalidades.Q_Titulo_Modalidade.insert();
-            d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
+            d->Modalidades.abre(chave());
+            d->Modalidades.Q_Titulo_Modalidade.insert();
+            d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &d->Modalidades.Q_Titulo_Modalidade;
             d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
         } else {
             Grava();
             if (!t.isEditing()) t.edit();
-            Modalidades.abre(chave());
-            d->F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Modalidades.Q_Titulo_Modalidade);
+            d->Modalidades.abre(chave());
+            d->F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(d->Modalidades.Q_Titulo_Modalidade);
         }
-        if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
+        if (!d->v_nota_entrada_fechado && !t.isEditing()) t.edit();
     }
-    Modalidades.abre(chave());
+    d->Modalidades.abre(chave());
     reabreTotalModalidade();
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
 {
     db::Query& t = *MainTable;
-    if (Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
+    if (d->Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
     if (t.state() == DatasetState::Insert) {
-        if (Lista.utiliza_devolucao != 0) Gravar(t);
+        if (d->Lista.utiliza_devolucao() != 0) Gravar(t);
         else {
             Grava();
             if (!t.isEditing()) t.edit();
         }
-        Modalidades.abre(chave());
+        d->Modalidades.abre(chave());
     }
-    if (Lista.utiliza_devolucao != 0) {
-        Modalidades.Q_Titulo_Modalidade.edit();
-        d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &Modalidades.Q_Titulo_Modalidade;
+    if (d->Lista.utiliza_devolucao() != 0) {
+        d->Modalidades.Q_Titulo_Modalidade.edit();
+        d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &d->Modalidades.Q_Titulo_Modalidade;
         d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
     } else {
-        d->F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Modalidades.Q_Titulo_Modalidade);
+        d->F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(d->Modalidades.Q_Titulo_Modalidade);
     }
-    Modalidades.abre(chave());
+    d->Modalidades.abre(chave());
     reabreTotalModalidade();
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click()
 {
-    if (!d->SpeedButton3->isEnabled() || Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
+    if (!d->SpeedButton3->isEnabled() || d->Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
     // A return title keeps its instructions in the cache until it is saved: the row leaves the
     // cache only; otherwise the editor deletes it from the database and the list is read again.
-    if (Lista.utiliza_devolucao != 0) Modalidades.Q_Titulo_Modalidade.remove();
+    if (d->Lista.utiliza_devolucao() != 0) d->Modalidades.Q_Titulo_Modalidade.remove();
     else {
-        d->F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
-        Modalidades.abre(chave());
+        d->F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(d->Modalidades.Q_Titulo_Modalidade);
+        d->Modalidades.abre(chave());
     }
     reabreTotalModalidade();
 }
 
 void TF_Titulo_Pagar_Detalhe::reabreTotalModalidade()
 {
-    Q_Total_Modalidade.close();
-    Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Modalidade.open();
+    d->Q_Total_Modalidade.close();
+    d->Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_Total_Modalidade.open();
 }
 
 void TF_Titulo_Pagar_Detalhe::verificaPermissaoDistribuicao(int acao)
@@ -1003,12 +1038,12 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
     if (mudou) {
         Gravar(t);
         AbreCustos();
-        if (Lista.utiliza_devolucao == 0) {
+        if (d->Lista.utiliza_devolucao() == 0) {
             if (!t.isEditing()) t.edit();
-            d->F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
+            d->F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(d->Q_Custo_Titulo_Pagar);
         } else {
-            Q_Custo_Titulo_Pagar.insert();
-            d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+            d->Q_Custo_Titulo_Pagar.insert();
+            d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &d->Q_Custo_Titulo_Pagar;
             d->F_Titulo_Pagar_Detalhe_Custo->showModal();
         }
     }
@@ -1019,21 +1054,21 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
 
 void TF_Titulo_Pagar_Detalhe::b_modificaClick()
 {
-    if (!d->b_modifica->isEnabled() || Q_Custo_Titulo_Pagar.isEmpty()) return;
+    if (!d->b_modifica->isEnabled() || d->Q_Custo_Titulo_Pagar.isEmpty()) return;
     verificaPermissaoDistribuicao(1);
     db::Query& t = *MainTable;
     Field& valor = t.fieldByName(QStringLiteral("VALOR"));
     if (t.state() == DatasetState::Insert || valor.value() != valor.oldValue()) {
-        const QVariant linha = Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).value();
+        const QVariant linha = d->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).value();
         Gravar(t);
         AbreCustos();
-        Q_Custo_Titulo_Pagar.locate(QStringLiteral("ID_CUSTO_TITULO_PAGAR"), linha);
+        d->Q_Custo_Titulo_Pagar.locate(QStringLiteral("ID_CUSTO_TITULO_PAGAR"), linha);
     }
-    if (Lista.utiliza_devolucao == 0) {
-        d->F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
+    if (d->Lista.utiliza_devolucao() == 0) {
+        d->F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(d->Q_Custo_Titulo_Pagar);
     } else {
-        Q_Custo_Titulo_Pagar.edit();
-        d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+        d->Q_Custo_Titulo_Pagar.edit();
+        d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &d->Q_Custo_Titulo_Pagar;
         d->F_Titulo_Pagar_Detalhe_Custo->showModal();
     }
     AbreCustos();
@@ -1041,37 +1076,37 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick()
 
 void TF_Titulo_Pagar_Detalhe::b_excluiClick()
 {
-    if (Q_Custo_Titulo_Pagar.isEmpty()) return;
+    if (d->Q_Custo_Titulo_Pagar.isEmpty()) return;
     verificaPermissaoDistribuicao(2);
-    if (Lista.utiliza_devolucao != 0) Q_Custo_Titulo_Pagar.remove();
-    else d->F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
-    Q_Total_Custo.close();
-    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Custo.open();
-    if (aprovacao && !altera_distribuicao) return;
-    const double falta = Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
-                                                 : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
-    if (Q_Total_Custo.isEmpty() || falta > 0)
+    if (d->Lista.utiliza_devolucao() != 0) d->Q_Custo_Titulo_Pagar.remove();
+    else d->F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(d->Q_Custo_Titulo_Pagar);
+    d->Q_Total_Custo.close();
+    d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_Total_Custo.open();
+    if (d->aprovacao && !d->altera_distribuicao) return;
+    const double falta = d->Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
+                                                 : d->Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
+    if (d->Q_Total_Custo.isEmpty() || falta > 0)
         ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!")
                                   .arg(platform::text::FloatToStr(falta)));
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterInsert()
 {
-    db::Query& l = Q_Custo_Titulo_Pagar;
+    db::Query& l = d->Q_Custo_Titulo_Pagar;
     l.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_CUSTO_TITULO_PAGAR")));
     l.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Custo.close();
-    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Custo.open();
-    l.fieldByName(QStringLiteral("VALOR")).setAsFloat(Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
-                                                                              : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat());
+    d->Q_Total_Custo.close();
+    d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_Total_Custo.open();
+    l.fieldByName(QStringLiteral("VALOR")).setAsFloat(d->Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
+                                                                              : d->Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat());
 }
 
 void TF_Titulo_Pagar_Detalhe::verificaRegraNota(bool exclusao)
 {
     db::Query& t = *MainTable;
-    db::Query& l = Q_Custo_Titulo_Pagar;
+    db::Query& l = d->Q_Custo_Titulo_Pagar;
     if (t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull() || t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("M"))
         return;
     const QVariant sistema = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
@@ -1093,12 +1128,12 @@ void TF_Titulo_Pagar_Detalhe::verificaRegraNota(bool exclusao)
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
 {
-    db::Query& l = Q_Custo_Titulo_Pagar;
+    db::Query& l = d->Q_Custo_Titulo_Pagar;
     db::Connection& c = conexao();
     const QVariant empresa = MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     const QVariant objeto = l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
-    const bool unificado = plano_contas_unificado != 0;
+    const bool unificado = d->plano_contas_unificado != 0;
     auto recusa = [](const QString& texto) {
         ui::dialogs().warning(texto);
         db::abort();
@@ -1149,7 +1184,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforeDelete()
 
 void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 {
-    if (d->PageControl1->activePage() == d->TabSheet4) Modalidades.abre(chave());
+    if (d->PageControl1->activePage() == d->TabSheet4) d->Modalidades.abre(chave());
     if (d->PageControl1->activePage() == d->TabSheet2) GeraCustoTituloPagar();
     desabilita_origem_avulso();
     if (d->PageControl1->activePage() == d->tbFavorecido) ajustaRotuloFavorecido();
@@ -1163,12 +1198,12 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 
 void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 {
-    if (!AtivaOuDesativa || !MainTable || !MainTable->active()) return;
+    if (!d->AtivaOuDesativa || !MainTable || !MainTable->active()) return;
     if (MainTable->fieldByName(QStringLiteral("VALOR")).asFloat() == 0) return;
-    if (aprovacao && !altera_distribuicao) return;
+    if (d->aprovacao && !d->altera_distribuicao) return;
     const QString erro = payables::verificaRateio(conexao(), qint64(chave()));
     if (erro.isEmpty()) return;
-    d->F_GerarParcelasContasPagar->v_new_sequencial = 0;
+    d->F_GerarParcelasContasPagar->setV_new_sequencial(0);
     if (!MainTable->isEditing()) MainTable->edit();
     ui::dialogs().error(erro);
     db::abort();
@@ -1242,7 +1277,7 @@ void TF_Titulo_Pagar_Detalhe::recarregaTitulo()
 void TF_Titulo_Pagar_Detalhe::travaCabecalhoRecarregado()
 {
     AbreCustos();
-    if (Lista.NotaEntrada) return;
+    if (d->Lista.NotaEntrada()) return;
     for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1,
                                                       d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4, d->b_indice, d->DBEdit7, d->DBEdit2,
                                                       d->b_Fornecedor})
@@ -1373,7 +1408,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
 {
     db::Query& t = *MainTable;
     if (!t.isEditing()) return;
-    if (aprovacao && t.state() != DatasetState::Insert) return;
+    if (d->aprovacao && t.state() != DatasetState::Insert) return;
     Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
     const Field& orig = t.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
     if (venc.isNull() && !orig.isNull() && d->DBDateEdit3->isEnabled()) venc.setValue(orig.value());

@@ -49,69 +49,60 @@ public:
     TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar& lista);
     ~TF_Titulo_Pagar_Detalhe() override;
 
-    TF_Titulo_Pagar& Lista;
+    // The list whose Q_TituloPagar the editor edits.
+    TF_Titulo_Pagar& Lista() const;
 
-    // ---- public state (the controls are in the private struct; callers and tests find a
+    // ---- state (the controls are in the private struct; callers and tests find a
     // control by its name, component<T>("DBEdit20"))
-    int gerou_parcela = 0;                 // 1 after instalments were made from this title
-    QString numero;                        // the search text of the list refresh after instalments
-    bool aprovacao = false;
-    bool v_nota_entrada_fechado = false;   // the title's invoice is closed (or an automatic freight title)
-    bool altera_distribuicao = false;
-    int plano_contas_unificado = 0;
-    bool nao_gravou = false;               // the user refused to save on closing
-    bool AtivaOuDesativa = true;           // opened for change (true) or read-only
-    bool AdiantamentoFornecedorDetalhe = false;
+    void setAprovacao(bool);
+    // The title's invoice is closed (or an automatic freight title).
+    bool v_nota_entrada_fechado() const;
+    void setV_nota_entrada_fechado(bool);
+    bool altera_distribuicao() const;
+    void setAltera_distribuicao(bool);
+    void setPlano_contas_unificado(int);
+    // The user refused to save on closing.
+    bool nao_gravou() const;
+    // Opened for change (true) or read-only.
+    bool AtivaOuDesativa() const;
+    void setAtivaOuDesativa(bool);
+    bool AdiantamentoFornecedorDetalhe() const;
+    void setAdiantamentoFornecedorDetalhe(bool);
 
+    // ---- the datasets of the tabs
     // Distribuição Financeira
-    platform::db::Query Q_Custo_Titulo_Pagar;
-    platform::db::UpdateSql Upd_Custo_Titulo_Pagar;
-    platform::db::DataSource DS_Custo_Titulo_Pagar{&Q_Custo_Titulo_Pagar};
-    platform::db::Query Q_Total_Custo;
-    platform::db::DataSource DS_Total_Custo{&Q_Total_Custo};
-
+    platform::db::Query& Q_Custo_Titulo_Pagar();
+    platform::db::DataSource& DS_Custo_Titulo_Pagar();
+    platform::db::Query& Q_Total_Custo();
+    platform::db::DataSource& DS_Total_Custo();
     // Modalidade Pagamento
-    ConsultaTituloModalidade Modalidades;
-
+    ConsultaTituloModalidade& Modalidades();
     // Ocorrências, Anexos
-    platform::db::Query Q_HistoricoOcorrencia;
-    platform::db::DataSource DS_HistoricoOcorrencia{&Q_HistoricoOcorrencia};
-    platform::db::Query Q_TituloPagarAnexos;
-    platform::db::DataSource DS_TituloPagarAnexos{&Q_TituloPagarAnexos};
-
-    platform::db::UpdateSql Upd_HistoricoOcorrencia;
-    platform::db::UpdateSql UPD_TituloPagarAnexos;
-
-    // Histórico Pagamento
-    platform::db::Query Q_Baixa;
-    platform::db::DataSource DS_Baixa{&Q_Baixa};
-    platform::db::Query Q_Resumo;
-    platform::db::DataSource DS_Resumo{&Q_Resumo};
-    // The printout of the payment history (title, rows, totals by currency).
-    platform::report::Report RB_Relatorio;
-    platform::report::DatasetPipeline ppBaixa{Q_Baixa};
-    platform::report::DatasetPipeline ppResumo{Q_Resumo};
-
-    // Nota Entrada / Compensação
-    platform::db::Query Q_NotaEntrada;
-    platform::db::DataSource DS_NotaEntrada{&Q_NotaEntrada};
-    platform::db::Query Q_TipoBaixa;
-    platform::db::DataSource DS_TipoBaixa{&Q_TipoBaixa};
-    // The advance's compensation (origin A): value, compensated, refunded, balance.
-    platform::db::Query Q_Total;
-    platform::db::DataSource DS_Total{&Q_Total};
-
+    platform::db::Query& Q_HistoricoOcorrencia();
+    platform::db::DataSource& DS_HistoricoOcorrencia();
+    platform::db::Query& Q_TituloPagarAnexos();
+    platform::db::DataSource& DS_TituloPagarAnexos();
+    // Histórico Pagamento, and its printout (title, rows, totals by currency)
+    platform::db::Query& Q_Baixa();
+    platform::db::Query& Q_Resumo();
+    platform::report::Report& RB_Relatorio();
+    const QString& sql_baixa() const;   // Q_Baixa's text as built
+    // Nota Entrada / Compensação (the advance's compensation, origin A: value, compensated,
+    // refunded, balance, in Q_Total)
+    platform::db::Query& Q_NotaEntrada();
+    platform::db::Query& Q_TipoBaixa();
+    platform::db::Query& Q_Total();
     // Histórico Cancelamento PagFor, Conversão, Títulos de Adiantamento, Hist. Cancelamento Baixa
-    platform::db::Query Q_HistoricoCancelamentoPagFor;
-    platform::db::DataSource DS_HistoricoCancelamentoPagFor{&Q_HistoricoCancelamentoPagFor};
-    platform::db::Query Q_ConversaoOrigem;
-    platform::db::DataSource DS_ConversaoOrigem{&Q_ConversaoOrigem};
-    platform::db::Query Q_ConversaoDestino;
-    platform::db::DataSource DS_ConversaoDestino{&Q_ConversaoDestino};
-    platform::db::Query Q_TitulosAdiantamento;
-    platform::db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento};
-    platform::db::Query Q_HistoricoCancelamento;
-    platform::db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento};
+    platform::db::Query& Q_HistoricoCancelamentoPagFor();
+    platform::db::Query& Q_ConversaoOrigem();
+    platform::db::Query& Q_ConversaoDestino();
+    platform::db::Query& Q_TitulosAdiantamento();
+    platform::db::Query& Q_HistoricoCancelamento();
+    // VALOR_CAMBIO and COTACAO_HOJE of the title's currency on its emission date.
+    platform::db::Query& Q_Cotacao();
+    // One row: VALOR_TOTAL (the instructions less those the bank rejected) and
+    // VALOR_MODALIDADE_BAIXADA (those a payment already refers to).
+    platform::db::Query& Q_Total_Modalidade();
 
     // ---- operations
     void FormShowTitulo();
@@ -219,11 +210,6 @@ public:
     // ---- the title's currency: the day's quotation of the first tab, the exchange closing,
     // the currency panels of the payment history, the value exit with the rate and the
     // portfolio value of the payment instructions (U_Titulo_Pagar_Detalhe_Moeda.cpp)
-    // VALOR_CAMBIO and COTACAO_HOJE of the title's currency on its emission date.
-    platform::db::Query Q_Cotacao;
-    platform::db::DataSource DS_Cotacao{&Q_Cotacao};
-    QString sql_baixa;                                    // Q_Baixa's text as built
-
     // The closing panel shows for a foreign-currency title; a national one has its closing
     // emptied. A database error reading the national currency hides the panel.
     void ajustaFechamentoCambio();
@@ -250,9 +236,6 @@ public:
     void Q_Titulo_ModalidadeAfterOpen();
 
     // ---- the payment instructions of the title (U_Titulo_Pagar_Detalhe_ModalidadeTitulo.cpp)
-    // One row: VALOR_TOTAL (the instructions less those the bank rejected) and
-    // VALOR_MODALIDADE_BAIXADA (those a payment already refers to).
-    platform::db::Query Q_Total_Modalidade;
     void reabreTotalModalidade();
     // A new instruction: what is still to schedule and the supplier's account type.
     void Q_Titulo_ModalidadeAfterInsert();

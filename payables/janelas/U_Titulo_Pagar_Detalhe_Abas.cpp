@@ -82,7 +82,7 @@ void mostraUmaVez(QWidget* dono, Prepara&& prepara)
 
 void TF_Titulo_Pagar_Detalhe::montaFavorecido()
 {
-    db::DataSource* ds = &Lista.DS_TituloPagar;
+    db::DataSource* ds = &d->Lista.DS_TituloPagar();
     d->tbFavorecido = d->PageControl1->addPage(QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
     auto* f = new QFormLayout;
     layoutDe(d->tbFavorecido)->addLayout(f);
@@ -121,14 +121,14 @@ void TF_Titulo_Pagar_Detalhe::montaFavorecido()
 void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
 {
     d->TabSheet3 = d->PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
-    payables::HistoricoPagamento(Q_Baixa, Q_Resumo).prepara();
+    payables::HistoricoPagamento(d->Q_Baixa, d->Q_Resumo).prepara();
 
     auto* barra = new QHBoxLayout;
     d->b_imprimir = new ui::SpeedButton(d->TabSheet3, QStringLiteral("b_imprimir"), QStringLiteral("&Imprime"));
     barra->addWidget(d->b_imprimir);
     barra->addStretch();
     layoutDe(d->TabSheet3)->addLayout(barra);
-    d->DBGrid1 = grade(d->TabSheet3, "DBGrid1", &DS_Baixa,
+    d->DBGrid1 = grade(d->TabSheet3, "DBGrid1", &d->DS_Baixa,
                     {{"CONCILIADO", "Conc."}, {"DATA", "Data"}, {"CODIGO_TIPO_BAIXA", "Tipo"}, {"CIFRA", "Moeda"}, {"VALOR_BRUTO", "Bruto"},
                      {"ACRESCIMOS", "Acréscimos"}, {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Líquido"}, {"VALOR_COTACAO", "Cotação"},
                      {"CODIGO_BANCO", "Banco"}, {"CODIGO_AGENCIA", "Agência"}, {"NUMERO_CONTA", "Conta"}, {"SITUACAO", "Situação"},
@@ -154,17 +154,17 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
         t->setDataField(QString::fromLatin1(campo));
         return t;
     };
-    f->addRow(QStringLiteral("Original"), texto(&Lista.DS_TituloPagar, "DBTextOriginal", "VALOR_TITULO"));
-    f->addRow(QStringLiteral("Atualizado"), texto(&Lista.DS_TituloPagar, "DBTextAtualizado", "VALOR_ATUALIZADO"));
+    f->addRow(QStringLiteral("Original"), texto(&d->Lista.DS_TituloPagar(), "DBTextOriginal", "VALOR_TITULO"));
+    f->addRow(QStringLiteral("Atualizado"), texto(&d->Lista.DS_TituloPagar(), "DBTextAtualizado", "VALOR_ATUALIZADO"));
     d->LbNacional = new ui::Label(painel, QStringLiteral("LbNacional"), QStringLiteral("Liquidado"));
-    f->addRow(d->LbNacional, texto(&DS_Resumo, "DBTextLiquidado", "VALOR_LIQUIDADO_N"));
+    f->addRow(d->LbNacional, texto(&d->DS_Resumo, "DBTextLiquidado", "VALOR_LIQUIDADO_N"));
     d->lbMoedaEstrangeira = new ui::Label(painel, QStringLiteral("lbMoedaEstrangeira"));
     f->addRow(d->lbMoedaEstrangeira);
     d->LbEstrangeira1 = new ui::Label(painel, QStringLiteral("LbEstrangeira1"), QStringLiteral("Liquidado"));
-    d->DBTextEstrangeira1 = texto(&DS_Resumo, "DBTextEstrangeira1", "VALOR_LIQUIDADO1_E");
+    d->DBTextEstrangeira1 = texto(&d->DS_Resumo, "DBTextEstrangeira1", "VALOR_LIQUIDADO1_E");
     f->addRow(d->LbEstrangeira1, d->DBTextEstrangeira1);
     d->LbEstrangeira2 = new ui::Label(painel, QStringLiteral("LbEstrangeira2"), QStringLiteral("Liquidado"));
-    d->DBTextEstrangeira2 = texto(&DS_Resumo, "DBTextEstrangeira2", "VALOR_LIQUIDADO2_E");
+    d->DBTextEstrangeira2 = texto(&d->DS_Resumo, "DBTextEstrangeira2", "VALOR_LIQUIDADO2_E");
     f->addRow(d->LbEstrangeira2, d->DBTextEstrangeira2);
     d->DBText11 = new ui::Label(painel, QStringLiteral("DBText11"));
     f->addRow(QStringLiteral("Em Aberto"), d->DBText11);
@@ -175,27 +175,27 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
 void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
 {
     d->TabSheet5 = d->PageControl1->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
-    Q_HistoricoOcorrencia.setSql(QStringLiteral(
+    d->Q_HistoricoOcorrencia.setSql(QStringLiteral(
         "SELECT H.*, O.DESCRICAO DESCRICAO_OCORRENCIA, O.CAMPO_MODIFICACAO, SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR,"
         " (SELECT MAX(L.ID_OCORRENCIA_LOGISTICA) FROM korva_fin.ocorrencia_logistica L"
         "  WHERE L.ID_HISTORICO_OCORRENCIA = H.ID_HISTORICO_OCORRENCIA) ID_OCORRENCIA_LOGISTICA"
         " FROM korva_fin.historico_ocorrencia H LEFT JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
         " WHERE H.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY H.DATA_CRIACAO, H.SEQUENCIAL_TITULO_PAGAR"));
-    Upd_HistoricoOcorrencia.insertSQL().setText(QStringLiteral(
+    d->Upd_HistoricoOcorrencia.insertSQL().setText(QStringLiteral(
         "INSERT INTO korva_fin.historico_ocorrencia (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA,"
         " USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO) VALUES (:ID_HISTORICO_OCORRENCIA, :ID_OCORRENCIA_PAGAR,"
         " :SEQUENCIAL_TITULO_PAGAR, :DATA, :USUARIO, :COMPLEMENTO, :OBSERVACAO, :DATA_CRIACAO)"));
-    Upd_HistoricoOcorrencia.modifySQL().setText(QStringLiteral(
+    d->Upd_HistoricoOcorrencia.modifySQL().setText(QStringLiteral(
         "UPDATE korva_fin.historico_ocorrencia SET ID_OCORRENCIA_PAGAR = :ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR,"
         " DATA = :DATA, USUARIO = :USUARIO, COMPLEMENTO = :COMPLEMENTO, OBSERVACAO = :OBSERVACAO"
         " WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA"));
-    Upd_HistoricoOcorrencia.deleteSQL().setText(
+    d->Upd_HistoricoOcorrencia.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.historico_ocorrencia WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA"));
-    Q_HistoricoOcorrencia.setUpdateObject(&Upd_HistoricoOcorrencia);
-    Q_HistoricoOcorrencia.setCachedUpdates(true);
-    Q_HistoricoOcorrencia.afterInsert = [this](db::Dataset&) { Q_HistoricoOcorrenciaAfterInsert(); };
-    Q_HistoricoOcorrencia.beforePost = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforePost(); };
-    Q_HistoricoOcorrencia.beforeDelete = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforeDelete(); };
+    d->Q_HistoricoOcorrencia.setUpdateObject(&d->Upd_HistoricoOcorrencia);
+    d->Q_HistoricoOcorrencia.setCachedUpdates(true);
+    d->Q_HistoricoOcorrencia.afterInsert = [this](db::Dataset&) { Q_HistoricoOcorrenciaAfterInsert(); };
+    d->Q_HistoricoOcorrencia.beforePost = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforePost(); };
+    d->Q_HistoricoOcorrencia.beforeDelete = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforeDelete(); };
 
     auto* barra = new QHBoxLayout;
     d->b_add_ocorrencia = new ui::SpeedButton(d->TabSheet5, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"));
@@ -204,7 +204,7 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     barra->addWidget(d->b_del_ocorrencia);
     barra->addStretch();
     layoutDe(d->TabSheet5)->addLayout(barra);
-    d->DBGrid4 = grade(d->TabSheet5, "DBGrid4", &DS_HistoricoOcorrencia,
+    d->DBGrid4 = grade(d->TabSheet5, "DBGrid4", &d->DS_HistoricoOcorrencia,
                     {{"ID_HISTORICO_OCORRENCIA", "Id"}, {"DATA", "Data"}, {"USUARIO", "Usuário"}, {"ID_OCORRENCIA_PAGAR", "Ocorrência"},
                      {"DESCRICAO_OCORRENCIA", "Descrição"}, {"COMPLEMENTO", "Complemento"}, {"OBSERVACAO_MOSTRAR", "Observação"}});
     connect(d->DBGrid4->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
@@ -218,27 +218,27 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     AoClicar(d->b_del_ocorrencia, this, [this] { b_del_ocorrenciaClick(); });
 
     d->tabAnexos = d->PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
-    Q_TituloPagarAnexos.setSql(QStringLiteral(
+    d->Q_TituloPagarAnexos.setSql(QStringLiteral(
         "SELECT ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO FROM korva_fin.titulo_pagar_anexos"
         " WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY ID_TITULO_PAGAR_ANEXOS"));
-    UPD_TituloPagarAnexos.insertSQL().setText(QStringLiteral(
+    d->UPD_TituloPagarAnexos.insertSQL().setText(QStringLiteral(
         "INSERT INTO korva_fin.titulo_pagar_anexos (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO)"
         " VALUES (:ID_TITULO_PAGAR_ANEXOS, :SEQUENCIAL_TITULO_PAGAR, :DESCRICAO, :NOME_ARQUIVO)"));
-    UPD_TituloPagarAnexos.modifySQL().setText(QStringLiteral(
+    d->UPD_TituloPagarAnexos.modifySQL().setText(QStringLiteral(
         "UPDATE korva_fin.titulo_pagar_anexos SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
         " WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS"));
-    UPD_TituloPagarAnexos.deleteSQL().setText(
+    d->UPD_TituloPagarAnexos.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.titulo_pagar_anexos WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS"));
-    Q_TituloPagarAnexos.setUpdateObject(&UPD_TituloPagarAnexos);
-    Q_TituloPagarAnexos.setCachedUpdates(true);
-    Q_TituloPagarAnexos.afterOpen = [this](db::Dataset&) {
-        const bool linhas = !Q_TituloPagarAnexos.isEmpty();
+    d->Q_TituloPagarAnexos.setUpdateObject(&d->UPD_TituloPagarAnexos);
+    d->Q_TituloPagarAnexos.setCachedUpdates(true);
+    d->Q_TituloPagarAnexos.afterOpen = [this](db::Dataset&) {
+        const bool linhas = !d->Q_TituloPagarAnexos.isEmpty();
         d->B_ModificaAnexos->setEnabled(linhas);
         d->B_ExcluiAnexos->setEnabled(linhas);
     };
-    Q_TituloPagarAnexos.afterInsert = [this](db::Dataset&) { Q_TituloPagarAnexosAfterInsert(); };
-    Q_TituloPagarAnexos.beforePost = [this](db::Dataset&) { Q_TituloPagarAnexosBeforePost(); };
-    Q_TituloPagarAnexos.afterPost = [this](db::Dataset&) { Q_TituloPagarAnexosAfterPost(); };
+    d->Q_TituloPagarAnexos.afterInsert = [this](db::Dataset&) { Q_TituloPagarAnexosAfterInsert(); };
+    d->Q_TituloPagarAnexos.beforePost = [this](db::Dataset&) { Q_TituloPagarAnexosBeforePost(); };
+    d->Q_TituloPagarAnexos.afterPost = [this](db::Dataset&) { Q_TituloPagarAnexosAfterPost(); };
     auto* barraAnexos = new QHBoxLayout;
     d->B_AdicionaAnexos = new ui::SpeedButton(d->tabAnexos, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona"));
     d->B_ModificaAnexos = new ui::SpeedButton(d->tabAnexos, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica"));
@@ -246,7 +246,7 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     for (QWidget* w : std::initializer_list<QWidget*>{d->B_AdicionaAnexos, d->B_ModificaAnexos, d->B_ExcluiAnexos}) barraAnexos->addWidget(w);
     barraAnexos->addStretch();
     layoutDe(d->tabAnexos)->addLayout(barraAnexos);
-    d->DBGridAnexos = grade(d->tabAnexos, "DBGridAnexos", &DS_TituloPagarAnexos, {{"DESCRICAO", "Descrição"}});
+    d->DBGridAnexos = grade(d->tabAnexos, "DBGridAnexos", &d->DS_TituloPagarAnexos, {{"DESCRICAO", "Descrição"}});
     ui::GridColumn* arquivo = d->DBGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
     arquivo->kind = ui::GridColumn::Hyperlink;
     arquivo->onHyperlinkClick = [this](ui::GridColumn&) { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(); };
@@ -261,7 +261,7 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     AoClicar(d->B_ExcluiAnexos, this, [this] { B_ExcluiAnexosClick(); });
     d->tabAnexos->OnShow = [this] {
         d->B_AdicionaAnexos->setEnabled(true);
-        const bool linhas = Q_TituloPagarAnexos.active() && !Q_TituloPagarAnexos.isEmpty();
+        const bool linhas = d->Q_TituloPagarAnexos.active() && !d->Q_TituloPagarAnexos.isEmpty();
         d->B_ModificaAnexos->setEnabled(linhas);
         d->B_ExcluiAnexos->setEnabled(linhas);
     };
@@ -278,7 +278,7 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
         " N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.NOME_CATEGORIA DESC_CATEGORIA, N.VALOR_TOTAL");
     const QString ordens = QStringLiteral(
         "SUBSTR(korva_mat.pkg_ordem_compra_entregue.concatena_ordem_compra(N.SEQUENCIAL_NOTA_ENTRADA), 1, 250) ORDEM_COMPRA");
-    Q_NotaEntrada.setSql(QStringLiteral(
+    d->Q_NotaEntrada.setSql(QStringLiteral(
         "SELECT %1, N.VALOR_TOTAL VALOR_PAGO, CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END ADIANTAMENTO, %2"
         " FROM korva_fin.titulo_pagar T JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
         " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
@@ -300,7 +300,7 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
         " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = ANF.SEQUENCIAL_NOTA_ENTRADA"
         " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
         " WHERE AFP.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR").arg(colunas, ordens));
-    Q_NotaEntrada.afterOpen = [this](db::Dataset&) { Q_NotaEntradaAfterOpen(); };
+    d->Q_NotaEntrada.afterOpen = [this](db::Dataset&) { Q_NotaEntradaAfterOpen(); };
     // An advance's compensation, one row per advance value: what was compensated (invoice
     // due-date rows paid with it, the one invoice it is tied to, an advance-compensation
     // occurrence for what the invoices left, settlements of other titles) and what came back
@@ -321,7 +321,7 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
         " JOIN korva_fin.adiantamento_resarcimento AR ON AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR"
         " JOIN korva_fin.titulo_receber R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER"
         " WHERE AF.ID_ADIANTAMENTO_FORNECEDOR = T.ID_ADIANTAMENTO_FORNECEDOR");
-    Q_Total.setSql(QStringLiteral(
+    d->Q_Total.setSql(QStringLiteral(
         "SELECT X.VALOR_ADIANTAMENTO, SUM(X.COMPENSADO) T_COMPENSADO, SUM(X.RESARCIDO) T_RESARCIDO,"
         " X.VALOR_ADIANTAMENTO - (SUM(X.COMPENSADO) + SUM(X.RESARCIDO)) SALDO FROM ("
         // reimbursed through receivable titles: what of each was received
@@ -350,15 +350,15 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
         " AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V4 WHERE V4.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
         " AND NOT EXISTS (SELECT 1 FROM %3)"
         ") X GROUP BY X.VALOR_ADIANTAMENTO").arg(adiantamentoValido, pagoPorVencimentos, ressarcimentos));
-    Q_Total.afterOpen = [this](db::Dataset&) {
-        formata(Q_Total, {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"}, QStringLiteral("##,###,##0.00"));
+    d->Q_Total.afterOpen = [this](db::Dataset&) {
+        formata(d->Q_Total, {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"}, QStringLiteral("##,###,##0.00"));
     };
-    Q_TipoBaixa.setSql(QStringLiteral(
+    d->Q_TipoBaixa.setSql(QStringLiteral(
         "SELECT PA.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, F.RAZAO_SOCIAL, PA.DATA_BAIXA, PA.VALOR_PAGO"
         " FROM korva_fin.pagamento_tit_com_adiantamento PA JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = PA.SEQUENCIAL_TITULO_PAGAR"
         " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
         " WHERE PA.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE ORDER BY PA.DATA_BAIXA"));
-    Q_TipoBaixa.afterOpen = [this](db::Dataset&) { formata(Q_TipoBaixa, {"VALOR_PAGO"}, QStringLiteral(",0.00")); };
+    d->Q_TipoBaixa.afterOpen = [this](db::Dataset&) { formata(d->Q_TipoBaixa, {"VALOR_PAGO"}, QStringLiteral(",0.00")); };
 
     d->p_Total = new ui::Panel(d->TabSheet6, QStringLiteral("p_Total"));
     auto* tot = new QHBoxLayout(d->p_Total);
@@ -366,7 +366,7 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
                                         std::pair{"T_RESARCIDO", "Ressarcido"}, std::pair{"SALDO", "Saldo"}}) {
         tot->addWidget(new ui::Label(d->p_Total, QString(), QString::fromUtf8(rotulo)));
         auto* t = new ui::DBText(d->p_Total, QStringLiteral("DBText_") + QString::fromLatin1(campo));
-        t->setDataSource(&DS_Total);
+        t->setDataSource(&d->DS_Total);
         t->setDataField(QString::fromLatin1(campo));
         tot->addWidget(t);
     }
@@ -380,7 +380,7 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
     barra->addWidget(d->B_AnexosNotaEntrada);
     barra->addStretch();
     gn->addLayout(barra);
-    d->DBGridNotaEntrada = grade(d->gbNotaEntrada, "DBGridNotaEntrada", &DS_NotaEntrada,
+    d->DBGridNotaEntrada = grade(d->gbNotaEntrada, "DBGridNotaEntrada", &d->DS_NotaEntrada,
                               {{"SEQUENCIAL_NOTA_ENTRADA", "Chave"}, {"NOTA_ENTRADA", "Nota Entrada"}, {"ESPECIE", "Espécie"},
                                {"SERIE", "Série"}, {"DATA_ENTRADA", "Entrada"}, {"DATA_EMISSAO", "Emissão"},
                                {"DESC_CATEGORIA", "Categoria"}, {"VALOR_TOTAL", "Valor Total"}, {"VALOR_PAGO", "Valor Pago"},
@@ -390,7 +390,7 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
     layoutDe(d->TabSheet6)->addWidget(d->gbNotaEntrada);
     d->gbTipoBaixa = new ui::GroupBox(d->TabSheet6, QStringLiteral("gbTipoBaixa"), QStringLiteral("Tipo Baixa"));
     auto* gt = new QVBoxLayout(d->gbTipoBaixa);
-    d->DBGridTipoBaixa = grade(d->gbTipoBaixa, "DBGridTipoBaixa", &DS_TipoBaixa,
+    d->DBGridTipoBaixa = grade(d->gbTipoBaixa, "DBGridTipoBaixa", &d->DS_TipoBaixa,
                             {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número"}, {"RAZAO_SOCIAL", "Fornecedor"},
                              {"DATA_BAIXA", "Data Baixa"}, {"VALOR_PAGO", "Valor Pago"}});
     d->DBGridTipoBaixa->onDblClick = [this] { B_ModificaAnexosClick(); };
@@ -403,11 +403,11 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
 void TF_Titulo_Pagar_Detalhe::montaHistoricos()
 {
     d->TabSheet7 = d->PageControl1->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Histórico Cancelamento PagFor"));
-    Q_HistoricoCancelamentoPagFor.setSql(QStringLiteral(
+    d->Q_HistoricoCancelamentoPagFor.setSql(QStringLiteral(
         "SELECT H.SEQUENCIAL_TITULO_PAGAR, H.NUMERO_PAGAMENTO, H.DATA_PAGAMENTO, H.MODALIDADE_PAGAMENTO,"
         " DECODE(H.RETORNO, 'E', 'Enviado', 'O', 'OK', 'R', 'Rejeitado', 'F', 'Finalizado') RETORNO, H.DATA_BAIXA, H.USUARIO, H.DATA"
         " FROM korva_fin.historico_cancelamento_pagfor H WHERE H.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY H.DATA DESC"));
-    layoutDe(d->TabSheet7)->addWidget(grade(d->TabSheet7, "DBGridCancelamentoPagFor", &DS_HistoricoCancelamentoPagFor,
+    layoutDe(d->TabSheet7)->addWidget(grade(d->TabSheet7, "DBGridCancelamentoPagFor", &d->DS_HistoricoCancelamentoPagFor,
                                          {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_PAGAMENTO", "Número Pagamento"},
                                           {"DATA_PAGAMENTO", "Data Pagamento"}, {"MODALIDADE_PAGAMENTO", "Modalidade"},
                                           {"RETORNO", "Retorno"}, {"DATA_BAIXA", "Data Baixa"}, {"USUARIO", "Usuário"}, {"DATA", "Data"}}));
@@ -420,25 +420,25 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
         " OR I.SEQUENCIAL_TITULO_DESTINO = :CHAVE), 0)");
     const QString colunas = QStringLiteral(
         "T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_ESPECIE, T.NUMERO_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO");
-    Q_ConversaoOrigem.setSql(QStringLiteral(
+    d->Q_ConversaoOrigem.setSql(QStringLiteral(
         "SELECT %1, I.VALOR FROM korva_fin.item_conversao_pagar I JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_ORIGEM"
         " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
         " WHERE I.SEQUENCIAL_CONVERSAO = %2 ORDER BY T.SEQUENCIAL_TITULO_PAGAR").arg(colunas, conversao));
-    Q_ConversaoDestino.setSql(QStringLiteral(
+    d->Q_ConversaoDestino.setSql(QStringLiteral(
         "SELECT %1, T.VALOR, C.SEQUENCIAL_CONVERSAO, C.DATA DATA_CONVERSAO, C.VALOR VALOR_CONVERSAO FROM korva_fin.titulo_pagar T"
         " JOIN korva_fin.conversao_pagar C ON C.SEQUENCIAL_CONVERSAO = %2"
         " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
         " WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT I.SEQUENCIAL_TITULO_DESTINO FROM korva_fin.item_conversao_pagar I"
         " WHERE I.SEQUENCIAL_CONVERSAO = C.SEQUENCIAL_CONVERSAO) ORDER BY T.SEQUENCIAL_TITULO_PAGAR").arg(colunas, conversao));
-    for (db::Query* q : {&Q_ConversaoOrigem, &Q_ConversaoDestino})
+    for (db::Query* q : {&d->Q_ConversaoOrigem, &d->Q_ConversaoDestino})
         q->afterOpen = [q](db::Dataset&) { formata(*q, {"VALOR"}, QStringLiteral(",0.00;-,0.00")); };
     d->lblConversao = new ui::Label(d->tbs_Conversao, QStringLiteral("lblConversao"));
     layoutDe(d->tbs_Conversao)->addWidget(d->lblConversao);
     const std::initializer_list<std::pair<const char*, const char*>> colunasConversao = {
         {"CODIGO_EMPRESA_LOCAL", "Local"}, {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"CODIGO_ESPECIE", "Esp"},
         {"NUMERO_TITULO", "Número Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
-    d->dbg_Origem = grade(d->tbs_Conversao, "dbg_Origem", &DS_ConversaoOrigem, colunasConversao);
-    d->dbg_Destino = grade(d->tbs_Conversao, "dbg_Destino", &DS_ConversaoDestino, colunasConversao);
+    d->dbg_Origem = grade(d->tbs_Conversao, "dbg_Origem", &d->DS_ConversaoOrigem, colunasConversao);
+    d->dbg_Destino = grade(d->tbs_Conversao, "dbg_Destino", &d->DS_ConversaoDestino, colunasConversao);
     // The current title's row in bold navy.
     for (ui::Grid* g : {d->dbg_Origem, d->dbg_Destino})
         g->onCustomDrawCell = [this](const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s) {
@@ -453,16 +453,16 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
     layoutDe(d->tbs_Conversao)->addWidget(d->dbg_Destino);
 
     d->tabTitulosAdiantamento = d->PageControl1->addPage(QStringLiteral("tabTitulosAdiantamento"), QStringLiteral("Títulos de Adiantamento"));
-    Q_TitulosAdiantamento.setSql(QStringLiteral(
+    d->Q_TitulosAdiantamento.setSql(QStringLiteral(
         "SELECT A.SEQUENCIAL_TITULO_PAGAR, A.NUMERO_TITULO, A.VALOR VALOR_TITULO, PA.DATA_BAIXA, F.RAZAO_SOCIAL, PA.VALOR_PAGO"
         " FROM korva_fin.pagamento_tit_com_adiantamento PA"
         " JOIN korva_fin.titulo_pagar A ON A.SEQUENCIAL_TITULO_PAGAR = PA.SEQUENCIAL_TITULO_ADIANTAMENTO"
         " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = A.CODIGO_FORNECEDOR"
         " WHERE PA.SEQUENCIAL_TITULO_PAGAR = :CHAVE ORDER BY PA.DATA_BAIXA"));
-    Q_TitulosAdiantamento.afterOpen = [this](db::Dataset&) {
-        formata(Q_TitulosAdiantamento, {"VALOR_TITULO", "VALOR_PAGO"}, QStringLiteral(",0.00;-,0.00"));
+    d->Q_TitulosAdiantamento.afterOpen = [this](db::Dataset&) {
+        formata(d->Q_TitulosAdiantamento, {"VALOR_TITULO", "VALOR_PAGO"}, QStringLiteral(",0.00;-,0.00"));
     };
-    ui::Grid* adiantamentos = grade(d->tabTitulosAdiantamento, "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento,
+    ui::Grid* adiantamentos = grade(d->tabTitulosAdiantamento, "DBGridTitulosAdiantamento", &d->DS_TitulosAdiantamento,
                                     {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número Título"}, {"VALOR_TITULO", "Valor Título"},
                                      {"DATA_BAIXA", "Data Baixa"}, {"RAZAO_SOCIAL", "Fornecedor"}, {"VALOR_PAGO", "Valor Pago"}});
     adiantamentos->column(QStringLiteral("VALOR_PAGO"))->footer = {ui::GridSummary::Sum, QStringLiteral(",0.00;-,0.00")};
@@ -474,11 +474,11 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
     layoutDe(d->tabTitulosAdiantamento)->addWidget(adiantamentos);
 
     d->tbHistoricoCancelamentoBaixa = d->PageControl1->addPage(QStringLiteral("tbHistoricoCancelamentoBaixa"), QStringLiteral("Hist. Cancelamento Baixa"));
-    Q_HistoricoCancelamento.setSql(QStringLiteral(
+    d->Q_HistoricoCancelamento.setSql(QStringLiteral(
         "SELECT H.DATA_CRIACAO, H.USUARIO, H.DATA, H.VALOR FROM korva_fin.historico_cancelamento_liquida H"
         " WHERE H.TIPO = 'P' AND H.ID_DOCUMENTO = :SEQUENCIAL_TITULO ORDER BY H.DATA_CRIACAO DESC"));
-    Q_HistoricoCancelamento.afterOpen = [this](db::Dataset&) { formata(Q_HistoricoCancelamento, {"VALOR"}, QStringLiteral("##,###,##0.00")); };
-    layoutDe(d->tbHistoricoCancelamentoBaixa)->addWidget(grade(d->tbHistoricoCancelamentoBaixa, "DBGridCancelamentoBaixa", &DS_HistoricoCancelamento,
+    d->Q_HistoricoCancelamento.afterOpen = [this](db::Dataset&) { formata(d->Q_HistoricoCancelamento, {"VALOR"}, QStringLiteral("##,###,##0.00")); };
+    layoutDe(d->tbHistoricoCancelamentoBaixa)->addWidget(grade(d->tbHistoricoCancelamentoBaixa, "DBGridCancelamentoBaixa", &d->DS_HistoricoCancelamento,
                                                             {{"DATA_CRIACAO", "Cancelamento"}, {"USUARIO", "Usuário"}, {"DATA", "Baixa"},
                                                              {"VALOR", "Valor"}}));
 }
@@ -489,12 +489,12 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
 {
     const double k = chave();
     reabreBaixa();
-    d->b_imprimir->setEnabled(!Q_Baixa.isEmpty());
-    payables::HistoricoPagamento historico(Q_Baixa, Q_Resumo);
+    d->b_imprimir->setEnabled(!d->Q_Baixa.isEmpty());
+    payables::HistoricoPagamento historico(d->Q_Baixa, d->Q_Resumo);
     const payables::MoedasHistorico moedas = historico.moedas(k);
     historico.abreResumo(k, moedas);
-    Q_Cotacao.close();
-    Q_Cotacao.open();
+    d->Q_Cotacao.close();
+    d->Q_Cotacao.open();
     // The currency rows: the national one always; the foreign ones by what the installation
     // counts and what the title was paid in.
     const payables::LinhasMoedaHistorico linhas = payables::HistoricoPagamento::linhasMoeda(moedas);
@@ -511,44 +511,44 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
     linha(d->LbEstrangeira2, d->DBTextEstrangeira2, linhas.estrangeira2);
     d->DBText11->setText(historico.emAberto(MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO"))));
 
-    reabre(Q_HistoricoCancelamentoPagFor, "SEQUENCIAL_TITULO_PAGAR", k);
-    d->TabSheet7->setTabVisible(!Q_HistoricoCancelamentoPagFor.isEmpty());
-    reabre(Q_NotaEntrada, "SEQUENCIAL_TITULO_PAGAR", k);
-    reabre(Q_TipoBaixa, "CHAVE", k);
+    reabre(d->Q_HistoricoCancelamentoPagFor, "SEQUENCIAL_TITULO_PAGAR", k);
+    d->TabSheet7->setTabVisible(!d->Q_HistoricoCancelamentoPagFor.isEmpty());
+    reabre(d->Q_NotaEntrada, "SEQUENCIAL_TITULO_PAGAR", k);
+    reabre(d->Q_TipoBaixa, "CHAVE", k);
     const bool adiantamento = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
-    if (adiantamento) reabre(Q_Total, "CHAVE", k);
+    if (adiantamento) reabre(d->Q_Total, "CHAVE", k);
     d->p_Total->setVisible(adiantamento);
     d->gbTipoBaixa->setVisible(adiantamento);
     d->TabSheet6->setCaption(adiantamento ? QStringLiteral("Compensação") : QStringLiteral("Nota Entrada"));
-    reabre(Q_ConversaoOrigem, "CHAVE", k);
-    reabre(Q_ConversaoDestino, "CHAVE", k);
-    d->tbs_Conversao->setTabVisible(!Q_ConversaoDestino.isEmpty());
-    d->lblConversao->setText(Q_ConversaoDestino.isEmpty()
+    reabre(d->Q_ConversaoOrigem, "CHAVE", k);
+    reabre(d->Q_ConversaoDestino, "CHAVE", k);
+    d->tbs_Conversao->setTabVisible(!d->Q_ConversaoDestino.isEmpty());
+    d->lblConversao->setText(d->Q_ConversaoDestino.isEmpty()
                               ? QString()
                               : QStringLiteral("Conversão: %1   Data: %2   Valor: %3")
-                                    .arg(Q_ConversaoDestino.fieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).asString(),
-                                         Q_ConversaoDestino.fieldByName(QStringLiteral("DATA_CONVERSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                         platform::text::FormatFloat(QStringLiteral(",0.00"), Q_ConversaoDestino.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat())));
-    reabre(Q_TitulosAdiantamento, "CHAVE", k);
-    d->tabTitulosAdiantamento->setTabVisible(!Q_TitulosAdiantamento.isEmpty());
-    reabre(Q_HistoricoCancelamento, "SEQUENCIAL_TITULO", k);
+                                    .arg(d->Q_ConversaoDestino.fieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).asString(),
+                                         d->Q_ConversaoDestino.fieldByName(QStringLiteral("DATA_CONVERSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                                         platform::text::FormatFloat(QStringLiteral(",0.00"), d->Q_ConversaoDestino.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat())));
+    reabre(d->Q_TitulosAdiantamento, "CHAVE", k);
+    d->tabTitulosAdiantamento->setTabVisible(!d->Q_TitulosAdiantamento.isEmpty());
+    reabre(d->Q_HistoricoCancelamento, "SEQUENCIAL_TITULO", k);
     // The favoured party is chosen only while the title has no payment instruction.
-    const bool semModalidade = Modalidades.Q_Titulo_Modalidade.active() && Modalidades.Q_Titulo_Modalidade.isEmpty();
+    const bool semModalidade = d->Modalidades.Q_Titulo_Modalidade.active() && d->Modalidades.Q_Titulo_Modalidade.isEmpty();
     d->edtFavorecido->setEnabled(semModalidade);
     d->btnFavorecido->setEnabled(semModalidade);
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_NotaEntradaAfterOpen()
 {
-    formata(Q_NotaEntrada, {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"}, QStringLiteral(",0.00"));
-    d->B_AnexosNotaEntrada->setEnabled(!Q_NotaEntrada.isEmpty());
+    formata(d->Q_NotaEntrada, {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"}, QStringLiteral(",0.00"));
+    d->B_AnexosNotaEntrada->setEnabled(!d->Q_NotaEntrada.isEmpty());
 }
 
 // ------------------------------------------------------------------ occurrences
 
 void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaAfterInsert()
 {
-    db::Query& h = Q_HistoricoOcorrencia;
+    db::Query& h = d->Q_HistoricoOcorrencia;
     h.fieldByName(QStringLiteral("ID_HISTORICO_OCORRENCIA")).setAsFloat(ProximoSequencial(QStringLiteral("korva_fin.sq_historico_ocorrencia")));
     h.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     h.fieldByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
@@ -559,7 +559,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaAfterInsert()
 
 void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost()
 {
-    db::Query& h = Q_HistoricoOcorrencia;
+    db::Query& h = d->Q_HistoricoOcorrencia;
     auto recusa = [this] {
         if (d->F_Titulo_Pagar_Detalhe_Ocorrencia) d->F_Titulo_Pagar_Detalhe_Ocorrencia->focaOcorrencia();
         db::abort();
@@ -582,7 +582,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost()
 
 void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforeDelete()
 {
-    db::Query& h = Q_HistoricoOcorrencia;
+    db::Query& h = d->Q_HistoricoOcorrencia;
     if (!h.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull() && h.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A")
         && h.fieldByName(QStringLiteral("OBSERVACAO")).asString().startsWith(QLatin1String("(CVF)"))) {
         ui::dialogs().error(QStringLiteral("Operação não Permitida. A Ocorrência foi gerada automaticamente conforme Regra de Vencimento em dias Fixo."
@@ -611,16 +611,16 @@ void TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick()
         Grava();
         if (!t.isEditing()) t.edit();
     }
-    reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
-    d->F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(Q_HistoricoOcorrencia);
+    reabre(d->Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
+    d->F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(d->Q_HistoricoOcorrencia);
     recarregaTitulo();
     if (!t.isEditing()) t.edit();
-    reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
+    reabre(d->Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
 }
 
 void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick()
 {
-    db::Query& h = Q_HistoricoOcorrencia;
+    db::Query& h = d->Q_HistoricoOcorrencia;
     if (!h.active() || h.isEmpty()) return;
     db::Query u;
     u.setSql(QStringLiteral("SELECT PERMITE_EXCLUIR_OCORRENCIA, korva_fin.pkg_ocorrencia_pagar.permissao_usuario(:TIPO) PERMISSAO"
@@ -653,12 +653,12 @@ void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick()
     d->F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(h);
     recarregaTitulo();
     if (!t.isEditing()) t.edit();
-    reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
+    reabre(d->Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
 }
 
 void TF_Titulo_Pagar_Detalhe::DBGrid4CellClick(int coluna)
 {
-    db::Query& h = Q_HistoricoOcorrencia;
+    db::Query& h = d->Q_HistoricoOcorrencia;
     if (coluna != 4 || !h.active() || h.isEmpty()) return;
     const QString observacao = h.fieldByName(QStringLiteral("OBSERVACAO_MOSTRAR")).asString();
     if (!observacao.isEmpty())
@@ -670,22 +670,22 @@ void TF_Titulo_Pagar_Detalhe::DBGrid4CellClick(int coluna)
 
 void TF_Titulo_Pagar_Detalhe::AbreAnexos()
 {
-    reabre(Q_TituloPagarAnexos, "SEQUENCIAL_TITULO_PAGAR", chave());
+    reabre(d->Q_TituloPagarAnexos, "SEQUENCIAL_TITULO_PAGAR", chave());
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterInsert()
 {
-    Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR_ANEXOS")));
-    Q_TituloPagarAnexos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR_ANEXOS")));
+    d->Q_TituloPagarAnexos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosBeforePost()
 {
-    if (Q_TituloPagarAnexos.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString().trimmed().isEmpty()) {
+    if (d->Q_TituloPagarAnexos.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."));
         db::abort();
     }
-    if (Q_TituloPagarAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
+    if (d->Q_TituloPagarAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."));
         db::abort();
     }
@@ -695,12 +695,12 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost()
 {
     // The row reaches the database with the attachment editor's save; its bytes follow in
     // the same transaction (GravaArquivoAnexado, the editor's commit hook).
-    m_anexoGravado = Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).value();
+    m_anexoGravado = d->Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).value();
 }
 
 void TF_Titulo_Pagar_Detalhe::GravaArquivoAnexado()
 {
-    QString& arquivo = d->F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado;
+    QString& arquivo = d->F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado();
     if (arquivo.isEmpty()) return;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
@@ -719,51 +719,51 @@ void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
         if (!t.isEditing()) t.edit();
     }
     AbreAnexos();
-    d->F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(Q_TituloPagarAnexos);
-    if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
+    d->F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(d->Q_TituloPagarAnexos);
+    if (!d->v_nota_entrada_fechado && !t.isEditing()) t.edit();
     AbreAnexos();
 }
 
 void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
 {
-    if (!d->B_ModificaAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
+    if (!d->B_ModificaAnexos->isEnabled() || !d->Q_TituloPagarAnexos.active() || d->Q_TituloPagarAnexos.isEmpty()) return;
     db::Query& t = *MainTable;
     if (t.state() == DatasetState::Insert) {
         Grava();
         if (!t.isEditing()) t.edit();
     }
-    d->F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(Q_TituloPagarAnexos);
+    d->F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(d->Q_TituloPagarAnexos);
 }
 
 void TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick()
 {
-    if (!d->B_ExcluiAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
-    d->F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
+    if (!d->B_ExcluiAnexos->isEnabled() || !d->Q_TituloPagarAnexos.active() || d->Q_TituloPagarAnexos.isEmpty()) return;
+    d->F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(d->Q_TituloPagarAnexos, true);
     AbreAnexos();
 }
 
 void TF_Titulo_Pagar_Detalhe::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick()
 {
-    if (!Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
-    payables::AbreAnexoPorTipo(QStringLiteral("T"), Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).value());
+    if (!d->Q_TituloPagarAnexos.active() || d->Q_TituloPagarAnexos.isEmpty()) return;
+    payables::AbreAnexoPorTipo(QStringLiteral("T"), d->Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).value());
 }
 
 void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick()
 {
-    if (!Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
+    if (!d->Q_NotaEntrada.active() || d->Q_NotaEntrada.isEmpty()) return;
     auto visor = std::make_unique<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada>(this);
-    reabre(visor->Q_NotaEntradaAnexos(), "SEQUENCIAL_NOTA_ENTRADA", Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    reabre(visor->Q_NotaEntradaAnexos(), "SEQUENCIAL_NOTA_ENTRADA", d->Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
     if (visor->Q_NotaEntradaAnexos().isEmpty()) ui::dialogs().warning(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
     else visor->showModal();
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton6Click()
 {
-    if (!Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
-    const int nota = Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger();
+    if (!d->Q_NotaEntrada.active() || d->Q_NotaEntrada.isEmpty()) return;
+    const int nota = d->Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger();
     if (nota < 1) return;
     mostraUmaVez<TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(this, [&](TF_Titulo_Pagar_Vencimentos_Notas_Entrada& j) {
-        j.pb_Sequencial_Nota_Entrada = nota;
+        j.setPb_Sequencial_Nota_Entrada(nota);
     });
 }
 
@@ -850,7 +850,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaRotuloFavorecido()
 
 void TF_Titulo_Pagar_Detalhe::b_imprimirClick()
 {
-    if (!Q_Baixa.active() || Q_Baixa.isEmpty()) {
+    if (!d->Q_Baixa.active() || d->Q_Baixa.isEmpty()) {
         ui::dialogs().information(QStringLiteral("Não há Dados para Imprimir! "));
         return;
     }
@@ -996,12 +996,12 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit4Exit()
 void TF_Titulo_Pagar_Detalhe::montaRelatorioHistorico()
 {
     using namespace platform::report;
-    Report& r = RB_Relatorio;
+    Report& r = d->RB_Relatorio;
     r.name = QStringLiteral("Histórico Pagamento");
     r.page = PageSetup::a4();
     r.page.orientation = Orientation::Landscape;
-    r.setPipeline(QStringLiteral("Q_Baixa"), &ppBaixa);
-    r.setPipeline(QStringLiteral("Q_Resumo"), &ppResumo);
+    r.setPipeline(QStringLiteral("Q_Baixa"), &d->ppBaixa);
+    r.setPipeline(QStringLiteral("Q_Resumo"), &d->ppResumo);
     r.data.pipeline = QStringLiteral("Q_Baixa");
     const QString valor = QStringLiteral("#,0.00;-#,0.00");
 
@@ -1068,7 +1068,7 @@ void TF_Titulo_Pagar_Detalhe::montaRelatorioHistorico()
 void TF_Titulo_Pagar_Detalhe::ImprimeHistoricoPagamento()
 {
     using namespace platform::report;
-    Report& r = RB_Relatorio;
+    Report& r = d->RB_Relatorio;
     if (r.summary.elements().empty()) montaRelatorioHistorico();
     const QString valor = QStringLiteral("#,0.00;-#,0.00");
     auto poe = [&r](const char* nome, const QString& texto, bool visivel, qreal topo) {
@@ -1083,13 +1083,13 @@ void TF_Titulo_Pagar_Detalhe::ImprimeHistoricoPagamento()
     const bool estrangeira = !d->LbEstrangeira1->isHidden();
     poe("Original", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()), true, 5);
     poe("Atualizado", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat()), true, 9.23);
-    poe("LiquidadoNacional", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat()), true, 13.5);
+    poe("LiquidadoNacional", platform::text::FormatFloat(valor, d->Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat()), true, 13.5);
     r.summary.find(QStringLiteral("RotuloLiquidadoNacional"))->text = d->LbNacional->text();
     r.summary.find(QStringLiteral("RotuloLiquidadoEstrangeira"))->text = d->LbEstrangeira1->text();
     // Without a foreign currency paid, "Em Aberto" takes the foreign line's place.
-    poe("LiquidadoEstrangeira", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat()),
+    poe("LiquidadoEstrangeira", platform::text::FormatFloat(valor, d->Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat()),
         estrangeira, 17.73);
-    poe("EmAberto", platform::text::FormatFloat(valor, Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat()), true,
+    poe("EmAberto", platform::text::FormatFloat(valor, d->Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat()), true,
         estrangeira ? 21.96 + 4.23 : 17.73 + 4.23);
     TF_Preview previa(this);
     previa.Execute(r);

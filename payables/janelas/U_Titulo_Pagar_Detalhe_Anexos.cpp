@@ -66,7 +66,10 @@ struct TF_Titulo_Pagar_Detalhe_Anexos::Private {
     ui::DBEdit* edtArquivo = nullptr;     // NOME_ARQUIVO, read-only
     ui::SpeedButton* B_Anexo = nullptr;
     ui::DBEdit* edtDescricao = nullptr;   // DESCRICAO
+    QString arquivoAnexado;
 };
+
+QString& TF_Titulo_Pagar_Detalhe_Anexos::arquivoAnexado() { return d->arquivoAnexado; }
 
 struct TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::Private {
     db::Query Q_NotaEntradaAnexos;
@@ -78,7 +81,7 @@ TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(QWidget* owner, T
     : TF_DetailGrid5(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos")), m_titulo(titulo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Título Pagar Detalhe Anexos"));
-    db::DataSource* ds = &titulo.DS_TituloPagarAnexos;
+    db::DataSource* ds = &titulo.DS_TituloPagarAnexos();
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
     d->edtArquivo = new ui::DBEdit(Cliente(), QStringLiteral("edtArquivo"));
@@ -117,7 +120,7 @@ TF_Titulo_Pagar_Detalhe_Anexos::~TF_Titulo_Pagar_Detalhe_Anexos()
 
 void TF_Titulo_Pagar_Detalhe_Anexos::FormShowAnexos()
 {
-    arquivoAnexado.clear();
+    d->arquivoAnexado.clear();
     ui::focusControl(d->edtArquivo);
     FormShow();
 }
@@ -126,9 +129,9 @@ void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick()
 {
     const QString caminho = ui::dialogs().openFile(QStringLiteral("Anexo"), QString(), QStringLiteral("*.*"));
     if (caminho.isEmpty()) return;
-    arquivoAnexado = caminho;
+    d->arquivoAnexado = caminho;
     ui::focusControl(d->edtDescricao);
-    db::Query& a = m_titulo.Q_TituloPagarAnexos;
+    db::Query& a = m_titulo.Q_TituloPagarAnexos();
     if (!a.isEditing()) a.edit();
     a.fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(QFileInfo(caminho).fileName());
     d->edtArquivo->refresh();

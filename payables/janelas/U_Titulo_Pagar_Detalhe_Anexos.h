@@ -47,7 +47,9 @@ public:
     TF_Titulo_Pagar_Detalhe_Anexos(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo);
     ~TF_Titulo_Pagar_Detalhe_Anexos() override;
 
-    QString arquivoAnexado;   // full path of the file chosen in this showing, empty otherwise
+    // The full path of the file chosen in this showing, empty otherwise; the title editor
+    // clears it once the bytes are stored.
+    QString& arquivoAnexado();
 
     void FormShowAnexos();
     void B_AnexoClick();

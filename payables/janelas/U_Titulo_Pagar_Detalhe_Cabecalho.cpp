@@ -93,7 +93,7 @@ QVariant escolheEm5(const QString& sql, int resultado, int coluna, int operador)
 
 void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
 {
-    db::DataSource* ds = &Lista.DS_TituloPagar;
+    db::DataSource* ds = &d->Lista.DS_TituloPagar();
     // The contract of a contract title, beside the header's rows.
     auto* g = qobject_cast<QGridLayout*>(d->Panel1->layout());
     d->Label40 = new ui::Label(d->Panel1, QStringLiteral("Label40"), QStringLiteral("Contrato"));
@@ -334,7 +334,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
     pinta(d->DBEdit2);
     pinta(d->DBEdit20);
     ajustaLocalCobranca();
-    if (posicao <= 2 || !Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
+    if (posicao <= 2 || !d->Q_NotaEntrada.active() || d->Q_NotaEntrada.isEmpty()) return;
     // Leaving the invoice origins unlinks the title's invoices, at once and for good.
     if (ui::dialogs().message(MsgKind::Warning, QStringLiteral("As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?"),
                               ui::Buttons::YesNo)
@@ -344,8 +344,8 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
         c.execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
         c.execute(QStringLiteral("DELETE FROM korva_mat.vencimentos_nota WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
         c.commit();
-        Q_NotaEntrada.close();
-        Q_NotaEntrada.open();
+        d->Q_NotaEntrada.close();
+        d->Q_NotaEntrada.open();
         return;
     }
     if (t.isEditing() && oldOrigem >= 0 && oldOrigem < m_letras.size())
@@ -364,7 +364,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
     d->Label32->setVisible(comNotas);
     d->TabSheet6->setTabVisible(comNotas);
     const bool semCambio = t.fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0;
-    const bool contrato = (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) && semCambio;
+    const bool contrato = (origem == QLatin1String("T") || (origem == QLatin1String("P") && d->Lista.v_CadastroContrato())) && semCambio;
     for (QWidget* w : std::initializer_list<QWidget*>{d->Label40, d->DBEdit18, d->B_Contrato}) w->setVisible(contrato);
     for (QWidget* w : std::initializer_list<QWidget*>{d->lblDocumento, d->dbdtDocumento, d->b_Matricula}) w->setVisible(origem == QLatin1String("C"));
 }
@@ -379,7 +379,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemExit()
 
 void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
 {
-    db::Query& t = Lista.Q_TituloPagar;
+    db::Query& t = d->Lista.Q_TituloPagar();
     if (t.state() != DatasetState::Edit || d->RG_Origem->itemIndex() < 0
         || m_letras.value(d->RG_Origem->itemIndex()) != QLatin1String("P"))
         return;
@@ -395,7 +395,7 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
     d->RG_Origem->setEnabled(true);
     for (int i : {0, 1, 2, 4, 5, 6}) d->RG_Origem->setItemEnabled(i, false);
     d->RG_Origem->setItemEnabled(3, true);
-    if (Lista.v_CadastroContrato) {
+    if (d->Lista.v_CadastroContrato()) {
         d->RG_Origem->setItemEnabled(0, true);
         d->RG_Origem->setItemEnabled(1, true);
     }
@@ -436,13 +436,13 @@ void TF_Titulo_Pagar_Detalhe::aplicaMetodoC()
         local(!q.isEmpty() && !q.field(2).isNull() && q.field(2).asFloat() > 1);
     }
     if (t.state() == DatasetState::Edit
-        && (Lista.titulo || (!q.isEmpty() && q.field(1).asString() == QLatin1String("N"))))
+        && (d->Lista.titulo() || (!q.isEmpty() && q.field(1).asString() == QLatin1String("N"))))
         local(true);
 }
 
 void TF_Titulo_Pagar_Detalhe::travaCapitalGiro()
 {
-    if (!Lista.vCapitalGiro) return;
+    if (!d->Lista.vCapitalGiro()) return;
     for (QWidget* w : std::initializer_list<QWidget*>{d->Panel1, d->TabSheet1, d->TabSheet2, d->TabSheet4, d->TabSheet5}) HabilitaEdicao(w, 0);
     HabilitaEdicaoControle(d->DBDateEdit3, 1);
     HabilitaEdicaoControle(d->DBDateEdit2, 0);

@@ -67,13 +67,20 @@ struct TF_Titulo_Pagar_Detalhe_Custo::Private {
     ui::SpeedButton* btn_historico = nullptr;
     ui::DBText* DBText4 = nullptr;
     ui::DBText* DBText12 = nullptr;    // what is still to distribute (the title's value without lines)
+
+    int plano_contas_unificado = 0;
+    contabil::ContaContabil Q_ContaContabil;
 };
+
+int TF_Titulo_Pagar_Detalhe_Custo::plano_contas_unificado() const { return d->plano_contas_unificado; }
+void TF_Titulo_Pagar_Detalhe_Custo::setPlano_contas_unificado(int v) { d->plano_contas_unificado = v; }
+const contabil::ContaContabil& TF_Titulo_Pagar_Detalhe_Custo::Q_ContaContabil() const { return d->Q_ContaContabil; }
 
 TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Custo")), m_titulo(titulo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Distribuição Financeira"));
-    db::DataSource* ds = &titulo.DS_Custo_Titulo_Pagar;
+    db::DataSource* ds = &titulo.DS_Custo_Titulo_Pagar();
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
     auto edit = [&](ui::DBEdit*& e, QWidget* pai, const char* nome, const char* campo) {
@@ -126,7 +133,7 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_
     h->addWidget(d->DBText4);
     f->addRow(d->Panelhistorico);
     d->DBText12 = new ui::DBText(Cliente(), QStringLiteral("DBText12"));
-    d->DBText12->setDataSource(&titulo.DS_Total_Custo);
+    d->DBText12->setDataSource(&titulo.DS_Total_Custo());
     d->DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
     f->addRow(QStringLiteral("A Distribuir"), d->DBText12);
     setFirstTabField(d->DBEdit1);
@@ -154,12 +161,12 @@ TF_Titulo_Pagar_Detalhe_Custo::~TF_Titulo_Pagar_Detalhe_Custo()
 
 QVariant TF_Titulo_Pagar_Detalhe_Custo::empresa() const
 {
-    return m_titulo.Lista.Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    return m_titulo.Lista().Q_TituloPagar().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
 db::Query& TF_Titulo_Pagar_Detalhe_Custo::linha() const
 {
-    return m_titulo.Q_Custo_Titulo_Pagar;
+    return m_titulo.Q_Custo_Titulo_Pagar();
 }
 
 void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
@@ -168,17 +175,17 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
     B_Grava()->setEnabled(true);
     Grava1()->setEnabled(true);
     B_Novo()->setEnabled(true);
-    plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
+    d->plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     db::Query& l = linha();
     const bool origemA = l.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
     for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit3, d->DBEdit2, d->b_objeto, d->b_empenho}) w->setEnabled(!origemA);
-    const bool unificado = plano_contas_unificado == 1;
+    const bool unificado = d->plano_contas_unificado == 1;
     d->LabelEmpenho->setText(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
     d->L_Conta_Contabil->setVisible(!unificado);
     d->Panelhistorico->setVisible(conexao().scalar(QStringLiteral("SELECT /*PRG #6101*/ h.valor_n visualiza FROM korva_fis.parametro_contabil h"
                                                                " WHERE h.nome = 'p$_visualiza_historico_titulo_pagar'")).toInt() == 1);
     // A line of a closed invoice stays locked whatever the checks below find.
-    const bool fechado = m_titulo.v_nota_entrada_fechado;
+    const bool fechado = m_titulo.v_nota_entrada_fechado();
     if (fechado) {
         HabilitaControles(d->Destino, false);
         for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, B_Novo(), B_Grava()}) w->setEnabled(false);
@@ -194,10 +201,10 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
 
 void TF_Titulo_Pagar_Detalhe_Custo::verifica_conta_contabil(const QVariant& codigo_empenho)
 {
-    Q_ContaContabil = contabil::LeContaContabil(codigo_empenho, empresa().toDouble());
+    d->Q_ContaContabil = contabil::LeContaContabil(codigo_empenho, empresa().toDouble());
     db::Query& l = linha();
     if (!l.isEditing()) l.edit();
-    if (contabil::AplicaObjetoCusto(l, Q_ContaContabil) == contabil::ObjetoDaConta::Escolhido) {
+    if (contabil::AplicaObjetoCusto(l, d->Q_ContaContabil) == contabil::ObjetoDaConta::Escolhido) {
         // An advance's line keeps its object as it is.
         if (l.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("A")) {
             d->b_objeto->setEnabled(true);
@@ -213,7 +220,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick()
 {
     ui::focusControl(d->DBEdit3);
     if (!F_PesquisaGlobal2) return;
-    const QVariant r = F_PesquisaGlobal2->Open(SqlEmpenhos(plano_contas_unificado == 1, false),
+    const QVariant r = F_PesquisaGlobal2->Open(SqlEmpenhos(d->plano_contas_unificado == 1, false),
                                                {{QStringLiteral("codigo_empresa"), empresa()}}, 2, 1, 1, pgStyle::pgWordSearch);
     if (vazio(r)) return;
     linha().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(r);
@@ -226,7 +233,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit()
     db::Query& l = linha();
     const QVariant codigo = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     if (!d->DBEdit3->isEnabled() || vazio(codigo)) return;
-    const bool unificado = plano_contas_unificado == 1;
+    const bool unificado = d->plano_contas_unificado == 1;
     if (unificado) verifica_conta_contabil(codigo);
     db::Query q;
     q.setSql(SqlEmpenhos(unificado, true));
@@ -259,15 +266,15 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
         valores = {{QStringLiteral("codigo_empenho"), l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString()},
                    {QStringLiteral("codigo_empresa"), empresa()}};
     };
-    if (plano_contas_unificado == 1) {
+    if (d->plano_contas_unificado == 1) {
         verifica_conta_contabil(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
-        if (Q_ContaContabil.possui_objeto_custo > 1) {
+        if (d->Q_ContaContabil.possui_objeto_custo > 1) {
             // The objects of the ledger account the line's account reads as (a branch's title
             // may read its head office's).
             sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM korva_fis.conta_contabil_objeto_custo X"
                                   " WHERE X.CODIGO_EMPRESA = :codigo_empresa AND X.CONTA = :codigo_empenho)");
             liga();
-            valores[1].second = Q_ContaContabil.codigo_empresa;
+            valores[1].second = d->Q_ContaContabil.codigo_empresa;
         }
     } else {
         sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM korva_ger.empenho_conta EC"
@@ -299,17 +306,17 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
         return;
     }
     if (vazio(objeto)) return;
-    const bool unificado = plano_contas_unificado == 1;
+    const bool unificado = d->plano_contas_unificado == 1;
     if (unificado) verifica_conta_contabil(empenho);
     QString sql = QStringLiteral("SELECT OC.DESCRICAO FROM korva_ger.objeto_custo OC WHERE OC.CODIGO_OBJETO_CUSTO = :1"
                                  " AND OC.CODIGO_OBJETO_CUSTO IN (%1)").arg(kObjetosDoUsuario);
     std::vector<QVariant> valores{objeto};
     if (unificado) {
-        if (Q_ContaContabil.possui_objeto_custo > 1) {
+        if (d->Q_ContaContabil.possui_objeto_custo > 1) {
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
                                   " AND X.CONTA = :2 AND X.CODIGO_EMPRESA = :3)");
             valores.push_back(empenho);
-            valores.push_back(Q_ContaContabil.codigo_empresa);   // the account's company, maybe the head office
+            valores.push_back(d->Q_ContaContabil.codigo_empresa);   // the account's company, maybe the head office
         }
     } else {
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_ger.empenho_conta EC WHERE EC.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
@@ -371,8 +378,8 @@ void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClickCusto()
 void TF_Titulo_Pagar_Detalhe_Custo::FormCloseCusto(ui::CloseAction& Action)
 {
     TF_DetailGrid2::FormClose(Action);
-    m_titulo.Q_Total_Custo.close();
-    m_titulo.Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
-        .setValue(m_titulo.Lista.Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
-    m_titulo.Q_Total_Custo.open();
+    m_titulo.Q_Total_Custo().close();
+    m_titulo.Q_Total_Custo().paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
+        .setValue(m_titulo.Lista().Q_TituloPagar().fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    m_titulo.Q_Total_Custo().open();
 }

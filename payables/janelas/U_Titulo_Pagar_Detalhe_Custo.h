@@ -17,9 +17,11 @@ public:
     TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo);
     ~TF_Titulo_Pagar_Detalhe_Custo() override;
 
-    int plano_contas_unificado = 0;
+    // 1: the unified chart of accounts (read from the settings when the editor shows).
+    int plano_contas_unificado() const;
+    void setPlano_contas_unificado(int);
     // The line commitment's account as the account check last read it.
-    contabil::ContaContabil Q_ContaContabil;
+    const contabil::ContaContabil& Q_ContaContabil() const;
 
     // (the controls are in the private struct; tests find a control by its name,
     // component<ui::DBEdit>("DBEdit3"))

@@ -36,14 +36,14 @@ namespace {
 
 void TF_Titulo_Pagar_Detalhe::montaModalidadeTitulo()
 {
-    Q_Total_Modalidade.setSql(QStringLiteral(
+    d->Q_Total_Modalidade.setSql(QStringLiteral(
         "SELECT NVL((SELECT SUM(M.VALOR) FROM korva_fin.titulo_pagar_modalidade M WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
         "  AND NOT EXISTS (SELECT 1 FROM korva_fin.item_pagamento_eletronico I"
         "   WHERE I.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE AND I.RETORNO = 'R')), 0) + 0.0 VALOR_TOTAL,"
         " NVL((SELECT SUM(M.VALOR) FROM korva_fin.titulo_pagar_modalidade M WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
         "  AND EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P"
         "   WHERE P.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE)), 0) + 0.0 VALOR_MODALIDADE_BAIXADA FROM DUAL"));
-    db::Query& m = Modalidades.Q_Titulo_Modalidade;
+    db::Query& m = d->Modalidades.Q_Titulo_Modalidade;
     auto padroes = m.afterInsert;   // the key, the title and the account-credit defaults
     m.afterInsert = [this, padroes](Dataset& d) {
         if (padroes) padroes(d);
@@ -55,12 +55,12 @@ void TF_Titulo_Pagar_Detalhe::montaModalidadeTitulo()
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert()
 {
     if (!MainTable || !MainTable->active()) return;
-    Dataset& m = Modalidades.Q_Titulo_Modalidade;
-    Q_Total_Modalidade.close();
-    Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Modalidade.open();
-    const double agendado = Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
-                          - Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
+    Dataset& m = d->Modalidades.Q_Titulo_Modalidade;
+    d->Q_Total_Modalidade.close();
+    d->Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_Total_Modalidade.open();
+    const double agendado = d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
+                          - d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
     m.fieldByName(QStringLiteral("VALOR")).setAsFloat(MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asFloat() - agendado);
     const QString tipo = db::Database::byAlias(QStringLiteral("Data_Base"))
                              ->connection()
@@ -73,7 +73,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert()
 
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost()
 {
-    Dataset& m = Modalidades.Q_Titulo_Modalidade;
+    Dataset& m = d->Modalidades.Q_Titulo_Modalidade;
     if (!MainTable || !MainTable->active()) return;
     const payables::ValidaDocumentoFavorecido validaDocumento = [] {
         return LeConfiguracao(QStringLiteral("validar_cnpj_cpf")).toInt() == 1;
@@ -85,12 +85,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost()
     // The bank-field grid of the modality editor into the row.
     if (d->F_Titulo_Pagar_Detalhe_Modalidade) d->F_Titulo_Pagar_Detalhe_Modalidade->SetaValorCampoBoleto(true);
 
-    Q_Total_Modalidade.close();
-    Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
-    Q_Total_Modalidade.open();
-    situacao.agendado = Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
-                      - Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
-    situacao.leiautePagfor = d->F_Titulo_Pagar_Detalhe_Modalidade ? d->F_Titulo_Pagar_Detalhe_Modalidade->leiaute_pagfor : QString();
+    d->Q_Total_Modalidade.close();
+    d->Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    d->Q_Total_Modalidade.open();
+    situacao.agendado = d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
+                      - d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
+    situacao.leiautePagfor = d->F_Titulo_Pagar_Detalhe_Modalidade ? d->F_Titulo_Pagar_Detalhe_Modalidade->leiaute_pagfor() : QString();
     if (auto r = payables::verificaValoresEFormas(m, *MainTable, situacao, validaDocumento))
         recusaModalidadeTitulo(*r, d->F_Titulo_Pagar_Detalhe_Modalidade);
 }

@@ -60,8 +60,8 @@ constexpr int kLarguraEstrangeira = 250;
 
 void TF_Titulo_Pagar_Detalhe::montaMoeda()
 {
-    db::DataSource* ds = &Lista.DS_TituloPagar;
-    sql_baixa = Q_Baixa.sql().text();
+    db::DataSource* ds = &d->Lista.DS_TituloPagar();
+    d->sql_baixa = d->Q_Baixa.sql().text();
 
     // First tab: the day's quotation and the exchange closing.
     auto* cotacao = new QHBoxLayout;
@@ -93,7 +93,7 @@ void TF_Titulo_Pagar_Detalhe::montaMoeda()
     carteira->addWidget(d->DBTextValorCarteira);
     carteira->addStretch();
     layoutDe(d->TabSheet4)->addLayout(carteira);
-    Modalidades.Q_Titulo_Modalidade.afterOpen = [this](db::Dataset&) { Q_Titulo_ModalidadeAfterOpen(); };
+    d->Modalidades.Q_Titulo_Modalidade.afterOpen = [this](db::Dataset&) { Q_Titulo_ModalidadeAfterOpen(); };
 
     // History tab: legend, quotation and foreign currency beside the national panel.
     d->pLegenda = new ui::Panel(d->pPaineisMoeda, QStringLiteral("pLegenda"));
@@ -125,13 +125,13 @@ void TF_Titulo_Pagar_Detalhe::montaMoeda()
 
     // The exchange rate of the title's currency on its emission date (VALOR_CAMBIO: the
     // title's own rate for a contract title, origin T).
-    Q_Cotacao.setSql(QStringLiteral(
+    d->Q_Cotacao.setSql(QStringLiteral(
         "SELECT CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE korva_fin.valor_indice(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,"
         " korva_fin.valor_indice(:CODIGO_INDICE, :HOJE) COTACAO_HOJE FROM DUAL"));
-    Q_Cotacao.beforeOpen = [this](db::Dataset&) { Q_CotacaoBeforeOpen(); };
-    Q_Cotacao.afterOpen = [this](db::Dataset&) {
+    d->Q_Cotacao.beforeOpen = [this](db::Dataset&) { Q_CotacaoBeforeOpen(); };
+    d->Q_Cotacao.afterOpen = [this](db::Dataset&) {
         for (const char* c : {"VALOR_CAMBIO", "COTACAO_HOJE"})
-            if (Field* f = Q_Cotacao.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.00");
+            if (Field* f = d->Q_Cotacao.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.00");
     };
 }
 
@@ -140,10 +140,10 @@ void TF_Titulo_Pagar_Detalhe::montaMoeda()
 void TF_Titulo_Pagar_Detalhe::Q_CotacaoBeforeOpen()
 {
     const db::Query& t = *MainTable;
-    Q_Cotacao.paramByName(QStringLiteral("ORIGEM")).setAsString(t.fieldByName(QStringLiteral("ORIGEM")).asString());
-    Q_Cotacao.paramByName(QStringLiteral("VALOR")).setAsFloat(t.fieldByName(QStringLiteral("VALOR_CAMBIO")).asFloat());
-    Q_Cotacao.paramByName(QStringLiteral("HOJE")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
-    Q_Cotacao.paramByName(QStringLiteral("CODIGO_INDICE")).setValue(t.fieldByName(QStringLiteral("CODIGO_INDICE")).value());
+    d->Q_Cotacao.paramByName(QStringLiteral("ORIGEM")).setAsString(t.fieldByName(QStringLiteral("ORIGEM")).asString());
+    d->Q_Cotacao.paramByName(QStringLiteral("VALOR")).setAsFloat(t.fieldByName(QStringLiteral("VALOR_CAMBIO")).asFloat());
+    d->Q_Cotacao.paramByName(QStringLiteral("HOJE")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
+    d->Q_Cotacao.paramByName(QStringLiteral("CODIGO_INDICE")).setValue(t.fieldByName(QStringLiteral("CODIGO_INDICE")).value());
 }
 
 double TF_Titulo_Pagar_Detalhe::retornaValorIndice(const QVariant& indice)
@@ -228,7 +228,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaMoedaNaAbertura()
     ajustaCotacaoDia(false);
     // A title with payments keeps its currency.
     if (d->DBEdit4->isEnabled()) {
-        const bool comPagamentos = Q_Baixa.active() && !Q_Baixa.isEmpty();
+        const bool comPagamentos = d->Q_Baixa.active() && !d->Q_Baixa.isEmpty();
         d->DBEdit4->setEnabled(!comPagamentos);
         d->b_indice->setEnabled(!comPagamentos);
         ui::setBackground(d->DBEdit4, comPagamentos ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
@@ -306,8 +306,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
     db::Query& t = *MainTable;
     if (t.state() != DatasetState::Insert) return;
     // A new title: its values in both currencies by today's rate of its currency.
-    Q_Cotacao.close();
-    Q_Cotacao.open();
+    d->Q_Cotacao.close();
+    d->Q_Cotacao.open();
     const QVariant indice = t.fieldByName(QStringLiteral("CODIGO_INDICE")).value();
     const double taxa = retornaValorIndice(indice);
     const double valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
@@ -316,26 +316,26 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
     t.fieldByName(QStringLiteral("VALOR_TITULO")).setAsFloat(indiceUm ? valor : valor * taxa);
     t.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).setAsFloat(valor * taxa);
     t.fieldByName(QStringLiteral("VALOR_ABERTO")).setAsFloat(valor);
-    t.fieldByName(QStringLiteral("VALOR_CAMBIO")).setValue(Q_Cotacao.fieldByName(QStringLiteral("VALOR_CAMBIO")).value());
-    t.fieldByName(QStringLiteral("COTACAO_HOJE")).setValue(Q_Cotacao.fieldByName(QStringLiteral("COTACAO_HOJE")).value());
+    t.fieldByName(QStringLiteral("VALOR_CAMBIO")).setValue(d->Q_Cotacao.fieldByName(QStringLiteral("VALOR_CAMBIO")).value());
+    t.fieldByName(QStringLiteral("COTACAO_HOJE")).setValue(d->Q_Cotacao.fieldByName(QStringLiteral("COTACAO_HOJE")).value());
 }
 
 // ------------------------------------------------------------------ portfolio value
 
 void TF_Titulo_Pagar_Detalhe::reabreBaixa(const QString& filtro)
 {
-    payables::HistoricoPagamento(Q_Baixa, Q_Resumo).abreBaixas(chave(), DataHoraServidor().date().startOfDay(), filtro);
+    payables::HistoricoPagamento(d->Q_Baixa, d->Q_Resumo).abreBaixas(chave(), DataHoraServidor().date().startOfDay(), filtro);
 }
 
 double TF_Titulo_Pagar_Detalhe::calculaValorBaixado()
 {
     // The history without the direct payments an instruction made.
-    return payables::HistoricoPagamento(Q_Baixa, Q_Resumo).valorBaixado(chave(), DataHoraServidor().date().startOfDay());
+    return payables::HistoricoPagamento(d->Q_Baixa, d->Q_Resumo).valorBaixado(chave(), DataHoraServidor().date().startOfDay());
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
 {
-    db::Query& m = Modalidades.Q_Titulo_Modalidade;
+    db::Query& m = d->Modalidades.Q_Titulo_Modalidade;
     for (const char* c : {"VALOR", "VALOR_DOCUMENTO", "VALOR_RECEITA_BRUTA_ACUMULADA", "VALOR_HONORARIO", "VALOR_OUTRAS_ENTIDADES"})
         if (Field* f = m.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral("##,###,##0.00");
     if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
@@ -351,7 +351,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
                                              - m.fieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO")).asFloat();
     const double saldo = aberto - lancado;
     if (saldo <= 0) d->SpeedButton1->setEnabled(false);
-    else if (!v_nota_entrada_fechado) d->SpeedButton1->setEnabled(true);
+    else if (!d->v_nota_entrada_fechado) d->SpeedButton1->setEnabled(true);
 
     if (t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && (m.isEmpty() || aberto > 0)) {
         const double carteira = std::max(m.isEmpty() ? aberto : saldo, 0.0);

@@ -44,7 +44,7 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* 
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Ocorrencia")), m_titulo(titulo), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Ocorrências"));
-    db::DataSource* ds = &titulo.DS_HistoricoOcorrencia;
+    db::DataSource* ds = &titulo.DS_HistoricoOcorrencia();
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
     d->AdrockDBDateTimeEdit1 = new ui::DBDateEdit(Cliente(), QStringLiteral("AdrockDBDateTimeEdit1"));
@@ -95,7 +95,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::FormShowOcorrencia()
 {
     setFirstTabField(d->AdrockDBDateTimeEdit1);
     TF_DetailGrid2::FormShow();
-    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia();
     if (h.isEditing()) h.fieldByName(QStringLiteral("DATA")).setValue(DataHoraServidor().date().startOfDay());
     d->AdrockDBDateTimeEdit1->setEnabled(false);
     {
@@ -122,7 +122,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()
     F_PesquisaGlobal->WordSearch = true;
     const QVariant r = F_PesquisaGlobal->Open();
     if (!r.isValid() || db::isNull(r)) return;
-    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia();
     if (!h.isEditing()) h.edit();
     h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(r);
     d->DBEdit1->refresh();
@@ -131,7 +131,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
 {
-    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia();
     if (!h.isEditing()) return;
     db::Query k;
     k.setSql(QStringLiteral("SELECT descricao, complemento, tipo_complemento, campo_modificacao,"
@@ -166,7 +166,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
             } else if (tipo == QLatin1String("C")) {
                 d->AdrockMaskEdit1->setEditMask(QString());
                 const QString campo = k.fieldByName(QStringLiteral("CAMPO_MODIFICACAO")).asString();
-                db::Query& t = m_titulo.Lista.Q_TituloPagar;
+                db::Query& t = m_titulo.Lista().Q_TituloPagar();
                 if (campo == QLatin1String("U")) poeTexto(t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString());
                 else if (campo == QLatin1String("R")) poeTexto(t.fieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).asString());
                 else if (campo == QLatin1String("G")) {
@@ -187,7 +187,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::AdrockMaskEdit1Change()
 {
-    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia();
     if (!h.active()) return;
     // The date mask saves no literals: the complement of a date is its digits ("10032026");
     // an empty mask counts as no text.

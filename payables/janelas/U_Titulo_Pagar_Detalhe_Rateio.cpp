@@ -65,7 +65,7 @@ int conta(const QString& sql, const std::vector<QVariant>& valores) { return con
 
 void TF_Titulo_Pagar_Detalhe::verificaLinhaUnificada(int passo)
 {
-    db::Query& l = Q_Custo_Titulo_Pagar;
+    db::Query& l = d->Q_Custo_Titulo_Pagar;
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     const QVariant objeto = l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     // An account with more than one cost object of its own is checked object by object.
@@ -111,10 +111,10 @@ int TF_Titulo_Pagar_Detalhe::objetosDaConta(const QVariant& empenho) const
 
 void TF_Titulo_Pagar_Detalhe::verificaObjetoDoUsuarioNaConta()
 {
-    db::Query& l = Q_Custo_Titulo_Pagar;
+    db::Query& l = d->Q_Custo_Titulo_Pagar;
     const QVariant objeto = l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     if (vazio(objeto)) return;
-    if (plano_contas_unificado != 0) {
+    if (d->plano_contas_unificado != 0) {
         verificaLinhaUnificada(3);
         return;
     }
@@ -132,7 +132,7 @@ void TF_Titulo_Pagar_Detalhe::verificaPrazoMinimoDaLinha()
     double prazo = 0;
     const int minimo = PrazoMinimo(QStringLiteral("= :2"),
                                    {MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value(),
-                                    Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value()},
+                                    d->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value()},
                                    prazo);
     if (minimo > 0 && prazo < minimo) {
         ui::dialogs().information(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo));
@@ -142,11 +142,11 @@ void TF_Titulo_Pagar_Detalhe::verificaPrazoMinimoDaLinha()
 
 void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
 {
-    if (!d->F_Titulo_Pagar_Detalhe_Custo || d->F_Titulo_Pagar_Detalhe_Custo->plano_contas_unificado != 1) return;
-    db::Query& l = Q_Custo_Titulo_Pagar;
+    if (!d->F_Titulo_Pagar_Detalhe_Custo || d->F_Titulo_Pagar_Detalhe_Custo->plano_contas_unificado() != 1) return;
+    db::Query& l = d->Q_Custo_Titulo_Pagar;
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     d->F_Titulo_Pagar_Detalhe_Custo->verifica_conta_contabil(empenho);
-    const contabil::ContaContabil& cc = d->F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
+    const contabil::ContaContabil& cc = d->F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil();
     if (cc.possui_objeto_custo >= 1
         && conta(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM korva_fis.conta_contabil_objeto_custo E"
                                 " JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = E.CODIGO_OBJETO_CUSTO"
@@ -199,7 +199,7 @@ void TF_Titulo_Pagar_Detalhe::montaTabelaRateio()
 
 void TF_Titulo_Pagar_Detalhe::ajustaPlanoUnificado()
 {
-    const bool unificado = plano_contas_unificado == 1;
+    const bool unificado = d->plano_contas_unificado == 1;
     d->Panel12->setVisible(unificado);
     if (ui::GridColumn* c = d->DBGrid2->column(QStringLiteral("DESCRICAO_EMPENHO"))) {
         c->caption = unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
@@ -238,7 +238,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton5Click()
     // The lines go to the stored title: it is saved first.
     if (t.state() == DatasetState::Insert || valor.asFloat() != guardado.toDouble()
         || (t.state() == DatasetState::Edit && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull())) {
-        if (Lista.utiliza_devolucao != 0) Gravar(t);
+        if (d->Lista.utiliza_devolucao() != 0) Gravar(t);
         else Grava();
         if (!t.isEditing()) t.edit();
     }

@@ -11,6 +11,9 @@ class TF_Titulo_Pagar_Detalhe_Ocorrencia;
 class TF_Titulo_Pagar_Detalhe_Anexos;
 
 struct TF_Titulo_Pagar_Detalhe::Private {
+    explicit Private(TF_Titulo_Pagar& lista) : Lista(lista) {}
+
+    TF_Titulo_Pagar& Lista;
     // the line editors and the instalment dialog, children of the editor
     TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
     TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
@@ -160,4 +163,74 @@ struct TF_Titulo_Pagar_Detalhe::Private {
     platform::ui::Panel* pCotacao = nullptr;
     platform::ui::Panel* pMoedaEstrangeira = nullptr;
     platform::ui::Panel* pMoedaNacional = nullptr;
+
+    // ---- state
+    int gerou_parcela = 0;                 // 1 after instalments were made from this title
+    QString numero;                        // the search text of the list refresh after instalments
+    bool aprovacao = false;
+    bool v_nota_entrada_fechado = false;   // the title's invoice is closed (or an automatic freight title)
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    bool nao_gravou = false;               // the user refused to save on closing
+    bool AtivaOuDesativa = true;           // opened for change (true) or read-only
+    bool AdiantamentoFornecedorDetalhe = false;
+
+    // Distribuição Financeira
+    platform::db::Query Q_Custo_Titulo_Pagar;
+    platform::db::UpdateSql Upd_Custo_Titulo_Pagar;
+    platform::db::DataSource DS_Custo_Titulo_Pagar{&Q_Custo_Titulo_Pagar};
+    platform::db::Query Q_Total_Custo;
+    platform::db::DataSource DS_Total_Custo{&Q_Total_Custo};
+
+    // Modalidade Pagamento
+    ConsultaTituloModalidade Modalidades;
+
+    // Ocorrências, Anexos
+    platform::db::Query Q_HistoricoOcorrencia;
+    platform::db::DataSource DS_HistoricoOcorrencia{&Q_HistoricoOcorrencia};
+    platform::db::Query Q_TituloPagarAnexos;
+    platform::db::DataSource DS_TituloPagarAnexos{&Q_TituloPagarAnexos};
+
+    platform::db::UpdateSql Upd_HistoricoOcorrencia;
+    platform::db::UpdateSql UPD_TituloPagarAnexos;
+
+    // Histórico Pagamento
+    platform::db::Query Q_Baixa;
+    platform::db::DataSource DS_Baixa{&Q_Baixa};
+    platform::db::Query Q_Resumo;
+    platform::db::DataSource DS_Resumo{&Q_Resumo};
+    // The printout of the payment history (title, rows, totals by currency).
+    platform::report::Report RB_Relatorio;
+    platform::report::DatasetPipeline ppBaixa{Q_Baixa};
+    platform::report::DatasetPipeline ppResumo{Q_Resumo};
+
+    // Nota Entrada / Compensação
+    platform::db::Query Q_NotaEntrada;
+    platform::db::DataSource DS_NotaEntrada{&Q_NotaEntrada};
+    platform::db::Query Q_TipoBaixa;
+    platform::db::DataSource DS_TipoBaixa{&Q_TipoBaixa};
+    // The advance's compensation (origin A): value, compensated, refunded, balance.
+    platform::db::Query Q_Total;
+    platform::db::DataSource DS_Total{&Q_Total};
+
+    // Histórico Cancelamento PagFor, Conversão, Títulos de Adiantamento, Hist. Cancelamento Baixa
+    platform::db::Query Q_HistoricoCancelamentoPagFor;
+    platform::db::DataSource DS_HistoricoCancelamentoPagFor{&Q_HistoricoCancelamentoPagFor};
+    platform::db::Query Q_ConversaoOrigem;
+    platform::db::DataSource DS_ConversaoOrigem{&Q_ConversaoOrigem};
+    platform::db::Query Q_ConversaoDestino;
+    platform::db::DataSource DS_ConversaoDestino{&Q_ConversaoDestino};
+    platform::db::Query Q_TitulosAdiantamento;
+    platform::db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento};
+    platform::db::Query Q_HistoricoCancelamento;
+    platform::db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento};
+
+    // VALOR_CAMBIO and COTACAO_HOJE of the title's currency on its emission date.
+    platform::db::Query Q_Cotacao;
+    platform::db::DataSource DS_Cotacao{&Q_Cotacao};
+    QString sql_baixa;                                    // Q_Baixa's text as built
+
+    // One row: VALOR_TOTAL (the instructions less those the bank rejected) and
+    // VALOR_MODALIDADE_BAIXADA (those a payment already refers to).
+    platform::db::Query Q_Total_Modalidade;
 };

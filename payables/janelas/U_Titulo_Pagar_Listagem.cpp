@@ -156,9 +156,9 @@ void TF_Titulo_Pagar::ppRelatorioBeforePrint()
     for (const char* campo : {"VALOR", "VALOR_ABERTO", "VALOR_ATUALIZADO", "VALOR_PAGO"}) {
         const QString nome = QString::fromLatin1(campo);
         double soma = 0;
-        if (Q_TituloPagar.active())
-            if (const db::Field* f = Q_TituloPagar.findField(nome))
-                for (int i = 0; i < Q_TituloPagar.recordCount(); ++i) soma += Q_TituloPagar.valueAt(i, f->index()).toDouble();
+        if (d->Q_TituloPagar.active())
+            if (const db::Field* f = d->Q_TituloPagar.findField(nome))
+                for (int i = 0; i < d->Q_TituloPagar.recordCount(); ++i) soma += d->Q_TituloPagar.valueAt(i, f->index()).toDouble();
         r.findElement(QStringLiteral("ppTotal_") + nome)->text = platform::text::FormatFloat(QString::fromLatin1(kValor), soma);
     }
 }
@@ -176,15 +176,15 @@ const QIcon& TF_Titulo_Pagar::IconePagFor(bool retornoPendente) const
 void TF_Titulo_Pagar::B_PrintClick()
 {
     if (d->ppRelatorio.data.detail.elements().empty()) montaListagem();
-    Q_TituloPagar.disableControls();
+    d->Q_TituloPagar.disableControls();
     try {
         TF_Preview F_Preview(this);
         F_Preview.Execute(d->ppRelatorio);
     } catch (...) {
-        Q_TituloPagar.enableControls();
+        d->Q_TituloPagar.enableControls();
         throw;
     }
-    Q_TituloPagar.enableControls();
+    d->Q_TituloPagar.enableControls();
 }
 
 void TF_Titulo_Pagar::Registra_Log_Korva(QString& log, const QString& action, const QString& form)

@@ -15,7 +15,10 @@ struct TF_Titulo_Pagar_Vencimentos_Notas_Entrada::Private {
     db::Query Q_VencimentosNotaEntrada;
     db::DataSource DS_VencimentosNotaEntrada{&Q_VencimentosNotaEntrada};
     ui::Grid* DBGrid1 = nullptr;
+    int pb_Sequencial_Nota_Entrada = 0;
 };
+
+void TF_Titulo_Pagar_Vencimentos_Notas_Entrada::setPb_Sequencial_Nota_Entrada(int v) { d->pb_Sequencial_Nota_Entrada = v; }
 
 TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Entrada(QWidget* owner)
     : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Vencimentos_Notas_Entrada")), d(std::make_unique<Private>())
@@ -38,7 +41,7 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Ent
         " LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
         " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY 6, 7").arg(colunas));
     d->Q_VencimentosNotaEntrada.beforeOpen = [this](db::Dataset&) {
-        d->Q_VencimentosNotaEntrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(pb_Sequencial_Nota_Entrada);
+        d->Q_VencimentosNotaEntrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(d->pb_Sequencial_Nota_Entrada);
     };
     d->Q_VencimentosNotaEntrada.afterOpen = [this](db::Dataset&) {
         for (const char* c : {"VALOR", "VALOR_ABERTO", "VALOR_LIQUIDADO"})

@@ -15,7 +15,7 @@ public:
     explicit TF_Titulo_Pagar_Vencimentos_Notas_Entrada(QWidget* owner = nullptr);
     ~TF_Titulo_Pagar_Vencimentos_Notas_Entrada() override;
 
-    int pb_Sequencial_Nota_Entrada = 0;
+    void setPb_Sequencial_Nota_Entrada(int);   // the invoice whose titles are shown
     platform::db::Query& Q_VencimentosNotaEntrada();
 
     void FormShowVencimentos();

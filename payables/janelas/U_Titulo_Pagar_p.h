@@ -21,7 +21,28 @@ class SpeedButton;
 } // namespace platform::ui
 
 struct TF_Titulo_Pagar::Private {
-    explicit Private(TF_Titulo_Pagar& lista) : ppBDEPipeline1{lista.Q_TituloPagar} {}
+    // The title's datasets first: they go after the update object and the pipelines that use them.
+    platform::db::Query Q_TituloPagar;
+    platform::db::DataSource DS_TituloPagar{&Q_TituloPagar};
+    platform::db::Query Q_BloqueiaAlteracaoTitulo;
+
+    // ---- state read by the editor and the instalment generation
+    bool titulo = false;               // the invoice editor is inserting a title
+    bool v_CadastroContrato = false;
+    bool vCapitalGiro = false;
+    QString v_origem = QStringLiteral("O");   // "O": the origin rule of deletion is off
+    int utiliza_devolucao = 0;
+    // What a caller hands to the editor and the instalment generation for a return title or
+    // a contract (nothing of the list sets them).
+    double v_EmpresaDevolucao = 0;
+    double v_ClienteDevolucao = 0;
+    double v_ValorDevolucao = 0;
+    double v_ValorContrato = 0;
+    double v_valor_titulo = 0;         // not read by the list
+    // The invoice editor's current invoice, when the list works for it.
+    std::optional<NotaEntradaDoTitulo> NotaEntrada;
+    // Not empty: the cheque request is written into this PDF file instead of the printer.
+    QString SaidaSolicitacaoCheque;
 
     TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
     TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;   // the receipts
@@ -54,7 +75,7 @@ struct TF_Titulo_Pagar::Private {
 
     // The listing: the list's rows (ppBDEPipeline1) under the chosen company (ppBDEPipeline2).
     platform::report::Report ppRelatorio;
-    platform::report::DatasetPipeline ppBDEPipeline1;
+    platform::report::DatasetPipeline ppBDEPipeline1{Q_TituloPagar};
     platform::report::DatasetPipeline ppBDEPipeline2{Q_Empresa};
     bool m_logoPosto = false;           // the listing's header took the logo (once)
 

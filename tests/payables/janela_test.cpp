@@ -103,7 +103,7 @@ protected:
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(banco);
         f("MODALIDADE_PAGAMENTO").setAsString(codigo);
         janela->MainTable = &q();
-        janela->leiaute_pagfor = "CNAB 240";
+        janela->setLeiaute_pagfor("CNAB 240");
         janela->FormShow();
     }
     // The stored instruction of the demo, in edit and shown.
@@ -429,7 +429,7 @@ TEST_F(EditorModalidade, BoletoDoBancoDoBrasilConfereESepara)
 TEST_F(EditorModalidade, GradeDoBoletoPeloModeloDeLinhaComValoresLigados)
 {
     db::Query modelo;
-    modelo.setSql(janela->SQL_Boleto);
+    modelo.setSql(janela->SQL_Boleto());
     modelo.paramByName("DESCRICAO_CAMPO").setAsString("Nosso Número D'Água");
     modelo.paramByName("VALOR_CAMPO").setAsString("1' OR '1'='1");
     modelo.paramByName("NOME_CAMPO").setAsString("NOSSO_NUMERO");
@@ -576,7 +576,7 @@ TEST_F(EditorModalidade, LeituraVaiParaOEditDoBancoEDaModalidade)
                           {756, "CNAB 240", "11", "EdtCodBarraSicoobCtaTriComCodigoBarra"}, {637, "CNAB 240", "30", "edtSofisaCodBarraTT"}};
     for (const Caso& c : casos) {
         nova(c.banco, c.codigo);
-        janela->leiaute_pagfor = c.leiaute;
+        janela->setLeiaute_pagfor(c.leiaute);
         ASSERT_NE(janela->EditLeitor(), nullptr);
         EXPECT_EQ(janela->EditLeitor()->objectName(), c.edit) << c.banco << "/" << c.codigo;
         janela->ComDataPacketLeitorPacket(" " + kArrec10 + "\r\n");
@@ -973,7 +973,7 @@ TEST_F(EditorModalidade, FormasDoPagforEDoHsbcSoPeloMouse)
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
         f("MODALIDADE_PAGAMENTO").setAsString("03");
         janela->MainTable = &q();
-        janela->leiaute_pagfor = c.leiaute;
+        janela->setLeiaute_pagfor(c.leiaute);
         janela->FormShow();
         auto* combo = w<QComboBox>(c.combo);
         combo->setCurrentIndex(2);
@@ -1004,7 +1004,7 @@ TEST_F(EditorModalidade, FormaDoPagforEDoHsbcNaoRepoeOFavorecido)
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
         f("MODALIDADE_PAGAMENTO").setAsString("01");
         janela->MainTable = &q();
-        janela->leiaute_pagfor = c.leiaute;
+        janela->setLeiaute_pagfor(c.leiaute);
         janela->FormShow();
         ASSERT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
         ASSERT_EQ(f("CNPJ_CPF_FAVORECIDO").asString(), "11222333000181");
@@ -1241,7 +1241,7 @@ TEST_F(EditorModalidade, LeiauteDoBoletoPagforRotuladoERodaASaidaDoBanco)
     f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
     f("MODALIDADE_PAGAMENTO").setAsString("31");
     janela->MainTable = &q();
-    janela->leiaute_pagfor = "CNAB 500";
+    janela->setLeiaute_pagfor("CNAB 500");
     janela->FormShow();
     auto* grupo = w<ui::RadioGroup>("rg_Linha_Barra");
     auto* rotulo = w<ui::Label>("lb_Linha_Barra");
@@ -1278,7 +1278,7 @@ TEST_F(EditorModalidade, BoletoDeTerceiroDoPagforRodaASaidaDoBanco)
         f("MODALIDADE_PAGAMENTO").setAsString(c.escolhido ? "01" : "31");
         f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
         janela->MainTable = &q();
-        janela->leiaute_pagfor = "PAGFOR";
+        janela->setLeiaute_pagfor("PAGFOR");
         janela->FormShow();
         f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
         w<QLabel>("lbbanco")->clear();
@@ -1325,7 +1325,7 @@ TEST_F(EditorModalidade, FormaEscolhidaGravaSeusEfeitosENomeDoFavorecidoEhPessoa
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.edit);
         nova(c.banco, "01");
-        janela->leiaute_pagfor = c.leiaute;
+        janela->setLeiaute_pagfor(c.leiaute);
         auto* e = w<ui::DBEdit>(c.edit);
         EXPECT_EQ(e->dataField(), "RAZAO_SOCIAL_FAVORECIDO");
         f("TIPO_PESSOA_FAVORECIDO").setAsString("J");
@@ -1363,7 +1363,7 @@ TEST_F(EditorModalidade, CpfCnpjDoFavorecidoHsbcEContaDoPagfor)
 TEST_F(EditorModalidade, FormasDoPagforMostramSeusControles)
 {
     nova(237, "01");
-    janela->leiaute_pagfor = "PAGFOR";
+    janela->setLeiaute_pagfor("PAGFOR");
     janela->MostraFormaLancamento();
     auto visivel = [&](const char* nome) { return !w(nome)->isHidden(); };
     auto soLeitura = [&] { return ui::isReadOnly(w("DBEditValorPagfor")); };
@@ -1743,7 +1743,7 @@ TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
         f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
         f("ID_TIPO_CODBAR").setAsFloat(1);
         janela->MainTable = &q();
-        janela->leiaute_pagfor = QString::fromLatin1(p.leiaute);
+        janela->setLeiaute_pagfor(QString::fromLatin1(p.leiaute));
         if (!mostrada) tui::showActive(janela.get()), mostrada = true;
         else janela->FormShow();
         auto* edit = w<QLineEdit>(p.edit);
@@ -1822,17 +1822,17 @@ TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
     conn().execute("UPDATE korva_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237");
     conn().execute("UPDATE korva_fin.titulo_pagar_modalidade SET codigo_banco_modalidade = 237");
     modalidades.abre(sequencial);
-    janela->leiaute_pagfor = "CNAB 240";
+    janela->setLeiaute_pagfor("CNAB 240");
     existente();
-    EXPECT_EQ(janela->leiaute_pagfor, "PAGFOR");
+    EXPECT_EQ(janela->leiaute_pagfor(), "PAGFOR");
     EXPECT_TRUE(w<ui::PageControl>("PageControl1")->page("TabBradesco")->tabVisible());
     q().cancel();
-    janela->leiaute_pagfor = "CNAB 240";
+    janela->setLeiaute_pagfor("CNAB 240");
     q().insert();
     f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
     janela->MainTable = &q();
     janela->FormShow();
-    EXPECT_EQ(janela->leiaute_pagfor, "CNAB 240");
+    EXPECT_EQ(janela->leiaute_pagfor(), "CNAB 240");
     EXPECT_TRUE(w<ui::PageControl>("PageControl1")->page("TabBradescoCNAB240")->tabVisible());
     q().cancel();
 }
@@ -2085,7 +2085,7 @@ TEST_F(EditorModalidade, TipoDeContaDoHsbcEDosTitulosRastreados)
     // Bradesco paid through its Pagfor layout.
     conn().execute("UPDATE korva_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237");
     nova(237, "30");
-    janela->leiaute_pagfor = "PAGFOR";
+    janela->setLeiaute_pagfor("PAGFOR");
     janela->MostraTabBanco();
     auto* conta = w<ui::DBRadioGroup>("cxDBRadioGroup10");
     auto* documento = w<ui::DBRadioGroup>("cxDBRadioGroup18");

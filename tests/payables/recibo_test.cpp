@@ -44,11 +44,11 @@ protected:
     QStringList textos()
     {
         QStringList t;
-        const report::Document doc = d().Recibo.run();
+        const report::Document doc = d().Recibo().run();
         for (const auto& p : doc.pages) t << p.texts();
         return t;
     }
-    int recibos() { return d().ppRecibo.rowCount(); }
+    int recibos() { return d().ppRecibo().rowCount(); }
 
     std::unique_ptr<TF_Titulo_Pagar> lista;
 };
@@ -130,9 +130,9 @@ TEST_F(Recibos, LeiauteFComDocumentosDaEmpresaFormatadosEUmSoEndereco)
                        " endereco = 'RUA DAS PALMEIRAS', numero = '120', cidade = 'DOURADOS', cep = '79800-000' WHERE codigo_empresa = :3",
                        {QString::fromLatin1(c.tipo), QString::fromLatin1(c.cgc), empresa});
         ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(c.layout), nota3), QString());
-        d().ppRecibo.first();
-        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("CNPJ_EMPRESA")).toString(), QString::fromLatin1(c.cnpj));
-        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("INSCRICAO_EMPRESA")).toString(), QString::fromLatin1(c.inscricao));
+        d().ppRecibo().first();
+        EXPECT_EQ(d().ppRecibo().value(QStringLiteral("CNPJ_EMPRESA")).toString(), QString::fromLatin1(c.cnpj));
+        EXPECT_EQ(d().ppRecibo().value(QStringLiteral("INSCRICAO_EMPRESA")).toString(), QString::fromLatin1(c.inscricao));
         const QStringList t = textos();
         EXPECT_EQ(t.contains(QStringLiteral("Filial")), c.filial);
         EXPECT_EQ(t.count(QStringLiteral("Endereço")), 4);   // the company's and the payee's, in both copies
@@ -165,8 +165,8 @@ TEST_F(Recibos, DocumentoDoRecebedorFormatadoPeloTipoDePessoa)
             conn().execute("UPDATE korva_mat.fornecedor SET tipo_pessoa = :1, cgc = :2 WHERE codigo_fornecedor = :3",
                            {QString::fromLatin1(c.tipo), QString::fromLatin1(c.cgc), fornecedor});
             ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(layout), nota3), QString());
-            d().ppRecibo.first();
-            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("DOCUMENTO")).toString(), QString::fromLatin1(c.documento));
+            d().ppRecibo().first();
+            EXPECT_EQ(d().ppRecibo().value(QStringLiteral("DOCUMENTO")).toString(), QString::fromLatin1(c.documento));
         }
 }
 
@@ -176,11 +176,11 @@ TEST_F(Recibos, LeiauteAComMultaUmaVezEMoraPorDia)
     const double nota3 = chave("sequencial_nota_entrada = 3");
     escolhe({nota3});
     ASSERT_EQ(d().MontaRecibo(QString(), nota3), QString());
-    d().ppRecibo.first();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("ACRESCIMOS")).toString(), QStringLiteral("47,50"));
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(),
+    d().ppRecibo().first();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("ACRESCIMOS")).toString(), QStringLiteral("47,50"));
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("REFERENTE")).toString(),
               conn().scalar("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {nota3}).toString());
-    EXPECT_TRUE(d().ppRecibo.value(QStringLiteral("RECEBEMOS_DE")).toString().startsWith(QStringLiteral("Recebemos de FRIGORIFICO")));
+    EXPECT_TRUE(d().ppRecibo().value(QStringLiteral("RECEBEMOS_DE")).toString().startsWith(QStringLiteral("Recebemos de FRIGORIFICO")));
 }
 
 TEST_F(Recibos, PagamentoDoDiaTotalParcialOuFinal)
@@ -195,17 +195,17 @@ TEST_F(Recibos, PagamentoDoDiaTotalParcialOuFinal)
     escolhe({nota3});
     d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-5));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_C"), nota3), QString());
-    d().ppRecibo.first();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
-    EXPECT_DOUBLE_EQ(d().v_valor_titulo, 300);
-    EXPECT_TRUE(d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().startsWith(QStringLiteral("PIX do Banco 237")));
+    d().ppRecibo().first();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
+    EXPECT_DOUBLE_EQ(d().v_valor_titulo(), 300);
+    EXPECT_TRUE(d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString().startsWith(QStringLiteral("PIX do Banco 237")));
     // Invoice 2's title, paid once on its settlement date: total. Layout D: one copy.
     const double nota2 = chave("sequencial_nota_entrada = 2");
     escolhe({nota2});
     d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-2));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_D"), nota2), QString());
-    d().ppRecibo.first();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento total do(s):"));
+    d().ppRecibo().first();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento total do(s):"));
     EXPECT_FALSE(textos().contains(QStringLiteral("2ª Via")));
     // A day without payments of the title lists nothing.
     d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-1));
@@ -220,9 +220,9 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     const double hist = chave("numero_titulo = 'HIST-0031'");
     escolhe({hist});
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_B"), hist), QString());
-    d().ppRecibo.first();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("430,00"));
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("EXTENSO")).toString(), QLatin1Char('(') + text::amountInWords(430) + QLatin1Char(')'));
+    d().ppRecibo().first();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("430,00"));
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("EXTENSO")).toString(), QLatin1Char('(') + text::amountInWords(430) + QLatin1Char(')'));
 
     struct Caso { const char* layout; int dias; double recebido; QString pagamentos; };
     const Caso casos[] = {
@@ -239,15 +239,15 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
             continue;
         }
         ASSERT_EQ(recusa, QString());
-        d().ppRecibo.first();
-        EXPECT_DOUBLE_EQ(d().v_valor_titulo, c.recebido);
-        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString(), c.pagamentos);
-        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
+        d().ppRecibo().first();
+        EXPECT_DOUBLE_EQ(d().v_valor_titulo(), c.recebido);
+        EXPECT_EQ(d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString(), c.pagamentos);
+        EXPECT_EQ(d().ppRecibo().value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
     }
     // Layout F lists every payment in date order: the transfer, then both statements.
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), hist), QString());
-    d().ppRecibo.first();
-    const QStringList linhas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+    d().ppRecibo().first();
+    const QStringList linhas = d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("TED 90412")));
     EXPECT_TRUE(linhas[1].contains(QStringLiteral("(DUP) HIST-0031")) && linhas[1].contains(QStringLiteral("150,00")));
@@ -274,8 +274,8 @@ TEST_F(Recibos, FormasDePagamentoDoLeiauteFNomeiamOMovimentoBancario)
     conn().execute("UPDATE korva_fin.movimento_bancario SET documento = 'DOC 555' WHERE sequencial_movimento = 1001");
     escolhe({hist});
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), hist), QString());
-    d().ppRecibo.first();
-    const QStringList linhas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+    d().ppRecibo().first();
+    const QStringList linhas = d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("Documento: (2) DOC 555"))) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].contains(QStringLiteral("Documento: (DUP) HIST-0031"))) << linhas[1].toStdString();
@@ -283,9 +283,9 @@ TEST_F(Recibos, FormasDePagamentoDoLeiauteFNomeiamOMovimentoBancario)
     conn().execute("INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor,"
                    " codigo_tipo_baixa, documento) VALUES (9100, :1, TRUNC(SYSDATE) - 1, 20, 40, 'ADT 7')", {hist});
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), hist), QString());
-    d().ppRecibo.first();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("450,00"));
-    const QString formas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString();
+    d().ppRecibo().first();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("450,00"));
+    const QString formas = d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString();
     EXPECT_EQ(formas.count(QLatin1Char('\n')), 3);
     EXPECT_TRUE(formas.contains(QStringLiteral("COMPENSACAO DE ADIANTAMENTO"))) << formas.toStdString();
 }
@@ -323,7 +323,7 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
         for (double k : c.chave12) InsereClausulaIn(12, k);
         LimpaClausulaIn(99);
         for (double k : c.chave99) InsereClausulaIn(99, k);
-        d().v_lista_valor_liquidado = QString::fromLatin1(c.flag);
+        d().setV_lista_valor_liquidado(QString::fromLatin1(c.flag));
         const QString recusa = d().MontaRecibo(QString::fromLatin1(c.layout), c.titulos.front());
         if (c.recibos.empty()) {
             EXPECT_EQ(recusa, QStringLiteral("Não existe pagamento para o título %1!")
@@ -333,37 +333,37 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
         }
         ASSERT_EQ(recusa, QString());
         ASSERT_EQ(recibos(), int(c.recibos.size()));
-        d().ppRecibo.first();
+        d().ppRecibo().first();
         for (const Recibo& r : c.recibos) {
-            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("TITULOS")).toString(), QString::fromLatin1(r.titulos));
-            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QString::fromLatin1(r.valor));
-            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("EXTENSO")).toString(), palavras(r.extenso));
-            d().ppRecibo.next();
+            EXPECT_EQ(d().ppRecibo().value(QStringLiteral("TITULOS")).toString(), QString::fromLatin1(r.titulos));
+            EXPECT_EQ(d().ppRecibo().value(QStringLiteral("VALOR_RECEBIDO")).toString(), QString::fromLatin1(r.valor));
+            EXPECT_EQ(d().ppRecibo().value(QStringLiteral("EXTENSO")).toString(), palavras(r.extenso));
+            d().ppRecibo().next();
         }
     }
 
     // Layout F lists the payment forms of the runs under key 12 only.
     struct Formas { std::vector<double> chave12; QStringList documentos; };
     const Formas formas[] = {{{502}, {"PIX 7730"}}, {{501}, {"TED 91001"}}, {{501, 502}, {"TED 91001", "PIX 7730"}}};
-    d().v_lista_valor_liquidado = QStringLiteral("S");
+    d().setV_lista_valor_liquidado(QStringLiteral("S"));
     escolhe({t42});
     for (const Formas& f : formas) {
         LimpaClausulaIn(12);
         for (double k : f.chave12) InsereClausulaIn(12, k);
         ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), t42), QString());
-        d().ppRecibo.first();
-        const QStringList linhas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+        d().ppRecibo().first();
+        const QStringList linhas = d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
         ASSERT_EQ(linhas.size(), f.documentos.size());
         for (int i = 0; i < linhas.size(); ++i) EXPECT_TRUE(linhas[i].contains(f.documentos[i])) << linhas[i].toStdString();
     }
     // With "N" an abatement occurrence counts as paid and stands among the payment forms.
     conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar,"
                    " data, usuario, complemento, data_criacao) VALUES (9001, 2, :1, TRUNC(SYSDATE) - 2, 'KORVA', '50', SYSDATE)", {t42});
-    d().v_lista_valor_liquidado = QStringLiteral("N");
+    d().setV_lista_valor_liquidado(QStringLiteral("N"));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), t42), QString());
-    d().ppRecibo.first();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("1.250,00"));
-    const QStringList comOcorrencia = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+    d().ppRecibo().first();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("1.250,00"));
+    const QStringList comOcorrencia = d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
     ASSERT_EQ(comOcorrencia.size(), 3);
     EXPECT_TRUE(comOcorrencia[0].contains(QStringLiteral("TED 91001")));
     EXPECT_TRUE(comOcorrencia[1].startsWith(QStringLiteral("Tipo: ABATIMENTO CONCEDIDO")) && comOcorrencia[1].contains(QStringLiteral("(OCOR.)"))
@@ -371,10 +371,10 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
         << comOcorrencia[1].toStdString();
     EXPECT_TRUE(comOcorrencia[2].contains(QStringLiteral("PIX 7730")));
     // A run's receipt counts neither the abatement nor its line.
-    d().v_lista_valor_liquidado = QStringLiteral("S");
+    d().setV_lista_valor_liquidado(QStringLiteral("S"));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), t42), QString());
-    d().ppRecibo.first();
-    EXPECT_FALSE(d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().contains(QStringLiteral("(OCOR.)")));
+    d().ppRecibo().first();
+    EXPECT_FALSE(d().ppRecibo().value(QStringLiteral("PAGAMENTOS")).toString().contains(QStringLiteral("(OCOR.)")));
 
     // Layouts C and D list the day's payments of the title, one receipt per title.
     LimpaClausulaIn(12);
@@ -383,10 +383,10 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
     d().component<ui::DateEdit>("data_pagamento")->setDate(QDate::currentDate().addDays(-3));
     ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_D"), t41), QString());
     EXPECT_EQ(recibos(), 2);
-    d().ppRecibo.first();
-    d().ppRecibo.next();
-    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
-    EXPECT_DOUBLE_EQ(d().v_valor_titulo, 500);
+    d().ppRecibo().first();
+    d().ppRecibo().next();
+    EXPECT_EQ(d().ppRecibo().value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
+    EXPECT_DOUBLE_EQ(d().v_valor_titulo(), 500);
 }
 
 TEST_F(Recibos, DataDoDialogo)

@@ -55,7 +55,7 @@ protected:
         lista.reset();
         payables::AbreArquivoNoSistema = abrePadrao;
     }
-    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double chaveDe(const QString& onde)
@@ -68,10 +68,10 @@ protected:
         const double k = chaveDe(onde);
         lista->AbrePorChave(k);
         e().MainTable = &q();
-        e().Modalidades.abre(k);
-        e().Q_HistoricoOcorrencia.close();
-        e().Q_HistoricoOcorrencia.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
-        e().Q_HistoricoOcorrencia.open();
+        e().Modalidades().abre(k);
+        e().Q_HistoricoOcorrencia().close();
+        e().Q_HistoricoOcorrencia().paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
+        e().Q_HistoricoOcorrencia().open();
         e().AbreAnexos();
         e().AbreAbasDoTitulo();
         return k;
@@ -104,26 +104,26 @@ TEST_F(AbasTitulo, AbasComLinhasSoQuandoOTituloTem)
         EXPECT_EQ(e().component<platform::ui::TabSheet>("tbs_Conversao")->tabVisible(), c.conversao);
         EXPECT_EQ(e().component<platform::ui::TabSheet>("tabTitulosAdiantamento")->tabVisible(), c.adiantamentos);
         EXPECT_EQ(e().component<platform::ui::TabSheet>("TabSheet6")->caption(), c.notas);
-        EXPECT_EQ(e().Q_NotaEntrada.recordCount(), c.linhasNotas);
+        EXPECT_EQ(e().Q_NotaEntrada().recordCount(), c.linhasNotas);
         EXPECT_EQ(e().component<platform::ui::SpeedButton>("B_AnexosNotaEntrada")->isEnabled(), c.linhasNotas > 0);
     }
     // The conversion lists the origin with the item's value and both destinations.
     abre("numero_titulo = 'CONV-1-2'");
-    EXPECT_EQ(e().Q_ConversaoOrigem.recordCount(), 2);
-    EXPECT_EQ(e().Q_ConversaoDestino.recordCount(), 2);
+    EXPECT_EQ(e().Q_ConversaoOrigem().recordCount(), 2);
+    EXPECT_EQ(e().Q_ConversaoDestino().recordCount(), 2);
     EXPECT_TRUE(e().component<platform::ui::Label>("lblConversao")->text().contains(QStringLiteral("1.000,00")));
     // The advance: 300 of its 5000 went to invoice 3's title.
     abre("numero_titulo = 'ADT-0007'");
-    ASSERT_EQ(e().Q_Total.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), 300);
-    EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("SALDO")).asFloat(), 4700);
-    EXPECT_EQ(e().Q_TipoBaixa.recordCount(), 1);
+    ASSERT_EQ(e().Q_Total().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(e().Q_Total().fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), 300);
+    EXPECT_DOUBLE_EQ(e().Q_Total().fieldByName(QStringLiteral("SALDO")).asFloat(), 4700);
+    EXPECT_EQ(e().Q_TipoBaixa().recordCount(), 1);
     EXPECT_TRUE(e().component<platform::ui::Panel>("p_Total")->isVisibleTo(e().component<platform::ui::TabSheet>("TabSheet6")));
     // Invoice 3's title: the cancelled settlement and the retorno in words.
     abre(kNota3);
-    EXPECT_EQ(e().Q_HistoricoCancelamento.recordCount(), 1);
-    EXPECT_EQ(e().Q_HistoricoCancelamentoPagFor.fieldByName(QStringLiteral("RETORNO")).asString(), QStringLiteral("Rejeitado"));
-    EXPECT_DOUBLE_EQ(e().Q_TitulosAdiantamento.fieldByName(QStringLiteral("VALOR_PAGO")).asFloat(), 300);
+    EXPECT_EQ(e().Q_HistoricoCancelamento().recordCount(), 1);
+    EXPECT_EQ(e().Q_HistoricoCancelamentoPagFor().fieldByName(QStringLiteral("RETORNO")).asString(), QStringLiteral("Rejeitado"));
+    EXPECT_DOUBLE_EQ(e().Q_TitulosAdiantamento().fieldByName(QStringLiteral("VALOR_PAGO")).asFloat(), 300);
     auto* adiantamentos = e().component<platform::ui::Grid>("DBGridTitulosAdiantamento");
     EXPECT_EQ(adiantamentos->footerText(adiantamentos->column(QStringLiteral("RAZAO_SOCIAL"))), QStringLiteral("Total Pago"));
     EXPECT_EQ(adiantamentos->footerText(adiantamentos->column(QStringLiteral("VALOR_PAGO"))), QStringLiteral("300,00"));
@@ -192,12 +192,12 @@ TEST_F(AbasTitulo, CompensacaoDoAdiantamentoPorContribuicao)
         conn().startTransaction();
         for (const QString& sql : c.sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) conn().execute(sql);
         abre(QStringLiteral("sequencial_titulo_pagar = ") + c.titulo);
-        ASSERT_EQ(e().Q_Total.recordCount(), c.linha ? 1 : 0);
+        ASSERT_EQ(e().Q_Total().recordCount(), c.linha ? 1 : 0);
         if (c.linha) {
-            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(), c.titulo == adt43 ? 2000 : 1500);
-            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), c.compensado);
-            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_RESARCIDO")).asFloat(), c.ressarcido);
-            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("SALDO")).asFloat(), c.saldo);
+            EXPECT_DOUBLE_EQ(e().Q_Total().fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(), c.titulo == adt43 ? 2000 : 1500);
+            EXPECT_DOUBLE_EQ(e().Q_Total().fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), c.compensado);
+            EXPECT_DOUBLE_EQ(e().Q_Total().fieldByName(QStringLiteral("T_RESARCIDO")).asFloat(), c.ressarcido);
+            EXPECT_DOUBLE_EQ(e().Q_Total().fieldByName(QStringLiteral("SALDO")).asFloat(), c.saldo);
         }
         conn().rollback();
     }
@@ -210,7 +210,7 @@ TEST_F(AbasTitulo, VencimentosDaNotaSoOsTitulosDasLinhasDeVencimentoQuandoHa)
 {
     TF_Titulo_Pagar_Vencimentos_Notas_Entrada v;
     auto chaves = [&](int nota) {
-        v.pb_Sequencial_Nota_Entrada = nota;
+        v.setPb_Sequencial_Nota_Entrada(nota);
         v.FormShowVencimentos();
         QStringList r;
         for (v.Q_VencimentosNotaEntrada().first(); !v.Q_VencimentosNotaEntrada().eof(); v.Q_VencimentosNotaEntrada().next())
@@ -234,7 +234,7 @@ TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
     q().edit();
     TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
     ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
-    db::Query& h = e().Q_HistoricoOcorrencia;
+    db::Query& h = e().Q_HistoricoOcorrencia();
     h.insert();
     struct Caso { QVariant tipo; bool habilitado; QString complemento; QString descricao; };
     const Caso casos[] = {
@@ -278,7 +278,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
     ui::MaskEdit* complemento = o.component<ui::MaskEdit>("AdrockMaskEdit1");
     // Without a complement the row is refused and stays in the editor.
     tui::modal().when("F_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form&) {
-        db::Query& h = e().Q_HistoricoOcorrencia;
+        db::Query& h = e().Q_HistoricoOcorrencia();
         EXPECT_EQ(h.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("KORVA"));
         h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(5);
         o.DBEdit1Exit();
@@ -295,7 +295,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
                             " AND id_ocorrencia_pagar = 5", {k}).toString(), QStringLiteral("BOLETO 771 SUBSTITUIDO"));
     EXPECT_TRUE(q().isEditing());
     // The observation viewer shows the long observation of the fifth column only.
-    e().Q_HistoricoOcorrencia.first();
+    e().Q_HistoricoOcorrencia().first();
     int mostrado = 0;
     tui::modal().when("F_Titulo_Pagar_Ocorrencia", [&](ui::Form& w) {
         EXPECT_EQ(w.component<ui::Memo>("mObservacao")->toPlainText(), QStringLiteral("PRORROGADO 3 DIAS A PEDIDO DO FORNECEDOR"));
@@ -316,7 +316,7 @@ TEST_F(AbasTitulo, OcorrenciaAbertaParaAlterarComComplementoVazio)
                    " usuario, complemento, data_criacao) VALUES (9003, 2, :1, TRUNC(SYSDATE), 'KORVA', '15', SYSDATE)", {k});
     abre(kNota3);
     q().edit();
-    db::Query& h = e().Q_HistoricoOcorrencia;
+    db::Query& h = e().Q_HistoricoOcorrencia();
     ASSERT_TRUE(h.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), 9003));
     h.edit();
     TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().component<TF_Titulo_Pagar_Detalhe_Ocorrencia>("F_Titulo_Pagar_Detalhe_Ocorrencia");
@@ -336,7 +336,7 @@ TEST_F(AbasTitulo, OcorrenciaAbertaParaAlterarComComplementoVazio)
 TEST_F(AbasTitulo, ExclusaoDeOcorrenciaPelasSuasRegras)
 {
     const double k = abre(kNota3);
-    db::Query& h = e().Q_HistoricoOcorrencia;
+    db::Query& h = e().Q_HistoricoOcorrencia();
     // A second title-changing occurrence, newer than the demo's postponement.
     conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar, data,"
                    " usuario, complemento, data_criacao) VALUES (9001, 2, :1, TRUNC(SYSDATE), 'KORVA', '10', SYSDATE)", {k});
@@ -396,7 +396,7 @@ TEST_F(AbasTitulo, ExclusaoDeOcorrenciaRecusadaSemDireitoOuGeradaPelaRegraDeVenc
         SCOPED_TRACE(c.nome);
         if (c.preparo) conn().execute(QString::fromUtf8(c.preparo));
         abre(kNota3);
-        ASSERT_TRUE(e().Q_HistoricoOcorrencia.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), c.id));
+        ASSERT_TRUE(e().Q_HistoricoOcorrencia().locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), c.id));
         if (c.pergunta) tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir").answer(ModalResult::Yes);
         tui::dialogs().expect(c.tipo, c.mensagem);
         EXPECT_ANY_THROW(e().b_del_ocorrenciaClick());
@@ -423,7 +423,7 @@ TEST_F(AbasTitulo, AnexoGuardaOsBytesDoArquivoEscolhidoEAbreNaPastaTemporaria)
         editor.B_AnexoClick();
         tui::dialogs().expect(MsgKind::Error, "É Obrigatório informar a Descrição do Arquivo");
         EXPECT_ANY_THROW(editor.B_GravaClick());
-        e().Q_TituloPagarAnexos.fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("NOTA DE DEBITO"));
+        e().Q_TituloPagarAnexos().fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("NOTA DE DEBITO"));
         editor.B_GravaClick();
         return ModalResult::Ok;
     });
@@ -436,7 +436,7 @@ TEST_F(AbasTitulo, AnexoGuardaOsBytesDoArquivoEscolhidoEAbreNaPastaTemporaria)
     ASSERT_EQ(a.recordCount(), 1);
     EXPECT_EQ(a.field(0).asString(), QFileInfo(origem).fileName());
     EXPECT_EQ(a.field(1).asBytes(), QByteArray("NOTA DE DEBITO 55"));
-    EXPECT_TRUE(editor.arquivoAnexado.isEmpty());
+    EXPECT_TRUE(editor.arquivoAnexado().isEmpty());
     EXPECT_TRUE(e().component<platform::ui::SpeedButton>("B_ModificaAnexos")->isEnabled());
     // The link writes the bytes into the temporary folder and opens that copy.
     e().cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
@@ -517,12 +517,12 @@ TEST_F(AbasTitulo, FavorecidoPelaContaRegistradaSobOFornecedorDoTitulo)
 TEST_F(AbasTitulo, HistoricoDePagamentoImpressoOuRecusadoSemLinhas)
 {
     abre(kNota3);
-    ASSERT_EQ(e().Q_Baixa.recordCount(), 1);
+    ASSERT_EQ(e().Q_Baixa().recordCount(), 1);
     EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_imprimir")->isEnabled());
-    EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 300);
+    EXPECT_DOUBLE_EQ(e().Q_Resumo().fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 300);
     QStringList textos;
     tui::modal().when("F_Preview", [&](ui::Form&) {
-        const platform::report::Document doc = e().RB_Relatorio.run();
+        const platform::report::Document doc = e().RB_Relatorio().run();
         for (const auto& p : doc.pages) textos << p.texts();
         return ModalResult::Ok;
     });
@@ -554,7 +554,7 @@ TEST_F(AbasTitulo, HistoricoMostraCadaTipoDeLinhaComSituacaoDocumentoESinal)
         {-4, 250, 1, "Aprovado", "(1) EST 90533", "", 237, "0456", "12345-6"},
         {-2, 100, 0, "Aguardando Aprovação", "(DUP) HIST-0031", "", 0, "0", "0"},
     };
-    db::Query& b = e().Q_Baixa;
+    db::Query& b = e().Q_Baixa();
     ASSERT_EQ(b.recordCount(), int(std::size(esperadas)));
     const QDate hoje = QDate::currentDate();
     b.first();
@@ -584,7 +584,7 @@ TEST_F(AbasTitulo, HistoricoMostraCadaTipoDeLinhaComSituacaoDocumentoESinal)
     // reversal cancel, the payment waiting for approval is not paid yet.
     EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 430);
     EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 1070);
-    EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 430);
+    EXPECT_DOUBLE_EQ(e().Q_Resumo().fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 430);
     EXPECT_EQ(e().component<platform::ui::Label>("DBText11")->text(), QStringLiteral("1.070,00"));
     // Approving the waiting payment turns it into a statement payment of the history.
     conn().execute("UPDATE korva_ger.pagamento_fatura_wf SET situacao = 'A' WHERE id_pagamento_fatura_wf = 1001");
@@ -633,17 +633,17 @@ TEST_F(AbasTitulo, LiquidadoPorMoedaEstrangeiraPrimeiraESegunda)
         abre(QStringLiteral("numero_titulo = '%1'").arg(QString::fromLatin1(c.titulo)));
         EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaEstrangeira")->text(), QString::fromLatin1(c.moedaTitulo));
         EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaNacional")->text(), QStringLiteral("Moeda Nacional (R$) "));
-        EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), c.nacional);
+        EXPECT_DOUBLE_EQ(e().Q_Resumo().fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), c.nacional);
         EXPECT_EQ(!e().component<platform::ui::Label>("LbEstrangeira1")->isHidden(), c.rotulo1 != nullptr);
         EXPECT_EQ(!e().component<platform::ui::DBText>("DBTextEstrangeira1")->isHidden(), c.rotulo1 != nullptr);
         if (c.rotulo1) {
             EXPECT_EQ(e().component<platform::ui::Label>("LbEstrangeira1")->text(), QString::fromLatin1(c.rotulo1));
-            EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat(), c.valor1);
+            EXPECT_DOUBLE_EQ(e().Q_Resumo().fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat(), c.valor1);
         }
         EXPECT_EQ(!e().component<platform::ui::Label>("LbEstrangeira2")->isHidden(), c.rotulo2 != nullptr);
         if (c.rotulo2) {
             EXPECT_EQ(e().component<platform::ui::Label>("LbEstrangeira2")->text(), QString::fromLatin1(c.rotulo2));
-            EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO2_E")).asFloat(), c.valor2);
+            EXPECT_DOUBLE_EQ(e().Q_Resumo().fieldByName(QStringLiteral("VALOR_LIQUIDADO2_E")).asFloat(), c.valor2);
         }
     }
     // The printout follows the screen: the foreign line with its currency, "Em Aberto" below it.
@@ -652,7 +652,7 @@ TEST_F(AbasTitulo, LiquidadoPorMoedaEstrangeiraPrimeiraESegunda)
     abre("numero_titulo = 'IMP-0032'");
     QStringList textos;
     tui::modal().when("F_Preview", [&](ui::Form&) {
-        for (const auto& p : e().RB_Relatorio.run().pages) textos << p.texts();
+        for (const auto& p : e().RB_Relatorio().run().pages) textos << p.texts();
         return ModalResult::Ok;
     });
     e().b_imprimirClick();
@@ -699,7 +699,7 @@ TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)
     abre("numero_titulo = 'INV-2026-118'");
     q().beforePost = nullptr;
     conn().execute("UPDATE korva_fin.parametros SET dias_minimo_vencimento = 10 WHERE codigo_empresa = 1");
-    lista->utiliza_devolucao = 1;
+    lista->setUtiliza_devolucao(1);
     q().edit();
     f("DATA_VENCIMENTO").setValue(f("DATA_EMISSAO").asDateTime().addDays(3));
     tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::Yes);
@@ -708,7 +708,7 @@ TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)
     e().FormCloseTitulo(acao);
     EXPECT_EQ(acao, ui::CloseAction::None);
     EXPECT_EQ(e().component<platform::ui::PageControl>("PageControl1")->activePage(), e().component<platform::ui::TabSheet>("TabSheet1"));
-    lista->utiliza_devolucao = 0;
+    lista->setUtiliza_devolucao(0);
     q().beforePost = regrasDaLista;
 }
 
@@ -722,7 +722,7 @@ TEST_F(AbasTitulo, AbrirParaAlterarDevolveOsBotoesDeOcorrenciaEOsAnexos)
     for (bool ativa : {true, false}) {
         SCOPED_TRACE(ativa);
         for (QWidget* w : controles) w->setEnabled(false);
-        e().AtivaOuDesativa = ativa;
+        e().setAtivaOuDesativa(ativa);
         e().AtivaDesativaControle();
         for (QWidget* w : controles) EXPECT_EQ(!w->testAttribute(Qt::WA_Disabled), ativa) << w->objectName().toStdString();
     }
@@ -765,20 +765,20 @@ TEST_F(AbasTitulo, ExcluirInstrucaoReabreSeusTotais)
     };
     for (int devolucao : {1, 0}) {
         SCOPED_TRACE(devolucao);
-        lista->utiliza_devolucao = devolucao;
+        lista->setUtiliza_devolucao(devolucao);
         abre(QStringLiteral("sequencial_titulo_pagar = %1").arg(qint64(k)));
         e().component<ui::SpeedButton>("SpeedButton3")->setEnabled(true);
-        const int linhas = e().Modalidades.Q_Titulo_Modalidade.recordCount();
+        const int linhas = e().Modalidades().Q_Titulo_Modalidade.recordCount();
         ASSERT_GE(linhas, 1);
-        e().Q_Total_Modalidade.close();
+        e().Q_Total_Modalidade().close();
         if (devolucao == 0) tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
         e().SpeedButton3Click();
-        EXPECT_EQ(e().Modalidades.Q_Titulo_Modalidade.recordCount(), linhas - 1);
-        ASSERT_TRUE(e().Q_Total_Modalidade.active());
-        EXPECT_NEAR(e().Q_Total_Modalidade.fieldByName("VALOR_TOTAL").asFloat(), guardado(), 0.005);
-        if (devolucao) e().Modalidades.Q_Titulo_Modalidade.cancelUpdates();
+        EXPECT_EQ(e().Modalidades().Q_Titulo_Modalidade.recordCount(), linhas - 1);
+        ASSERT_TRUE(e().Q_Total_Modalidade().active());
+        EXPECT_NEAR(e().Q_Total_Modalidade().fieldByName("VALOR_TOTAL").asFloat(), guardado(), 0.005);
+        if (devolucao) e().Modalidades().Q_Titulo_Modalidade.cancelUpdates();
     }
-    lista->utiliza_devolucao = 0;
+    lista->setUtiliza_devolucao(0);
 }
 
 TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
@@ -859,16 +859,16 @@ TEST_F(AbasTitulo, TituloDeAcertoDeGadoNaNotaENosAnexos)
     conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra)"
                    " VALUES (902, 1, 4410)");
     abre("sequencial_nota_entrada = 1");
-    ASSERT_GT(e().Q_NotaEntrada.recordCount(), 0);
-    EXPECT_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), QStringLiteral("4410, 4412"));
+    ASSERT_GT(e().Q_NotaEntrada().recordCount(), 0);
+    EXPECT_EQ(e().Q_NotaEntrada().fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), QStringLiteral("4410, 4412"));
 
     // The first instalment of invoice 1 also pays the settlement: it is a settlement title now.
     const double parcela = chaveDe("sequencial_nota_entrada = 1");
     liquidaComAcerto(conn(), parcela);
     abre("sequencial_nota_entrada = 1");
-    ASSERT_EQ(e().Q_NotaEntrada.recordCount(), 1);
-    EXPECT_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), QStringLiteral("5501 - 14/01/2026"));
-    EXPECT_DOUBLE_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ADIANTAMENTO")).asFloat(), 250.0);
+    ASSERT_EQ(e().Q_NotaEntrada().recordCount(), 1);
+    EXPECT_EQ(e().Q_NotaEntrada().fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), QStringLiteral("5501 - 14/01/2026"));
+    EXPECT_DOUBLE_EQ(e().Q_NotaEntrada().fieldByName(QStringLiteral("ADIANTAMENTO")).asFloat(), 250.0);
 
     TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada v(nullptr);
     v.Q_NotaEntradaAnexos().paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(1);
@@ -886,7 +886,7 @@ TEST_F(AbasTitulo, VencimentosDaNotaComOValorPagoDoTitulo)
     conn().execute("INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor, codigo_tipo_baixa)"
                    " VALUES (9100, :1, TRUNC(SYSDATE) + 30, 120, 1)", {titulo});
     TF_Titulo_Pagar_Vencimentos_Notas_Entrada v;
-    v.pb_Sequencial_Nota_Entrada = 1;
+    v.setPb_Sequencial_Nota_Entrada(1);
     v.FormShowVencimentos();
     bool achou = false;
     for (v.Q_VencimentosNotaEntrada().first(); !v.Q_VencimentosNotaEntrada().eof(); v.Q_VencimentosNotaEntrada().next())

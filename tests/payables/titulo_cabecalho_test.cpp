@@ -47,7 +47,7 @@ protected:
         F_PesquisaGlobal5 = p5.get();
         F_PesquisaGlobal = p.get();
     }
-    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double chaveDe(const QString& onde)
@@ -165,21 +165,21 @@ TEST_F(CabecalhoTitulo, SairDaOrigemDaNotaPerguntaEDesvinculaNaHora)
     const double k = abre("sequencial_nota_entrada = 1 AND data_baixa IS NULL");
     conn().execute("INSERT INTO korva_mat.vencimentos_nota (id_vencimentos_nota, sequencial_nota_entrada, sequencial_titulo_pagar, valor_pago)"
                    " VALUES (korva_mat.sq_vencimentos_nota.NEXTVAL, 2, :1, 10)", {k});
-    e().Q_NotaEntrada.close();
-    e().Q_NotaEntrada.open();
-    ASSERT_EQ(e().Q_NotaEntrada.recordCount(), 2);
+    e().Q_NotaEntrada().close();
+    e().Q_NotaEntrada().open();
+    ASSERT_EQ(e().Q_NotaEntrada().recordCount(), 2);
     ASSERT_EQ(f("ORIGEM").asString(), "M");
     // No: the origin goes back to the invoices and nothing is unlinked.
     tui::dialogs().expect(MsgKind::Warning, "As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?").answer(ModalResult::No);
     clicaOrigem(3);
     EXPECT_EQ(f("ORIGEM").asString(), "M");
     EXPECT_EQ(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemIndex(), 0);
-    EXPECT_EQ(e().Q_NotaEntrada.recordCount(), 2);
+    EXPECT_EQ(e().Q_NotaEntrada().recordCount(), 2);
     // Yes: the link and the due-date rows go at once, and stay gone when the title is discarded.
     tui::dialogs().expect(MsgKind::Warning, "Confirma a exclusão?").answer(ModalResult::Yes);
     clicaOrigem(3);
     EXPECT_EQ(f("ORIGEM").asString(), "D");
-    EXPECT_EQ(e().Q_NotaEntrada.recordCount(), 0);
+    EXPECT_EQ(e().Q_NotaEntrada().recordCount(), 0);
     q().cancel();
     conn().rollback();
     EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).isNull());
@@ -366,15 +366,15 @@ TEST_F(CabecalhoTitulo, PrevisaoPendenteEHCapitalDeGiro)
     for (int i = 0; i < e().component<platform::ui::DBRadioGroup>("RG_Origem")->count(); ++i)
         EXPECT_EQ(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(i), i == 3) << i;
     q().cancel();
-    lista->v_CadastroContrato = true;
+    lista->setV_CadastroContrato(true);
     abre("origem = 'P'");
     EXPECT_TRUE(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(0));
     EXPECT_TRUE(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(1));
     EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit18")->isVisibleTo(&e()));   // the contract of a forecast with contract registration
     q().cancel();
-    lista->v_CadastroContrato = false;
+    lista->setV_CadastroContrato(false);
     // A working-capital title: only the due date stays editable.
-    lista->vCapitalGiro = true;
+    lista->setVCapitalGiro(true);
     abre("numero_titulo = 'INV-2026-118'");
     EXPECT_FALSE(ui::isReadOnly(e().component<platform::ui::DBDateEdit>("DBDateEdit3")));
     EXPECT_TRUE(ui::isReadOnly(e().component<platform::ui::DBDateEdit>("DBDateEdit2")));

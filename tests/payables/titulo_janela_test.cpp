@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override { lista.reset(); }
 
-    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
     int conta(const QString& onde)
     {
@@ -166,7 +166,7 @@ TEST_F(ListaTitulos, NovoTituloRecebePadroesSemEComNotaDeEntrada)
         n.valorTotal = 1234.56;
         n.numero = QStringLiteral("000456");
         n.flag = QStringLiteral("Adiciona");
-        lista->NotaEntrada = n;
+        lista->setNotaEntrada(n);
         q().insert();
         EXPECT_EQ(f("ORIGEM").asString(), "M");
         EXPECT_EQ(f("SEQUENCIAL_NOTA_ENTRADA").asFloat(), 3);
@@ -308,11 +308,11 @@ TEST_F(ListaTitulos, ExclusaoDeTituloDeNotaSoPeloCaminhoDaNota)
                                    " AND data_baixa IS NULL AND situacao_aprovacao = 'N'").toDouble();
     lista->AbrePorChave(k);
     ASSERT_EQ(q().recordCount(), 1);
-    lista->v_origem = QStringLiteral("T");   // the list as shown
+    lista->setV_origem(QStringLiteral("T"));   // the list as shown
     tui::dialogs().expect(MsgKind::Information, "Só é permitido excluir Títulos de Origem Notas de Entrada");
     EXPECT_THROW(q().remove(), db::Abort);
     EXPECT_EQ(conta(QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR = %1").arg(k)), 1);
-    lista->v_origem = QStringLiteral("O");   // the invoice editor's road
+    lista->setV_origem(QStringLiteral("O"));   // the invoice editor's road
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
     lista->B_ExcluiClick();
     EXPECT_EQ(conta(QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR = %1").arg(k)), 0);
@@ -338,7 +338,7 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     tui::dialogs().expect(MsgKind::Information, "Parcelas geradas com sucesso !");
     d.B_OKClick();
     EXPECT_EQ(conta("1 = 1"), antes + 2);
-    EXPECT_GT(d.v_new_sequencial, k);
+    EXPECT_GT(d.v_new_sequencial(), k);
     EXPECT_EQ(conta("T.NUMERO_TITULO IN ('PARC-2', 'PARC-3')"), 2);
 
     // The same series again: the first number exists, nothing more is made.
@@ -351,7 +351,7 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     tui::dialogs().expect(MsgKind::Warning, "Já existe um título a pagar com este mesmo número");
     d.B_OKClick();
     EXPECT_EQ(conta("1 = 1"), antes + 2);
-    EXPECT_EQ(d.v_new_sequencial, 0);
+    EXPECT_EQ(d.v_new_sequencial(), 0);
 }
 
 // The instalments check the title's distribution as its editor does: on a title opened for
@@ -374,7 +374,7 @@ TEST_F(ListaTitulos, ParcelasConferemADistribuicaoComoOEditor)
         lista->AbrePorChave(k);
         TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
         e.MainTable = &q();
-        e.AtivaOuDesativa = c.paraAlterar;
+        e.setAtivaOuDesativa(c.paraAlterar);
         TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
         d.Prepara(false);
         const int antes = conta("1 = 1");
@@ -383,7 +383,7 @@ TEST_F(ListaTitulos, ParcelasConferemADistribuicaoComoOEditor)
             tui::dialogs().expect(MsgKind::Error, "O total do rateio custo (");
             EXPECT_THROW(d.B_OKClick(), db::Abort);
             EXPECT_TRUE(q().isEditing());
-            EXPECT_EQ(d.v_new_sequencial, 0);
+            EXPECT_EQ(d.v_new_sequencial(), 0);
         } else {
             tui::dialogs().expect(MsgKind::Information, "Parcelas geradas com sucesso !");
             d.B_OKClick();
@@ -426,7 +426,7 @@ TEST_F(ListaTitulos, ParcelasDeContratoMostramOTotalDaSerie)
     lista->AbrePorChave(k);
     TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
     e.MainTable = &q();
-    lista->v_ValorContrato = 4000;
+    lista->setV_ValorContrato(4000);
     TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(true);
     EXPECT_TRUE(platform::ui::visibleFlag(d.component<ui::Label>("Label6")));
@@ -467,13 +467,13 @@ TEST_F(ListaTitulos, SolicitacaoDeChequeMarcaSoOQueImprimiu)
     lista->b_solicitacaoClick();
     EXPECT_EQ(conta(marcados), 0);
     // A request that cannot print marks nothing.
-    lista->SaidaSolicitacaoCheque = QStringLiteral("/nonexistent-folder/solicitacao.pdf");
+    lista->setSaidaSolicitacaoCheque(QStringLiteral("/nonexistent-folder/solicitacao.pdf"));
     tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("PDF"));
     EXPECT_ANY_THROW(lista->b_solicitacaoClick());
     EXPECT_EQ(conta(marcados), 0);
     // Printed: every selected title is marked.
     const QString arquivo = QDir::temp().filePath(QStringLiteral("solicitacao-cheque-%1.pdf").arg(QCoreApplication::applicationPid()));
-    lista->SaidaSolicitacaoCheque = arquivo;
+    lista->setSaidaSolicitacaoCheque(arquivo);
     tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("PDF"));
     lista->b_solicitacaoClick();
     EXPECT_TRUE(QFileInfo(arquivo).size() > 0);
@@ -531,7 +531,7 @@ TEST_F(ListaTitulos, EditorFechadoSemGravarMarcaNaoGravou)
         return ModalResult::Cancel;
     });
     lista->B_NovoClick();
-    EXPECT_TRUE(e.nao_gravou);
+    EXPECT_TRUE(e.nao_gravou());
     EXPECT_EQ(conta("1 = 1"), antes);
 }
 
@@ -573,7 +573,7 @@ TEST_F(LinhasDeCusto, NovaLinhaComOQueFaltaEChecagemDoEmpenho)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.empenho);
         tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
-            db::Query& l = e().Q_Custo_Titulo_Pagar;
+            db::Query& l = e().Q_Custo_Titulo_Pagar();
             EXPECT_NEAR(l.fieldByName(QStringLiteral("VALOR")).asFloat(), f("VALOR").asFloat() - metade, 0.001);
             l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
             l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.objeto);
@@ -617,7 +617,7 @@ TEST_F(LinhasDeCusto, PesquisasDeEmpenhoEObjetoComValoresLigados)
         int oferecidos = -1;
         QStringList erros;
         tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
-            db::Query& l = e().Q_Custo_Titulo_Pagar;
+            db::Query& l = e().Q_Custo_Titulo_Pagar();
             l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(p.empenho));
             tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form&) {
                 texto = pesquisa.Query->sql().lines();
@@ -662,8 +662,8 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
     EXPECT_EQ(grade->contextMenuPolicy(), Qt::ActionsContextMenu);
     bool aberto = false;
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
-        aberto = e().Q_Custo_Titulo_Pagar.state() == db::DatasetState::Insert;
-        e().Q_Custo_Titulo_Pagar.cancel();
+        aberto = e().Q_Custo_Titulo_Pagar().state() == db::DatasetState::Insert;
+        e().Q_Custo_Titulo_Pagar().cancel();
         w.closeForm();
         return ModalResult::Cancel;
     });
@@ -730,7 +730,7 @@ TEST_F(LinhasDeCusto, EmpenhoEObjetoDigitadosConferidosPeloPlanoDeContas)
         conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {c.plano});
         TF_Titulo_Pagar_Detalhe_Custo& custo = *e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo");
         tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
-            db::Query& l = e().Q_Custo_Titulo_Pagar;
+            db::Query& l = e().Q_Custo_Titulo_Pagar();
             EXPECT_EQ(custo.component<ui::Label>("LabelEmpenho")->text(), c.plano ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
             l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
             l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
@@ -773,7 +773,7 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
     conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = 0");
     conn().execute("UPDATE korva_fin.custo_titulo_pagar SET codigo_objeto_custo = 12 WHERE sequencial_titulo_pagar = :1", {k});
     e().AbreCustos();
-    e().v_nota_entrada_fechado = true;
+    e().setV_nota_entrada_fechado(true);
     TF_Titulo_Pagar_Detalhe_Custo& c = *e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo");
     bool mostrado = false;
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
@@ -782,13 +782,13 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
         EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava()));
         EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit3")));
         EXPECT_TRUE(platform::ui::isReadOnly(c.component<ui::DBEdit>("DBEdit2")));
-        db::Query& l = e().Q_Custo_Titulo_Pagar;
+        db::Query& l = e().Q_Custo_Titulo_Pagar();
         EXPECT_FALSE(l.recordDiffersFromStored());
         w.closeForm();
         return ModalResult::Cancel;
     });
     tui::dialogs().expect(MsgKind::Warning, "Este objeto de custo pode não estar cadastrado");
-    c.AlteraRegistro(e().Q_Custo_Titulo_Pagar);
+    c.AlteraRegistro(e().Q_Custo_Titulo_Pagar());
     EXPECT_TRUE(mostrado);
 }
 
@@ -872,7 +872,7 @@ TEST_F(ListaTitulos, GrupoDeOrigemDoEditorAjustadoAoEditar)
     for (bool adiantamento : {false, true}) {
         g->setEnabled(true);
         for (int i = 0; i < g->count(); ++i) g->setItemEnabled(i, true);
-        e.AdiantamentoFornecedorDetalhe = adiantamento;
+        e.setAdiantamentoFornecedorDetalhe(adiantamento);
         lista->AbrePorChave(chaveDe("HIST-0031"));
         q().edit();
         EXPECT_TRUE(g->isEnabled());
@@ -896,7 +896,7 @@ TEST_F(ListaTitulos, TotaisDoAdiantamentoReabertosPeloTituloAberto)
     tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [](ui::Form&) { return ModalResult::Cancel; });
     lista->B_AlteraClick();
     EXPECT_TRUE(tui::modal().allAnswered());
-    db::Query& total = lista->F_Titulo_Pagar_Detalhe()->Q_Total;
+    db::Query& total = lista->F_Titulo_Pagar_Detalhe()->Q_Total();
     ASSERT_TRUE(total.active());
     EXPECT_EQ(total.paramByName(QStringLiteral("CHAVE")).value().toDouble(), k);
     ASSERT_FALSE(total.isEmpty());
@@ -957,9 +957,9 @@ void grava(db::Query& q)
 void novoTituloFicaComOsPadroesDaTabelaNasColunasDeOutrasRotinas(db::Connection& c, TF_Titulo_Pagar& lista)
 {
     lista.AbrePorChave(1);
-    lista.Q_TituloPagar.insert();
-    preencheNovo(lista.Q_TituloPagar, "PADRAO-1");
-    grava(lista.Q_TituloPagar);
+    lista.Q_TituloPagar().insert();
+    preencheNovo(lista.Q_TituloPagar(), "PADRAO-1");
+    grava(lista.Q_TituloPagar());
     const double k = c.scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = 'PADRAO-1'").toDouble();
     ASSERT_GT(k, 0);
     EXPECT_EQ(c.scalar("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "N");
@@ -967,14 +967,14 @@ void novoTituloFicaComOsPadroesDaTabelaNasColunasDeOutrasRotinas(db::Connection&
     EXPECT_EQ(c.scalar("SELECT excluir_fluxo_caixa FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "0");
     EXPECT_EQ(c.scalar("SELECT titulo_icms_frete FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "0");
     lista.AbrePorChave(k);
-    EXPECT_EQ(lista.Q_TituloPagar.fieldByName("SITUACAO").asString(), "Pendente");
+    EXPECT_EQ(lista.Q_TituloPagar().fieldByName("SITUACAO").asString(), "Pendente");
 
     // A change through the list leaves what the approval wrote.
     c.execute("UPDATE korva_fin.titulo_pagar SET situacao_aprovacao = 'V', pedido_cheque = 1 WHERE sequencial_titulo_pagar = :1", {k});
     lista.AbrePorChave(k);
-    lista.Q_TituloPagar.edit();
-    lista.Q_TituloPagar.fieldByName("VALOR").setAsFloat(260);
-    grava(lista.Q_TituloPagar);
+    lista.Q_TituloPagar().edit();
+    lista.Q_TituloPagar().fieldByName("VALOR").setAsFloat(260);
+    grava(lista.Q_TituloPagar());
     EXPECT_EQ(c.scalar("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "V");
     EXPECT_EQ(c.scalar("SELECT pedido_cheque FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "1");
     EXPECT_DOUBLE_EQ(c.scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble(), 260);
@@ -1001,8 +1001,8 @@ void tipoDePessoaDoFornecedorOuClienteDoProprioCadastro(db::Connection& c, TF_Ti
         c.execute("UPDATE korva_fin.titulo_pagar SET codigo_fornecedor = :1, codigo_cliente = :2 WHERE sequencial_titulo_pagar = :3",
                        {caso.fornecedor, caso.cliente, k});
         lista.AbrePorChave(k);
-        ASSERT_EQ(lista.Q_TituloPagar.recordCount(), 1);
-        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("TIPO_PESSOA_FORNECEDOR").asString(), QString::fromLatin1(caso.tipo));
+        ASSERT_EQ(lista.Q_TituloPagar().recordCount(), 1);
+        EXPECT_EQ(lista.Q_TituloPagar().fieldByName("TIPO_PESSOA_FORNECEDOR").asString(), QString::fromLatin1(caso.tipo));
     }
 }
 TEST_F(ListaTitulos, TipoDePessoaDoFornecedorOuClienteDoProprioCadastro)
@@ -1040,12 +1040,12 @@ void contaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido(db::Connection& c, 
         c.execute("UPDATE korva_fin.titulo_pagar SET codigo_fornecedor = 101, codigo_favorecido = :1, id_conta_corrente_entidade = :2"
                        " WHERE sequencial_titulo_pagar = :3", {caso.favorecido, caso.conta, k});
         lista.AbrePorChave(k);
-        ASSERT_EQ(lista.Q_TituloPagar.recordCount(), 1);
-        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("CODIGO_BANCO_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.banco));
-        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("AGENCIA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.agencia));
-        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("CONTA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.contaCorrente));
-        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("TIPO_PESSOA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.pessoa));
-        EXPECT_EQ(lista.Q_TituloPagar.fieldByName("BANCO_FAV").asString(), caso.bancoFav);
+        ASSERT_EQ(lista.Q_TituloPagar().recordCount(), 1);
+        EXPECT_EQ(lista.Q_TituloPagar().fieldByName("CODIGO_BANCO_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.banco));
+        EXPECT_EQ(lista.Q_TituloPagar().fieldByName("AGENCIA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.agencia));
+        EXPECT_EQ(lista.Q_TituloPagar().fieldByName("CONTA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.contaCorrente));
+        EXPECT_EQ(lista.Q_TituloPagar().fieldByName("TIPO_PESSOA_FAVORECIDO_CCE").asString(), QString::fromLatin1(caso.pessoa));
+        EXPECT_EQ(lista.Q_TituloPagar().fieldByName("BANCO_FAV").asString(), caso.bancoFav);
     }
 }
 TEST_F(ListaTitulos, ContaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido) { contaDoFavorecidoPelaDoTituloOuPeloCadastroDoFavorecido(conn(), *lista); }
@@ -1058,14 +1058,14 @@ void observacaoLidaAte255CaracteresSemCortarAGravada(db::Connection& c, TF_Titul
     const QString longa = QString(600, QLatin1Char('x'));
     c.execute("UPDATE korva_fin.titulo_pagar SET observacao = :1 WHERE sequencial_titulo_pagar = :2", {longa, k});
     lista.AbrePorChave(k);
-    EXPECT_EQ(lista.Q_TituloPagar.fieldByName("OBSERVACAO").asString(), longa.left(255));
-    lista.Q_TituloPagar.edit();
-    lista.Q_TituloPagar.fieldByName("VALOR").setAsFloat(lista.Q_TituloPagar.fieldByName("VALOR").asFloat() + 1);
-    grava(lista.Q_TituloPagar);
+    EXPECT_EQ(lista.Q_TituloPagar().fieldByName("OBSERVACAO").asString(), longa.left(255));
+    lista.Q_TituloPagar().edit();
+    lista.Q_TituloPagar().fieldByName("VALOR").setAsFloat(lista.Q_TituloPagar().fieldByName("VALOR").asFloat() + 1);
+    grava(lista.Q_TituloPagar());
     EXPECT_EQ(c.scalar("SELECT observacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), longa);
-    lista.Q_TituloPagar.edit();
-    lista.Q_TituloPagar.fieldByName("OBSERVACAO").setAsString(QStringLiteral("OUTRA"));
-    grava(lista.Q_TituloPagar);
+    lista.Q_TituloPagar().edit();
+    lista.Q_TituloPagar().fieldByName("OBSERVACAO").setAsString(QStringLiteral("OUTRA"));
+    grava(lista.Q_TituloPagar());
     EXPECT_EQ(c.scalar("SELECT observacao FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "OUTRA");
 }
 TEST_F(ListaTitulos, ObservacaoLidaAte255CaracteresSemCortarAGravada) { observacaoLidaAte255CaracteresSemCortarAGravada(conn(), *lista); }
@@ -1164,7 +1164,7 @@ TEST_F(ListaTitulos, TituloVistadoAbreSoParaVerOuParaAlterarPeloParametro)
         bool abriu = false, paraAlterar = false;
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
             abriu = true;
-            paraAlterar = lista->F_Titulo_Pagar_Detalhe()->AtivaOuDesativa;
+            paraAlterar = lista->F_Titulo_Pagar_Detalhe()->AtivaOuDesativa();
             if (q().isEditing()) q().cancel();
             w.closeForm();
             return ModalResult::Cancel;
@@ -1216,7 +1216,7 @@ TEST_F(ListaTitulos, TituloDaNotaDeUmClienteGravadoComONomeDoCliente)
     n.valorTotal = 75.0;
     n.numero = QStringLiteral("000789");
     n.flag = QStringLiteral("Adiciona");
-    lista->NotaEntrada = n;
+    lista->setNotaEntrada(n);
     q().insert();
     f("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
     EXPECT_TRUE(f("RAZAO_SOCIAL_FORNECEDOR").isNull());
@@ -1304,7 +1304,7 @@ TEST_F(ListaTitulos, AberturaParaAlterarComAprovacaoDePagamento)
                        {QString::fromLatin1(c.situacao), QString::fromLatin1(c.origem),
                         c.integrado ? QVariant(QDate(2026, 1, 5)) : QVariant(), c.integrado ? 77 : 0, k});
         conn().execute("UPDATE korva_rh.funcionario SET alterar_distribuicao = :1 WHERE username = 'KORVA'", {c.alteraDistribuicao});
-        e.altera_distribuicao = c.alteraDistribuicao == 0;
+        e.setAltera_distribuicao(c.alteraDistribuicao == 0);
         lista->AbrePorChave(k);
         bool abriu = false;
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
@@ -1315,7 +1315,7 @@ TEST_F(ListaTitulos, AberturaParaAlterarComAprovacaoDePagamento)
             EXPECT_EQ(e.component<ui::DBEdit>("DBEdit7")->isEnabled(), c.valorAberto);
             EXPECT_EQ(e.component<ui::DBDateEdit>("DBDateEdit3")->isEnabled(), c.vencimentoAberto);
             EXPECT_TRUE(e.component<ui::DBEdit>("DBEdit1")->isEnabled());
-            EXPECT_EQ(e.altera_distribuicao, c.alteraDistribuicao != 0);
+            EXPECT_EQ(e.altera_distribuicao(), c.alteraDistribuicao != 0);
             if (q().isEditing()) q().cancel();
             return ModalResult::Cancel;
         });
@@ -1345,10 +1345,10 @@ TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         conn().execute("UPDATE korva_fin.titulo_pagar SET origem = :1 WHERE sequencial_titulo_pagar = :2", {QString::fromLatin1(c.origem), k});
-        lista->utiliza_devolucao = c.devolucao;
-        lista->v_EmpresaDevolucao = 2;
-        lista->v_ClienteDevolucao = 101;
-        lista->v_ValorDevolucao = 321.5;
+        lista->setUtiliza_devolucao(c.devolucao);
+        lista->setV_EmpresaDevolucao(2);
+        lista->setV_ClienteDevolucao(101);
+        lista->setV_ValorDevolucao(321.5);
         lista->AbrePorChave(k);
         bool abriu = false;
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form&) {
@@ -1371,7 +1371,7 @@ TEST_F(ListaTitulos, AberturaDeTituloDeContratoEDeDevolucao)
         lista->B_AlteraClick();
         EXPECT_TRUE(abriu);
     }
-    lista->utiliza_devolucao = 0;
+    lista->setUtiliza_devolucao(0);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override { lista.reset(); }
 
-    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
     // The listing's texts as the preview shows them.
     QStringList imprime()
     {

@@ -34,9 +34,9 @@ protected:
         e().FormShowTitulo();
     }
     void TearDown() override { lista.reset(); }
-    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
-    db::Query& m() { return e().Modalidades.Q_Titulo_Modalidade; }
+    db::Query& m() { return e().Modalidades().Q_Titulo_Modalidade; }
     db::Field& mf(const char* nome) { return m().fieldByName(QString::fromLatin1(nome)); }
     // A stored instruction of the title; `retorno` the electronic payment's return.
     void guarda(int id, double valor, const char* retorno = nullptr)
@@ -87,7 +87,7 @@ TEST_F(ModalidadeDoTitulo, NovaModalidadeComOQueFaltaAgendarEOTipoDeContaDoForne
         if (c.paga)
             conn().execute("INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor,"
                            " codigo_tipo_baixa, id_titulo_pagar_modalidade) VALUES (9000, :1, TRUNC(SYSDATE), 300, 1, 9001)", {k});
-        e().Modalidades.abre(k);
+        e().Modalidades().abre(k);
         m().insert();
         EXPECT_DOUBLE_EQ(mf("VALOR").asFloat(), atualizado - c.agendado);
         EXPECT_EQ(mf("TIPO_CONTA").asString(), QString::fromLatin1(c.tipoConta));
@@ -108,7 +108,7 @@ TEST_F(ModalidadeDoTitulo, InstrucaoSemFavorecidoTomaOCadastroDoFornecedor)
     guarda(9002, 100);
     conn().execute("UPDATE korva_fin.titulo_pagar_modalidade SET tipo_pessoa_favorecido = 'J', tipo_chave = '03',"
                    " chave_pix = '11222333000181' WHERE id_titulo_pagar_modalidade = 9002");
-    e().Modalidades.abre(k);
+    e().Modalidades().abre(k);
     struct Caso { int id; const char* pessoa; const char* tipoChave; const char* chave; };
     const Caso casos[] = {
         {9001, "F", "02", "pix@fornecedor.com.br"},
@@ -260,7 +260,7 @@ TEST_F(ModalidadeDoTitulo, ValorAgendadoAteOValorLiquidoDoTitulo)
     // edited one replaces its old value.
     guarda(9001, 400);
     guarda(9002, 300, "R");
-    e().Modalidades.abre(k);
+    e().Modalidades().abre(k);
     ASSERT_DOUBLE_EQ(q().fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat(), 1500);
     struct Caso { const char* nome; bool nova; double valor; bool aceita; };
     const Caso casos[] = {

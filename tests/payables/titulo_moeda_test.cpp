@@ -30,7 +30,7 @@ protected:
         lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
     }
     void TearDown() override { lista.reset(); }
-    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double chaveDe(const char* numero)
@@ -130,7 +130,7 @@ TEST_F(MoedaTitulo, AberturaDeUmTituloEmEuroEMoedaVazia)
     EXPECT_FALSE(e().component<platform::ui::Panel>("pCotacao")->isHidden());
     EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaEstrangeira")->text(), QStringLiteral("EUR"));
     // The quotation of the emission date, 30 days back.
-    EXPECT_DOUBLE_EQ(e().Q_Cotacao.fieldByName(QStringLiteral("COTACAO_HOJE")).asFloat(), 6.125);
+    EXPECT_DOUBLE_EQ(e().Q_Cotacao().fieldByName(QStringLiteral("COTACAO_HOJE")).asFloat(), 6.125);
     // An empty currency is warned about; the exit goes on and hides the day's quotation.
     f("CODIGO_INDICE").clear();
     tui::dialogs().expect(MsgKind::Warning, "Moeda Inválida");
@@ -244,9 +244,9 @@ TEST_F(MoedaTitulo, ValorBaixadoSemOsPagamentosDasModalidades)
         abre("HIST-0031");
         EXPECT_DOUBLE_EQ(e().calculaValorBaixado(), c.baixado);
         // The instructions' list sets the history back to all of its rows.
-        e().Modalidades.abre(k);
-        EXPECT_EQ(e().Q_Baixa.sql().text(), e().sql_baixa);
-        EXPECT_EQ(e().Q_Baixa.recordCount(), 6 + (c.daModalidade > 0) + (c.semModalidade > 0));
+        e().Modalidades().abre(k);
+        EXPECT_EQ(e().Q_Baixa().sql().text(), e().sql_baixa());
+        EXPECT_EQ(e().Q_Baixa().recordCount(), 6 + (c.daModalidade > 0) + (c.semModalidade > 0));
         q().cancel();
     }
     // A title without payments.
@@ -297,11 +297,11 @@ TEST_F(MoedaTitulo, TituloDeNotaFechadaNaoReabreOBotaoDeModalidade)
 {
     const double k = abre("HIST-0031");
     e().component<platform::ui::SpeedButton>("SpeedButton1")->setEnabled(false);
-    e().v_nota_entrada_fechado = true;
-    e().Modalidades.abre(k);
+    e().setV_nota_entrada_fechado(true);
+    e().Modalidades().abre(k);
     EXPECT_FALSE(e().component<platform::ui::SpeedButton>("SpeedButton1")->isEnabled());
-    e().v_nota_entrada_fechado = false;
-    e().Modalidades.abre(k);
+    e().setV_nota_entrada_fechado(false);
+    e().Modalidades().abre(k);
     EXPECT_TRUE(e().component<platform::ui::SpeedButton>("SpeedButton1")->isEnabled());
     q().cancel();
 }

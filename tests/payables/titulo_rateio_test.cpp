@@ -52,11 +52,11 @@ protected:
     // Both editors as the unified chart (1) or the commitments by cost object (0) open them.
     void plano(int unificado)
     {
-        e().plano_contas_unificado = unificado;
-        e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo")->plano_contas_unificado = unificado;
+        e().setPlano_contas_unificado(unificado);
+        e().component<TF_Titulo_Pagar_Detalhe_Custo>("F_Titulo_Pagar_Detalhe_Custo")->setPlano_contas_unificado(unificado);
     }
-    db::Query& q() { return lista->Q_TituloPagar; }
-    db::Query& l() { return e().Q_Custo_Titulo_Pagar; }
+    db::Query& q() { return lista->Q_TituloPagar(); }
+    db::Query& l() { return e().Q_Custo_Titulo_Pagar(); }
     TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe(); }
     double linhasSomam()
     {
@@ -151,8 +151,8 @@ TEST_F(RateioTitulo, LinhaDeFilialUsaOsObjetosDaContaDaMatriz)
     l().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3102"));
     l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(10);
     custo->DBEdit2Exit();
-    EXPECT_EQ(custo->Q_ContaContabil.codigo_empresa.toInt(), 1);
-    EXPECT_EQ(custo->Q_ContaContabil.possui_objeto_custo, 2);
+    EXPECT_EQ(custo->Q_ContaContabil().codigo_empresa.toInt(), 1);
+    EXPECT_EQ(custo->Q_ContaContabil().possui_objeto_custo, 2);
     EXPECT_FALSE(l().fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).isNull());
     l().fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(12);   // not one of the account's
     tui::dialogs().expect(MsgKind::Warning, "não pertencer a esta conta contábil");
@@ -326,7 +326,7 @@ TEST_F(RateioTitulo, LinhasListadasPeloObjetoComContaETotaisAoMover)
     conn().execute("UPDATE korva_fin.custo_titulo_pagar SET valor = valor + 7 WHERE sequencial_titulo_pagar = :1 AND codigo_objeto_custo = 5", {k});
     const double soma = conn().scalar("SELECT SUM(valor) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
     l().next();
-    EXPECT_NEAR(e().Q_Total_Custo.fieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).asFloat(), soma, 0.001);
+    EXPECT_NEAR(e().Q_Total_Custo().fieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).asFloat(), soma, 0.001);
 }
 
 // A title without stored lines has no totals row: the "A Distribuir" texts of the tab and of
@@ -340,7 +340,7 @@ TEST_F(RateioTitulo, TituloSemLinhasMostraEPropoeOValorDoTitulo)
     EXPECT_EQ(editor->dataField(), "A_DISTRIBUIR");
     conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
     e().AbreCustos();
-    ASSERT_TRUE(e().Q_Total_Custo.isEmpty());
+    ASSERT_TRUE(e().Q_Total_Custo().isEmpty());
     for (platform::ui::DBText* t : {aba, editor}) {
         EXPECT_EQ(t->dataField(), "VALOR");
         EXPECT_FALSE(t->text().trimmed().isEmpty());
@@ -415,9 +415,9 @@ TEST_F(RateioTitulo, ConferenciaDoRateioSoQuandoAEspecieExige)
         if (c.semLinhas) conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k});
         q().cancel();
         abre(k);
-        e().AtivaOuDesativa = c.ativa;
-        e().aprovacao = c.aprovacao;
-        e().altera_distribuicao = c.altera;
+        e().setAtivaOuDesativa(c.ativa);
+        e().setAprovacao(c.aprovacao);
+        e().setAltera_distribuicao(c.altera);
         if (c.recusa) {
             tui::dialogs().expect(MsgKind::Error, c.semLinhas ? "O total do rateio custo ( 0,00 )" : "O total do rateio custo (");
             EXPECT_THROW(e().Verifica_Rateio(), db::Abort);
@@ -567,7 +567,7 @@ TEST_F(RateioTitulo, TituloDeNotaSendoInseridoEGravadoEGanhaAsLinhas)
     n.valorTotal = 300.0;
     n.numero = QStringLiteral("GERA-1");
     n.flag = QStringLiteral("Adiciona");
-    lista->NotaEntrada = n;
+    lista->setNotaEntrada(n);
     q().cancel();
     q().insert();
     q().fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(20).startOfDay());
