@@ -422,7 +422,7 @@ void AbaCustoNota::b_ModificaCustoClick()
             h.cancel();
         h.edit();
     }
-    Detalhe().vchecaFormShow = false;
+    Detalhe().setVchecaFormShow(false);
     Detalhe().AlteraRegistro(q);
     AbreTotal();
 }
@@ -503,7 +503,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     Dataset& h = Cabecalho();
     const QVariant empresa = h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     const QString empenho = campo("CODIGO_EMPENHO").asString().trimmed();
-    const bool unificado = dlg.plano_contas_unificado == 1;
+    const bool unificado = dlg.plano_contas_unificado() == 1;
     // The cost object open to the user for the commitment
     if (!empenho.isEmpty() && !platform::db::isBlank(campo("CODIGO_OBJETO_CUSTO").value())) {
         QString sql = QStringLiteral(

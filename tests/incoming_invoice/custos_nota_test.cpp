@@ -286,8 +286,8 @@ TEST_F(EditorFinanceiro, PesquisasDaLinhaPorColunaGravamOEscolhido)
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
     AbaCustoNota& a = custo(e);
     TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
-    dlg.plano_contas_unificado = 0;
-    dlg.vchecaFormShow = false;   // the exits after a choice are not under test here
+    dlg.setPlano_contas_unificado(0);
+    dlg.setVchecaFormShow(false);   // the exits after a choice are not under test here
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     q.append();
     q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
@@ -352,7 +352,7 @@ TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        a.Detalhe().plano_contas_unificado = c.unificado;
+        a.Detalhe().setPlano_contas_unificado(c.unificado);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
         if (c.unificado == 1) q.fieldByName(QStringLiteral("CONTA")).setAsString(QString::fromLatin1(c.empenho));
@@ -397,7 +397,7 @@ TEST_F(EditorFinanceiro, ObjetoForaDoUsuarioSegueAContaLidaDoCabecalho)
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        a.Detalhe().plano_contas_unificado = 1;
+        a.Detalhe().setPlano_contas_unificado(1);
         e.verifica_conta_contabil(QString::fromLatin1(c.lida));
         EXPECT_EQ(e.Q_ContaContabil.possui_objeto_custo, QLatin1String(c.lida) == QLatin1String("3103") ? 2 : 1);
         q.append();
@@ -833,7 +833,7 @@ TEST_F(EditorFinanceiro, DocumentosRelacionadosLimitamAsContas)
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.empenho)).toStdString());
         e.referenciada = c.referenciada;
-        a.Detalhe().plano_contas_unificado = 1;
+        a.Detalhe().setPlano_contas_unificado(1);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
         q.fieldByName(QStringLiteral("CONTA")).setAsString(QString::fromLatin1(c.empenho));
@@ -880,8 +880,8 @@ TEST_F(EditorFinanceiro, PropostaDaContaComDocumentosRelacionados)
         SCOPED_TRACE(c.abaVisivel);
         e.component<platform::ui::TabSheet>("tsDocumentosRelacionados")->setTabVisible(c.abaVisivel);
         TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
-        dlg.plano_contas_unificado = 0;
-        dlg.vchecaFormShow = true;
+        dlg.setPlano_contas_unificado(0);
+        dlg.setVchecaFormShow(true);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
         dlg.DBEdit2Exit();
@@ -912,8 +912,8 @@ TEST_F(EditorFinanceiro, PropostaDaContaPelaLinhaDoEmpenhoNoObjetoDeCusto)
     TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.empenho);
-        dlg.plano_contas_unificado = 0;
-        dlg.vchecaFormShow = true;
+        dlg.setPlano_contas_unificado(0);
+        dlg.setVchecaFormShow(true);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsInteger(10);
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));

@@ -1593,8 +1593,8 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
                    {entrada});
     const int categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
                                         " WHERE sequencial_nota_entrada = :1", {entrada}).toInt();
-    lista->utiliza_nfe = 1;
-    lista->tipo_ambiente = 1;
+    lista->setUtiliza_nfe(1);
+    lista->setTipo_ambiente(1);
     const auto imprime = [&](int imprimeNota, MsgKind tipo, const QString& mensagem) {
         conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = :1"
                        " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria});
