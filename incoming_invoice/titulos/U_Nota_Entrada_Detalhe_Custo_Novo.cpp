@@ -214,7 +214,7 @@ QVariant TF_Nota_Entrada_Detalhe_Custo_Novo::Nota() const
     return m_aba.Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
 }
 
-int TF_Nota_Entrada_Detalhe_Custo_Novo::referenciada() const { return m_aba.Editor().referenciada; }
+int TF_Nota_Entrada_Detalhe_Custo_Novo::referenciada() const { return m_aba.Editor().referenciada(); }
 
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::situacao() const
 {
